@@ -3,15 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
-#include "dbfiles/DatabasePaths.h"
+#include "StructureBenchSupport.h"
 #include "dbfiles/PseudoResFile.h"
-#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dialogs/HierLists.h"
 
@@ -19,34 +14,17 @@ namespace {
 
 constexpr int16_t kListId = 400;
 
+// The bench's structure file, the structure the lists are stored in.
 class ListStructure {
 public:
     ListStructure() {
-        CreatePseudoResManager();
-        const char* tmp = std::getenv("TMPDIR");
-        fDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-list-bench-" +
-               std::to_string(::getpid());
-        ::mkdir(fDir.c_str(), 0700);
-        fPath = fDir + "/Structure";
-        std::string colon = "Disk" + fDir + ":Structure";
-        for (char& c : colon)
-            if (c == '/') c = ':';
-        FSSpec spec;
-        (void)MakeFSSpecFromPath(colon.c_str(), &spec, false);
-        fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
-        if (fRef > 0) PseudoSetStructureFile(PseudoFindResFile(fRef));
+        if (fFile.Ok()) PseudoSetStructureFile(PseudoFindResFile(fFile.Ref()));
     }
-    ~ListStructure() {
-        PseudoSetStructureFile(nullptr);
-        PseudoCloseResFile(fRef, false);
-        ::unlink(fPath.c_str());
-        ::rmdir(fDir.c_str());
-    }
-    bool Ok() const { return fRef > 0; }
+    ~ListStructure() { PseudoSetStructureFile(nullptr); }
+    bool Ok() const { return fFile.Ok(); }
 
 private:
-    std::string fDir, fPath;
-    int16_t fRef = 0;
+    kzbench::BenchStructureFile fFile{"list-bench"};
 };
 
 HListRef TenThousandItems() {

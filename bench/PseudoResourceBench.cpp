@@ -3,15 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
-#include "dbfiles/DatabasePaths.h"
+#include "StructureBenchSupport.h"
 #include "dbfiles/PseudoResFile.h"
-#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 
 namespace {
@@ -22,34 +17,17 @@ constexpr ResType kTypes[] = {0x54455854, 0x44415441, 0x464B497A, 0x4343547A}; /
 class Structure {
 public:
     explicit Structure(int perType) {
-        CreatePseudoResManager();
-        const char* tmp = std::getenv("TMPDIR");
-        fDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-bench-" + std::to_string(::getpid());
-        ::mkdir(fDir.c_str(), 0700);
-        fPath = fDir + "/Structure";
-        std::string colon = "Disk" + fDir + ":Structure";
-        for (char& c : colon)
-            if (c == '/') c = ':';
-        FSSpec spec;
-        // A new file: the spec names it all the same
-        (void)MakeFSSpecFromPath(colon.c_str(), &spec, false);
-        fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        if (!fFile.Ok()) return;
         for (ResType type : kTypes)
             for (int id = 1; id <= perType; ++id) {
                 Handle h = NewHandleClear(64);
                 PseudoAddResource(h, type, int16_t(id));
             }
     }
-    ~Structure() {
-        PseudoCloseResFile(fRef, false);
-        ::unlink(fPath.c_str());
-        ::rmdir(fDir.c_str());
-    }
-    bool Ok() const { return fRef > 0; }
+    bool Ok() const { return fFile.Ok(); }
 
 private:
-    std::string fDir, fPath;
-    int16_t fRef = 0;
+    kzbench::BenchStructureFile fFile{"bench"};
 };
 
 void BM_PseudoGet1ResourceCached(benchmark::State& state) {

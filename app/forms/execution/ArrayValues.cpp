@@ -40,14 +40,6 @@ void Undefine(ValueCell* cell) {
     cell->fType = K::kUndefined;
 }
 
-const ActiveObjectRecord* ActiveOf(FormRecordHandle record) {
-    if (!record || !*record) return nullptr;
-    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize)
-        return nullptr;
-    if ((*record)->type != kActiveObjectRecordType) return nullptr;
-    return RecordAs<ActiveObjectRecord>(record);
-}
-
 VFormObject* ObjectOf(FormRecordHandle record) {
     return record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
 }
@@ -75,7 +67,7 @@ bool IsElementSourceKind(K kind) {
 // record has one (its context's variables), else the running process's.
 void ReadNamedVariable(FormRecordHandle record, const uint8_t* name, ValueCell* cell) {
     Undefine(cell);
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active || name[0] == 0) return;
     const int16_t scope = active->interprocess ? kVariableScopeInterprocess : kVariableScopeProcess;
     (void)GetVariable(nullptr, scope, name, cell);
@@ -128,7 +120,7 @@ void TextElementOf(const ValueCell& array, int32_t i, const uint8_t** chars, int
 
 bool ReadObjectBoundVariable(FormRecordHandle record, ValueCell* cell) {
     Undefine(cell);
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return false;
     if (VFormObject* object = ObjectOf(record)) {
         if (!object->GetValue(cell, nullptr, false)) Undefine(cell);
@@ -142,7 +134,7 @@ bool ReadObjectBoundVariable(FormRecordHandle record, ValueCell* cell) {
 
 bool ReadObjectSelectionArray(FormRecordHandle record, ValueCell* cell) {
     Undefine(cell);
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return false;
     Str255 name;
     BoundName(*active, name);
@@ -190,7 +182,7 @@ bool CopyElementToSlotZero(ValueCell& cell, int32_t n) {
 
 void GetObjectDisplayFormat(FormRecordHandle record, Str255 out) {
     out[0] = 0;
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return;
     const int32_t room =
         int32_t(GetHandleSize(reinterpret_cast<Handle>(record))) - kActiveObjectRecordFixedSize;
@@ -436,7 +428,7 @@ void StoreTypedTextInArray(const uint8_t* text, int32_t length, FormRecordHandle
             object->SetValue(array, false);
             object->InvalidateIfVisible(false);
         } else {
-            const ActiveObjectRecord* active = ActiveOf(record);
+            const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
             Str255 name;
             BoundName(*active, name);
             (void)AssignVariableInScope(

@@ -47,14 +47,6 @@ IFormChoiceLists* gLists = &gDefaultLists;
 // The lists the objects keep for their choice lists: only these are disposed with an object.
 std::set<const HListRecord*> gKeptLists;
 
-ActiveObjectRecord* ActiveOf(FormRecordHandle record) {
-    if (!record || !*record) return nullptr;
-    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize)
-        return nullptr;
-    if ((*record)->type != kActiveObjectRecordType) return nullptr;
-    return RecordAs<ActiveObjectRecord>(record);
-}
-
 int16_t ScopeOf(const ActiveObjectRecord& active) {
     return active.interprocess ? kVariableScopeInterprocess : kVariableScopeProcess;
 }
@@ -66,7 +58,7 @@ void NameOf(const ActiveObjectRecord& active, Str255 name) {
 
 // Writes the whole variable; the cell stays the caller's.
 void StoreObjectVariable(FormRecordHandle record, const ValueCell& cell) {
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     Str255 name;
     NameOf(*active, name);
     auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
@@ -259,7 +251,7 @@ void SetLoadFlags(bool first, bool second) {
 }
 
 int16_t GetObjectChoiceList(FormRecordHandle record) {
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return kNoChoiceList;
     Handle extras = static_cast<Handle>(FromRef32(active->extendedProperties));
     if (!extras || !*extras || GetHandleSize(extras) < kExtrasChoiceList + 2) return kNoChoiceList;
@@ -271,7 +263,7 @@ namespace {
 
 // One filling of the object's array, from its stored item list or from its choice list.
 void FillArrayOnce(FormRecordHandle record, bool fromItems) {
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     const uint8_t kind = active->displayKind;
     Handle items = static_cast<Handle>(FromRef32(active->valueList));
     const int16_t list = GetObjectChoiceList(record);
@@ -323,7 +315,7 @@ void FillArrayOnce(FormRecordHandle record, bool fromItems) {
 } // namespace
 
 void FillArrayFromObjectList(FormRecordHandle record) {
-    const ActiveObjectRecord* active = ActiveOf(record);
+    const ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return;
     const uint8_t kind = active->displayKind;
     const bool listKind = kind == kPopUpKind || kind == kScrollableListKind ||
@@ -335,7 +327,7 @@ void FillArrayFromObjectList(FormRecordHandle record) {
 }
 
 void AttachChoiceListToObject(FormRecordHandle record) {
-    ActiveObjectRecord* active = ActiveOf(record);
+    ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return;
     const int16_t id = GetObjectChoiceList(record);
     if (id == kNoChoiceList) return;
@@ -364,7 +356,7 @@ void AttachChoiceListToObject(FormRecordHandle record) {
 }
 
 void DisposeObjectChoiceList(FormRecordHandle record) {
-    ActiveObjectRecord* active = ActiveOf(record);
+    ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active || active->reservedLong1 == 0) return;
     auto* cached = static_cast<HListRecord*>(FromRef32(uint32_t(active->reservedLong1)));
     active->reservedLong1 = 0;
@@ -387,7 +379,7 @@ bool IsHierListReference(const ValueCell& value) {
 }
 
 HListRecord* GetHierListOfObject(FormRecordHandle record) {
-    ActiveObjectRecord* active = ActiveOf(record);
+    ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return nullptr;
     ValueCell value;
     (void)ReadObjectBoundVariable(record, &value);

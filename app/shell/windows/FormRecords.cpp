@@ -138,6 +138,14 @@ int32_t FormHeaderPageSlots(FormRecordHandle header) {
     return wanted < held ? wanted : held;
 }
 
+ActiveObjectRecord* ActiveObjectRecordOf(FormRecordHandle record) {
+    if (!record || !*record) return nullptr;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize)
+        return nullptr;
+    if ((*record)->type != kActiveObjectRecordType) return nullptr;
+    return RecordAs<ActiveObjectRecord>(record);
+}
+
 bool IsArrayDisplayKind(uint8_t displayKind) {
     switch (displayKind) {
     case 5:

@@ -408,6 +408,9 @@ template <typename T> T* RecordAs(FormRecordHandle record) {
 // The pages in the header's page table (its pageCount + 1, cut to what the handle holds).
 int32_t FormHeaderPageSlots(FormRecordHandle header);
 
+// The record's block as an active object record; null unless the handle holds a whole one.
+ActiveObjectRecord* ActiveObjectRecordOf(FormRecordHandle record);
+
 // The display kinds whose variable is an array: pop-up menus and drop-down lists, scrollable
 // areas, tab controls, combo boxes.
 bool IsArrayDisplayKind(uint8_t displayKind);

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "DesignAccess.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
-#include "TempFolder.h"
 #include "TestLineEvaluator.h"
 #include "TokenTestSupport.h"
 #include "access/VSecurityManager.h"
-#include "dbfiles/DatabasePaths.h"
-#include "dbfiles/PseudoResFile.h"
-#include "dbfiles/PseudoResManager.h"
-#include "dbfiles/PseudoResources.h"
 #include "language/CompiledMode.h"
 #include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -74,36 +70,6 @@ public:
     }
     std::string fHit;
     std::vector<Run> fRuns;
-};
-
-// An open structure with its properties record and the security manager made, without a
-// password system: the current user is the Designer, who has design access.
-class DesignAccess {
-public:
-    DesignAccess() {
-        CreatePseudoResManager();
-        FSSpec spec;
-        const OSErr err = MakeFSSpecFromPath(fFolder.Colon("Base"), &spec, false);
-        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-        const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
-        CPseudoResFile* file = ref > 0 ? PseudoFindResFile(ref) : nullptr;
-        EXPECT_NE(file, nullptr);
-        if (!file) return;
-        PseudoSetStructureFile(file);
-        uint8_t prefs[78] = {0};
-        prefs[4] = 15;
-        EXPECT_TRUE(file->AddResourceFromData(prefs, sizeof prefs, FourCharCodeOf("PRKz"), 0, 0));
-        MakeSecurityManager();
-    }
-    ~DesignAccess() {
-        DestroySecurityManager();
-        ResetPseudoResources();
-    }
-    DesignAccess(const DesignAccess&) = delete;
-    DesignAccess& operator=(const DesignAccess&) = delete;
-
-private:
-    kztest::TempFolder fFolder{"design"};
 };
 
 class RuntimeErrorsTest : public kztest::LanguageTest {
@@ -224,7 +190,7 @@ TEST_F(RuntimeErrorsTest, EachButtonOfTheDialog) {
 // error and raises the user break, which the method loop turns into 2001. The process's
 // edit-block flag and the lack of a trace list still keep it off.
 TEST_F(RuntimeErrorsTest, TheEditButtonWithDesignAccess) {
-    DesignAccess access;
+    kztest::DesignAccess access;
     ASSERT_TRUE(HasDesignAccess());
     const struct {
         int32_t traceEntries;

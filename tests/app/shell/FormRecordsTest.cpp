@@ -176,4 +176,18 @@ TEST_F(FormRecordsTest, AHeaderReadsOnlyThePagesItsHandleHolds) {
     DisposeFormRecordList(&form);
 }
 
+TEST_F(FormRecordsTest, AnActiveObjectRecordIsReadOnlyWhenTheHandleHoldsAWholeOne) {
+    FormRecordHandle active = Record(kActiveObjectRecordType, kActiveObjectRecordFixedSize);
+    EXPECT_EQ(RecordAs<ActiveObjectRecord>(active), ActiveObjectRecordOf(active));
+    // Cut short of its display format's length byte.
+    FormRecordHandle shortRecord =
+        Record(kActiveObjectRecordType, kActiveObjectRecordFixedSize - 1);
+    EXPECT_EQ(nullptr, ActiveObjectRecordOf(shortRecord));
+    FormRecordHandle field = Record(kFieldRecordType, kActiveObjectRecordFixedSize);
+    EXPECT_EQ(nullptr, ActiveObjectRecordOf(field));
+    EXPECT_EQ(nullptr, ActiveObjectRecordOf(nullptr));
+    for (FormRecordHandle r : {active, shortRecord, field})
+        DisposeHandle(reinterpret_cast<Handle>(r));
+}
+
 } // namespace

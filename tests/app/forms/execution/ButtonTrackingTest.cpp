@@ -106,6 +106,16 @@ protected:
         auto* object = dynamic_cast<VFormObject_PictureMenuButtonBase*>(ObjectNamed(name));
         return object ? object->GetPictureInfo() : nullptr;
     }
+    // The button's settings given the test picture cut into `columns` by `rows` frames; null
+    // when the object is no picture button.
+    VPictureButtonInfoBlock* PictureInfoOf(const char* name, int32_t columns, int32_t rows) {
+        VPictureButtonInfoBlock* info = InfoOf(name);
+        if (!info) return nullptr;
+        info->fPicture = reinterpret_cast<Handle>(fPicture);
+        info->fColumns = columns;
+        info->fRows = rows;
+        return info;
+    }
     void SetLong(const char* name, int32_t value) {
         ValueCell cell{};
         cell.fType = ValueKind::kLongint;
@@ -244,10 +254,8 @@ TEST_F(ButtonTrackingTest, ADisabledObjectNeverTracks) {
     disable("bGo", 0);
     disable("tBold", 0);
     disable("pOne", 0);
-    VPictureButtonInfoBlock* info = InfoOf("pOne");
+    VPictureButtonInfoBlock* info = PictureInfoOf("pOne", 1, 1);
     ASSERT_NE(info, nullptr);
-    info->fPicture = reinterpret_cast<Handle>(fPicture);
-    info->fColumns = info->fRows = 1;
     ASSERT_TRUE(ObjectNamed("rB")->IsDisabled());
     const EventRecord radio = Click(39, 20, 39, 20);
     EXPECT_FALSE(TrackRadioButton(RecordNamed("rB"), &radio));
@@ -262,10 +270,8 @@ TEST_F(ButtonTrackingTest, ADisabledObjectNeverTracks) {
 }
 
 TEST_F(ButtonTrackingTest, AOneCellPictureButtonTogglesBetweenItsTwoFrames) {
-    VPictureButtonInfoBlock* info = InfoOf("pOne");
+    VPictureButtonInfoBlock* info = PictureInfoOf("pOne", 1, 1);
     ASSERT_NE(info, nullptr);
-    info->fPicture = reinterpret_cast<Handle>(fPicture);
-    info->fColumns = info->fRows = 1;
     EXPECT_EQ(2, PictureButtonFrameCount(*info));
     SetLong("pOne", 0);
     EXPECT_TRUE(TrackPictureButton(RecordNamed("pOne"), nullptr));
@@ -283,11 +289,8 @@ TEST_F(ButtonTrackingTest, AOneCellPictureButtonTogglesBetweenItsTwoFrames) {
 }
 
 TEST_F(ButtonTrackingTest, APushingPictureButtonReturnsToItsFirstFrame) {
-    VPictureButtonInfoBlock* info = InfoOf("pPush");
+    VPictureButtonInfoBlock* info = PictureInfoOf("pPush", 3, 1);
     ASSERT_NE(info, nullptr);
-    info->fPicture = reinterpret_cast<Handle>(fPicture);
-    info->fColumns = 3;
-    info->fRows = 1;
     info->fOptions = kPictureButtonPushes;
     SetLong("pPush", 0);
     EXPECT_TRUE(TrackPictureButton(RecordNamed("pPush"), nullptr));
@@ -301,11 +304,8 @@ TEST_F(ButtonTrackingTest, APushingPictureButtonReturnsToItsFirstFrame) {
 // After its click event a picture button that springs back is a button: while the entry goes
 // on its value returns to 0; one that steps through its frames keeps its frame.
 TEST_F(ButtonTrackingTest, AfterItsClickEventOnlyASpringingPictureButtonReturnsToZero) {
-    VPictureButtonInfoBlock* info = InfoOf("pPush");
+    VPictureButtonInfoBlock* info = PictureInfoOf("pPush", 3, 1);
     ASSERT_NE(info, nullptr);
-    info->fPicture = reinterpret_cast<Handle>(fPicture);
-    info->fColumns = 3;
-    info->fRows = 1;
     for (const int32_t options : {int32_t(kPictureButtonPushes), 0}) {
         info->fOptions = options;
         SetLong("pPush", 2);
@@ -316,11 +316,8 @@ TEST_F(ButtonTrackingTest, AfterItsClickEventOnlyASpringingPictureButtonReturnsT
 }
 
 TEST_F(ButtonTrackingTest, APictureButtonAnimatesOnItsTimer) {
-    VPictureButtonInfoBlock* info = InfoOf("pOne");
+    VPictureButtonInfoBlock* info = PictureInfoOf("pOne", 4, 1);
     ASSERT_NE(info, nullptr);
-    info->fPicture = reinterpret_cast<Handle>(fPicture);
-    info->fColumns = 4;
-    info->fRows = 1;
     info->fTicks = 10;
     SetLong("pOne", 3);
     RecordAs<ActiveObjectRecord>(RecordNamed("pOne"))->frameTick = int32_t(TickCount());
@@ -335,11 +332,8 @@ TEST_F(ButtonTrackingTest, APictureButtonAnimatesOnItsTimer) {
 TEST_F(ButtonTrackingTest, ADamagedPictureButtonDrawsTheGrayFrameAndTracksNothing) {
     for (const auto& [columns, rows] : {std::pair{0, 1}, {1, 0}, {-3, 2}, {2, -1}}) {
         SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
-        VPictureButtonInfoBlock* info = InfoOf("pBad");
+        VPictureButtonInfoBlock* info = PictureInfoOf("pBad", columns, rows);
         ASSERT_NE(info, nullptr);
-        info->fPicture = reinterpret_cast<Handle>(fPicture);
-        info->fColumns = columns;
-        info->fRows = rows;
         SetLong("pBad", 0);
         EXPECT_EQ(0, PictureButtonFrameCount(*info));
         EXPECT_FALSE(TrackPictureButton(RecordNamed("pBad"), nullptr));

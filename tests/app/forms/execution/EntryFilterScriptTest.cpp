@@ -27,6 +27,24 @@ std::string RecordText(TEHandle record) {
     return std::string(*(*record)->hText, size_t((*record)->teLength));
 }
 
+// A classic entry area 200 wide and 20 high at (20, 10) in the application font of size 12,
+// under the filter parsed from `filterText`; both go with the holder.
+struct ClassicArea {
+    explicit ClassicArea(const char* filterText)
+        : filter(ParseEntryFilter(PStr(filterText), templateText)),
+          record(NewEntryTextRecord(Rect{10, 20, 30, 220}, 0, 12, 0, 0)) {}
+    ~ClassicArea() {
+        if (record) TEDispose(record);
+        if (filter) DisposeHandle(filter);
+    }
+    ClassicArea(const ClassicArea&) = delete;
+    ClassicArea& operator=(const ClassicArea&) = delete;
+
+    Str255 templateText = {0};
+    Handle filter;
+    TEHandle record;
+};
+
 struct ScriptKey {
     uint8_t key;
     int32_t caret;      // where the caret stands after the key
@@ -46,12 +64,11 @@ constexpr const char* kScriptFilter = "&9###-####";
 constexpr const char* kScriptText = "555-123_";
 
 TEST(EntryFilterAreaTest, TheKeyScriptInAClassicEntryArea) {
-    Str255 templateText = {0};
-    Handle filter = ParseEntryFilter(PStr(kScriptFilter), templateText);
-    const Rect bounds = {10, 20, 30, 220};
-    TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+    ClassicArea area(kScriptFilter);
+    Handle filter = area.filter;
+    TEHandle record = area.record;
     ASSERT_NE(nullptr, record);
-    TESetText(templateText + 1, templateText[0], record);
+    TESetText(area.templateText + 1, area.templateText[0], record);
     EntryFilterSetText(nullptr, 0, record, filter, false);
     EXPECT_EQ("___-____", RecordText(record));
     EXPECT_EQ(0, (*record)->selStart);
@@ -70,17 +87,14 @@ TEST(EntryFilterAreaTest, TheKeyScriptInAClassicEntryArea) {
     EntryFilterSetText(reinterpret_cast<const uint8_t*>("12-9"), 4, record, filter, true);
     EXPECT_EQ("129-1234", RecordText(record));
     EXPECT_EQ(0, (*record)->selStart);
-    TEDispose(record);
-    DisposeHandle(filter);
 }
 
 TEST(EntryFilterAreaTest, ClicksInAClassicEntryAreaLandOnASlot) {
-    Str255 templateText = {0};
-    Handle filter = ParseEntryFilter(PStr("(###)"), templateText);
-    const Rect bounds = {10, 20, 30, 220};
-    TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+    ClassicArea area("(###)");
+    Handle filter = area.filter;
+    TEHandle record = area.record;
     ASSERT_NE(nullptr, record);
-    TESetText(templateText + 1, templateText[0], record);
+    TESetText(area.templateText + 1, area.templateText[0], record);
     // Left of the text: the literal "(" moves to the first slot.
     EntryFilterClick(Point{15, 20}, false, record, filter);
     EXPECT_EQ(1, (*record)->selStart);
@@ -89,16 +103,13 @@ TEST(EntryFilterAreaTest, ClicksInAClassicEntryAreaLandOnASlot) {
     EntryFilterClick(Point{15, 210}, false, record, filter);
     EXPECT_EQ(3, (*record)->selStart);
     EXPECT_EQ(3, EntryFilterBlockOf(filter)->lengthOrCaret);
-    TEDispose(record);
-    DisposeHandle(filter);
 }
 
 TEST(EntryFilterAreaTest, TheLengthLimitBeepsButLetsTheEditingKeysPass) {
-    Str255 templateText = {0};
-    Handle filter = ParseEntryFilter(PStr("&9"), templateText);
+    ClassicArea area("&9");
+    Handle filter = area.filter;
+    TEHandle record = area.record;
     EntryFilterBlockOf(filter)->lengthOrCaret = 3;
-    const Rect bounds = {10, 20, 30, 220};
-    TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
     ASSERT_NE(nullptr, record);
     TESetText("123", 3, record);
     const int beeps = kzplat::Beeps();
@@ -115,8 +126,6 @@ TEST(EntryFilterAreaTest, TheLengthLimitBeepsButLetsTheEditingKeysPass) {
     TESetSelect(0, 1, record);
     EXPECT_FALSE(EntryFilterKey('7', 0, record, filter));
     EXPECT_EQ("729", RecordText(record));
-    TEDispose(record);
-    DisposeHandle(filter);
 }
 
 // At the default limit of 32700 characters only backspace, forward delete and the arrows pass;
@@ -135,10 +144,9 @@ TEST(EntryFilterAreaTest, AtTheDefaultLimitOnlyTheEditingKeysPass) {
     const std::string full(32700, '7');
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.key));
-        Str255 templateText = {0};
-        Handle filter = ParseEntryFilter(PStr("&9"), templateText);
-        const Rect bounds = {10, 20, 30, 220};
-        TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+        ClassicArea area("&9");
+        Handle filter = area.filter;
+        TEHandle record = area.record;
         ASSERT_NE(nullptr, record);
         TESetText(full.data(), int32_t(full.size()), record);
         TESetSelect(row.caret, row.caret, record);
@@ -146,8 +154,6 @@ TEST(EntryFilterAreaTest, AtTheDefaultLimitOnlyTheEditingKeysPass) {
         EXPECT_FALSE(EntryFilterKey(row.key, 0, record, filter));
         EXPECT_EQ(beeps + row.beeps, kzplat::Beeps());
         EXPECT_EQ(row.length, (*record)->teLength);
-        TEDispose(record);
-        DisposeHandle(filter);
     }
 }
 
@@ -326,11 +332,10 @@ TEST(EntryFilterAreaTest, ARefusedKeyAtTheLimitTakesTheLeadByteBeforeTheCaretAwa
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TwoByteScriptScope script(row.support);
-        Str255 templateText = {0};
-        Handle filter = ParseEntryFilter(PStr("&9"), templateText);
+        ClassicArea area("&9");
+        Handle filter = area.filter;
+        TEHandle record = area.record;
         EntryFilterBlockOf(filter)->lengthOrCaret = 3;
-        const Rect bounds = {10, 20, 30, 220};
-        TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
         ASSERT_NE(nullptr, record);
         TESetText("12\x81", 3, record);
         TESetSelect(row.caret, row.caret, record);
@@ -338,8 +343,6 @@ TEST(EntryFilterAreaTest, ARefusedKeyAtTheLimitTakesTheLeadByteBeforeTheCaretAwa
         EXPECT_FALSE(EntryFilterKey('4', 0, record, filter));
         EXPECT_EQ(beeps + 1, kzplat::Beeps());
         EXPECT_EQ(row.after, RecordText(record));
-        TEDispose(record);
-        DisposeHandle(filter);
     }
 }
 

@@ -145,14 +145,6 @@ protected:
         RemoveFormObjectContexts();
         RemoveFormObjectServices();
     }
-    std::vector<VFormObject_Control*> Objects() const {
-        std::vector<VFormObject_Control*> objects;
-        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
-            if (auto* o = dynamic_cast<VFormObject_Control*>(
-                    FromRef32As<VFormObject>((*r)->runtimeObject)))
-                objects.push_back(o);
-        return objects;
-    }
     std::vector<bool> Disabled() const {
         std::vector<bool> out;
         for (VFormObject_Control* o : Objects())

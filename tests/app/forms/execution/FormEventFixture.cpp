@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 
 #include <cstring>
 
@@ -14,8 +15,11 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/FormLoading.h"
+#include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/objects/FormObjectsInstallation.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "language/LineChecks.h"
 #include "language/MethodContext.h"
 #include "language/MethodLookup.h"
@@ -26,7 +30,9 @@
 #include "shell/globals/ShellState.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace kztest {
@@ -202,12 +208,52 @@ void FormEventFixture::UseTableWithoutForms() {
     fContext->formNumber = 0;
 }
 
+std::vector<VFormObject_Control*> FormEventFixture::Objects() const {
+    std::vector<VFormObject_Control*> objects;
+    for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+        if (auto* o =
+                dynamic_cast<VFormObject_Control*>(FromRef32As<VFormObject>((*r)->runtimeObject)))
+            objects.push_back(o);
+    return objects;
+}
+
+int FormEventFixture::FocusedIndex() const {
+    const auto objects = Objects();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (fContext->focusObject == objects[i]->GetRecord()) return int(i);
+    return -1;
+}
+
+Point FormEventFixture::WindowToGlobal(Point local) const {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(GetWindowPort(fWindow));
+    LocalToGlobal(&local);
+    SetPort(saved);
+    return local;
+}
+
 void FormEventFixture::Open() {
     Send(FormMessage::OpenForm);
     ASSERT_TRUE(fContext->live);
     ASSERT_NE(nullptr, fContext->GetPageObjects());
     fContext->GiveFormMethod();
     fTrace.clear();
+}
+
+void FormObjectsFixture::SetUp() {
+    InstallFormObjectServices();
+    InstallFormObjectContexts();
+    FormEventFixture::SetUp();
+    ASSERT_NE(fContext, nullptr);
+    ASSERT_TRUE(InitWindowTable());
+}
+
+void FormObjectsFixture::TearDown() {
+    FormEventFixture::TearDown();
+    DisposeWindowTable();
+    RemoveFormObjectContexts();
+    RemoveFormObjectServices();
 }
 
 } // namespace kztest

@@ -21,6 +21,7 @@
 #include "language/LineExecution.h"
 
 class taskuser;
+class VFormObject_Control;
 
 namespace kztest {
 
@@ -62,6 +63,12 @@ protected:
     void Open();
     // The context becomes a new one, without a form number, on a table that has no forms.
     void UseTableWithoutForms();
+    // The control objects of the context's page, in the page's order.
+    std::vector<VFormObject_Control*> Objects() const;
+    // Where the focused object stands in Objects(); -1 when none of them has the focus.
+    int FocusedIndex() const;
+    // The global point of a point of the window's port; the current port stays.
+    Point WindowToGlobal(Point local) const;
 
     TempFolder fFolder;
     std::unique_ptr<ApplicationResourcesInChain> fResources;
@@ -78,6 +85,14 @@ protected:
     WindowRef fOther = nullptr;
     TestRecordForm* fContext = nullptr;
     EventRecord fLast{};
+};
+
+// The fixture with the form object services and contexts installed around it, so that the
+// opened form's page has its runtime objects, and the window table open.
+class FormObjectsFixture : public FormEventFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 } // namespace kztest

@@ -16,7 +16,7 @@
 
 #include "Bytes.h"
 #include "DialogRecorder.h"
-#include "FormEventFixture.h"
+#include "FormEntryFixture.h"
 #include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "TextViewTestWorld.h"
@@ -59,12 +59,6 @@ constexpr uint8_t kCharTab = 9;
 constexpr int32_t kMaximumKindAt = 22;
 constexpr uint8_t kNumberLimit = 1;
 
-VKzEvent* gProcessedEvent = nullptr;
-
-void HostCallback(int32_t selector, EngineBlock* block) {
-    if (selector == -561) block->fHandle = reinterpret_cast<PA_Handle>(gProcessedEvent);
-}
-
 // The virtual key codes of the US layout for the characters the tests type.
 uint32_t KeyCodeOf(char c) {
     switch (c) {
@@ -87,34 +81,17 @@ uint32_t KeyCodeOf(char c) {
     }
 }
 
-class FormFilteredEntryTest : public FormEventFixture {
+class FormFilteredEntryTest : public FormEntryFixture {
 protected:
     const char* FormText() const override { return kPhoneForm; }
 
     void SetUp() override {
-        fPage.Start();
-        fBridge = new VEngine(HostCallback);
-        gEngine = fBridge;
-        FormEventFixture::SetUp();
-        ASSERT_NE(fContext, nullptr);
-        fContext->SetWindow(new VFormWindow(fWindow));
-        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
-        ASSERT_TRUE(EnsureAppSettingsBlock());
+        ASSERT_NO_FATAL_FAILURE(FormEntryFixture::SetUp());
         SetShellDialogs(&fAlerts);
     }
     void TearDown() override {
         SetShellDialogs(nullptr);
-        if (fContext) {
-            fContext->focusObject = nullptr;
-            for (VFormObject_Control* object : Objects())
-                if (object->GetTextView()) object->DetachFromPage(false);
-        }
-        FormEventFixture::TearDown();
-        DisposeWindowTable();
-        gEngine = nullptr;
-        delete fBridge;
-        EngineCallback = nullptr;
-        fPage.Stop();
+        FormEntryFixture::TearDown();
     }
 
     // Opens the form for entry with the filter on the first variable (and whatever the test
@@ -136,27 +113,8 @@ protected:
         ASSERT_EQ(0, FocusedIndex());
         fAlerts.shown.clear();
     }
-    std::vector<VFormObject_Control*> Objects() const {
-        std::vector<VFormObject_Control*> objects;
-        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
-            if (auto* o = dynamic_cast<VFormObject_Control*>(
-                    FromRef32As<VFormObject>((*r)->runtimeObject)))
-                objects.push_back(o);
-        return objects;
-    }
-    int FocusedIndex() const {
-        const auto objects = Objects();
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (fContext->focusObject == objects[i]->GetRecord()) return int(i);
-        return -1;
-    }
-    void Key(uint8_t c, uint32_t keyCode = 0xFF) {
-        EventRecord e = MakeEvent(keyDown, keyCode << 8 | c, 0);
-        VKzEvent classic(e);
-        gProcessedEvent = &classic;
-        HandleFormWindowEvent(fContext, &e);
-        gProcessedEvent = nullptr;
-    }
+    // A key without modifiers; the virtual key code of none unless the test names one.
+    void Key(uint8_t c, uint32_t keyCode = 0xFF) { FormEntryFixture::Key(c, 0, keyCode); }
     void Type(const std::string& keys) {
         for (char c : keys)
             Key(uint8_t(c), KeyCodeOf(c));
@@ -179,8 +137,6 @@ protected:
         return std::string(*h, size_t(cell.uValue.fText.fSize));
     }
 
-    FormPageServices fPage;
-    VEngine* fBridge = nullptr;
     DialogRecorder fAlerts;
 };
 

@@ -59,35 +59,20 @@ std::string Event(int code) {
     return "method " + std::to_string(kFormMethodId) + " event " + std::to_string(code);
 }
 
-class FormIdleTest : public FormEventFixture {
+class FormIdleTest : public FormObjectsFixture {
 protected:
     const char* FormText() const override { return kHoverForm; }
 
     void SetUp() override {
-        InstallFormObjectServices();
-        InstallFormObjectContexts();
-        FormEventFixture::SetUp();
-        ASSERT_NE(fContext, nullptr);
-        ASSERT_TRUE(InitWindowTable());
+        ASSERT_NO_FATAL_FAILURE(FormObjectsFixture::SetUp());
         Open();
         SelectWindow(fWindow);
         fTrace.clear();
     }
-    void TearDown() override {
-        FormEventFixture::TearDown();
-        DisposeWindowTable();
-        RemoveFormObjectContexts();
-        RemoveFormObjectServices();
-    }
 
     // Moves the mouse to the point of the form's window (local coordinates) from now on.
     void MoveMouseTo(int16_t v, int16_t h) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPort(GetWindowPort(fWindow));
-        Point where{v, h};
-        LocalToGlobal(&where);
-        SetPort(saved);
+        const Point where = WindowToGlobal(Point{v, h});
         // A mouse-moved event moves the mouse when it is delivered.
         EventRecord e{};
         e.what = osEvt;

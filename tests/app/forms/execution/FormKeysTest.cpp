@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "FormEventFixture.h"
+#include "FormEntryFixture.h"
 #include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "TextViewTestWorld.h"
@@ -80,46 +80,27 @@ constexpr uint8_t kCharEnter = 3;
 constexpr uint8_t kCharTab = 9;
 constexpr uint8_t kCharReturn = 13;
 
-// The application's event being processed, which the text views read their keys from.
-VKzEvent* gProcessedEvent = nullptr;
+// The help system of the tests: it notes every key it hears and takes the function keys alone.
+struct RecordingHelp final : IFormHelpKeys {
+    bool TakeHelpKey(uint8_t c) override {
+        heard.push_back(int(c));
+        return c == kFunctionKeyCharacter;
+    }
+    std::vector<int> heard;
+};
 
-void HostCallback(int32_t selector, EngineBlock* block) {
-    if (selector == -561) block->fHandle = reinterpret_cast<PA_Handle>(gProcessedEvent);
-}
-
-class FormKeysTest : public FormEventFixture {
+class FormKeysTest : public FormEntryFixture {
 protected:
     const char* FormText() const override { return kTwoFieldForm; }
 
     void SetUp() override {
-        fPage.Start();
-        fBridge = new VEngine(HostCallback);
-        gEngine = fBridge;
-        FormEventFixture::SetUp();
-        ASSERT_NE(fContext, nullptr);
-        fContext->SetWindow(new VFormWindow(fWindow));
-        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
-        ASSERT_TRUE(EnsureAppSettingsBlock());
+        ASSERT_NO_FATAL_FAILURE(FormEntryFixture::SetUp());
         // The form method records the events; a key the test names is replaced in event 17.
         fOnLine = [this](const MethodContext& method) {
             if (method.eventCode == 17 && fReplaceKey >= 0)
                 FormObjectContexts().SetEntryKey(fContext, fReplaceKey);
         };
     }
-    void TearDown() override {
-        if (fContext) {
-            fContext->focusObject = nullptr;
-            for (VFormObject_Control* object : Objects())
-                if (object->GetTextView()) object->DetachFromPage(false);
-        }
-        FormEventFixture::TearDown();
-        DisposeWindowTable();
-        gEngine = nullptr;
-        delete fBridge;
-        EngineCallback = nullptr;
-        fPage.Stop();
-    }
-
     // Opens the form for entry, with its objects attached and the focus in the first field.
     void OpenForEntry() {
         Open();
@@ -133,29 +114,6 @@ protected:
         }
         ASSERT_EQ(0, FocusedIndex());
         fTrace.clear();
-    }
-    std::vector<VFormObject_Control*> Objects() const {
-        std::vector<VFormObject_Control*> objects;
-        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
-            if (auto* o = dynamic_cast<VFormObject_Control*>(
-                    FromRef32As<VFormObject>((*r)->runtimeObject)))
-                objects.push_back(o);
-        return objects;
-    }
-    int FocusedIndex() const {
-        const auto objects = Objects();
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (fContext->focusObject == objects[i]->GetRecord()) return int(i);
-        return -1;
-    }
-    // A key down through the form's event handler, as the application's current event.
-    void Key(uint8_t c, uint16_t modifiers = 0, uint32_t keyCode = 0) {
-        EventRecord e = MakeEvent(keyDown, keyCode << 8 | c, modifiers);
-        VKzEvent classic(e);
-        gProcessedEvent = &classic;
-        HandleFormWindowEvent(fContext, &e);
-        gProcessedEvent = nullptr;
-        fLast = e;
     }
     // Letters with the virtual key codes of the US keyboard layout, through which the text
     // views translate typed keys.
@@ -205,8 +163,6 @@ protected:
         return std::string(*h, size_t(cell.uValue.fText.fSize));
     }
 
-    FormPageServices fPage;
-    VEngine* fBridge = nullptr;
     int32_t fReplaceKey = -1;
 };
 
@@ -473,13 +429,7 @@ TEST_F(FormKeysNotesTest, PlainEnterInAMultiLineFieldStillPressesTheDefaultButto
 // field and presses the default button from a single-line one; Enter presses it from either;
 // Command-Return never does and is not typed; F1 goes to help alone.
 TEST_F(FormKeysNotesTest, TheKeyRoutes) {
-    struct Help final : IFormHelpKeys {
-        bool TakeHelpKey(uint8_t c) override {
-            heard.push_back(int(c));
-            return c == kFunctionKeyCharacter;
-        }
-        std::vector<int> heard;
-    } help;
+    RecordingHelp help;
     struct Row {
         const char* name;
         int focus; // 0 single-line, 2 multi-line
@@ -725,13 +675,7 @@ TEST_F(FormKeysAreaTest, SavingTheRecordTellsThePluginAreas) {
 // The help system hears every key of a form first (F1 as 16, another function key as 0); a
 // key it takes goes nowhere else. A dialog's keys never reach it.
 TEST_F(FormKeysTest, HelpHearsTheKeysFirstExceptInADialog) {
-    struct Help final : IFormHelpKeys {
-        bool TakeHelpKey(uint8_t c) override {
-            heard.push_back(int(c));
-            return c == kFunctionKeyCharacter;
-        }
-        std::vector<int> heard;
-    } help;
+    RecordingHelp help;
     struct Row {
         const char* name;
         bool dialog;

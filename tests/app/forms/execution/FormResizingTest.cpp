@@ -52,28 +52,18 @@ std::string ResizeEvent() {
     return "method " + std::to_string(kFormMethodId) + " event 29";
 }
 
-class FormResizingTest : public FormEventFixture {
+class FormResizingTest : public FormObjectsFixture {
 protected:
     const char* FormText() const override { return fText; }
 
     void SetUp() override {
-        InstallFormObjectServices();
-        InstallFormObjectContexts();
-        FormEventFixture::SetUp();
-        ASSERT_NE(fContext, nullptr);
-        ASSERT_TRUE(InitWindowTable());
+        ASSERT_NO_FATAL_FAILURE(FormObjectsFixture::SetUp());
         if (fScrollBars) fContext->showScrollBars = 1;
         Open();
         AdaptToWindowSize(fContext, true, true);
         fTrace.clear();
         for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
             fBefore.push_back((*r)->bounds);
-    }
-    void TearDown() override {
-        FormEventFixture::TearDown();
-        DisposeWindowTable();
-        RemoveFormObjectContexts();
-        RemoveFormObjectServices();
     }
     void Resize(int dw, int dh) {
         Rect port;

@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "ApplicationResources.h"
+#include "DesignAccess.h"
 #include "DialogRecorder.h"
 #include "FormPageTestSupport.h"
-#include "TempFolder.h"
 #include "access/VSecurityManager.h"
-#include "dbfiles/DatabasePaths.h"
-#include "dbfiles/PseudoResFile.h"
-#include "dbfiles/PseudoResManager.h"
-#include "dbfiles/PseudoResources.h"
 #include "forms/execution/FormActivation.h"
 #include "forms/execution/FormCommandStates.h"
 #include "forms/execution/FormKeys.h"
@@ -63,36 +59,6 @@ public:
     void DeleteSelectedRecords() override { done.push_back("delete"); }
     void ValidateCurrentRow() override { done.push_back("check row"); }
     std::vector<std::string> done;
-};
-
-// An open structure with its properties record and the security manager made, without a
-// password system: the current user is the Designer, who has design access.
-class DesignAccess {
-public:
-    DesignAccess() {
-        CreatePseudoResManager();
-        FSSpec spec;
-        const OSErr err = MakeFSSpecFromPath(fFolder.Colon("Base"), &spec, false);
-        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-        const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
-        CPseudoResFile* file = ref > 0 ? PseudoFindResFile(ref) : nullptr;
-        EXPECT_NE(file, nullptr);
-        if (!file) return;
-        PseudoSetStructureFile(file);
-        uint8_t prefs[78] = {0};
-        prefs[4] = 15;
-        EXPECT_TRUE(file->AddResourceFromData(prefs, sizeof prefs, FourCharCodeOf("PRKz"), 0, 0));
-        MakeSecurityManager();
-    }
-    ~DesignAccess() {
-        DestroySecurityManager();
-        ResetPseudoResources();
-    }
-    DesignAccess(const DesignAccess&) = delete;
-    DesignAccess& operator=(const DesignAccess&) = delete;
-
-private:
-    kztest::TempFolder fFolder{"design"};
 };
 
 // A record block of the type with its extended properties (null: none) holding the enterable
@@ -444,8 +410,8 @@ TEST_F(StandardActionsTest, TheDesignReturnActionAndItsStates) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::unique_ptr<DesignAccess> access;
-        if (row.access) access = std::make_unique<DesignAccess>();
+        std::unique_ptr<kztest::DesignAccess> access;
+        if (row.access) access = std::make_unique<kztest::DesignAccess>();
         gDesignReturnSwitch = row.switchOn;
         gDesignReturnRequested = false;
         gQuitRequested = false;

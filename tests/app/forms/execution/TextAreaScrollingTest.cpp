@@ -117,14 +117,13 @@ protected:
         ControlPartCode part = 0;
         ASSERT_EQ(FindControlUnderMouse(where, fWindow, &part), fBar);
         ASSERT_EQ(part, expected);
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPort(GetWindowPort(fWindow));
-        LocalToGlobal(&where);
-        SetPort(saved);
+        TrackTextAreaScrollBar(fObject, DownAt(where), fBar);
+    }
+    // A mouse-down at a point of the window.
+    EventRecord DownAt(Point local) const {
         EventRecord down = MakeEvent(mouseDown);
-        down.where = where;
-        TrackTextAreaScrollBar(fObject, down, fBar);
+        down.where = WindowToGlobal(local);
+        return down;
     }
     void StartAt(int32_t line) {
         SetTextAreaScrollOffset(fObject, line * fLineHeight);
@@ -177,15 +176,7 @@ TEST_F(TextAreaScrollingTest, AClickOnTheObjectsScrollBarScrollsItsText) {
     StartAt(5);
     Rect bar;
     GetControlBounds(fBar, &bar);
-    Point where{int16_t(bar.bottom - kArrow - 2), int16_t(bar.left + kArrow / 2)};
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPort(GetWindowPort(fWindow));
-    LocalToGlobal(&where);
-    SetPort(saved);
-    EventRecord down = MakeEvent(mouseDown);
-    down.where = where;
-    fObject->Click(down);
+    fObject->Click(DownAt(Point{int16_t(bar.bottom - kArrow - 2), int16_t(bar.left + kArrow / 2)}));
     EXPECT_EQ(Line(), 7);
     EXPECT_EQ(GetControlValue(fBar), 7);
 }

@@ -20,16 +20,6 @@ namespace {
 
 using namespace formobjects;
 
-// Maps form rectangles 7 to the right and 5 down.
-class OffsetContexts : public RecordingContexts {
-public:
-    Rect MapRectToWindow(VFormContext*, const Rect& rect, int32_t) override {
-        Rect r = rect;
-        OffsetRect(&r, 7, 5);
-        return r;
-    }
-};
-
 TEST(FormObjectDrawingTest, AStaticObjectIsDrawnAtItsObjectsBoundsInTheWindow) {
     CGrafPtr oldPort = nullptr;
     GDHandle oldDevice = nullptr;

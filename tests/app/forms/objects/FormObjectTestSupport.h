@@ -2,6 +2,7 @@
 #pragma once
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/QuickDraw.h>
 
 #include <cstring>
 #include <string>
@@ -80,6 +81,16 @@ public:
     int16_t rowsAreaBottom = 0;
     int invalidations = 0;
     int layoutChanges = 0;
+};
+
+// A recording context that maps form rectangles 7 to the right and 5 down in the window.
+class OffsetContexts : public RecordingContexts {
+public:
+    Rect MapRectToWindow(VFormContext*, const Rect& rect, int32_t) override {
+        Rect r = rect;
+        OffsetRect(&r, 7, 5);
+        return r;
+    }
 };
 
 // Variable tables of the context's own: scope 1 and 2 each a table.

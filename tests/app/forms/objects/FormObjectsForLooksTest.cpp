@@ -69,17 +69,8 @@ TEST(FormObjectsForLooksTest, TheObjectAnswersItsRecordBoundsAndKindOnceInstalle
 
 // A plug-in area's rectangles, as the area call asks for them, are its runtime object's once the
 // form objects' services are installed; before, and without an object, the record's bounds.
-class ShiftedContexts : public RecordingContexts {
-public:
-    Rect MapRectToWindow(VFormContext*, const Rect& rect, int32_t) override {
-        Rect r = rect;
-        OffsetRect(&r, 7, 5);
-        return r;
-    }
-};
-
 TEST(FormObjectsForLooksTest, APluginAreasRectanglesAreItsObjectsOnceInstalled) {
-    ShiftedContexts contexts;
+    OffsetContexts contexts;
     RecordHolder area(NewActiveObjectRecord());
     SetBounds(area.record, 10, 20, 30, 60);
     RecordAs<ActiveObjectRecord>(area.record)->displayKind = 11;

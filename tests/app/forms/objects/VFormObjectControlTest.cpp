@@ -68,6 +68,51 @@ public:
     void SetTextRecord(TEHandle record) { fTextRecord = record; }
 };
 
+// A field 100 wide and 40 high at (10, 10) being edited: Edit gives it a vertical scroll bar (a
+// control beside it) and an entry record of the text at `lineHeight` pixels a line. The record
+// takes `shape` before the object is made; everything goes with the holder.
+struct EditedField {
+    explicit EditedField(void (*shape)(FieldRecord*))
+        : holder(Shaped(shape)), field(holder.record), object(nullptr, field, 1) {}
+    ~EditedField() {
+        object.SetTextRecord(nullptr);
+        if (te) TEDispose(te);
+        RecordAs<FieldRecord>(field)->controlRef = 0;
+        if (control) DisposeControl(control);
+    }
+    EditedField(const EditedField&) = delete;
+    EditedField& operator=(const EditedField&) = delete;
+    // Call it under ASSERT_NO_FATAL_FAILURE.
+    void Edit(WindowRef window, const char* text, int16_t lineHeight) {
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kExtrasVertical] = 1;
+        const Rect bar{10, 110, 50, 126};
+        const uint8_t empty[1] = {0};
+        control = NewControl(window, &bar, empty, true, 0, 0, 1, kControlPushButtonProc, 0);
+        ASSERT_NE(control, nullptr);
+        RecordAs<FieldRecord>(field)->controlRef = ToRef32(control);
+        const Rect view{10, 10, 50, 110};
+        te = TENew(&view, &view);
+        ASSERT_NE(te, nullptr);
+        TESetText(text, int32_t(std::strlen(text)), te);
+        (*te)->lineHeight = lineHeight;
+        object.SetTextRecord(te);
+    }
+    static FormRecordHandle Shaped(void (*shape)(FieldRecord*)) {
+        FormRecordHandle r = NewFieldRecord();
+        SetBounds(r, 10, 10, 50, 110);
+        shape(RecordAs<FieldRecord>(r));
+        return r;
+    }
+
+    RecordHolder holder;
+    FormRecordHandle field;
+    TestControl object;
+    ControlRef control = nullptr;
+    TEHandle te = nullptr;
+};
+
 FormRecordHandle Active(uint8_t kind, const char* name = "v") {
     FormRecordHandle r = NewActiveObjectRecord();
     RecordAs<ActiveObjectRecord>(r)->displayKind = kind;
@@ -436,73 +481,30 @@ TEST_F(ControlTest, AForgedDefaultButtonPropertyDisposesNothingItDoesNotOwn) {
 // The scroll position is in pixels, whole lines: a field made taller while being edited keeps it
 // so, within the lines its text can still scroll.
 TEST_F(ControlTest, AMovedEditedFieldKeepsItsScrollPositionInWholeLinesOfPixels) {
-    FormRecordHandle field = NewFieldRecord();
-    RecordHolder record(field);
-    SetBounds(field, 10, 10, 50, 110);
-    RecordAs<FieldRecord>(field)->scrollPosition = 20;
-    TestControl object(nullptr, field, 1);
-    Handle extras = object.GetExtendedProperties(true);
-    ASSERT_NE(extras, nullptr);
-    (*extras)[kExtrasVertical] = 1;
-    const Rect bar{10, 110, 50, 126};
-    const uint8_t empty[1] = {0};
-    ControlRef control =
-        NewControl(fContexts.window, &bar, empty, true, 0, 0, 1, kControlPushButtonProc, 0);
-    ASSERT_NE(control, nullptr);
-    RecordAs<FieldRecord>(field)->controlRef = ToRef32(control);
-    const Rect text{10, 10, 50, 110};
-    TEHandle te = TENew(&text, &text);
-    ASSERT_NE(te, nullptr);
-    const char* lines = "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12";
-    TESetText(lines, int32_t(std::strlen(lines)), te);
-    (*te)->lineHeight = 10;
-    object.SetTextRecord(te);
+    EditedField edited([](FieldRecord* f) { f->scrollPosition = 20; });
+    ASSERT_NO_FATAL_FAILURE(
+        edited.Edit(fContexts.window, "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12", 10));
     // Two lines taller: the position moves two lines on, from 2 to 4 of at most 12 - 6.
-    object.Offset(Rect{10, 10, 50, 110}, Rect{10, 10, 70, 110});
-    EXPECT_EQ(RecordAs<FieldRecord>(field)->scrollPosition, 40);
-    object.SetTextRecord(nullptr);
-    TEDispose(te);
-    RecordAs<FieldRecord>(field)->controlRef = 0;
-    DisposeControl(control);
+    edited.object.Offset(Rect{10, 10, 50, 110}, Rect{10, 10, 70, 110});
+    EXPECT_EQ(RecordAs<FieldRecord>(edited.field)->scrollPosition, 40);
 }
 
 // A damaged record's font leaves the entry record a line height of 0: the move counts it as 1.
 TEST_F(ControlTest, AMoveWithALineHeightOfZeroCountsItAsOne) {
-    FormRecordHandle field = NewFieldRecord();
-    RecordHolder record(field);
-    SetBounds(field, 10, 10, 50, 110);
-    RecordAs<FieldRecord>(field)->fontSize = 0;
-    RecordAs<FieldRecord>(field)->scrollPosition = 0;
-    TestControl object(nullptr, field, 1);
-    Handle extras = object.GetExtendedProperties(true);
-    ASSERT_NE(extras, nullptr);
-    (*extras)[kExtrasVertical] = 1;
-    const Rect bar{10, 110, 50, 126};
-    const uint8_t empty[1] = {0};
-    ControlRef control =
-        NewControl(fContexts.window, &bar, empty, true, 0, 0, 1, kControlPushButtonProc, 0);
-    ASSERT_NE(control, nullptr);
-    RecordAs<FieldRecord>(field)->controlRef = ToRef32(control);
-    const Rect text{10, 10, 50, 110};
-    TEHandle te = TENew(&text, &text);
-    ASSERT_NE(te, nullptr);
-    const char* lines = "one two three four five six seven eight nine ten eleven twelve";
-    TESetText(lines, int32_t(std::strlen(lines)), te);
-    (*te)->lineHeight = 0;
-    object.SetTextRecord(te);
+    EditedField edited([](FieldRecord* f) {
+        f->fontSize = 0;
+        f->scrollPosition = 0;
+    });
+    ASSERT_NO_FATAL_FAILURE(edited.Edit(
+        fContexts.window, "one two three four five six seven eight nine ten eleven twelve", 0));
 
-    object.Offset(Rect{10, 10, 50, 110}, Rect{10, 10, 90, 110});
-    EXPECT_GE(RecordAs<FieldRecord>(field)->scrollPosition, 0);
-    EXPECT_EQ((*te)->viewRect.bottom, 90);
+    edited.object.Offset(Rect{10, 10, 50, 110}, Rect{10, 10, 90, 110});
+    EXPECT_GE(RecordAs<FieldRecord>(edited.field)->scrollPosition, 0);
+    EXPECT_EQ((*edited.te)->viewRect.bottom, 90);
     Rect moved{};
-    GetControlBounds(control, &moved);
+    GetControlBounds(edited.control, &moved);
     EXPECT_EQ(moved.bottom, 90);
     EXPECT_EQ(moved.left, 110);
-
-    object.SetTextRecord(nullptr);
-    TEDispose(te);
-    DisposeControl(control);
-    RecordAs<FieldRecord>(field)->controlRef = 0;
 }
 
 TEST_F(ControlTest, ContentRectangleByLookAndKind) {
