@@ -240,6 +240,42 @@ TEST_F(ThemeButtonBackgroundTest, OnlyVisibleButtonsOfTheThemeLookAreRefreshed) 
     EXPECT_EQ(ControlTitle(), "OK");
 }
 
+// Drawing into another port than the button's window (an offscreen world): the kept world is
+// not made again, it takes that port's pixels under the button. A block without a world gets
+// none from that port: the button, drawn in its window, takes its background there.
+TEST_F(ThemeButtonBackgroundTest, DrawingOffscreenFillsTheKeptWorldFromThatPort) {
+    Paint(kRed);
+    RefreshThemeButtonBackgrounds(fContext);
+    Handle block = Block();
+    ASSERT_NE(block, nullptr);
+    GWorldPtr world = WorldOf(block);
+    ASSERT_NE(world, nullptr);
+    const Rect all{0, 0, 300, 400};
+    GWorldPtr other = nullptr;
+    ASSERT_EQ(NewGWorld(&other, 32, &all, nullptr, nullptr, 0), noErr);
+    SetGWorld(other, nullptr);
+    Paint(kBlue);
+    SetSlot(block, kRedrawBlockRequest, 1);
+    RefreshThemeButtonBackgrounds(fContext);
+    EXPECT_EQ(WorldOf(block), world);
+    EXPECT_EQ(kzplat::PortPixel(world, 350, 270), kBlue);
+    // A new block drawn offscreen: the world comes from the button's window (red), not from the
+    // port drawn into (blue).
+    DisposeGWorld(world);
+    DisposeHandle(block);
+    RemoveControlProperty(fControl, kRedrawRequestCreator, kRedrawRequestTag);
+    SetPort(fPort);
+    Paint(kRed);
+    SetGWorld(other, nullptr);
+    RefreshThemeButtonBackgrounds(fContext);
+    block = Block();
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(WorldOf(block), nullptr);
+    EXPECT_EQ(kzplat::PortPixel(WorldOf(block), 306, 256), kRed);
+    SetPort(fPort);
+    DisposeGWorld(other);
+}
+
 // The handler paints the kept background back under the button, but not over the form's
 // visible scroll bars that the block names.
 TEST_F(ThemeButtonBackgroundTest, TheHandlerPaintsTheKeptBackgroundBackAroundTheScrollBars) {
