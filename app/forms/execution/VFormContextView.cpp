@@ -321,8 +321,9 @@ void VFormContext::Draw(const Rect* rect) {
             // List rows are drawn by list contexts; the record context's default buttons by it.
             if (!fListMode) DrawObjects(area, true, -1);
             EndOffscreenDrawing();
-            // The default buttons the drawing asked for, over the page now on the screen.
-            if (!fListMode) DrawRequestedDefaultButtons(fPageObjects);
+            // The theme's default buttons over the page now on the screen, each over the
+            // background it keeps.
+            if (!fListMode) RefreshThemeButtonBackgrounds(this);
         }
         DisposeRgn(area);
     }

@@ -3,6 +3,8 @@
 // yet, so it draws, places and tracks nothing. Counted: the context keeps one reference.
 #pragma once
 
+#include <kzmac/Controls.h>
+
 #include <cstdint>
 
 #include "toolbox/core/VObject.h"
@@ -28,6 +30,9 @@ public:
     int32_t GetVerticalValue() const { return fVerticalValue; }
     // Draws both bars: nothing to draw without controls.
     void DrawScrollBars() {}
+    // The system controls of the two bars: none yet.
+    ControlRef GetVerticalControl() const { return nullptr; }
+    ControlRef GetHorizontalControl() const { return nullptr; }
     VFormContext* GetContext() const { return fContext; }
 
 private:

@@ -66,6 +66,7 @@ struct Control {
     bool enabled = true;
     int16_t procID = pushButProc;
     ControlActionUPP action = nullptr;
+    ControlFontStyleRec fontStyle{};
     std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;
 };
 
@@ -989,6 +990,32 @@ void GetControlTitle(ControlRef theControl, Str255 title) {
     if (!title) return;
     title[0] = 0;
     if (Control* c = LiveControl(theControl)) std::memcpy(title, c->title, size_t{c->title[0]} + 1);
+}
+
+void SetControlTitle(ControlRef theControl, ConstStr255Param title) {
+    Control* c = LiveControl(theControl);
+    if (!c) return;
+    if (title)
+        std::memcpy(c->title, title, size_t{title[0]} + 1);
+    else
+        c->title[0] = 0;
+    if (c->visible) Draw1Control(theControl);
+}
+
+OSStatus SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec* inStyle) {
+    Control* c = LiveControl(inControl);
+    if (!c) return errUnknownControl;
+    if (!inStyle) return paramErr;
+    c->fontStyle = *inStyle;
+    return noErr;
+}
+
+OSStatus GetControlFontStyle(ControlRef inControl, ControlFontStyleRec* outStyle) {
+    Control* c = LiveControl(inControl);
+    if (!c) return errUnknownControl;
+    if (!outStyle) return paramErr;
+    *outStyle = c->fontStyle;
+    return noErr;
 }
 
 OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl) {

@@ -89,6 +89,31 @@ int16_t GetControlProcID(ControlRef theControl);
 OSStatus CreateRootControl(WindowRef inWindow, ControlRef* outControl);
 // The control's title; empty for a control that is not live.
 void GetControlTitle(ControlRef theControl, Str255 title);
+// Replaces the title (null: empty) and draws a visible control again; nothing for a control
+// that is not live.
+void SetControlTitle(ControlRef theControl, ConstStr255Param title);
+
+// The font, size and face a control's text uses: each member counts only when its bit is set
+// in flags (font 0x0001, face 0x0002, size 0x0004); the other members are kept as given. A new
+// control has none (flags 0).
+enum : int16_t {
+    kControlUseFontMask = 0x0001,
+    kControlUseFaceMask = 0x0002,
+    kControlUseSizeMask = 0x0004,
+};
+struct ControlFontStyleRec {
+    int16_t flags;
+    int16_t font;
+    int16_t size;
+    int16_t style;
+    int16_t mode;
+    int16_t just;
+    RGBColor foreColor;
+    RGBColor backColor;
+};
+// errUnknownControl for a control that is not live, paramErr for a null record.
+OSStatus SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec* inStyle);
+OSStatus GetControlFontStyle(ControlRef inControl, ControlFontStyleRec* outStyle);
 OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl);
 
 Boolean IsControlVisible(ControlRef inControl);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "WindowState.h"
 
 namespace {
@@ -105,6 +107,59 @@ TEST(ControlTargets, LiveScrollBarsAnswerTheirPartsAndKeepTheirAction) {
     DisposeControl(scroll);
     EXPECT_EQ(GetControlProcID(scroll), -1);
     EXPECT_EQ(GetControlAction(scroll), nullptr);
+    kzplat::windows::DisposeWindow(window);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ControlTargets, ASetTitleIsKeptAndDrawsAVisibleControlAgain) {
+    WindowRef window = kzplat::windows::NewWindow(Rect{40, 40, 240, 340});
+    ASSERT_NE(window, nullptr);
+    const Rect box{10, 10, 30, 90};
+    const uint8_t title[] = "\x02OK";
+    ControlRef button = NewControl(window, &box, title, true, 0, 0, 1, kControlPushButtonProc, 0);
+    ASSERT_NE(button, nullptr);
+    DrawLog log;
+    EventHandlerRef handler = nullptr;
+    ASSERT_EQ(InstallEventHandler(GetControlEventTarget(button), CountDraws, 1, &kDrawEvent, &log,
+                                  &handler),
+              noErr);
+    const uint8_t other[] = "\x06"
+                            "Cancel";
+    SetControlTitle(button, other);
+    Str255 got;
+    GetControlTitle(button, got);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got + 1), got[0]), "Cancel");
+    EXPECT_EQ(log.calls, 1);
+    // Hidden: kept, not drawn.
+    SetControlVisibility(button, false, false);
+    SetControlTitle(button, nullptr);
+    GetControlTitle(button, got);
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(log.calls, 1);
+
+    ControlFontStyleRec style{};
+    EXPECT_EQ(GetControlFontStyle(button, &style), noErr);
+    EXPECT_EQ(style.flags, 0);
+    style.flags = kControlUseFontMask | kControlUseSizeMask | kControlUseFaceMask;
+    style.font = 3;
+    style.size = 12;
+    style.style = 1;
+    EXPECT_EQ(SetControlFontStyle(button, &style), noErr);
+    ControlFontStyleRec back{};
+    EXPECT_EQ(GetControlFontStyle(button, &back), noErr);
+    EXPECT_EQ(back.flags, style.flags);
+    EXPECT_EQ(back.font, 3);
+    EXPECT_EQ(back.size, 12);
+    EXPECT_EQ(back.style, 1);
+    EXPECT_EQ(SetControlFontStyle(button, nullptr), paramErr);
+    DisposeControl(button);
+    // A control that is gone.
+    EXPECT_EQ(SetControlFontStyle(button, &style), errUnknownControl);
+    EXPECT_EQ(GetControlFontStyle(button, &back), errUnknownControl);
+    SetControlTitle(button, other);
     kzplat::windows::DisposeWindow(window);
 }
 
