@@ -29,6 +29,7 @@
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "language/LineExecution.h"
 #include "language/MethodContext.h"
 #include "looks/core/VI_Manager.h"
@@ -46,7 +47,9 @@
 #include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
 #include "storage/transactions/Transactions.h"
+#include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/system/VIntlMgr.h"
 
 namespace {
 
@@ -63,15 +66,12 @@ constexpr int kIdleLimit = 20;
 
 constexpr ResType kFormType = 0x464F4B7A; // 'FOKz'
 
-// The form of the runs: a title on every page and a label on page 1. (A variable object would
-// leave a character converter's tables behind at the end of the test program: a form with one
-// loaded in a process with the toolbox's international objects loses them, whether it runs or
-// not.)
+// The form of the runs: a title on every page and a variable object on page 1.
 const char* const kRunForm = "form formObjectName=\"Entry\"\n"
                              "page\n"
                              "text bounds=4,4,20,200 text=\"Customer\"\n"
                              "page\n"
-                             "text bounds=30,10,50,200 text=\"Name\"\n";
+                             "variable bounds=30,10,50,200 name=\"v1\" variableName=\"v1\"\n";
 
 using Step = std::function<void(saisierec*)>;
 
@@ -708,6 +708,30 @@ TEST_F(FormRunLoopsTest, AFormSuspendedAndDeletedDuringTheRunIsNotResumed) {
         EXPECT_TRUE(accepted);
         EXPECT_EQ(nullptr, VFormContext::FromObject(GetWindowAttachedObject(user.window)));
     });
+}
+
+// The controls' shared text engines, made by the form's variable object, hold references to
+// the default international manager; the process-wide entry of the form objects owns them, and
+// destroying it gives every reference back, so that nothing of the manager or its converter
+// outlives the international objects at the end of the program.
+TEST_F(FormRunLoopsTest, TheFormObjectsEntryGivesBackTheSharedEnginesReferences) {
+    const ProcessWideEntry* entry = GetProcessWideEntry(ProcessWidePlace::kFormObjects);
+    ASSERT_NE(nullptr, entry);
+    ASSERT_TRUE(IsProcessWideEntryMade(ProcessWidePlace::kFormObjects));
+    ASSERT_NE(nullptr, gDefaultIntlMgr);
+    // From no shared engines on, whatever the tests before made.
+    entry->destroy();
+    entry->make(ProcessWideStart{});
+    const int32_t references = gDefaultIntlMgr->GetRefCount();
+    WithForm([&](DatabaseOpenState& state, Handle) {
+        EXPECT_TRUE(Run(state, 0, true, {Action(kStandardActionAccept)}));
+    });
+    ASSERT_NE(nullptr, VFormObject_Control::GetCurrentSharedEngine());
+    EXPECT_GT(gDefaultIntlMgr->GetRefCount(), references);
+    entry->destroy();
+    EXPECT_EQ(nullptr, VFormObject_Control::GetCurrentSharedEngine());
+    EXPECT_EQ(references, gDefaultIntlMgr->GetRefCount());
+    entry->make(ProcessWideStart{});
 }
 
 } // namespace
