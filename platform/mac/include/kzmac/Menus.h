@@ -105,9 +105,9 @@ enum : OSStatus {
 
 // Menus live in the low arena and are checked against the live menus before use.
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle);
-// A menu without title or items drawn by the procedure of the specification (kind
+// A menu without title or items drawn by the procedure its definition names (kind
 // kMenuDefProcPtr), which gets the init message at once: a non-zero answer there disposes of the
-// menu again and is the result. paramErr for no specification, another kind, no procedure or
+// menu again and is the result. paramErr for no definition, another kind, no procedure or
 // no out.
 OSStatus CreateCustomMenu(const MenuDefSpec* inDefSpec, MenuID inMenuID,
                           MenuAttributes inMenuAttributes, MenuRef* outMenu);
