@@ -99,7 +99,7 @@ public:
                            static_cast<int32_t>(items.size()));
     }
     void SetEnable(const char* variable, bool on) override {
-        DialKzSetEnabled(fDialog, PName(variable).bytes, on);
+        DialKzSetEnable(fDialog, PName(variable).bytes, on);
     }
     void SetEnterable(const char* variable, bool on) override {
         DialKzSetEnterable(fDialog, PName(variable).bytes, on);

@@ -219,8 +219,8 @@ bool DialKzSelectHListItem(DialKzDialog* dialog, const unsigned char* variable, 
     return false;
 }
 
-bool DialKzGetHListSelection(const DialKzDialog* dialog, const unsigned char* variable,
-                             int32_t* reference, unsigned char* text) {
+bool DialKzGetListCurrentItem(const DialKzDialog* dialog, const unsigned char* variable,
+                              int32_t* reference, unsigned char* text) {
     if (reference) *reference = 0;
     if (text) text[0] = 0;
     const DialKzDialog::Variable* v = Find(dialog, variable);
@@ -285,7 +285,7 @@ int32_t DialKzGetArrayLong(const DialKzDialog* dialog, const unsigned char* vari
     return v->longs[size_t(element - 1)];
 }
 
-void DialKzSetEnabled(DialKzDialog* dialog, const unsigned char* variable, bool enabled) {
+void DialKzSetEnable(DialKzDialog* dialog, const unsigned char* variable, bool enabled) {
     if (DialKzDialog::Variable* v = Make(dialog, variable)) v->enabled = enabled;
 }
 

@@ -64,8 +64,8 @@ void DialKzSetHList(DialKzDialog* dialog, const unsigned char* variable, HListRe
 // Selects the item of the variable's list with this reference; false when there is none.
 bool DialKzSelectHListItem(DialKzDialog* dialog, const unsigned char* variable, int32_t reference);
 // The selected item: its reference and text (256 bytes); false when nothing is selected.
-bool DialKzGetHListSelection(const DialKzDialog* dialog, const unsigned char* variable,
-                             int32_t* reference, unsigned char* text);
+bool DialKzGetListCurrentItem(const DialKzDialog* dialog, const unsigned char* variable,
+                              int32_t* reference, unsigned char* text);
 
 // A number variable: a check box, a radio button, or the selected element of an array (1
 // first, 0 none); 0 for a variable the dialog lacks.
@@ -84,5 +84,5 @@ bool DialKzGetArrayText(const DialKzDialog* dialog, const unsigned char* variabl
 int32_t DialKzGetArrayLong(const DialKzDialog* dialog, const unsigned char* variable,
                            int32_t element);
 // Whether the object of a variable can be used (a button, a list); true for one never set.
-void DialKzSetEnabled(DialKzDialog* dialog, const unsigned char* variable, bool enabled);
+void DialKzSetEnable(DialKzDialog* dialog, const unsigned char* variable, bool enabled);
 bool DialKzIsEnabled(const DialKzDialog* dialog, const unsigned char* variable);

@@ -1308,7 +1308,7 @@ public:
     }
     bool GetListSelection(void* dialog, const unsigned char* variable, unsigned char* text,
                           int32_t* reference) override {
-        return DialKzGetHListSelection(Live(dialog), variable, reference, text);
+        return DialKzGetListCurrentItem(Live(dialog), variable, reference, text);
     }
     void CloseDialog(void* dialog) override { DialKzCloseDialog(Live(dialog)); }
     void Beep(int16_t duration) override { SysBeep(duration); }

@@ -79,7 +79,7 @@ public:
     void ProgressSetText(ConstStr255Param text) override { ::ProgressSetText(text); }
     bool ProgressIsStopped() override { return ::ProgressIsStopped(); }
     void ProgressClose() override { ::ProgressClose(); }
-    void FormatByteSize(int64_t bytes, Str255 out) override { ::FormatByteSize(bytes, out); }
+    void SizeText(int64_t bytes, Str255 out) override { ::SizeText(bytes, out); }
 };
 
 ProgressForStorage gProgressForStorage;
@@ -134,7 +134,7 @@ int32_t ProgressNesting() {
     return gNesting;
 }
 
-void FormatByteSize(int64_t bytes, Str255 out) {
+void SizeText(int64_t bytes, Str255 out) {
     const bool small = bytes < kSizeKilobyteThreshold;
     std::string text = std::to_string(small ? bytes : bytes / 1024);
     Str255 unit = {0};

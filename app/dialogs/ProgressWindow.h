@@ -32,7 +32,7 @@ void ProgressClose();
 int32_t ProgressNesting();
 // Below 10,240 the number followed by 'STR#' 852 item 12, otherwise the number / 1024 followed
 // by item 13.
-void FormatByteSize(int64_t bytes, Str255 out);
+void SizeText(int64_t bytes, Str255 out);
 
 // The descriptor the terminal line goes to (standard error unless a test names another).
 void SetProgressLineDescriptor(int fd);

@@ -275,12 +275,12 @@ void VCacheManager::DrawStatistics() {
         GetIndString(title, kFlushStepTitleList, static_cast<short>(fStep));
     IStorageProgressServices& sizes = StorageProgressServices();
     Str255 size = {0};
-    sizes.FormatByteSize(gState.fBytesWritten, size);
+    sizes.SizeText(gState.fBytesWritten, size);
     Str255 flushed = {0};
     SetPString(flushed, "Flushed: " + PString(size));
     const uint32_t ticks = TicksBetween(now, fStartTick);
     const int64_t rate = ticks == 0 ? 0 : 60 * gState.fBytesWritten / ticks;
-    sizes.FormatByteSize(rate, size);
+    sizes.SizeText(rate, size);
     Str255 perSecond = {0};
     SetPString(perSecond, "Bytes/s: " + PString(size));
     StorageFlushWindow().DrawFlushStatistics(title, flushed, perSecond);

@@ -350,7 +350,7 @@ bool IStorageProgressServices::ProgressIsStopped() {
 
 void IStorageProgressServices::ProgressClose() {}
 
-void IStorageProgressServices::FormatByteSize(int64_t bytes, Str255 out) {
+void IStorageProgressServices::SizeText(int64_t bytes, Str255 out) {
     if (bytes < kSizeKilobyteThreshold)
         SetPString(out, std::to_string(bytes) + " bytes");
     else

@@ -258,7 +258,7 @@ public:
     virtual void ProgressClose();
     // A byte count as a size text: below 10,240 the number and 'STR#' 852 item 12, otherwise the
     // number / 1024 and item 13.
-    virtual void FormatByteSize(int64_t bytes, Str255 out);
+    virtual void SizeText(int64_t bytes, Str255 out);
 
 protected:
     ~IStorageProgressServices() = default;

@@ -95,11 +95,11 @@ TEST_F(DialKzTest, VariablesListsAndFocus) {
     ASSERT_TRUE(HListAppendItem(list, 0, PStr("Bob"), -12));
     DialKzSetHList(dialog, PStr("listpass"), list);
     int32_t reference = 1;
-    EXPECT_FALSE(DialKzGetHListSelection(dialog, PStr("listpass"), &reference, text));
+    EXPECT_FALSE(DialKzGetListCurrentItem(dialog, PStr("listpass"), &reference, text));
     EXPECT_EQ(0, reference);
     EXPECT_FALSE(DialKzSelectHListItem(dialog, PStr("listpass"), 5));
     ASSERT_TRUE(DialKzSelectHListItem(dialog, PStr("listpass"), -12));
-    ASSERT_TRUE(DialKzGetHListSelection(dialog, PStr("listpass"), &reference, text));
+    ASSERT_TRUE(DialKzGetListCurrentItem(dialog, PStr("listpass"), &reference, text));
     EXPECT_EQ(-12, reference);
     EXPECT_EQ("Bob", PascalText(text));
 

@@ -140,7 +140,7 @@ public:
     void ProgressSetText(ConstStr255Param) override {}
     bool ProgressIsStopped() override { return false; }
     void ProgressClose() override {}
-    void FormatByteSize(int64_t, Str255 out) override { out[0] = 0; }
+    void SizeText(int64_t, Str255 out) override { out[0] = 0; }
 
     int opened = 0;
     int atOpen = 0;
