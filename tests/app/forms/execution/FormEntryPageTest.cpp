@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "FormEventFixture.h"
+#include "FormEntryFixture.h"
 #include "FormPageTestSupport.h"
 #include "FormRecordTestSupport.h"
 #include "PascalStrings.h"
@@ -28,7 +28,6 @@
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormMouse.h"
-#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/FieldValues.h"
@@ -39,9 +38,6 @@
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/core/ValueCell.h"
-#include "toolbox/system/EngineCallback.h"
-#include "toolbox/system/VKzEvent.h"
-#include "ui/VEngine.h"
 
 namespace kztest {
 namespace {
@@ -68,51 +64,20 @@ const char* const kEntryPageForm =
 
 constexpr uint8_t kCharTab = 9;
 
-VKzEvent* gProcessedEvent = nullptr;
-
-void HostCallback(int32_t selector, EngineBlock* block) {
-    if (selector == -561) block->fHandle = reinterpret_cast<PA_Handle>(gProcessedEvent);
-}
-
-class FormEntryPageTest : public FormEventFixture {
+class FormEntryPageTest : public FormEntryFixture {
 protected:
     const char* FormText() const override { return kEntryPageForm; }
 
     void SetUp() override {
-        fPage.Start();
-        fBridge = new VEngine(HostCallback);
-        gEngine = fBridge;
-        FormEventFixture::SetUp();
-        ASSERT_NE(fContext, nullptr);
+        ASSERT_NO_FATAL_FAILURE(FormEntryFixture::SetUp());
         LoadSeparatorStrings();
-        fContext->SetWindow(new VFormWindow(fWindow));
-        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
-        ASSERT_TRUE(EnsureAppSettingsBlock());
     }
     void TearDown() override {
         UnloadCurrentRecord(fStates);
         if (fRecord) fRecord->tableStates = nullptr;
-        if (fContext) {
-            fContext->focusObject = nullptr;
-            for (VFormObject_Control* object : Objects())
-                if (object->GetTextView()) object->DetachFromPage(false);
-        }
-        FormEventFixture::TearDown();
-        DisposeWindowTable();
-        gEngine = nullptr;
-        delete fBridge;
-        EngineCallback = nullptr;
-        fPage.Stop();
+        FormEntryFixture::TearDown();
     }
 
-    std::vector<VFormObject_Control*> Objects() const {
-        std::vector<VFormObject_Control*> objects;
-        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
-            if (auto* o = dynamic_cast<VFormObject_Control*>(
-                    FromRef32As<VFormObject>((*r)->runtimeObject)))
-                objects.push_back(o);
-        return objects;
-    }
     VFormObject_Control* Named(const char* name) const {
         for (VFormObject_Control* o : Objects()) {
             FormRecordHandle r = o->GetRecord();
@@ -122,18 +87,11 @@ protected:
         }
         return nullptr;
     }
-    void Key(uint8_t c, uint32_t keyCode) {
-        EventRecord e = MakeEvent(keyDown, keyCode << 8 | c, 0);
-        VKzEvent classic(e);
-        gProcessedEvent = &classic;
-        HandleFormWindowEvent(fContext, &e);
-        gProcessedEvent = nullptr;
-    }
     // Digits with the virtual key codes of the US keyboard layout.
     void TypeDigits(const std::string& digits) {
         static const uint32_t kCodes[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
         for (char c : digits)
-            Key(uint8_t(c), kCodes[c - '0']);
+            Key(uint8_t(c), 0, kCodes[c - '0']);
     }
     void SetLong(const char* name, int32_t value) {
         ValueCell cell{};
@@ -155,8 +113,6 @@ protected:
     }
 
     Handle fBuffer = nullptr; // the current record's, freed with its state
-    VEngine* fBridge = nullptr;
-    FormPageServices fPage;
 };
 
 TEST_F(FormEntryPageTest, APageHalfwayThroughItsEntry) {
