@@ -23,11 +23,11 @@
 #include "forms/execution/EntryValues.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
 #include "shell/windows/MessageAlerts.h"
 #include "storage/records/RecordServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
-#include "toolbox/system/TextCompare.h"
 
 HListRecord* gHListChain = nullptr;
 
@@ -869,59 +869,281 @@ bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, i
     return AppendUnder(list, p, depth, text, reference) != nullptr;
 }
 
+// --- selection ---
+
 namespace {
 
-// Sorts the chain from *first and, below it, every chain of children; *first becomes the new
-// head. A chain for which memory fails keeps its order.
-void SortChain(HListRef list, HListItemHandle* first, bool ascending, int32_t depth,
-               WalkPath& path) {
-    if (depth >= kHListMaxDepth || !*first) return;
-    std::vector<HListItemHandle> items;
-    bool sorted = true;
-    try {
-        for (HListItemHandle h = *first; h; h = (*h)->next)
-            items.push_back(h);
-        std::stable_sort(items.begin(), items.end(), [&](HListItemHandle a, HListItemHandle b) {
-            const int16_t order =
-                CompareTextOrder((*a)->text + 1, (*b)->text + 1, (*a)->text[0], (*b)->text[0]);
-            return ascending ? order < 0 : order > 0;
-        });
-    } catch (const std::bad_alloc&) {
-        sorted = false;
-    }
-    if (sorted && !items.empty()) {
-        for (size_t i = 0; i + 1 < items.size(); ++i)
-            (*items[i])->next = items[i + 1];
-        (*items.back())->next = nullptr;
-        *first = items.front();
-    }
-    for (HListItemHandle h = *first; h; h = (*h)->next) {
-        HListRecord* sublist = (*h)->sublist;
-        if (!sublist) {
-            HListItemHandle children = (*h)->firstChild;
-            SortChain(list, &children, ascending, depth + 1, path);
-            (*h)->firstChild = children;
-        } else if (HListIsValid(sublist) && !path.Holds(sublist) && path.count < kHListMaxDepth) {
-            path.lists[path.count++] = sublist;
-            SortChain(sublist, &sublist->firstItem, ascending, depth + 1, path);
-            --path.count;
-            sublist->lastItem = ChainEnd(sublist->firstItem);
-            sublist->dirty = 1;
-            (*h)->firstChild = sublist->firstItem;
-        }
-    }
+// Scrolls the current row fully into view without drawing (the view draws it at its next
+// redraw); nothing in pop-up mode, without a current row or before the view has laid out rows.
+void ScrollCurrentIntoView(HListRef list) {
+    if (!list->collapsible || list->currentRow <= 0 || list->pageRows <= 0) return;
+    const int32_t height = list->content.bottom - list->content.top;
+    const bool exact = list->rowHeight > 0 && height == list->pageRows * list->rowHeight;
+    const int32_t current = list->currentRow;
+    const int32_t top = list->topRow;
+    int32_t newTop = top;
+    if (top >= current)
+        newTop = current - 1;
+    else if (top + list->pageRows - (exact ? 0 : 1) < current)
+        newTop = exact ? current - list->pageRows : current - list->pageRows + 1;
+    list->topRow = int16_t(std::max<int32_t>(0, newTop));
+}
+
+// The row of item, 0 when it has none.
+int16_t RowOfItem(HListRef list, HListItemHandle item) {
+    if (!list->rows) return 0;
+    for (int16_t row = 1; row <= list->rowCount; ++row)
+        if (HListGetItem(list, row) == item) return row;
+    return 0;
+}
+
+bool MultipleSelectionInForce(const HListRecord* list) {
+    return list->multiAllowed && list->multiActive;
+}
+
+// Sets (or clears) the selected flag of every row's item but the current row's.
+void FlagAllButCurrent(HListRef list, bool selected) {
+    for (int16_t row = 1; row <= list->rowCount; ++row)
+        if (row != list->currentRow)
+            if (HListItemHandle item = HListGetItem(list, row)) (*item)->selected = selected;
+}
+
+bool MatchesTableField(HListItemHandle item, int32_t table, int16_t field) {
+    return (*item)->userData == table && ((*item)->number == field || field == kHListAnyField);
 }
 
 } // namespace
 
+bool HListSelectItem(HListRef list, HListItemHandle item, bool expandItself, int32_t scrollToken) {
+    if (!HListIsValid(list) || !item) return false;
+    // The items on the way down to the item, by depth.
+    HListItemHandle onPath[kHListMaxDepth] = {};
+    int32_t foundDepth = -1;
+    auto visit = [&](HListItemHandle h, int32_t depth) {
+        onPath[depth] = h;
+        if (h != item) return false;
+        foundDepth = depth;
+        return true;
+    };
+    if (!WalkList(list, visit)) return false;
+    bool changed = false;
+    for (int32_t d = 0; d < foundDepth; ++d)
+        if (!HListGetExpanded(onPath[d], list)) {
+            HListSetExpanded(onPath[d], list, true);
+            changed = true;
+        }
+    if (changed) list->dirty = 1;
+    if (expandItself && HListChildrenOf(item)) {
+        HListSetExpanded(item, list, true);
+        list->dirty = 1;
+    }
+    HListUpdateRows(list);
+    const int16_t row = RowOfItem(list, item);
+    // Found but given no row (the rows could not be built): nothing is selected.
+    if (row == 0) return false;
+    if (row != list->currentRow) HListSetMultipleSelection(list, false);
+    list->currentRow = row;
+    if (scrollToken != list->scrollToken || scrollToken == -1) ScrollCurrentIntoView(list);
+    list->scrollToken = scrollToken;
+    return true;
+}
+
+bool HListSelectTableFieldItem(HListRef list, int32_t table, int16_t field, HListItemHandle item,
+                               bool expand) {
+    if (!HListIsValid(list)) return false;
+    if (item && HListSelectItem(list, item, expand, -1)) {
+        if (!MatchesTableField(item, table, field))
+            if (HListItemHandle found = HListFindTableFieldInList(list, table, field))
+                HListSelectItem(list, found, expand, -1);
+        return true;
+    }
+    HListItemHandle found = HListFindTableFieldInList(list, table, field);
+    return found && HListSelectItem(list, found, expand, -1);
+}
+
+void HListMoveSelectionFlag(HListRef list, int32_t fromRow, int32_t toRow) {
+    if (!HListIsValid(list)) return;
+    HListUpdateRows(list);
+    if (HListItemHandle from = HListGetItem(list, fromRow)) (*from)->selected = 0;
+    if (HListItemHandle to = HListGetItem(list, toRow)) (*to)->selected = 1;
+}
+
+void HListSetMultipleSelection(HListRef list, bool on) {
+    if (!HListIsValid(list)) return;
+    if (bool(list->multiActive) != on) {
+        HListUpdateRows(list);
+        FlagAllButCurrent(list, false);
+    }
+    list->multiActive = on ? 1 : 0;
+}
+
+void HListSelectAll(HListRef list) {
+    if (!HListIsValid(list) || !MultipleSelectionInForce(list)) return;
+    HListUpdateRows(list);
+    FlagAllButCurrent(list, true);
+}
+
+bool HListMultiAllowed(const HListRecord* list) {
+    return HListIsValid(list) && list->multiAllowed;
+}
+
+bool HListMultiActive(const HListRecord* list) {
+    return HListIsValid(list) && list->multiActive;
+}
+
+int16_t HListSelectionPosition(HListRef list) {
+    if (!HListIsValid(list)) return 0;
+    if (!MultipleSelectionInForce(list)) return list->currentRow;
+    HListUpdateRows(list);
+    for (int16_t row = 1; row <= list->rowCount; ++row)
+        if (HListItemHandle item = HListGetItem(list, row); item && (*item)->selected)
+            return list->currentRow;
+    return 0;
+}
+
+int16_t HListFirstSelectedRow(HListRef list) {
+    if (!HListIsValid(list)) return 0;
+    if (!MultipleSelectionInForce(list)) return list->currentRow;
+    HListUpdateRows(list);
+    for (int16_t row = 1; row <= list->rowCount; ++row)
+        if (HListItemHandle item = HListGetItem(list, row); item && (*item)->selected) return row;
+    return 0;
+}
+
+// --- sorting ---
+
+namespace {
+
+// Whether the comparison of a's text with b's answers direction.
+bool Compares(HListItemHandle a, HListItemHandle b, int16_t direction) {
+    return CompareNameStrings((*a)->text, (*b)->text) == direction;
+}
+
+HListItemHandle SortChainAt(HListItemHandle first, int16_t direction, int32_t depth,
+                            WalkPath& path) {
+    if (depth >= kHListMaxDepth || !first) return first;
+    int32_t count = 0;
+    for (HListItemHandle h = first; h; h = (*h)->next)
+        ++count;
+    auto* items = reinterpret_cast<HListItemHandle*>(NewPtr(Size(count) * Size(sizeof first)));
+    // Without the block the chain keeps its order; its children are sorted all the same.
+    if (items) {
+        int32_t i = 0;
+        for (HListItemHandle h = first; h; h = (*h)->next)
+            items[i++] = h;
+        for (i = 0; i < count; ++i)
+            HLock(reinterpret_cast<Handle>(items[i]));
+        HListQuickSort(items, 0, count - 1, direction);
+        for (i = 0; i + 1 < count; ++i)
+            (*items[i])->next = items[i + 1];
+        (*items[count - 1])->next = nullptr;
+        for (i = 0; i < count; ++i)
+            HUnlock(reinterpret_cast<Handle>(items[i]));
+        first = items[0];
+        DisposePtr(reinterpret_cast<Ptr>(items));
+    }
+    for (HListItemHandle h = first; h; h = (*h)->next) {
+        bool pushed = false;
+        HListItemHandle children = ChildrenOnPath(h, path, &pushed);
+        HListItemHandle sorted =
+            children ? SortChainAt(children, direction, depth + 1, path) : nullptr;
+        if (pushed) --path.count;
+        if (!children) continue;
+        (*h)->firstChild = sorted;
+        if (HListRecord* sublist = (*h)->sublist; HListIsValid(sublist)) {
+            sublist->firstItem = sorted;
+            sublist->lastItem = ChainEnd(sorted);
+            sublist->dirty = 1;
+        }
+    }
+    return first;
+}
+
+// The item of another live list whose children are the chain from first (a list made over an
+// item's children), or null. The items' parent fields cannot tell: the list's own row rebuilds
+// clear them, and a parent removed since would be freed.
+HListItemHandle OwnerOfChain(HListRef list, HListItemHandle first) {
+    HListItemHandle found = nullptr;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        HListRecord* sublist = (*h)->sublist;
+        if ((*h)->firstChild != first || (sublist && !HListIsValid(sublist))) return false;
+        found = h;
+        return true;
+    };
+    for (HListRecord* other = gHListChain; other && !found; other = other->next)
+        if (other != list) WalkList(other, visit);
+    return found;
+}
+
+// Rebuilds the rows of a list that had some and selects its remembered item again.
+void ReselectAfterSort(HListRef list, HListItemHandle current) {
+    HListRebuildRows(list);
+    if (current) HListSelectItem(list, current, false, -1);
+}
+
+} // namespace
+
+void HListQuickSort(HListItemHandle* items, int32_t low, int32_t high, int16_t direction) {
+    if (!items) return;
+    // The larger part is sorted by the loop and the smaller by recursion, so that the stack
+    // stays shallow whatever the texts.
+    while (low < high) {
+        HListItemHandle pivot = items[low + (high - low) / 2];
+        int32_t i = low, j = high;
+        while (i <= j) {
+            while (i <= high && Compares(pivot, items[i], direction))
+                ++i;
+            while (j >= low && Compares(items[j], pivot, direction))
+                --j;
+            if (i <= j) {
+                std::swap(items[i], items[j]);
+                ++i;
+                --j;
+            }
+        }
+        if (j - low < high - i) {
+            if (low < j) HListQuickSort(items, low, j, direction);
+            low = i;
+        } else {
+            if (i < high) HListQuickSort(items, i, high, direction);
+            high = j;
+        }
+    }
+}
+
+HListItemHandle HListSortChain(HListItemHandle first, int16_t direction) {
+    WalkPath path;
+    return SortChainAt(first, direction, 0, path);
+}
+
 void HListSort(HListRef list, bool ascending) {
     if (!HListIsValid(list)) return;
-    WalkPath path;
-    path.lists[path.count++] = list;
-    SortChain(list, &list->firstItem, ascending, 0, path);
-    list->lastItem = ChainEnd(list->firstItem);
+    // The current items, taken from rows that are up to date.
+    const bool hadRows = list->rows != nullptr;
+    if (hadRows) HListUpdateRows(list);
+    HListItemHandle current = HListGetSelectedItem(list);
+    std::vector<std::pair<HListRef, HListItemHandle>> linked;
+    try {
+        ForLinkedLists(list, [&](HListRef l) {
+            if (!l->rows) return;
+            HListUpdateRows(l);
+            linked.emplace_back(l, HListGetSelectedItem(l));
+        });
+    } catch (const std::bad_alloc&) {
+        linked.clear();
+    }
     list->dirty = 1;
     HListMarkLinkedDirty(list);
+    HListItemHandle owner = list->firstItem ? OwnerOfChain(list, list->firstItem) : nullptr;
+    WalkPath path;
+    path.lists[path.count++] = list;
+    list->firstItem = SortChainAt(list->firstItem,
+                                  ascending ? kHListSortAscending : kHListSortDescending, 0, path);
+    list->lastItem = ChainEnd(list->firstItem);
+    if (owner) (*owner)->firstChild = list->firstItem;
+    if (hadRows) ReselectAfterSort(list, current);
+    for (auto& [l, item] : linked)
+        if (HListIsValid(l)) ReselectAfterSort(l, item);
 }
 
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,

@@ -238,6 +238,51 @@ int16_t HListFindRowOfData(const void* data, HListRef list);
 // Scrolls one row toward the end |n| times (n < 0) or toward the start n times (n > 0).
 void HListScrollBy(HListRef list, int32_t n);
 
+// --- selection ---
+// The single selection is currentRow; the multiple selection is the set of rows whose item has
+// its selected flag, in force only while both multiAllowed and multiActive are set.
+
+// Makes item current: every collapsed ancestor on its path is expanded (the item too when
+// expandItself is set and it has children), the rows are rebuilt when needed, multiple
+// selection is left when the row changes, and the row is scrolled into view unless scrollToken
+// is the one of the last call (-1 always scrolls). False when the item is not in the list.
+bool HListSelectItem(HListRef list, HListItemHandle item, bool expandItself, int32_t scrollToken);
+// Selects item when it is in the list; when it is not the item of table and field (or is not
+// given or not found), the item of table and field is selected instead. True when item was
+// found, else whether the item of table and field was.
+bool HListSelectTableFieldItem(HListRef list, int32_t table, int16_t field, HListItemHandle item,
+                               bool expand);
+// Clears the selected flag of fromRow's item and sets toRow's; rows outside the list are
+// ignored.
+void HListMoveSelectionFlag(HListRef list, int32_t fromRow, int32_t toRow);
+// Enters (on) or leaves multiple-selection state; a change clears the selected flag of every
+// row but the current one.
+void HListSetMultipleSelection(HListRef list, bool on);
+// In multiple-selection state, sets the selected flag of every row.
+void HListSelectAll(HListRef list);
+bool HListMultiAllowed(const HListRecord* list);
+bool HListMultiActive(const HListRecord* list);
+// currentRow; in multiple-selection state currentRow when some row is selected, else 0.
+int16_t HListSelectionPosition(HListRef list);
+// currentRow; in multiple-selection state the first selected row, else 0.
+int16_t HListFirstSelectedRow(HListRef list);
+
+// --- sorting ---
+// Direction of a sort: by the language's text comparison, ascending or descending.
+constexpr int16_t kHListSortAscending = 1;
+constexpr int16_t kHListSortDescending = 2;
+
+// Sorts every chain of the list by the items' texts; the current item of the list (and of every
+// live linked list) stays current. A list made over an item's children gives that item its new
+// first child. The sort is not stable. A chain whose block of items cannot be allocated keeps
+// its order; its child chains are still sorted.
+void HListSort(HListRef list, bool ascending);
+// Sorts items[low..high] in place (Hoare partition around the middle item).
+void HListQuickSort(HListItemHandle* items, int32_t low, int32_t high, int16_t direction);
+// Sorts the chain from first and, below it, every chain of children (a live sublist gets its
+// new first item); answers the chain's new first item.
+HListItemHandle HListSortChain(HListItemHandle first, int16_t direction);
+
 // --- the items by their place in the tree ---
 // An index counts the items in the tree's order (each item, then its children, then its next
 // sibling), 0 first, the items of live sublists included.
@@ -246,10 +291,6 @@ void HListScrollBy(HListRef list, int32_t n);
 // top level); false when memory fails, the parent is not in the list or its children would lie
 // deeper than kHListMaxDepth.
 bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference);
-// Sorts the items of every chain by their texts (the system's text order), ascending or
-// descending; items of equal texts keep their order; a chain for which memory fails keeps its
-// order.
-void HListSort(HListRef list, bool ascending);
 // Item index: its text (out holds 256 bytes), reference and its parent's reference (0 at the
 // top level); false outside the list.
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
