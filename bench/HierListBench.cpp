@@ -4,6 +4,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <string>
+#include <vector>
 
 #include "StructureBenchSupport.h"
 #include "dbfiles/PseudoResFile.h"
@@ -70,5 +71,41 @@ void BM_HierListLoad10000(benchmark::State& state) {
     HListDispose(list);
 }
 BENCHMARK(BM_HierListLoad10000)->Unit(benchmark::kMillisecond);
+
+// Sorting a flat list of N items whose texts come in a scrambled order; every iteration starts
+// from that order again (put back outside the timing) and sorts with the current row kept.
+void BM_HierListSort(benchmark::State& state) {
+    const auto n = int32_t(state.range(0));
+    HListRef list = HListInit();
+    std::vector<HListItemHandle> scrambled;
+    unsigned char text[32];
+    uint32_t seed = 12345;
+    for (int32_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string t = "Item " + std::to_string(seed % 1000003u);
+        text[0] = uint8_t(t.size());
+        std::copy(t.begin(), t.end(), text + 1);
+        HListItemHandle item = HListAppendItem(list, text, i + 1, 0, 0, nullptr, 0, 0, 0,
+                                               &list->firstItem, &list->lastItem);
+        if (!item) return state.SkipWithError("no memory for the items");
+        scrambled.push_back(item);
+    }
+    HListUpdateRows(list);
+    HListSelectItem(list, scrambled[size_t(n / 2)], false, -1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i + 1 < scrambled.size(); ++i)
+            (*scrambled[i])->next = scrambled[i + 1];
+        (*scrambled.back())->next = nullptr;
+        list->firstItem = scrambled.front();
+        list->lastItem = scrambled.back();
+        list->dirty = 1;
+        state.ResumeTiming();
+        HListSort(list, true);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    HListDispose(list);
+}
+BENCHMARK(BM_HierListSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

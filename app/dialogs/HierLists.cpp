@@ -741,8 +741,8 @@ HListItemHandle HListGetSelectedItem(HListRef list) {
 
 int16_t HListFindRowOfData(const void* data, HListRef list) {
     if (!data || !HListIsValid(list) || !list->rows) return 0;
-    for (int16_t row = 1; row <= list->rowCount; ++row)
-        if (*reinterpret_cast<void**>(HListGetItem(list, row)) == data) return row;
+    for (int32_t row = 1; row <= list->rowCount; ++row)
+        if (*reinterpret_cast<void**>(HListGetItem(list, row)) == data) return int16_t(row);
     return 0;
 }
 
@@ -892,8 +892,8 @@ void ScrollCurrentIntoView(HListRef list) {
 // The row of item, 0 when it has none.
 int16_t RowOfItem(HListRef list, HListItemHandle item) {
     if (!list->rows) return 0;
-    for (int16_t row = 1; row <= list->rowCount; ++row)
-        if (HListGetItem(list, row) == item) return row;
+    for (int32_t row = 1; row <= list->rowCount; ++row)
+        if (HListGetItem(list, row) == item) return int16_t(row);
     return 0;
 }
 
@@ -903,7 +903,7 @@ bool MultipleSelectionInForce(const HListRecord* list) {
 
 // Sets (or clears) the selected flag of every row's item but the current row's.
 void FlagAllButCurrent(HListRef list, bool selected) {
-    for (int16_t row = 1; row <= list->rowCount; ++row)
+    for (int32_t row = 1; row <= list->rowCount; ++row)
         if (row != list->currentRow)
             if (HListItemHandle item = HListGetItem(list, row)) (*item)->selected = selected;
 }
@@ -995,7 +995,7 @@ int16_t HListSelectionPosition(HListRef list) {
     if (!HListIsValid(list)) return 0;
     if (!MultipleSelectionInForce(list)) return list->currentRow;
     HListUpdateRows(list);
-    for (int16_t row = 1; row <= list->rowCount; ++row)
+    for (int32_t row = 1; row <= list->rowCount; ++row)
         if (HListItemHandle item = HListGetItem(list, row); item && (*item)->selected)
             return list->currentRow;
     return 0;
@@ -1005,8 +1005,9 @@ int16_t HListFirstSelectedRow(HListRef list) {
     if (!HListIsValid(list)) return 0;
     if (!MultipleSelectionInForce(list)) return list->currentRow;
     HListUpdateRows(list);
-    for (int16_t row = 1; row <= list->rowCount; ++row)
-        if (HListItemHandle item = HListGetItem(list, row); item && (*item)->selected) return row;
+    for (int32_t row = 1; row <= list->rowCount; ++row)
+        if (HListItemHandle item = HListGetItem(list, row); item && (*item)->selected)
+            return int16_t(row);
     return 0;
 }
 

@@ -411,6 +411,27 @@ TEST(HierListSelectionTest, EveryWalkKeepsTheDepthCap) {
         DisposeHandle(reinterpret_cast<Handle>(item));
 }
 
+TEST(HierListSelectionTest, AListOfTheMostRowsIsSearchedToItsEnd) {
+    // 32,768 items: the rows stop at 32,767, and every search over the rows ends there.
+    HListRef list = HListInit();
+    HListItemHandle lastItem = nullptr;
+    for (int32_t i = 0; i <= 32767; ++i)
+        lastItem = Append(list, i % 2 ? "b" : "a", i + 1, &list->firstItem, &list->lastItem);
+    ASSERT_NE(nullptr, lastItem);
+    Rows(list);
+    ASSERT_EQ(32767, list->rowCount);
+    EXPECT_FALSE(HListSelectItem(list, lastItem, false, -1)) << "found, but it has no row";
+    EXPECT_EQ(0, HListFindRowOfData(*lastItem, list));
+    EXPECT_EQ(32767, HListFindRowOfData(*HListGetItem(list, 32767), list));
+    list->multiAllowed = 1;
+    HListSetMultipleSelection(list, true);
+    EXPECT_EQ(0, HListSelectionPosition(list));
+    EXPECT_EQ(0, HListFirstSelectedRow(list));
+    HListSelectAll(list);
+    EXPECT_EQ(1, HListFirstSelectedRow(list));
+    HListDispose(list);
+}
+
 TEST(HierListSelectionTest, ForgedListReferencesAreRefused) {
     HListRef live = FlatList({"a"});
     HListRef gone = HListInit();
