@@ -10,6 +10,7 @@
 
 #include "Bytes.h"
 #include "FailEachStep.h"
+#include "HierListTestSupport.h"
 #include "PascalStrings.h"
 #include "PseudoTestSupport.h"
 #include "dbfiles/PseudoResFile.h"
@@ -21,31 +22,10 @@
 
 namespace {
 
+using kztest::Append;
 using kztest::PStr;
-
-std::string TextOf(HListItemHandle item) {
-    return item ? std::string(reinterpret_cast<const char*>((*item)->text + 1), (*item)->text[0])
-                : std::string("-");
-}
-
-// The texts of the rows, each indented by its level.
-std::vector<std::string> Rows(HListRef list) {
-    HListUpdateRows(list);
-    std::vector<std::string> out;
-    for (int32_t row = 1; row <= list->rowCount; ++row) {
-        HListItemHandle item = HListGetItem(list, row);
-        out.push_back(std::string(size_t(HListGetLevel(item, list)), ' ') + TextOf(item));
-    }
-    return out;
-}
-
-HListItemHandle Append(HListRef list, const char* text, int32_t reference, HListItemHandle* first,
-                       HListItemHandle* last, int32_t table = 0) {
-    HListItemHandle item =
-        HListAppendItem(list, PStr(text), reference, 0, table, nullptr, 1, 0, 0, first, last);
-    if (item) (*item)->reference = reference;
-    return item;
-}
+using kztest::Rows;
+using kztest::TextOf;
 
 // A list: a (b (c), d), e.
 HListRef SmallTree() {

@@ -9,41 +9,22 @@
 #include <vector>
 
 #include "FailEachStep.h"
+#include "HierListTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/HierLists.h"
 
 namespace {
 
+using kztest::Append;
 using kztest::PStr;
-
-std::string TextOf(HListItemHandle item) {
-    return item ? std::string(reinterpret_cast<const char*>((*item)->text + 1), (*item)->text[0])
-                : std::string("-");
-}
-
-std::vector<std::string> Rows(HListRef list) {
-    HListUpdateRows(list);
-    std::vector<std::string> out;
-    for (int32_t row = 1; row <= list->rowCount; ++row) {
-        HListItemHandle item = HListGetItem(list, row);
-        out.push_back(std::string(size_t(HListGetLevel(item, list)), ' ') + TextOf(item));
-    }
-    return out;
-}
+using kztest::Rows;
+using kztest::TextOf;
 
 std::vector<std::string> Chain(HListItemHandle first) {
     std::vector<std::string> out;
     for (HListItemHandle h = first; h; h = (*h)->next)
         out.push_back(TextOf(h));
     return out;
-}
-
-HListItemHandle Append(HListRef list, const char* text, int32_t reference, HListItemHandle* first,
-                       HListItemHandle* last, int32_t table = 0) {
-    HListItemHandle item =
-        HListAppendItem(list, PStr(text), reference, 0, table, nullptr, 1, 0, 0, first, last);
-    if (item) (*item)->reference = reference;
-    return item;
 }
 
 // Children texts appended under item.
