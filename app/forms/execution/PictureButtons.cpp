@@ -155,27 +155,25 @@ bool GetGridCellRect(const Rect& rect, int32_t cell, int32_t columns, int32_t ro
     return true;
 }
 
+namespace {
+
+// The 0-based segment of low..high, cut into count, that holds at; the last one past them all.
+int32_t SegmentHolding(int32_t low, int32_t high, int32_t count, int32_t at) {
+    for (int32_t index = 0; index < count; ++index) {
+        int32_t from = 0, to = 0;
+        Segment(low, high, count, index, 0, &from, &to);
+        if (at < to) return index;
+    }
+    return count - 1;
+}
+
+} // namespace
+
 int32_t FindGridCellAtPoint(const Rect& rect, int32_t columns, int32_t rows, Point point,
                             int32_t defaultCell) {
     if (columns <= 0 || rows <= 0 || !PtInRect(point, &rect)) return defaultCell;
-    int32_t column = columns - 1;
-    for (int32_t c = 0; c < columns; ++c) {
-        int32_t from = 0, to = 0;
-        Segment(rect.left, rect.right, columns, c, 0, &from, &to);
-        if (point.h < to) {
-            column = c;
-            break;
-        }
-    }
-    int32_t row = rows - 1;
-    for (int32_t r = 0; r < rows; ++r) {
-        int32_t from = 0, to = 0;
-        Segment(rect.top, rect.bottom, rows, r, 0, &from, &to);
-        if (point.v < to) {
-            row = r;
-            break;
-        }
-    }
+    const int32_t column = SegmentHolding(rect.left, rect.right, columns, point.h);
+    const int32_t row = SegmentHolding(rect.top, rect.bottom, rows, point.v);
     return row * columns + column + 1;
 }
 
