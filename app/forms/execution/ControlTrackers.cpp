@@ -139,10 +139,7 @@ void ClearOthersOfGroup(VFormObject* object) {
 namespace controltrackers {
 
 VFormObject* ActiveObjectOf(FormRecordHandle record) {
-    if (!record || !*record) return nullptr;
-    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize)
-        return nullptr;
-    if ((*record)->type != kActiveObjectRecordType) return nullptr;
+    if (!ActiveObjectRecordOf(record)) return nullptr;
     auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
     if (!object || object->GetRecord() != record) return nullptr;
     return object;
