@@ -7,11 +7,14 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "DialKzFixture.h"
 #include "PascalStrings.h"
+#include "TempFolder.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "forms/execution/saisierec.h"
@@ -230,6 +233,37 @@ TEST_F(DialKzModalTest, HeadlessADialogThatWaitedSixHundredTicksEnds) {
         EXPECT_GE(TickCount() - start, kDialKzHeadlessWaitTicks);
         DialKzCloseDialog(dialog, false);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The fixture dialog as it opens, drawn with box glyphs: its first page with the text
+// variable, the check box, "bAdd" and the Cancel and OK buttons.
+TEST_F(DialKzModalTest, TheOpenFixtureDialogMatchesItsGolden) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    WindowRef window = DialKzWindowOf(dialog);
+    ASSERT_NE(nullptr, window);
+    EventRecord update{};
+    update.what = updateEvt;
+    update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
+    unsigned char name[32];
+    bool hit = true;
+    EXPECT_TRUE(DialKzHandleEvent(dialog, &update, name, &hit, nullptr));
+    EXPECT_FALSE(hit);
+    kztest::TempFolder temp("dialkzpng");
+    const std::string path = temp.Path("dialkz_fixture_open.png");
+    ASSERT_EQ(noErr, kzplat::WritePortPNG(GetWindowPort(window), path.c_str()));
+    if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+        kztest::WriteFileBytes(std::string(out) + "/dialkz_fixture_open.png",
+                               kztest::ReadFileBytes(path));
+    EXPECT_EQ(
+        kztest::ReadFileBytes(path),
+        kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/dialkz_fixture_open.png"));
+    DialKzCloseDialog(dialog, false);
 }
 
 } // namespace
