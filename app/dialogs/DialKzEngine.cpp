@@ -382,8 +382,15 @@ WindowRef CreateDialogWindow(DialKzRecord* record, ConstStr255Param title, const
         form.height = std::max(form.height, h->minimumHeight);
     }
     const Rect none{0, 0, 0, 0};
-    const Rect rect = PlaceDialogWindow(record->name, record->dialogKind, given ? *given : none,
-                                        form, CurrentDialogScreen());
+    Rect rect = PlaceDialogWindow(record->name, record->dialogKind, given ? *given : none, form,
+                                  CurrentDialogScreen());
+    if (EmptyRect(&rect) && rect.right == kDialogNoPlacement) {
+        // No placement asked: the window has the form's size at the origin; its creator moves
+        // it where it wants it.
+        const int16_t width = form.width > 0 ? form.width : form.defaultWidth;
+        const int16_t height = form.height > 0 ? form.height : form.defaultHeight;
+        rect = Rect{0, 0, height, width};
+    }
     Str255 windowTitle = {0};
     if (title) CopyName(windowTitle, title, 255);
     int16_t type = windowType;
