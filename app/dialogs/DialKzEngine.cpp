@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
@@ -32,6 +33,8 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/AppWindows.h"
+#include "shell/windows/ProcessMenus.h"
+#include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
@@ -142,19 +145,60 @@ void SendFormEvent(DialKzRecord* record, uint16_t kind) {
     SetPort(kept);
 }
 
-// The menu arrangement of the modal step is kept as a flag: the process menu bars of the shell
-// carry no per-dialog disabling yet.
+// The running process's menu bar, when it has one.
+VKzMenuBar* ProcessMenuBar() {
+    return GetProcessMenuBar(GetCurrentProcessSlot());
+}
+
+// The modal step's menus: with the edit-menu bar (1500) every menu but 1500 and 151 goes off,
+// each recorded; with the edit menu (262) every menu but it; otherwise the process's bar is put
+// aside for one holding the edit menu alone. Quit and Preferences are off meanwhile and come
+// back as they were.
 void InstallDialogMenus(DialKzRecord* record) {
-    if (record->useOwnMenuBar && !record->menuBarInstalled) record->menuBarInstalled = 1;
+    if (!record->useOwnMenuBar || record->menuBarInstalled) return;
+    record->disabledMenus = NewHandle(0);
+    VKzMenuBar* bar = ProcessMenuBar();
+    if (bar) {
+        if (bar->GetMenuById(kDialKzMenuEditBar)) {
+            bar->DisableMenusSaving(record->disabledMenus);
+        } else if (bar->GetMenuById(kDialKzMenuEditOnly)) {
+            bar->DisableAllMenusExcept(kDialKzMenuEditOnly);
+        } else {
+            bar->Retain();
+            record->savedMenuBar = bar;
+            auto* own = new VKzMenuBar(VKzMenuBar::kNewEmpty);
+            if (own) {
+                if (MenuRef edit = GetMenuHandle(kDialKzMenuEditOnly)) own->InsertMenu(edit, 0);
+                SetCurrentProcessMenuBar(own);
+                own->Release();
+            }
+        }
+    }
+    record->quitWasEnabled = SetProcessQuitEnabled(false) ? 1 : 0;
+    record->preferencesWereEnabled = SetProcessPreferencesEnabled(false) ? 1 : 0;
+    record->menuBarInstalled = 1;
 }
 
 void RemoveDialogMenus(DialKzRecord* record) {
     if (!record->menuBarInstalled) return;
+    if (auto* saved = static_cast<VKzMenuBar*>(record->savedMenuBar)) {
+        SetCurrentProcessMenuBar(saved);
+        saved->Release();
+        record->savedMenuBar = nullptr;
+    }
+    if (VKzMenuBar* bar = ProcessMenuBar()) {
+        if (bar->GetMenuById(kDialKzMenuEditBar))
+            VKzMenuBar::RestoreMenus(record->disabledMenus);
+        else
+            bar->EnableAllMenus();
+    }
+    SetProcessQuitEnabled(record->quitWasEnabled != 0);
+    SetProcessPreferencesEnabled(record->preferencesWereEnabled != 0);
+    RefreshMenuBar();
     if (record->disabledMenus) {
         DisposeHandle(record->disabledMenus);
         record->disabledMenus = nullptr;
     }
-    record->savedMenuBar = nullptr;
     record->menuBarInstalled = 0;
 }
 
@@ -238,12 +282,13 @@ std::string VariablesText(DialKzRecord* record) {
     return text;
 }
 
-// A modal dialog that waits with nothing scripted: the unscripted handler hears it and the
-// dialog ends cancelled; without one, once it waited kDialKzHeadlessWaitTicks without input
-// or a timer of its own, it ends with its headless default and its texts go to standard error.
+// A modal dialog that waited kDialKzHeadlessWaitTicks with nothing scripted and no input: the
+// unscripted handler hears it and the dialog ends cancelled; without one, unless it has a timer
+// of its own, it ends with its headless default and its texts go to standard error.
 bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
     saisierec* const context = record->formContext;
     if (!context) return false;
+    if (now - record->idleSince < kDialKzHeadlessWaitTicks) return false;
     if (DialKzUnscriptedHandler handler = DialKzGetUnscriptedHandler()) {
         const std::string text = VariablesText(record);
         handler(record->name, text.c_str());
@@ -251,7 +296,6 @@ bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
         return true;
     }
     if (context->timerInterval > 0) return false;
-    if (now - record->idleSince < kDialKzHeadlessWaitTicks) return false;
     std::fprintf(stderr, "%.*s: %s\n", record->name[0],
                  reinterpret_cast<const char*>(record->name + 1), VariablesText(record).c_str());
     DialKzCancelValidate(record, record->headlessAccepts == 0);

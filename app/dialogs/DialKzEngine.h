@@ -124,6 +124,9 @@ struct DialKzRecord {
     // Set by DialKzCancelValidate until the event being handled reports it (the form's own
     // restoring of the hit name after a call-back does not hide it).
     uint8_t cancelValidated;
+    // Quit and Preferences as they were before the modal step turned them off.
+    uint8_t quitWasEnabled;
+    uint8_t preferencesWereEnabled;
 };
 
 // Whether the pointer is a record the engine made and has not freed; a save record likewise.

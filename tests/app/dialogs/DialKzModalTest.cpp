@@ -4,7 +4,9 @@
 // a step with "+++"; form event 17 gives no hit; a form that does not exist opens nothing.
 #include <gtest/gtest.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstdlib>
@@ -19,6 +21,10 @@
 #include "dialogs/DialKzPressScript.h"
 #include "forms/execution/saisierec.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/processes/VKzVariables.h"
+#include "shell/windows/ProcessMenus.h"
+#include "shell/windows/VKzMenuBar.h"
 
 namespace {
 
@@ -264,6 +270,73 @@ TEST_F(DialKzModalTest, TheOpenFixtureDialogMatchesItsGolden) {
         kztest::ReadFileBytes(path),
         kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/dialkz_fixture_open.png"));
     DialKzCloseDialog(dialog, false);
+}
+
+} // namespace
+
+namespace {
+
+// A modal step run by a process with a menu bar of its own: during the step every menu but the
+// edit menu is off and Quit is off; afterwards all are back.
+TEST_F(DialKzModalTest, TheModalStepTurnsTheProcessMenusOffAndBackOn) {
+    static MenuRef file = nullptr;
+    static MenuRef edit = nullptr;
+    static bool fileOnDuring = true, editOnDuring = false, quitOnDuring = true;
+    static bool fileOnAfter = false, quitOnAfter = false, ended = false;
+    static bool done = false;
+    done = false;
+    const int16_t number = kztest::StartScriptedProcess("dialog", [this] {
+        // The first turn runs inside the creation, before the process has its slot.
+        YieldNow();
+        // A new process starts with the application's file current: the fixture's is above it.
+        UseResFile(fFixtureFile);
+        auto* bar = new VKzMenuBar(VKzMenuBar::kNewEmpty);
+        file = NewMenu(8000, PStr("File"));
+        edit = NewMenu(kDialKzMenuEditOnly, PStr("Edit"));
+        bar->InsertMenu(file, 0);
+        bar->InsertMenu(edit, 0);
+        SetCurrentProcessMenuBar(bar);
+        bar->Release();
+        taskuser* const record = gCurrentProcessRecord;
+        record->processVariables = new VKzVariables;
+        DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal,
+                                                5, false, nullptr, false);
+        if (dialog) {
+            // Inside a process the press comes through the engine's own queue.
+            DialKzSetEventPoster(nullptr);
+            DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+            auto during = [](DialKzRecord* r, EventRecord*, const unsigned char*, uint8_t formEvent,
+                             uint8_t) -> int32_t {
+                if (formEvent != 4) return 0;
+                fileOnDuring = IsMenuItemEnabled(file, 0);
+                editOnDuring = IsMenuItemEnabled(edit, 0);
+                quitOnDuring = GetProcessMenuBar(GetCurrentProcessSlot())->IsQuitEnabled();
+                DialKzCancelValidate(r, true);
+                return 0;
+            };
+            unsigned char name[32];
+            bool cancelled = false;
+            ended = DialKzModalDialog(dialog, name, &cancelled, during);
+            fileOnAfter = IsMenuItemEnabled(file, 0);
+            quitOnAfter = GetProcessMenuBar(GetCurrentProcessSlot())->IsQuitEnabled();
+            DialKzCloseDialog(dialog, false);
+        }
+        record->processVariables->Release();
+        record->processVariables = nullptr;
+        ReleaseMenu(file);
+        ReleaseMenu(edit);
+        done = true;
+        return false;
+    });
+    ASSERT_GT(number, 0);
+    kztest::RunPassesUntil([] { return done; }, 2000);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fileOnDuring);
+    EXPECT_TRUE(editOnDuring);
+    EXPECT_FALSE(quitOnDuring);
+    EXPECT_TRUE(fileOnAfter);
+    EXPECT_TRUE(quitOnAfter);
 }
 
 } // namespace
