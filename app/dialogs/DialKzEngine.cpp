@@ -333,10 +333,14 @@ void WaitForEvent(DialKzRecord* record, EventRecord* event) {
         event->when = TickCount();
         return;
     }
-    if (event->what == updateEvt &&
-        reinterpret_cast<WindowRef>(event->message) != WindowOf(record)) {
-        *event = EventRecord{};
-        event->what = kDialKzIdleEvent;
+    // An update of another window, which no modeless dialog would take, is dropped.
+    if (event->what == updateEvt) {
+        auto* other = reinterpret_cast<WindowRef>(event->message);
+        if (other != WindowOf(record) && !DialKzFindByWindow(other)) {
+            DiscardWindowUpdate(other);
+            *event = EventRecord{};
+            event->what = kDialKzIdleEvent;
+        }
     }
 }
 

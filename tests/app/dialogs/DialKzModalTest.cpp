@@ -19,6 +19,7 @@
 #include "TempFolder.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
+#include "forms/execution/FormRunLoops.h"
 #include "forms/execution/saisierec.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
@@ -337,6 +338,69 @@ TEST_F(DialKzModalTest, TheModalStepTurnsTheProcessMenusOffAndBackOn) {
     EXPECT_FALSE(quitOnDuring);
     EXPECT_TRUE(fileOnAfter);
     EXPECT_TRUE(quitOnAfter);
+}
+
+} // namespace
+
+namespace {
+
+// The run loops' named dialogs go through the engine: the form opens in its window, a pass is
+// one modal step, the result 0 means accepted.
+TEST_F(DialKzModalTest, ANamedDialogOfTheRunLoopsRunsThroughTheEngine) {
+    const struct {
+        const char* press;
+        bool accepted;
+    } rows[] = {{"bAccept", true}, {"bCancel", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.press);
+        DialKzScriptPress("areyousur", row.press);
+        EXPECT_EQ(row.accepted, RunNamedDialog(PStr("areyousur")));
+        EXPECT_EQ(0, DialKzCountScriptedPresses(PStr("areyousur")));
+    }
+    EXPECT_FALSE(RunNamedDialog(PStr("NoSuchForm")));
+}
+
+TEST_F(DialKzModalTest, HandleEventEndedAndTheLastEventOfTheStep) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    EventRecord idle{};
+    idle.what = kDialKzIdleEvent;
+    bool ended = true;
+    EXPECT_TRUE(DialKzHandleEventEnded(dialog, &idle, nullptr, &ended));
+    EXPECT_FALSE(ended);
+    // An update of another window is not the dialog's.
+    EventRecord other{};
+    other.what = updateEvt;
+    other.message = 0x1234;
+    EXPECT_FALSE(DialKzHandleEventEnded(dialog, &other, nullptr, &ended));
+
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bOK");
+    unsigned char name[32];
+    bool cancelled = true;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_EQ(mouseDown, DialKzLastDialogEvent().what);
+    EXPECT_TRUE(DialKzHandleEventEnded(dialog, &idle, nullptr, &ended));
+    EXPECT_TRUE(ended);
+    DialKzCloseDialog(dialog, false);
+}
+
+// The form hears the size change (event 35) while open; a closed record keeps the request.
+TEST_F(DialKzModalTest, AResizeReachesAnOpenFormAndIsKeptByAClosedRecord) {
+    DialKzRecord* closed = DialKzNewDialog(true);
+    ASSERT_NE(nullptr, closed);
+    DialKzWindowResized(closed);
+    EXPECT_EQ(1, closed->pendingSize);
+    DialKzCloseDialog(closed, false);
+
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    SizeWindow(DialKzWindowOf(dialog), 420, 260, true);
+    DialKzWindowResized(dialog);
+    EXPECT_EQ(0, dialog->pendingSize);
+    EXPECT_EQ(0, fProcess->dialogFlags2[0]);
+    DialKzCloseDialog(dialog, false);
 }
 
 } // namespace
