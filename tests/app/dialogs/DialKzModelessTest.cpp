@@ -21,6 +21,7 @@
 #include "dialogs/DialogPlacement.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "shell/processes/DialogEvents.h"
+#include "shell/windows/AppWindows.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
@@ -177,6 +178,16 @@ TEST_F(DialKzModelessTest, TheDispatchRoutesEachEventKindToTheDialogThatOwnsItsW
     int32_t result = 0;
     EXPECT_TRUE(ShellDialogEvents().DispatchEvent(&key, &result));
     EXPECT_EQ(7, result);
+
+    // And through the dialog window kind's handler, which the shell's event routing calls.
+    gHeard.clear();
+    EventRecord click{};
+    click.what = mouseDown;
+    click.where = inside;
+    int32_t handled = 0;
+    EXPECT_TRUE(SendToWindowKindHandler(kKindMessageEvent, nullptr, window, &click, &handled));
+    EXPECT_EQ(7, handled);
+    EXPECT_EQ((std::vector<std::string>{"DialFixture:1"}), gHeard);
 
     // Unlinked, the dialog takes nothing.
     DialKzUnlinkDialog(dialog);
