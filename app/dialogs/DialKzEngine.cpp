@@ -82,6 +82,23 @@ bool Live(const DialKzRecord* record) {
     return record && LiveRecords().count(record) != 0;
 }
 
+void FreeRecord(DialKzRecord* record);
+
+// Marks the record's form as running for the scope; a close asked meanwhile frees the record
+// at the end of the outermost scope.
+class BusyScope {
+public:
+    explicit BusyScope(DialKzRecord* record) : fRecord(record) { ++fRecord->busy; }
+    ~BusyScope() {
+        if (--fRecord->busy == 0 && fRecord->disposePending) FreeRecord(fRecord);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    DialKzRecord* fRecord;
+};
+
 // The live dialog record a form context serves (null for none or a record that is no live one).
 DialKzRecord* DialogOf(VFormContext* context) {
     if (!context) return nullptr;
@@ -136,6 +153,7 @@ WindowRef WindowOf(const DialKzRecord* record) {
 void SendFormEvent(DialKzRecord* record, uint16_t kind) {
     saisierec* const context = record->formContext;
     if (!context) return;
+    BusyScope busy(record);
     GrafPtr kept = nullptr;
     GetPort(&kept);
     if (context->window) SetPort(GetWindowPort(context->window));
@@ -588,9 +606,12 @@ DialKzRecord* DialKzOpenDialogNamed(ConstStr255Param formName, ConstStr255Param 
             WindowRef keptFormWindow = gCurrentFormWindow;
             gCurrentFormWindow = window;
             DialKzLoadHook(record);
-            EventRecord load{};
-            load.what = kLoadEvent;
-            HandleFormWindowEvent(context, &load);
+            {
+                BusyScope busy(record);
+                EventRecord load{};
+                load.what = kLoadEvent;
+                HandleFormWindowEvent(context, &load);
+            }
             if (!dontShow && Live(record) && record->formContext->window) {
                 ShowAppWindow(window);
                 BringWindowToFront(window);
@@ -621,6 +642,7 @@ bool DialKzHandleEvent(DialKzRecord* record, EventRecord* event, unsigned char* 
     if ((event->what == updateEvt || event->what == activateEvt) &&
         reinterpret_cast<WindowRef>(event->message) != context->window)
         return false;
+    BusyScope busy(record);
     DialKzSaveRecord save;
     DialKzSaveVariables(record, &save);
     record->eventCallback = callback;
@@ -665,6 +687,7 @@ bool DialKzModalDialog(DialKzRecord* record, unsigned char* objectName, bool* ca
         if (cancelled) *cancelled = true;
         return true;
     }
+    BusyScope busy(record);
     InstallDialogMenus(record);
     context->entryDone = 0;
     context->entryCancelled = 0;
@@ -751,18 +774,42 @@ void DialKzCloseDialog(DialKzRecord* record, bool keepWindow) {
     if (!Live(record)) return;
     Unlink(record);
     LiveRecords().erase(record);
+    // Switches of the record still in force are undone: the process gets back what the
+    // outermost one switched.
+    DialKzSaveRecord* outermost = nullptr;
+    for (DialKzSaveRecord* save = record->saveChain; save; save = save->next)
+        if (save->switched) outermost = save;
+    if (outermost && gCurrentProcessRecord && ModeActive(gCurrentProcessRecord) &&
+        gCurrentProcessRecord->processVariables == record->variables) {
+        UseResFile(outermost->savedResourceFile);
+        gCurrentProcessRecord->processVariables = outermost->savedTable;
+        gCompiledVariableBlock = outermost->savedCompiledContext;
+        SetModes(gCurrentProcessRecord, outermost->savedModes);
+    }
+    record->saveChain = nullptr;
+    record->keepWindowPending = keepWindow ? 1 : 0;
+    record->disposePending = 1;
+    if (record->busy == 0) FreeRecord(record);
+}
+
+namespace {
+
+void FreeRecord(DialKzRecord* record) {
     if (saisierec* context = record->formContext) {
         WindowRef window = context->window;
         context->SetWindow(nullptr);
         context->window = nullptr;
-        if (window && !keepWindow) HideAndDisposeWindow(window);
+        if (window && !record->keepWindowPending) HideAndDisposeWindow(window);
         context->dialogRecord = nullptr;
         delete context;
     }
     if (record->variables) record->variables->Release();
     if (record->disabledMenus) DisposeHandle(record->disabledMenus);
+    if (auto* saved = static_cast<VKzMenuBar*>(record->savedMenuBar)) saved->Release();
     DisposePtr(reinterpret_cast<Ptr>(record));
 }
+
+} // namespace
 
 void DialKzSaveVariables(DialKzRecord* record, DialKzSaveRecord* save) {
     if (!Live(record) || !save) return;

@@ -404,3 +404,32 @@ TEST_F(DialKzModalTest, AResizeReachesAnOpenFormAndIsKeptByAClosedRecord) {
 }
 
 } // namespace
+
+namespace {
+
+// A call-back may close the dialog it is called for: the step ends, the dialog is gone at once
+// for every caller, its memory goes once the form's event is over, and the process has its own
+// variables back.
+TEST_F(DialKzModalTest, ACallbackThatClosesItsDialogEndsTheStep) {
+    SetProcessLong("vOuter", 4);
+    VKzVariables* const table = fProcess->processVariables;
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+    auto closing = [](DialKzRecord* record, EventRecord*, const unsigned char*, uint8_t formEvent,
+                      uint8_t) -> int32_t {
+        if (formEvent == 4) DialKzCloseDialog(record, false);
+        return 0;
+    };
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_FALSE(DialKzModalDialog(dialog, name, &cancelled, closing));
+    EXPECT_FALSE(DialKzIsLiveRecord(dialog));
+    EXPECT_EQ(table, fProcess->processVariables);
+    EXPECT_EQ(4, ProcessLong("vOuter"));
+    EXPECT_EQ(0, fProcess->dialogFlags2[0]);
+    DialKzCloseDialog(dialog, false); // a second close does nothing
+}
+
+} // namespace
