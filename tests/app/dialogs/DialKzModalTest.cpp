@@ -433,3 +433,25 @@ TEST_F(DialKzModalTest, ACallbackThatClosesItsDialogEndsTheStep) {
 }
 
 } // namespace
+
+namespace {
+
+// A process without a user interface does not wait the headless ticks: one idle turn ends the
+// dialog with its default.
+TEST_F(DialKzModalTest, AProcessWithoutAUserInterfaceEndsItsDialogAtOnce) {
+    DialKzSetUnscriptedHandler(nullptr);
+    fProcess->noUserInterface = 1;
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    const uint32_t start = TickCount();
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(TickCount() - start, kDialKzHeadlessWaitTicks);
+    DialKzCloseDialog(dialog, false);
+    fProcess->noUserInterface = 0;
+}
+
+} // namespace
