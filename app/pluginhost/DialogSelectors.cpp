@@ -565,7 +565,9 @@ void SetVariableOp(EngineBlock& block) {
     if (!s || !in) return;
     ValueCell cell{};
     if (VariableToCell(*in, cell) != noErr) return;
-    s->SetVariable(block.fParam1, NameOf(block), cell, block.fClearOldVariable != 0);
+    // Elements a conversion made go with the cell when the variable does not take it.
+    if (!s->SetVariable(block.fParam1, NameOf(block), cell, block.fClearOldVariable != 0))
+        DisposeConvertedElements(cell);
 }
 
 void GetLongOp(EngineBlock& block) {
@@ -888,7 +890,9 @@ bool IPluginDialogServices::NameEquals(const uint8_t*, const uint8_t*) {
 bool IPluginDialogServices::GetVariable(PluginDialogRef, const uint8_t*, ValueCell*) {
     return false;
 }
-void IPluginDialogServices::SetVariable(PluginDialogRef, const uint8_t*, const ValueCell&, bool) {}
+bool IPluginDialogServices::SetVariable(PluginDialogRef, const uint8_t*, const ValueCell&, bool) {
+    return false;
+}
 int32_t IPluginDialogServices::GetLong(PluginDialogRef, const uint8_t*) {
     return 0;
 }

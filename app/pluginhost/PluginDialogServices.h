@@ -170,7 +170,8 @@ public:
 
     // ---- scalar variables ----
     virtual bool GetVariable(PluginDialogRef dialog, const uint8_t* name, ValueCell* cell);
-    virtual void SetVariable(PluginDialogRef dialog, const uint8_t* name, const ValueCell& cell,
+    // True when the variable took the cell (and what it owns); false leaves it the caller's.
+    virtual bool SetVariable(PluginDialogRef dialog, const uint8_t* name, const ValueCell& cell,
                              bool clearFirst);
     virtual int32_t GetLong(PluginDialogRef dialog, const uint8_t* name);
     virtual void SetLong(PluginDialogRef dialog, const uint8_t* name, int32_t value);
