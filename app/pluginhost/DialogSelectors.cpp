@@ -107,6 +107,27 @@ Handle HandleOf(const EngineBlock& block, bool* given = nullptr) {
     return LiveHandleOf(block.fHandle);
 }
 
+// The bytes at an address a plug-in gave, when it is a live handle (its contents) or a live
+// fixed block of the memory manager, with their size; null for any other address.
+const void* ManagedBytes(const void* address, Size* size) {
+    *size = 0;
+    if (!address) return nullptr;
+    if (Handle h = LiveHandleOf(reinterpret_cast<PA_Handle>(const_cast<void*>(address)))) {
+        if (!*h) return nullptr;
+        *size = GetHandleSize(h);
+        return *h;
+    }
+    Ptr p = reinterpret_cast<Ptr>(const_cast<void*>(address));
+    const Size blockSize = GetPtrSize(p);
+    if (MemError() != noErr) return nullptr;
+    *size = blockSize;
+    return p;
+}
+
+const void* ManagedBytes(intptr_t address, Size* size) {
+    return ManagedBytes(reinterpret_cast<const void*>(address), size);
+}
+
 Rect ToRect(const PA_Rect& r) {
     return Rect{r.fTop, r.fLeft, r.fBottom, r.fRight};
 }
@@ -695,23 +716,15 @@ void SetArrayPictureOp(EngineBlock& block) {
         s->SetArrayPicture(block.fParam1, NameOf(block), ElementOf(block), picture);
 }
 
-// fHandle: the address of fParam2 16-bit ids; a handle or block of the memory manager is held to
-// its size.
+// fHandle: fParam2 16-bit ids, in a handle or a block of the memory manager, held to its size;
+// any other address is not read.
 void SetArrayPictureFromResourcesOp(EngineBlock& block) {
     auto* s = Service(block);
-    if (!s || !block.fHandle || block.fParam2 <= 0) return;
-    intptr_t count = std::min(block.fParam2, kMostPictureIds);
-    const int16_t* ids = nullptr;
-    if (Handle h = LiveHandleOf(block.fHandle)) {
-        if (!*h) return;
-        count = std::min<intptr_t>(count, GetHandleSize(h) / Size(sizeof(int16_t)));
-        ids = reinterpret_cast<const int16_t*>(*h);
-    } else {
-        Ptr p = reinterpret_cast<Ptr>(block.fHandle);
-        const Size size = GetPtrSize(p);
-        if (MemError() == noErr) count = std::min<intptr_t>(count, size / Size(sizeof(int16_t)));
-        ids = reinterpret_cast<const int16_t*>(p);
-    }
+    Size size = 0;
+    const auto* ids = static_cast<const int16_t*>(ManagedBytes(block.fHandle, &size));
+    if (!s || !ids || block.fParam2 <= 0) return;
+    const intptr_t count =
+        std::min<intptr_t>({block.fParam2, kMostPictureIds, size / Size(sizeof(int16_t))});
     if (count > 0)
         s->SetArrayPictureFromResources(block.fParam1, NameOf(block), ids, int32_t(count));
 }
@@ -771,13 +784,15 @@ void SetArrayFromTableListOp(EngineBlock& block) {
         s->SetArrayFromTableList(block.fParam1, NameOf(block), block.fParam4 == kVirtualNumbering);
 }
 
-// fParam2: the field type codes to keep, a zero-terminated string, or null for every type.
+// fParam2: the field type codes to keep, a zero-terminated string in a handle or a block of the
+// memory manager (held to its size), or null for every type; any other address is not read.
 void SetArrayFromFieldListOp(EngineBlock& block) {
     auto* s = Service(block);
     if (!s) return;
-    const auto* filter = reinterpret_cast<const uint8_t*>(block.fParam2);
+    Size size = 0;
+    const auto* filter = static_cast<const uint8_t*>(ManagedBytes(block.fParam2, &size));
     if (filter) {
-        const BlockName codes(filter, 255);
+        const BlockName codes(filter, size_t(std::min<Size>(size, 255)));
         s->SetArrayFromFieldList(block.fParam1, NameOf(block), block.fTable,
                                  block.fParam4 == kVirtualNumbering, codes);
     } else {
