@@ -4,6 +4,9 @@
 // save records, windows, lists) doing nothing.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
 #include <string>
@@ -12,6 +15,7 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/HierLists.h"
@@ -405,6 +409,119 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
     EXPECT_EQ(GetPtrSize(aBlock), 512);
     DisposeHandle(aHandle);
     DisposePtr(aBlock);
+}
+
+// ---- dialogs on the application's forms ----
+
+class DialKzSelectorFormsTest : public DialKzSelectorsTest {
+protected:
+    void SetUp() override {
+        DialKzSelectorsTest::SetUp();
+        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        DialKzClearPressScript();
+    }
+    void TearDown() override {
+        DialKzClearPressScript();
+        DialKzSelectorsTest::TearDown();
+    }
+    // 201 on "areyousur", modal, at a given rectangle; the block as it came back.
+    EngineBlock Open(int32_t marker, uint8_t dontShow, intptr_t record = 0) {
+        EngineBlock block = Block(0, "");
+        std::strcpy(reinterpret_cast<char*>(block.fName), "areyousur");
+        static PA_Rect rect{100, 100, 210, 500};
+        block.fParam2 = reinterpret_cast<intptr_t>(&rect);
+        block.fShort = 1;
+        block.fParam3 = 5;
+        block.fManyToOne = 0;
+        block.fParam4 = record;
+        block.fLongint = marker;
+        block.fOneToMany = dontShow;
+        block = Send(-201, block);
+        if (auto* opened = reinterpret_cast<DialKzRecord*>(block.fParam1))
+            fDialogs.push_back(opened);
+        return block;
+    }
+};
+
+TEST_F(DialKzSelectorFormsTest, OpenShowsTheWindowUnlessTheMarkerAsksForNone) {
+    struct Row {
+        int32_t marker;
+        uint8_t dontShow;
+        bool visible;
+    };
+    for (const Row& row : {Row{0x36353635, 1, false}, Row{0x36353635, 0, true}, Row{0, 1, true},
+                           Row{0x35363536, 1, true}}) {
+        const EngineBlock opened = Open(row.marker, row.dontShow);
+        auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+        ASSERT_TRUE(DialKzIsLiveRecord(dialog)) << row.marker;
+        WindowRef window = DialKzWindowOf(dialog);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(bool(IsWindowVisible(window)), row.visible)
+            << row.marker << " " << int(row.dontShow);
+        // 262 answers the window, 261 the dialog back.
+        EXPECT_EQ(Value(Send(-262, Block(opened.fParam1)).fParam2),
+                  reinterpret_cast<intptr_t>(window));
+        EngineBlock back = Block(0);
+        back.fParam2 = reinterpret_cast<intptr_t>(window);
+        EXPECT_EQ(Value(Send(-261, back).fParam1), opened.fParam1);
+        Send(-202, Block(opened.fParam1));
+        EXPECT_FALSE(DialKzIsLiveRecord(dialog));
+    }
+    // A form that does not exist opens nothing.
+    EngineBlock missing = Block(0, "");
+    std::strcpy(reinterpret_cast<char*>(missing.fName), "noSuchForm");
+    EXPECT_EQ(Value(Send(-201, missing).fParam1), 0);
+}
+
+int gProcCalls = 0;
+int32_t CountingProc(void*, EventRecord*, uint8_t*, uint8_t, uint8_t) {
+    ++gProcCalls;
+    return 0;
+}
+
+TEST_F(DialKzSelectorFormsTest, DISABLED_AModalStepCallsItsProcedureOnlyWhenTaggedMach) {
+    struct Row {
+        intptr_t tag;
+        bool called;
+        int16_t error;
+    };
+    for (const Row& row : {Row{kMach, true, 0}, Row{0x50504320, false, eER_CallNotImplemented},
+                           Row{0, false, eER_CallNotImplemented}}) {
+        const EngineBlock opened = Open(0, 0);
+        ASSERT_NE(Value(opened.fParam1), 0);
+        DialKzScriptPress("areyousur", "bAccept");
+        gProcCalls = 0;
+        EngineBlock step = Block(opened.fParam1);
+        step.fParam2 = reinterpret_cast<intptr_t>(&CountingProc);
+        step.fParam3 = row.tag;
+        step = Send(-203, step);
+        EXPECT_EQ(step.fError, row.error) << row.tag;
+        EXPECT_EQ(gProcCalls > 0, row.called) << row.tag;
+        // The step ran either way: the press ended the dialog accepted.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bAccept") << row.tag;
+        EXPECT_EQ(step.fOneToMany, 1) << row.tag;
+        EXPECT_EQ(step.fManyToOne, 0) << row.tag;
+        Send(-202, Block(opened.fParam1));
+    }
+}
+
+TEST_F(DialKzSelectorFormsTest, ACancelValidatedDialogEndsItsNextStep) {
+    for (intptr_t cancel : {intptr_t{0}, intptr_t{1}}) {
+        const EngineBlock opened = Open(0, 0);
+        ASSERT_NE(Value(opened.fParam1), 0);
+        EngineBlock end = Block(0);
+        end.fHandle = reinterpret_cast<PA_Handle>(opened.fParam1);
+        end.fParam1 = cancel;
+        Send(-425, end);
+        EventRecord event{};
+        EngineBlock next = Block(opened.fParam1);
+        next.fParam3 = reinterpret_cast<intptr_t>(&event);
+        next = Send(-381, next);
+        EXPECT_EQ(next.fManyToOne, 1) << cancel;
+        auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+        EXPECT_EQ(dialog->formContext->entryCancelled, cancel) << cancel;
+        Send(-202, Block(opened.fParam1));
+    }
 }
 
 } // namespace
