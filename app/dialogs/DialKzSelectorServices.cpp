@@ -601,6 +601,27 @@ public:
             break;
         }
     }
+    void SetArrayFromTableList(PluginDialogRef dialog, const uint8_t* name,
+                               bool virtualNumbering) override {
+        if (DialKzRecord* record = Live(dialog))
+            DialKzSetArrayTextFromTableList(record, CName(name), virtualNumbering);
+    }
+    void SetArrayFromFieldList(PluginDialogRef dialog, const uint8_t* name, int16_t table,
+                               bool virtualNumbering, const uint8_t* filter) override {
+        DialKzRecord* record = Live(dialog);
+        if (!record) return;
+        if (filter)
+            DialKzSetArrayTextFromFieldList(record, CName(name), table, virtualNumbering,
+                                            CName(filter));
+        else
+            DialKzSetArrayTextFromFieldList(record, CName(name), table, virtualNumbering, nullptr);
+    }
+    void SetArrayFromText(PluginDialogRef dialog, const uint8_t* name, Handle text,
+                          int32_t mode) override {
+        if (DialKzRecord* record = Live(dialog))
+            DialKzSetArrayTextFromText(record, CName(name), text,
+                                       int16_t(std::clamp(mode, -1, int32_t(INT16_MAX))));
+    }
     int32_t FindArrayLong(PluginDialogRef dialog, const uint8_t* name, int32_t start,
                           int32_t value) override {
         DialKzRecord* record = Live(dialog);

@@ -13,7 +13,15 @@
 #include <vector>
 
 #include "PascalStrings.h"
+#include "RecordTestSupport.h"
 #include "ShellTestSupport.h"
+#include "TableDescriptorBytes.h"
+#include "TempFolder.h"
+#include "access/PasswordTables.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureOpen.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
@@ -25,6 +33,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
+#include "storage/descriptors/TitleLists.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 
@@ -522,6 +533,117 @@ TEST_F(DialKzSelectorFormsTest, ACancelValidatedDialogEndsItsNextStep) {
         EXPECT_EQ(dialog->formContext->entryCancelled, cancel) << cancel;
         Send(-202, Block(opened.fParam1));
     }
+}
+
+// ---- 224 and 225 over a structure ----
+
+// "Invoices" (an alpha, a long, a hidden real, a subtable, an alpha), "Hidden" (invisible) and
+// "Rows" (subtable fields only); the titles name them otherwise, in another order.
+class DialKzSelectorListsTest : public DialKzSelectorsTest {
+protected:
+    void SetUp() override {
+        DialKzSelectorsTest::SetUp();
+        fInvoices = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
+                                                 {FieldType::kLongInteger, 0, 22},
+                                                 {FieldType::kReal, 0, 26},
+                                                 {FieldType::kSubtable, 0, 34},
+                                                 {FieldType::kAlpha, 10, 38}},
+                                                50);
+        (*fInvoices)[FieldDescriptorOffset(3) + 48] = 0x01; // field 3 hidden
+        fHidden = kztest::MakeTableDescriptor({{FieldType::kAlpha, 5, 0}}, 8);
+        fRows = kztest::MakeTableDescriptor({{FieldType::kSubtable, 0, 0}}, 4);
+        kzstoragetest::GiveTables(fDb, {fInvoices, fHidden, fRows}, {"Invoices", "Hidden", "Rows"});
+        ASSERT_TRUE(InitTitleLists(fDb));
+        SetOpenDataFile(&fDb);
+        CreatePseudoResManager();
+        FSSpec spec;
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fStructure = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        ASSERT_GT(fStructure, 0);
+        std::string prefs(size_t(PrefsTableEntryAt(4)), '\0');
+        prefs[1] = 3;
+        prefs[size_t(PrefsTableEntryAt(2) + 12)] = 1; // table 2 invisible
+        PseudoAddResource(kztest::NewHandleWith(prefs), kStructurePrefsType, 0);
+        ASSERT_EQ(noErr, gPseudoLastError);
+        SetPseudoStructureFile(PseudoFindResFile(fStructure));
+    }
+    void TearDown() override {
+        SetPseudoStructureFile(nullptr);
+        if (PseudoFindResFile(fStructure)) PseudoCloseResFile(fStructure, false);
+        SetOpenDataFile(nullptr);
+        DisposeTitleLists(fDb);
+        kzstoragetest::DisposeTables(fDb);
+        for (Handle h : {fInvoices, fHidden, fRows})
+            DisposeHandle(h);
+        DialKzSelectorsTest::TearDown();
+    }
+    void AddTitles() {
+        using kztest::PStr;
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fRows, PStr("Lines"), -1)));
+        Handle invoices = NewTitleEntry(fInvoices, PStr("Bills"), 3);
+        SetTitleEntryField(invoices, 1, 5, PStr("Reference"));
+        SetTitleEntryField(invoices, 2, 1, PStr("Customer"));
+        SetTitleEntryField(invoices, 3, 2, PStr("Amount"));
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, invoices));
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fHidden, PStr("Secret"), -1)));
+    }
+    // The array's elements read back by 242 and 218.
+    static std::vector<std::string> Elements(DialKzRecord* dialog, const char* name) {
+        std::vector<std::string> out;
+        const int32_t count = int32_t(Send(-242, Block(Ref(dialog), name)).fParam2);
+        for (int32_t i = 1; i <= count; ++i) {
+            EngineBlock element = Block(Ref(dialog), name);
+            element.fParam2 = i;
+            element = Send(-218, element);
+            out.emplace_back(reinterpret_cast<const char*>(element.fName + 1), element.fName[0]);
+        }
+        return out;
+    }
+    EngineBlock Fill(int selector, DialKzRecord* dialog, intptr_t flag, int16_t table = 0,
+                     intptr_t filter = 0) {
+        EngineBlock block = Block(Ref(dialog), selector == -224 ? "aTables" : "aFields");
+        block.fParam4 = flag;
+        block.fTable = table;
+        block.fParam2 = filter;
+        return Send(selector, block);
+    }
+
+    DataFileContext fDb;
+    Handle fInvoices = nullptr;
+    Handle fHidden = nullptr;
+    Handle fRows = nullptr;
+    int16_t fStructure = 0;
+    kztest::TempFolder fFolder{"dialkz-selector-lists"};
+};
+
+TEST_F(DialKzSelectorListsTest, TableAndFieldNamesWithAndWithout911) {
+    using Names = std::vector<std::string>;
+    DialKzRecord* dialog = NewDialog();
+    Fill(-224, dialog, 0);
+    EXPECT_EQ(Elements(dialog, "aTables"), (Names{"Invoices", "Rows"}));
+    Fill(-225, dialog, 0, 1);
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"F1", "F2", "F4", "F5"}));
+
+    AddTitles();
+    Fill(-224, dialog, 911);
+    EXPECT_EQ(Elements(dialog, "aTables"), (Names{"Bills"}));
+    Fill(-224, dialog, 912);
+    EXPECT_EQ(Elements(dialog, "aTables"), (Names{"Invoices", "Rows"}));
+    Fill(-225, dialog, 911, 1);
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Reference", "Customer", "Amount"}));
+    Fill(-225, dialog, 0, 1);
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"F1", "F2", "F4", "F5"}));
+
+    // A type filter in a block of the memory manager keeps the long field only; one at any other
+    // address is not read.
+    Ptr filter = NewPtrClear(2);
+    filter[0] = char(FieldType::kLongInteger);
+    Fill(-225, dialog, 911, 1, reinterpret_cast<intptr_t>(filter));
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Amount"}));
+    const char onTheStack[] = {char(FieldType::kLongInteger), 0};
+    Fill(-225, dialog, 911, 1, reinterpret_cast<intptr_t>(onTheStack));
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Reference", "Customer", "Amount"}));
+    DisposePtr(filter);
 }
 
 } // namespace
