@@ -406,7 +406,7 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
                 break;
             case 309:
             case 515:
-                EXPECT_EQ(block.fHandle, nullptr) << s;
+                EXPECT_EQ(Value(block.fHandle), nullptr) << s;
                 break;
             default:
                 break;
@@ -474,7 +474,7 @@ TEST_F(DialKzSelectorFormsTest, OpenShowsTheWindowUnlessTheMarkerAsksForNone) {
                   reinterpret_cast<intptr_t>(window));
         EngineBlock back = Block(0);
         back.fParam2 = reinterpret_cast<intptr_t>(window);
-        EXPECT_EQ(Value(Send(-261, back).fParam1), opened.fParam1);
+        EXPECT_EQ(Value(Send(-261, back).fParam1), Value(opened.fParam1));
         Send(-202, Block(opened.fParam1));
         EXPECT_FALSE(DialKzIsLiveRecord(dialog));
     }
