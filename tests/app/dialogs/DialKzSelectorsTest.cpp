@@ -233,6 +233,14 @@ TEST_F(DialKzSelectorsTest, OnlyALiveListIsDisposedByItsVariable) {
         Send(-236, Block(Ref(dialog), "hl"));
         EXPECT_TRUE(HListIsValid(list)) << forged;
     }
+    // A block of the memory manager that is no list is not freed.
+    Ptr notAListBlock = NewPtrClear(256);
+    SetLong(dialog, "hl", int32_t(reinterpret_cast<uintptr_t>(notAListBlock)));
+    Send(-236, Block(Ref(dialog), "hl"));
+    EXPECT_EQ(GetPtrSize(notAListBlock), 256);
+    EXPECT_EQ(MemError(), noErr);
+    DisposePtr(notAListBlock);
+
     SetLong(dialog, "hl", reference);
     Send(-236, Block(Ref(dialog), "hl"));
     EXPECT_FALSE(HListIsValid(list));
