@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DialKzFixture.h"
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
 #include "ShellTestSupport.h"
@@ -430,36 +431,41 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
     DisposePtr(aBlock);
 }
 
-// ---- dialogs on the application's forms ----
+// ---- dialogs on the application's forms and the fixture form ----
 
-class DialKzSelectorFormsTest : public DialKzSelectorsTest {
+class DialKzSelectorFormsTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
-        DialKzSelectorsTest::SetUp();
-        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
-        DialKzClearPressScript();
+        DialKzFixture::SetUp();
+        InstallDialKzSelectorServices();
     }
     void TearDown() override {
-        DialKzClearPressScript();
-        DialKzSelectorsTest::TearDown();
+        for (intptr_t dialog : fOpened)
+            if (DialKzIsLiveRecord(reinterpret_cast<void*>(dialog)))
+                DialKzCloseDialog(reinterpret_cast<DialKzRecord*>(dialog), false);
+        RemoveDialKzSelectorServices();
+        ClearAreaHandlers();
+        DialKzFixture::TearDown();
     }
-    // 201 on "areyousur", modal, at a given rectangle; the block as it came back.
-    EngineBlock Open(int32_t marker, uint8_t dontShow, intptr_t record = 0) {
+    static EngineBlock Send(int32_t selector, EngineBlock block) {
+        DispatchExternCall(selector, &block);
+        return block;
+    }
+    // 201 on the form, modal, at a given rectangle; the block as it came back.
+    EngineBlock Open(const char* form, int32_t marker, uint8_t dontShow) {
         EngineBlock block = Block(0, "");
-        std::strcpy(reinterpret_cast<char*>(block.fName), "areyousur");
-        static PA_Rect rect{100, 100, 210, 500};
+        std::strcpy(reinterpret_cast<char*>(block.fName), form);
+        static PA_Rect rect{100, 100, 300, 600};
         block.fParam2 = reinterpret_cast<intptr_t>(&rect);
         block.fShort = 1;
         block.fParam3 = 5;
-        block.fManyToOne = 0;
-        block.fParam4 = record;
         block.fLongint = marker;
         block.fOneToMany = dontShow;
         block = Send(-201, block);
-        if (auto* opened = reinterpret_cast<DialKzRecord*>(block.fParam1))
-            fDialogs.push_back(opened);
+        if (block.fParam1) fOpened.push_back(block.fParam1);
         return block;
     }
+    std::vector<intptr_t> fOpened;
 };
 
 TEST_F(DialKzSelectorFormsTest, OpenShowsTheWindowUnlessTheMarkerAsksForNone) {
@@ -470,7 +476,7 @@ TEST_F(DialKzSelectorFormsTest, OpenShowsTheWindowUnlessTheMarkerAsksForNone) {
     };
     for (const Row& row : {Row{0x36353635, 1, false}, Row{0x36353635, 0, true}, Row{0, 1, true},
                            Row{0x35363536, 1, true}}) {
-        const EngineBlock opened = Open(row.marker, row.dontShow);
+        const EngineBlock opened = Open("areyousur", row.marker, row.dontShow);
         auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
         ASSERT_TRUE(DialKzIsLiveRecord(dialog)) << row.marker;
         WindowRef window = DialKzWindowOf(dialog);
@@ -498,7 +504,7 @@ int32_t CountingProc(void*, EventRecord*, uint8_t*, uint8_t, uint8_t) {
     return 0;
 }
 
-TEST_F(DialKzSelectorFormsTest, DISABLED_AModalStepCallsItsProcedureOnlyWhenTaggedMach) {
+TEST_F(DialKzSelectorFormsTest, AModalStepCallsItsProcedureOnlyWhenTaggedMach) {
     struct Row {
         intptr_t tag;
         bool called;
@@ -506,9 +512,9 @@ TEST_F(DialKzSelectorFormsTest, DISABLED_AModalStepCallsItsProcedureOnlyWhenTagg
     };
     for (const Row& row : {Row{kMach, true, 0}, Row{0x50504320, false, eER_CallNotImplemented},
                            Row{0, false, eER_CallNotImplemented}}) {
-        const EngineBlock opened = Open(0, 0);
+        const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
         ASSERT_NE(Value(opened.fParam1), 0);
-        DialKzScriptPress("areyousur", "bAccept");
+        DialKzScriptPress(kztest::kDialKzFixtureForm, "bOK");
         gProcCalls = 0;
         EngineBlock step = Block(opened.fParam1);
         step.fParam2 = reinterpret_cast<intptr_t>(&CountingProc);
@@ -517,16 +523,34 @@ TEST_F(DialKzSelectorFormsTest, DISABLED_AModalStepCallsItsProcedureOnlyWhenTagg
         EXPECT_EQ(step.fError, row.error) << row.tag;
         EXPECT_EQ(gProcCalls > 0, row.called) << row.tag;
         // The step ran either way: the press ended the dialog accepted.
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bAccept") << row.tag;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bOK") << row.tag;
         EXPECT_EQ(step.fOneToMany, 1) << row.tag;
         EXPECT_EQ(step.fManyToOne, 0) << row.tag;
         Send(-202, Block(opened.fParam1));
     }
 }
 
+TEST_F(DialKzSelectorFormsTest, StepsAnswerEachHitAndTheCancel) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bCancel");
+    EngineBlock step = Send(-203, Block(opened.fParam1));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bAdd");
+    EXPECT_EQ(step.fOneToMany, 0);
+    EXPECT_EQ(step.fManyToOne, 0);
+    step = Send(-203, Block(opened.fParam1));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bCancel");
+    EXPECT_EQ(step.fOneToMany, 1);
+    EXPECT_EQ(step.fManyToOne, 1);
+    // 405 names the object last used.
+    const EngineBlock last = Send(-405, Block(opened.fParam1));
+    EXPECT_GE(last.fName[0], 0);
+}
+
 TEST_F(DialKzSelectorFormsTest, ACancelValidatedDialogEndsItsNextStep) {
     for (intptr_t cancel : {intptr_t{0}, intptr_t{1}}) {
-        const EngineBlock opened = Open(0, 0);
+        const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
         ASSERT_NE(Value(opened.fParam1), 0);
         EngineBlock end = Block(0);
         end.fHandle = reinterpret_cast<PA_Handle>(opened.fParam1);
@@ -541,6 +565,33 @@ TEST_F(DialKzSelectorFormsTest, ACancelValidatedDialogEndsItsNextStep) {
         EXPECT_EQ(dialog->formContext->entryCancelled, cancel) << cancel;
         Send(-202, Block(opened.fParam1));
     }
+}
+
+TEST_F(DialKzSelectorFormsTest, VariablesOfAnOpenDialogAndTheSizeLimits) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    EngineBlock text = Block(opened.fParam1, "vName");
+    text.fName[0] = 4;
+    std::memcpy(text.fName + 1, "Anna", 4);
+    Send(-212, text);
+    const EngineBlock got = Send(-211, Block(opened.fParam1, "vName"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.fName + 1), got.fName[0]), "Anna");
+    // The process keeps its own variables.
+    EXPECT_EQ(ProcessText("vName"), "");
+    // 447: the variable exists and is enabled; disabled by 204 it is not.
+    EXPECT_EQ(Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 1);
+    EngineBlock disable = Block(opened.fParam1, "vName");
+    disable.fManyToOne = 0;
+    Send(-204, disable);
+    EXPECT_EQ(Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 0);
+    // 396 answers the form's limits; 234 the current page.
+    const EngineBlock limits = Send(-396, Block(opened.fParam1));
+    EXPECT_GE(Value(limits.fParam2), Value(limits.fParam1));
+    EXPECT_EQ(Value(Send(-234, Block(opened.fParam1)).fParam2), 1);
+    EngineBlock page = Block(opened.fParam1);
+    page.fParam2 = 2;
+    Send(-233, page);
+    EXPECT_EQ(Value(Send(-234, Block(opened.fParam1)).fParam2), 2);
 }
 
 // ---- 224 and 225 over a structure ----
