@@ -462,7 +462,7 @@ protected:
         block.fLongint = marker;
         block.fOneToMany = dontShow;
         block = Send(-201, block);
-        if (block.fParam1) fOpened.push_back(block.fParam1);
+        if (block.fParam1) fOpened.push_back(Value(block.fParam1));
         return block;
     }
     std::vector<intptr_t> fOpened;
