@@ -594,6 +594,88 @@ TEST_F(DialKzSelectorFormsTest, VariablesOfAnOpenDialogAndTheSizeLimits) {
     EXPECT_EQ(Value(Send(-234, Block(opened.fParam1)).fParam2), 2);
 }
 
+TEST_F(DialKzSelectorFormsTest, RectanglesOfTheObjectsBoundToAVariable) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    PA_Rect rect{0, 0, 0, 0};
+    EngineBlock get = Block(opened.fParam1, "vName");
+    get.fParam2 = reinterpret_cast<intptr_t>(&rect);
+    Send(-222, get);
+    EXPECT_EQ(rect.fTop, 12);
+    EXPECT_EQ(rect.fLeft, 110);
+    EXPECT_EQ(rect.fBottom, 30);
+    EXPECT_EQ(rect.fRight, 320);
+    // A static text has no variable: 222 gives the rectangle of the object of that name.
+    PA_Rect label{0, 0, 0, 0};
+    EngineBlock byName = Block(opened.fParam1, "tName");
+    byName.fParam2 = reinterpret_cast<intptr_t>(&label);
+    Send(-222, byName);
+    EXPECT_EQ(label.fLeft, 20);
+    EXPECT_EQ(label.fRight, 100);
+    // 393 moves the object; 222 then answers where it went.
+    PA_Rect moved{40, 110, 58, 300};
+    EngineBlock set = Block(opened.fParam1, "vName");
+    set.fParam2 = reinterpret_cast<intptr_t>(&moved);
+    Send(-393, set);
+    Send(-222, get);
+    EXPECT_EQ(rect.fTop, 40);
+    EXPECT_EQ(rect.fRight, 300);
+    // A name no object carries gives the empty rectangle.
+    PA_Rect none{1, 1, 1, 1};
+    EngineBlock missing = Block(opened.fParam1, "nothing");
+    missing.fParam2 = reinterpret_cast<intptr_t>(&none);
+    Send(-222, missing);
+    EXPECT_EQ(none.fTop, 0);
+    EXPECT_EQ(none.fRight, 0);
+}
+
+int gWindowProcCalls = 0;
+int32_t CountingWindowProc(void*, EventRecord* event, WindowRef) {
+    if (event && event->what == 18) ++gWindowProcCalls;
+    return 1;
+}
+
+TEST_F(DialKzSelectorFormsTest, AModelessDialogGetsItsIdleEventsUntilItIsClosed) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    EngineBlock install = Block(opened.fParam1);
+    install.fParam2 = reinterpret_cast<intptr_t>(&CountingWindowProc);
+    Send(-358, install);
+    gWindowProcCalls = 0;
+    EventRecord idle{};
+    EngineBlock dispatch = Block(0);
+    dispatch.fHandle = reinterpret_cast<PA_Handle>(&idle);
+    dispatch = Send(-360, dispatch);
+    EXPECT_EQ(gWindowProcCalls, 1);
+    Send(-448, Block(opened.fParam1));
+    auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+    EXPECT_EQ(DialKzWindowOf(dialog), nullptr);
+    gWindowProcCalls = 0;
+    Send(-360, dispatch);
+    EXPECT_EQ(gWindowProcCalls, 0);
+}
+
+TEST_F(DialKzSelectorFormsTest, TheSizeOfTheWindowAndTheTimer) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+    EngineBlock size = Block(opened.fParam1);
+    size.fParam2 = 420;
+    size.fParam3 = 260;
+    Send(-397, size);
+    Rect bounds{0, 0, 0, 0};
+    GetWindowPortBounds(DialKzWindowOf(dialog), &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 420);
+    EXPECT_EQ(bounds.bottom - bounds.top, 260);
+
+    EngineBlock timer = Block(opened.fParam1);
+    timer.fParam2 = 30;
+    timer.fParam3 = 1234;
+    Send(-409, timer);
+    EXPECT_EQ(dialog->formContext->timerInterval, 30);
+    EXPECT_EQ(dialog->formContext->timerLastTick, 1234);
+}
+
 // ---- 224 and 225 over a structure ----
 
 // "Invoices" (an alpha, a long, a hidden real, a subtable, an alpha), "Hidden" (invisible) and
