@@ -452,7 +452,7 @@ protected:
         return block;
     }
     // 201 on the form, modal, at a given rectangle; the block as it came back.
-    EngineBlock Open(const char* form, int32_t marker, uint8_t dontShow) {
+    EngineBlock Open(const char* form, int32_t marker, uint8_t dontShow, intptr_t record = 0) {
         EngineBlock block = Block(0, "");
         std::strcpy(reinterpret_cast<char*>(block.fName), form);
         static PA_Rect rect{100, 100, 300, 600};
@@ -461,6 +461,7 @@ protected:
         block.fParam3 = 5;
         block.fLongint = marker;
         block.fOneToMany = dontShow;
+        block.fParam4 = record;
         block = Send(-201, block);
         if (block.fParam1) fOpened.push_back(Value(block.fParam1));
         return block;
@@ -674,6 +675,32 @@ TEST_F(DialKzSelectorFormsTest, TheSizeOfTheWindowAndTheTimer) {
     Send(-409, timer);
     EXPECT_EQ(dialog->formContext->timerInterval, 30);
     EXPECT_EQ(dialog->formContext->timerLastTick, 1234);
+}
+
+TEST_F(DialKzSelectorFormsTest, TheActiveTextOfADialogsWindow) {
+    // The variable is prepared before the opening, as plug-ins do: 200, 212, then 201.
+    const EngineBlock made = Send(-200, Block(0));
+    EngineBlock text = Block(made.fParam1, "vName");
+    text.fName[0] = 3;
+    std::memcpy(text.fName + 1, "Zed", 3);
+    Send(-212, text);
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0, made.fParam1);
+    ASSERT_EQ(Value(opened.fParam1), Value(made.fParam1));
+    auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+    EventRecord idle{};
+    EngineBlock step = Block(opened.fParam1);
+    step.fParam3 = reinterpret_cast<intptr_t>(&idle);
+    Send(-381, step);
+    EngineBlock active = Block(reinterpret_cast<intptr_t>(DialKzWindowOf(dialog)));
+    active = Send(-515, active);
+    Handle got = reinterpret_cast<Handle>(Value(active.fHandle));
+    // The dialog's window has a focused text object: its text comes in a new handle.
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Value(Send(-211, Block(opened.fParam1, "vName")).fName[0]), 3);
+    DisposeHandle(got);
+    // A window of no dialog has no active text here.
+    EngineBlock other = Block(reinterpret_cast<intptr_t>(DialKzWindowOf(dialog)) + 16);
+    EXPECT_EQ(Value(Send(-515, other).fHandle), nullptr);
 }
 
 // ---- 224 and 225 over a structure ----
