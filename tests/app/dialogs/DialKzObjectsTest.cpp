@@ -11,13 +11,14 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Bytes.h"
+#include "DialKzFixture.h"
+#include "FormText.h"
 #include "PascalStrings.h"
-#include "ShellTestSupport.h"
-#include "TempFolder.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/HierLists.h"
@@ -37,25 +38,24 @@ namespace {
 
 constexpr int16_t kTestFormId = 31000;
 
-class DialKzObjectsTest : public kztest::ShellTest {
+// The engine's fixture, with the test form "DialogObjects" in its file above the
+// application's resources.
+class DialKzObjectsTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        fProcess = new taskuser;
-        fProcess->processVariables = new VKzVariables;
-        fKeptProcess = gCurrentProcessRecord;
-        gCurrentProcessRecord = fProcess;
-        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
-        const std::string path = fFolder.Path("Forms.rsrc");
-        ASSERT_EQ(noErr, kzplat::CreateResFileAtPath(path.c_str()));
-        fForms = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
-        ASSERT_GT(fForms, 0);
-        std::ifstream in(KZ_DIALOG_OBJECTS_FORM, std::ios::binary);
-        const std::string stream((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-        ASSERT_FALSE(stream.empty());
-        AddResource(kztest::NewHandleWith(stream), kDialKzFormType, kTestFormId,
-                    PStr("DialogObjects"));
+        DialKzFixture::SetUp();
+        std::ifstream in(KZ_DIALOG_FIXTURES "/forms/DialogObjects.form");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<uint8_t> stream;
+        std::string error;
+        ASSERT_TRUE(kzformtext::CompileFormText(text.str(), "DialogObjects.form", &stream, &error))
+            << error;
+        UseResFile(fFixtureFile);
+        Handle form = NewHandle(Size(stream.size()));
+        ASSERT_NE(nullptr, form);
+        std::memcpy(*form, stream.data(), stream.size());
+        AddResource(form, kDialKzFormType, kTestFormId, PStr("DialogObjects"));
         ASSERT_EQ(noErr, ResError());
         fRecord = DialKzNewDialog(true);
         ASSERT_NE(nullptr, fRecord);
@@ -66,11 +66,7 @@ protected:
     void TearDown() override {
         if (fRecord) DialKzCloseDialog(fRecord, false);
         ClearAreaHandlers();
-        if (fForms > 0) CloseResFile(fForms);
-        gCurrentProcessRecord = fKeptProcess;
-        fProcess->processVariables->Release();
-        delete fProcess;
-        ShellTest::TearDown();
+        DialKzFixture::TearDown();
     }
     FormRecordHandle Named(const char* name) {
         VFormObjectIterator records(fRecord->formContext->GetFormHeader());
@@ -88,10 +84,6 @@ protected:
     bool Hidden(const char* name) { return ((*Named(name))->flags & kFormRecordHiddenFlag) != 0; }
     Handle Extras(const char* name) { return HandleFromRef(Active(name)->extendedProperties); }
 
-    kztest::TempFolder fFolder{"dialkz-objects"};
-    taskuser* fProcess = nullptr;
-    taskuser* fKeptProcess = nullptr;
-    short fForms = -1;
     DialKzRecord* fRecord = nullptr;
 };
 
