@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
+#include "language/LanguageArrays.h"
+#include "language/VariableTables.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
@@ -41,7 +44,7 @@ constexpr int16_t kTestFormId = 31000;
 // The engine's fixture, with the test form "DialogObjects" in its file above the
 // application's resources.
 class DialKzObjectsTest : public kztest::DialKzFixture {
-protected:
+public:
     void SetUp() override {
         DialKzFixture::SetUp();
         std::ifstream in(KZ_DIALOG_FIXTURES "/forms/DialogObjects.form");
@@ -310,6 +313,111 @@ TEST_F(DialKzObjectsTest, TheCurrentListItemOfAHierarchicalListVariable) {
     HListDispose(list);
     EXPECT_FALSE(DialKzGetListCurrentItem(fRecord, "hList", &descriptor, &number, text));
     EXPECT_EQ("", PascalText(text));
+}
+
+} // namespace
+
+namespace {
+
+// The edge cases of the variable and object operations, one row each, on the open dialog.
+TEST_F(DialKzObjectsTest, TheVariableEdgeCasesAsRows) {
+    struct Row {
+        const char* what;
+        std::function<bool(DialKzObjectsTest&)> holds;
+    };
+    const Row rows[] = {
+        {"GetLong on a real of -2.7 answers -2",
+         [](DialKzObjectsTest& t) {
+             DialKzSetReal(t.fRecord, "vReal", -2.7);
+             return DialKzGetLong(t.fRecord, "vReal") == -2;
+         }},
+        {"SetLong on a list variable selects an element and keeps the elements",
+         [](DialKzObjectsTest& t) {
+             ValueCell list{};
+             InitEmptyTextArray(list);
+             AppendTextArrayElement(list, PStr("a"));
+             AppendTextArrayElement(list, PStr("b"));
+             DialKzSetVariable(t.fRecord, "aList", &list, true);
+             DialKzSetLong(t.fRecord, "aList", 2);
+             ValueCell after{};
+             DialKzGetVariable(t.fRecord, "aList", &after);
+             uint8_t second[256];
+             GetTextArrayElement(after, 2, second, 255);
+             return after.fType == ValueKind::kArrayText && after.uValue.fArray.fCurrent == 2 &&
+                    after.uValue.fArray.fNbElements == 2 && PascalText(second) == "b";
+         }},
+        {"GetString on a text element of 300 characters answers 255",
+         [](DialKzObjectsTest& t) {
+             ValueCell list{};
+             InitEmptyTextArray(list);
+             Handle text = NewHandle(300);
+             std::memset(*text, 'q', 300);
+             AppendTextArrayElementFromHandle(list, text);
+             DisposeHandle(text);
+             list.uValue.fArray.fCurrent = 1;
+             DialKzSetVariable(t.fRecord, "aLong", &list, true);
+             uint8_t out[256];
+             DialKzGetString(t.fRecord, "aLong", out);
+             return PascalText(out) == std::string(255, 'q');
+         }},
+        {"SetEnable with the current state marks nothing",
+         [](DialKzObjectsTest& t) {
+             DialKzSetLong(t.fRecord, "bGo", 0);
+             const int32_t before = GetVariableStamp(*t.fRecord->variables, PStr("bGo"));
+             DialKzSetEnable(t.fRecord, "bGo", true);
+             return GetVariableStamp(*t.fRecord->variables, PStr("bGo")) == before;
+         }},
+        {"SetMinMax on an object of a non-zero sub-kind changes nothing",
+         [](DialKzObjectsTest& t) {
+             const uint32_t before = t.Active("bGo")->extendedProperties;
+             DialKzSetMinMax(t.fRecord, "bGo", true, kDialKzLimitReal, 5, 0, 0, 0);
+             Handle extras = HandleFromRef(t.Active("bGo")->extendedProperties);
+             return t.Active("bGo")->extendedProperties == before &&
+                    (!extras || uint8_t((*extras)[kExtrasMaximumKind]) != kDialKzLimitReal);
+         }},
+        {"GotoPage on a closed dialog sets the page it opens on",
+         [](DialKzObjectsTest& t) {
+             DialKzCloseForm(t.fRecord);
+             DialKzGotoPage(t.fRecord, 2);
+             return t.fRecord->formContext->startPage == 2;
+         }},
+        {"two objects bound to one variable are both hidden and shown",
+         [](DialKzObjectsTest& t) {
+             DialKzShowHideVariable(t.fRecord, "vName", false);
+             const bool hidden = t.Hidden("oNameFirst") && t.Hidden("oNameSecond");
+             DialKzShowHideVariable(t.fRecord, "vName", true);
+             return hidden && !t.Hidden("oNameFirst") && !t.Hidden("oNameSecond");
+         }},
+        {"two objects bound to one variable are both made enterable or not",
+         [](DialKzObjectsTest& t) {
+             DialKzSetEnterable(t.fRecord, "vName", false);
+             const bool off =
+                 !t.Object("oNameFirst")->IsEnterable() && !t.Object("oNameSecond")->IsEnterable();
+             DialKzSetEnterable(t.fRecord, "vName", true);
+             return off && t.Object("oNameFirst")->IsEnterable() &&
+                    t.Object("oNameSecond")->IsEnterable();
+         }},
+        {"a shared-variables record reads and writes the process's own variables",
+         [](DialKzObjectsTest& t) {
+             DialKzRecord* shared = DialKzNewDialog(false);
+             SetProcessLong("vProcess", 41);
+             const bool read = DialKzGetLong(shared, "vProcess") == 41;
+             DialKzSetLong(shared, "vProcess", 42);
+             DialKzCloseDialog(shared, false);
+             return read && ProcessLong("vProcess") == 42 &&
+                    DialKzGetLong(t.fRecord, "vProcess") == 0;
+         }},
+        {"40000 bytes through DialKzSetText keep 32000",
+         [](DialKzObjectsTest& t) {
+             Handle text = NewHandle(40000);
+             DialKzSetText(t.fRecord, "vText", text);
+             ValueCell cell{};
+             DialKzGetVariable(t.fRecord, "vText", &cell);
+             return cell.uValue.fText.fSize == 32000 && GetHandleSize(text) == 32000;
+         }},
+    };
+    for (const Row& row : rows)
+        EXPECT_TRUE(row.holds(*this)) << row.what;
 }
 
 } // namespace
