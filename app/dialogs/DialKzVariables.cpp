@@ -807,7 +807,19 @@ void DialKzGetCurrentObjectName(DialKzRecord* record, uint8_t* out) {
     if (!context) return;
     context->hitObjectName[0] = 0;
     SendFormEvent(record, FormMessage::CheckEntry);
-    std::memcpy(out, context->hitObjectName, context->hitObjectName[0] + 1u);
+    if (context->hitObjectName[0] != 0) {
+        std::memcpy(out, context->hitObjectName, context->hitObjectName[0] + 1u);
+        return;
+    }
+    // The form reports its current object: a variable's object by its variable, any other by
+    // its object name.
+    FormRecordHandle current = context->focusObject;
+    if (!current || !*current) return;
+    const uint8_t* name = (*current)->name;
+    if (ActiveObjectRecord* a = ActiveOf(current)) name = a->variableName;
+    const uint8_t length = std::min<uint8_t>(name[0], kFormRecordNameMax);
+    out[0] = length;
+    std::memcpy(out + 1, name + 1, length);
 }
 
 void DialKzMenuCommand(DialKzRecord* record, int16_t menu, int16_t item) {
