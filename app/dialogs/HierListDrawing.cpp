@@ -382,7 +382,8 @@ void MarkText(int16_t mark, Str255 out) {
         PStringFromNumber(out, mark);
     } else if (mark == -1) {
         GetIndStringCached(out, kHListMarkStrings, kHListMarkItem);
-    } else if (mark < -1) {
+    } else if (mark < -1 && mark >= -255) {
+        // One byte of the list's encoding; a code past a byte shows nothing.
         out[0] = 1;
         out[1] = uint8_t(-int32_t(mark));
     }
