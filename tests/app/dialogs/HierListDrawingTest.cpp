@@ -17,6 +17,8 @@
 #include "Bytes.h"
 #include "HierListViewTest.h"
 #include "TempFolder.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
 
 namespace {
 
@@ -168,6 +170,7 @@ TEST_F(HierListDrawingTest, MarksAndTheirSides) {
     (*items[0])->mark = 12;
     (*items[1])->mark = -1;
     (*items[2])->mark = -int16_t('*');
+    (*items[3])->mark = -300; // no character of one byte: nothing
     list->dialogMode = 0;
     Show(list, Rect{10, 10, 100, 150});
     kzplat::RecordPort(Port(), true);
@@ -265,6 +268,42 @@ TEST_F(HierListDrawingTest, TheClosedPopUpBoxGolden) {
     for (const std::string& text : DrawnTexts())
         EXPECT_TRUE(text.empty()) << text;
     (void)top;
+}
+
+TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBack) {
+    HListRef list = NewList();
+    taskuser process;
+    process.dialogFlags2[0] = 1;
+    process.dialogFlags2[1] = 2;
+    process.dialogFlags2[2] = 3;
+    taskuser* savedProcess = gCurrentProcessRecord;
+    const int16_t savedApplication = gApplicationResFileRef;
+    gCurrentProcessRecord = &process;
+    gApplicationResFileRef = fResources;
+    UseResFile(kSystemResFile);
+    {
+        QListResSwitcher off(list);
+        EXPECT_EQ(CurResFile(), kSystemResFile) << "the flag clear: nothing changes";
+        EXPECT_EQ(process.dialogFlags2[1], 2);
+    }
+    list->switchResources = 1;
+    {
+        QListResSwitcher on(list);
+        EXPECT_EQ(CurResFile(), fResources) << "the previous file: the application's";
+        EXPECT_EQ(process.dialogFlags2[0], 0);
+        EXPECT_EQ(process.dialogFlags2[1], 0);
+        EXPECT_EQ(process.dialogFlags2[2], 0);
+    }
+    EXPECT_EQ(CurResFile(), kSystemResFile);
+    EXPECT_EQ(process.dialogFlags2[0], 1);
+    EXPECT_EQ(process.dialogFlags2[1], 2);
+    EXPECT_EQ(process.dialogFlags2[2], 3);
+    // A new item clears the flag.
+    Add(list, nullptr, {"a"}, 1);
+    EXPECT_EQ(list->switchResources, 0);
+    UseResFile(fResources);
+    gApplicationResFileRef = savedApplication;
+    gCurrentProcessRecord = savedProcess;
 }
 
 } // namespace
