@@ -70,6 +70,11 @@ TEST_F(HierListGeometryTest, TheSetupTakesTheMetricsAreasAndScrollBar) {
     EXPECT_EQ(tall->descent, 3 + 2);
     EXPECT_EQ(tall->leading, 20 - 5 - 12);
 
+    // Setting the view up again keeps its own bar (no second bar over the first).
+    Show(list, Bounds(4 * kRow));
+    EXPECT_EQ(HListScrollBarOf(list), control);
+    EXPECT_EQ(GetControlViewSize(control), 4);
+
     // A disabled list's own bar is dimmed.
     HListRef off = TenRows();
     off->enabled = 0;
