@@ -22,6 +22,7 @@
 #include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/quickdraw/ScreenMetrics.h"
 #include "forms/execution/FormResizing.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
@@ -31,6 +32,7 @@
 #include "language/ValueConversions.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/StartupValues.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/system/VSystem.h"
 #include "ui/VClic.h"
 
@@ -477,6 +479,176 @@ TEST_F(ScrollableAreaTest, AnAreaOfTextDatePictureRowsWithASelectedRowGolden) {
         WriteFileBytes(std::string(out) + "/scrollable_area.png", ReadFileBytes(path));
     EXPECT_EQ(ReadFileBytes(path),
               ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/forms/scrollable_area.png"));
+}
+
+TEST_F(ScrollableAreaTest, TheScrollBarIsTurnedOffAndOnAgain) {
+    OpenWith(12, 12);
+    VFormObject_Array* area = Area("aLeft");
+    ASSERT_NE(area->GetRecordControl(), nullptr);
+    area->SetScrollBars(false, false);
+    EXPECT_EQ(area->GetRecordControl(), nullptr);
+    EXPECT_EQ(Record(area)->hasScrollBar, 0);
+    EXPECT_TRUE(area->IsDirty());
+    // Without a scroll bar the wheel does nothing.
+    EXPECT_FALSE(area->HandleEvent(MakeEvent(kWheel, uint32_t(-2))));
+    area->SetScrollBars(false, true);
+    ControlRef bar = area->GetRecordControl();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Record(area)->hasScrollBar, 1);
+    EXPECT_EQ(GetControlProcID(bar), kLiveScrollBarProc);
+    EXPECT_TRUE(IsControlVisible(bar));
+    // Over the area's right edge, its full height, the theme's scroll-bar width wide.
+    Rect bounds{0, 0, 0, 0}, barRect{0, 0, 0, 0};
+    area->GetBoundsInWindow(&bounds, -1);
+    GetControlBounds(bar, &barRect);
+    EXPECT_EQ(barRect.top, bounds.top);
+    EXPECT_EQ(barRect.bottom, bounds.bottom);
+    EXPECT_EQ(barRect.right, bounds.right);
+    EXPECT_EQ(barRect.right - barRect.left, GetScrollBarWidth());
+    // 12 elements, 6 rows of 15 pixels in 100: maximum 6.
+    EXPECT_EQ(GetControl32BitMaximum(bar), 6);
+    // The scroll bar moves with the area.
+    Rect moved = bounds;
+    OffsetRect(&moved, 20, 30);
+    area->Offset(bounds, moved);
+    GetControlBounds(bar, &barRect);
+    EXPECT_EQ(barRect.top, moved.top);
+    EXPECT_EQ(barRect.right, moved.right);
+    // Leaving the page disposes of it.
+    area->DetachFromPage(false);
+    EXPECT_EQ(area->GetRecordControl(), nullptr);
+    EXPECT_FALSE(IsValidControlHandle(bar));
+}
+
+TEST_F(ScrollableAreaTest, AResetClearsTheCurrentElementAndTheTopRow) {
+    OpenWith(12, 12);
+    VFormObject_Array* area = Area("aLeft");
+    SetCurrent("aLeft", 4);
+    Record(area)->topRow = 3;
+    area->UpdateFromValue(false);
+    EXPECT_EQ(Current("aLeft"), 0);
+    EXPECT_EQ(Record(area)->topRow, 0);
+}
+
+TEST_F(ScrollableAreaTest, ThePageActionMakesTheCurrentPageTheCurrentElement) {
+    OpenWith(3, 3);
+    VFormObject_Array* area = Area("aLeft");
+    Record(area)->displayOption = 15;
+    area->DetachFromPage(false);
+    area->AttachToPage(false);
+    EXPECT_EQ(Current("aLeft"), 1);
+    EXPECT_NE(area->GetRecordControl(), nullptr);
+}
+
+TEST_F(ScrollableAreaTest, AChangedArrayKeepsItsCurrentElementInViewAndTheChainFollows) {
+    OpenWith(12, 12);
+    Link();
+    VFormObject_Array* left = Area("aLeft");
+    VFormObject_Array* right = Area("aRight");
+    // The areas of a chain share one row height.
+    Remake(left, 20);
+    Remake(right, 20);
+    left->HasValueChanged(true);
+    EXPECT_FALSE(left->RefreshDynamicContent(false));
+    // Element 10 with 5 rows visible: the top row becomes 5.
+    SetLongArray("aLeft", 12, 10);
+    EXPECT_TRUE(left->RefreshDynamicContent(false));
+    EXPECT_EQ(Record(left)->topRow, 5);
+    EXPECT_EQ(GetControl32BitValue(left->GetRecordControl()), 5);
+    EXPECT_EQ(Record(right)->topRow, 5);
+    EXPECT_EQ(Current("aRight"), 10);
+    EXPECT_FALSE(left->RefreshDynamicContent(false));
+    // The current element above the top row brings the top row up to it.
+    SetLongArray("aLeft", 12, 2);
+    EXPECT_TRUE(left->RefreshDynamicContent(true));
+    EXPECT_EQ(Record(left)->topRow, 1);
+    // A row with the sign bit set stands for the current element.
+    left->ScrollToRow(int32_t(0x80000000u), true);
+    EXPECT_EQ(Record(left)->topRow, 1);
+    // Element 9 at the top, as far as the maximum 7 lets it.
+    SetCurrent("aLeft", 9);
+    left->ScrollToRow(-1, true);
+    EXPECT_EQ(Record(left)->topRow, 7);
+    EXPECT_EQ(Record(right)->topRow, 7);
+    EXPECT_EQ(Current("aRight"), 9);
+    // Without force a visible element changes nothing.
+    left->ScrollToRow(10, false);
+    EXPECT_EQ(Record(left)->topRow, 7);
+    left->ScrollToRow(3, false);
+    EXPECT_EQ(Record(left)->topRow, 2);
+    // Elements outside the array do nothing.
+    left->ScrollToRow(13, true);
+    left->ScrollToRow(0, true);
+    EXPECT_EQ(Record(left)->topRow, 2);
+}
+
+TEST_F(ScrollableAreaTest, AnAreaWhoseValueIsNoArrayDrawsItsBackgroundAndIgnoresClicks) {
+    OpenWith(3, 3);
+    VFormObject_Array* area = Area("aLeft");
+    ValueCell number{};
+    number.fType = ValueKind::kLongint;
+    number.uValue.fLongint = 7;
+    SetVariableValueByName(kVariableScopeProcess, PStr("aLeft"), &number);
+    Record(area)->topRow = 2;
+    area->UpdateScrollBar(true);
+    EXPECT_EQ(GetControl32BitMaximum(area->GetRecordControl()), 0);
+    EXPECT_EQ(Record(area)->topRow, 0);
+    DrawArea(area);
+    EXPECT_TRUE(DrawnTexts().empty());
+    area->Click(ClickAt(area, 0, area->GetRowHeight()));
+    ValueCell after{};
+    GetVariableValueByName(kVariableScopeProcess, PStr("aLeft"), &after);
+    EXPECT_EQ(after.fType, ValueKind::kLongint);
+    EXPECT_EQ(after.uValue.fLongint, 7);
+}
+
+TEST_F(ScrollableAreaTest, WithoutACurrentProcessTheActionDoesNothing) {
+    OpenWith(12, 12);
+    VFormObject_Array* area = Area("aLeft");
+    ControlRef bar = area->GetRecordControl();
+    ASSERT_NE(bar, nullptr);
+    taskuser* process = gCurrentProcessRecord;
+    gCurrentProcessRecord = nullptr;
+    VFormObject_Array::ScrollBarAction(bar, kControlPageDownPart);
+    gCurrentProcessRecord = process;
+    EXPECT_EQ(GetControl32BitValue(bar), 0);
+    EXPECT_EQ(Record(area)->topRow, 0);
+    // A control that is not an area's own is left alone.
+    Record(area)->controlRef = 0;
+    VFormObject_Array::ScrollBarAction(bar, kControlPageDownPart);
+    EXPECT_EQ(GetControl32BitValue(bar), 0);
+    Record(area)->controlRef = ToRef32(bar);
+}
+
+// A damaged form's links: two areas without a scroll bar linked to each other, and a link to
+// no record at all. Each area heads itself and the walks end.
+TEST_F(ScrollableAreaTest, DamagedLinksNeitherLoopNorLeaveThePage) {
+    OpenWith(5, 5);
+    VFormObject_Array* left = Area("aLeft");
+    VFormObject_Array* right = Area("aRight");
+    left->SetScrollBars(false, false);
+    right->SetScrollBars(false, false);
+    Record(left)->groupLink = FormRecordRef(right->GetRecord());
+    Record(right)->groupLink = FormRecordRef(left->GetRecord());
+    EXPECT_EQ(left->FindChainHead(), left);
+    EXPECT_EQ(right->FindChainHead(), right);
+    right->Click(ClickAt(right, 2, right->GetRowHeight()));
+    EXPECT_EQ(Current("aRight"), 3);
+    EXPECT_FALSE(right->HandleEvent(MakeEvent(kWheel, uint32_t(-1))));
+    right->ScrollToRow(5, true);
+    // A head whose link names no record of the page scrolls alone.
+    left->SetScrollBars(false, true);
+    Record(left)->groupLink = 0x00DEAD00;
+    Remake(left, 20);
+    ControlRef bar = left->GetRecordControl();
+    ASSERT_NE(bar, nullptr);
+    SetLongArray("aLeft", 12);
+    left->UpdateScrollBar(false);
+    VFormObject_Array::ScrollBarAction(bar, kControlPageDownPart);
+    EXPECT_EQ(Record(left)->topRow, 5);
+    left->Click(ClickAt(left, 0, 20));
+    EXPECT_EQ(Current("aLeft"), 6);
+    Record(left)->groupLink = 0;
 }
 
 } // namespace
