@@ -609,8 +609,10 @@ void VFormObject_Array::DrawRow(int32_t element, const Rect& rowRect, int16_t ro
         break;
     }
     case ValueKind::kInteger64: {
-        Int64ToText(&cell.uValue.fInteger64, text);
-        const double value = double(Int64Value(cell.uValue.fInteger64));
+        // The cell's payload is packed: the halves are read into an aligned copy.
+        const CellInteger64 halves = cell.uValue.fInteger64;
+        Int64ToText(&halves, text);
+        const double value = double(Int64Value(halves));
         if (format[0] > 0) ApplyNumericDisplayFormat(text, format, &value);
         justification = numeric;
         hasText = true;

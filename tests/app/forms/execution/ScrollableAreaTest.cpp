@@ -49,7 +49,9 @@ const char* const kAreasForm =
     "variable bounds=10,160,110,300 name=\"aRight\" variableName=\"aRight\" fontSize=12 "
     "displayKind=6 themeLook=5\n"
     "variable bounds=120,10,196,220 name=\"aMixed\" variableName=\"aMixed\" fontSize=12 "
-    "displayKind=6 themeLook=5 themeVariant=1\n";
+    "displayKind=6 themeLook=5 themeVariant=1\n"
+    "variable bounds=210,10,250,150 name=\"aPlain\" variableName=\"aPlain\" fontSize=12 "
+    "displayKind=6 themeLook=4\n";
 
 constexpr uint16_t kWheel = 39;
 
@@ -85,6 +87,7 @@ protected:
         SetLongArray("aLeft", left);
         SetLongArray("aRight", right);
         SetLongArray("aMixed", 0);
+        SetLongArray("aPlain", 0);
         Open();
         AdaptToWindowSize(fContext, true, false);
         fTrace.clear();
@@ -599,7 +602,8 @@ TEST_F(ScrollableAreaTest, AnAreaWhoseValueIsNoArrayDrawsItsBackgroundAndIgnores
     ValueCell after{};
     GetVariableValueByName(kVariableScopeProcess, PStr("aLeft"), &after);
     EXPECT_EQ(after.fType, ValueKind::kLongint);
-    EXPECT_EQ(after.uValue.fLongint, 7);
+    const int32_t kept = after.uValue.fLongint;
+    EXPECT_EQ(kept, 7);
 }
 
 TEST_F(ScrollableAreaTest, WithoutACurrentProcessTheActionDoesNothing) {
@@ -649,6 +653,42 @@ TEST_F(ScrollableAreaTest, DamagedLinksNeitherLoopNorLeaveThePage) {
     left->Click(ClickAt(left, 0, 20));
     EXPECT_EQ(Current("aLeft"), 6);
     Record(left)->groupLink = 0;
+}
+
+// Outside the theme look the rows' texts go through the area's own text drawing; a disabled
+// area is drawn engraved.
+TEST_F(ScrollableAreaTest, OutsideTheThemeLookTheAreaDrawsItsOwnTexts) {
+    OpenWith(0, 0);
+    VFormObject_Array* area = Area("aPlain");
+    ASSERT_NE(area, nullptr);
+    SetLongArray("aPlain", 2, 1);
+    CGrafPtr port = GetWindowPort(fWindow);
+    SetPort(port);
+    const Rect all{0, 0, 300, 400};
+    EraseRect(&all);
+    DrawArea(area);
+    EXPECT_TRUE(DrawnTexts().empty());
+    Rect bounds{0, 0, 0, 0};
+    area->GetBoundsInWindow(&bounds, -1);
+    // The numbers are flush right in their rows, left of the scroll bar: the second row's
+    // glyph boxes end just before it, and its left half stays white.
+    const int16_t right = int16_t(bounds.right - GetScrollBarWidth());
+    bool inked = false;
+    for (int16_t h = int16_t(right - 20); h < right; ++h)
+        for (int16_t v = int16_t(bounds.top + 15); v < bounds.top + 30; ++v)
+            inked = inked || kzplat::PortPixel(port, h, v) == 0x000000u;
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(kzplat::PortPixel(port, bounds.left + 30, bounds.top + 22), 0xFFFFFFu);
+    // Disabled, the same rows come out engraved: no black is left in them.
+    area->SetDisabled(true);
+    EraseRect(&all);
+    DrawArea(area);
+    bool black = false;
+    for (int16_t h = int16_t(right - 20); h < right; ++h)
+        for (int16_t v = int16_t(bounds.top + 15); v < bounds.top + 30; ++v)
+            black = black || kzplat::PortPixel(port, h, v) == 0x000000u;
+    EXPECT_FALSE(black);
+    area->SetDisabled(false);
 }
 
 } // namespace
