@@ -365,6 +365,7 @@ void VFormObject_Array::CreateScrollBar() {
     if (!bar) return;
     SetRecordControl(bar);
     SetControlAction(bar, gAreaScrollAction);
+    SetControlViewSize(bar, visible);
     SetControlVisibility(bar, true, false);
 }
 
@@ -396,6 +397,7 @@ void VFormObject_Array::UpdateScrollBar(bool keepCurrentVisible) {
     SetControlVisibility(bar, false, false);
     SetControl32BitMaximum(bar, std::min<int32_t>(maxTop, INT16_MAX));
     SetControl32BitValue(bar, top);
+    SetControlViewSize(bar, visible);
     SetControlVisibility(bar, shown, false);
 }
 
@@ -787,8 +789,10 @@ void VFormObject_Array::Click(const EventRecord& event) {
     }
     ControlPartCode part = kControlNoPart;
     if (IsClickInControl(local, &part)) {
-        // A click on the scroll bar only scrolls.
-        HandleControlClick(GetRecordControl(), local, event.modifiers, gAreaScrollAction);
+        // A click on the scroll bar only scrolls: the areas follow the bar while it is tracked.
+        ControlRef bar = GetRecordControl();
+        TrackControl(bar, local, gAreaScrollAction);
+        HiliteControl(bar, kControlNoPart);
         return;
     }
     if (IsDisabled()) return;

@@ -691,5 +691,58 @@ TEST_F(ScrollableAreaTest, OutsideTheThemeLookTheAreaDrawsItsOwnTexts) {
     area->SetDisabled(false);
 }
 
+// A press on the head's scroll bar is tracked: dragging the thumb to the end of its track and
+// pressing the down arrow scroll the linked area with it, and the bar is not left pressed.
+TEST_F(ScrollableAreaTest, TrackingTheScrollBarScrollsTheLinkedAreas) {
+    OpenWith(12, 12);
+    Link();
+    VFormObject_Array* left = Area("aLeft");
+    VFormObject_Array* right = Area("aRight");
+    Remake(left, 20);
+    Remake(right, 20);
+    ControlRef bar = left->GetRecordControl();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(GetControlViewSize(bar), 5);
+    Rect barRect{0, 0, 0, 0};
+    GetControlBounds(bar, &barRect);
+    const int16_t h = int16_t((barRect.left + barRect.right) / 2);
+    auto post = [&](uint16_t what, uint32_t when, int16_t v) {
+        EventRecord e{};
+        e.what = what;
+        e.when = when;
+        e.where = WindowToGlobal(Point{v, h});
+        kzplat::PostEvent(e);
+    };
+    // The thumb, 4 pixels into it below the up arrow, dragged past the track's end.
+    uint32_t t = TickCount() + 10;
+    kzplat::AdvanceTicks(10);
+    const int16_t thumb = int16_t(barRect.top + GetScrollBarWidth() + 4);
+    post(mouseDown, t + 2, int16_t(thumb + 300));
+    post(mouseUp, t + 4, int16_t(thumb + 300));
+    EventRecord press{};
+    press.what = mouseDown;
+    press.when = t;
+    press.where = WindowToGlobal(Point{thumb, h});
+    left->Click(press);
+    EXPECT_EQ(GetControl32BitValue(bar), 7);
+    EXPECT_EQ(Record(left)->topRow, 7);
+    EXPECT_EQ(Record(right)->topRow, 7);
+    EXPECT_EQ(GetControlHilite(bar), kControlNoPart);
+    // The up arrow, pressed and released at once: one row back for both.
+    t = TickCount() + 10;
+    kzplat::AdvanceTicks(10);
+    const int16_t arrow = int16_t(barRect.top + 4);
+    post(mouseUp, t + 1, arrow);
+    press.when = t;
+    press.where = WindowToGlobal(Point{arrow, h});
+    left->Click(press);
+    EXPECT_EQ(GetControl32BitValue(bar), 6);
+    EXPECT_EQ(Record(left)->topRow, 6);
+    EXPECT_EQ(Record(right)->topRow, 6);
+    // The scroll bar's clicks select nothing.
+    EXPECT_EQ(Current("aLeft"), 0);
+    EXPECT_TRUE(fTrace.empty());
+}
+
 } // namespace
 } // namespace kztest
