@@ -196,6 +196,9 @@ public:
         record->relatedTables[31 - table / 8] |= uint8_t(1u << (table % 8));
     }
     ControlActionUPP GetLiveScrollActionProc() override { return ::GetTextAreaScrollAction(); }
+    void RedrawFromRoot(VFormContext* context) override {
+        if (VFormContext* c = VFormContext::FromObject(context)) (void)c->RedrawFromRoot();
+    }
     // The click comes in the window's coordinates; the tracking takes it as the mouse-down
     // event's global point.
     void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,

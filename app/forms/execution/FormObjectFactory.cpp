@@ -6,6 +6,7 @@
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Array.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormObject_Subform.h"

@@ -156,6 +156,7 @@ void IFormObjectContexts::ApplyComboText(FormRecordHandle, const uint8_t*, int32
 ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
     return nullptr;
 }
+void IFormObjectContexts::RedrawFromRoot(VFormContext*) {}
 HListRecord* IFormObjectContexts::GetHierListOfObject(FormRecordHandle) {
     return nullptr;
 }

@@ -208,6 +208,9 @@ public:
     virtual void MarkEntryTable(VFormContext* context, int32_t table);
     // The action procedure of the live scroll bars. Default: none.
     virtual ControlActionUPP GetLiveScrollActionProc();
+    // Draws the window of the context's root form context at once, as its update does.
+    // Default: nothing.
+    virtual void RedrawFromRoot(VFormContext* context);
     // The hierarchical list that the record's variable references, attached to its object;
     // null when the value names no live list or the list belongs to another object. Default:
     // none.

@@ -335,11 +335,7 @@ public:
     using VFormObject_PictureMenuButtonBase::VFormObject_PictureMenuButtonBase;
 };
 
-// Kind 6: scrollable area of an array.
-class VFormObject_Array : public VFormObject_Control {
-public:
-    using VFormObject_Control::VFormObject_Control;
-};
+// Kind 6, the scrollable area of an array: VFormObject_Array.h.
 
 // Kind 23: hierarchical list.
 class VFormObject_List : public VFormObject_Control {
