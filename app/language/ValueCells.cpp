@@ -409,11 +409,15 @@ template <typename S, typename T> bool DuplicateInto(const S& s, T& t) {
 
 template <typename S, typename T> void DuplicateCell(const S& s, T& t) {
     if (static_cast<const void*>(&s) == static_cast<const void*>(&t)) return;
+    // The copy is made before the target's value goes: the source may share the target's
+    // handles (a variable's cell read without a copy, changed and given back to it).
+    T copy;
+    std::memset(&copy.uValue, 0, sizeof copy.uValue);
+    copy.fType = s.fType;
+    copy.fFiller = 0;
+    if (!DuplicateInto(s, copy)) Undefine(copy);
     Dispose(t);
-    std::memset(&t.uValue, 0, sizeof t.uValue);
-    t.fType = s.fType;
-    t.fFiller = 0;
-    if (!DuplicateInto(s, t)) Undefine(t);
+    std::memcpy(static_cast<void*>(&t), &copy, sizeof t);
 }
 
 template <typename Cell> void Duplicate(const Cell& s, Cell& t) {

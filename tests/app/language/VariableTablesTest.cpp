@@ -14,6 +14,7 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "language/CompiledMode.h"
+#include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
@@ -878,6 +879,50 @@ TEST_F(CompiledVariablesTest, APointerCellGoesBackToItsOffset) {
     cell = pointer;
     EXPECT_FALSE(UnresolveCompiledVariable(&cell));
     EXPECT_EQ(cell.fFiller, kCompiledRefPointer);
+}
+
+} // namespace
+
+namespace {
+
+// A variable's cell read without a copy shares the variable's handles; storing it back (with
+// its current element changed, as a list's selection is) must copy from those handles before
+// the variable's old value is released.
+TEST_F(VariableTablesTest, ACellSharingTheVariablesHandlesIsStoredBackWhole) {
+    ValueCell text{};
+    ValueParamToText(PStr("kept text"), text);
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("t"), &text, false, true)); // stores a copy
+    DisposeValue(text);
+    ValueCell shared;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("t"), &shared));
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("t"), &shared, false, true));
+    ValueCell out;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("t"), &out));
+    ASSERT_EQ(out.fType, K::kText);
+    ASSERT_TRUE(kzplat::IsLiveHandle(out.uValue.fText.fHandle.get()));
+    uint8_t s[256];
+    ASSERT_TRUE(ValueToString255(out, s));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s + 1), s[0]), "kept text");
+
+    ValueCell texts{};
+    ASSERT_TRUE(InitEmptyTextArray(texts));
+    for (const char* item : {"one", "two", "three"})
+        ASSERT_TRUE(AppendTextArrayElement(texts, PStr(item)));
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("list"), &texts, false, true));
+    DisposeValue(texts);
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("list"), &shared));
+    shared.uValue.fArray.fCurrent = 2;
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("list"), &shared, false, true));
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("list"), &out));
+    ASSERT_EQ(out.fType, K::kArrayText);
+    EXPECT_EQ(GetArraySize(out), 3);
+    EXPECT_EQ(+out.uValue.fArray.fCurrent, 2);
+    for (int32_t i = 1; i <= 3; ++i) {
+        uint8_t element[256];
+        GetTextArrayElement(out, i, element, 255);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(element + 1), element[0]),
+                  (std::vector<std::string>{"one", "two", "three"}[size_t(i - 1)]));
+    }
 }
 
 } // namespace
