@@ -26,6 +26,7 @@
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "pluginhost/PluginAreaCalls.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/processes/DialogEvents.h"
 #include "shell/processes/ProcessEvents.h"
@@ -776,6 +777,8 @@ void DialKzCloseDialog(DialKzRecord* record, bool keepWindow) {
     if (!Live(record)) return;
     Unlink(record);
     LiveRecords().erase(record);
+    // Its area handlers go with it: a later record at the same address must not find them.
+    UnregisterAreaHandlers(record);
     // Switches of the record still in force are undone: the process gets back what the
     // outermost one switched.
     DialKzSaveRecord* outermost = nullptr;

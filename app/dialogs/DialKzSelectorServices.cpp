@@ -176,7 +176,6 @@ public:
     void CloseDialog(PluginDialogRef dialog) override {
         if (DialKzRecord* record = Live(dialog)) {
             WindowProcs().erase(record);
-            UnregisterAreaHandlers(record);
             DialKzCloseDialog(record, false);
         }
     }

@@ -13,6 +13,7 @@
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "pluginhost/PluginAreaCalls.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 
@@ -258,6 +259,20 @@ TEST_F(DialKzEngineTest, UserDataAndCancelValidate) {
         EXPECT_EQ("+", kztest::PascalText(name));
     }
     DialKzCloseDialog(dialog, false);
+}
+
+void NoAreaHandler(int32_t*, const uint8_t*, const PA_Rect*, PA_Event*) {}
+
+TEST_F(DialKzEngineTest, ClosingADialogEndsItsAreaHandlerRegistrations) {
+    DialKzRecord* dialog = DialKzNewDialog(true);
+    ASSERT_NE(nullptr, dialog);
+    const unsigned char area[] = "\x05vArea";
+    const int32_t id = RegisterAreaHandler(dialog, area, NoAreaHandler);
+    ASSERT_NE(0, id);
+    EXPECT_EQ(&NoAreaHandler, FindAreaHandler(id, dialog, area));
+    DialKzCloseDialog(dialog, false);
+    // Only the address is compared: the record is gone.
+    EXPECT_EQ(nullptr, FindAreaHandler(id, dialog, area));
 }
 
 } // namespace

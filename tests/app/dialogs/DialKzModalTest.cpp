@@ -459,13 +459,12 @@ TEST_F(DialKzModalTest, AProcessWithoutAUserInterfaceEndsItsDialogAtOnce) {
 namespace {
 
 // During the call-back the caller's variables are back and the pending menu choice reaches the
-// record and the event; after it the dialog's variables are in use again.
+// record and the event.
 TEST_F(DialKzModalTest, TheCallbackRunsOnTheCallersVariablesAndGetsTheMenuChoice) {
-    static int32_t outerSeen = 0, innerAfter = 0;
+    static int32_t outerSeen = 0;
     static uint32_t message = 0;
     static bool usingDuring = true;
     outerSeen = 0;
-    innerAfter = 0;
     message = 0;
     SetProcessLong("vOuter", 9);
     DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
