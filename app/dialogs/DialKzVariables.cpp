@@ -59,6 +59,30 @@ private:
     DialKzSaveRecord fSave{};
 };
 
+// The handle a cell owns first (its text, picture, BLOB, elements or pointer record); null for
+// kinds that own none.
+Handle OwnedHandle(const ValueCell& cell) {
+    switch (cell.fType) {
+    case K::kText:
+        return cell.uValue.fText.fHandle.get();
+    case K::kPicture:
+    case K::kBlob:
+        return cell.uValue.fPicture.fHandle.get();
+    case K::kPointer:
+    case K::kCompound:
+        return cell.uValue.fPointer.get();
+    default:
+        return IsArrayKind(cell.fType) ? cell.uValue.fArray.fData.get() : nullptr;
+    }
+}
+
+// Frees the old value unless the new one holds what it owns (a value stored again).
+void DisposeReplaced(ValueCell& old, const ValueCell& now) {
+    Handle owned = OwnedHandle(old);
+    if (owned && owned == OwnedHandle(now)) return;
+    DisposeValue(old);
+}
+
 ValueCell ReadProcessVariable(ConstStr255Param name) {
     ValueCell cell{};
     GetVariableValueByName(kVariableScopeProcess, name, &cell);
@@ -70,10 +94,10 @@ ValueCell ReadProcessVariable(ConstStr255Param name) {
 void ReplaceProcessVariable(ConstStr255Param name, ValueCell& value) {
     ValueCell old = ReadProcessVariable(name);
     if (!SetVariable(nullptr, kVariableScopeProcess, name, &value)) {
-        DisposeValue(value);
+        if (!OwnedHandle(value) || OwnedHandle(value) != OwnedHandle(old)) DisposeValue(value);
         return;
     }
-    DisposeValue(old);
+    DisposeReplaced(old, value);
 }
 
 bool IsArray(const ValueCell& cell) {
@@ -474,8 +498,8 @@ bool DialKzSetVariable(DialKzRecord* record, const char* name, const ValueCell* 
     ValueCell old{};
     const bool existed = clearFirst && GetTableVariableValue(*record->variables, n.p, &old);
     if (!FindOrCreateVariable(*record->variables, n.p, value)) return false;
-    // The old value goes once the new one is stored, unless they share what they own.
-    if (existed && std::memcmp(&old, value, sizeof old) != 0) DisposeValue(old);
+    // The old value goes once the new one is stored, unless the new one holds what it owns.
+    if (existed) DisposeReplaced(old, *value);
     return true;
 }
 

@@ -345,6 +345,21 @@ TEST_F(DialKzVariablesTest, GetAndSetVariableWorkOnTheTableItself) {
     EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr("vText"), &missing));
 }
 
+TEST_F(DialKzVariablesTest, AValueStoredAgainIsNotFreed) {
+    // The variable's own handle given back, through the setter and through the table.
+    PutText("vText", "kept");
+    Handle own = Get("vText").uValue.fText.fHandle.get();
+    DialKzSetText(fRecord, "vText", own);
+    ASSERT_TRUE(kzplat::IsLiveHandle(own));
+    EXPECT_EQ(own, Get("vText").uValue.fText.fHandle.get());
+    ValueCell same = Get("vText");
+    ASSERT_TRUE(DialKzSetVariable(fRecord, "vText", &same, true));
+    ASSERT_TRUE(kzplat::IsLiveHandle(own));
+    uint8_t out[256];
+    DialKzGetString(fRecord, "vText", out);
+    EXPECT_EQ("kept", PascalText(out));
+}
+
 TEST_F(DialKzVariablesTest, NamesCompareAsTheSystemComparesThem) {
     const struct {
         const char* pascal;
