@@ -59,6 +59,13 @@ private:
     DialKzSaveRecord fSave{};
 };
 
+// A handle from outside is used only when the memory manager knows it: any other is none.
+Handle LiveHandle(Handle h) {
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
+
 // The handle a cell owns first (its text, picture, BLOB, elements or pointer record); null for
 // kinds that own none.
 Handle OwnedHandle(const ValueCell& cell) {
@@ -360,9 +367,10 @@ void DialKzSetPictureHandle(DialKzRecord* record, const char* name, Handle pictu
     const Name n(name);
     if (n.p[0] == 0) return;
     DialogVariables variables(record);
+    picture = LiveHandle(picture);
     ValueCell made{};
     made.fType = K::kPicture;
-    made.uValue.fPicture.fSize = picture && *picture ? GetHandleSize(picture) : 0;
+    made.uValue.fPicture.fSize = picture ? GetHandleSize(picture) : 0;
     made.uValue.fPicture.fHandle = picture;
     ReplaceProcessVariable(n.p, made);
 }
@@ -372,9 +380,10 @@ void DialKzSetText(DialKzRecord* record, const char* name, Handle text) {
     const Name n(name);
     if (n.p[0] == 0) return;
     DialogVariables variables(record);
+    text = LiveHandle(text);
     ValueCell made{};
     made.fType = K::kText;
-    if (text && *text) {
+    if (text) {
         // The text's length is 16 bits: a longer handle is cut to the language's text limit
         // first, so that the length always tells the handle's true size.
         if (GetHandleSize(text) > kDialKzTextLimit) SetHandleSize(text, kDialKzTextLimit);

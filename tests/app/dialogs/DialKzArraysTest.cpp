@@ -204,6 +204,22 @@ TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     DisposeHandle(picture);
 }
 
+TEST_F(DialKzArraysTest, AForgedHandleIsReadAsNone) {
+    char* notAMasterPointer = nullptr;
+    Handle forged = &notAMasterPointer;
+    ASSERT_TRUE(DialKzNewArrayText(fRecord, "aText"));
+    DialKzSetArrayText(fRecord, "aText", -1, forged);
+    EXPECT_EQ((std::vector<std::string>{""}), Texts("aText"));
+    EXPECT_FALSE(DialKzGetArrayText(fRecord, "aText", 1, forged));
+    ASSERT_TRUE(DialKzNewArrayPicture(fRecord, "aPict"));
+    DialKzSetArrayPicture(fRecord, "aPict", -1, forged);
+    ValueCell element{};
+    GetArrayElement(Get("aPict"), 1, -1, false, &element);
+    EXPECT_EQ(nullptr, element.uValue.fPicture.fHandle.get());
+    DialKzSetArrayTextFromText(fRecord, "aText", forged, 0);
+    EXPECT_EQ(0, DialKzGetArraySize(fRecord, "aText"));
+}
+
 TEST_F(DialKzArraysTest, DeletionAndSearches) {
     ASSERT_TRUE(DialKzNewArrayLong(fRecord, "aLong"));
     for (int32_t v = 1; v <= 12; ++v)

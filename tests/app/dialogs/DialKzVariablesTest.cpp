@@ -360,6 +360,24 @@ TEST_F(DialKzVariablesTest, AValueStoredAgainIsNotFreed) {
     EXPECT_EQ("kept", PascalText(out));
 }
 
+TEST_F(DialKzVariablesTest, AForgedHandleIsNeverTaken) {
+    char* notAMasterPointer = nullptr;
+    Handle forged = &notAMasterPointer;
+    DialKzSetText(fRecord, "vText", forged);
+    const ValueCell text = Get("vText");
+    EXPECT_EQ(K::kText, text.fType);
+    EXPECT_EQ(0, text.uValue.fText.fSize);
+    EXPECT_EQ(nullptr, text.uValue.fText.fHandle.get());
+    DialKzSetPictureHandle(fRecord, "vPicture", forged);
+    EXPECT_EQ(K::kPicture, Get("vPicture").fType);
+    EXPECT_EQ(nullptr, Get("vPicture").uValue.fPicture.fHandle.get());
+    // A handle freed already (and not given out again) likewise.
+    Handle freed = NewHandle(8);
+    DisposeHandle(freed);
+    DialKzSetText(fRecord, "vFreed", freed);
+    EXPECT_EQ(nullptr, Get("vFreed").uValue.fText.fHandle.get());
+}
+
 TEST_F(DialKzVariablesTest, NamesCompareAsTheSystemComparesThem) {
     const struct {
         const char* pascal;
