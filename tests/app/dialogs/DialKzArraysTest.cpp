@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
@@ -110,8 +111,8 @@ TEST_F(DialKzArraysTest, CreationMakesAnEmptyArrayOfTheKindAndFreesTheOldValue) 
         ASSERT_TRUE(row.make(fRecord, "vList"));
         const ValueCell cell = Get("vList");
         EXPECT_EQ(row.kind, cell.fType);
-        EXPECT_EQ(0, cell.uValue.fArray.fNbElements);
-        EXPECT_EQ(0, cell.uValue.fArray.fCurrent);
+        EXPECT_EQ(0, kztest::ByValue(cell.uValue.fArray.fNbElements));
+        EXPECT_EQ(0, kztest::ByValue(cell.uValue.fArray.fCurrent));
         EXPECT_EQ(0, DialKzGetArraySize(fRecord, "vList"));
     }
     EXPECT_FALSE(kzplat::IsLiveHandle(old));
@@ -172,11 +173,11 @@ TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     DialKzSetArrayDate(fRecord, "aDate", -1, 1, 2, 2003);
     DialKzSetArrayDate(fRecord, "aDate", 1, 4, 5, 2006);
     ValueCell dates = Get("aDate");
-    ASSERT_EQ(1, dates.uValue.fArray.fNbElements);
+    ASSERT_EQ(1, kztest::ByValue(dates.uValue.fArray.fNbElements));
     ValueCell element{};
     GetArrayElement(dates, 1, -1, false, &element);
-    EXPECT_EQ(4, element.uValue.fDate.fDay);
-    EXPECT_EQ(2006, element.uValue.fDate.fYear);
+    EXPECT_EQ(4, kztest::ByValue(element.uValue.fDate.fDay));
+    EXPECT_EQ(2006, kztest::ByValue(element.uValue.fDate.fYear));
 
     ASSERT_TRUE(DialKzNewArrayBoolean(fRecord, "aBool"));
     for (int i = 0; i < 10; ++i)
@@ -192,7 +193,7 @@ TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     DialKzSetArrayPicture(fRecord, "aPict", -1, picture);
     DialKzSetArrayPicture(fRecord, "aPict", -1, nullptr);
     ValueCell pictures = Get("aPict");
-    ASSERT_EQ(2, pictures.uValue.fArray.fNbElements);
+    ASSERT_EQ(2, kztest::ByValue(pictures.uValue.fArray.fNbElements));
     ValueCell first{};
     GetArrayElement(pictures, 1, -1, false, &first);
     Handle stored = first.uValue.fPicture.fHandle.get();
@@ -215,7 +216,7 @@ TEST_F(DialKzArraysTest, AForgedHandleIsReadAsNone) {
     DialKzSetArrayPicture(fRecord, "aPict", -1, forged);
     ValueCell element{};
     GetArrayElement(Get("aPict"), 1, -1, false, &element);
-    EXPECT_EQ(nullptr, element.uValue.fPicture.fHandle.get());
+    EXPECT_EQ(nullptr, kztest::ByValue(element.uValue.fPicture).fHandle.get());
     DialKzSetArrayTextFromText(fRecord, "aText", forged, 0);
     EXPECT_EQ(0, DialKzGetArraySize(fRecord, "aText"));
 }
