@@ -37,6 +37,13 @@ using K = ValueKind;
 constexpr int32_t kMenuTitleAt = 14;
 constexpr int32_t kMenuItemTail = 4;
 
+// A handle from outside is used only when the memory manager knows it: any other is none.
+Handle LiveHandle(Handle h) {
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
+
 ValueCell Undefined() {
     ValueCell cell{};
     cell.fType = K::kUndefined;
@@ -240,6 +247,7 @@ void DialKzSetArrayString(DialKzRecord* record, const char* name, int32_t elemen
 }
 
 void DialKzSetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text) {
+    text = LiveHandle(text);
     if (text && !*text) text = nullptr;
     ValueCell array = Current(record, name);
     if (!IsTextKind(array.fType)) return;
@@ -283,6 +291,7 @@ void DialKzSetArrayReal(DialKzRecord* record, const char* name, int32_t element,
 
 void DialKzSetArrayPicture(DialKzRecord* record, const char* name, int32_t element,
                            Handle picture) {
+    picture = LiveHandle(picture);
     ValueCell array = Current(record, name);
     if (array.fType != K::kArrayPicture) return;
     ValueCell value = Undefined();
@@ -522,6 +531,7 @@ void DialKzSetArrayTextFromFieldList(DialKzRecord* record, const char* name, int
 }
 
 void DialKzSetArrayTextFromText(DialKzRecord* record, const char* name, Handle text, int16_t mode) {
+    text = LiveHandle(text);
     FillTextArray(record, name, [&](ValueCell& made) {
         const std::vector<std::string> lines = LinesOf(text);
         switch (mode) {
@@ -597,6 +607,7 @@ void DialKzGetArrayString(DialKzRecord* record, const char* name, int32_t elemen
 }
 
 bool DialKzGetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text) {
+    text = LiveHandle(text);
     if (!text) return false;
     const ValueCell array = Current(record, name);
     if (!IsTextKind(array.fType) || !ArrayHoldsIndex(array, element)) {
