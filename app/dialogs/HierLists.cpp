@@ -19,12 +19,14 @@
 #include "dbfiles/ValueStream.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/HierListDrawing.h"
 #include "dialogs/HierListInput.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/EntryValues.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
+#include "shell/lifecycle/StartupPreferences.h"
 #include "shell/windows/MessageAlerts.h"
 #include "storage/records/RecordServices.h"
 #include "toolbox/core/Ref32.h"
@@ -36,9 +38,18 @@ namespace {
 
 // The most rows a list has (row numbers are 16-bit).
 constexpr int32_t kHListMaxRows = 32767;
-// The font of new lists until the view setup: the application font at 12 points.
+// The font of new lists when the start-up has loaded no interface fonts: the application font
+// at 12 points.
 constexpr int16_t kDefaultListFont = 1;
 constexpr int16_t kDefaultListSize = 12;
+
+// The interface fonts the start-up loaded: the text font at its large size.
+int16_t DefaultListFont() {
+    return gInterfaceFonts.largeSize > 0 ? gInterfaceFonts.textFont : kDefaultListFont;
+}
+int16_t DefaultListSize() {
+    return gInterfaceFonts.largeSize > 0 ? gInterfaceFonts.largeSize : kDefaultListSize;
+}
 
 // The lists entered through sublists on the way down a walk; a sublist already on it is not
 // entered again, so a sublist leading back to an ancestor ends the walk.
@@ -204,8 +215,8 @@ HListRef HListInit(bool centreOnSetup, int16_t maxTextLength) {
     list->dirty = 1;
     list->enabled = 1;
     list->doubleClickToggles = 1;
-    list->fontNumber = kDefaultListFont;
-    list->fontSize = kDefaultListSize;
+    list->fontNumber = DefaultListFont();
+    list->fontSize = DefaultListSize();
     list->backColour = -4;
     list->centreOnSetup = centreOnSetup ? 1 : 0;
     list->next = gHListChain;
@@ -731,6 +742,7 @@ void HListRebuildRows(HListRef list) {
     list->rows = rows;
     list->rowCount = rows ? int16_t(b.rows.size()) : 0;
     if (list->currentRow > list->rowCount) list->currentRow = list->rowCount;
+    HListAdjustScrollBar(list);
     list->dirty = 0;
     ++list->rebuildCount;
     HListMarkLinkedDirty(list);
@@ -755,13 +767,11 @@ int16_t HListFindRowOfData(const void* data, HListRef list) {
 void HListScrollBy(HListRef list, int32_t n) {
     if (!HListIsValid(list)) return;
     list->editPending = 0;
-    const int32_t most = std::max<int32_t>(0, list->rowCount - list->pageRows);
-    int32_t top = list->topRow;
-    for (int32_t i = 0; i < -n && top < most; ++i)
-        ++top;
-    for (int32_t i = 0; i < n && top > 0; ++i)
-        --top;
-    list->topRow = int16_t(top);
+    // Each step stops at its end, so the count is bounded by the rows.
+    for (int32_t i = 0; i < -n && list->topRow < HListMaxTopRow(list); ++i)
+        HListScrollTowardEnd(list);
+    for (int32_t i = 0; i < n && list->topRow > 0; ++i)
+        HListScrollTowardStart(list);
 }
 
 // --- the items by their place in the tree ---
@@ -879,22 +889,6 @@ bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, i
 
 namespace {
 
-// Scrolls the current row fully into view without drawing (the view draws it at its next
-// redraw); nothing in pop-up mode, without a current row or before the view has laid out rows.
-void ScrollCurrentIntoView(HListRef list) {
-    if (!list->collapsible || list->currentRow <= 0 || list->pageRows <= 0) return;
-    const int32_t height = list->content.bottom - list->content.top;
-    const bool exact = list->rowHeight > 0 && height == list->pageRows * list->rowHeight;
-    const int32_t current = list->currentRow;
-    const int32_t top = list->topRow;
-    int32_t newTop = top;
-    if (top >= current)
-        newTop = current - 1;
-    else if (top + list->pageRows - (exact ? 0 : 1) < current)
-        newTop = exact ? current - list->pageRows : current - list->pageRows + 1;
-    list->topRow = int16_t(std::max<int32_t>(0, newTop));
-}
-
 // The row of item, 0 when it has none.
 int16_t RowOfItem(HListRef list, HListItemHandle item) {
     if (!list->rows) return 0;
@@ -951,7 +945,7 @@ bool HListSelectItem(HListRef list, HListItemHandle item, bool expandItself, int
     if (!list->keepEditor) HListCommitEdit(list);
     if (row != list->currentRow) HListSetMultipleSelection(list, false);
     list->currentRow = row;
-    if (scrollToken != list->scrollToken || scrollToken == -1) ScrollCurrentIntoView(list);
+    if (scrollToken != list->scrollToken || scrollToken == -1) HListScrollToCurrent(list, false);
     list->scrollToken = scrollToken;
     return true;
 }
@@ -1390,38 +1384,6 @@ OSErr SaveHierListToResource(int16_t id, HListRef list) {
 
 namespace {
 
-constexpr ResType kSmallIconListType = 0x69637323; // 'ics#'
-constexpr ResType kIconListType = 0x49434E23;      // 'ICN#'
-constexpr ResType kPictureType = 0x50494354;       // 'PICT'
-
-} // namespace
-
-bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height) {
-    *width = *height = 0;
-    if (Handle small = GetResource(kSmallIconListType, id)) {
-        ReleaseResource(small);
-        *width = *height = 16;
-        return true;
-    }
-    if (Handle large = GetResource(kIconListType, id)) {
-        ReleaseResource(large);
-        *width = *height = 32;
-        return true;
-    }
-    Handle picture = GetResource(kPictureType, id);
-    if (!picture) return false;
-    const bool framed = GetHandleSize(picture) >= 10;
-    if (framed) {
-        const auto* p = reinterpret_cast<const uint8_t*>(*picture);
-        *height = static_cast<int16_t>(LoadS16BE(p + 6) - LoadS16BE(p + 2));
-        *width = static_cast<int16_t>(LoadS16BE(p + 8) - LoadS16BE(p + 4));
-    }
-    ReleaseResource(picture);
-    return framed;
-}
-
-namespace {
-
 // The lists the engine was given, by number.
 std::map<int32_t, HListRef> gStorageLists;
 int32_t gNextStorageList = 1;
@@ -1457,7 +1419,8 @@ public:
         ::HListSetIconColumnWidth(StorageListOf(number), width);
     }
     bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height) override {
-        return ::GetIconOrPictureSize(id, width, height);
+        ::GetIconOrPictureSize(id, height, width);
+        return *width > 0 || *height > 0;
     }
 };
 

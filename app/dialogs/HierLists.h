@@ -22,8 +22,10 @@ using HListRef = HListRecord*;
 using HList = HListRecord;
 struct HListItem;
 using HListItemHandle = HListItem**;
-// A row-drawing procedure that replaces the standard drawing of an item.
-using HListDrawProc = void (*)(HListRef list, HListItemHandle item, const Rect* frame);
+struct HListRowDrawBlock;
+// A row-drawing procedure that replaces the standard drawing of an item
+// (dialogs/HierListDrawing.h).
+using HListDrawProc = void (*)(const HListRowDrawBlock* block);
 
 // The deepest tree any walk follows (levels 0 to kHListMaxDepth - 1).
 constexpr int32_t kHListMaxDepth = 256;
@@ -133,6 +135,8 @@ struct HListRecord {
     uint8_t switchResources;
     void* editorWindow;
     int16_t iconColumnWidth; // the icon column of the storage's field lists
+    // --- drawing (dialogs/HierListDrawing.h) ---
+    uint8_t ownsScrollBar; // the view setup made the scroll bar in the list's window
 };
 
 // The most recently initialised live list; lists are linked through next and previous.
@@ -235,7 +239,9 @@ HListItemHandle HListGetItem(HListRef list, int32_t row);
 HListItemHandle HListGetSelectedItem(HListRef list);
 // The row whose item's block data is at data, 0 when none.
 int16_t HListFindRowOfData(const void* data, HListRef list);
-// Scrolls one row toward the end |n| times (n < 0) or toward the start n times (n > 0).
+// Scrolls one row toward the end |n| times (n < 0) or toward the start n times (n > 0), as
+// HListScrollTowardEnd and HListScrollTowardStart do (dialogs/HierListDrawing.h): each step
+// moves the pixels and draws the uncovered rows once the view is set up, and stops at either end.
 void HListScrollBy(HListRef list, int32_t n);
 
 // --- selection ---
@@ -296,8 +302,9 @@ bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, i
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
                   int32_t* parent);
 
-// An item's icon (0: none; kept as its picture), and the width of the list's icon column (0
-// when never set).
+// An item's icon (0: none): its picture, an icon of the application icon list drawn before its
+// text (dialogs/HierListDrawing.h). The width of the list's icon column is what the storage's
+// field lists ask for (0 when never set); each row places its picture by the picture's own size.
 bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon);
 int16_t HListGetItemIcon(HListRef list, int32_t index);
 void HListSetIconColumnWidth(HListRef list, int16_t width);
@@ -380,10 +387,6 @@ OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, b
 // Stores the list as 'List' id of the structure. The new resource replaces the old one only
 // once it is complete and added: on any error the stored one is left as it was.
 OSErr SaveHierListToResource(int16_t id, HListRef list);
-
-// The size of icon (or picture) id from the resource chain: an 'ics#' is 16 by 16, an 'ICN#'
-// 32 by 32, a 'PICT' its frame; false when there is none.
-bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height);
 
 // The field lists of the storage engine (storage/records/RecordServices.h): lists made with the
 // calls above and handed to the engine as numbers, looked up among the live ones before use; an

@@ -902,7 +902,28 @@ MenuResult PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popU
         return 0;
     // The run may dispose of nothing, but keep the menu alive across the procedure's calls.
     ++m->refCount;
-    const MenuResult answer = RunMenu(m, top, left, popUpItem, choice);
+    MenuResult answer = 0;
+    if (choice.menu != 0 && choice.menu != m->id) {
+        // A choice in a submenu: the menu opens, then the submenu of its item that names that
+        // menu opens beside it. A menu no item of this one leads to chooses nothing.
+        kzplat::PopUpChoice none;
+        RunMenu(m, top, left, popUpItem, none);
+        MenuState* sub = nullptr;
+        MenuItemIndex parentItem = 0;
+        for (size_t i = 0; i < m->items.size() && !sub; ++i)
+            if (MenuState* s = SubmenuOf(m->items[i]); s && s->id == choice.menu && s != m) {
+                sub = s;
+                parentItem = MenuItemIndex(i + 1);
+            }
+        if (sub && IsChoosable(m, parentItem)) {
+            ++sub->refCount;
+            const int16_t subTop = int16_t(top + (parentItem - 1) * kStandardItemHeight);
+            answer = RunMenu(sub, subTop, int16_t(left + m->width), 0, choice);
+            Release(sub);
+        }
+    } else {
+        answer = RunMenu(m, top, left, popUpItem, choice);
+    }
     Release(m);
     return answer;
 }

@@ -63,6 +63,8 @@ struct Control {
     int32_t value = 0;
     int32_t minimum = 0;
     int32_t maximum = 0;
+    int32_t viewSize = 0;
+    ControlPartCode hilite = 0;
     bool enabled = true;
     int16_t procID = pushButProc;
     ControlActionUPP action = nullptr;
@@ -359,6 +361,16 @@ void DrawControlHere(const Control& c) {
     RGBForeColor(&black);
     RGBBackColor(&white);
     EraseRect(&c.bounds);
+    if (c.procID == kControlScrollBarLiveProc && c.hilite == kControlInactivePart) {
+        // Dimmed: a gray frame and no thumb.
+        const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+        PenPat(&gray);
+        FrameRect(&c.bounds);
+        SetPenState(&pen);
+        RGBForeColor(&fore);
+        RGBBackColor(&back);
+        return;
+    }
     FrameRect(&c.bounds);
     if (c.procID == kControlScrollBarLiveProc) {
         PaintThumb(c);
@@ -1226,6 +1238,84 @@ void SizeControl(ControlRef theControl, int16_t w, int16_t h) {
     if (!c) return;
     c->bounds.right = static_cast<int16_t>(c->bounds.left + w);
     c->bounds.bottom = static_cast<int16_t>(c->bounds.top + h);
+}
+
+void SetControlViewSize(ControlRef theControl, int32_t newViewSize) {
+    if (Control* c = LiveControl(theControl)) c->viewSize = std::max<int32_t>(0, newViewSize);
+}
+
+int32_t GetControlViewSize(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->viewSize : 0;
+}
+
+void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
+    Control* c = LiveControl(theControl);
+    if (!c || c->hilite == hiliteState) return;
+    c->hilite = hiliteState;
+    if (c->visible) Draw1Control(theControl);
+}
+
+ControlPartCode GetControlHilite(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->hilite : ControlPartCode(0);
+}
+
+ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc) {
+    Control* c = LiveControl(theControl);
+    if (!c || !c->visible || c->hilite == kControlInactivePart || !Holds(c->bounds, startPoint))
+        return kControlNoPart;
+    const ControlPartCode part = PartAt(*c, startPoint);
+    if (part == kControlNoPart) return kControlNoPart;
+    ControlActionUPP action = actionProc ? actionProc : c->action;
+    CGrafPtr port = c->owner->port;
+    MouseTrackingResult result = kMouseTrackingMouseDown;
+    Point where = startPoint;
+    if (part == kControlIndicatorPart && c->procID == kControlScrollBarLiveProc) {
+        // The thumb follows the mouse along the track; each new value is reported at once.
+        const Rect thumb = ScrollBarPartRect(*c, kControlIndicatorPart);
+        const bool vertical = IsVertical(*c);
+        const int32_t length =
+            vertical ? c->bounds.bottom - c->bounds.top : c->bounds.right - c->bounds.left;
+        const int32_t side =
+            vertical ? c->bounds.right - c->bounds.left : c->bounds.bottom - c->bounds.top;
+        const int32_t track = std::max<int32_t>(0, length - 2 * side);
+        const int32_t travel = track - std::min(side, track);
+        const int32_t thumbStart = vertical ? thumb.top : thumb.left;
+        const int32_t trackStart =
+            (vertical ? c->bounds.top : c->bounds.left) + std::min(side, length / 2);
+        const int32_t grab = (vertical ? startPoint.v : startPoint.h) - thumbStart;
+        while (result != kMouseTrackingMouseUp) {
+            if (TrackMouseLocationWithOptions(port, 0, kEventDurationForever, &where, nullptr,
+                                              &result) != noErr)
+                break;
+            const int32_t at = (vertical ? where.v : where.h) - grab - trackStart;
+            const int32_t range = c->maximum - c->minimum;
+            int32_t value = c->value;
+            if (travel > 0 && range > 0)
+                value = c->minimum +
+                        int32_t((int64_t(std::clamp(at, 0, travel)) * range + travel / 2) / travel);
+            if (value != c->value) {
+                c->value = value;
+                if (action) action(theControl, kControlIndicatorPart);
+                if (!LiveControl(theControl)) return kControlNoPart;
+            }
+        }
+        return kControlIndicatorPart;
+    }
+    if (action) action(theControl, part);
+    // Repeats after 8 ticks, then every 4, while the button stays down in the part.
+    double wait = 8.0 / 60.0;
+    while (LiveControl(theControl)) {
+        if (TrackMouseLocationWithOptions(port, 0, wait, &where, nullptr, &result) != noErr) break;
+        if (result == kMouseTrackingMouseUp) break;
+        if (result == kMouseTrackingTimedOut && !Button()) break;
+        if (action && PartAt(*c, where) == part) action(theControl, part);
+        wait = 4.0 / 60.0;
+    }
+    if (!LiveControl(theControl)) return kControlNoPart;
+    if (PartAt(*c, where) != part) return kControlNoPart;
+    return part;
 }
 
 OSStatus EnableControl(ControlRef inControl) {

@@ -140,6 +140,22 @@ int16_t GetControlValue(ControlRef theControl);
 void SetControlValue(ControlRef theControl, int16_t newValue);
 // Width and height from the top-left corner.
 void SizeControl(ControlRef theControl, int16_t w, int16_t h);
+// The view size of a scroll bar (the part of the range one page shows); 0 at the start.
+void SetControlViewSize(ControlRef theControl, int32_t newViewSize);
+int32_t GetControlViewSize(ControlRef theControl);
+// The highlight: 0 none, a part code shown pressed, 255 dimmed (inactive). 0 for a control that
+// is not live.
+void HiliteControl(ControlRef theControl, ControlPartCode hiliteState);
+ControlPartCode GetControlHilite(ControlRef theControl);
+constexpr ControlPartCode kControlInactivePart = 255;
+// Tracks a press at the local point until the button is released, following the mouse script.
+// A dimmed or hidden control, or a point outside every part, answers 0 at once. On an arrow or a
+// page part the action procedure (the argument, else the control's own) is called at the press
+// and again at each repeat while the mouse stays in the part: after 8 ticks, then every 4. On
+// the thumb of a live scroll bar (386) each move of the mouse sets the value the thumb's place
+// gives and calls the action with part 129. Answers the part under the release (129 for the
+// thumb), 0 outside.
+ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc);
 // Enabled state: a new control is enabled.
 OSStatus EnableControl(ControlRef inControl);
 OSStatus DisableControl(ControlRef inControl);

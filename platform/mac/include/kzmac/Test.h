@@ -131,7 +131,8 @@ int16_t HilitedMenuID();
 // The choices of the menu runs (PopUpMenuSelect, MenuSelect), one a run in script order: an
 // item of the menu popped up (0: dismissed), or a global point that the menu resolves to an item
 // (a custom menu through its find-item message). For MenuSelect, menu is the id of the bar's
-// menu opened.
+// menu opened; for PopUpMenuSelect a menu other than the one popped up is a submenu reached
+// through one of its items (the answer is then that menu's id and the item).
 struct PopUpChoice {
     int16_t menu = 0;
     uint16_t item = 0;

@@ -278,4 +278,35 @@ TEST_F(MenuTracking, TrackingFollowsTheMouseToItsRelease) {
     EXPECT_FALSE(EventAvail(mUpMask, &left));
 }
 
+TEST_F(MenuTracking, AChoiceInASubmenuAnswersTheSubmenusIdAndItem) {
+    MenuRef top = Standard(310, "Fruit;Trees;(Off");
+    MenuRef sub = Standard(4, "Apple;Pear");
+    MenuRef off = Standard(5, "Gone");
+    InsertMenu(sub, hierMenu);
+    InsertMenu(off, hierMenu);
+    ASSERT_EQ(SetMenuItemHierarchicalID(top, 2, 4), noErr);
+    ASSERT_EQ(SetMenuItemHierarchicalID(top, 3, 5), noErr);
+    CharParameter cmd = 0;
+    GetItemCmd(top, 2, &cmd);
+    EXPECT_EQ(cmd, hMenuCmd);
+    struct Row {
+        const char* name;
+        kzplat::PopUpChoice choice;
+        MenuResult answer;
+    };
+    const Row rows[] = {
+        {"the submenu's second item", {4, 2, false, {0, 0}}, MenuResult((4 << 16) | 2)},
+        {"the submenu dismissed", {4, 0, false, {0, 0}}, 0},
+        {"a submenu under a disabled item", {5, 1, false, {0, 0}}, 0},
+        {"a menu no item leads to", {6, 1, false, {0, 0}}, 0},
+        {"an item of the menu itself", {310, 1, false, {0, 0}}, MenuResult((310 << 16) | 1)},
+    };
+    for (const Row& row : rows) {
+        kzplat::ScriptPopUp(row.choice);
+        EXPECT_EQ(PopUpMenuSelect(top, 40, 10, 1), row.answer) << row.name;
+    }
+    DeleteMenu(4);
+    DeleteMenu(5);
+}
+
 } // namespace
