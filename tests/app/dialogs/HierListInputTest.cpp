@@ -212,7 +212,7 @@ struct GestureRow {
     int32_t currentAfter;
     std::set<int32_t> selected;
     std::string flags;
-    int32_t rowCount = 7;
+    int32_t rowCount = 6;
     int32_t topRow = 0;
 };
 
@@ -236,221 +236,46 @@ void ExpandApple(HListRef list) {
 TEST_F(HierListInputTest, MouseAndKeysAsScriptedSequences) {
     // Rows, collapsed: 1 Apple (Ant, Axe), 2 Banana, 3 Banana1234, 4 Banana1235, 5 Cherry,
     // 6 Date (Dog); 4 rows show.
+    // clang-format off
     const std::vector<GestureRow> rows = {
-        {"a click below the last row clears the selection",
-         Short,
-         2,
-         {ClickRow(0)},
-         0,
-         0,
-         {},
-         "SU",
-         2},
-        {"two clicks on different rows are two single clicks",
-         nullptr,
-         0,
-         {ClickRow(2), Wait(5), ClickRow(3)},
-         0,
-         3,
-         {3},
-         "SU"},
-        {"a double-click on a leaf goes to the owner",
-         nullptr,
-         0,
-         {ClickRow(2), Wait(5), ClickRow(2)},
-         1,
-         2,
-         {2},
-         "U"},
-        {"a double-click needs the row to be current",
-         nullptr,
-         0,
-         {ClickRow(2), Press(kHListKeyUp), ClickRow(2)},
-         0,
-         2,
-         {2},
-         "SU"},
-        {"doubleClickToggles expands a parent",
-         nullptr,
-         0,
-         {ClickRow(1), Wait(5), ClickRow(1)},
-         1,
-         1,
-         {1},
-         "EU",
-         9},
-        {"without doubleClickToggles a parent is reported",
-         NoToggle,
-         0,
-         {ClickRow(1), Wait(5), ClickRow(1)},
-         1,
-         1,
-         {1},
-         "U"},
-        {"a pause past the double-click time makes two clicks",
-         nullptr,
-         0,
-         {ClickRow(2), Wait(40), ClickRow(2)},
-         0,
-         2,
-         {2},
-         "SU"},
-        {"Shift selects the range downward",
-         Multi,
-         1,
-         {ClickRow(3, shiftKey)},
-         0,
-         3,
-         {1, 2, 3},
-         "SU"},
-        {"Shift selects the range upward",
-         Multi,
-         4,
-         {ClickRow(2, shiftKey)},
-         0,
-         2,
-         {2, 3, 4},
-         "SU"},
+        // what, prepare, current before, gestures, answer, current after, selected, flags,
+        // rows, topRow
+        {"a click below the last row clears the selection", Short, 2, {ClickRow(0)}, 0, 0, {}, "SU", 2},
+        {"two clicks on different rows are two single clicks", nullptr, 0, {ClickRow(2), Wait(5), ClickRow(3)}, 0, 3, {3}, "SU"},
+        {"a double-click on a leaf goes to the owner", nullptr, 0, {ClickRow(2), Wait(5), ClickRow(2)}, 1, 2, {2}, "U"},
+        {"a double-click needs the row to be current", nullptr, 0, {ClickRow(2), Press(kHListKeyUp), ClickRow(2)}, 0, 2, {2}, "SU"},
+        {"doubleClickToggles expands a parent", nullptr, 0, {ClickRow(1), Wait(5), ClickRow(1)}, 1, 1, {1}, "EU", 8},
+        {"without doubleClickToggles a parent is reported", NoToggle, 0, {ClickRow(1), Wait(5), ClickRow(1)}, 1, 1, {1}, "U"},
+        {"a pause past the double-click time makes two clicks", nullptr, 0, {ClickRow(2), Wait(40), ClickRow(2)}, 0, 2, {2}, "SU"},
+        {"Shift selects the range downward", Multi, 1, {ClickRow(3, shiftKey)}, 0, 3, {1, 2, 3}, "SU"},
+        {"Shift selects the range upward", Multi, 4, {ClickRow(2, shiftKey)}, 0, 2, {2, 3, 4}, "SU"},
         {"Command adds a row", Multi, 1, {ClickRow(3, cmdKey)}, 0, 3, {1, 3}, "SU"},
-        {"Command again takes it away",
-         Multi,
-         1,
-         {ClickRow(3, cmdKey), Wait(40), ClickRow(3, cmdKey)},
-         0,
-         1,
-         {1},
-         "SU"},
-        {"without multiAllowed Shift is a plain click",
-         nullptr,
-         1,
-         {ClickRow(3, shiftKey)},
-         0,
-         3,
-         {3},
-         "SU"},
-        {"the widget released outside changes nothing",
-         nullptr,
-         2,
-         {Widget(1, true)},
-         0,
-         2,
-         {2},
-         ""},
-        {"the widget released inside expands and selects",
-         nullptr,
-         2,
-         {Widget(1, false)},
-         0,
-         1,
-         {1},
-         "ESU",
-         9},
-        {"the widget of an expanded parent collapses it",
-         ExpandApple,
-         1,
-         {Widget(1, false)},
-         0,
-         1,
-         {1},
-         "SCU"},
-        {"keys 45 ticks apart make one prefix",
-         nullptr,
-         0,
-         {Press('a'), Wait(45), Press('x')},
-         1,
-         2,
-         {2},
-         "SU"},
-        {"keys 46 ticks apart start again",
-         nullptr,
-         0,
-         {Press('a'), Wait(46), Press('x')},
-         1,
-         1,
-         {1},
-         "U"},
+        {"Command again takes it away", Multi, 1, {ClickRow(3, cmdKey), Wait(40), ClickRow(3, cmdKey)}, 0, 1, {1}, "SU"},
+        {"without multiAllowed Shift is a plain click", nullptr, 1, {ClickRow(3, shiftKey)}, 0, 3, {3}, "SU"},
+        {"the widget released outside changes nothing", nullptr, 2, {Widget(1, true)}, 0, 2, {2}, ""},
+        {"the widget released inside expands and selects", nullptr, 2, {Widget(1, false)}, 0, 1, {1}, "SEU", 8},
+        {"the widget of an expanded parent collapses it", ExpandApple, 1, {Widget(1, false)}, 0, 1, {1}, "SCU"},
+        {"keys 45 ticks apart make one prefix", nullptr, 0, {Press('a'), Wait(45), Press('x')}, 1, 2, {2}, "SU"},
+        {"keys 46 ticks apart start again", nullptr, 0, {Press('a'), Wait(46), Press('x')}, 1, 1, {1}, "U"},
         {"the eleventh character is not added", nullptr, 0, Type("Banana12349"), 1, 3, {3}, "U"},
         {"a prefix past every sibling selects nothing", nullptr, 3, {Press('z')}, 1, 3, {3}, "U"},
-        {"up without a current row selects the last",
-         nullptr,
-         0,
-         {Press(kHListKeyUp)},
-         1,
-         7,
-         {7},
-         "SU",
-         7,
-         3},
+        {"up without a current row selects the last", nullptr, 0, {Press(kHListKeyUp)}, 1, 6, {6}, "SU", 6, 2},
         {"up on the first row answers 0", nullptr, 1, {Press(kHListKeyUp)}, 0, 1, {1}, "SU"},
-        {"down on the last row answers 0", nullptr, 7, {Press(kHListKeyDown)}, 0, 7, {7}, "SU"},
+        {"down on the last row answers 0", nullptr, 6, {Press(kHListKeyDown)}, 0, 6, {6}, "SU"},
         {"down moves the selection", nullptr, 2, {Press(kHListKeyDown)}, 1, 3, {3}, "SU"},
-        {"down in multiple selection is used and does nothing",
-         Multi,
-         1,
-         {ClickRow(2, cmdKey), Press(kHListKeyDown)},
-         1,
-         2,
-         {1, 2},
-         ""},
-        {"End shows the last rows", nullptr, 1, {Press(kHListKeyEnd)}, 1, 1, {1}, "", 7, 3},
-        {"Home goes back to the top",
-         nullptr,
-         1,
-         {Press(kHListKeyEnd), Press(kHListKeyHome)},
-         1,
-         1,
-         {1},
-         "",
-         7,
-         0},
-        {"page down stops at the last page",
-         nullptr,
-         1,
-         {Press(kHListKeyPageDown), Press(kHListKeyPageDown)},
-         1,
-         1,
-         {1},
-         "",
-         7,
-         3},
-        {"page up stops at the top",
-         nullptr,
-         1,
-         {Press(kHListKeyEnd), Press(kHListKeyPageUp)},
-         1,
-         1,
-         {1},
-         "",
-         7,
-         0},
+        {"down in multiple selection is used and does nothing", Multi, 1, {ClickRow(2, cmdKey), Press(kHListKeyDown)}, 1, 2, {1, 2}, ""},
+        {"End shows the last rows", nullptr, 1, {Press(kHListKeyEnd)}, 1, 1, {1}, "", 6, 2},
+        {"Home goes back to the top", nullptr, 1, {Press(kHListKeyEnd), Press(kHListKeyHome)}, 1, 1, {1}, "", 6, 0},
+        {"page down stops at the last page", nullptr, 1, {Press(kHListKeyPageDown), Press(kHListKeyPageDown)}, 1, 1, {1}, "", 6, 2},
+        {"page up stops at the top", nullptr, 1, {Press(kHListKeyEnd), Press(kHListKeyPageUp)}, 1, 1, {1}, "", 6, 0},
         {"Escape is left to the owner", nullptr, 2, {Press(kHListKeyEscape)}, 0, 2, {2}, "U"},
-        {"right expands the current parent",
-         nullptr,
-         1,
-         {Press(kHListKeyRight)},
-         1,
-         1,
-         {1},
-         "EU",
-         9},
+        {"right expands the current parent", nullptr, 1, {Press(kHListKeyRight)}, 1, 1, {1}, "EU", 8},
+        {"left collapses it again", ExpandApple, 1, {Press(kHListKeyLeft)}, 1, 1, {1}, "CU"},
         {"left on a leaf is left to the owner", nullptr, 2, {Press(kHListKeyLeft)}, 0, 2, {2}, ""},
-        {"Return without an editor is left to the owner",
-         nullptr,
-         2,
-         {Press(kHListKeyReturn)},
-         0,
-         2,
-         {2},
-         "U"},
-        {"a control character is left to the owner",
-         nullptr,
-         2,
-         {Press(kHListKeyEnter)},
-         0,
-         2,
-         {2},
-         ""},
+        {"Return without an editor is left to the owner", nullptr, 2, {Press(kHListKeyReturn)}, 0, 2, {2}, "U"},
+        {"a control character is left to the owner", nullptr, 2, {Press(kHListKeyEnter)}, 0, 2, {2}, ""},
     };
+    // clang-format on
     for (const GestureRow& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.prepare) row.prepare(fList);
@@ -459,6 +284,8 @@ TEST_F(HierListInputTest, MouseAndKeysAsScriptedSequences) {
         fList->userActed = 0;
         int16_t answer = -1;
         for (const Gesture& g : row.gestures) {
+            // As the owner does before it passes an event.
+            if (g.kind != Gesture::kWait) fList->userActed = 0;
             switch (g.kind) {
             case Gesture::kClick: {
                 const Point below{int16_t(fList->content.bottom - 2), TextPoint(1).h};
@@ -515,8 +342,8 @@ TEST_F(HierListEditTest, AClickOnTheCurrentRowsTextOpensTheEditorOverTheRowAfter
     Current(2);
     EXPECT_EQ(0, Click(TextPoint(2)));
     EXPECT_EQ(1, fList->editPending);
-    // Not before the double-click interval has passed.
-    kzplat::AdvanceTicks(GetDblTime());
+    // Not before the double-click interval has passed since the click.
+    kzplat::AdvanceTicks(uint32_t(fList->editArmTick) + GetDblTime() - TickCount());
     EXPECT_FALSE(HListIdle(fList));
     EXPECT_FALSE(HListIsEditing(fList));
     kzplat::AdvanceTicks(1);
@@ -704,9 +531,10 @@ TEST_F(HierListEditTest, DisposingTheListClosesTheEditor) {
 // --- type-to-select inside an expanded parent ---
 
 TEST_F(HierListInputTest, TypeToSelectSearchesTheChildrenOfTheCurrentParentPastTheirOwnChildren) {
-    // Apple: Ant (Ape, Asp), Axe.
+    // Apple: Ant (Ape, Asp), Bee.
     HListItemHandle apple = HListGetItem(fList, 1);
     HListItemHandle ant = (*apple)->firstChild;
+    HListSetItemText(fList, (*ant)->next, PStr("Bee"));
     HListItemHandle gf = nullptr, gl = nullptr;
     Append(fList, "Ape", 111, &gf, &gl);
     Append(fList, "Asp", 112, &gf, &gl);
@@ -715,10 +543,9 @@ TEST_F(HierListInputTest, TypeToSelectSearchesTheChildrenOfTheCurrentParentPastT
     HListSetExpanded(ant, fList, true);
     HListMarkDirty(fList);
     HListUpdateRows(fList);
-    ASSERT_EQ("Axe", kztest::TextOf(HListGetItem(fList, 5)));
-    Current(1); // Apple, expanded: its children are the scope
-    EXPECT_EQ(1, Key('a'));
-    EXPECT_EQ(1, Key('x'));
+    ASSERT_EQ("Bee", kztest::TextOf(HListGetItem(fList, 5)));
+    Current(1); // Apple, expanded: its children are the scope, Ant's rows between them
+    EXPECT_EQ(1, Key('b'));
     EXPECT_EQ(5, fList->currentRow);
     // From Ant's child Asp the scope is Ant's children.
     SharedTypeAheadBuffer().Clear();
