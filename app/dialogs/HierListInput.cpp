@@ -792,12 +792,7 @@ void HListUpdateDialogButtons(HListRef list, WindowRef window) {
         return control && IsValidControlHandle(control) ? control : nullptr;
     };
     auto enable = [&](int16_t number, bool on) {
-        if (ControlRef control = controlOf(number)) {
-            if (on)
-                EnableControl(control);
-            else
-                DisableControl(control);
-        }
+        if (ControlRef control = controlOf(number)) HiliteControl(control, on ? 0 : 255);
     };
     HListItemHandle item = HListGetSelectedItem(list);
     enable(list->okItem, item && (*item)->choosable);

@@ -558,10 +558,161 @@ TEST_F(HierListInputTest, TypeToSelectSearchesTheChildrenOfTheCurrentParentPastT
 // --- the buttons of a dialog ---
 
 TEST_F(HierListInputTest, TheDialogButtonsFollowTheCurrentItem) {
-    // Without a dialog nothing happens (and nothing breaks).
+    // The low-memory dialog: item 1 is a push button; items 2 and 3 are no controls.
+    DialogRef dialog = GetNewDialog(900, nullptr, kFirstWindowOfClass);
+    ASSERT_NE(nullptr, dialog);
+    WindowRef window = GetDialogWindow(dialog);
+    Handle handle = nullptr;
+    DialogItemType type = 0;
+    Rect box{0, 0, 0, 0};
+    GetDialogItem(dialog, 1, &type, &handle, &box);
+    auto button = reinterpret_cast<ControlRef>(handle);
+    ASSERT_TRUE(IsValidControlHandle(button));
+    auto title = [&] {
+        Str255 t = {0};
+        GetControlTitle(button, t);
+        return std::string(reinterpret_cast<char*>(t + 1), t[0]);
+    };
+    fList->dialogMode = 1;
+    struct Row {
+        const char* what;
+        int16_t ok, expand, third;
+        int32_t current;
+        bool expanded;
+        ControlPartCode hilite;
+        const char* title;
+    } rows[] = {
+        {"ok: a choosable item", 1, 2, 3, 2, false, 0, "OK"},
+        {"ok: no current row", 1, 2, 3, 0, false, 255, "OK"},
+        {"expand: a collapsed parent", 2, 1, 3, 1, false, 0, "Expand"},
+        {"expand: an expanded parent", 2, 1, 3, 1, true, 0, "Collapse"},
+        {"expand: a leaf", 2, 1, 3, 2, false, 255, "Expand"},
+        {"expand: no current row", 2, 1, 3, 0, false, 255, "Expand"},
+        {"third: the item's flag clear", 2, 3, 1, 2, false, 255, "Expand"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fList->okItem = row.ok;
+        fList->expandItem = row.expand;
+        fList->thirdItem = row.third;
+        HListSetExpanded(HListGetItem(fList, 1), fList, row.expanded);
+        HListMarkDirty(fList);
+        HListUpdateRows(fList);
+        Current(row.current);
+        HListUpdateDialogButtons(fList, window);
+        EXPECT_EQ(row.hilite, GetControlHilite(button));
+        EXPECT_EQ(row.title, title());
+    }
+    // The third button follows the item's flag.
+    (*HListGetItem(fList, 2))->thirdButton = 1;
+    HListUpdateDialogButtons(fList, window);
+    EXPECT_EQ(0, GetControlHilite(button));
+    // Outside dialogMode, and for a window without a dialog, nothing changes.
+    fList->dialogMode = 0;
+    Current(0);
+    HListUpdateDialogButtons(fList, window);
+    EXPECT_EQ(0, GetControlHilite(button));
     fList->dialogMode = 1;
     HListUpdateDialogButtons(fList, Window());
     HListUpdateDialogButtons(fList, nullptr);
+    EXPECT_EQ(0, GetControlHilite(button));
+    DisposeDialog(dialog);
+}
+
+// A double-click on a plain choosable item in dialogMode hits the OK item; on a parent that
+// cannot be chosen it toggles the parent.
+TEST_F(HierListInputTest, InDialogModeADoubleClickPressesOkOrToggles) {
+    fList->dialogMode = 1;
+    fList->okItem = 7;
+    EXPECT_EQ(0, Click(TextPoint(2)));
+    EXPECT_EQ(1, Click(TextPoint(2)));
+    EXPECT_EQ(7, fItemHit);
+    // A parent that cannot be chosen.
+    (*HListGetItem(fList, 1))->choosable = 0;
+    kzplat::AdvanceTicks(60);
+    EXPECT_EQ(0, Click(TextPoint(1)));
+    EXPECT_EQ(1, Click(TextPoint(1)));
+    EXPECT_EQ(0, fItemHit);
+    EXPECT_EQ(1, fList->expandedEvent);
+    EXPECT_EQ(8, fList->rowCount);
+}
+
+// --- the scroll bar, the lines look and a disabled list ---
+
+TEST_F(HierListInputTest, AClickOnTheScrollBarIsTrackedAndAdds2000ToTheItem) {
+    ControlRef bar = HListScrollBarOf(fList);
+    ASSERT_NE(nullptr, bar);
+    Rect r{0, 0, 0, 0};
+    GetControlBounds(bar, &r);
+    // The down arrow, at the bar's bottom.
+    const Point arrow{int16_t(r.bottom - 4), int16_t((r.left + r.right) / 2)};
+    Current(2);
+    fItemHit = 0;
+    const uint32_t now = TickCount();
+    kzplat::PostEvent(Mouse(mouseDown, now, arrow, 0));
+    kzplat::PostEvent(Mouse(mouseUp, now + 3, arrow, 0));
+    EventRecord down{};
+    ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+    down.where = arrow;
+    int16_t itemHit = 5;
+    EXPECT_EQ(0, HListClick(fList, &down, &itemHit));
+    EXPECT_EQ(2005, itemHit);
+    EXPECT_EQ(1, fList->topRow);
+    EXPECT_EQ(2, fList->currentRow);
+}
+
+TEST_F(HierListInputTest, InTheLinesLookAClickInTheItemsColumnToggles) {
+    fList->triangleLook = 0;
+    HListSetupView(fList, Window(), nullptr, 0, nullptr, false);
+    const int32_t indent = HListIndentPerLevel(fList);
+    ASSERT_GT(indent, 1);
+    Point column = TextPoint(1);
+    column.h = int16_t(fList->content.left + indent / 2);
+    EXPECT_EQ(0, Click(column));
+    EXPECT_EQ(1, fList->expandedEvent);
+    EXPECT_EQ(8, fList->rowCount);
+    // Ant (level 1): a click in column 0 selects it and toggles nothing.
+    kzplat::AdvanceTicks(60);
+    EXPECT_EQ(0, Click(TextPoint(6)));
+    Point child = TextPoint(2);
+    child.h = column.h;
+    kzplat::AdvanceTicks(60);
+    EXPECT_EQ(0, Click(child));
+    EXPECT_EQ(2, fList->currentRow);
+    EXPECT_EQ(8, fList->rowCount);
+}
+
+TEST_F(HierListInputTest, ADisabledListIgnoresClicksButTakesKeys) {
+    fList->enabled = 0;
+    Current(2);
+    EXPECT_EQ(0, Click(TextPoint(3)));
+    EXPECT_EQ(2, fList->currentRow);
+    EXPECT_EQ(1, Key(kHListKeyDown));
+    EXPECT_EQ(3, fList->currentRow);
+}
+
+TEST_F(HierListInputTest, CollapsingAParentHidingTheCurrentRowSelectsTheParent) {
+    ExpandApple(fList);
+    Current(3); // Axe
+    HListToggleExpanded(fList, Window(), 1);
+    EXPECT_EQ(1, fList->collapsedEvent);
+    EXPECT_EQ(6, fList->rowCount);
+    EXPECT_EQ(1, fList->currentRow);
+    // Expanding a parent above the current row keeps the current item.
+    Current(5); // Cherry
+    HListToggleExpanded(fList, Window(), 1);
+    EXPECT_EQ("Cherry", kztest::TextOf(HListGetSelectedItem(fList)));
+}
+
+// The editor follows the rows when the list scrolls by one row.
+TEST_F(HierListEditTest, TheEditorMovesWithTheRows) {
+    OpenOverBanana();
+    const Rect before = HListEditorRect(fList);
+    HListScrollTowardEnd(fList);
+    ASSERT_EQ(1, fList->topRow);
+    const Rect after = HListEditorRect(fList);
+    EXPECT_EQ(before.top - kRowHeight, after.top);
+    EXPECT_TRUE(HListIsEditing(fList));
 }
 
 } // namespace
