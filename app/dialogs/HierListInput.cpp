@@ -14,6 +14,7 @@
 #include "shell/helpers/TextComparison.h"
 #include "shell/windows/InputHelpers.h"
 #include "toolbox/core/VUniString.h"
+#include "toolbox/system/VSystem.h"
 #include "ui/VClic.h"
 #include "ui/VKeySwitch.h"
 #include "ui/VWindow.h"
@@ -767,6 +768,7 @@ void HListCommitEdit(HListRef list) {
         list->userActed = 1;
     }
     CloseEditor(list);
+    if (gSystem) gSystem->DeactivateTextInput(false);
 }
 
 void HListSaveEditText(HListRef list) {
