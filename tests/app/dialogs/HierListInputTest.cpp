@@ -385,12 +385,38 @@ TEST_F(HierListEditTest, TheEditorsLeftEdgeFollowsTheLevelAndThePicture) {
     HListDispose(flat);
 }
 
+// Right to left the editor is mirrored: from 2 pixels inside the content's left edge to the
+// widget column's inner edge, less 10 pixels a level.
+TEST_F(HierListEditTest, RightToLeftTheEditorIsMirrored) {
+    struct RightToLeftOwners : IHListOwnerView {
+        bool RightToLeft(const void*) override { return true; }
+    } owners;
+    SetHListOwnerView(&owners);
+    ASSERT_TRUE(HListAttachOwner(fList, &owners));
+    ASSERT_TRUE(HListIsRightToLeft(fList));
+    ExpandApple(fList);
+    Current(2); // Ant, level 1
+    HListBeginEdit(fList);
+    ASSERT_TRUE(HListIsEditing(fList));
+    const Rect r = HListEditorRect(fList);
+    EXPECT_EQ(fList->content.left + 2, r.left);
+    EXPECT_EQ(fList->content.right - 10 - 2 - fList->disclosureWidth, r.right);
+    HListCancelEdit(fList);
+    HListClearOwner(fList, &owners);
+    SetHListOwnerView(nullptr);
+}
+
 TEST_F(HierListEditTest, ReturnCommitsTheText) {
     OpenOverBanana();
     fList->userActed = 0;
     EXPECT_EQ(1, Key('Z'));
     EXPECT_TRUE(fTextChanged);
+    EXPECT_EQ(1, Key('Y'));
+    EXPECT_EQ(1, Key(kHListKeyBackspace));
+    EXPECT_TRUE(fTextChanged);
     EXPECT_EQ("Z", EditorText());
+    // The page keys are left to the owner while the editor is open.
+    EXPECT_EQ(0, Key(kHListKeyPageDown));
     EXPECT_EQ(1, Key(kHListKeyReturn));
     EXPECT_FALSE(HListIsEditing(fList));
     EXPECT_EQ("Z", kztest::TextOf(HListGetItem(fList, 2)));
@@ -713,6 +739,32 @@ TEST_F(HierListEditTest, TheEditorMovesWithTheRows) {
     const Rect after = HListEditorRect(fList);
     EXPECT_EQ(before.top - kRowHeight, after.top);
     EXPECT_TRUE(HListIsEditing(fList));
+}
+
+} // namespace
+
+namespace {
+
+// The owner is told the editor that opens in it and, at the end, that it has none.
+TEST_F(HierListEditTest, TheOwnerIsToldItsEditor) {
+    struct Recorder : IHListOwners {
+        std::vector<std::pair<const void*, VFilteredTextEdit*>> calls;
+        void SetActiveEditor(const void* owner, VFilteredTextEdit* editor) override {
+            calls.emplace_back(owner, editor);
+        }
+    } recorder;
+    SetHListOwners(&recorder);
+    int owner = 0;
+    ASSERT_TRUE(HListAttachOwner(fList, &owner));
+    OpenOverBanana();
+    ASSERT_EQ(1u, recorder.calls.size());
+    EXPECT_EQ(&owner, recorder.calls[0].first);
+    EXPECT_EQ(HListEditor(fList), recorder.calls[0].second);
+    Key(kHListKeyReturn);
+    ASSERT_EQ(2u, recorder.calls.size());
+    EXPECT_EQ(nullptr, recorder.calls[1].second);
+    HListClearOwner(fList, &owner);
+    SetHListOwners(nullptr);
 }
 
 } // namespace
