@@ -12,6 +12,7 @@
 #include "commands/ResourceFiles.h"
 #include "dbfiles/PseudoResources.h"
 #include "drawing/OffscreenBuffer.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/FontMapping.h"
 #include "drawing/quickdraw/PictureDrawing.h"
@@ -365,8 +366,13 @@ void SetRowFont(HListRef list, uint8_t face) {
     TextFace(face);
 }
 
+// Whether the looks' colour table exists to answer the selection colours.
+bool HasLookColours() {
+    return GetPlatformLookHandler() != nullptr;
+}
+
 void SelectedTextColour() {
-    if (gLookManager) SetForeColorForLook(kHListSelectedTextElement, nullptr);
+    if (HasLookColours()) SetForeColorForLook(kHListSelectedTextElement, nullptr);
 }
 
 // The mark's text: a number, the text of 'STR#' 1083 item 27, or one character.
@@ -376,7 +382,8 @@ void MarkText(int16_t mark, Str255 out) {
         PStringFromNumber(out, mark);
     } else if (mark == -1) {
         GetIndStringCached(out, kHListMarkStrings, kHListMarkItem);
-    } else if (mark < -1) {
+    } else if (mark < -1 && mark >= -255) {
+        // One byte of the list's encoding; a code past a byte shows nothing.
         out[0] = 1;
         out[1] = uint8_t(-int32_t(mark));
     }
@@ -505,7 +512,7 @@ void HListDrawSelectionBox(const Rect* rect, bool clip, bool frame) {
     RgnHandle saved = NewRgn();
     if (saved) GetClip(saved);
     if (clip) ClipRect(rect);
-    if (gLookManager) {
+    if (HasLookColours()) {
         SetForeColorForLook(kHListSelectionBackElement, nullptr);
     } else {
         // The theme's highlight colour stands in for the look's.
@@ -550,7 +557,10 @@ void HListDrawRow(HListRef list, int32_t row, bool highlight, bool plain) {
     // Decorations by look.
     if (list->hasHierarchy && !list->triangleLook && !plain) DrawConnections(list, row, l);
     const bool widget = l.widgetRef != 0 && (list->triangleLook || !plain);
-    if (widget) DrawIconOrPicture(l.widgetRef, &l.widget, list->enabled, false, srcCopy);
+    // A disabled list outside a dialog is engraved as a whole afterwards: its pictures are drawn
+    // as they are, so that the engraving shows them.
+    const bool picturesEnabled = list->enabled || !list->dialogMode;
+    if (widget) DrawIconOrPicture(l.widgetRef, &l.widget, picturesEnabled, false, srcCopy);
     const bool editing = list->editor && row == list->currentRow;
     if ((*l.item)->drawProc) {
         if (editing) return;
@@ -560,7 +570,7 @@ void HListDrawRow(HListRef list, int32_t row, bool highlight, bool plain) {
         return;
     }
     if (l.picture.bottom > l.picture.top)
-        DrawIconOrPicture((*l.item)->picture, &l.picture, list->enabled, highlight, srcCopy);
+        DrawIconOrPicture((*l.item)->picture, &l.picture, picturesEnabled, highlight, srcCopy);
     if (editing) return; // the editor draws itself over the row
     if (!highlight) {
         if (list->enabled) {

@@ -238,6 +238,10 @@ void HListDispose(HListRef list) {
     list->dirty = 0;
     DisposeItemsOf(list);
     list->viewSetUp = 0;
+    // The scroll bar the view setup made goes with the list; one given to it stays its owner's.
+    if (list->ownsScrollBar)
+        if (ControlRef bar = HListScrollBarOf(list)) DisposeControl(bar);
+    list->scrollBar = nullptr;
     list->editor = nullptr;
     list->editorWindow = nullptr;
     DisposePtr(reinterpret_cast<Ptr>(list));

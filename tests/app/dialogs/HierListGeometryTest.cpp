@@ -70,6 +70,11 @@ TEST_F(HierListGeometryTest, TheSetupTakesTheMetricsAreasAndScrollBar) {
     EXPECT_EQ(tall->descent, 3 + 2);
     EXPECT_EQ(tall->leading, 20 - 5 - 12);
 
+    // Setting the view up again keeps its own bar (no second bar over the first).
+    Show(list, Bounds(4 * kRow));
+    EXPECT_EQ(HListScrollBarOf(list), control);
+    EXPECT_EQ(GetControlViewSize(control), 4);
+
     // A disabled list's own bar is dimmed.
     HListRef off = TenRows();
     off->enabled = 0;
@@ -251,6 +256,53 @@ TEST_F(HierListGeometryTest, LevelsIndentByTheLook) {
     EXPECT_FALSE(HListRowTextRect(list, 3, &text, nullptr)) << "past the rows";
     EXPECT_FALSE(HListRowTextRect(list, 0, &text, nullptr));
     EXPECT_FALSE(HListRowTextRect(nullptr, 1, &text, nullptr));
+}
+
+TEST_F(HierListGeometryTest, AnItemsIconIsItsPicture) {
+    HListRef list = NewList();
+    ASSERT_TRUE(HListAppendItem(list, 0, kztest::PStr("Name"), 1));
+    ASSERT_TRUE(HListAppendItem(list, 0, kztest::PStr("Date"), 2));
+    ASSERT_TRUE(HListSetItemIcon(list, 0, 881));
+    ASSERT_TRUE(HListSetItemIcon(list, 1, 1150)); // a field icon the application does not have
+    EXPECT_EQ(HListGetItemIcon(list, 0), 881);
+    int16_t height = -1, width = -1;
+    GetIconOrPictureSize(881, &height, &width);
+    EXPECT_EQ(height, 12);
+    EXPECT_EQ(width, 12);
+    GetIconOrPictureSize(1150, &height, &width);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(width, 0);
+    GetIconOrPictureSize(-5, &height, &width);
+    EXPECT_EQ(width, 0);
+    Show(list, Bounds(60));
+    Rect iconRow{}, plainRow{};
+    ASSERT_TRUE(HListRowTextRect(list, 1, &iconRow, nullptr));
+    ASSERT_TRUE(HListRowTextRect(list, 2, &plainRow, nullptr));
+    EXPECT_EQ(iconRow.left - list->content.left, 12 + 3);
+    EXPECT_EQ(plainRow.left, list->content.left) << "a missing icon moves no text";
+}
+
+TEST_F(HierListGeometryTest, TheListsOwnBarGoesWithItAGivenOneStays) {
+    HListRef own = HListInit();
+    Add(own, nullptr, {"a"}, 1);
+    own->bounds = Bounds(60);
+    HListSetupView(own, fWindow, nullptr, 0, nullptr, false);
+    ControlRef bar = HListScrollBarOf(own);
+    ASSERT_NE(bar, nullptr);
+    HListDispose(own);
+    EXPECT_FALSE(IsValidControlHandle(bar));
+
+    const Rect r{0, 0, 60, 16};
+    ControlRef given =
+        NewControl(fWindow, &r, nullptr, true, 0, 0, 0, kControlScrollBarLiveProc, 0);
+    HListRef adopted = HListInit();
+    Add(adopted, nullptr, {"a", "b", "c", "d", "e", "f"}, 1);
+    adopted->bounds = Bounds(2 * kRow);
+    HListSetupView(adopted, fWindow, given, 0, nullptr, false);
+    EXPECT_EQ(HListScrollBarOf(adopted), given);
+    EXPECT_EQ(GetControl32BitMaximum(given), 4);
+    HListDispose(adopted);
+    EXPECT_TRUE(IsValidControlHandle(given));
 }
 
 } // namespace

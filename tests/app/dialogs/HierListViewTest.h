@@ -15,6 +15,7 @@
 #include "HierListTestSupport.h"
 #include "dialogs/HierListDrawing.h"
 #include "dialogs/HierLists.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "forms/definitions/AIconList.h"
 #include "looks/core/VI_Manager.h"
@@ -39,6 +40,7 @@ protected:
         FillStandardColors();
         InitStandardPatterns();
         gLookManager = new VI_Manager;
+        CreateLookHandlers();
         fResources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
         ASSERT_GE(fResources, 0);
         fWindow = kzplat::NewTestWindow(Rect{40, 40, 240, 340});
@@ -58,6 +60,7 @@ protected:
         delete gApplicationIconList;
         gApplicationIconList = nullptr;
         if (fResources > 0) CloseResFile(fResources);
+        DisposeLookHandlers();
         delete gLookManager;
         gLookManager = nullptr;
     }
