@@ -20,6 +20,7 @@
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/HierListDrawing.h"
+#include "dialogs/HierListInput.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/EntryValues.h"
 #include "shell/globals/ShellDatabase.h"
@@ -226,6 +227,8 @@ HListRef HListInit(bool centreOnSetup, int16_t maxTextLength) {
 
 void HListDispose(HListRef list) {
     if (!HListIsValid(list)) return;
+    // The editor goes first, without storing its text, while the list is still live.
+    HListCancelEdit(list);
     // Not live from here on: a sublist leading back to this list ends there.
     Unlink(list);
     list->magic = 0;
@@ -254,6 +257,7 @@ bool HListIsValid(const HListRecord* list) {
 
 void HListClear(HListRef list) {
     if (!HListIsValid(list)) return;
+    HListCommitEdit(list);
     DisposeIfAny(list->rows);
     DisposeIfAny(list->viewStates);
     DisposeIfAny(list->linkedLists);
@@ -465,6 +469,7 @@ void Relink(HListRef list, HListItemHandle previous, HListItemHandle parent, HLi
 
 void HListRemoveItem(HListRef list, HListItemHandle item, bool withSublists) {
     if (!HListIsValid(list) || !item) return;
+    HListCommitEdit(list);
     HListItemHandle parent = nullptr;
     bool found = false;
     HListItemHandle previous = HListFindPredecessor(list->firstItem, item, &parent, &found);
@@ -727,6 +732,7 @@ int32_t HListBuildRows(HListItemHandle parent, HListItemHandle first, int32_t le
 
 void HListRebuildRows(HListRef list) {
     if (!HListIsValid(list)) return;
+    if (!list->keepEditor) HListCommitEdit(list);
     list->editPending = 0;
     list->hasHierarchy = 0;
     DisposeIfAny(list->rows);
@@ -939,6 +945,8 @@ bool HListSelectItem(HListRef list, HListItemHandle item, bool expandItself, int
     const int16_t row = RowOfItem(list, item);
     // Found but given no row (the rows could not be built): nothing is selected.
     if (row == 0) return false;
+    // A running edit is committed into the item it edits, before another row becomes current.
+    if (!list->keepEditor) HListCommitEdit(list);
     if (row != list->currentRow) HListSetMultipleSelection(list, false);
     list->currentRow = row;
     if (scrollToken != list->scrollToken || scrollToken == -1) HListScrollToCurrent(list, false);
@@ -1117,6 +1125,7 @@ HListItemHandle HListSortChain(HListItemHandle first, int16_t direction) {
 
 void HListSort(HListRef list, bool ascending) {
     if (!HListIsValid(list)) return;
+    HListCommitEdit(list);
     // The current items, taken from rows that are up to date.
     const bool hadRows = list->rows != nullptr;
     if (hadRows) HListUpdateRows(list);
