@@ -11,6 +11,7 @@
 
 #include "commands/ResourceFiles.h"
 #include "dbfiles/PseudoResources.h"
+#include "dialogs/HierListInput.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/printing/PrintJobs.h"
@@ -854,6 +855,7 @@ void HListSetupView(HListRef list, WindowRef window, ControlRef scrollBar, int16
             list->content.right = int16_t(list->content.right - (barWidth - 1));
             list->clickArea.right = int16_t(list->clickArea.right - (barWidth - 1));
         }
+        HListUpdateDialogButtons(list, window);
     }
     // 10. Done.
     list->frameHolder = window;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/HierListDrawing.h"
+#include "dialogs/HierListInput.h"
 #include "shell/windows/WindowTable.h"
 
 namespace {
@@ -52,6 +53,8 @@ void HListSetupPopup(HListRef list) {
     HListRebuildRows(list);
     list->clickArea = list->bounds;
     list->content = list->bounds;
+    if (WindowRef window = static_cast<WindowRef>(list->frameHolder))
+        if (IsValidWindowPtr(window)) HListUpdateDialogButtons(list, window);
     if (!list->centreOnSetup) {
         const int16_t row = RowOf(list, current);
         if (row) list->currentRow = row;

@@ -642,6 +642,14 @@ TEST_F(HierListInputTest, TheDialogButtonsFollowTheCurrentItem) {
     HListUpdateDialogButtons(fList, Window());
     HListUpdateDialogButtons(fList, nullptr);
     EXPECT_EQ(0, GetControlHilite(button));
+    // The view's setup in the dialog's window updates them too: the OK item is dimmed once no
+    // row is current.
+    fList->okItem = 1;
+    fList->expandItem = 2;
+    fList->thirdItem = 3;
+    Current(0);
+    HListSetupView(fList, window, nullptr, -1, nullptr, false);
+    EXPECT_EQ(255, GetControlHilite(button));
     DisposeDialog(dialog);
 }
 
