@@ -2,9 +2,9 @@
 // operation dates, the status lines, whether the maintenance runs without its window, the stop
 // dialog of a check and the registers of damaged indexes and structure objects. The window
 // installs its services at start-up (null puts the defaults back); what is installed must
-// outlive every call made while it is installed. The defaults are those of a run without a window: nothing is stamped or
-// shown, the run is a batch run (the closing texts go to the report stream), a stop asked for
-// stops the current phase, and nothing is registered.
+// outlive every call made while it is installed. The defaults are those of a run without a window:
+// nothing is stamped or shown, the run is a batch run (the closing texts go to the report stream),
+// a stop asked for stops the current phase, and nothing is registered.
 //
 // The register of damaged records is the storage engine's (StorageDamageServices,
 // storage/records/RecordServices.h); the engine notes damaged records through it.

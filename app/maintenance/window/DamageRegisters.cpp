@@ -6,6 +6,7 @@
 #include <kzmac/Resources.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -23,13 +24,13 @@
 namespace {
 
 // Offsets of a register's fields.
-constexpr int32_t kVersionAt = 0;
-constexpr int32_t kMagicAt = 4;
-constexpr int32_t kChecksumAt = 8;
-constexpr int32_t kSizeAt = 12;
-constexpr int32_t kTimeAt = 16;
-constexpr int32_t kCountAt = 40;
-constexpr int32_t kCapacityAt = 44;
+constexpr int32_t kVersionAt = offsetof(DamageRegister, fVersion);
+constexpr int32_t kMagicAt = offsetof(DamageRegister, fMagic);
+constexpr int32_t kChecksumAt = offsetof(DamageRegister, fChecksum);
+constexpr int32_t kSizeAt = offsetof(DamageRegister, fSize);
+constexpr int32_t kTimeAt = offsetof(DamageRegister, fYear);
+constexpr int32_t kCountAt = offsetof(DamageRegister, fCount);
+constexpr int32_t kCapacityAt = offsetof(DamageRegister, fCapacity);
 constexpr int32_t kEntriesAt = kRegisterHeaderSize;
 constexpr int32_t kStructureNameAt = 12; // within an entry
 
@@ -391,8 +392,7 @@ void RegisterDamagedRecord(int32_t table, int32_t record) {
 
 void RegisterDamagedIndex(int32_t index) {
     if (index <= 0) return;
-    Note(kIndexShape, kDamageRegisterId, kDataResourceFile, false, &index, SameNumber,
-         StoreNumber);
+    Note(kIndexShape, kDamageRegisterId, kDataResourceFile, false, &index, SameNumber, StoreNumber);
 }
 
 void RegisterDamagedStructureObject(ResType type, int32_t id, int32_t subNumber,
@@ -404,9 +404,8 @@ void RegisterDamagedStructureObject(ResType type, int32_t id, int32_t subNumber,
 
 void StampOperationDate(int16_t kind) {
     if (kind < kFirstOperationKind || kind > kLastOperationKind) return;
-    AUseRsrcFile use(kind <= kLastStructureOperationKind ? kStructureResourceFile
-                                                         : kDataResourceFile,
-                     true);
+    AUseRsrcFile use(
+        kind <= kLastStructureOperationKind ? kStructureResourceFile : kDataResourceFile, true);
     if (!use.Writable()) return;
     if (Handle old = Get1Resource(kOperationDateType, kind)) {
         if (!Remove(old)) return;
@@ -520,8 +519,7 @@ int32_t ReadDamagedStructureObjects(DamagedStructureObject* entries, int32_t n,
                         o.fType = uint32_t(Get32(e));
                         o.fSubNumber = Get32(e + 4);
                         o.fId = Get32(e + 8);
-                        std::memcpy(o.fName, e + kStructureNameAt,
-                                    size_t(e[kStructureNameAt]) + 1);
+                        std::memcpy(o.fName, e + kStructureNameAt, size_t(e[kStructureNameAt]) + 1);
                     }
                 });
 }

@@ -29,8 +29,18 @@ constexpr ResType kDamagedStructureType = 0x52656753; // 'RegS'
 constexpr ResType kOperationDateType = 0x52656741;    // 'RegA'
 
 constexpr int32_t kRegisterVersion = 256;
-// The fixed part of a register, before its entries.
+// The fixed fields of a register in their order, each stored big-endian; the entries follow.
+struct DamageRegister {
+    int32_t fVersion;
+    int32_t fMagic;
+    int32_t fChecksum;
+    int32_t fSize;
+    int32_t fYear, fMonth, fDay, fHour, fMinute, fSecond;
+    int32_t fCount;
+    int32_t fCapacity;
+};
 constexpr int32_t kRegisterHeaderSize = 48;
+static_assert(sizeof(DamageRegister) == kRegisterHeaderSize);
 constexpr int32_t kDamagedRecordCapacity = 50;
 constexpr int32_t kDamagedIndexCapacity = 10;
 constexpr int32_t kDamagedStructureCapacity = 10;

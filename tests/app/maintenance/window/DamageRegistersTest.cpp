@@ -32,8 +32,8 @@ namespace {
 using kztest::Bytes;
 namespace fs = std::filesystem;
 
-constexpr ResType kForms = 0x464F4B7A; // 'FOKz'
-constexpr ResType kMenus = 0x4D454E55; // 'MENU'
+constexpr ResType kForms = 0x464F4B7A;     // 'FOKz'
+constexpr ResType kMenus = 0x4D454E55;     // 'MENU'
 constexpr ResType kLinkStamp = 0x57454444; // 'WEDD'
 
 // n bytes of value b, for the long preset runs of the goldens.
@@ -214,14 +214,13 @@ TEST_F(DamageRegisters, TheStructureRegisterIsTheGoldenBytesWithOneEntryPerType)
     // A second damaged form: the register keeps the first one noted.
     RegisterDamagedStructureObject(kForms, 8, 1, reinterpret_cast<const uint8_t*>("\x04Page"));
     MaintenanceWindowServices().RegisterDamagedStructureObject(kMenus, 2, 0, nullptr);
-    const Bytes golden =
-        kztest::Hex("00 00 01 00  52 65 67 53  00 00 30 33  00 00 0A A8"
-                    "00 00 07 D4  00 00 00 04  00 00 00 07"
-                    "00 00 00 10  00 00 00 06  00 00 00 00"
-                    "00 00 00 02  00 00 00 0A"
-                    "46 4F 4B 7A  00 00 00 03  00 00 00 07  05 46 6F 72 6D 73" +
-                    Repeat(250, "00") + "4D 45 4E 55  00 00 00 00  00 00 00 02" + Repeat(256, "00") +
-                    Repeat(8 * 268, "00"));
+    const Bytes golden = kztest::Hex("00 00 01 00  52 65 67 53  00 00 30 33  00 00 0A A8"
+                                     "00 00 07 D4  00 00 00 04  00 00 00 07"
+                                     "00 00 00 10  00 00 00 06  00 00 00 00"
+                                     "00 00 00 02  00 00 00 0A"
+                                     "46 4F 4B 7A  00 00 00 03  00 00 00 07  05 46 6F 72 6D 73" +
+                                     Repeat(250, "00") + "4D 45 4E 55  00 00 00 00  00 00 00 02" +
+                                     Repeat(256, "00") + Repeat(8 * 268, "00"));
     ASSERT_EQ(golden.size(), 2728u);
     EXPECT_EQ(kztest::ToHex(*Stored(StructurePath(), kDamagedStructureType, 1)),
               kztest::ToHex(golden));
@@ -232,7 +231,8 @@ TEST_F(DamageRegisters, TheStructureRegisterIsTheGoldenBytesWithOneEntryPerType)
     EXPECT_EQ(entries[0].fType, kForms);
     EXPECT_EQ(entries[0].fSubNumber, 3);
     EXPECT_EQ(entries[0].fId, 7);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entries[0].fName), 6), "\x05" "Forms");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entries[0].fName), 6), "\x05"
+                                                                               "Forms");
     EXPECT_EQ(entries[0].fName[6], 0);
     EXPECT_EQ(entries[1].fType, kMenus);
     EXPECT_EQ(entries[1].fName[0], 0);
@@ -493,9 +493,9 @@ TEST_F(DamageRegisters, CollectingDamagedRecordsOverTheTables) {
         uint8_t state;
         int32_t records, indexes;
     };
-    for (const Row& r : {Row{0, -1, 0}, Row{1, 51, 51}, Row{2, -1, 51}, Row{3, -1, 51},
-                         Row{4, 51, 0}, Row{5, 51, 51}, Row{6, 51, 51}, Row{7, 51, 51},
-                         Row{8, -1, 0}}) {
+    for (const Row& r :
+         {Row{0, -1, 0}, Row{1, 51, 51}, Row{2, -1, 51}, Row{3, -1, 51}, Row{4, 51, 0},
+          Row{5, 51, 51}, Row{6, 51, 51}, Row{7, 51, 51}, Row{8, -1, 0}}) {
         SCOPED_TRACE(int(r.state));
         db->fHeader.fConsistencyState = r.state;
         EXPECT_EQ(CollectDamagedRecords(4, pairs, 3, nullptr), r.records);
@@ -576,27 +576,32 @@ TEST_F(DamageRegisters, ACompanionThatDoesNotOpenIsNotReplaced) {
 // A database open for reading only: nothing is stored in its files, what they hold is read.
 TEST_F(DamageRegisters, ADatabaseOpenForReadingOnlyIsNotWritten) {
     RegisterDamagedRecord(2, 9);
+    RegisterDamagedStructureObject(kMenus, 5, 0, nullptr);
     StampOperationDate(1);
     const Bytes companion = kztest::ReadFileBytes(CompanionPath());
-    const Bytes structure = kztest::ReadFileBytes(StructurePath());
+    const Bytes structure = *Stored(StructurePath(), kDamagedStructureType, 1);
     auto state = std::make_unique<DatabaseOpenState>();
     state->fReadOnly = true;
     SetOpenDatabase(state.get());
+    ClearDamageRegisters(7);
     RegisterDamagedRecord(2, 10);
     RegisterDamagedRecord(7, 1);
     RegisterDamagedStructureObject(kForms, 1, 1, nullptr);
+    kzplat::SetWallClock(3'500'000'000u);
     StampOperationDate(1);
     StampOperationDate(3);
-    ClearDamageRegisters(7);
     int32_t slots[2];
     EXPECT_EQ(ReadDamagedRecords(2, slots, 2), 1);
     EXPECT_EQ(slots[0], 9);
     int16_t day = 0, month = 0, year = 0;
     GetOperationDate(1, &day, &month, &year);
     EXPECT_EQ(year, 2004);
+    DamagedStructureObject entries[2];
+    EXPECT_EQ(ReadDamagedStructureObjects(entries, 2, nullptr), 1);
     SetOpenDatabase(nullptr);
     EXPECT_EQ(kztest::ReadFileBytes(CompanionPath()), companion);
-    EXPECT_EQ(kztest::ReadFileBytes(StructurePath()), structure);
+    EXPECT_EQ(kztest::ToHex(*Stored(StructurePath(), kDamagedStructureType, 1)),
+              kztest::ToHex(structure));
 }
 
 } // namespace
