@@ -24,6 +24,7 @@
 #include "maintenance/window/DamageRegisters.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/records/RecordServices.h"
+#include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "toolbox/core/NumericUtils.h"
 
@@ -536,7 +537,10 @@ TEST_F(DamageRegisters, TheChecksClearTheRegistersByKind) {
 // finds nothing, and no register goes into the current file (checked at tear-down).
 TEST_F(DamageRegisters, AnUnreadableCompanionReadsEmpty) {
     ASSERT_EQ(::chmod(folder.Path("db").c_str(), 0555), 0);
+    // The engine's last error is the caller's still.
+    gLastError = -10502;
     RegisterDamagedRecord(2, 9);
+    EXPECT_EQ(gLastError, -10502);
     RegisterDamagedIndex(3);
     StampOperationDate(3);
     EXPECT_FALSE(fs::exists(CompanionPath()));
