@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "dialogs/FormDialogs.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "maintenance/engine/MaintenanceServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/btree/IndexPageAccess.h"
@@ -25,14 +25,13 @@ bool gAlertsEnabled = true;
 // The number the generic alert shows now (0: none).
 int16_t gOSAlertShown = 0;
 ErrorAlertTexts gCurrent;
-// Indexes registered as damaged, in the order they were met.
-std::vector<int16_t> gDamagedIndexes;
 
-// Notes the running process's current index as damaged, once, with a line in the engine's log.
+// Notes the running process's current index in the register of damaged indexes (the maintenance
+// window's, through the maintenance engine's interface), with a line in the engine's log.
 void RegisterCurrentIndexDamaged(OSErr err) {
     const int16_t index = CurrentIndexNumber();
     if (index <= 0) return;
-    RegisterDamagedIndex(index);
+    MaintenanceWindowServices().RegisterDamagedIndex(index);
     std::string line = "Damaged index " + std::to_string(index);
     if (DataFileContext* db = GetOpenDataFile())
         if (const IndexDescriptor* d = GetIndexDescriptor(db->fIndexDescriptors, index))
@@ -250,24 +249,4 @@ void RemoveStorageAlerts() {
     gAlertsEnabled = true;
     gOSAlertShown = 0;
     gCurrent = ErrorAlertTexts{};
-    gDamagedIndexes.clear();
-}
-
-void RegisterDamagedIndex(int16_t index) {
-    if (index <= 0) return;
-    if (std::find(gDamagedIndexes.begin(), gDamagedIndexes.end(), index) == gDamagedIndexes.end())
-        gDamagedIndexes.push_back(index);
-}
-
-void ClearDamagedIndexes() {
-    gDamagedIndexes.clear();
-}
-
-bool IsIndexRegisteredDamaged(int16_t index) {
-    return std::find(gDamagedIndexes.begin(), gDamagedIndexes.end(), index) !=
-           gDamagedIndexes.end();
-}
-
-int32_t CountDamagedIndexes() {
-    return static_cast<int32_t>(gDamagedIndexes.size());
 }

@@ -5,9 +5,8 @@
 // ("ErrorAction", or "ErrorRuntime" with an action text; "ErrorAction1" / "ErrorRuntime1" for the
 // numbers 9999 and -9999), and leaves the error number as the last error. Without a screen (no
 // dialog responder) an alert is one line on standard error: its message, detail and action and
-// "(error n)", and nobody continues. The damage registers,
-// the explanation of the number and the names of tables and fields come with the dialogs in
-// full.
+// "(error n)", and nobody continues. The explanation of the number and the names of tables and
+// fields come with the dialogs in full.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -56,16 +55,11 @@ bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record);
 bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record);
 // The index alert of a record, with its action text.
 bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record);
-// The index page alert of the running process's current index; it also registers that index as
-// damaged (even while alerts are off), least form: the register below and a line in the
-// engine's log naming the index, its table and field and the error.
+// The index page alert of the running process's current index; it also notes that index in the
+// register of damaged indexes (MaintenanceWindowServices, maintenance/engine/
+// MaintenanceServices.h; even while alerts are off), with a line in the engine's log naming the
+// index, its table and field and the error.
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction);
-bool IsIndexRegisteredDamaged(int16_t index);
-// Notes index i as damaged, once (the maintenance check's findings); the clearing empties the
-// register.
-void RegisterDamagedIndex(int16_t index);
-void ClearDamagedIndexes();
-int32_t CountDamagedIndexes();
 
 // Installs the language's alerts (language/RuntimeErrors.h): the language alert shows message
 // item `message` of list 91 and leaves 10001 as the current error; the system one is
@@ -74,6 +68,6 @@ void InstallLanguageAlerts();
 void RemoveLanguageAlerts();
 
 // Installs these entry points as the storage engine's alerts; the removal puts the engine's
-// defaults back and empties the register of damaged indexes.
+// defaults back.
 void InstallStorageAlerts();
 void RemoveStorageAlerts();

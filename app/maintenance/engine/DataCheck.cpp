@@ -1440,11 +1440,11 @@ void StampCheckDates(const DataCheckRequest& request) {
     IMaintenanceWindowServices& window = MaintenanceWindowServices();
     const bool repair = request.fRepair;
     if (request.fCheckRecords)
-        window.StampMaintenanceDate(repair ? kStampRepairRecords : kStampVerifyRecords);
+        window.StampOperationDate(repair ? kStampRepairRecords : kStampVerifyRecords);
     if (request.fCheckIndexes)
-        window.StampMaintenanceDate(repair ? kStampRepairIndexes : kStampVerifyIndexes);
+        window.StampOperationDate(repair ? kStampRepairIndexes : kStampVerifyIndexes);
     if (request.fCheckRecords || request.fCheckIndexes)
-        window.StampMaintenanceDate(repair ? kStampRepair : kStampVerify);
+        window.StampOperationDate(repair ? kStampRepair : kStampVerify);
 }
 
 // A repair sets a negative index count of the table directory to 0 before the indexes are

@@ -1872,7 +1872,7 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
     // The structure names the new file, which stays; a path the disk refused is the failure.
     const int16_t stored = SaveStructurePathPreference(database);
     if (stored != noErr) return w.Fail(stored);
-    MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
+    MaintenanceWindowServices().StampOperationDate(kStampCompaction);
 }
 
 } // namespace
@@ -2152,8 +2152,8 @@ void MaintainChosenTable(DatabaseOpenState& database) {
             return;
         }
     }
-    window.StampMaintenanceDate(kStampTableTool);
-    window.StampMaintenanceDate(kStampCompaction);
+    window.StampOperationDate(kStampTableTool);
+    window.StampOperationDate(kStampCompaction);
     GetIndStringCached(status, kTableToolStatusList, kTableToolDoneItem);
     window.ShowMaintenanceStatus(status, none);
 }

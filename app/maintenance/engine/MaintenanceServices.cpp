@@ -11,7 +11,7 @@ IMaintenanceWindowServices* gWindowServices = nullptr;
 
 } // namespace
 
-void IMaintenanceWindowServices::StampMaintenanceDate(int16_t) {}
+void IMaintenanceWindowServices::StampOperationDate(int16_t) {}
 void IMaintenanceWindowServices::ShowMaintenanceStatus(ConstStr255Param, ConstStr255Param) {}
 bool IMaintenanceWindowServices::IsBatchMaintenance() {
     return true;

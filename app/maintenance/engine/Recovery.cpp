@@ -754,9 +754,9 @@ void ShowRecoveryEnd(RecoveryRun& run) {
         return;
     }
     IMaintenanceWindowServices& window = MaintenanceWindowServices();
-    window.StampMaintenanceDate(kStampRecovered);
-    window.StampMaintenanceDate(kStampRepair);
-    if (run.outcome.fRenumbered) window.StampMaintenanceDate(kStampRenumbered);
+    window.StampOperationDate(kStampRecovered);
+    window.StampOperationDate(kStampRepair);
+    if (run.outcome.fRenumbered) window.StampOperationDate(kStampRenumbered);
     Show(run, kRecoveryTexts,
          run.unusable && run.db.fUnusable ? kRecoveryStillUnusable : kRecoveryDone);
 }

@@ -606,7 +606,7 @@ void RunStructureCheck(StructureCheckContext& c) {
         if (c.result != 0) return;
         MaintenanceWindowServices().ClearDamageRegisters(kDamagedStructureRegister);
     }
-    MaintenanceWindowServices().StampMaintenanceDate(int16_t(c.repair ? 2 : 1));
+    MaintenanceWindowServices().StampOperationDate(int16_t(c.repair ? 2 : 1));
     c.lastPercent = -1;
     c.paused = 0;
     c.lastProgressTicks = TickCount() - 13;

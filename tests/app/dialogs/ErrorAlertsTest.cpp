@@ -13,6 +13,7 @@
 #include "dialogs/FormDialogs.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "maintenance/engine/MaintenanceServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/btree/IndexPageAccess.h"
@@ -153,16 +154,24 @@ public:
     std::vector<std::string> fLines;
 };
 
+// The register of damaged indexes, as the maintenance window keeps it.
+class RecordedIndexes final : public IMaintenanceWindowServices {
+public:
+    void RegisterDamagedIndex(int32_t index) override { fIndexes.push_back(index); }
+    std::vector<int32_t> fIndexes;
+};
+
 TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
     RecordedLog log;
     SetStorageFileServices(&log);
+    RecordedIndexes window;
+    SetMaintenanceWindowServices(&window);
     SetAlertsEnabled(false);
     gIndexProcessState.fCurrentIndex = 3;
     ErrorAlertIndexPage(11, -10501, true);
     ErrorAlertIndexPage(11, -10500, true);
-    EXPECT_TRUE(IsIndexRegisteredDamaged(3));
-    EXPECT_FALSE(IsIndexRegisteredDamaged(2));
-    EXPECT_EQ(CountDamagedIndexes(), 1);
+    // The register keeps each index once; it is told each time.
+    EXPECT_EQ(window.fIndexes, (std::vector<int32_t>{3, 3}));
     EXPECT_EQ(log.fLines, (std::vector<std::string>{"Damaged index 3: error -10501",
                                                     "Damaged index 3: error -10500"}));
     EXPECT_TRUE(gShown.empty());
@@ -171,10 +180,10 @@ TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
     SetAlertsEnabled(true);
     gIndexProcessState.fCurrentIndex = 0;
     StorageAlertServices().ErrorAlertIndexPage(11, -10501, false);
-    EXPECT_EQ(CountDamagedIndexes(), 1);
+    EXPECT_EQ(window.fIndexes.size(), size_t(2));
     EXPECT_EQ(gShown.size(), size_t(1));
     RemoveStorageAlerts();
-    EXPECT_EQ(CountDamagedIndexes(), 0);
+    SetMaintenanceWindowServices(nullptr);
     SetStorageFileServices(nullptr);
 }
 

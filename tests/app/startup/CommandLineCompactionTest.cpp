@@ -293,7 +293,7 @@ TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone)
 TEST_F(CompactionOfANewSample, ItsNewFileOpensInPlaceWithNothingToSync) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 8);
+    EXPECT_EQ(SyncsOfACompaction(), 10);
     ExpectStructureOpensSound();
 }
 
@@ -339,11 +339,12 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
-// The fsyncs of a compaction whose structure holds its look (the second one here), 8: before
+// The fsyncs of a compaction whose structure holds its look (the second one here), 10: before
 // the move, N and its resource file once each in the private folder; then the flush before the
 // structure names N: N, the companions of N and of its resource file (written in the private
 // folder, their syncs left to this flush, after N's own), and the folder holding them; then the
-// structure, twice, storing the in-use mark and the data path. The owner file's companion is
+// structure, twice, storing the in-use mark and the data path; last N's resource file and its
+// folder once each, as the compaction's date is stamped there. The owner file's companion is
 // gone with the private folder before the flush and never synced. N's preference document gets
 // the structure's path before N is finished, so that its open in place has nothing to write and
 // its cache nothing to flush; a structure that holds its look is not opened for writing a
@@ -351,7 +352,7 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
 TEST_F(CommandLineCompaction, ACompactionSyncsWhatItWroteOnce) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 8);
+    EXPECT_EQ(SyncsOfACompaction(), 10);
     EXPECT_TRUE(StructureNamesN());
     ExpectStructureOpensSound();
 }

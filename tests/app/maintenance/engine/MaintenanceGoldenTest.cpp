@@ -120,9 +120,37 @@ void Blank(kztest::Bytes& b, const std::string& text) {
 //     segment table: it is drawn from the tick count (the file's own directory takes the old
 //     file's stamp). The block is masked only when it still holds that empty directory (table
 //     count 0, no index table).
+//   - in a resource file of the standard layout, the data of every operation date 'RegA' (the
+//     local day of the run: the programs' virtual clock starts at the real time).
+// Zeroes the data of every 'RegA' of a resource file of the standard layout.
+void MaskOperationDates(kztest::Bytes& bytes) {
+    constexpr uint32_t kDateType = 0x52656741; // 'RegA'
+    if (bytes.size() < 16) return;
+    const size_t data = U32(bytes, 0, true);
+    const size_t map = U32(bytes, 4, true);
+    if (map + 28 > bytes.size()) return;
+    const size_t typeList = map + (size_t(bytes[map + 24]) << 8 | bytes[map + 25]);
+    if (typeList + 2 > bytes.size()) return;
+    const size_t types = (size_t(bytes[typeList]) << 8 | bytes[typeList + 1]) + 1;
+    for (size_t t = 0; t < types && typeList + 2 + 8 * t + 8 <= bytes.size(); ++t) {
+        const size_t at = typeList + 2 + 8 * t;
+        if (U32(bytes, at, true) != kDateType) continue;
+        const size_t count = (size_t(bytes[at + 4]) << 8 | bytes[at + 5]) + 1;
+        const size_t refs = typeList + (size_t(bytes[at + 6]) << 8 | bytes[at + 7]);
+        for (size_t r = 0; r < count && refs + 12 * r + 12 <= bytes.size(); ++r) {
+            const size_t offset = U32(bytes, refs + 12 * r + 4, true) & 0xFFFFFF;
+            const size_t length = U32(bytes, data + offset, true);
+            Zero(bytes, data + offset + 4, length);
+        }
+    }
+}
+
 void MaskRunMarks(const std::string& name, const std::string& folderName, bool compacted,
                   kztest::Bytes& bytes) {
     Blank(bytes, folderName);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".KzR") == 0 &&
+        name.rfind("._", 0) != 0)
+        MaskOperationDates(bytes);
     if (name.rfind("._", 0) == 0 && U32(bytes, 0, true) == 0x00051607u && bytes.size() >= 26) {
         const size_t entries = size_t(bytes[24]) << 8 | bytes[25];
         for (size_t e = 0; e < entries; ++e) {
@@ -240,6 +268,7 @@ TEST_P(CompactionGolden, TheSameBytesAsRecorded) {
 // keeps its selection in that process's table state). So the compacted file of the other order
 // has the size of the host order's, its index pages filled as the sorted build fills them; one
 // built record by record would be larger (2555904 bytes for the bench profile at 10,000).
+// The new file's companion holds the compaction's operation date ('RegA' 5), masked.
 const CompactionCase kCompactionCases[] = {
     {"Sample",
      {},
@@ -261,7 +290,7 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
      "Compacted.KzD 458752 89b2badd06a705bc\n"
-     "Compacted.KzR 286 c82d4a6318a37647\n"
+     "Compacted.KzR 316 9ad58283372e3449\n"
      "Sample.KzB 13888 71a13def48cf718d\n"
      "Sample.KzD 458752 0f431432f1fb1290\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
@@ -287,7 +316,7 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
      "Compacted.KzD 458752 7f089bcf496869cc\n"
-     "Compacted.KzR 286 c82d4a6318a37647\n"
+     "Compacted.KzR 316 9ad58283372e3449\n"
      "Sample.KzB 13888 71a13def48cf718d\n"
      "Sample.KzD 458752 438e69ded2e22b2a\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
@@ -313,7 +342,7 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
      "Compacted.KzD 2424832 cfb1c3f21fe5fe64\n"
-     "Compacted.KzR 286 c82d4a6318a37647\n"
+     "Compacted.KzR 316 9ad58283372e3449\n"
      "Sample.KzB 8264 3aea5ffb7add9a8a\n"
      "Sample.KzD 2424832 d07e2366b3c9b78a\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
@@ -339,7 +368,7 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
      "Compacted.KzD 2424832 0747bc870effea89\n"
-     "Compacted.KzR 286 c82d4a6318a37647\n"
+     "Compacted.KzR 316 9ad58283372e3449\n"
      "Sample.KzB 8264 3aea5ffb7add9a8a\n"
      "Sample.KzD 2424832 207f63abcb49b6d5\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
