@@ -33,6 +33,7 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/windows/WindowTable.h"
 #include "storage/services/StorageServices.h"
 
 namespace {
@@ -327,6 +328,36 @@ TEST_F(ProgressTest, ProgressDisabledOrSuppressedForTheProcess) {
     EXPECT_EQ(record.progressWindowUp, 0);
     EXPECT_FALSE(EmptyRect(&record.progressLastRect));
     gCurrentProcessRecord = saved;
+}
+
+TEST_F(ProgressTest, AFailedAllocationLeavesTheProcessWithoutAThermometer) {
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    ProgressOpen(PStr("No room"), 0, 0, 1);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_EQ(ProgressThermometer(), nullptr);
+    EXPECT_EQ(ProgressNesting(), 1);
+    ProgressSetValue(1, 2, false);
+    ProgressSetText(PStr("x"));
+    ProgressClose();
+    EXPECT_EQ(ProgressNesting(), 0);
+    // The next operation gets one again.
+    ProgressOpen(PStr("Room"), 0, 0, 1);
+    EXPECT_NE(ProgressThermometer(), nullptr);
+    ProgressClose();
+}
+
+TEST_F(ProgressTest, BitEightyOpensATitledWindow) {
+    ProgressOpen(PStr("Titled"), 0, kCadranTitledWindow, 1);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(GetWindowTypeCode(Window()), 4); // type 5 on layer 4
+    Str255 title{};
+    GetWTitle(Window(), title);
+    EXPECT_EQ(Text(title), "Titled");
+    ProgressClose();
+    ProgressOpen(PStr("Plain"), 0, 0, 1);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(GetWindowTypeCode(Window()), 3); // the floating type's layer
+    ProgressClose();
 }
 
 // A click on the stop button at (h, v) window-local, released at (uh, uv) 5 ticks later.
