@@ -8,23 +8,34 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/ACadran.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageServices.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
-int32_t gNesting = 0;
-// The stop button was pressed while the window was open.
-bool gStopped = false;
-// The window's title, and the terminal line: shown, and the tick it was last written.
-std::string gTitle;
+// The thermometer fields when no process record is current.
+struct StandInFields {
+    int16_t useCount = 0;
+    uint32_t object = 0;
+    uint8_t suppressed = 0;
+    uint8_t windowUp = 0;
+    uint8_t enabled = 1;
+    Rect lastRect = {0, 0, 0, 0};
+    uint8_t abort = 0;
+};
+StandInFields gStandIn;
+
+// The terminal line: shown, and the tick it was last written.
 bool gLineShown = false;
 bool gLineWritten = false;
 uint32_t gLineTick = 0;
 int gLineFd = 2;
-// Whether the line's descriptor is a terminal: asked once per outermost window and kept, since
-// the value is set at every record of a long run.
+// Whether the line's descriptor is a terminal: asked once per thermometer and kept, since the
+// value is set at every record of a long run.
 int gLineOnTerminal = -1;
 
 bool OnTerminal() {
@@ -50,31 +61,30 @@ void ClearLine() {
     gLineShown = false;
 }
 
-void ShowLine(int32_t value, int32_t maximum) {
-    if (!OnTerminal()) return;
-    const uint32_t now = TickCount();
-    if (gLineWritten && now - gLineTick < kProgressLineTicks) return;
-    gLineWritten = true;
-    gLineTick = now;
-    std::string line = "\r\x1b[K" + gTitle;
-    if (maximum > 0) {
-        const int64_t v = std::clamp<int64_t>(value, 0, maximum);
-        line += (gTitle.empty() ? "" : " ") + std::to_string(v) + " of " + std::to_string(maximum) +
-                " (" + std::to_string(v * 100 / maximum) + "%)";
-    }
-    WriteLine(line);
-    gLineShown = true;
-}
-
 std::string Text(ConstStr255Param s) {
     return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
 }
 
+ACadran* Current(const ProgressProcessFields& f) {
+    return FromRef32As<ACadran>(*f.object);
+}
+
+// Destroys the thermometer of the fields (its window closes with it).
+void DestroyThermometer(const ProgressProcessFields& f) {
+    ACadran* thermometer = Current(f);
+    *f.object = 0;
+    delete thermometer;
+    ClearLine();
+}
+
 class ProgressForStorage final : public IStorageProgressServices {
 public:
-    void ProgressOpen(ConstStr255Param title) override { ::ProgressOpen(title); }
-    void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw) override {
-        ::ProgressSetValue(value, maximum, noRedraw);
+    void ProgressOpen(ConstStr255Param title) override { ::ProgressOpen(title, 0, 0, 255); }
+    void ProgressOpenKind(ConstStr255Param title, int16_t kind) override {
+        ::ProgressOpen(title, static_cast<uint8_t>(kind), 0, 255);
+    }
+    void ProgressSetValue(int32_t value, int32_t maximum, bool keepValues) override {
+        ::ProgressSetValue(value, maximum, keepValues);
     }
     void ProgressSetText(ConstStr255Param text) override { ::ProgressSetText(text); }
     bool ProgressIsStopped() override { return ::ProgressIsStopped(); }
@@ -86,43 +96,72 @@ ProgressForStorage gProgressForStorage;
 
 } // namespace
 
-void ProgressOpen(ConstStr255Param title) {
-    if (++gNesting == 1) {
-        gStopped = false;
-        gLineWritten = false;
-        gLineOnTerminal = -1;
-    }
-    gTitle = Text(title);
+ProgressProcessFields CurrentProgressFields() {
+    if (taskuser* p = gCurrentProcessRecord)
+        return {&p->progressUseCount, &p->progressWindow,   &p->hideMessages, &p->progressWindowUp,
+                &p->progressEnabled,  &p->progressLastRect, &p->abort};
+    StandInFields& s = gStandIn;
+    return {&s.useCount, &s.object, &s.suppressed, &s.windowUp, &s.enabled, &s.lastRect, &s.abort};
 }
 
-void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw) {
-    if (gNesting > 0 && !noRedraw) ShowLine(value, maximum);
-    StorageProcessServices().YieldIfSliceUsed();
+void ProgressOpen(ConstStr255Param title, uint8_t kind, uint32_t flags, uint8_t style) {
+    const ProgressProcessFields f = CurrentProgressFields();
+    if (ACadran* open = Current(f)) {
+        open->Reset(title, kind, (flags | kCadranAlwaysSet) & ~kCadranDelayed);
+    } else if (*f.useCount <= 0 && *f.enabled) {
+        gLineWritten = false;
+        gLineOnTerminal = -1;
+        // A failed allocation leaves the process without a thermometer.
+        auto* made = new ACadran_Ecran(title, kind, flags | kCadranAlwaysSet, style);
+        *f.object = ToRef32(made);
+    }
+    *f.useCount = static_cast<int16_t>(std::max<int16_t>(*f.useCount, 0) + 1);
+}
+
+void ProgressOpenSimple(ConstStr255Param title, uint8_t mode) {
+    ProgressOpen(title, 0, mode == 1 ? kCadranBottomRight | kCadranNotInFront : 0,
+                 kCadranDefaultStyle);
+}
+
+void ProgressSetValue(int32_t value, int32_t maximum, bool keepValues) {
+    if (ACadran* thermometer = Current(CurrentProgressFields()))
+        thermometer->SetValue(value, maximum, keepValues);
+    else
+        StorageProcessServices().YieldIfSliceUsed();
 }
 
 void ProgressSetText(ConstStr255Param text) {
-    if (gNesting == 0) return;
-    gTitle = Text(text);
+    if (ACadran* thermometer = Current(CurrentProgressFields())) thermometer->SetMessage(text);
+}
+
+void ProgressRestoreTitle() {
+    if (ACadran* thermometer = Current(CurrentProgressFields())) thermometer->RestoreTitle();
 }
 
 bool ProgressIsStopped() {
-    return gNesting > 0 && gStopped;
+    return *CurrentProgressFields().useCount > 0 && gStopRequest != 0;
 }
 
 bool ProgressPressStop() {
-    if (gNesting == 0) return false;
-    gStopped = true;
+    if (!Current(CurrentProgressFields())) return false;
     gStopRequest = 1;
     return true;
 }
 
 void ProgressClose() {
-    if (gNesting == 0) return;
-    if (--gNesting == 0) {
-        ClearLine();
-        gStopped = false;
-        gTitle.clear();
-    }
+    const ProgressProcessFields f = CurrentProgressFields();
+    *f.useCount = static_cast<int16_t>(*f.useCount - 1);
+    if (*f.useCount > 0) return;
+    *f.useCount = 0;
+    DestroyThermometer(f);
+}
+
+int32_t ProgressNesting() {
+    return *CurrentProgressFields().useCount;
+}
+
+ACadran* ProgressThermometer() {
+    return Current(CurrentProgressFields());
 }
 
 void SetProgressLineDescriptor(int fd) {
@@ -130,8 +169,21 @@ void SetProgressLineDescriptor(int fd) {
     gLineOnTerminal = -1;
 }
 
-int32_t ProgressNesting() {
-    return gNesting;
+void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum) {
+    if (!OnTerminal()) return;
+    const uint32_t now = TickCount();
+    if (gLineWritten && now - gLineTick < kProgressLineTicks) return;
+    gLineWritten = true;
+    gLineTick = now;
+    const std::string name = Text(title);
+    std::string line = "\r\x1b[K" + name;
+    if (maximum > 0) {
+        const int64_t v = std::clamp<int64_t>(value, 0, maximum);
+        line += (name.empty() ? "" : " ") + std::to_string(v) + " of " + std::to_string(maximum) +
+                " (" + std::to_string(v * 100 / maximum) + "%)";
+    }
+    WriteLine(line);
+    gLineShown = true;
 }
 
 void SizeText(int64_t bytes, Str255 out) {
@@ -151,8 +203,8 @@ void InstallStorageProgress() {
 
 void RemoveStorageProgress() {
     if (&StorageProgressServices() == &gProgressForStorage) SetStorageProgressServices(nullptr);
-    ClearLine();
-    gNesting = 0;
-    gStopped = false;
-    gTitle.clear();
+    const ProgressProcessFields f = CurrentProgressFields();
+    *f.useCount = 0;
+    DestroyThermometer(f);
+    gStandIn = StandInFields{};
 }

@@ -1,42 +1,76 @@
-// The process's progress window, least form: no window shows; nested openings are counted,
-// and setting a value yields. Its stop button is pressed from outside (ProgressPressStop: the shell's interrupt
-// signal): the process's stop request is raised and the window answers stopped until it
-// closes.
+// The process's progress thermometer: the six calls through which long operations show their
+// progress and yield (dialogs/ACadran.h holds the thermometer objects).
 //
-// Headless on a terminal: while the window is open, standard error shows one line rewritten in
-// place, "<title> <value> of <maximum> (<percent>%)", written at most every 6 ticks (ten times
-// a second) and cleared when the window closes; when standard error is not a terminal (a pipe,
-// a file) nothing is written there. The size texts of the storage engine come from 'STR#' 852
-// items 12 and 13.
+// Each process has at most one thermometer, kept in its process record with a use count: the
+// first ProgressOpen of a process for which progress is enabled makes it, nested opens only
+// re-title it, and the ProgressClose that brings the count back to 0 closes it. Without a
+// process record (tools, tests) one set of fields stands for the process, with progress
+// enabled. The stop button (and the process's abort flag) raise the interrupt flag
+// (gStopRequest), which ProgressIsStopped reads and the operations clear.
+//
+// Headless on a terminal: while a thermometer is shown, standard error shows one line
+// rewritten in place, "<title> <value> of <maximum> (<percent>%)", written by the thermometer's
+// update at most every kProgressLineTicks and cleared when the thermometer closes; when
+// standard error is not a terminal (a pipe, a file) nothing is written there. The size texts
+// of the storage engine come from 'STR#' 852 items 12 and 13.
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/QuickDraw.h>
 
 #include <cstdint>
+
+class ACadran;
 
 // The least ticks between two writings of the terminal line.
 constexpr uint32_t kProgressLineTicks = 6;
 
-// Opens (or nests) the window with a title.
-void ProgressOpen(ConstStr255Param title);
-// value of maximum (-1: the maximum unchanged); the no-redraw flag keeps the window as it is.
-void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw);
+// Opens (or nests) the thermometer: a null title takes the kind's default title, style 255 the
+// database's default style. A nested open re-titles the open thermometer.
+void ProgressOpen(ConstStr255Param title, uint8_t kind, uint32_t flags, uint8_t style);
+// ProgressOpen with flags 0x03 for mode 1, else 0, and style 255.
+void ProgressOpenSimple(ConstStr255Param title, uint8_t mode);
+// value of maximum (-1: the maximum unchanged); keepValues changes neither but the window is
+// still redrawn when due. Always a yield point.
+void ProgressSetValue(int32_t value, int32_t maximum, bool keepValues);
+// Shows text in place of the title.
 void ProgressSetText(ConstStr255Param text);
-// The stop button was hit while the window is open.
+// Puts the title back that ProgressSetText replaced.
+void ProgressRestoreTitle();
+// The interrupt flag is raised while a thermometer is in use.
 bool ProgressIsStopped();
-// Presses the stop button of the open window: false when none is open.
+// Presses the stop button of the process's thermometer: raises the interrupt flag; false when
+// no thermometer is in use.
 bool ProgressPressStop();
-// Lowers the nesting; the window closes at zero.
+// Lowers the use count; at 0 (or below) the thermometer and its window go.
 void ProgressClose();
-// The nesting of the open window (0: none).
+// The use count (0: none).
 int32_t ProgressNesting();
+// The process's thermometer, or null.
+ACadran* ProgressThermometer();
 // Below 10,240 the number followed by 'STR#' 852 item 12, otherwise the number / 1024 followed
 // by item 13.
 void SizeText(int64_t bytes, Str255 out);
 
 // The descriptor the terminal line goes to (standard error unless a test names another).
 void SetProgressLineDescriptor(int fd);
+// Writes the terminal line for the title and values (a terminal only, at most every
+// kProgressLineTicks).
+void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum);
 
-// Installs these as the storage engine's progress services; the removal puts the defaults back.
+// The thermometer fields of the running process (or of the stand-in without a process).
+struct ProgressProcessFields {
+    int16_t* useCount;
+    uint32_t* object;
+    uint8_t* suppressed;
+    uint8_t* windowUp;
+    uint8_t* enabled;
+    Rect* lastRect;
+    uint8_t* abort;
+};
+ProgressProcessFields CurrentProgressFields();
+
+// Installs these as the storage engine's progress services; the removal puts the defaults back
+// and forgets the thermometer.
 void InstallStorageProgress();
 void RemoveStorageProgress();

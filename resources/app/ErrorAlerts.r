@@ -44,7 +44,8 @@ resource 'STR#' 92 "Error details" purgeable {
 
 resource 'STR#' 144 "Index and record texts" purgeable {
     strings {
-        "" ""
+        "Checking the index"                                               # 1
+        ""
         "Index: "                                                          # 3
         "The index will be marked damaged."                                # 4
         "The record will be removed from the index."                       # 5

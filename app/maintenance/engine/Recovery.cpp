@@ -368,7 +368,7 @@ bool Scan(DataFileContext& db, int32_t tables, int16_t title, Visit&& visit) {
         int64_t position = kScanStart;
         Found found;
         while (position < end) {
-            StorageProgressServices().ProgressSetValue(int32_t(position), end, true);
+            StorageProgressServices().ProgressSetValue(int32_t(position), end, false);
             if (Stopped()) return false;
             if (ReadCandidate(*reader, int32_t(position), end, tables, db.fNative, &found)) {
                 if (!visit(found, k)) return false;

@@ -297,6 +297,7 @@ OSErr MakeRecordState(ProcessCreation& c, ConstStr255Param name, int32_t kind, b
     CopyProcessName(record->name, name);
     record->uniqueId = ++gUniqueIdCounter;
     record->kind = kind;
+    record->progressEnabled = 1;
     record->processVariables = new VKzVariables;
     bool madeAll = record->accessHandle && record->fileHandle && record->processVariables;
     for (Handle h : record->spareHandles)

@@ -130,6 +130,11 @@ public:
     int16_t progressUseCount = 0;
     uint32_t progressWindow = 0;
     uint32_t progressWord = 0;
+    // The progress thermometer (dialogs/ProgressWindow.h): set while its window is up; set by
+    // CreateProcess for a process that may show one; the last place of its window (global).
+    uint8_t progressWindowUp = 0;
+    uint8_t progressEnabled = 0;
+    Rect progressLastRect = {0, 0, 0, 0};
     int16_t indexErrorShorts[2] = {};
     uint8_t indexErrorBytes[3] = {};
     uint32_t indexAccessWords[3] = {};

@@ -249,10 +249,11 @@ public:
     virtual void ProgressOpen(ConstStr255Param title);
     // The same for a window of a kind (kProgressKind…); the default opens it as ProgressOpen.
     virtual void ProgressOpenKind(ConstStr255Param title, int16_t kind);
-    // value of maximum (-1: the maximum unchanged); yields to the other processes.
-    virtual void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw);
+    // value of maximum (-1: the maximum unchanged; keepValues: neither changes, the window is
+    // still redrawn when due); yields to the other processes.
+    virtual void ProgressSetValue(int32_t value, int32_t maximum, bool keepValues);
     virtual void ProgressSetText(ConstStr255Param text);
-    // The stop button was hit (the process's interrupted flag).
+    // The interrupt flag is raised (the stop button sets it) while a thermometer is in use.
     virtual bool ProgressIsStopped();
     // Lowers the nesting and closes the window at zero.
     virtual void ProgressClose();
