@@ -11,6 +11,7 @@
 
 #include "Bytes.h"
 #include "FormText.h"
+#include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzVariables.h"
@@ -156,6 +157,12 @@ DialogScreen::~DialogScreen() {
 std::string DialogString(DialKzRecord* dialog, const char* variable) {
     uint8_t text[256] = {0};
     DialKzGetString(dialog, variable, text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+std::string DialogArrayString(DialKzRecord* dialog, const char* variable, int32_t element) {
+    uint8_t text[256] = {0};
+    DialKzGetArrayString(dialog, variable, element, text);
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 

@@ -71,8 +71,9 @@ private:
     State* fState;
 };
 
-// The dialog's text variable as a text (256-byte read).
+// The dialog's text variable as a text (256-byte read), and an element of its text array.
 std::string DialogString(DialKzRecord* dialog, const char* variable);
+std::string DialogArrayString(DialKzRecord* dialog, const char* variable, int32_t element);
 // The error alerts' forms ("ErrorAction", "ErrorAction1", "ErrorRuntime", "ErrorRuntime1":
 // "Mess0", "Mess1", "Mess3", "bCancel" stops, "bAccept" continues) in a new resource file at
 // the path, opened in front of the chain; its reference, -1 when it could not be made.
