@@ -59,8 +59,7 @@ void DialKzFixture::SetUp() {
     ASSERT_EQ(noErr, ResError());
 
     gLookManager = new VI_Manager;
-    InstallFormObjectServices();
-    InstallFormObjectContexts();
+    fPage.Start();
     ASSERT_TRUE(InitWindowTable());
     InitWindowKindRegistry();
     fProcess = new taskuser;
@@ -87,8 +86,7 @@ void DialKzFixture::TearDown() {
         delete fProcess;
     }
     DisposeWindowTable();
-    RemoveFormObjectContexts();
-    RemoveFormObjectServices();
+    fPage.Stop();
     delete gLookManager;
     gLookManager = nullptr;
     if (fFixtureFile > 0) CloseResFile(fFixtureFile);

@@ -3,7 +3,8 @@
 // holds the fixture form "DialFixture" (DialKzFixture.form: a text variable "vName", a check
 // box "cOption", a button "bAdd" without an action, "bCancel" with action 1 and "bOK" with
 // action 2 on every page, and a second page); the form objects and their looks; a process
-// record of the test's own as the running one; the engine installed.
+// record of the test's own as the running one; the engine installed. Texts draw with box
+// glyphs.
 //
 // Presses scripted with DialKzScriptPress are posted on the platform's queue, so the mouse and
 // the button follow them. A modal dialog that waits with nothing scripted fails the test, with
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "ApplicationResources.h"
+#include "FormPageTestSupport.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
 
@@ -36,6 +38,12 @@ protected:
     static std::string ProcessText(const char* name);
     static void SetProcessLong(const char* name, int32_t value);
 
+public:
+    // ProcessLong for code outside the fixture (call-backs).
+    static int32_t ProcessLongForTest(const char* name) { return ProcessLong(name); }
+
+protected:
+    FormPageServices fPage;
     TempFolder fFolder{"dialkz"};
     std::unique_ptr<ApplicationResourcesInChain> fResources;
     short fFixtureFile = -1;
