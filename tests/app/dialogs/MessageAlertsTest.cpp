@@ -106,12 +106,12 @@ TEST_F(MessageAlertsTest, ConfirmationsAnswerWhatTheUserAnswers) {
     }
 }
 
-// The messages are formatted as texts: the international managers convert them.
+// The messages are formatted as texts: the international managers (the dialogs' fixture puts
+// them in place) convert them.
 class IndexedTemplates : public MessageAlertsTest {
 protected:
     void SetUp() override {
         MessageAlertsTest::SetUp();
-        CreateIntlManagerRoot(0);
         const std::string path = fFolder.Path("texts.rsrc");
         ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
         fFile = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
@@ -127,7 +127,6 @@ protected:
     }
     void TearDown() override {
         CloseResFile(fFile);
-        DisposeIntlManagerRoot();
         MessageAlertsTest::TearDown();
     }
     kztest::TempFolder fFolder;
