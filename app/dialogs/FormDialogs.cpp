@@ -1,6 +1,7 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormRunDialogs.h"
@@ -122,9 +123,11 @@ void InstallDialogs() {
     InstallStorageListServices();
     InstallFormChoiceLists();
     InstallIndexDialogs();
+    InstallDialKzSelectorServices();
 }
 
 void RemoveDialogs() {
+    RemoveDialKzSelectorServices();
     RemoveIndexDialogs();
     RemoveFormChoiceLists();
     RemoveStorageListServices();
