@@ -102,9 +102,7 @@ public:
             DialKzSetLong(fDialog, variable, selected);
     }
     void SetEnable(const char* variable, bool on) override {
-        // A button's variable is a number; it is made before its state is set.
-        DialKzSetLong(fDialog, variable, DialKzGetLong(fDialog, variable));
-        DialKzSetEnable(fDialog, variable, on);
+        SetBuiltInDialogEnable(fDialog, variable, on);
     }
     void SetEnterable(const char* variable, bool on) override {
         DialKzSetEnterable(fDialog, variable, on);

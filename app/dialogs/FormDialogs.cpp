@@ -70,12 +70,8 @@ DialKzRecord* OpenWith(const unsigned char* formName, WindowRef parent, const Fo
                             texts[i].text ? texts[i].text : kEmpty);
     }
     if (exchange) {
-        for (int32_t i = 0; exchange->disabled && i < exchange->disabledCount; ++i) {
-            // A button's variable is a number; it is made before it is disabled.
-            const CName name(exchange->disabled[i]);
-            DialKzSetLong(record, name.text, DialKzGetLong(record, name.text));
-            DialKzSetEnable(record, name.text, false);
-        }
+        for (int32_t i = 0; exchange->disabled && i < exchange->disabledCount; ++i)
+            SetBuiltInDialogEnable(record, CName(exchange->disabled[i]).text, false);
     }
     if (!DialKzOpenDialogNamed(formName, nullptr, nullptr, kDialKzModal, kBuiltInDialogWindowType,
                                false, record, false)) {
@@ -162,6 +158,13 @@ DialKzRecord* OpenBuiltInDialog(const unsigned char* formName, WindowRef parent,
     record = OpenWith(formName, parent, nullptr, 0, nullptr, record);
     if (!record) WriteToStandardError(formName, nullptr, 0);
     return record;
+}
+
+void SetBuiltInDialogEnable(DialKzRecord* record, const char* variable, bool enabled) {
+    if (!DialKzIsLiveRecord(record) || !variable) return;
+    ValueCell cell{};
+    if (!DialKzGetVariable(record, variable, &cell)) DialKzSetLong(record, variable, 0);
+    DialKzSetEnable(record, variable, enabled);
 }
 
 bool BuiltInDialogStep(DialKzRecord* record, unsigned char* hit, bool* cancelled) {

@@ -35,6 +35,10 @@ DialKzRecord* OpenBuiltInDialog(const unsigned char* formName, WindowRef parent 
 // waiting; a record that is not live ends cancelled.
 bool BuiltInDialogStep(DialKzRecord* record, unsigned char* hit, bool* cancelled);
 
+// Enables or disables the object of the variable; a variable the dialog does not hold yet (a
+// button's, before its form made it) is made first, a number 0, so that the state holds.
+void SetBuiltInDialogEnable(DialKzRecord* record, const char* variable, bool enabled);
+
 // Lets the shell run form dialogs; the removal takes them away.
 void InstallDialogShellServices();
 void RemoveDialogShellServices();

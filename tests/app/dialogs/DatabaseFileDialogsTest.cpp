@@ -144,6 +144,12 @@ TEST_F(DatabaseFileDialogsTest, ABuiltInDialogKeepsItsVariablesBetweenSteps) {
     s->SetLongArray("listbasex", {1, 2});
     s->SetLong("listbase", 0);
     s->SetEnable("bdelete", false);
+    // A text's state changes, its text stays.
+    s->SetString("blocksize", PStr("12"));
+    s->SetEnable("blocksize", false);
+    Str255 size;
+    s->GetString("blocksize", size);
+    EXPECT_EQ(PascalText(size), "12");
     Str255 hit;
     bool cancelled = true;
     EXPECT_FALSE(s->ModalDialog(hit, &cancelled));
