@@ -159,6 +159,39 @@ TEST_F(DialKzArraysTest, SettingElementZeroAppendingAndTheNumberRules) {
     EXPECT_EQ(K::kLongint, Get("vScalar").fType);
 }
 
+TEST_F(DialKzArraysTest, AnIntegerArrayKeepsTheLow16Bits) {
+    ValueCell integers{};
+    ASSERT_TRUE(InitEmptyIntegerArray(integers));
+    ASSERT_TRUE(DialKzSetVariable(fRecord, "aShort", &integers, true));
+    DialKzSetArrayLong(fRecord, "aShort", -1, 0x12345);
+    DialKzSetArrayReal(fRecord, "aShort", -1, -7.5); // appended: the nearest even
+    DialKzSetArrayLong(fRecord, "aShort", 1, 70000);
+    EXPECT_EQ(2, DialKzGetArraySize(fRecord, "aShort"));
+    EXPECT_EQ(int16_t(70000 & 0xFFFF), DialKzGetArrayLong(fRecord, "aShort", 1));
+    EXPECT_EQ(-8, DialKzGetArrayLong(fRecord, "aShort", 2));
+}
+
+TEST_F(DialKzArraysTest, PicturesAppendFromResources) {
+    OpenResources();
+    AddResourceBytes(0x50494354, 400, std::string(12, 'p'));
+    AddResourceBytes(0x50494354, 401, std::string(20, 'q'));
+    ASSERT_TRUE(DialKzNewArrayPicture(fRecord, "aPict"));
+    const int16_t ids[] = {401, 999, 400};
+    DialKzSetArrayPictureFromResources(fRecord, "aPict", ids, 3);
+    const ValueCell pictures = Get("aPict");
+    ASSERT_EQ(3, kztest::ByValue(pictures.uValue.fArray.fNbElements));
+    const Size sizes[] = {20, 0, 12};
+    for (int32_t i = 1; i <= 3; ++i) {
+        ValueCell element{};
+        GetArrayElement(pictures, i, -1, false, &element);
+        Handle h = kztest::ByValue(element.uValue.fPicture).fHandle.get();
+        EXPECT_EQ(sizes[i - 1], h ? GetHandleSize(h) : 0) << i; // a missing one: no picture
+        if (h) {
+            EXPECT_NE(h, Get1Resource(0x50494354, ids[i - 1])) << "a copy";
+        }
+    }
+}
+
 TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     ASSERT_TRUE(DialKzNewArrayText(fRecord, "aText"));
     DialKzSetArrayString(fRecord, "aText", -1, PStr("one"));

@@ -104,7 +104,7 @@ protected:
     DialKzRecord* fRecord = nullptr;
 };
 
-TEST_F(DialKzVariablesTest, GetLongReadsEachKindAsThePartSays) {
+TEST_F(DialKzVariablesTest, GetLongReadsEachKindItsOwnWay) {
     PutReal("vNegative", -2.7);
     PutReal("vPositive", 2.9);
     PutLong("vLong", 7);
