@@ -1,6 +1,6 @@
 // The dialogs the database files show: alerts, a yes/no question, the error alerts with a
 // file's name, the open and save dialogs, the link dialog ("DataWEDD") and the built-in
-// dialogs on forms run pass by pass (the segments dialog "selectsegs"). The built-in dialogs
+// dialogs on forms run step by step (the segments dialog "selectsegs"). The built-in dialogs
 // install them at start-up (null puts the defaults back); what is installed must outlive every
 // call made while it is installed.
 //

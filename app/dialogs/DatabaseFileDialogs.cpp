@@ -1,15 +1,20 @@
 #include "dialogs/DatabaseFileDialogs.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <kzmac/MacWindows.h>
+#include <kzmac/QuickDraw.h>
+
 #include "dbfiles/DbFilesDialogs.h"
-#include "dialogs/DialKzDialogs.h"
+#include "dialogs/DialKzArrays.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/FormDialogs.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/MessageAlerts.h"
@@ -54,64 +59,86 @@ void FileErrorAlert(int16_t item, OSErr err, ConstStr255Param name) {
     SetEngineError(err);
 }
 
-// A built-in dialog of the database files over a dialog run pass by pass.
+// A built-in dialog of the database files over a dialog of the engine.
 class DialKzSession final : public IDbFilesDialogSession {
 public:
-    explicit DialKzSession(DialKzDialog* dialog) : fDialog(dialog) {}
-    ~DialKzSession() override { DialKzCloseDialog(fDialog); }
+    explicit DialKzSession(DialKzRecord* dialog) : fDialog(dialog) {}
+    ~DialKzSession() override { DialKzCloseDialog(fDialog, false); }
     DialKzSession(const DialKzSession&) = delete;
     DialKzSession& operator=(const DialKzSession&) = delete;
 
     bool ModalDialog(Str255 hit, bool* cancelled) override {
-        const bool ended = DialKzModalDialog(fDialog, hit, cancelled);
-        if (!ended) DialKzClearValidated(fDialog);
-        return ended;
+        return BuiltInDialogStep(fDialog, hit, cancelled);
     }
     void SetString(const char* variable, ConstStr255Param text) override {
-        DialKzSetString(fDialog, PName(variable).bytes, text);
+        DialKzSetString(fDialog, variable, text ? text : kEmpty);
     }
     void GetString(const char* variable, Str255 out) override {
-        DialKzGetString(fDialog, PName(variable).bytes, out);
+        DialKzGetString(fDialog, variable, out);
     }
     void SetLong(const char* variable, int32_t value) override {
-        DialKzSetLong(fDialog, PName(variable).bytes, value);
+        DialKzSetLong(fDialog, variable, value);
     }
-    int32_t GetLong(const char* variable) override {
-        return DialKzGetLong(fDialog, PName(variable).bytes);
-    }
+    int32_t GetLong(const char* variable) override { return DialKzGetLong(fDialog, variable); }
+    // The array's elements are replaced; its selected element stays while the array holds it.
     void SetTextArray(const char* variable, const std::vector<std::string>& items) override {
-        std::vector<std::vector<unsigned char>> texts;
-        std::vector<const unsigned char*> pointers;
+        const int32_t selected = DialKzGetLong(fDialog, variable);
+        if (!DialKzNewArrayText(fDialog, variable)) return;
         for (const std::string& item : items) {
-            const size_t n = std::min<size_t>(item.size(), 255);
-            std::vector<unsigned char> text(n + 1);
-            text[0] = static_cast<unsigned char>(n);
-            std::memcpy(text.data() + 1, item.data(), n);
-            texts.push_back(std::move(text));
+            Str255 text;
+            text[0] = static_cast<unsigned char>(std::min<size_t>(item.size(), 255));
+            std::memcpy(text + 1, item.data(), text[0]);
+            DialKzSetArrayString(fDialog, variable, -1, text);
         }
-        for (const auto& text : texts)
-            pointers.push_back(text.data());
-        DialKzSetTextArray(fDialog, PName(variable).bytes, pointers.data(),
-                           static_cast<int32_t>(pointers.size()));
+        if (selected >= 1 && size_t(selected) <= items.size())
+            DialKzSetLong(fDialog, variable, selected);
     }
     void SetLongArray(const char* variable, const std::vector<int32_t>& items) override {
-        DialKzSetLongArray(fDialog, PName(variable).bytes, items.data(),
-                           static_cast<int32_t>(items.size()));
+        const int32_t selected = DialKzGetLong(fDialog, variable);
+        if (!DialKzNewArrayLong(fDialog, variable)) return;
+        for (int32_t item : items)
+            DialKzSetArrayLong(fDialog, variable, -1, item);
+        if (selected >= 1 && size_t(selected) <= items.size())
+            DialKzSetLong(fDialog, variable, selected);
     }
     void SetEnable(const char* variable, bool on) override {
-        DialKzSetEnable(fDialog, PName(variable).bytes, on);
+        SetBuiltInDialogEnable(fDialog, variable, on);
     }
     void SetEnterable(const char* variable, bool on) override {
-        DialKzSetEnterable(fDialog, PName(variable).bytes, on);
+        DialKzSetEnterable(fDialog, variable, on);
     }
-    // No layout without a screen: every object is wide enough for its text.
-    int32_t ObjectWidth(const char*) override { return INT_MAX / 2; }
-    int32_t TextWidth(const char*, const std::string& text) override {
-        return static_cast<int32_t>(text.size());
+    int32_t ObjectWidth(const char* variable) override {
+        const Rect r = DialKzFindVariableRect(fDialog, variable);
+        return r.right - r.left;
+    }
+    // The text's width in the object's font, size and style, measured in the dialog's window.
+    int32_t TextWidth(const char* variable, const std::string& text) override {
+        int16_t font = 0, size = 0;
+        uint8_t style = 0, extra = 0;
+        DialKzGetVariableFont(fDialog, variable, &font, &size, &style, &extra);
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        if (WindowRef window = DialKzWindowOf(fDialog)) SetPort(GetWindowPort(window));
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        const int16_t oldFont = port ? GetPortTextFont(port) : 0;
+        const int16_t oldSize = port ? GetPortTextSize(port) : 0;
+        const Style oldFace = port ? GetPortTextFace(port) : 0;
+        TextFont(font);
+        TextSize(size);
+        TextFace(style);
+        const int32_t width =
+            ::TextWidth(text.data(), 0, static_cast<int16_t>(std::min<size_t>(text.size(), 32767)));
+        TextFont(oldFont);
+        TextSize(oldSize);
+        TextFace(oldFace);
+        SetPort(saved);
+        return width;
     }
 
 private:
-    DialKzDialog* fDialog;
+    static constexpr unsigned char kEmpty[1] = {0};
+    DialKzRecord* fDialog;
 };
 
 class DialogsForDatabaseFiles final : public IDbFilesDialogs {
@@ -137,13 +164,11 @@ public:
         return dialog.Run(typed);
     }
     IDbFilesDialogSession* OpenDialog(ConstStr255Param form, int16_t) override {
-        DialKzDialog* dialog = DialKzNewDialog();
+        DialKzRecord* dialog = OpenBuiltInDialog(form);
         if (!dialog) return nullptr;
-        if (!DialKzOpenDialog(dialog, form)) {
-            DialKzCloseDialog(dialog);
-            return nullptr;
-        }
-        return new (std::nothrow) DialKzSession(dialog);
+        auto* session = new (std::nothrow) DialKzSession(dialog);
+        if (!session) DialKzCloseDialog(dialog, false);
+        return session;
     }
 };
 
@@ -157,26 +182,30 @@ VDialWEDD::VDialWEDD(ConstStr255Param structureStamp, ConstStr255Param dataStamp
 }
 
 VDialWEDD::~VDialWEDD() {
-    DialKzCloseDialog(fDialog);
+    if (fDialog) DialKzCloseDialog(fDialog, false);
 }
 
 void VDialWEDD::InitVariables() {
-    DialKzSetString(fDialog, PName(kStructureStampVariable).bytes, fStructureStamp);
-    DialKzSetString(fDialog, PName(kDataStampVariable).bytes, fDataStamp);
+    DialKzSetString(fDialog, kStructureStampVariable, fStructureStamp);
+    DialKzSetString(fDialog, kDataStampVariable, fDataStamp);
 }
 
 bool VDialWEDD::Run(Str255 typed) {
     typed[0] = 0;
-    if (!fDialog) fDialog = DialKzNewDialog();
-    if (!fDialog || !DialKzOpenDialog(fDialog, PName(kDataLinkForm).bytes)) return false;
+    if (fDialog) return false;
+    fDialog = DialKzNewDialog(true);
+    if (!fDialog) return false;
     InitVariables();
-    bool cancelled = false;
+    fDialog = OpenBuiltInDialog(PName(kDataLinkForm).bytes, nullptr, fDialog);
+    if (!fDialog) return false;
+    bool cancelled = true;
     Str255 hit;
-    while (!DialKzModalDialog(fDialog, hit, &cancelled)) {
+    while (!BuiltInDialogStep(fDialog, hit, &cancelled)) {
     }
-    if (cancelled) return false;
-    DialKzGetString(fDialog, PName(kDataStampVariable).bytes, typed);
-    return true;
+    if (!cancelled) DialKzGetString(fDialog, kDataStampVariable, typed);
+    DialKzCloseDialog(fDialog, false);
+    fDialog = nullptr;
+    return !cancelled;
 }
 
 void InstallDatabaseFileDialogs() {

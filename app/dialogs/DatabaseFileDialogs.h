@@ -1,15 +1,16 @@
-// The dialogs of the database files (dbfiles/DbFilesDialogs.h), least form: the attention
-// alert and the confirmation of the shell, the error alerts naming a file, the shell's open
-// dialog, the link dialog on the form "DataWEDD" and the built-in dialogs run pass by pass
-// (the segments dialog "selectsegs"), all over the dialogs of dialogs/DialKzDialogs.h. Without
-// a screen there is no save dialog (it is cancelled), the open dialog offers no option to leave
-// a file out, and an object has no width to fit a text to (nothing is shortened). The form
-// engine replaces this with the real dialogs.
+// The dialogs of the database files (dbfiles/DbFilesDialogs.h): the attention alert and the
+// confirmation of the shell, the error alerts naming a file, the shell's open dialog, the link
+// dialog on the form "DataWEDD" and the other built-in dialogs on their forms (the segments
+// dialog "selectsegs", "RIndex", "ConvertConfirm", "ConvertDatafile", "ToolsSortTable"), run
+// modally through the dialog engine (dialogs/FormDialogs.h). An object's width is its
+// rectangle's, a text's width is measured in the object's font, size and style. Without a
+// screen there is no save dialog (it is cancelled) and the open dialog offers no option to leave
+// a file out.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
-struct DialKzDialog;
+struct DialKzRecord;
 
 // The link dialog: "vWEDDStruct" shows the structure's stamp, "vWEDDData" the data stamp, each
 // at most 255 characters, filled before the dialog is shown.
@@ -25,11 +26,11 @@ public:
     bool Run(Str255 typed);
 
 protected:
-    // Fills the dialog's variables before it is shown.
+    // Fills the dialog's variables before its form is opened.
     virtual void InitVariables();
 
 private:
-    DialKzDialog* fDialog = nullptr;
+    DialKzRecord* fDialog = nullptr;
     Str255 fStructureStamp;
     Str255 fDataStamp;
 };

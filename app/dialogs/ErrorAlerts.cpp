@@ -167,11 +167,19 @@ bool ErrorAlert(ConstStr255Param message, ConstStr255Param detail, ConstStr255Pa
     const ErrorAlertTexts outer = gCurrent;
     gCurrent = texts;
     bool continued = false;
-    if (HasFormDialogResponder()) {
-        continued = RunFormDialog(texts.fForm, nullptr);
-    } else if (!gCurrentProcessRecord || !gCurrentProcessRecord->abort) {
-        // Without a screen the alert is the line of what it says; nobody continues.
-        WriteAlertLine(texts);
+    if (!gCurrentProcessRecord || !gCurrentProcessRecord->abort) {
+        static const unsigned char kMessage[] = "\x05Mess0";
+        static const unsigned char kDetail[] = "\x05Mess1";
+        static const unsigned char kAction[] = "\x05Mess3";
+        const FormDialogText variables[] = {
+            {kMessage, texts.fMessage}, {kDetail, texts.fDetail}, {kAction, texts.fAction}};
+        bool found = false;
+        // The alert leaves the error its caller stored, whatever its dialog ran meanwhile.
+        const int16_t lastError = gLastError;
+        continued = RunFormDialog(texts.fForm, nullptr, variables, 3, nullptr, &found);
+        gLastError = lastError;
+        // Without its form the alert is the line of what it says; nobody continues.
+        if (!found) WriteAlertLine(texts);
     }
     gCurrent = outer;
     return continued;

@@ -3,10 +3,11 @@
 // list 91 the caller names; detail: list 92's templates; action: list 144's texts), decides
 // whether the alert may be shown at all, runs it as the built-in dialog on its form
 // ("ErrorAction", or "ErrorRuntime" with an action text; "ErrorAction1" / "ErrorRuntime1" for the
-// numbers 9999 and -9999), and leaves the error number as the last error. Without a screen (no
-// dialog responder) an alert is one line on standard error: its message, detail and action and
-// "(error n)", and nobody continues. The explanation of the number and the names of tables and
-// fields come with the dialogs in full.
+// numbers 9999 and -9999) with "Mess0", "Mess1" and "Mess3" set, and leaves the error number as
+// the last error. When the application has no form of that name an alert is one line on
+// standard error: its message, detail and action and "(error n)", and nobody continues. The
+// explanation of the number and the names of tables and fields come with
+// the alerts in full.
 #pragma once
 
 #include <kzmac/MacTypes.h>

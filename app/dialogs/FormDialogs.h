@@ -1,45 +1,45 @@
-// The built-in dialogs on forms, least form: a dialog is answered by the responder installed
-// for it (a script, in tests), and cancelled when there is none, as the headless application
-// does; without a responder its texts go to standard error. A dialog of a process that is asked
-// to abort ends at once, cancelled. The form engine replaces this with the real dialogs.
+// The built-in dialogs on forms of the application's resources, run modally through the dialog
+// engine (dialogs/DialKzEngine.h) and serving the shell's IShellDialogs: a dialog is opened on
+// its form with its own variables, receives its texts and object states, runs its modal steps
+// until the form ends it (a button's accept or cancel action), answers whether it was accepted
+// and the object hit last, and is closed. A dialog of a process that is asked to abort ends at
+// once, cancelled. A form the application lacks shows nothing: its texts go to standard error
+// after the form's name and the dialog counts as cancelled.
 #pragma once
 
 #include <cstdint>
 
 #include "shell/globals/ShellServices.h"
 
+struct DialKzRecord;
 typedef struct OpaqueWindowPtr* WindowRef;
 
-// Answers whether the dialog of the named form (a length-byte string) over `parent` was
-// accepted.
-using FormDialogResponder = bool (*)(const unsigned char* formName, WindowRef parent);
-// Null removes the responder: every dialog is cancelled.
-void SetFormDialogResponder(FormDialogResponder responder);
-// Whether a responder answers the dialogs (without one there is no screen to show them on).
-bool HasFormDialogResponder();
-
-// Opens the form as a built-in dialog, runs it and closes it; true when accepted. The texts
-// are the form variables it receives first; the exchange (shell/globals/ShellServices.h), when
-// given, sets the objects' states and receives the object hit (none unless the responder hits
-// one).
+// Opens the form as a built-in dialog over `parent`, runs it and closes it; true when accepted.
+// The texts are the form variables it receives first; the exchange, when given, names the
+// objects shown disabled (a hit on one counts as none), the text variable that gets the focus
+// with its selection, and receives the object hit last. With formFound given, a form the
+// application lacks sets it false and writes nothing (the caller reports it).
 bool RunFormDialog(const unsigned char* formName, WindowRef parent,
                    const FormDialogText* texts = nullptr, int32_t count = 0,
-                   FormDialogExchange* exchange = nullptr);
-// While a responder answers: it hits an object of its dialog (a button, by name); the dialog
-// answers the last one hit. An object the dialog shows disabled cannot be hit: the dialog then
-// answers none.
-void HitFormDialogObject(const unsigned char* object);
-// While a responder answers: whether the object is enabled (true for one the dialog does not
-// name).
-bool IsFormDialogObjectEnabled(const unsigned char* object);
-// While a responder answers: the selection of the variable that has the focus; false for
-// another variable.
-bool GetFormDialogSelection(const unsigned char* variable, int16_t* start, int16_t* end);
-// While a responder answers: the text of a variable of its dialog (a length-byte string into
-// out, 256 bytes); false, and the empty text, for a variable the dialog did not receive.
-bool GetFormDialogText(const unsigned char* variable, unsigned char* out);
+                   FormDialogExchange* exchange = nullptr, bool* formFound = nullptr);
 
-// Lets the shell run form dialogs; the removal takes them away (and the responder).
+// A built-in modal dialog on the named form (length-byte) over `parent` (may be null), opened on
+// the record given (made by DialKzNewDialog with its own variables, which may be set already)
+// or on a new one; null when the application has no such form, whose name then goes to
+// standard error, and the record given is freed. Close it with DialKzCloseDialog (record,
+// false).
+DialKzRecord* OpenBuiltInDialog(const unsigned char* formName, WindowRef parent = nullptr,
+                                DialKzRecord* record = nullptr);
+// One modal step of a built-in dialog: true when it ended (cancelled tells how), with the hit
+// name (256 bytes, may be null). A dialog of a process asked to abort ends cancelled without
+// waiting; a record that is not live ends cancelled.
+bool BuiltInDialogStep(DialKzRecord* record, unsigned char* hit, bool* cancelled);
+
+// Enables or disables the object of the variable; a variable the dialog does not hold yet (a
+// button's, before its form made it) is made first, a number 0, so that the state holds.
+void SetBuiltInDialogEnable(DialKzRecord* record, const char* variable, bool enabled);
+
+// Lets the shell run form dialogs; the removal takes them away.
 void InstallDialogShellServices();
 void RemoveDialogShellServices();
 // kFormDialogs of the process-wide table: the two calls above; kAccessDialogs: the user lists of

@@ -17,10 +17,12 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ValueStream.h"
-#include "dialogs/DialKzDialogs.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/HierListDrawing.h"
 #include "dialogs/HierListInput.h"
+#include "dialogs/FormDialogs.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/EntryValues.h"
 #include "shell/globals/ShellDatabase.h"
@@ -1470,53 +1472,82 @@ public:
     }
     void SortList(HListRef list, bool ascending) override { HListSort(list, ascending); }
     bool SetDialogList(void* dialog, const unsigned char* variable, HListRef list) override {
-        DialKzDialog* d = Live(dialog);
+        DialKzRecord* d = Live(dialog);
         if (!d || !variable) return false;
-        DialKzSetHList(d, variable, list);
+        // A list variable holds the list's reference as its number.
+        DialKzSetLong(d, Name(variable).text, HListIsValid(list) ? HListReference(list) : 0);
         return true;
     }
     void DisposeList(HListRef list) override { HListDispose(list); }
 
-    void* NewDialog() override { return DialKzNewDialog(); }
+    void* NewDialog() override { return DialKzNewDialog(true); }
     bool OpenDialog(void* dialog, const unsigned char* form) override {
-        return DialKzOpenDialog(Live(dialog), form);
+        DialKzRecord* d = Live(dialog);
+        return d && OpenBuiltInDialog(form, nullptr, d) != nullptr;
     }
     void ModalDialog(void* dialog, AccessDialogPass* pass) override {
         if (!pass) return;
         bool cancelled = true;
-        const bool ended = DialKzModalDialog(Live(dialog), pass->hit, &cancelled);
+        const bool ended = BuiltInDialogStep(Live(dialog), pass->hit, &cancelled);
         pass->cancelled = cancelled;
         pass->validated = ended && !cancelled;
     }
-    void ClearValidated(void* dialog) override { DialKzClearValidated(Live(dialog)); }
+    // Each modal step starts with the form's end cleared: nothing to forget.
+    void ClearValidated(void*) override {}
     void SetString(void* dialog, const unsigned char* variable,
                    const unsigned char* text) override {
-        DialKzSetString(Live(dialog), variable, text);
+        static const unsigned char kEmpty[1] = {0};
+        if (DialKzRecord* d = Live(dialog))
+            DialKzSetString(d, Name(variable).text, text ? text : kEmpty);
     }
     void GetString(void* dialog, const unsigned char* variable, unsigned char* out) override {
-        DialKzGetString(Live(dialog), variable, out);
+        if (!out) return;
+        out[0] = 0;
+        if (DialKzRecord* d = Live(dialog)) DialKzGetString(d, Name(variable).text, out);
     }
     void SetEnterable(void* dialog, const unsigned char* variable, bool enterable) override {
-        DialKzSetEnterable(Live(dialog), variable, enterable);
+        if (DialKzRecord* d = Live(dialog)) DialKzSetEnterable(d, Name(variable).text, enterable);
     }
     void ShowHideVariable(void* dialog, const unsigned char* variable, bool show) override {
-        DialKzShowHideVariable(Live(dialog), variable, show);
+        if (DialKzRecord* d = Live(dialog)) DialKzShowHideVariable(d, Name(variable).text, show);
     }
     void GotoVariable(void* dialog, const unsigned char* variable) override {
-        DialKzGotoVariable(Live(dialog), variable);
+        if (DialKzRecord* d = Live(dialog)) DialKzGotoVariable(d, Name(variable).text);
     }
     bool GetListSelection(void* dialog, const unsigned char* variable, unsigned char* text,
                           int32_t* reference) override {
-        return DialKzGetListCurrentItem(Live(dialog), variable, reference, text);
+        if (reference) *reference = 0;
+        if (text) text[0] = 0;
+        DialKzRecord* d = Live(dialog);
+        if (!d) return false;
+        int32_t descriptor = 0;
+        int32_t number = 0;
+        unsigned char item[256] = {0};
+        if (!DialKzGetListCurrentItem(d, Name(variable).text, &descriptor, &number, item))
+            return false;
+        if (reference) *reference = number;
+        if (text) std::memcpy(text, item, size_t{item[0]} + 1);
+        return true;
     }
-    void CloseDialog(void* dialog) override { DialKzCloseDialog(Live(dialog)); }
+    void CloseDialog(void* dialog) override {
+        if (DialKzRecord* d = Live(dialog)) DialKzCloseDialog(d, false);
+    }
     void Beep(int16_t duration) override { SysBeep(duration); }
 
 private:
-    // The dialog when the pointer is one of ours that is still open, else null.
-    static DialKzDialog* Live(void* dialog) {
-        return DialKzIsLive(dialog) ? static_cast<DialKzDialog*>(dialog) : nullptr;
+    // The dialog when the pointer is a record of the engine that is still live, else null.
+    static DialKzRecord* Live(void* dialog) {
+        return DialKzIsLiveRecord(dialog) ? static_cast<DialKzRecord*>(dialog) : nullptr;
     }
+    // A length-byte name as the zero-terminated name the variable operations take.
+    struct Name {
+        explicit Name(const unsigned char* name) {
+            const size_t n = name ? name[0] : 0;
+            if (n) std::memcpy(text, name + 1, n);
+            text[n] = 0;
+        }
+        char text[256];
+    };
 };
 
 ListsForAccess gListsForAccess;

@@ -397,10 +397,11 @@ void RemoveStorageListServices();
 HListRef StorageListOf(int32_t number);
 
 // The user lists, alerts and login dialog of database access (access/AccessServices.h): lists
-// through the calls above, stored in the list variables of the dialogs run pass by pass
-// (dialogs/DialKzDialogs.h), which also serve the login dialog; the error alert of STR# 91
-// through ErrorAlertOS; the access-denied alert, items 5 and 6 of STR# 56, as an attention
-// alert.
+// through the calls above, their references stored in the list variables of the built-in
+// dialogs on forms (dialogs/FormDialogs.h: the login dialogs "PassBootList" and
+// "PassBootNoList"); only a dialog record the engine knows as live is used. The error alert of
+// STR# 91 through ErrorAlertOS; the access-denied alert, items 5 and 6 of STR# 56, as an
+// attention alert.
 void InstallAccessDialogServices();
 void RemoveAccessDialogServices();
 

@@ -1,20 +1,19 @@
 #include "dialogs/IndexDialogs.h"
 
-#include "dialogs/DialKzDialogs.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzVariables.h"
+#include "dialogs/FormDialogs.h"
 #include "storage/services/StorageServices.h"
 
 namespace {
 
 const unsigned char kStopIndexingForm[] = "\x0C"
                                           "StopIndexing";
-const unsigned char kContinueButton[] = "\x09"
-                                        "bContinue";
-const unsigned char kStopButton[] = "\x05"
-                                    "bStop";
-const unsigned char kStopAllButton[] = "\x08"
-                                       "bStopAll";
-// Passes without an answer after which the dialog counts as cancelled.
-constexpr int kMaxPasses = 10000;
+constexpr char kContinueButton[] = "bContinue";
+constexpr char kStopButton[] = "bStop";
+constexpr char kStopAllButton[] = "bStopAll";
+// Steps without an answer after which the dialog counts as cancelled.
+constexpr int kMaxSteps = 10000;
 
 class StopDialog final : public IIndexStopDialog {
 public:
@@ -26,21 +25,18 @@ StopDialog gStopDialog;
 } // namespace
 
 StopIndexingAnswer RunStopIndexingDialog() {
-    DialKzDialog* dialog = DialKzNewDialog();
+    if (StorageProcessServices().ProcessAskedToQuit()) return StopIndexingAnswer::kStopAll;
+    DialKzRecord* dialog = OpenBuiltInDialog(kStopIndexingForm);
     if (!dialog) return StopIndexingAnswer::kContinue;
-    if (!DialKzOpenDialog(dialog, kStopIndexingForm)) {
-        DialKzCloseDialog(dialog);
-        return StopIndexingAnswer::kContinue;
-    }
     StopIndexingAnswer answer = StopIndexingAnswer::kContinue;
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
+    for (int step = 0; step < kMaxSteps; ++step) {
+        unsigned char hit[256] = {0};
+        bool cancelled = false;
+        const bool ended = BuiltInDialogStep(dialog, hit, &cancelled);
         if (StorageProcessServices().ProcessAskedToQuit()) {
             answer = StopIndexingAnswer::kStopAll;
             break;
         }
-        unsigned char hit[256] = {0};
-        bool cancelled = false;
-        const bool ended = DialKzModalDialog(dialog, hit, &cancelled);
         if (DialKzNameEquals(hit, kStopAllButton)) {
             answer = StopIndexingAnswer::kStopAll;
             break;
@@ -51,7 +47,7 @@ StopIndexingAnswer RunStopIndexingDialog() {
         }
         if (DialKzNameEquals(hit, kContinueButton) || cancelled || ended) break;
     }
-    DialKzCloseDialog(dialog);
+    DialKzCloseDialog(dialog, false);
     return answer;
 }
 

@@ -1,8 +1,8 @@
-// The index builder's dialog, least form over the pass-by-pass built-in dialogs
-// (dialogs/DialKzDialogs.h): "StopIndexing", shown when the user stops a build from its progress
-// window. Its buttons "bContinue", "bStop" and "bStopAll" go on with the build, stop this index,
-// or stop this index and every queued one. A cancelled dialog (as the headless application
-// answers) goes on with the build.
+// The index builder's dialog: the built-in dialog on the form "StopIndexing"
+// (dialogs/FormDialogs.h), shown when the user stops a build from its progress window. Its
+// buttons "bContinue", "bStop" and "bStopAll" go on with the build, stop this index, or stop
+// this index and every queued one. A cancelled dialog (as the headless application answers)
+// goes on with the build.
 #pragma once
 
 #include "storage/btree/IndexBuilder.h"

@@ -1,5 +1,6 @@
-// The dialogs of the database files over the dialogs run pass by pass: the link dialog with
-// its two stamps, the segments dialog's variables and passes, the error alerts naming a file.
+// The dialogs of the database files through the dialog engine, their objects pressed: the link
+// dialog with its two stamps and the text typed, the segments dialog's variables between its
+// steps, the error alerts naming a file.
 #include <gtest/gtest.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
@@ -7,66 +8,62 @@
 #include <string>
 #include <vector>
 
+#include "DialKzFixture.h"
+#include "DialogPresses.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "TempFolder.h"
 #include "dbfiles/DataLink.h"
 #include "dbfiles/DbFilesDialogs.h"
 #include "dialogs/DatabaseFileDialogs.h"
-#include "dialogs/DialKzDialogs.h"
+#include "dialogs/DialKzArrays.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
 #include "storage/services/StorageErrors.h"
 
 namespace {
 
+using kzdialogtest::DialogString;
 using kztest::PascalText;
 using kztest::PStr;
 
-std::string Get(DialKzDialog* d, const char* variable) {
-    Str255 text;
-    DialKzGetString(d, PStr(variable), text);
-    return PascalText(text);
+std::string FormOf(DialKzRecord* dialog) {
+    return std::string(reinterpret_cast<const char*>(dialog->name + 1), dialog->name[0]);
 }
 
-// What the link dialog showed, and what its script types.
+// What the link dialog showed when its text was clicked, and what the user typed there.
 struct LinkScript {
     std::string form, shownStructure, shownData;
     std::string typed;
-    bool validate = true;
-    int passes = 0;
+    int presses = 0;
 };
 LinkScript gLink;
 
-void AnswerLink(DialKzDialog* d, const unsigned char* form, DialKzAnswer* answer) {
-    ++gLink.passes;
-    gLink.form = PascalText(form);
-    gLink.shownStructure = Get(d, "vWEDDStruct");
-    gLink.shownData = Get(d, "vWEDDData");
-    DialKzSetString(d, PStr("vWEDDData"), PStr(gLink.typed));
-    // A first pass hits the text, a second one ends the dialog.
-    if (gLink.passes == 1) {
-        kztest::SetPascal(answer->hit, "vWEDDData");
-        return;
-    }
-    answer->validated = gLink.validate;
-    answer->cancelled = !gLink.validate;
+void LookAtLink(DialKzRecord* d, const std::string& object) {
+    ++gLink.presses;
+    if (object != "vWEDDData") return;
+    gLink.form = FormOf(d);
+    gLink.shownStructure = DialogString(d, "vWEDDStruct");
+    gLink.shownData = DialogString(d, "vWEDDData");
+    // What the user types there replaces the text.
+    uint8_t typed[256];
+    kztest::SetPascal(typed, gLink.typed);
+    DialKzSetString(d, "vWEDDData", typed);
 }
 
-// The segments dialog's script: what it saw, pass by pass.
+// The segments dialog: what the user saw, press by press; at the first one the user selects
+// the first line.
 std::vector<std::string> gSeen;
-void AnswerSegments(DialKzDialog* d, const unsigned char*, DialKzAnswer* answer) {
-    Str255 line;
-    DialKzGetArrayText(d, PStr("listbase"), 2, line);
-    gSeen.push_back(PascalText(line) + " " + std::to_string(DialKzCountArray(d, PStr("listbase"))) +
-                    " " + std::to_string(DialKzGetArrayLong(d, PStr("listbasex"), 2)) + " " +
-                    std::to_string(DialKzGetLong(d, PStr("listbase"))) + " " +
-                    (DialKzIsEnabled(d, PStr("bdelete")) ? "on" : "off"));
-    if (gSeen.size() == 1) {
-        DialKzSetLong(d, PStr("listbase"), 1);
-        kztest::SetPascal(answer->hit, "listbase");
-    } else {
-        answer->validated = true;
-    }
+void LookAtSegments(DialKzRecord* d, const std::string&) {
+    uint8_t line[256] = {0};
+    DialKzGetArrayString(d, "listbase", 2, line);
+    gSeen.push_back(PascalText(line) + " " + std::to_string(DialKzGetArraySize(d, "listbase")) +
+                    " " + std::to_string(DialKzGetArrayLong(d, "listbasex", 2)) + " " +
+                    std::to_string(DialKzGetLong(d, "listbase")) + " " +
+                    (DialKzIsEnabled(d, "bdelete") ? "on" : "off"));
+    if (gSeen.size() == 1) DialKzSetLong(d, "listbase", 1);
 }
 
 struct Shown {
@@ -74,17 +71,15 @@ struct Shown {
     int16_t number;
 };
 std::vector<Shown> gAlerts;
-bool RecordAlert(const unsigned char* form, WindowRef) {
+void LookAtAlert(DialKzRecord* d, const std::string&) {
     const ErrorAlertTexts& t = CurrentErrorAlert();
-    gAlerts.push_back({PascalText(form), PascalText(t.fMessage), PascalText(t.fDetail), t.fNumber});
-    return true;
+    gAlerts.push_back({FormOf(d), DialogString(d, "Mess0"), DialogString(d, "Mess1"), t.fNumber});
 }
 
-class DatabaseFileDialogsTest : public kztest::ShellTest {
+class DatabaseFileDialogsTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        DialKzFixture::SetUp();
         gLink = LinkScript{};
         gSeen.clear();
         gAlerts.clear();
@@ -92,24 +87,24 @@ protected:
         InstallDatabaseFileDialogs();
     }
     void TearDown() override {
-        SetDialKzResponder(nullptr);
-        SetFormDialogResponder(nullptr);
         RemoveDatabaseFileDialogs();
         RemoveDialogShellServices();
-        ShellTest::TearDown();
+        DialKzFixture::TearDown();
     }
+    kzdialogtest::DialogPresses presses;
 };
 
 TEST_F(DatabaseFileDialogsTest, TheLinkDialogShowsBothStampsAndAnswersTheTypedOne) {
-    SetDialKzResponder(AnswerLink);
+    presses.Observe(LookAtLink);
+    presses.Press("DataWEDD", {"vWEDDData", "bAccept"});
     gLink.typed = "Stamp";
     Str255 typed;
-    ASSERT_TRUE(DbFilesDialogs().RunDataLinkDialog(PStr("Stamp"), PStr(""), typed));
+    ASSERT_TRUE(DbFilesDialogs().RunDataLinkDialog(PStr("Stamp"), PStr("Old"), typed));
     EXPECT_EQ(gLink.form, "DataWEDD");
     EXPECT_EQ(gLink.shownStructure, "Stamp");
-    EXPECT_EQ(gLink.shownData, "Stamp"); // the second pass sees what the first typed
+    EXPECT_EQ(gLink.shownData, "Old");
     EXPECT_EQ(PascalText(typed), "Stamp");
-    EXPECT_EQ(gLink.passes, 2);
+    EXPECT_EQ(gLink.presses, 2);
 
     // The confirmation of the link compares exactly.
     struct Row {
@@ -124,51 +119,76 @@ TEST_F(DatabaseFileDialogsTest, TheLinkDialogShowsBothStampsAndAnswersTheTypedOn
         SCOPED_TRACE(r.typed);
         gLink = LinkScript{};
         gLink.typed = r.typed;
-        gLink.validate = r.validate;
+        presses.Press("DataWEDD", {"vWEDDData", r.validate ? "bAccept" : "bCancel"});
         EXPECT_EQ(ConfirmDataLink(PStr("Stamp"), PStr("")), r.confirmed);
         EXPECT_EQ(gLink.shownStructure, "Stamp");
+        EXPECT_EQ(presses.Left("DataWEDD"), 0);
     }
 }
 
 TEST_F(DatabaseFileDialogsTest, WithoutAnAnswerTheLinkDialogIsCancelled) {
+    presses.ExpectUnscripted();
     Str255 typed;
     EXPECT_FALSE(DbFilesDialogs().RunDataLinkDialog(PStr("Stamp"), PStr(""), typed));
     EXPECT_EQ(typed[0], 0);
     EXPECT_FALSE(ConfirmDataLink(PStr("Stamp"), PStr("")));
+    EXPECT_EQ(presses.UnscriptedForms(), (std::vector<std::string>{"DataWEDD", "DataWEDD"}));
 }
 
-TEST_F(DatabaseFileDialogsTest, ABuiltInDialogKeepsItsVariablesBetweenPasses) {
-    SetDialKzResponder(AnswerSegments);
+TEST_F(DatabaseFileDialogsTest, ABuiltInDialogKeepsItsVariablesBetweenSteps) {
+    presses.Observe(LookAtSegments);
+    presses.Press("selectsegs", {"badd", "bAccept"});
     IDbFilesDialogSession* s = DbFilesDialogs().OpenDialog(PStr("selectsegs"), 4);
     ASSERT_NE(s, nullptr);
     s->SetTextArray("listbase", {":Data.KzD", ":Data2.KzS"});
     s->SetLongArray("listbasex", {1, 2});
     s->SetLong("listbase", 0);
     s->SetEnable("bdelete", false);
+    // A text's state changes, its text stays.
+    s->SetString("blocksize", PStr("12"));
+    s->SetEnable("blocksize", false);
+    Str255 size;
+    s->GetString("blocksize", size);
+    EXPECT_EQ(PascalText(size), "12");
     Str255 hit;
     bool cancelled = true;
     EXPECT_FALSE(s->ModalDialog(hit, &cancelled));
-    EXPECT_EQ(PascalText(hit), "listbase");
+    EXPECT_EQ(PascalText(hit), "badd");
+    EXPECT_EQ(s->GetLong("listbase"), 1);
+    // The lines change, the selection stays while the list holds it.
+    s->SetTextArray("listbase", {":Data.KzD", ":Data2.KzS"});
     EXPECT_EQ(s->GetLong("listbase"), 1);
     s->SetEnable("bdelete", true);
     EXPECT_TRUE(s->ModalDialog(hit, &cancelled));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(gSeen, (std::vector<std::string>{":Data2.KzS 2 2 0 off", ":Data2.KzS 2 2 1 on"}));
-    // Nothing is shortened without a layout.
-    EXPECT_GT(s->ObjectWidth("listbase"), s->TextWidth("listbase", std::string(255, 'x')));
+    // The list's width is its object's; a long path is wider and is shortened to it.
+    EXPECT_EQ(s->ObjectWidth("listbase"), 440);
+    EXPECT_EQ(s->TextWidth("listbase", ""), 0);
+    EXPECT_GT(s->TextWidth("listbase", std::string(255, 'x')), s->ObjectWidth("listbase"));
+    EXPECT_LT(s->TextWidth("listbase", "x"), s->TextWidth("listbase", "xx"));
     delete s;
 
-    // Without an answer a dialog comes back cancelled.
-    SetDialKzResponder(nullptr);
+    // Unscripted, a dialog ends cancelled.
+    presses.ExpectUnscripted();
     s = DbFilesDialogs().OpenDialog(PStr("selectsegs"), 4);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->ModalDialog(hit, &cancelled));
     EXPECT_TRUE(cancelled);
     delete s;
+    EXPECT_EQ(presses.UnscriptedForms(), std::vector<std::string>{"selectsegs"});
+    // A form the application lacks opens no dialog.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DbFilesDialogs().OpenDialog(PStr("NoSuchForm"), 4), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("NoSuchForm"), std::string::npos);
 }
 
 TEST_F(DatabaseFileDialogsTest, TheErrorAlertsNameTheFile) {
-    SetFormDialogResponder(RecordAlert);
+    kztest::TempFolder folder("alerts");
+    const int16_t forms = kzdialogtest::OpenAlertForms(folder.Path("alerts.rsrc"));
+    ASSERT_GT(forms, 0);
+    presses.Observe(LookAtAlert);
+    presses.Press("ErrorAction", {"bAccept", "bAccept"});
     DbFilesDialogs().ErrorAlertStructure(57, -48, PStr("Data2.KzS"));
     EXPECT_EQ(gLastError, -48);
     DbFilesDialogs().ErrorAlertNamed(1, -43, PStr("Moved.KzS"));
@@ -186,6 +206,7 @@ TEST_F(DatabaseFileDialogsTest, TheErrorAlertsNameTheFile) {
     SetAlertsEnabled(true);
     EXPECT_EQ(gAlerts.size(), 2u);
     EXPECT_EQ(gLastError, -34);
+    CloseResFile(forms);
 }
 
 } // namespace

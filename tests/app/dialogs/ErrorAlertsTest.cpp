@@ -1,5 +1,6 @@
-// The error alerts, least form: texts from the string lists, the form by action and number,
-// the last error each leaves, and the storage engine reaching them through its interface.
+// The error alerts, least form: texts from the string lists, the form by action and number
+// (shown as a dialog whose button the user presses), the last error each leaves, and the
+// storage engine reaching them through its interface.
 #include <gtest/gtest.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
@@ -7,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
+#include "DialKzFixture.h"
+#include "DialogPresses.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "TempFolder.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -28,35 +35,40 @@ struct Shown {
 };
 
 std::vector<Shown> gShown;
-bool gContinue = true;
 
-std::string Text(const unsigned char* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-}
-
-bool Record(const unsigned char* form, WindowRef) {
+// What the user reads in the alert's dialog.
+void Record(DialKzRecord* dialog, const std::string&) {
     const ErrorAlertTexts& t = CurrentErrorAlert();
-    gShown.push_back(
-        Shown{Text(form), Text(t.fMessage), Text(t.fDetail), Text(t.fAction), t.fNumber});
-    return gContinue;
+    gShown.push_back(Shown{
+        std::string(reinterpret_cast<const char*>(dialog->name + 1), dialog->name[0]),
+        kzdialogtest::DialogString(dialog, "Mess0"), kzdialogtest::DialogString(dialog, "Mess1"),
+        kzdialogtest::DialogString(dialog, "Mess3"), t.fNumber});
 }
 
-class ErrorAlertsTest : public kztest::ShellTest {
+class ErrorAlertsTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        DialKzFixture::SetUp();
+        fForms = kzdialogtest::OpenAlertForms(fAlertsFolder.Path("alerts.rsrc"));
+        ASSERT_GT(fForms, 0);
         gShown.clear();
-        gContinue = true;
         InstallDialogShellServices();
         InstallStorageAlerts();
-        SetFormDialogResponder(Record);
+        presses.Observe(Record);
     }
     void TearDown() override {
         RemoveStorageAlerts();
         RemoveDialogShellServices();
-        ShellTest::TearDown();
+        if (fForms > 0) CloseResFile(fForms);
+        DialKzFixture::TearDown();
     }
+    // The user reads the next alert of the form and continues or stops.
+    void Answer(const char* form, bool continued = true) {
+        presses.Press(form, {continued ? "bAccept" : "bCancel"});
+    }
+    kztest::TempFolder fAlertsFolder{"alerts"};
+    int16_t fForms = -1;
+    kzdialogtest::DialogPresses presses;
 };
 
 TEST_F(ErrorAlertsTest, EachEntryPointComposesItsTextsAndForm) {
@@ -99,6 +111,7 @@ TEST_F(ErrorAlertsTest, EachEntryPointComposesItsTextsAndForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gShown.clear();
+        Answer(c.expected.form.c_str());
         EXPECT_TRUE(c.show());
         ASSERT_EQ(gShown.size(), 1u);
         EXPECT_EQ(gShown[0].form, c.expected.form);
@@ -108,8 +121,9 @@ TEST_F(ErrorAlertsTest, EachEntryPointComposesItsTextsAndForm) {
         EXPECT_EQ(gShown[0].number, c.expected.number);
         EXPECT_EQ(gLastError, c.lastError);
     }
-    gContinue = false;
+    Answer("ErrorAction", false);
     EXPECT_FALSE(ErrorAlertOS(59, -36));
+    EXPECT_EQ(presses.Left("ErrorAction"), 0);
 }
 
 TEST_F(ErrorAlertsTest, DisabledAlertsShowNothingButLeaveTheNumber) {
@@ -123,17 +137,19 @@ TEST_F(ErrorAlertsTest, DisabledAlertsShowNothingButLeaveTheNumber) {
 }
 
 TEST_F(ErrorAlertsTest, ASecondGenericAlertWhileTheFirstShowsOnlyStoresItsNumber) {
-    SetFormDialogResponder([](const unsigned char* form, WindowRef parent) {
-        Record(form, parent);
+    presses.Observe([](DialKzRecord* dialog, const std::string& object) {
+        Record(dialog, object);
         EXPECT_FALSE(ErrorAlertOS(59, -43));
         EXPECT_EQ(gLastError, -43);
-        return true;
     });
+    Answer("ErrorAction");
     EXPECT_TRUE(ErrorAlertOS(59, -34));
     EXPECT_EQ(gShown.size(), 1u);
 }
 
 TEST_F(ErrorAlertsTest, TheStorageEngineShowsItsErrorsThroughThem) {
+    Answer("ErrorAction");
+    Answer("ErrorAction");
     StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, -39);
     StorageAlertServices().ErrorAlertDatabase(kAlertContextRead, -10503, 4, 9);
     ASSERT_EQ(gShown.size(), 2u);
@@ -179,6 +195,7 @@ TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
     // Through the engine's interface, and without an index nothing is registered.
     SetAlertsEnabled(true);
     gIndexProcessState.fCurrentIndex = 0;
+    Answer("ErrorAction");
     StorageAlertServices().ErrorAlertIndexPage(11, -10501, false);
     EXPECT_EQ(window.fIndexes.size(), size_t(2));
     EXPECT_EQ(gShown.size(), size_t(1));
@@ -187,10 +204,11 @@ TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
     SetStorageFileServices(nullptr);
 }
 
-// Without a screen (no responder) an alert is the one line of what it says: its message, detail
-// and action and its number, never the name of its form.
-TEST_F(ErrorAlertsTest, HeadlessAnAlertPrintsOnlyWhatItSays) {
-    SetFormDialogResponder(nullptr);
+// Without its form an alert is the one line of what it says: its message, detail and action and
+// its number, never the name of its form.
+TEST_F(ErrorAlertsTest, WithoutItsFormAnAlertPrintsOnlyWhatItSays) {
+    CloseResFile(fForms);
+    fForms = -1;
     const struct {
         const char* what;
         bool (*show)();
@@ -219,9 +237,12 @@ TEST_F(ErrorAlertsTest, HeadlessAnAlertPrintsOnlyWhatItSays) {
 }
 
 // Headless, the runtime error dialog ends without a button: the error stays and its message goes
-// to standard error; the language's alerts are these alerts once installed.
+// to standard error; the language's alerts are these alerts once installed (without their
+// forms, their lines).
 TEST_F(ErrorAlertsTest, HeadlessARuntimeErrorStays) {
-    SetFormDialogResponder(nullptr);
+    DialKzSetUnscriptedHandler(nullptr);
+    CloseResFile(fForms);
+    fForms = -1;
     taskuser record;
     gCurrentProcessRecord = &record;
     SetCurrentMethodContext(nullptr);

@@ -1,46 +1,33 @@
-// The index builder's "StopIndexing" dialog answered by a script: each button's answer, a pass
-// without a hit, a cancel and no responder.
+// The index builder's "StopIndexing" dialog through the dialog engine, its buttons pressed: each
+// button's answer, a press that hits nothing, a cancel, an unscripted dialog, a quit request.
 #include <gtest/gtest.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <string>
 #include <vector>
 
+#include "DialKzFixture.h"
+#include "DialogPresses.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
-#include "dialogs/DialKzDialogs.h"
+#include "dialogs/DialKzEngine.h"
 #include "dialogs/IndexDialogs.h"
 
 namespace {
 
-using kztest::PascalText;
-
-std::vector<std::string> gHits;
-size_t gNext = 0;
-std::vector<std::string> gForms;
-
-// Each pass hits the next name; "cancel" cancels.
-void Script(DialKzDialog*, const unsigned char* form, DialKzAnswer* answer) {
-    gForms.push_back(PascalText(form));
-    if (gNext >= gHits.size() || gHits[gNext] == "cancel") {
-        answer->cancelled = true;
-        ++gNext;
-        return;
-    }
-    kztest::SetPascal(answer->hit, gHits[gNext++]);
-}
-
-class IndexDialogsTest : public kztest::ShellTest {
+class IndexDialogsTest : public kztest::DialKzFixture {
 protected:
     void TearDown() override {
-        SetDialKzResponder(nullptr);
         RemoveIndexDialogs();
-        ShellTest::TearDown();
+        DialKzFixture::TearDown();
     }
+    kzdialogtest::DialogPresses presses;
 };
 
 struct AnswerCase {
     const char* name;
-    std::vector<std::string> hits;
+    std::vector<std::string> pressed;
     StopIndexingAnswer answer;
 };
 
@@ -50,32 +37,35 @@ TEST_F(IndexDialogsTest, EachButtonGivesItsAnswerAndACancelGoesOn) {
         {"bStop", {"bStop"}, StopIndexingAnswer::kStop},
         {"bStopAll", {"bStopAll"}, StopIndexingAnswer::kStopAll},
         {"names without regard to case", {"BSTOPALL"}, StopIndexingAnswer::kStopAll},
-        {"a pass without a hit, then bStop", {"", "bStop"}, StopIndexingAnswer::kStop},
-        {"another object, then bStopAll", {"picture", "bStopAll"}, StopIndexingAnswer::kStopAll},
-        {"cancelled", {"cancel"}, StopIndexingAnswer::kContinue},
+        {"a press without a hit, then bStop", {"tMessage", "bStop"}, StopIndexingAnswer::kStop},
+        {"the message twice, then bStopAll",
+         {"tMessage", "tMessage", "bStopAll"},
+         StopIndexingAnswer::kStopAll},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gHits = c.hits;
-        gNext = 0;
-        gForms.clear();
-        SetDialKzResponder(Script);
+        presses.Press("StopIndexing", c.pressed);
+        const size_t before = presses.PressedForms().size();
         EXPECT_EQ(RunStopIndexingDialog(), c.answer);
-        EXPECT_EQ(gForms, std::vector<std::string>(c.hits.size(), "StopIndexing"));
+        EXPECT_EQ(presses.PressedForms().size() - before, c.pressed.size());
+        EXPECT_EQ(presses.Left("StopIndexing"), 0);
     }
+    // Not answered: cancelled, the build goes on.
+    presses.ExpectUnscripted();
+    EXPECT_EQ(RunStopIndexingDialog(), StopIndexingAnswer::kContinue);
+    EXPECT_EQ(presses.UnscriptedForms(), std::vector<std::string>{"StopIndexing"});
 }
 
-TEST_F(IndexDialogsTest, HeadlessTheBuildGoesOnAndTheBuilderAsksTheInstalledDialog) {
-    SetDialKzResponder(nullptr);
+TEST_F(IndexDialogsTest, UnscriptedTheBuildGoesOnAndTheBuilderAsksTheInstalledDialog) {
+    presses.ExpectUnscripted();
     EXPECT_EQ(RunStopIndexingDialog(), StopIndexingAnswer::kContinue);
-    EXPECT_EQ(IndexStopDialog().AskStopIndexing(), StopIndexingAnswer::kContinue);
+    EXPECT_EQ(IndexStopDialog().AskStopIndexing(), StopIndexingAnswer::kContinue)
+        << "the builder's default shows nothing";
+    EXPECT_EQ(presses.UnscriptedForms().size(), size_t(1));
     InstallIndexDialogs();
-    gHits = {"bStop"};
-    gNext = 0;
-    gForms.clear();
-    SetDialKzResponder(Script);
+    presses.Press("StopIndexing", {"bStop"});
     EXPECT_EQ(IndexStopDialog().AskStopIndexing(), StopIndexingAnswer::kStop);
-    EXPECT_EQ(gForms.size(), size_t(1));
+    EXPECT_EQ(presses.PressedForms(), std::vector<std::string>{"StopIndexing"});
 }
 
 } // namespace

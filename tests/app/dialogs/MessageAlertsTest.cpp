@@ -1,5 +1,5 @@
-// The shell's message alerts and confirmations, answered by the dialogs' scripted responders and
-// the Dialog Manager's script.
+// The shell's message alerts and confirmations, shown as dialogs on their forms whose buttons
+// the user presses, and the Dialog Manager's script.
 #include <gtest/gtest.h>
 #include <kzmac/Dialogs.h>
 #include <kzmac/MacWindows.h>
@@ -12,11 +12,16 @@
 
 #include "ApplicationResources.h"
 #include "Bytes.h"
+#include "DialKzFixture.h"
+#include "DialogPresses.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
+#include "dialogs/DialKzVariables.h"
 #include "dialogs/FormDialogs.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
@@ -36,66 +41,63 @@ namespace {
 using kztest::PascalText;
 using kztest::PStr;
 
-// What the responder saw of each dialog.
+// What the user saw of each dialog before pressing its button.
 struct Seen {
     std::string form, mess0, mess3;
     bool hasMess3 = false;
     WindowRef parent = nullptr;
-    WindowRef front = nullptr;
 };
 std::vector<Seen> gSeen;
-bool gAnswer = true;
-// The window of the dialog on its form: the responder brings it in front, as the dialog does.
-WindowRef gDialogWindow = nullptr;
 
-std::string Variable(const char* name, bool* present = nullptr) {
-    unsigned char out[256];
-    const bool found = GetFormDialogText(PStr(name), out);
-    if (present) *present = found;
-    return PascalText(out);
-}
+// The test's process, whose dialogs these are: a pass of the scheduler while a dialog waits
+// may leave the test's main fiber without it.
+taskuser* gDialogProcess = nullptr;
 
-bool Responder(const unsigned char* form, WindowRef parent) {
+void Look(DialKzRecord* dialog, const std::string&) {
+    taskuser* const running = gCurrentProcessRecord;
+    if (!running) gCurrentProcessRecord = gDialogProcess;
     Seen s;
-    s.form = PascalText(form);
-    s.mess0 = Variable("mess0");
-    s.mess3 = Variable("mess3", &s.hasMess3);
-    s.parent = parent;
-    s.front = FrontWindow();
-    if (gDialogWindow) SelectWindow(gDialogWindow);
+    s.form.assign(reinterpret_cast<const char*>(dialog->name + 1), dialog->name[0]);
+    s.mess0 = kzdialogtest::DialogString(dialog, "mess0");
+    ValueCell cell{};
+    s.hasMess3 = DialKzGetVariable(dialog, "mess3", &cell); // shares the dialog's handles
+    s.mess3 = kzdialogtest::DialogString(dialog, "mess3");
+    s.parent = dialog->parentWindow;
     gSeen.push_back(s);
-    return gAnswer;
+    gCurrentProcessRecord = running;
 }
 
-class MessageAlertsTest : public kztest::ShellTest {
+class MessageAlertsTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        DialKzFixture::SetUp();
         gSeen.clear();
-        gAnswer = true;
-        gDialogWindow = nullptr;
+        gDialogProcess = fProcess;
         InstallDialogShellServices();
-        SetFormDialogResponder(Responder);
+        presses.Observe(Look);
     }
     void TearDown() override {
-        SetFormDialogResponder(nullptr);
         RemoveDialogShellServices();
         for (WindowRef w : fWindows)
             kzplat::DisposeTestWindow(w);
-        ShellTest::TearDown();
+        DialKzFixture::TearDown();
     }
     WindowRef Window() {
         fWindows.push_back(kzplat::NewTestWindow(Rect{100, 100, 200, 300}));
         return fWindows.back();
     }
+    // The user answers the next confirmation.
+    void Answer(bool accept) { presses.Press("daccord", {accept ? "bAccept" : "bCancel"}); }
+    // The user closes the next alert of the form.
+    void Close(const char* form = "attention") { presses.Press(form, {"bAccept"}); }
     std::vector<WindowRef> fWindows;
-    kztest::ApplicationResourcesInChain fResources;
+    kzdialogtest::DialogPresses presses;
 };
 
 TEST_F(MessageAlertsTest, ConfirmationsAnswerWhatTheUserAnswers) {
     WindowRef window = Window();
     for (bool answer : {true, false}) {
-        gAnswer = answer;
+        Answer(answer);
         EXPECT_EQ(ConfirmMessage(window, PStr("Delete it?")), answer);
         ASSERT_FALSE(gSeen.empty());
         EXPECT_EQ(gSeen.back().form, "daccord");
@@ -104,12 +106,12 @@ TEST_F(MessageAlertsTest, ConfirmationsAnswerWhatTheUserAnswers) {
     }
 }
 
-// The messages are formatted as texts: the international managers convert them.
+// The messages are formatted as texts: the international managers (the dialogs' fixture puts
+// them in place) convert them.
 class IndexedTemplates : public MessageAlertsTest {
 protected:
     void SetUp() override {
         MessageAlertsTest::SetUp();
-        CreateIntlManagerRoot(0);
         const std::string path = fFolder.Path("texts.rsrc");
         ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
         fFile = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
@@ -125,7 +127,6 @@ protected:
     }
     void TearDown() override {
         CloseResFile(fFile);
-        DisposeIntlManagerRoot();
         MessageAlertsTest::TearDown();
     }
     kztest::TempFolder fFolder;
@@ -133,6 +134,8 @@ protected:
 };
 
 TEST_F(IndexedTemplates, PercentMarkersTakeTheirArguments) {
+    for (int i = 0; i < 3; ++i)
+        Answer(true);
     // An item without markers, of the application's list.
     EXPECT_TRUE(ConfirmIndexedMessage(nullptr, kRecordInUseList, kRecordInUseHeldItem));
     EXPECT_EQ(gSeen.back().mess0, "This record is being changed by another process:");
@@ -146,19 +149,27 @@ TEST_F(IndexedTemplates, PercentMarkersTakeTheirArguments) {
 }
 
 TEST_F(MessageAlertsTest, AnAlertBringsTheWindowInFrontBack) {
-    gDialogWindow = Window();
     WindowRef first = Window();
     WindowRef second = Window();
     ASSERT_EQ(FrontWindow(), second);
+    // The alert's window is in front while the user reads it.
+    WindowRef shown = nullptr;
+    presses.Observe([&](DialKzRecord* dialog, const std::string& object) {
+        Look(dialog, object);
+        shown = FrontWindow();
+        EXPECT_EQ(shown, DialKzWindowOf(dialog));
+    });
+    Close();
+    Close();
     AlertMessage(PStr("Done."));
     ASSERT_EQ(gSeen.size(), 1u);
     EXPECT_EQ(gSeen[0].form, "attention");
     EXPECT_EQ(gSeen[0].mess0, "Done.");
     EXPECT_EQ(FrontWindow(), second);
+    EXPECT_NE(shown, second);
     SelectWindow(first);
     AlertMessage(PStr("Again."));
     EXPECT_EQ(FrontWindow(), first);
-    gDialogWindow = nullptr;
 }
 
 TEST_F(MessageAlertsTest, AProcessAskedToAbortIsNotAsked) {
@@ -171,14 +182,19 @@ TEST_F(MessageAlertsTest, AProcessAskedToAbortIsNotAsked) {
     delete record;
 }
 
+// Headless (no press scripted, nobody watching), a dialog that waited long enough ends: a
+// confirmation cancelled, an alert with its OK; each writes its form and texts.
 TEST_F(MessageAlertsTest, HeadlessConfirmationsAnswerNo) {
-    SetFormDialogResponder(nullptr);
+    DialKzSetUnscriptedHandler(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ConfirmMessage(nullptr, PStr("Replace the file?")));
     AlertMessage(PStr("Saved."));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("daccord: Replace the file?"), std::string::npos) << err;
-    EXPECT_NE(err.find("attention: Saved."), std::string::npos) << err;
+    EXPECT_NE(err.find("daccord: "), std::string::npos) << err;
+    EXPECT_NE(err.find("mess0 = Replace the file?"), std::string::npos) << err;
+    EXPECT_NE(err.find("attention: "), std::string::npos) << err;
+    EXPECT_NE(err.find("mess0 = Saved."), std::string::npos) << err;
+    EXPECT_LT(err.find("daccord: "), err.find("attention: ")) << err;
 }
 
 TEST_F(MessageAlertsTest, TheSystemNoteAlertShowsTheMessage) {
@@ -258,8 +274,11 @@ protected:
 };
 
 TEST_F(RecordInUse, EachReasonHasItsText) {
-    gDialogWindow = Window();
     WindowRef front = Window();
+    Close();
+    Close();
+    Close();
+    Close("messdejaoccupe2");
     State(12, 1);
     ReportRecordInUse(fOpen.db, 3);
     ASSERT_EQ(gSeen.size(), 1u);
@@ -283,18 +302,22 @@ TEST_F(RecordInUse, EachReasonHasItsText) {
     EXPECT_TRUE(gSeen.back().hasMess3);
     EXPECT_EQ(gSeen.back().mess3, "");
     EXPECT_EQ(FrontWindow(), front);
-    gDialogWindow = nullptr;
 }
 
 TEST_F(RecordInUse, TheHoldingProcessIsNamed) {
+    // The test's own process and resource chain stay current while the other process starts.
+    const int16_t resources = CurResFile();
     const int16_t holder = kztest::StartScriptedProcess("Importer", [] {
         YieldNow();
         return true;
     });
     ASSERT_GT(holder, 0);
+    UseResFile(resources);
+    gCurrentProcessRecord = fProcess;
     State(700, 0);
     ASSERT_TRUE(
         SetRecordLockEntry(3, 700, static_cast<int16_t>(-holder))); // the entry's absolute value
+    Close("messdejaoccupe2");
     ReportRecordInUse(fOpen.db, 3);
     ASSERT_FALSE(gSeen.empty());
     EXPECT_EQ(gSeen.back().form, "messdejaoccupe2");

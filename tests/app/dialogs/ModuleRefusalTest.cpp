@@ -1,5 +1,6 @@
 // A structure whose modules cannot be used is refused with its message of list 444 in the
-// attention alert: from the database files through the shell's alert to the dialog on its form.
+// attention alert: from the database files through the shell's alert to the dialog on its form,
+// closed by its OK button.
 #include <gtest/gtest.h>
 #include <kzmac/Resources.h>
 
@@ -8,6 +9,8 @@
 
 #include "ApplicationResources.h"
 #include "Bytes.h"
+#include "DialKzFixture.h"
+#include "DialogPresses.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
@@ -16,6 +19,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
+#include "dialogs/DialKzEngine.h"
 #include "dialogs/FormDialogs.h"
 #include "shell/globals/ConfirmMessages.h"
 
@@ -26,38 +30,35 @@ struct Shown {
 };
 std::vector<Shown> gShown;
 
-bool Close(const unsigned char* form, WindowRef) {
-    unsigned char text[256] = {0};
-    GetFormDialogText(kztest::PStr("mess0"), text);
-    gShown.push_back({kztest::PascalText(form), kztest::PascalText(text)});
-    return true;
-}
-
-class ModuleRefusalTest : public kztest::ShellTest {
+class ModuleRefusalTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        DialKzFixture::SetUp();
         gShown.clear();
         InstallShellDbFilesServices();
         InstallDialogShellServices();
-        SetFormDialogResponder(Close);
+        // The user reads the alert and closes it.
+        presses.Observe([](DialKzRecord* dialog, const std::string&) {
+            gShown.push_back(
+                {std::string(reinterpret_cast<const char*>(dialog->name + 1), dialog->name[0]),
+                 kzdialogtest::DialogString(dialog, "mess0")});
+        });
         CreatePseudoResManager();
     }
     void TearDown() override {
         DbFilesLanguage().DisposeModules();
         ResetPseudoResources();
-        SetFormDialogResponder(nullptr);
         RemoveDialogShellServices();
         RemoveShellDbFilesServices();
-        ShellTest::TearDown();
+        DialKzFixture::TearDown();
     }
     static std::string Item(int16_t item) {
         Str255 text;
         GetIndString(text, kModuleMessagesListId, item);
         return kztest::PascalText(text);
     }
-    kztest::ApplicationResourcesInChain fResources;
     kztest::TempFolder fFolder{"refusal"};
+    kzdialogtest::DialogPresses presses;
 };
 
 TEST_F(ModuleRefusalTest, ACraftedModuleCountIsRefusedWithTheDamagedMessage) {
@@ -72,6 +73,7 @@ TEST_F(ModuleRefusalTest, ACraftedModuleCountIsRefusedWithTheDamagedMessage) {
                                                         "80000000")),
                       0x4D4F4434, 128);
     ASSERT_TRUE(PseudoUpdateResFile(ref));
+    presses.Press("attention", {"bAccept"});
     EXPECT_EQ(kModulesDamaged, LoadStructureModules());
     ASSERT_EQ(1u, gShown.size());
     EXPECT_EQ("attention", gShown[0].form);

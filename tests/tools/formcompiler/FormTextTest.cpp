@@ -173,6 +173,70 @@ TEST_F(FormCompiler, TheBuiltInDialogFormsLoadByNameWithTheirButtons) {
     }
 }
 
+// The dialogs' own forms are found by name and hold what their texts compile to: the objects
+// their callers set and read, each variable-bound object bound to the variable of its name, and
+// the buttons' standard actions in entry order (1 cancels, 2 accepts, 0 leaves the dialog open
+// and reports the hit).
+TEST_F(FormCompiler, TheDialogFormsHoldTheVariablesAndButtonsTheirCallersUse) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> variables;
+        std::vector<int> actions;
+    } rows[] = {
+        {"attention", {"mess0", "bAccept"}, {2}},
+        {"daccord", {"mess0", "bCancel", "bAccept"}, {1, 2}},
+        {"messdejaoccupe2", {"mess0", "mess3", "bAccept"}, {2}},
+        {"s_mess", {"mess0", "mess1", "bTrace", "bEdit", "bContinue"}, {2, 1, 2}},
+        {"StopIndexing", {"bContinue", "bStop", "bStopAll"}, {1, 2, 2}},
+        {"DataWEDD", {"vWEDDStruct", "vWEDDData", "bCancel", "bAccept"}, {1, 2}},
+        {"selectsegs",
+         {"listbase", "listbasex", "rb_Seg_Size1", "rb_Seg_Size2", "blocksize", "bset", "badd",
+          "bdelete", "bCancel", "bAccept"},
+         {0, 0, 0, 1, 2}},
+        {"PassBootList", {"listpass", "password", "bChange", "bCancel", "bSave"}, {0, 1, 2}},
+        {"PassBootNoList", {"username", "password", "bChange", "bCancel", "bSave"}, {0, 1, 2}},
+        {"RIndex", {"bCancel", "Re-index"}, {1, 2}},
+        {"ConvertConfirm", {"vmsg", "bCancel", "bAccept"}, {1, 2}},
+        {"ConvertDatafile", {"bCancel", "bAccept"}, {1, 2}},
+        {"ToolsSortTable", {"vTables", "bCancel", "vOK"}, {1, 2}},
+    };
+    kztest::ApplicationResourcesInChain resources;
+    ASSERT_GT(resources.RefNum(), 0);
+    taskuser process;
+    process.applicationResourcesMode = 1;
+    gCurrentProcessRecord = &process;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Handle form = Get1NamedResource(kFormResourceType, kztest::PStr(row.name));
+        ASSERT_NE(form, nullptr);
+        int16_t id = 0;
+        ResType type = 0;
+        Str255 name;
+        GetResInfo(form, &id, &type, name);
+        EXPECT_EQ(kztest::ToHex(kztest::HandleBytes(form)),
+                  kztest::ToHex(Compile(
+                      FileText(std::string(KZ_FORMS_SOURCE_DIR "/") + row.name + ".form"))));
+        ASSERT_EQ(LoadFormResource(id, nullptr, true), resources.RefNum());
+        FormRecordHandle h = GetLastLoadedForm();
+        ASSERT_NE(h, nullptr);
+        auto* header = RecordAs<FormHeaderRecord>(h);
+        ASSERT_EQ(int(header->pageCount), 1);
+        std::vector<std::string> variables;
+        std::vector<int> actions;
+        for (FormRecordHandle r = FormRecordFromRef(header->pages[1].first); r;
+             r = FormRecordFromRef((*r)->next)) {
+            if ((*r)->type != 9) continue;
+            const auto* active = RecordAs<ActiveObjectRecord>(r);
+            variables.push_back(NameOf(r));
+            EXPECT_EQ(kztest::PascalText(active->variableName), NameOf(r));
+            if (active->displayKind == 2) actions.push_back(active->displayOption);
+        }
+        EXPECT_EQ(variables, row.variables);
+        EXPECT_EQ(actions, row.actions);
+        DisposeFormRecordList(&h);
+    }
+}
+
 // A form of another resource file that inherits the replacement form by name takes its objects
 // into page 0, each marked with the replacement form's id.
 TEST_F(FormCompiler, AFormInheritingTheReplacementFormByNameMergesIt) {
