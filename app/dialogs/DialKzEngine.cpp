@@ -272,7 +272,27 @@ bool PostNextPress(DialKzRecord* record) {
     return true;
 }
 
-// The dialog's variables as text: "name = value" for each, separated by "; ".
+// Whether a plain entry area of the dialog's form is bound to the variable: what the user typed
+// there (a password among others) is never written out.
+bool IsEntryVariable(DialKzRecord* record, ConstStr255Param name) {
+    constexpr uint8_t kPlainEntryDisplayKind = 0;
+    saisierec* const context = record->formContext;
+    if (!context || !context->GetFormHeader()) return false;
+    VFormObjectIterator records(context->GetFormHeader());
+    while (FormRecordHandle r = records.Next()) {
+        if (!*r || (*r)->type != kActiveObjectRecordType ||
+            GetHandleSize(reinterpret_cast<Handle>(r)) < kActiveObjectRecordFixedSize)
+            continue;
+        const ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(r);
+        if (a->displayKind == kPlainEntryDisplayKind &&
+            CompareNameStrings(a->variableName, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The dialog's variables as text: "name = value" for each, separated by "; "; a variable the
+// user types into is named without its value.
 std::string VariablesText(DialKzRecord* record) {
     std::string text;
     VKzVariables* table = record->variables;
@@ -288,6 +308,7 @@ std::string VariablesText(DialKzRecord* record) {
         CopyName(name, reinterpret_cast<const unsigned char*>(*variable), 31);
         if (!text.empty()) text += "; ";
         text.append(reinterpret_cast<const char*>(name + 1), name[0]);
+        if (IsEntryVariable(record, name)) continue;
         ValueCell cell{};
         if (GetTableVariableValue(*table, name, &cell)) {
             uint8_t value[256] = {0};

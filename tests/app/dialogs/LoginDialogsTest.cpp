@@ -233,12 +233,9 @@ TEST_F(DialKzTest, HeadlessTheLoginDialogIsCancelledWithoutItsPassword) {
     EXPECT_TRUE(cancelled);
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, written.find("PassBootNoList")) << written;
-    // The engine's headless line lists every variable of the dialog; until it masks the
-    // password this stays reported as skipped rather than passing.
-    if (written.find("secret") != std::string::npos) {
-        DialKzCloseDialog(dialog, false);
-        GTEST_SKIP() << "the headless line of the dialog engine shows the password: " << written;
-    }
+    // The password variable is named, its value never written.
+    EXPECT_NE(std::string::npos, written.find("password")) << written;
+    EXPECT_EQ(std::string::npos, written.find("secret")) << written;
     DialKzCloseDialog(dialog, false);
 }
 
