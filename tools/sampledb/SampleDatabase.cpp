@@ -91,7 +91,8 @@ OSErr MakeTable(int16_t file, const char* name, int16_t x, int16_t y, int16_t* n
                 int16_t* id) {
     Str255 p;
     PString(name, p);
-    const OSErr err = CreateTable(file, p, false, 0, x, y, number);
+    // Flag 1: the table is listed visible (flag 0 marks it invisible).
+    const OSErr err = CreateTable(file, p, false, 1, x, y, number);
     if (err != noErr) return err;
     *id = DefinitionIdOf(*number);
     return *id != 0 ? OSErr(noErr) : OSErr(resNotFound);

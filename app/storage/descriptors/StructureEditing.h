@@ -8,7 +8,7 @@
 // or one of the two range errors below. Resources touched (big-endian in memory):
 //   'PRKz' 0   the structure preferences: table count T (int16) at 0; the entry of table t
 //              (from 1) at 64 + 14 x t: its 'FIKz' id (int16), ten zero bytes, the invisible
-//              byte (1: shown in the structure editor's lists), a zero byte.
+//              byte (1: left out of the lists of tables), a zero byte.
 //   'WNKz' 0   the table names, 32 bytes per table (a length byte and up to 31 characters).
 //   'FIKz' id  a table definition (storage/descriptors/TableDescriptors.h); a new one is the
 //   30-byte header
@@ -48,8 +48,8 @@ constexpr int16_t kDefaultStructureFontSize = 9;
 // Adds a table (or, with definitionOnly, a subtable's definition) to the structure in file:
 // a 'TFKz' of 6 zero bytes and a 'FIKz' header under new ids, the box's top-left at (x, y).
 // A table is also named in 'WNKz' 0 (a name over 31 characters is cut to 31) and listed in
-// 'PRKz' 0, visible in the editor's lists when flag is 0; newNumber receives its number. A
-// definition alone is not listed, and newNumber receives its 'FIKz' id. 4001 when the
+// 'PRKz' 0, marked invisible (left out of the lists of tables) when flag is 0; newNumber
+// receives its number. A definition alone is not listed, and newNumber receives its 'FIKz' id. 4001 when the
 // structure holds 255 tables already. A 'PRKz' 0 whose count is negative or whose entries do not
 // fit the record is refused with paramErr and nothing is added.
 [[nodiscard]] OSErr CreateTable(int16_t file, ConstStr255Param name, bool definitionOnly,
