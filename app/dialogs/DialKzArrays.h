@@ -68,6 +68,10 @@ void DialKzSetArrayPictureFromResources(DialKzRecord* record, const char* name, 
 void DialKzDeleteArrayElements(DialKzRecord* record, const char* name, int32_t position,
                                int32_t count);
 
+// Arrays of kinds 13 to 22: the elements sorted by their own values, ascending or descending,
+// with the language's multi-array sort (element 0 stays); other variables are left alone.
+void DialKzSortArray(DialKzRecord* record, const char* name, bool ascending);
+
 // ---- Text arrays filled from resources: a new array, element 0 empty ----
 
 // Items 1, 2, ... of the 'STR#' list up to the first empty one (a missing list gives the empty
