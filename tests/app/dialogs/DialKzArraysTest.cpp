@@ -29,6 +29,7 @@
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
+#include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "storage/descriptors/TitleLists.h"
@@ -635,6 +636,16 @@ TEST_F(DialKzStructureListsTest, TableNamesWithAndWithoutTheTitles) {
     AddTitles();
     DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
     EXPECT_EQ((Names{"Bills"}), Texts("aTables")) << "subtable-only and invisible tables skipped";
+    // The process the shell records for the structure sees them all, in the titles' order.
+    const int16_t keptDesign = gDesignProcessNumber;
+    fProcess.processNumber = 3;
+    gDesignProcessNumber = 3;
+    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    EXPECT_EQ((Names{"Lines", "Bills", "Secret"}), Texts("aTables"));
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 2, true, nullptr);
+    EXPECT_EQ((Names{"Reference", "Customer", "Amount"}), Texts("aFields")) << "by its position";
+    gDesignProcessNumber = keptDesign;
+    fProcess.processNumber = 0;
     DialKzSetArrayTextFromTableList(fRecord, "aTables", false);
     EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));
 }
