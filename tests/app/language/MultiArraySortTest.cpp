@@ -241,7 +241,7 @@ TEST_F(MultiArraySortTest, ElementZeroShorterCompanionsAndPicturesStay) {
     scalar.fType = K::kLongint;
     scalar.uValue.fLongint = 5;
     EXPECT_EQ(noErr, SortArray(scalar, true));
-    EXPECT_EQ(5, scalar.uValue.fLongint);
+    EXPECT_EQ(5, int32_t{scalar.uValue.fLongint});
 }
 
 TEST_F(MultiArraySortTest, ALongSortStaysStableAcrossItsYieldingMerges) {
