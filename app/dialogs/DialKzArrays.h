@@ -41,7 +41,8 @@ bool DialKzNewArrayBoolean(DialKzRecord* record, const char* name);
 
 // ---- Setting an element (or appending) ----
 
-// Text and string arrays; a string array keeps what its width holds.
+// Text and string arrays; an element of a string array of width w holds its length byte and at
+// most w - 1 characters, so a longer string is cut to w - 1.
 void DialKzSetArrayString(DialKzRecord* record, const char* name, int32_t element,
                           ConstStr255Param value);
 // Text and string arrays: a copy of the handle's text.
