@@ -14,6 +14,7 @@
 #include "FailEachStep.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "ShellTestSupport.h"
 #include "language/ArrayCells.h"
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
@@ -262,6 +263,41 @@ TEST_F(MultiArraySortTest, ALongSortStaysStableAcrossItsYieldingMerges) {
             ASSERT_LT(moved[i - 1], moved[i]) << i;
         }
     }
+}
+
+// Outside every process a yield runs a scheduler pass: a process that counts its turns shows
+// how often the sort yielded.
+class MultiArraySortYieldTest : public kztest::ShellTest {};
+
+TEST_F(MultiArraySortYieldTest, OnlyMergesOfRunsLongerThan1001PositionsYield) {
+    int turns = 0;
+    bool stop = false;
+    ASSERT_GT(kztest::StartScriptedProcess("counter",
+                                           [&] {
+                                               ++turns;
+                                               YieldNow();
+                                               return !stop;
+                                           }),
+              0);
+    kztest::RunPassesUntil([&] { return turns > 0; });
+    struct Row {
+        int32_t count;
+        bool yields;
+    };
+    for (const Row& row : {Row{1001, false}, Row{1002, true}, Row{5000, true}}) {
+        ValueCell cell{};
+        ASSERT_TRUE(InitEmptyLongArray(cell));
+        for (int32_t i = 0; i < row.count; ++i)
+            ASSERT_TRUE(AppendNumberArrayElement(cell, row.count - i));
+        const int before = turns;
+        EXPECT_EQ(noErr, SortArray(cell, true));
+        EXPECT_EQ(row.yields, turns > before) << row.count;
+        EXPECT_EQ(1, GetNumberArrayElement(cell, 1));
+        EXPECT_EQ(row.count, GetNumberArrayElement(cell, row.count));
+        DisposeValue(cell);
+    }
+    stop = true;
+    kztest::RunPassesUntil([&] { return false; }, 3);
 }
 
 TEST_F(MultiArraySortTest, ASortWithoutMemoryKeepsEveryArrayInItsOrder) {
