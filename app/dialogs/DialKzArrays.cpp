@@ -18,6 +18,7 @@
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
 #include "language/LanguageNames.h"
+#include "language/MultiArraySort.h"
 #include "language/ValueCells.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
@@ -378,6 +379,15 @@ void DialKzDeleteArrayElements(DialKzRecord* record, const char* name, int32_t p
     if (!IsArrayKind(array.fType)) return;
     DeleteArrayElements(array, position, count);
     StoreBack(record, name, array);
+}
+
+void DialKzSortArray(DialKzRecord* record, const char* name, bool ascending) {
+    const ValueCell array = Current(record, name);
+    const auto kind = static_cast<int32_t>(array.fType);
+    if (kind < 13 || kind > 22) return;
+    // The elements are permuted in the variable's own handle; storing it back marks the
+    // variable changed for the objects that show it.
+    if (SortArray(array, ascending) == noErr) StoreBack(record, name, array);
 }
 
 // ---- Fills ----

@@ -41,7 +41,8 @@ bool DialKzNewArrayBoolean(DialKzRecord* record, const char* name);
 
 // ---- Setting an element (or appending) ----
 
-// Text and string arrays; a string array keeps what its width holds.
+// Text and string arrays; an element of a string array of width w holds its length byte and at
+// most w - 1 characters, so a longer string is cut to w - 1.
 void DialKzSetArrayString(DialKzRecord* record, const char* name, int32_t element,
                           ConstStr255Param value);
 // Text and string arrays: a copy of the handle's text.
@@ -67,6 +68,10 @@ void DialKzSetArrayPictureFromResources(DialKzRecord* record, const char* name, 
 // is cut at the end, what the elements own freed).
 void DialKzDeleteArrayElements(DialKzRecord* record, const char* name, int32_t position,
                                int32_t count);
+
+// Arrays of kinds 13 to 22: the elements sorted by their own values, ascending or descending,
+// with the language's multi-array sort (element 0 stays); other variables are left alone.
+void DialKzSortArray(DialKzRecord* record, const char* name, bool ascending);
 
 // ---- Text arrays filled from resources: a new array, element 0 empty ----
 

@@ -8,6 +8,7 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
+#include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "storage/descriptors/TitleLists.h"
@@ -157,6 +159,175 @@ TEST_F(DialKzArraysTest, SettingElementZeroAppendingAndTheNumberRules) {
     EXPECT_EQ(5, DialKzGetArraySize(fRecord, "aLong"));
     EXPECT_EQ(-1, DialKzGetArraySize(fRecord, "aNames"));
     EXPECT_EQ(K::kLongint, Get("vScalar").fType);
+}
+
+// One row per array kind: its setter, how an element reads, and four values of which 1 < 2 < 3.
+struct KindRow {
+    const char* what;
+    K kind;
+    std::function<void(DialKzRecord*, const char*)> make;
+    std::function<void(DialKzRecord*, const char*, int32_t, int)> set;
+    std::function<std::string(DialKzRecord*, const char*, int32_t)> read;
+    std::function<std::string(int)> show;
+    bool sorts;
+};
+
+ValueCell ElementOf(DialKzRecord* record, const char* name, int32_t element) {
+    ValueCell array{}, out{};
+    DialKzGetVariable(record, name, &array);
+    GetArrayElement(array, element, -1, false, &out);
+    return out;
+}
+
+std::string ArrayText(DialKzRecord* record, const char* name, int32_t element) {
+    uint8_t out[256];
+    DialKzGetArrayString(record, name, element, out);
+    return PascalText(out);
+}
+
+void MakeIntegers(DialKzRecord* record, const char* name) {
+    ValueCell cell{};
+    ASSERT_TRUE(InitEmptyIntegerArray(cell));
+    ASSERT_TRUE(DialKzSetVariable(record, name, &cell, true));
+}
+
+std::vector<KindRow> KindRows() {
+    const char* const texts[] = {"zero", "apple", "bread", "cheese"};
+    auto number = [](DialKzRecord* r, const char* n, int32_t e) {
+        return std::to_string(DialKzGetArrayLong(r, n, e));
+    };
+    auto setNumber = [](DialKzRecord* r, const char* n, int32_t e, int v) {
+        DialKzSetArrayLong(r, n, e, v == 0 ? 90 : v * 10);
+    };
+    auto showNumber = [](int v) { return std::to_string(v == 0 ? 90 : v * 10); };
+    auto setText = [texts](DialKzRecord* r, const char* n, int32_t e, int v) {
+        DialKzSetArrayString(r, n, e, PStr(texts[v]));
+    };
+    auto showText = [texts](int v) { return std::string(texts[v]); };
+    return {
+        {"real", K::kArrayReal, [](DialKzRecord* r, const char* n) { DialKzNewArrayReal(r, n); },
+         [](DialKzRecord* r, const char* n, int32_t e, int v) {
+             DialKzSetArrayReal(r, n, e, v == 0 ? 9.5 : v + 0.25);
+         },
+         [](DialKzRecord* r, const char* n, int32_t e) {
+             return std::to_string(DialKzGetArrayReal(r, n, e));
+         },
+         [](int v) { return std::to_string(v == 0 ? 9.5 : v + 0.25); }, true},
+        {"integer", K::kArrayInteger, MakeIntegers, setNumber, number, showNumber, true},
+        {"long", K::kArrayLongint, [](DialKzRecord* r, const char* n) { DialKzNewArrayLong(r, n); },
+         setNumber, number, showNumber, true},
+        {"date", K::kArrayDate, [](DialKzRecord* r, const char* n) { DialKzNewArrayDate(r, n); },
+         [](DialKzRecord* r, const char* n, int32_t e, int v) {
+             // Later years but earlier days: the year decides.
+             DialKzSetArrayDate(r, n, e, int16_t(28 - v), 3, int16_t(v == 0 ? 1990 : 2000 + v));
+         },
+         [](DialKzRecord* r, const char* n, int32_t e) {
+             const CellDate d = kztest::ByValue(ElementOf(r, n, e).uValue.fDate);
+             return std::to_string(d.fDay) + "/" + std::to_string(d.fMonth) + "/" +
+                    std::to_string(d.fYear);
+         },
+         [](int v) {
+             return std::to_string(28 - v) + "/3/" + std::to_string(v == 0 ? 1990 : 2000 + v);
+         },
+         true},
+        {"text", K::kArrayText, [](DialKzRecord* r, const char* n) { DialKzNewArrayText(r, n); },
+         setText, ArrayText, showText, true},
+        {"picture", K::kArrayPicture,
+         [](DialKzRecord* r, const char* n) { DialKzNewArrayPicture(r, n); },
+         [](DialKzRecord* r, const char* n, int32_t e, int v) {
+             Handle picture = NewHandle(Size(10 + v));
+             DialKzSetArrayPicture(r, n, e, picture);
+             DisposeHandle(picture);
+         },
+         [](DialKzRecord* r, const char* n, int32_t e) {
+             Handle h = kztest::ByValue(ElementOf(r, n, e).uValue.fPicture).fHandle.get();
+             return std::to_string(h ? GetHandleSize(h) : -1);
+         },
+         [](int v) { return std::to_string(10 + v); }, false},
+        {"string", K::kArrayString,
+         [](DialKzRecord* r, const char* n) { DialKzNewArrayString(r, n); }, setText, ArrayText,
+         showText, true},
+        {"boolean", K::kArrayBoolean,
+         [](DialKzRecord* r, const char* n) { DialKzNewArrayBoolean(r, n); },
+         [](DialKzRecord* r, const char* n, int32_t e, int v) {
+             DialKzSetArrayBoolean(r, n, e, v != 1);
+         },
+         [](DialKzRecord* r, const char* n, int32_t e) {
+             return std::string(DialKzGetArrayBoolean(r, n, e) ? "true" : "false");
+         },
+         [](int v) { return std::string(v != 1 ? "true" : "false"); }, true},
+    };
+}
+
+TEST_F(DialKzArraysTest, EveryKindSetsAppendsDeletesAndSorts) {
+    for (const KindRow& row : KindRows()) {
+        SCOPED_TRACE(row.what);
+        row.make(fRecord, "aKind");
+        ASSERT_EQ(row.kind, Get("aKind").fType);
+        auto elements = [&] {
+            std::vector<std::string> out;
+            for (int32_t i = 1; i <= DialKzGetArraySize(fRecord, "aKind"); ++i)
+                out.push_back(row.read(fRecord, "aKind", i));
+            return out;
+        };
+        auto values = [&](std::initializer_list<int> vs) {
+            std::vector<std::string> out;
+            for (int v : vs)
+                out.push_back(row.show(v));
+            return out;
+        };
+        row.set(fRecord, "aKind", 0, 0); // element 0 is set, not appended
+        EXPECT_EQ(0, DialKzGetArraySize(fRecord, "aKind"));
+        EXPECT_EQ(row.show(0), row.read(fRecord, "aKind", 0));
+        row.set(fRecord, "aKind", 1, 3);  // count + 1 appends
+        row.set(fRecord, "aKind", -1, 1); // -1 appends
+        row.set(fRecord, "aKind", 2, 2);  // within the count: replaces
+        row.set(fRecord, "aKind", 7, 1);  // past the count: appends
+        EXPECT_EQ(values({3, 2, 1}), elements());
+        DialKzSortArray(fRecord, "aKind", true);
+        EXPECT_EQ(row.sorts ? values({1, 2, 3}) : values({3, 2, 1}), elements());
+        EXPECT_EQ(row.show(0), row.read(fRecord, "aKind", 0)) << "element 0 stays";
+        DialKzSortArray(fRecord, "aKind", false);
+        EXPECT_EQ(values({3, 2, 1}), elements());
+        DialKzDeleteArrayElements(fRecord, "aKind", 2, 1);
+        EXPECT_EQ(values({3, 1}), elements());
+        DialKzDeleteArrayElements(fRecord, "aKind", 2, 5);
+        EXPECT_EQ(values({3}), elements());
+    }
+    // A pointer array takes none of the setters; deleting and sorting reach it.
+    ValueCell pointers{};
+    ASSERT_TRUE(ResizeArrayValue(pointers, K::kPointer, 3, true, 0, true));
+    ASSERT_TRUE(DialKzSetVariable(fRecord, "aPointers", &pointers, true));
+    DialKzSetArrayLong(fRecord, "aPointers", -1, 1);
+    DialKzSetArrayString(fRecord, "aPointers", -1, PStr("x"));
+    DialKzSetArrayBoolean(fRecord, "aPointers", -1, true);
+    EXPECT_EQ(3, DialKzGetArraySize(fRecord, "aPointers"));
+    DialKzSortArray(fRecord, "aPointers", true);
+    EXPECT_EQ(3, DialKzGetArraySize(fRecord, "aPointers"));
+    DialKzDeleteArrayElements(fRecord, "aPointers", 1, 2);
+    EXPECT_EQ(1, DialKzGetArraySize(fRecord, "aPointers"));
+    // A variable that is no array is not sorted.
+    DialKzSetLong(fRecord, "vScalar", 3);
+    DialKzSortArray(fRecord, "vScalar", true);
+    EXPECT_EQ(3, DialKzGetLong(fRecord, "vScalar"));
+}
+
+TEST_F(DialKzArraysTest, AStringOfTheFullWidthKeepsItsLengthByteAndWidthLessOneCharacters) {
+    ASSERT_TRUE(DialKzNewArrayString(fRecord, "aNames"));
+    DialKzSetArrayString(fRecord, "aNames", -1, PStr("first"));
+    DialKzSetArrayString(fRecord, "aNames", -1, PStr("second"));
+    for (size_t length : {79u, 80u, 81u, 255u}) {
+        DialKzSetArrayString(fRecord, "aNames", 1, PStr(std::string(length, 'w')));
+        EXPECT_EQ(std::string(std::min<size_t>(length, 79), 'w'), Text("aNames", 1)) << length;
+        EXPECT_EQ("second", Text("aNames", 2)) << "the next element is untouched";
+    }
+    // Appended last, the string stays inside the block.
+    DialKzSetArrayString(fRecord, "aNames", -1, PStr(std::string(80, 'z')));
+    EXPECT_EQ(std::string(79, 'z'), Text("aNames", 3));
+    const ValueCell names = Get("aNames");
+    Handle elements = names.uValue.fArray.fData.get();
+    EXPECT_EQ(2 + 4 * 80, GetHandleSize(elements));
+    EXPECT_EQ(79, (*elements)[2 + 3 * 80]) << "the length byte";
 }
 
 TEST_F(DialKzArraysTest, AnIntegerArrayKeepsTheLow16Bits) {
@@ -465,6 +636,16 @@ TEST_F(DialKzStructureListsTest, TableNamesWithAndWithoutTheTitles) {
     AddTitles();
     DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
     EXPECT_EQ((Names{"Bills"}), Texts("aTables")) << "subtable-only and invisible tables skipped";
+    // The process the shell records for the structure sees them all, in the titles' order.
+    const int16_t keptDesign = gDesignProcessNumber;
+    fProcess.processNumber = 3;
+    gDesignProcessNumber = 3;
+    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    EXPECT_EQ((Names{"Lines", "Bills", "Secret"}), Texts("aTables"));
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 2, true, nullptr);
+    EXPECT_EQ((Names{"Reference", "Customer", "Amount"}), Texts("aFields")) << "by its position";
+    gDesignProcessNumber = keptDesign;
+    fProcess.processNumber = 0;
     DialKzSetArrayTextFromTableList(fRecord, "aTables", false);
     EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));
 }

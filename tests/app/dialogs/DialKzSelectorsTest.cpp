@@ -23,12 +23,14 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
+#include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/HierLists.h"
 #include "forms/execution/saisierec.h"
+#include "language/ArrayElements.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginAreaCalls.h"
 #include "shell/processes/ProcessRecords.h"
@@ -164,6 +166,61 @@ TEST_F(DialKzSelectorsTest, TheSizeOfAnArrayOfTwelveElementsIsTwelve) {
     EngineBlock element = Block(Ref(dialog), "aLongs");
     element.fParam2 = 7;
     EXPECT_EQ(Value(Send(-219, element).fParam3), 70);
+}
+
+TEST_F(DialKzSelectorsTest, PictureIdsAreReadOnlyAsFarAsTheirBufferGoes) {
+    kztest::TempFolder folder{"dialkz-pictures"};
+    const std::string path = folder.Path("Pictures.rsrc");
+    ASSERT_EQ(noErr, kzplat::CreateResFileAtPath(path.c_str()));
+    const short ref = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    for (int16_t id : {400, 401}) {
+        Handle picture = NewHandle(10 + id - 400);
+        AddResource(picture, 0x50494354, id, kztest::PStr(""));
+        ASSERT_EQ(noErr, ResError());
+    }
+    DialKzRecord* dialog = NewDialog();
+    const int16_t ids[] = {401, 400};
+    Handle inHandle = NewHandle(sizeof ids);
+    std::memcpy(*inHandle, ids, sizeof ids);
+    Ptr inBlock = NewPtr(sizeof ids);
+    std::memcpy(inBlock, ids, sizeof ids);
+    const struct {
+        intptr_t buffer;
+        int32_t count;
+        int32_t appended;
+    } rows[] = {
+        {reinterpret_cast<intptr_t>(inHandle), 2, 2},
+        {reinterpret_cast<intptr_t>(inHandle), 40, 2}, // the count past the handle: its 2 ids
+        {reinterpret_cast<intptr_t>(inBlock), 3, 2},   // past a block of the memory manager
+        {reinterpret_cast<intptr_t>(inHandle), 1, 1},
+        {reinterpret_cast<intptr_t>(inHandle), 0, 0},
+        {reinterpret_cast<intptr_t>(inHandle), -3, 0},
+        {reinterpret_cast<intptr_t>(ids), 2, 0}, // no block of the memory manager: not read
+    };
+    for (const auto& row : rows) {
+        Send(-245, Block(Ref(dialog), "aPictures"));
+        EngineBlock block = Block(Ref(dialog), "aPictures");
+        block.fHandle = reinterpret_cast<PA_Handle>(row.buffer);
+        block.fParam2 = row.count;
+        Send(-247, block);
+        EXPECT_EQ(row.appended, DialKzGetArraySize(dialog, "aPictures")) << row.count;
+    }
+    // The ids are read in their order: 401 (11 bytes) then 400 (10 bytes).
+    ValueCell array{}, first{}, second{};
+    Send(-245, Block(Ref(dialog), "aPictures"));
+    EngineBlock block = Block(Ref(dialog), "aPictures");
+    block.fHandle = reinterpret_cast<PA_Handle>(inHandle);
+    block.fParam2 = 9;
+    Send(-247, block);
+    ASSERT_TRUE(DialKzGetVariable(dialog, "aPictures", &array));
+    GetArrayElement(array, 1, -1, false, &first);
+    GetArrayElement(array, 2, -1, false, &second);
+    EXPECT_EQ(11, GetHandleSize(first.uValue.fPicture.fHandle.get()));
+    EXPECT_EQ(10, GetHandleSize(second.uValue.fPicture.fHandle.get()));
+    DisposeHandle(inHandle);
+    DisposePtr(inBlock);
+    CloseResFile(ref);
 }
 
 TEST_F(DialKzSelectorsTest, SaveRecordsAreLookedUpBeforeTheyAreRestored) {
