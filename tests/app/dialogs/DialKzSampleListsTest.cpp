@@ -1,6 +1,6 @@
-// The field lists of a dialog's text arrays over the sample database: the fields of "Customers"
-// with its "Contacts" subtable field, filters of one type code over its tables, and numbers
-// outside the tables giving the empty array.
+// The table and field lists of a dialog's text arrays over the sample database: its tables, the
+// fields of "Customers" with its "Contacts" subtable field, filters of one type code over its
+// tables, and numbers outside the tables giving the empty array.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
@@ -54,6 +54,9 @@ TEST_F(DialKzSampleListsTest, TheFieldsOfTheSamplesTablesWithItsContactsSubtable
         // 911 without a title list: the table by its number.
         DialKzSetArrayTextFromFieldList(record, "aFields", 4, true, longs);
         EXPECT_EQ((Names{"Order"}), Texts(record, "aFields"));
+        // The sample's tables are all listed: none is made invisible.
+        DialKzSetArrayTextFromTableList(record, "aTables", false);
+        EXPECT_EQ((Names{"Customers", "Orders", "Products", "Lines"}), Texts(record, "aTables"));
         for (int32_t outside : {0, 5, -1}) {
             DialKzSetArrayTextFromFieldList(record, "aFields", outside, false, nullptr);
             EXPECT_EQ(Names{}, Texts(record, "aFields")) << outside;
