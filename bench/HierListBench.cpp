@@ -1,5 +1,5 @@
-// Hierarchical lists stored as 'List' resources: writing and reading a list of 10,000 items
-// (100 top-level items of 99 children each; one text in eight longer than a record holds).
+// Hierarchical lists: writing and reading a stored list of 10,000 items (100 top-level items of
+// 99 children each; one text in eight longer than a record holds), sorting and rebuilding rows.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 
@@ -109,3 +109,30 @@ void BM_HierListSort(benchmark::State& state) {
 BENCHMARK(BM_HierListSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Rebuilding the rows of N items, every parent expanded: N / 100 top-level items of 99 children
+// each, all of them rows.
+void BM_HierListRebuildRows(benchmark::State& state) {
+    const auto n = int32_t(state.range(0));
+    HListRef list = HListInit();
+    unsigned char text[32];
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t top = i / 100;
+        const bool parent = i % 100 == 0;
+        const std::string t = "Item " + std::to_string(i);
+        text[0] = uint8_t(t.size());
+        std::copy(t.begin(), t.end(), text + 1);
+        if (!HListAppendItem(list, parent ? 0 : (top + 1) * 1000000, text,
+                             parent ? (top + 1) * 1000000 : i + 1))
+            return state.SkipWithError("no memory for the items");
+    }
+    for (HListItemHandle item = list->firstItem; item; item = (*item)->next)
+        HListSetExpanded(item, list, true);
+    for (auto _ : state) {
+        HListRebuildRows(list);
+        benchmark::DoNotOptimize(list->rowCount);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    HListDispose(list);
+}
+BENCHMARK(BM_HierListRebuildRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
