@@ -1,33 +1,40 @@
 #include "dialogs/FormRunDialogs.h"
 
-#include "dialogs/DialKzDialogs.h"
+#include "dialogs/DialKzEngine.h"
 #include "forms/execution/FormRunLoops.h"
+#include "forms/execution/saisierec.h"
 
 namespace {
 
 class DialogsForRunLoops final : public IFormRunDialogs {
 public:
-    bool DispatchEvent(EventRecord*) override { return false; }
-    void Idle() override {}
-    void* OpenDialog(ConstStr255Param formName, int16_t) override {
-        DialKzDialog* dialog = DialKzNewDialog();
-        if (!dialog) return nullptr;
-        if (!DialKzOpenDialog(dialog, formName)) {
-            DialKzCloseDialog(dialog);
+    bool DispatchEvent(EventRecord* event) override {
+        int32_t result = 0;
+        return DialKzDispatchEvent(event, &result);
+    }
+    void Idle() override { DialKzIdleDialogs(); }
+    void* OpenDialog(ConstStr255Param formName, int16_t windowKind) override {
+        DialKzRecord* record = DialKzOpenDialogNamed(formName, nullptr, nullptr, kDialKzModal,
+                                                     windowKind, false, nullptr, false);
+        if (record && !DialKzWindowOf(record)) {
+            DialKzCloseDialog(record, false);
             return nullptr;
         }
-        return dialog;
+        return record;
     }
     bool ModalPass(void* dialog) override {
-        if (!DialKzIsLive(dialog)) return true;
-        return DialKzModalDialog(static_cast<DialKzDialog*>(dialog), nullptr, nullptr);
+        auto* record = static_cast<DialKzRecord*>(dialog);
+        if (!DialKzIsLiveRecord(record)) return true;
+        return DialKzModalDialog(record, nullptr, nullptr, nullptr);
     }
     int32_t DialogResult(void* dialog) override {
-        return DialKzIsLive(dialog) && DialKzIsValidated(static_cast<DialKzDialog*>(dialog)) ? 0
-                                                                                             : 1;
+        auto* record = static_cast<DialKzRecord*>(dialog);
+        if (!DialKzIsLiveRecord(record) || !record->formContext) return 1;
+        return record->formContext->entryDone && !record->formContext->entryCancelled ? 0 : 1;
     }
     void CloseDialog(void* dialog) override {
-        if (DialKzIsLive(dialog)) DialKzCloseDialog(static_cast<DialKzDialog*>(dialog));
+        auto* record = static_cast<DialKzRecord*>(dialog);
+        if (DialKzIsLiveRecord(record)) DialKzCloseDialog(record, false);
     }
 };
 
@@ -37,8 +44,10 @@ DialogsForRunLoops gDialogsForRunLoops;
 
 void InstallFormRunDialogs() {
     SetFormRunDialogs(&gDialogsForRunLoops);
+    InstallDialKzEngine();
 }
 
 void RemoveFormRunDialogs() {
+    RemoveDialKzEngine();
     if (&FormRunDialogs() == &gDialogsForRunLoops) SetFormRunDialogs(nullptr);
 }

@@ -110,12 +110,13 @@ bool VFormContext::LoadFormById(int16_t formId, int16_t methodId, int16_t* error
     fFormId = 0;
     fTableNumber = 0;
     fFormMethodId = methodId;
-    // Built-in dialogs read their forms through the pseudo resource files, whatever the
-    // process's resource mode.
+    // A form by id comes through the pseudo resource files, whatever the process's resource
+    // mode; only a built-in dialog's context reads the application's resources while the
+    // process is in that mode (the dialog engine's dialog-variable mode).
     uint8_t savedMode = 0;
     if (fProcess) {
         savedMode = fProcess->applicationResourcesMode;
-        fProcess->applicationResourcesMode = 0;
+        if (!GetDialogRecord()) fProcess->applicationResourcesMode = 0;
     }
     int16_t loadError = 0;
     FormRecordHandle form = nullptr;
