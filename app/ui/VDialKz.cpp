@@ -491,8 +491,18 @@ VDialKz* VDialKz::FindDialog(intptr_t reference) {
     block.fParam1 = reference;
     SendEngineRequest(-kDialGetUserData, block);
     auto* candidate = reinterpret_cast<VObject*>(block.fParam2);
-    if (!candidate || gDialogList->FindPos(candidate) <= 0) return nullptr;
-    return dynamic_cast<VDialKz*>(candidate);
+    if (candidate && gDialogList->FindPos(candidate) > 0) {
+        auto* dialog = dynamic_cast<VDialKz*>(candidate);
+        if (dialog && dialog->fReference == reference) return dialog;
+    }
+    // The user datum holds 32 bits: a dialog that lives outside the arena (on the stack) is
+    // found by its reference instead.
+    const int32_t count = gDialogList->GetCount();
+    for (int32_t i = 1; i <= count; ++i) {
+        auto* dialog = dynamic_cast<VDialKz*>(gDialogList->GetItem(i));
+        if (dialog && dialog->fReference == reference) return dialog;
+    }
+    return nullptr;
 }
 
 // --- variables and objects ---
@@ -902,7 +912,7 @@ void VDialKz::HandleFormEvent(EventRecord* event, const VString& name, uint8_t f
     }
 }
 
-int32_t VDialKz::FormEventProc(DialKzRecord* record, EventRecord* event, uint8_t* name,
+int32_t VDialKz::FormEventProc(DialKzRecord* record, EventRecord* event, const uint8_t* name,
                                uint8_t formEvent, uint8_t) {
     VDialKz* dialog = FindDialog(reinterpret_cast<intptr_t>(record));
     if (!dialog) return 0;
@@ -976,7 +986,7 @@ void VDialKz::AreaProc(int32_t* reference, const uint8_t* name, const PA_Rect* r
         if (!window) return;
         EngineBlock block;
         std::memset(&block, 0, sizeof block);
-        block.fParam1 = reinterpret_cast<intptr_t>(window);
+        block.fParam2 = reinterpret_cast<intptr_t>(window);
         SendEngineRequest(-kDialFromWindow, block);
         dialog = FindDialog(block.fParam1);
     } else if (reference) {

@@ -110,8 +110,8 @@ constexpr uint8_t kSortAscending = 3;
 constexpr uint8_t kSortDescending = 5;
 
 // The procedures the host calls back. The record is the engine dialog reference.
-using VDialKzFormEventProc = int32_t (*)(DialKzRecord* record, EventRecord* event, uint8_t* name,
-                                         uint8_t formEvent, uint8_t flag);
+using VDialKzFormEventProc = int32_t (*)(DialKzRecord* record, EventRecord* event,
+                                         const uint8_t* name, uint8_t formEvent, uint8_t flag);
 using VDialKzWindowEventProc = int32_t (*)(DialKzRecord* record, EventRecord* event,
                                            WindowRef window);
 
@@ -260,7 +260,7 @@ public:
     void AddTemporaryList(const char* name);
 
     // --- procedures given to the engine ---
-    static int32_t FormEventProc(DialKzRecord* record, EventRecord* event, uint8_t* name,
+    static int32_t FormEventProc(DialKzRecord* record, EventRecord* event, const uint8_t* name,
                                  uint8_t formEvent, uint8_t flag);
     static int32_t EventProc(DialKzRecord* record, EventRecord* event, WindowRef window);
     static void AreaProc(int32_t* reference, const uint8_t* name, const PA_Rect* rect,

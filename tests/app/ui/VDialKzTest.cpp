@@ -226,9 +226,11 @@ TEST_F(DialKzFramework, ConstructionMakesTheEngineDialogAndKeepsItself) {
 TEST_F(DialKzFramework, SharedVariablesAndForgedUserData) {
     VDialKz dialog(nullptr, "TestForm", false);
     EXPECT_EQ(host.requests[0].selector, -kDialNewSharedVariables);
-    // A user datum the list does not hold finds nothing.
+    // A forged user datum is never taken: the dialog is found by its reference, and a
+    // reference no dialog has finds nothing.
     host.userData = 0x4000;
-    EXPECT_EQ(VDialKz::FindDialog(kReference), nullptr);
+    EXPECT_EQ(VDialKz::FindDialog(kReference), &dialog);
+    EXPECT_EQ(VDialKz::FindDialog(0x9999), nullptr);
     EXPECT_EQ(VDialKz::FindDialog(0), nullptr);
 }
 
