@@ -1,0 +1,101 @@
+// The array variables of a dialog on a form: the list objects, pop-up menus, scrollable areas
+// and picture lists of its form show them. Created, set, appended to, read, searched and
+// deleted from here, and text arrays filled from string lists, text lists and menus. The
+// operations work on the dialog's table itself (DialKzGetVariable / DialKzSetVariable of
+// DialKzVariables.h, no switching) and reach the elements through the language's element
+// functions (language/LanguageArrays.h), which check every index against the array.
+//
+// Names are zero-terminated, as in DialKzVariables.h. Element numbers start at 1; element 0
+// exists in every array. A setter given an element number below 0 or above the count appends
+// instead (count + 1); a variable of a kind the operation does not take is left alone. When an
+// element cannot be added (memory) the count stays.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "toolbox/core/ValueCell.h"
+
+struct DialKzRecord;
+
+// The width of the string arrays that DialKzNewArrayString makes (a length byte and 79
+// characters).
+constexpr int16_t kDialKzStringArrayWidth = 80;
+// The most characters DialKzGetArrayString answers.
+constexpr int32_t kDialKzArrayStringMax = 79;
+// The resource kinds the text arrays fill from.
+constexpr ResType kDialKzStringListType = 0x53545223; // 'STR#'
+constexpr ResType kDialKzTextListType = 0x54585423;   // 'TXT#'
+constexpr ResType kDialKzMenuType = 0x4D454E55;       // 'MENU'
+
+// ---- Creation: the previous value is freed, then the variable is an empty array ----
+
+bool DialKzNewArrayString(DialKzRecord* record, const char* name);
+bool DialKzNewArrayText(DialKzRecord* record, const char* name);
+bool DialKzNewArrayLong(DialKzRecord* record, const char* name);
+bool DialKzNewArrayReal(DialKzRecord* record, const char* name);
+bool DialKzNewArrayPicture(DialKzRecord* record, const char* name);
+bool DialKzNewArrayDate(DialKzRecord* record, const char* name);
+bool DialKzNewArrayBoolean(DialKzRecord* record, const char* name);
+
+// ---- Setting an element (or appending) ----
+
+// Text and string arrays; a string array keeps what its width holds.
+void DialKzSetArrayString(DialKzRecord* record, const char* name, int32_t element,
+                          ConstStr255Param value);
+// Text and string arrays: a copy of the handle's text.
+void DialKzSetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text);
+// Real, integer and long arrays; an integer array keeps the low 16 bits.
+void DialKzSetArrayLong(DialKzRecord* record, const char* name, int32_t element, int32_t value);
+// Real, integer and long arrays: set into an integer or long element the value is truncated
+// toward zero, appended it is rounded to the nearest integer (ties to even).
+void DialKzSetArrayReal(DialKzRecord* record, const char* name, int32_t element, double value);
+// Picture arrays: a copy of the handle (null stays null; an entry without picture when the copy
+// fails); the picture it replaces is freed.
+void DialKzSetArrayPicture(DialKzRecord* record, const char* name, int32_t element, Handle picture);
+void DialKzSetArrayDate(DialKzRecord* record, const char* name, int32_t element, int16_t day,
+                        int16_t month, int16_t year);
+void DialKzSetArrayBoolean(DialKzRecord* record, const char* name, int32_t element, bool value);
+
+// Picture arrays: appends a copy of each 'PICT' resource of the ids (an entry without picture
+// for one that is missing or cannot be copied).
+void DialKzSetArrayPictureFromResources(DialKzRecord* record, const char* name, const int16_t* ids,
+                                        int32_t count);
+
+// Array kinds only: the language's element deletion (a position below 1 starts at 1, the count
+// is cut at the end, what the elements own freed).
+void DialKzDeleteArrayElements(DialKzRecord* record, const char* name, int32_t position,
+                               int32_t count);
+
+// ---- Text arrays filled from resources: a new array, element 0 empty ----
+
+// Items 1, 2, ... of the 'STR#' list up to the first empty one (a missing list gives the empty
+// array).
+void DialKzSetArrayFromStringList(DialKzRecord* record, const char* name, int16_t id);
+// Each counted item of the 'TXT#' resource (a missing one leaves the variable alone).
+void DialKzSetArrayFromTextList(DialKzRecord* record, const char* name, int16_t id);
+// One element per item of the menu, installed or loaded from its 'MENU' resource (none: the
+// variable is left alone).
+void DialKzSetArrayFromMenu(DialKzRecord* record, const char* name, int16_t id);
+// By the resource kind ('STR#', 'TXT#' or 'MENU'); another kind changes nothing.
+void DialKzSetArrayTextFromResource(DialKzRecord* record, const char* name, ResType kind,
+                                    int16_t id);
+
+// ---- Reads and searches ----
+
+// The element count; -1 for a variable that is no array.
+int32_t DialKzGetArraySize(DialKzRecord* record, const char* name);
+double DialKzGetArrayReal(DialKzRecord* record, const char* name, int32_t element);
+int32_t DialKzGetArrayLong(DialKzRecord* record, const char* name, int32_t element);
+bool DialKzGetArrayBoolean(DialKzRecord* record, const char* name, int32_t element);
+// out: 256 bytes, at most 79 characters of a text or string element.
+void DialKzGetArrayString(DialKzRecord* record, const char* name, int32_t element, uint8_t* out);
+// The handle is emptied, then takes the text element's characters; false when there is no such
+// element or the handle could not grow.
+bool DialKzGetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text);
+// The first element from start on that holds the value; -1 for none.
+int32_t DialKzFindArrayLong(DialKzRecord* record, const char* name, int32_t value, int32_t start);
+int32_t DialKzFindArrayReal(DialKzRecord* record, const char* name, double value, int32_t start);
+int32_t DialKzFindArrayString(DialKzRecord* record, const char* name, ConstStr255Param value,
+                              int32_t start);

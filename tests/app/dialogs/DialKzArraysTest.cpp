@@ -1,0 +1,308 @@
+// A dialog's array variables: creation, setting and appending per kind, reads, searches,
+// deletion, and the text arrays filled from string lists, text lists and menus of a real
+// resource file.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Menus.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
+#include "dialogs/DialKzArrays.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzVariables.h"
+#include "language/ArrayElements.h"
+#include "language/LanguageArrays.h"
+#include "language/ValueCells.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/VKzVariables.h"
+
+using kztest::PascalText;
+using kztest::PStr;
+
+namespace {
+
+using K = ValueKind;
+
+class DialKzArraysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fProcess.processVariables = new VKzVariables;
+        fSaved = gCurrentProcessRecord;
+        gCurrentProcessRecord = &fProcess;
+        fRecord = DialKzNewDialog(true);
+        ASSERT_NE(nullptr, fRecord);
+    }
+    void TearDown() override {
+        DialKzCloseDialog(fRecord, false);
+        if (fRef > 0) CloseResFile(fRef);
+        gCurrentProcessRecord = fSaved;
+        fProcess.processVariables->Release();
+        fProcess.processVariables = nullptr;
+    }
+    ValueCell Get(const char* name) {
+        ValueCell cell{};
+        DialKzGetVariable(fRecord, name, &cell);
+        return cell;
+    }
+    std::string Text(const char* name, int32_t element) {
+        uint8_t out[256];
+        DialKzGetArrayString(fRecord, name, element, out);
+        return PascalText(out);
+    }
+    std::vector<std::string> Texts(const char* name) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= DialKzGetArraySize(fRecord, name); ++i) {
+            Handle h = NewHandle(0);
+            EXPECT_TRUE(DialKzGetArrayText(fRecord, name, i, h));
+            out.emplace_back(*h, size_t(GetHandleSize(h)));
+            DisposeHandle(h);
+        }
+        return out;
+    }
+    void OpenResources() {
+        const std::string path = fFolder.Path("Dialog.rsrc");
+        ASSERT_EQ(noErr, kzplat::CreateResFileAtPath(path.c_str()));
+        fRef = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+        ASSERT_GT(fRef, 0);
+    }
+    void AddResourceBytes(ResType type, int16_t id, const std::string& bytes) {
+        AddResource(kztest::NewHandleWith(bytes), type, id, PStr(""));
+        ASSERT_EQ(noErr, ResError());
+    }
+
+    taskuser fProcess;
+    taskuser* fSaved = nullptr;
+    DialKzRecord* fRecord = nullptr;
+    kztest::TempFolder fFolder{"dialkz-arrays"};
+    short fRef = -1;
+};
+
+TEST_F(DialKzArraysTest, CreationMakesAnEmptyArrayOfTheKindAndFreesTheOldValue) {
+    DialKzSetText(fRecord, "vList", NewHandle(20));
+    Handle old = Get("vList").uValue.fText.fHandle.get();
+    const struct {
+        bool (*make)(DialKzRecord*, const char*);
+        K kind;
+    } rows[] = {
+        {DialKzNewArrayString, K::kArrayString},   {DialKzNewArrayText, K::kArrayText},
+        {DialKzNewArrayLong, K::kArrayLongint},    {DialKzNewArrayReal, K::kArrayReal},
+        {DialKzNewArrayPicture, K::kArrayPicture}, {DialKzNewArrayDate, K::kArrayDate},
+        {DialKzNewArrayBoolean, K::kArrayBoolean},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(row.make(fRecord, "vList"));
+        const ValueCell cell = Get("vList");
+        EXPECT_EQ(row.kind, cell.fType);
+        EXPECT_EQ(0, cell.uValue.fArray.fNbElements);
+        EXPECT_EQ(0, cell.uValue.fArray.fCurrent);
+        EXPECT_EQ(0, DialKzGetArraySize(fRecord, "vList"));
+    }
+    EXPECT_FALSE(kzplat::IsLiveHandle(old));
+    // The string array is 80 wide: 79 characters are kept.
+    ASSERT_TRUE(DialKzNewArrayString(fRecord, "aNames"));
+    DialKzSetArrayString(fRecord, "aNames", -1, PStr(std::string(100, 'n')));
+    EXPECT_EQ(std::string(79, 'n'), Text("aNames", 1));
+}
+
+TEST_F(DialKzArraysTest, SettingElementZeroAppendingAndTheNumberRules) {
+    ASSERT_TRUE(DialKzNewArrayLong(fRecord, "aLong"));
+    DialKzSetArrayLong(fRecord, "aLong", 0, 5);
+    EXPECT_EQ(0, DialKzGetArraySize(fRecord, "aLong")) << "element 0 is no append";
+    EXPECT_EQ(5, DialKzGetArrayLong(fRecord, "aLong", 0));
+    DialKzSetArrayLong(fRecord, "aLong", 1, 11);  // count + 1 appends
+    DialKzSetArrayLong(fRecord, "aLong", -1, 12); // -1 appends
+    DialKzSetArrayLong(fRecord, "aLong", 9, 13);  // past the count appends
+    DialKzSetArrayLong(fRecord, "aLong", 2, 22);  // sets
+    EXPECT_EQ(3, DialKzGetArraySize(fRecord, "aLong"));
+    EXPECT_EQ(11, DialKzGetArrayLong(fRecord, "aLong", 1));
+    EXPECT_EQ(22, DialKzGetArrayLong(fRecord, "aLong", 2));
+    EXPECT_EQ(13, DialKzGetArrayLong(fRecord, "aLong", 3));
+    // Reals: truncated into an element, rounded (ties to even) when appended.
+    DialKzSetArrayReal(fRecord, "aLong", 1, 2.5);
+    DialKzSetArrayReal(fRecord, "aLong", -1, 2.5);
+    DialKzSetArrayReal(fRecord, "aLong", -1, 3.5);
+    DialKzSetArrayReal(fRecord, "aLong", 2, -2.7);
+    EXPECT_EQ(2, DialKzGetArrayLong(fRecord, "aLong", 1));
+    EXPECT_EQ(-2, DialKzGetArrayLong(fRecord, "aLong", 2));
+    EXPECT_EQ(2, DialKzGetArrayLong(fRecord, "aLong", 4));
+    EXPECT_EQ(4, DialKzGetArrayLong(fRecord, "aLong", 5));
+    ASSERT_TRUE(DialKzNewArrayReal(fRecord, "aReal"));
+    DialKzSetArrayReal(fRecord, "aReal", -1, 2.5);
+    DialKzSetArrayLong(fRecord, "aReal", -1, 7);
+    EXPECT_DOUBLE_EQ(2.5, DialKzGetArrayReal(fRecord, "aReal", 1));
+    EXPECT_DOUBLE_EQ(7.0, DialKzGetArrayReal(fRecord, "aReal", 2));
+    // Kinds the operation does not take are left alone.
+    DialKzSetArrayString(fRecord, "aLong", -1, PStr("text"));
+    DialKzSetArrayLong(fRecord, "aNames", -1, 1);
+    DialKzSetLong(fRecord, "vScalar", 3);
+    DialKzSetArrayLong(fRecord, "vScalar", -1, 1);
+    EXPECT_EQ(5, DialKzGetArraySize(fRecord, "aLong"));
+    EXPECT_EQ(-1, DialKzGetArraySize(fRecord, "aNames"));
+    EXPECT_EQ(K::kLongint, Get("vScalar").fType);
+}
+
+TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
+    ASSERT_TRUE(DialKzNewArrayText(fRecord, "aText"));
+    DialKzSetArrayString(fRecord, "aText", -1, PStr("one"));
+    Handle two = kztest::NewHandleWith(std::string("two"));
+    DialKzSetArrayText(fRecord, "aText", -1, two);
+    DialKzSetArrayText(fRecord, "aText", 1, two);
+    EXPECT_EQ((std::vector<std::string>{"two", "two"}), Texts("aText"));
+    EXPECT_TRUE(kzplat::IsLiveHandle(two)) << "the text is copied";
+    DisposeHandle(two);
+
+    ASSERT_TRUE(DialKzNewArrayDate(fRecord, "aDate"));
+    DialKzSetArrayDate(fRecord, "aDate", -1, 1, 2, 2003);
+    DialKzSetArrayDate(fRecord, "aDate", 1, 4, 5, 2006);
+    ValueCell dates = Get("aDate");
+    ASSERT_EQ(1, dates.uValue.fArray.fNbElements);
+    ValueCell element{};
+    GetArrayElement(dates, 1, -1, false, &element);
+    EXPECT_EQ(4, element.uValue.fDate.fDay);
+    EXPECT_EQ(2006, element.uValue.fDate.fYear);
+
+    ASSERT_TRUE(DialKzNewArrayBoolean(fRecord, "aBool"));
+    for (int i = 0; i < 10; ++i)
+        DialKzSetArrayBoolean(fRecord, "aBool", -1, i % 3 == 0);
+    DialKzSetArrayBoolean(fRecord, "aBool", 2, true);
+    EXPECT_EQ(10, DialKzGetArraySize(fRecord, "aBool"));
+    const bool expected[] = {true, true, false, true, false, false, true, false, false, true};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(expected[i], DialKzGetArrayBoolean(fRecord, "aBool", i + 1)) << i;
+
+    ASSERT_TRUE(DialKzNewArrayPicture(fRecord, "aPict"));
+    Handle picture = NewHandle(16);
+    DialKzSetArrayPicture(fRecord, "aPict", -1, picture);
+    DialKzSetArrayPicture(fRecord, "aPict", -1, nullptr);
+    ValueCell pictures = Get("aPict");
+    ASSERT_EQ(2, pictures.uValue.fArray.fNbElements);
+    ValueCell first{};
+    GetArrayElement(pictures, 1, -1, false, &first);
+    Handle stored = first.uValue.fPicture.fHandle.get();
+    ASSERT_NE(nullptr, stored);
+    EXPECT_NE(picture, stored) << "a copy";
+    // Replacing the picture frees the one it replaces.
+    DialKzSetArrayPicture(fRecord, "aPict", 1, picture);
+    EXPECT_FALSE(kzplat::IsLiveHandle(stored));
+    DisposeHandle(picture);
+}
+
+TEST_F(DialKzArraysTest, DeletionAndSearches) {
+    ASSERT_TRUE(DialKzNewArrayLong(fRecord, "aLong"));
+    for (int32_t v = 1; v <= 12; ++v)
+        DialKzSetArrayLong(fRecord, "aLong", -1, v * 10);
+    EXPECT_EQ(12, DialKzGetArraySize(fRecord, "aLong"));
+    EXPECT_EQ(5, DialKzFindArrayLong(fRecord, "aLong", 50, 1));
+    EXPECT_EQ(-1, DialKzFindArrayLong(fRecord, "aLong", 50, 6));
+    EXPECT_EQ(-1, DialKzFindArrayLong(fRecord, "aLong", 55, 1));
+    DialKzDeleteArrayElements(fRecord, "aLong", 0, 2); // below 1 starts at 1
+    EXPECT_EQ(10, DialKzGetArraySize(fRecord, "aLong"));
+    EXPECT_EQ(30, DialKzGetArrayLong(fRecord, "aLong", 1));
+    DialKzDeleteArrayElements(fRecord, "aLong", 9, 100); // cut at the end
+    EXPECT_EQ(8, DialKzGetArraySize(fRecord, "aLong"));
+    EXPECT_EQ(100, DialKzGetArrayLong(fRecord, "aLong", 8));
+
+    ASSERT_TRUE(DialKzNewArrayReal(fRecord, "aReal"));
+    DialKzSetArrayReal(fRecord, "aReal", -1, 1.5);
+    DialKzSetArrayReal(fRecord, "aReal", -1, 2.5);
+    EXPECT_EQ(2, DialKzFindArrayReal(fRecord, "aReal", 2.5, 1));
+
+    ASSERT_TRUE(DialKzNewArrayText(fRecord, "aText"));
+    for (const char* t : {"alpha", "beta", "gamma", "beta"})
+        DialKzSetArrayString(fRecord, "aText", -1, PStr(t));
+    EXPECT_EQ(2, DialKzFindArrayString(fRecord, "aText", PStr("beta"), 1));
+    EXPECT_EQ(4, DialKzFindArrayString(fRecord, "aText", PStr("beta"), 3));
+    EXPECT_EQ(-1, DialKzFindArrayString(fRecord, "aText", PStr("delta"), 1));
+    // Deleting texts frees what they owned.
+    DialKzDeleteArrayElements(fRecord, "aText", 2, 2);
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta"}), Texts("aText"));
+    // A variable that is no array: nothing.
+    DialKzSetLong(fRecord, "vScalar", 3);
+    DialKzDeleteArrayElements(fRecord, "vScalar", 1, 1);
+    EXPECT_EQ(3, DialKzGetLong(fRecord, "vScalar"));
+    EXPECT_EQ(-1, DialKzGetArraySize(fRecord, "vMissing"));
+}
+
+std::string StringList(const std::vector<std::string>& items) {
+    std::string bytes;
+    bytes += char(items.size() >> 8);
+    bytes += char(items.size() & 0xFF);
+    for (const std::string& item : items) {
+        bytes += char(item.size());
+        bytes += item;
+    }
+    return bytes;
+}
+
+std::string MenuResource(int16_t id, const std::string& title,
+                         const std::vector<std::string>& items) {
+    std::string bytes;
+    bytes += char(id >> 8);
+    bytes += char(id & 0xFF);
+    bytes += std::string(12, '\0'); // width, height, definition, filler, enable flags
+    bytes += char(title.size());
+    bytes += title;
+    for (const std::string& item : items) {
+        bytes += char(item.size());
+        bytes += item;
+        bytes += std::string(4, '\0');
+    }
+    bytes += '\0';
+    return bytes;
+}
+
+TEST_F(DialKzArraysTest, TextArraysFillFromResources) {
+    OpenResources();
+    AddResourceBytes(kDialKzStringListType, 300, StringList({"red", "green", "", "blue"}));
+    AddResourceBytes(kDialKzTextListType, 301,
+                     std::string("\x00\x02"
+                                 "ab\0cd\0",
+                                 8));
+    AddResourceBytes(kDialKzTextListType, 302,
+                     std::string("\x00\x03"
+                                 "xyz\0\0q",
+                                 8));
+    AddResourceBytes(kDialKzMenuType, 303, MenuResource(303, "Edit", {"Cut", "Copy", "Paste"}));
+    struct Row {
+        ResType kind;
+        int16_t id;
+        std::vector<std::string> expected; // the variable before: {"keep"}
+    };
+    const Row rows[] = {
+        {kDialKzStringListType, 300, {"red", "green"}}, // up to the first empty item
+        {kDialKzStringListType, 999, {}},               // a missing list: the empty array
+        {kDialKzTextListType, 301, {"a", "c"}},
+        // An empty item gives the empty element; a zero byte past the end ends the scan.
+        {kDialKzTextListType, 302, {"xy", ""}},
+        {kDialKzTextListType, 999, {"keep"}}, // missing: the variable is left alone
+        {kDialKzMenuType, 303, {"Cut", "Copy", "Paste"}},
+        {kDialKzMenuType, 999, {"keep"}},
+        {0x50494354, 300, {"keep"}}, // another kind changes nothing
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(DialKzNewArrayText(fRecord, "aFill"));
+        DialKzSetArrayString(fRecord, "aFill", -1, PStr("keep"));
+        DialKzSetArrayTextFromResource(fRecord, "aFill", row.kind, row.id);
+        EXPECT_EQ(row.expected, Texts("aFill")) << row.id;
+        EXPECT_EQ(K::kArrayText, Get("aFill").fType);
+        EXPECT_EQ("", Text("aFill", 0)) << "element 0 stays empty";
+    }
+    // An installed menu is read as it is now.
+    MenuRef menu = NewMenu(304, PStr("Tools"));
+    AppendMenu(menu, PStr("First"));
+    AppendMenu(menu, PStr("Second"));
+    InsertMenu(menu, 0);
+    DialKzSetArrayFromMenu(fRecord, "aFill", 304);
+    EXPECT_EQ((std::vector<std::string>{"First", "Second"}), Texts("aFill"));
+    DeleteMenu(304);
+    DisposeMenu(menu);
+}
+
+} // namespace
