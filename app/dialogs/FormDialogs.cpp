@@ -1,5 +1,6 @@
 #include "dialogs/FormDialogs.h"
 
+#include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
@@ -61,9 +62,11 @@ void InstallDialogs() {
     InstallStorageListServices();
     InstallFormChoiceLists();
     InstallIndexDialogs();
+    InstallDialKzSelectorServices();
 }
 
 void RemoveDialogs() {
+    RemoveDialKzSelectorServices();
     RemoveIndexDialogs();
     RemoveFormChoiceLists();
     RemoveStorageListServices();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pluginhost/DialogSelectorHandlers.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VDebugLogger.h"
 #include "shell/globals/MemoryHelpers.h"
@@ -181,6 +182,109 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {kEngineReadKeyboardMapping}, ReadKeyboardMappingOp);
     Serve(table, {kEngineDisposeKeyboardMapping}, DisposeKeyboardMappingOp);
     Serve(table, {kEngineGetLastKeyEvent}, GetLastKeyEvent);
+
+    // Dialogs on host forms, their variables, objects and arrays.
+    Serve(table, {200}, dialogsel::NewDialogOp);
+    Serve(table, {449}, dialogsel::NewSharedDialogOp);
+    Serve(table, {202}, dialogsel::CloseDialogOp);
+    Serve(table, {336}, dialogsel::CloseDialogOp);
+    Serve(table, {359}, dialogsel::SaveAndCloseWindowOp);
+    Serve(table, {363}, dialogsel::CloseWindowOp);
+    Serve(table, {381}, dialogsel::HandleEventEndedOp);
+    Serve(table, {216}, dialogsel::RestoreVariablesOp);
+    Serve(table, {226}, dialogsel::BeginUpdateVariablesOp);
+    Serve(table, {227}, dialogsel::EndUpdateVariablesOp);
+    Serve(table, {233}, dialogsel::GotoPageOp);
+    Serve(table, {234}, dialogsel::GetCurrentPageOp);
+    Serve(table, {258}, dialogsel::SetUserDataOp);
+    Serve(table, {259}, dialogsel::GetUserDataOp);
+    Serve(table, {261}, dialogsel::DialogOfWindowOp);
+    Serve(table, {262}, dialogsel::WindowOfDialogOp);
+    Serve(table, {394}, dialogsel::AllowXResizeOp);
+    Serve(table, {395}, dialogsel::AllowYResizeOp);
+    Serve(table, {405}, dialogsel::GetLastObjectOp);
+    Serve(table, {409}, dialogsel::SetTimerOp);
+    Serve(table, {425}, dialogsel::CancelValidateOp);
+    Serve(table, {515}, dialogsel::ActiveTextOp);
+    Serve(table, {220}, dialogsel::AboutOp);
+    Serve(table, {249}, dialogsel::AlertOp);
+    Serve(table, {250}, dialogsel::ConfirmOp);
+    Serve(table, {204}, dialogsel::SetEnableOp);
+    Serve(table, {251}, dialogsel::SetEnterableOp);
+    Serve(table, {232}, dialogsel::ShowHideVariableOp);
+    Serve(table, {337}, dialogsel::ShowHideObjectOp);
+    Serve(table, {340}, dialogsel::SetObjectTitleOp);
+    Serve(table, {341}, dialogsel::UpdateObjectTitleOp);
+    Serve(table, {329}, dialogsel::SetEntryFilterOp);
+    Serve(table, {330}, dialogsel::SetDisplayFormatOp);
+    Serve(table, {393}, dialogsel::SetVariableRectOp);
+    Serve(table, {416}, dialogsel::GotoVariableOp);
+    Serve(table, {428}, dialogsel::HighlightTextOp);
+    Serve(table, {214}, dialogsel::NameEqualsOp);
+    Serve(table, {447}, dialogsel::IsEnabledOp);
+    Serve(table, {406}, dialogsel::SetObjectPairOp);
+    Serve(table, {260}, dialogsel::Set3StatesCheckBoxOp);
+    Serve(table, {205}, dialogsel::GetVariableOp);
+    Serve(table, {206}, dialogsel::SetVariableOp);
+    Serve(table, {207}, dialogsel::GetLongOp);
+    Serve(table, {208}, dialogsel::SetLongOp);
+    Serve(table, {209}, dialogsel::GetRealOp);
+    Serve(table, {210}, dialogsel::SetRealOp);
+    Serve(table, {211}, dialogsel::GetStringOp);
+    Serve(table, {212}, dialogsel::SetStringOp);
+    Serve(table, {230}, dialogsel::SetDateOp);
+    Serve(table, {231}, dialogsel::GetDateOp);
+    Serve(table, {338}, dialogsel::SetTimeOp);
+    Serve(table, {339}, dialogsel::GetTimeOp);
+    Serve(table, {308}, dialogsel::SetTextOp);
+    Serve(table, {309}, dialogsel::GetTextOp);
+    Serve(table, {213}, dialogsel::SetPictureHandleOp);
+    Serve(table, {228}, dialogsel::NewArrayStringOp);
+    Serve(table, {331}, dialogsel::NewArrayTextOp);
+    Serve(table, {239}, dialogsel::NewArrayLongOp);
+    Serve(table, {327}, dialogsel::NewArrayRealOp);
+    Serve(table, {245}, dialogsel::NewArrayPictureOp);
+    Serve(table, {587}, dialogsel::NewArrayDateOp);
+    Serve(table, {589}, dialogsel::NewArrayBooleanOp);
+    Serve(table, {229}, dialogsel::SetArrayStringOp);
+    Serve(table, {332}, dialogsel::SetArrayTextOp);
+    Serve(table, {240}, dialogsel::SetArrayLongOp);
+    Serve(table, {328}, dialogsel::SetArrayRealOp);
+    Serve(table, {246}, dialogsel::SetArrayPictureOp);
+    Serve(table, {247}, dialogsel::SetArrayPictureFromResourcesOp);
+    Serve(table, {588}, dialogsel::SetArrayDateOp);
+    Serve(table, {590}, dialogsel::SetArrayBooleanOp);
+    Serve(table, {218}, dialogsel::GetArrayStringOp);
+    Serve(table, {333}, dialogsel::GetArrayTextOp);
+    Serve(table, {219}, dialogsel::GetArrayLongOp);
+    Serve(table, {217}, dialogsel::GetArrayRealOp);
+    Serve(table, {594}, dialogsel::GetArrayBooleanOp);
+    Serve(table, {242}, dialogsel::GetArraySizeOp);
+    Serve(table, {243}, dialogsel::DeleteArrayElementsOp);
+    Serve(table, {224}, dialogsel::SetArrayFromTableListOp);
+    Serve(table, {225}, dialogsel::SetArrayFromFieldListOp);
+    Serve(table, {241}, dialogsel::SetArrayFromTextOp);
+    Serve(table, {236}, dialogsel::DisposeHListOp);
+    Serve(table, {201}, dialogsel::OpenDialogOp);
+    Serve(table, {203}, dialogsel::ModalStepOp);
+    Serve(table, {385}, dialogsel::HandleEventOp);
+    Serve(table, {358}, dialogsel::InstallModelessOp);
+    Serve(table, {448}, dialogsel::CloseModelessOp);
+    Serve(table, {215}, dialogsel::SaveVariablesOp);
+    Serve(table, {221}, dialogsel::SetAreaHandlerOp);
+    Serve(table, {222}, dialogsel::GetVariableRectOp);
+    Serve(table, {223}, dialogsel::SetArrayFromResourceOp);
+    Serve(table, {244}, dialogsel::RedrawExternalAreaOp);
+    Serve(table, {252}, dialogsel::SetMinOp);
+    Serve(table, {253}, dialogsel::SetMaxOp);
+    Serve(table, {396}, dialogsel::GetLimitsOp);
+    Serve(table, {397}, dialogsel::SetWindowSizeOp);
+    Serve(table, {398}, dialogsel::FindArrayLongOp);
+    Serve(table, {399}, dialogsel::FindArrayRealOp);
+    Serve(table, {516}, dialogsel::FindArrayStringOp);
+    Serve(table, {360}, dialogsel::DispatchEventOp);
+    Serve(table, {361}, dialogsel::WaitNextEventOp);
+    Serve(table, {379}, dialogsel::NewWindowOp);
     return table;
 }
 
