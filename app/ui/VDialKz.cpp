@@ -131,7 +131,7 @@ VDialKz::VDialKz(VFrame* owner, const char* formName, bool ownVariables) : fOwne
     fReference = block.fParam1;
     block = NewRequest();
     block.fParam1 = fReference;
-    block.fParam2 = reinterpret_cast<intptr_t>(this);
+    block.fParam2 = static_cast<intptr_t>(ToRef32(this));
     Send(-kDialSetUserData, block);
     if (gDialogList) gDialogList->Add(this);
 }
@@ -490,7 +490,8 @@ VDialKz* VDialKz::FindDialog(intptr_t reference) {
     std::memset(&block, 0, sizeof block);
     block.fParam1 = reference;
     SendEngineRequest(-kDialGetUserData, block);
-    auto* candidate = reinterpret_cast<VObject*>(block.fParam2);
+    // The user datum is 32 bits wide: the arena address of the dialog.
+    auto* candidate = static_cast<VObject*>(FromRef32(static_cast<uint32_t>(block.fParam2)));
     if (candidate && gDialogList->FindPos(candidate) > 0) {
         auto* dialog = dynamic_cast<VDialKz*>(candidate);
         if (dialog && dialog->fReference == reference) return dialog;

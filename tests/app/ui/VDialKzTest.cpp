@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VChainList.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/EngineCallback.h"
@@ -210,12 +211,21 @@ protected:
 TEST_F(DialKzFramework, ConstructionMakesTheEngineDialogAndKeepsItself) {
     Owner owner;
     {
-        Probe dialog(&owner);
+        auto* dialog = new Probe(&owner);
         EXPECT_EQ(Selectors(), (std::vector<int32_t>{-kDialNewOwnVariables, -kDialSetUserData}));
-        EXPECT_EQ(dialog.GetReference(), kReference);
-        EXPECT_EQ(host.userData, reinterpret_cast<intptr_t>(&dialog));
-        EXPECT_EQ(VDialKz::FindDialog(kReference), &dialog);
+        EXPECT_EQ(dialog->GetReference(), kReference);
+        // The user datum is the dialog's 32-bit arena address.
+        EXPECT_EQ(host.userData, static_cast<intptr_t>(ToRef32(dialog)));
+        EXPECT_NE(host.userData, 0);
+        EXPECT_EQ(VDialKz::FindDialog(kReference), dialog);
         EXPECT_EQ(gDialogList->GetCount(), 1);
+        delete dialog;
+    }
+    {
+        // A dialog outside the arena sends 0 and is found by its reference.
+        Probe dialog(&owner);
+        EXPECT_EQ(host.userData, 0);
+        EXPECT_EQ(VDialKz::FindDialog(kReference), &dialog);
     }
     EXPECT_EQ(Last(-kDialDispose)->fParam1, kReference);
     EXPECT_EQ(gDialogList->GetCount(), 0);
