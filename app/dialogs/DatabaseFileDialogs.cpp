@@ -10,9 +10,9 @@
 #include "dbfiles/DbFilesDialogs.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
-#include "shell/windows/MessageAlerts.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/services/StorageErrors.h"
 
 namespace {

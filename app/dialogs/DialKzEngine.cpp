@@ -579,6 +579,10 @@ bool DialKzHandleEvent(DialKzRecord* record, EventRecord* event, unsigned char* 
     HandleFormWindowEvent(context, &handled);
     SetPort(kept);
     if (!Live(record)) return true;
+    if (record->cancelValidated) {
+        CopyName(context->dialogObjectName, kDialKzCancelValidateName, 31);
+        record->cancelValidated = 0;
+    }
     CopyName(objectName, context->dialogObjectName, 31);
     if (hit) *hit = context->dialogObjectName[0] != 0 || (context->entryCancelled && !windowEvent);
     record->currentEvent = nullptr;
@@ -609,22 +613,28 @@ bool DialKzModalDialog(DialKzRecord* record, unsigned char* objectName, bool* ca
     InstallDialogMenus(record);
     context->entryDone = 0;
     context->entryCancelled = 0;
+    record->cancelValidated = 0;
     record->idleSince = TickCount();
     bool hit = false;
+    // A press posted and not yet ended by its mouse-up.
+    bool pressing = false;
     EventRecord event{};
     Str31 name = {0};
     while (!hit) {
         if (gCurrentProcessRecord && gCurrentProcessRecord->abort) {
             DialKzCancelValidate(record, true);
+            record->cancelValidated = 0;
             CopyName(name, kDialKzCancelValidateName, 31);
             break;
         }
         Rect before{};
         GetPortBounds(GetWindowPort(context->window), &before);
         // A waiting step with a press scripted for its form gets the press first.
-        PostNextPress(record);
+        if (!pressing) pressing = PostNextPress(record);
         WaitForEvent(record, &event);
         if (IsInput(event.what)) record->idleSince = TickCount();
+        // The press's tracking takes its mouse-up, or the mouse-up comes as an event of its own.
+        if (event.what == mouseDown || event.what == mouseUp) pressing = false;
         int32_t result = 0;
         if (DialKzDispatchEvent(&event, &result)) continue;
         if (!DialKzHandleEvent(record, &event, name, &hit, callback)) {
@@ -638,9 +648,12 @@ bool DialKzModalDialog(DialKzRecord* record, unsigned char* objectName, bool* ca
             hit = true;
             CopyName(name, kDialKzResizedName, 31);
         }
-        if (!hit && event.what == kDialKzIdleEvent && !context->entryDone &&
-            DialKzCountScriptedPresses(record->name) == 0 && EndUnscriptedWait(record, TickCount()))
+        if (!hit && !pressing && event.what == kDialKzIdleEvent && !context->entryDone &&
+            DialKzCountScriptedPresses(record->name) == 0 &&
+            EndUnscriptedWait(record, TickCount())) {
             CopyName(name, context->dialogObjectName, 31);
+            record->cancelValidated = 0;
+        }
         if (context->entryDone) hit = true;
     }
     if (context->entryDone) RemoveDialogMenus(record);
@@ -966,6 +979,7 @@ void DialKzCancelValidate(DialKzRecord* record, bool cancelled) {
     context->entryDone = 1;
     context->entryCancelled = cancelled ? 1 : 0;
     CopyName(context->dialogObjectName, kDialKzCancelValidateName, 31);
+    record->cancelValidated = 1;
 }
 
 void DialKzSetHeadlessDefault(DialKzRecord* record, bool accepts) {

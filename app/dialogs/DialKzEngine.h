@@ -121,6 +121,9 @@ struct DialKzRecord {
     uint8_t headlessAccepts;
     // Ticks the modal step has waited without input, for the headless rule.
     uint32_t idleSince;
+    // Set by DialKzCancelValidate until the event being handled reports it (the form's own
+    // restoring of the hit name after a call-back does not hide it).
+    uint8_t cancelValidated;
 };
 
 // Whether the pointer is a record the engine made and has not freed; a save record likewise.

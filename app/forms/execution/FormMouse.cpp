@@ -181,11 +181,9 @@ void ContentClick(saisierec* context, const EventRecord& click) {
         SetPort(saved);
         return;
     }
-    if (VFormObject* object = context->FindObjectAt(local, true)) {
-        EventRecord event = click;
-        event.where = local;
-        object->TrackMouse(event);
-    }
+    // The object is found at the window point; its tracking takes the click as it came, in
+    // global coordinates, and finds the window point itself.
+    if (VFormObject* object = context->FindObjectAt(local, true)) object->TrackMouse(click);
     SetPort(saved);
 }
 

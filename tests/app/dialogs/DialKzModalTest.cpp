@@ -1,0 +1,269 @@
+// Dialogs on the application's forms and on the fixture form, opened in windows and run by the
+// modal step: scripted presses take the whole event path (the press, the button's action, the
+// form events and the engine's call-back); the hit, ended and cancelled answers; a resize ends
+// a step with "+++"; form event 17 gives no hit; a form that does not exist opens nothing.
+#include <gtest/gtest.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/Test.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "DialKzFixture.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
+#include "forms/execution/saisierec.h"
+#include "shell/processes/ProcessRecords.h"
+
+namespace {
+
+using kztest::PascalText;
+using kztest::PStr;
+
+class DialKzModalTest : public kztest::DialKzFixture {};
+
+std::string Hit(const unsigned char* name) {
+    return PascalText(name);
+}
+
+TEST_F(DialKzModalTest, PressingAcceptOnTheQuitConfirmationEndsItAccepted) {
+    DialKzRecord* dialog =
+        DialKzOpenDialog("areyousur", nullptr, kDialKzModal, 5, false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_NE(nullptr, DialKzWindowOf(dialog));
+    EXPECT_TRUE(IsWindowVisible(DialKzWindowOf(dialog)));
+    EXPECT_EQ(dialog, DialKzFromWindow(DialKzWindowOf(dialog)));
+    EXPECT_EQ(0, dialog->closed);
+    EXPECT_EQ("areyousur", PascalText(dialog->name));
+    // The opening gives the process its own variables back.
+    EXPECT_EQ("000", std::to_string(fProcess->dialogFlags2[0]) +
+                         std::to_string(fProcess->dialogFlags2[1]) +
+                         std::to_string(fProcess->dialogFlags2[2]));
+    EXPECT_NE(dialog->variables, fProcess->processVariables);
+
+    DialKzScriptPress("areyousur", "bAccept");
+    unsigned char name[32];
+    bool cancelled = true;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_EQ("bAccept", Hit(name));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(0, DialKzCountScriptedPresses(PStr("areyousur")));
+    DialKzCloseDialog(dialog, false);
+    EXPECT_FALSE(DialKzIsLiveRecord(dialog));
+}
+
+TEST_F(DialKzModalTest, ScriptedPressesGiveEachHitAndTheActionsEndTheDialog) {
+    const struct {
+        std::vector<const char*> presses;
+        std::vector<std::string> hits; // one per modal step
+        bool ended;
+        bool cancelled;
+    } rows[] = {
+        {{"bOK"}, {"bOK"}, true, false},
+        {{"bCancel"}, {"bCancel"}, true, true},
+        {{"bAdd", "bOK"}, {"bAdd", "bOK"}, true, false},
+        {{"cOption", "bAdd", "bCancel"}, {"cOption", "bAdd", "bCancel"}, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hits.back());
+        DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal,
+                                                5, false, nullptr, false);
+        ASSERT_NE(nullptr, dialog);
+        for (const char* press : row.presses)
+            DialKzScriptPress(kztest::kDialKzFixtureForm, press);
+        std::vector<std::string> hits;
+        bool ended = false;
+        bool cancelled = false;
+        while (!ended && hits.size() < row.hits.size()) {
+            unsigned char name[32];
+            ended = DialKzModalDialog(dialog, name, &cancelled, nullptr);
+            hits.push_back(Hit(name));
+        }
+        EXPECT_EQ(row.hits, hits);
+        EXPECT_EQ(row.ended, ended);
+        EXPECT_EQ(row.cancelled, cancelled);
+        DialKzCloseDialog(dialog, false);
+    }
+}
+
+// The check box's value and the text variable live in the dialog's variables, which the caller
+// reaches by switching to them.
+TEST_F(DialKzModalTest, ThePressedCheckBoxSetsTheDialogsVariable) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "cOption");
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bOK");
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_FALSE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_EQ("cOption", Hit(name));
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_EQ(-1, ProcessLong("cOption"));
+    DialKzSaveRecord save;
+    DialKzSaveVariables(dialog, &save);
+    EXPECT_EQ(1, ProcessLong("cOption"));
+    DialKzRestoreVariables(dialog, &save);
+    DialKzCloseDialog(dialog, false);
+}
+
+TEST_F(DialKzModalTest, AFormThatDoesNotExistAnswersNullAndLeavesTheVariablesUntouched) {
+    SetProcessLong("vKept", 5);
+    VKzVariables* const table = fProcess->processVariables;
+    EXPECT_EQ(nullptr,
+              DialKzOpenDialog("NoSuchForm", nullptr, kDialKzModal, 5, false, nullptr, false));
+    EXPECT_EQ(table, fProcess->processVariables);
+    EXPECT_EQ(5, ProcessLong("vKept"));
+    EXPECT_EQ(0, fProcess->dialogFlags2[0]);
+    EXPECT_EQ(0, DialKzOpenNesting());
+}
+
+// The engine's call-back hears the form events; a callback that cancels ends the step even
+// without a name; the close event gives no hit.
+TEST_F(DialKzModalTest, TheCallbackHearsTheFormEventsAndOnlyTheSixEventsGiveAHit) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    auto callback = [](DialKzRecord*, EventRecord*, const unsigned char* object, uint8_t event,
+                       uint8_t) -> int32_t {
+        heard.push_back(std::to_string(event) + ":" + PascalText(object));
+        return 0;
+    };
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_FALSE(DialKzModalDialog(dialog, name, &cancelled, callback));
+    EXPECT_EQ("bAdd", Hit(name));
+    bool sawClick = false;
+    for (const std::string& h : heard)
+        sawClick = sawClick || h == "4:bAdd";
+    EXPECT_TRUE(sawClick) << ::testing::PrintToString(heard);
+
+    // Event 17 (the close) runs the call-back but leaves no hit behind.
+    heard.clear();
+    EventRecord close{};
+    close.what = 17;
+    bool hit = true;
+    dialog->formContext->dialogObjectName[0] = 0;
+    EXPECT_TRUE(DialKzHandleEvent(dialog, &close, name, &hit, callback));
+    EXPECT_FALSE(hit);
+    EXPECT_EQ("", Hit(name));
+    DialKzCloseDialog(dialog, false);
+}
+
+TEST_F(DialKzModalTest, AResizeDuringAStepEndsItWithThePlusName) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    static WindowRef window = nullptr;
+    window = DialKzWindowOf(dialog);
+    auto callback = [](DialKzRecord*, EventRecord* event, const unsigned char*, uint8_t,
+                       uint8_t) -> int32_t {
+        if (event->what == kDialKzIdleEvent) SizeWindow(window, 400, 260, true);
+        return 0;
+    };
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_FALSE(DialKzModalDialog(dialog, name, &cancelled, callback));
+    EXPECT_EQ("+++", Hit(name));
+    EXPECT_FALSE(cancelled);
+    DialKzCloseDialog(dialog, false);
+}
+
+TEST_F(DialKzModalTest, CancelValidateEndsTheNextStepAndAnAbortEndsItCancelled) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    // A callback that validates on the first idle: the step ends with "+" and not cancelled.
+    auto validate = [](DialKzRecord* record, EventRecord* event, const unsigned char*, uint8_t,
+                       uint8_t) -> int32_t {
+        if (event->what == kDialKzIdleEvent) DialKzCancelValidate(record, false);
+        return 0;
+    };
+    unsigned char name[32];
+    bool cancelled = true;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, validate));
+    EXPECT_EQ("+", Hit(name));
+    EXPECT_FALSE(cancelled);
+
+    fProcess->abort = 1;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_TRUE(cancelled);
+    fProcess->abort = 0;
+    DialKzCloseDialog(dialog, false);
+}
+
+TEST_F(DialKzModalTest, AModalDialogWaitingWithNothingScriptedIsReportedWithItsVariables) {
+    sExpectUnscripted = true;
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(1u, sUnscripted.size());
+    EXPECT_EQ(0u, sUnscripted[0].find("DialFixture: ")) << sUnscripted[0];
+    EXPECT_NE(std::string::npos, sUnscripted[0].find("cOption")) << sUnscripted[0];
+    DialKzCloseDialog(dialog, false);
+}
+
+// Headless, without a script and without the handler: after 600 ticks of the virtual clock a
+// dialog ends cancelled, one marked as an alert with its default (accepted).
+TEST_F(DialKzModalTest, HeadlessADialogThatWaitedSixHundredTicksEnds) {
+    DialKzSetUnscriptedHandler(nullptr);
+    for (const bool alert : {false, true}) {
+        SCOPED_TRACE(alert);
+        DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal,
+                                                5, false, nullptr, false);
+        ASSERT_NE(nullptr, dialog);
+        DialKzSetHeadlessDefault(dialog, alert);
+        const uint32_t start = TickCount();
+        unsigned char name[32];
+        bool cancelled = !alert;
+        EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+        EXPECT_EQ(!alert, cancelled);
+        EXPECT_GE(TickCount() - start, kDialKzHeadlessWaitTicks);
+        DialKzCloseDialog(dialog, false);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The fixture dialog as it opens, drawn with box glyphs: its first page with the text
+// variable, the check box, "bAdd" and the Cancel and OK buttons.
+TEST_F(DialKzModalTest, TheOpenFixtureDialogMatchesItsGolden) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    WindowRef window = DialKzWindowOf(dialog);
+    ASSERT_NE(nullptr, window);
+    EventRecord update{};
+    update.what = updateEvt;
+    update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
+    unsigned char name[32];
+    bool hit = true;
+    EXPECT_TRUE(DialKzHandleEvent(dialog, &update, name, &hit, nullptr));
+    EXPECT_FALSE(hit);
+    kztest::TempFolder temp("dialkzpng");
+    const std::string path = temp.Path("dialkz_fixture_open.png");
+    ASSERT_EQ(noErr, kzplat::WritePortPNG(GetWindowPort(window), path.c_str()));
+    if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+        kztest::WriteFileBytes(std::string(out) + "/dialkz_fixture_open.png",
+                               kztest::ReadFileBytes(path));
+    EXPECT_EQ(
+        kztest::ReadFileBytes(path),
+        kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/dialkz_fixture_open.png"));
+    DialKzCloseDialog(dialog, false);
+}
+
+} // namespace
