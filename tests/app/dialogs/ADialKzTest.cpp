@@ -16,6 +16,7 @@
 #include "dialogs/ADialKz.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
+#include "dialogs/DialKzVariables.h"
 #include "shell/processes/ProcessRecords.h"
 
 namespace {
@@ -160,6 +161,17 @@ TEST_F(ADialKzTest, FormEvent17SuppressesThatPassesHit) {
     EXPECT_EQ(dialog.log,
               (std::vector<std::string>{"before", "init", "hit:bAdd", "hit:bOK:e", "ended:ok"}));
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ADialKzTest, ObjectHitHearsTheCurrentPage) {
+    Press("bAdd");
+    Press("bOK"); // on every page
+    FixtureDialog dialog;
+    dialog.onHit = [](FixtureDialog& d, const std::string& name, bool&) {
+        if (name == "bAdd") DialKzGotoPage(d.GetRecord(), 2);
+    };
+    EXPECT_EQ(dialog.Run(), 7);
+    EXPECT_EQ(dialog.pages, (std::vector<int16_t>{1, 2}));
 }
 
 TEST_F(ADialKzTest, AFormThatDoesNotExistAnswersZeroAndShowsNothing) {
