@@ -51,6 +51,7 @@ struct Host {
     std::vector<uint8_t> sortBytes;
 };
 Host* gHost = nullptr;
+Handle gAnswerHandle = nullptr;
 
 void Serve(int32_t selector, EngineBlock* block) {
     Host& host = *gHost;
@@ -521,6 +522,105 @@ TEST_F(DialKzFramework, DeletingTheBridgeDeletesTheDialogsStillInTheList) {
     EXPECT_TRUE(first);
     EXPECT_TRUE(second);
     EXPECT_EQ(CountOf(-kDialDispose), 2);
+}
+
+// An area object that counts the calls it gets.
+class CountingArea : public VDialKzArea {
+public:
+    explicit CountingArea(int32_t* calls, bool* gone) : fCalls(calls), fGone(gone) {}
+    ~CountingArea() override { *fGone = true; }
+    void AreaEvent(int32_t*, const uint8_t*, const PA_Rect*, PA_Event*) override { ++*fCalls; }
+
+private:
+    int32_t* fCalls;
+    bool* fGone;
+};
+
+class AreaDialog : public Probe {
+public:
+    AreaDialog() : Probe(nullptr) {}
+    VDialKzArea* CreateArea(const VString& name, PA_Event*) override {
+        created.push_back(Text(name));
+        return new CountingArea(&calls, &gone);
+    }
+    std::vector<std::string> created;
+    int32_t calls = 0;
+    bool gone = false;
+};
+
+// The window the host answers for -261 is the test's; the dialog of the reference is found.
+WindowRef gAreaWindow = nullptr;
+void ServeAreas(int32_t selector, EngineBlock* block) {
+    if (selector == -kDialFromWindow) {
+        block->fParam1 = block->fParam2 == reinterpret_cast<intptr_t>(gAreaWindow) ? kReference : 0;
+        return;
+    }
+    Serve(selector, block);
+}
+
+TEST_F(DialKzFramework, ExternalAreasReachOnlyTheObjectsTheDialogMade) {
+    EngineCallback = ServeAreas;
+    Rect bounds{100, 100, 300, 400};
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &gAreaWindow),
+              noErr);
+    auto* dialog = new AreaDialog;
+    GrafPtr kept = nullptr;
+    GetPort(&kept);
+    SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(gAreaWindow)));
+    const uint8_t name[] = {5, 'a', 'A', 'r', 'e', 'a'};
+    PA_Rect rect{10, 10, 50, 90};
+    int32_t slot = 0;
+    PA_Event event{};
+    event.fWhat = 16; // init
+    VDialKz::AreaProc(&slot, name, &rect, &event);
+    EXPECT_EQ(dialog->created, (std::vector<std::string>{"aArea"}));
+    EXPECT_NE(slot, 0);
+    EXPECT_EQ(dialog->CountAreas(), 1);
+    EXPECT_EQ(dialog->calls, 1);
+    event.fWhat = 1;
+    VDialKz::AreaProc(&slot, name, &rect, &event);
+    EXPECT_EQ(dialog->calls, 2);
+    // Any other number in the slot calls nothing.
+    for (int32_t forged : {1, 0x1000, slot + 8, -1}) {
+        int32_t other = forged;
+        VDialKz::AreaProc(&other, name, &rect, &event);
+    }
+    EXPECT_EQ(dialog->calls, 2);
+    event.fWhat = 17; // deinit
+    VDialKz::AreaProc(&slot, name, &rect, &event);
+    EXPECT_EQ(dialog->calls, 3);
+    EXPECT_TRUE(dialog->gone);
+    EXPECT_EQ(dialog->CountAreas(), 0);
+    EXPECT_EQ(slot, 0);
+    // An init from a window no dialog shows makes nothing.
+    SetPort(kept);
+    event.fWhat = 16;
+    VDialKz::AreaProc(&slot, name, &rect, &event);
+    EXPECT_EQ(dialog->created.size(), 1u);
+    delete dialog;
+    DisposeWindow(gAreaWindow);
+    gAreaWindow = nullptr;
+}
+
+TEST_F(DialKzFramework, TextHandlesTheHostAnswersAreTakenOnlyWhenLive) {
+    Probe dialog(nullptr);
+    VStr<255> text;
+    Handle answer = NewHandle(5);
+    std::memcpy(*answer, "hello", 5);
+    EngineCallback = [](int32_t selector, EngineBlock* block) {
+        Serve(selector, block);
+        if (selector == -kDialGetText) block->fHandle = reinterpret_cast<PA_Handle>(gAnswerHandle);
+    };
+    gAnswerHandle = answer;
+    dialog.GetText("vText", text);
+    EXPECT_EQ(Text(text), "hello");
+    EXPECT_FALSE(kzplat::IsLiveHandle(answer)); // copied and disposed
+    gAnswerHandle = reinterpret_cast<Handle>(static_cast<uintptr_t>(0x3000));
+    text.FromMacCString("old");
+    dialog.GetText("vText", text);
+    EXPECT_EQ(Text(text), "");
+    gAnswerHandle = nullptr;
+    EngineCallback = Serve;
 }
 
 } // namespace
