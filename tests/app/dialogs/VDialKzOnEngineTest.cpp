@@ -2,6 +2,11 @@
 // engine: the framework speaks only requests, the engine runs the fixture form, and scripted
 // presses go the whole event path.
 #include <gtest/gtest.h>
+#include <kzmac/Events.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/QuickDraw.h>
+#include <kzmac/Test.h>
 
 #include <string>
 #include <vector>
@@ -128,6 +133,42 @@ TEST_F(VDialKzOnEngine, CancelValidateMakesDoModalFalse) {
     // The host ended the dialog it found in the handle: no further press was needed.
     EXPECT_EQ(dialog->log, (std::vector<std::string>{"hit:bAdd:1"}));
     delete dialog;
+}
+
+// A modeless dialog gets its events from the application's dispatch: a click on the accept
+// button validates it, and the dialog closes and deletes itself.
+TEST_F(VDialKzOnEngine, AModelessDialogClosesItselfOnValidation) {
+    bool gone = false;
+    auto* dialog = new FixtureFrameworkDialog(&gone);
+    ASSERT_TRUE(dialog->OpenModeless(0, false));
+    WindowRef window = dialog->GetWindow();
+    ASSERT_NE(window, nullptr);
+    auto* record = reinterpret_cast<DialKzRecord*>(dialog->GetReference());
+    EXPECT_EQ(DialKzFindByWindow(window), record);
+    Rect bounds{0, 0, 0, 0};
+    dialog->GetVariableRect("bOK", bounds);
+    ASSERT_FALSE(EmptyRect(&bounds));
+    Point centre{int16_t((bounds.top + bounds.bottom) / 2),
+                 int16_t((bounds.left + bounds.right) / 2)};
+    GrafPtr kept = nullptr;
+    GetPort(&kept);
+    SetPort(GetWindowPort(window));
+    LocalToGlobal(&centre);
+    SetPort(kept);
+    EventRecord down{};
+    down.what = mouseDown;
+    down.where = centre;
+    EventRecord up = down;
+    up.what = mouseUp;
+    kzplat::PostEvent(down);
+    kzplat::PostEvent(up);
+    EventRecord event{};
+    ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+    ASSERT_EQ(event.what, mouseDown);
+    int32_t result = 0;
+    EXPECT_TRUE(DialKzDispatchEvent(&event, &result));
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(DialKzIsLiveRecord(record));
 }
 
 } // namespace
