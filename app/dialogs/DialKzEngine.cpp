@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
@@ -32,6 +33,8 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/AppWindows.h"
+#include "shell/windows/ProcessMenus.h"
+#include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
@@ -78,6 +81,23 @@ std::map<const taskuser*, OuterVariables>& Outer() {
 bool Live(const DialKzRecord* record) {
     return record && LiveRecords().count(record) != 0;
 }
+
+void FreeRecord(DialKzRecord* record);
+
+// Marks the record's form as running for the scope; a close asked meanwhile frees the record
+// at the end of the outermost scope.
+class BusyScope {
+public:
+    explicit BusyScope(DialKzRecord* record) : fRecord(record) { ++fRecord->busy; }
+    ~BusyScope() {
+        if (--fRecord->busy == 0 && fRecord->disposePending) FreeRecord(fRecord);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    DialKzRecord* fRecord;
+};
 
 // The live dialog record a form context serves (null for none or a record that is no live one).
 DialKzRecord* DialogOf(VFormContext* context) {
@@ -133,6 +153,7 @@ WindowRef WindowOf(const DialKzRecord* record) {
 void SendFormEvent(DialKzRecord* record, uint16_t kind) {
     saisierec* const context = record->formContext;
     if (!context) return;
+    BusyScope busy(record);
     GrafPtr kept = nullptr;
     GetPort(&kept);
     if (context->window) SetPort(GetWindowPort(context->window));
@@ -142,19 +163,60 @@ void SendFormEvent(DialKzRecord* record, uint16_t kind) {
     SetPort(kept);
 }
 
-// The menu arrangement of the modal step is kept as a flag: the process menu bars of the shell
-// carry no per-dialog disabling yet.
+// The running process's menu bar, when it has one.
+VKzMenuBar* ProcessMenuBar() {
+    return GetProcessMenuBar(GetCurrentProcessSlot());
+}
+
+// The modal step's menus: with the edit-menu bar (1500) every menu but 1500 and 151 goes off,
+// each recorded; with the edit menu (262) every menu but it; otherwise the process's bar is put
+// aside for one holding the edit menu alone. Quit and Preferences are off meanwhile and come
+// back as they were.
 void InstallDialogMenus(DialKzRecord* record) {
-    if (record->useOwnMenuBar && !record->menuBarInstalled) record->menuBarInstalled = 1;
+    if (!record->useOwnMenuBar || record->menuBarInstalled) return;
+    record->disabledMenus = NewHandle(0);
+    VKzMenuBar* bar = ProcessMenuBar();
+    if (bar) {
+        if (bar->GetMenuById(kDialKzMenuEditBar)) {
+            bar->DisableMenusSaving(record->disabledMenus);
+        } else if (bar->GetMenuById(kDialKzMenuEditOnly)) {
+            bar->DisableAllMenusExcept(kDialKzMenuEditOnly);
+        } else {
+            bar->Retain();
+            record->savedMenuBar = bar;
+            auto* own = new VKzMenuBar(VKzMenuBar::kNewEmpty);
+            if (own) {
+                if (MenuRef edit = GetMenuHandle(kDialKzMenuEditOnly)) own->InsertMenu(edit, 0);
+                SetCurrentProcessMenuBar(own);
+                own->Release();
+            }
+        }
+    }
+    record->quitWasEnabled = SetProcessQuitEnabled(false) ? 1 : 0;
+    record->preferencesWereEnabled = SetProcessPreferencesEnabled(false) ? 1 : 0;
+    record->menuBarInstalled = 1;
 }
 
 void RemoveDialogMenus(DialKzRecord* record) {
     if (!record->menuBarInstalled) return;
+    if (auto* saved = static_cast<VKzMenuBar*>(record->savedMenuBar)) {
+        SetCurrentProcessMenuBar(saved);
+        saved->Release();
+        record->savedMenuBar = nullptr;
+    }
+    if (VKzMenuBar* bar = ProcessMenuBar()) {
+        if (bar->GetMenuById(kDialKzMenuEditBar))
+            VKzMenuBar::RestoreMenus(record->disabledMenus);
+        else
+            bar->EnableAllMenus();
+    }
+    SetProcessQuitEnabled(record->quitWasEnabled != 0);
+    SetProcessPreferencesEnabled(record->preferencesWereEnabled != 0);
+    RefreshMenuBar();
     if (record->disabledMenus) {
         DisposeHandle(record->disabledMenus);
         record->disabledMenus = nullptr;
     }
-    record->savedMenuBar = nullptr;
     record->menuBarInstalled = 0;
 }
 
@@ -238,12 +300,13 @@ std::string VariablesText(DialKzRecord* record) {
     return text;
 }
 
-// A modal dialog that waits with nothing scripted: the unscripted handler hears it and the
-// dialog ends cancelled; without one, once it waited kDialKzHeadlessWaitTicks without input
-// or a timer of its own, it ends with its headless default and its texts go to standard error.
+// A modal dialog that waited kDialKzHeadlessWaitTicks with nothing scripted and no input: the
+// unscripted handler hears it and the dialog ends cancelled; without one, unless it has a timer
+// of its own, it ends with its headless default and its texts go to standard error.
 bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
     saisierec* const context = record->formContext;
     if (!context) return false;
+    if (now - record->idleSince < kDialKzHeadlessWaitTicks) return false;
     if (DialKzUnscriptedHandler handler = DialKzGetUnscriptedHandler()) {
         const std::string text = VariablesText(record);
         handler(record->name, text.c_str());
@@ -251,7 +314,6 @@ bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
         return true;
     }
     if (context->timerInterval > 0) return false;
-    if (now - record->idleSince < kDialKzHeadlessWaitTicks) return false;
     std::fprintf(stderr, "%.*s: %s\n", record->name[0],
                  reinterpret_cast<const char*>(record->name + 1), VariablesText(record).c_str());
     DialKzCancelValidate(record, record->headlessAccepts == 0);
@@ -289,10 +351,14 @@ void WaitForEvent(DialKzRecord* record, EventRecord* event) {
         event->when = TickCount();
         return;
     }
-    if (event->what == updateEvt &&
-        reinterpret_cast<WindowRef>(event->message) != WindowOf(record)) {
-        *event = EventRecord{};
-        event->what = kDialKzIdleEvent;
+    // An update of another window, which no modeless dialog would take, is dropped.
+    if (event->what == updateEvt) {
+        auto* other = reinterpret_cast<WindowRef>(event->message);
+        if (other != WindowOf(record) && !DialKzFindByWindow(other)) {
+            DiscardWindowUpdate(other);
+            *event = EventRecord{};
+            event->what = kDialKzIdleEvent;
+        }
     }
 }
 
@@ -382,8 +448,15 @@ WindowRef CreateDialogWindow(DialKzRecord* record, ConstStr255Param title, const
         form.height = std::max(form.height, h->minimumHeight);
     }
     const Rect none{0, 0, 0, 0};
-    const Rect rect = PlaceDialogWindow(record->name, record->dialogKind, given ? *given : none,
-                                        form, CurrentDialogScreen());
+    Rect rect = PlaceDialogWindow(record->name, record->dialogKind, given ? *given : none, form,
+                                  CurrentDialogScreen());
+    if (EmptyRect(&rect) && rect.right == kDialogNoPlacement) {
+        // No placement asked: the window has the form's size at the origin; its creator moves
+        // it where it wants it.
+        const int16_t width = form.width > 0 ? form.width : form.defaultWidth;
+        const int16_t height = form.height > 0 ? form.height : form.defaultHeight;
+        rect = Rect{0, 0, height, width};
+    }
     Str255 windowTitle = {0};
     if (title) CopyName(windowTitle, title, 255);
     int16_t type = windowType;
@@ -533,9 +606,12 @@ DialKzRecord* DialKzOpenDialogNamed(ConstStr255Param formName, ConstStr255Param 
             WindowRef keptFormWindow = gCurrentFormWindow;
             gCurrentFormWindow = window;
             DialKzLoadHook(record);
-            EventRecord load{};
-            load.what = kLoadEvent;
-            HandleFormWindowEvent(context, &load);
+            {
+                BusyScope busy(record);
+                EventRecord load{};
+                load.what = kLoadEvent;
+                HandleFormWindowEvent(context, &load);
+            }
             if (!dontShow && Live(record) && record->formContext->window) {
                 ShowAppWindow(window);
                 BringWindowToFront(window);
@@ -566,6 +642,7 @@ bool DialKzHandleEvent(DialKzRecord* record, EventRecord* event, unsigned char* 
     if ((event->what == updateEvt || event->what == activateEvt) &&
         reinterpret_cast<WindowRef>(event->message) != context->window)
         return false;
+    BusyScope busy(record);
     DialKzSaveRecord save;
     DialKzSaveVariables(record, &save);
     record->eventCallback = callback;
@@ -610,6 +687,7 @@ bool DialKzModalDialog(DialKzRecord* record, unsigned char* objectName, bool* ca
         if (cancelled) *cancelled = true;
         return true;
     }
+    BusyScope busy(record);
     InstallDialogMenus(record);
     context->entryDone = 0;
     context->entryCancelled = 0;
@@ -696,18 +774,42 @@ void DialKzCloseDialog(DialKzRecord* record, bool keepWindow) {
     if (!Live(record)) return;
     Unlink(record);
     LiveRecords().erase(record);
+    // Switches of the record still in force are undone: the process gets back what the
+    // outermost one switched.
+    DialKzSaveRecord* outermost = nullptr;
+    for (DialKzSaveRecord* save = record->saveChain; save; save = save->next)
+        if (save->switched) outermost = save;
+    if (outermost && gCurrentProcessRecord && ModeActive(gCurrentProcessRecord) &&
+        gCurrentProcessRecord->processVariables == record->variables) {
+        UseResFile(outermost->savedResourceFile);
+        gCurrentProcessRecord->processVariables = outermost->savedTable;
+        gCompiledVariableBlock = outermost->savedCompiledContext;
+        SetModes(gCurrentProcessRecord, outermost->savedModes);
+    }
+    record->saveChain = nullptr;
+    record->keepWindowPending = keepWindow ? 1 : 0;
+    record->disposePending = 1;
+    if (record->busy == 0) FreeRecord(record);
+}
+
+namespace {
+
+void FreeRecord(DialKzRecord* record) {
     if (saisierec* context = record->formContext) {
         WindowRef window = context->window;
         context->SetWindow(nullptr);
         context->window = nullptr;
-        if (window && !keepWindow) HideAndDisposeWindow(window);
+        if (window && !record->keepWindowPending) HideAndDisposeWindow(window);
         context->dialogRecord = nullptr;
         delete context;
     }
     if (record->variables) record->variables->Release();
     if (record->disabledMenus) DisposeHandle(record->disabledMenus);
+    if (auto* saved = static_cast<VKzMenuBar*>(record->savedMenuBar)) saved->Release();
     DisposePtr(reinterpret_cast<Ptr>(record));
 }
+
+} // namespace
 
 void DialKzSaveVariables(DialKzRecord* record, DialKzSaveRecord* save) {
     if (!Live(record) || !save) return;

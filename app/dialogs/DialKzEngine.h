@@ -124,6 +124,14 @@ struct DialKzRecord {
     // Set by DialKzCancelValidate until the event being handled reports it (the form's own
     // restoring of the hit name after a call-back does not hide it).
     uint8_t cancelValidated;
+    // The depth of the engine's calls running the record's form now; a close asked meanwhile
+    // takes the record out of the live ones at once and frees it when the depth is 0 again.
+    int16_t busy;
+    uint8_t disposePending;
+    uint8_t keepWindowPending;
+    // Quit and Preferences as they were before the modal step turned them off.
+    uint8_t quitWasEnabled;
+    uint8_t preferencesWereEnabled;
 };
 
 // Whether the pointer is a record the engine made and has not freed; a save record likewise.
@@ -165,7 +173,8 @@ void DialKzCloseForm(DialKzRecord* record);
 // Also detaches the form window and hides and disposes the window.
 void DialKzCloseWindow(DialKzRecord* record);
 // Closes the form, disposes the window unless keepWindow, releases the variables, deletes the
-// form context and frees the record.
+// form context and frees the record. Asked while the record's form is handling an event (from a
+// call-back), the record stops being live at once and is freed when that event is over.
 void DialKzCloseDialog(DialKzRecord* record, bool keepWindow);
 
 // Variable switching. Save switches the process to the dialog's variables (pushing save on the

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/DialogEvents.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/ToolBarKz.h"
@@ -361,8 +362,12 @@ int32_t DialogWindowKindHandler(WindowRef window, int32_t, int16_t message, void
     case 1:
     case 3:
     case 4:
-    case 6:
+    case 6: {
+        // A modeless dialog of the open-dialog list takes its window's events first.
+        int32_t result = 0;
+        if (event && ShellDialogEvents().DispatchEvent(event, &result)) return result;
         return ShellDialogs().DispatchDialogMessage(window, message, event);
+    }
     case kKindMessageSizeChanged:
         if (ShellDialogs().IsBuiltInDialogWindow(window))
             ShellFormExecution().RefreshDialogForm(window);

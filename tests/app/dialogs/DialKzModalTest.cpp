@@ -4,7 +4,9 @@
 // a step with "+++"; form event 17 gives no hit; a form that does not exist opens nothing.
 #include <gtest/gtest.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstdlib>
@@ -17,8 +19,13 @@
 #include "TempFolder.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
+#include "forms/execution/FormRunLoops.h"
 #include "forms/execution/saisierec.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/processes/VKzVariables.h"
+#include "shell/windows/ProcessMenus.h"
+#include "shell/windows/VKzMenuBar.h"
 
 namespace {
 
@@ -264,6 +271,165 @@ TEST_F(DialKzModalTest, TheOpenFixtureDialogMatchesItsGolden) {
         kztest::ReadFileBytes(path),
         kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/dialkz_fixture_open.png"));
     DialKzCloseDialog(dialog, false);
+}
+
+} // namespace
+
+namespace {
+
+// A modal step run by a process with a menu bar of its own: during the step every menu but the
+// edit menu is off and Quit is off; afterwards all are back.
+TEST_F(DialKzModalTest, TheModalStepTurnsTheProcessMenusOffAndBackOn) {
+    static MenuRef file = nullptr;
+    static MenuRef edit = nullptr;
+    static bool fileOnDuring = true, editOnDuring = false, quitOnDuring = true;
+    static bool fileOnAfter = false, quitOnAfter = false, ended = false;
+    static bool done = false;
+    done = false;
+    const int16_t number = kztest::StartScriptedProcess("dialog", [this] {
+        // The first turn runs inside the creation, before the process has its slot.
+        YieldNow();
+        // A new process starts with the application's file current: the fixture's is above it.
+        UseResFile(fFixtureFile);
+        auto* bar = new VKzMenuBar(VKzMenuBar::kNewEmpty);
+        file = NewMenu(8000, PStr("File"));
+        edit = NewMenu(kDialKzMenuEditOnly, PStr("Edit"));
+        bar->InsertMenu(file, 0);
+        bar->InsertMenu(edit, 0);
+        SetCurrentProcessMenuBar(bar);
+        bar->Release();
+        taskuser* const record = gCurrentProcessRecord;
+        record->processVariables = new VKzVariables;
+        DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal,
+                                                5, false, nullptr, false);
+        if (dialog) {
+            // Inside a process the press comes through the engine's own queue.
+            DialKzSetEventPoster(nullptr);
+            DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+            auto during = [](DialKzRecord* r, EventRecord*, const unsigned char*, uint8_t formEvent,
+                             uint8_t) -> int32_t {
+                if (formEvent != 4) return 0;
+                fileOnDuring = IsMenuItemEnabled(file, 0);
+                editOnDuring = IsMenuItemEnabled(edit, 0);
+                quitOnDuring = GetProcessMenuBar(GetCurrentProcessSlot())->IsQuitEnabled();
+                DialKzCancelValidate(r, true);
+                return 0;
+            };
+            unsigned char name[32];
+            bool cancelled = false;
+            ended = DialKzModalDialog(dialog, name, &cancelled, during);
+            fileOnAfter = IsMenuItemEnabled(file, 0);
+            quitOnAfter = GetProcessMenuBar(GetCurrentProcessSlot())->IsQuitEnabled();
+            DialKzCloseDialog(dialog, false);
+        }
+        record->processVariables->Release();
+        record->processVariables = nullptr;
+        ReleaseMenu(file);
+        ReleaseMenu(edit);
+        done = true;
+        return false;
+    });
+    ASSERT_GT(number, 0);
+    kztest::RunPassesUntil([] { return done; }, 2000);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fileOnDuring);
+    EXPECT_TRUE(editOnDuring);
+    EXPECT_FALSE(quitOnDuring);
+    EXPECT_TRUE(fileOnAfter);
+    EXPECT_TRUE(quitOnAfter);
+}
+
+} // namespace
+
+namespace {
+
+// The run loops' named dialogs go through the engine: the form opens in its window, a pass is
+// one modal step, the result 0 means accepted.
+TEST_F(DialKzModalTest, ANamedDialogOfTheRunLoopsRunsThroughTheEngine) {
+    const struct {
+        const char* press;
+        bool accepted;
+    } rows[] = {{"bAccept", true}, {"bCancel", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.press);
+        DialKzScriptPress("areyousur", row.press);
+        EXPECT_EQ(row.accepted, RunNamedDialog(PStr("areyousur")));
+        EXPECT_EQ(0, DialKzCountScriptedPresses(PStr("areyousur")));
+    }
+    EXPECT_FALSE(RunNamedDialog(PStr("NoSuchForm")));
+}
+
+TEST_F(DialKzModalTest, HandleEventEndedAndTheLastEventOfTheStep) {
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    EventRecord idle{};
+    idle.what = kDialKzIdleEvent;
+    bool ended = true;
+    EXPECT_TRUE(DialKzHandleEventEnded(dialog, &idle, nullptr, &ended));
+    EXPECT_FALSE(ended);
+    // An update of another window is not the dialog's.
+    EventRecord other{};
+    other.what = updateEvt;
+    other.message = 0x1234;
+    EXPECT_FALSE(DialKzHandleEventEnded(dialog, &other, nullptr, &ended));
+
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bOK");
+    unsigned char name[32];
+    bool cancelled = true;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_EQ(mouseDown, DialKzLastDialogEvent().what);
+    EXPECT_TRUE(DialKzHandleEventEnded(dialog, &idle, nullptr, &ended));
+    EXPECT_TRUE(ended);
+    DialKzCloseDialog(dialog, false);
+}
+
+// The form hears the size change (event 35) while open; a closed record keeps the request.
+TEST_F(DialKzModalTest, AResizeReachesAnOpenFormAndIsKeptByAClosedRecord) {
+    DialKzRecord* closed = DialKzNewDialog(true);
+    ASSERT_NE(nullptr, closed);
+    DialKzWindowResized(closed);
+    EXPECT_EQ(1, closed->pendingSize);
+    DialKzCloseDialog(closed, false);
+
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    SizeWindow(DialKzWindowOf(dialog), 420, 260, true);
+    DialKzWindowResized(dialog);
+    EXPECT_EQ(0, dialog->pendingSize);
+    EXPECT_EQ(0, fProcess->dialogFlags2[0]);
+    DialKzCloseDialog(dialog, false);
+}
+
+} // namespace
+
+namespace {
+
+// A call-back may close the dialog it is called for: the step ends, the dialog is gone at once
+// for every caller, its memory goes once the form's event is over, and the process has its own
+// variables back.
+TEST_F(DialKzModalTest, ACallbackThatClosesItsDialogEndsTheStep) {
+    SetProcessLong("vOuter", 4);
+    VKzVariables* const table = fProcess->processVariables;
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+    auto closing = [](DialKzRecord* record, EventRecord*, const unsigned char*, uint8_t formEvent,
+                      uint8_t) -> int32_t {
+        if (formEvent == 4) DialKzCloseDialog(record, false);
+        return 0;
+    };
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_FALSE(DialKzModalDialog(dialog, name, &cancelled, closing));
+    EXPECT_FALSE(DialKzIsLiveRecord(dialog));
+    EXPECT_EQ(table, fProcess->processVariables);
+    EXPECT_EQ(4, ProcessLong("vOuter"));
+    EXPECT_EQ(0, fProcess->dialogFlags2[0]);
+    DialKzCloseDialog(dialog, false); // a second close does nothing
 }
 
 } // namespace
