@@ -25,18 +25,30 @@ int32_t GroupOffset(TableRight right) {
     return kTableEntryReadGroup;
 }
 
+// The structure's 16-bit word or byte at offset `at` of table t's entry, or null when the entry
+// or the structure's table list is missing or too short.
+const uint8_t* TableEntryBytes(int16_t t, int32_t at, int32_t width) {
+    CPseudoResFile* file = GetPseudoStructureFile();
+    Handle list = file ? file->Get1Resource(kStructurePrefsType, 0, true) : nullptr;
+    if (t < 1 || !list || !*list) return nullptr;
+    const int32_t size = GetHandleSize(list);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*list);
+    if (size < 2 || t > LoadS16BE(bytes + kPrefsTableCountAt)) return nullptr;
+    const int32_t offset = PrefsTableEntryAt(t) + at;
+    if (offset + width > size) return nullptr;
+    return bytes + offset;
+}
+
 } // namespace
 
 int32_t TableAccessGroup(int16_t t, TableRight right) {
-    CPseudoResFile* file = GetPseudoStructureFile();
-    Handle list = file ? file->Get1Resource(kStructurePrefsType, 0, true) : nullptr;
-    if (t < 1 || !list || !*list) return 0;
-    const int32_t size = GetHandleSize(list);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(*list);
-    if (size < 2 || t > LoadS16BE(bytes + kPrefsTableCountAt)) return 0;
-    const int32_t at = PrefsTableEntryAt(t) + GroupOffset(right);
-    if (at + 2 > size) return 0;
-    return LoadS16BE(bytes + at);
+    const uint8_t* word = TableEntryBytes(t, GroupOffset(right), 2);
+    return word ? LoadS16BE(word) : 0;
+}
+
+bool TableIsInvisible(int16_t t) {
+    const uint8_t* byte = TableEntryBytes(t, kTableEntryInvisible, 1);
+    return byte && *byte != 0;
 }
 
 bool CurrentUserHasTableRight(int16_t t, TableRight right) {

@@ -9,12 +9,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "access/TableRights.h"
 #include "dialogs/DialKzVariables.h"
 #include "drawing/pictures/PictureResources.h"
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
+#include "language/LanguageNames.h"
 #include "language/ValueCells.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/descriptors/TitleLists.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {
@@ -26,6 +36,13 @@ using K = ValueKind;
 // length-byte string) and four bytes (icon, key, mark, style), ended by a zero byte.
 constexpr int32_t kMenuTitleAt = 14;
 constexpr int32_t kMenuItemTail = 4;
+
+// A handle from outside is used only when the memory manager knows it: any other is none.
+Handle LiveHandle(Handle h) {
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
 
 ValueCell Undefined() {
     ValueCell cell{};
@@ -85,6 +102,110 @@ int32_t SizeOf(Handle h) {
     return h && *h ? GetHandleSize(h) : 0;
 }
 
+// The display titles' mode the lists use.
+constexpr int16_t kTitleMode = 0;
+constexpr int32_t kMaxElementText = 255;
+constexpr char kReturn = 13;
+constexpr char kTab = 9;
+
+bool AppendText(ValueCell& made, const std::string& text) {
+    uint8_t s[256];
+    const size_t n = std::min<size_t>(text.size(), kMaxElementText);
+    s[0] = static_cast<uint8_t>(n);
+    std::memcpy(s + 1, text.data(), n);
+    return AppendTextArrayElement(made, s);
+}
+
+bool AppendName(ValueCell& made, const uint8_t* name) {
+    uint8_t s[256];
+    s[0] = std::min<uint8_t>(name[0], 31);
+    std::memcpy(s + 1, name + 1, s[0]);
+    return AppendTextArrayElement(made, s);
+}
+
+// Whether the table holds only subtable fields (and at least one field).
+bool OnlySubtables(Handle descriptor) {
+    const int16_t fields = DescriptorFieldCount(descriptor);
+    if (fields == 0) return false;
+    for (int16_t n = 1; n <= fields; ++n)
+        if (GetFieldType(descriptor, n) != FieldType::kSubtable) return false;
+    return true;
+}
+
+bool IsDesignProcess() {
+    return gCurrentProcessRecord && gDesignProcessNumber != 0 &&
+           gCurrentProcessRecord->processNumber == gDesignProcessNumber;
+}
+
+// The table number of a descriptor in the open structure, 0 when it is none of its tables.
+int16_t TableOf(const StructureNames& s, Handle descriptor) {
+    if (!descriptor) return 0;
+    const int16_t count = StructureTableCount(&s);
+    for (int16_t t = 1; t <= count; ++t)
+        if (StructureTableDescriptor(&s, t) == descriptor) return t;
+    return 0;
+}
+
+// The descriptors the titled table list shows, in its order.
+std::vector<Handle> TitledTables(const DataFileContext& db, const StructureNames& s) {
+    std::vector<Handle> out;
+    const int32_t tables = StructureTableCount(&s);
+    const int32_t entries = std::min(CountTitleEntries(db, kTitleMode), tables);
+    const bool design = IsDesignProcess();
+    for (int32_t i = 0; i < entries; ++i) {
+        Handle descriptor = TitleEntryDescriptor(GetTitleEntry(db, kTitleMode, i));
+        const int16_t table = TableOf(s, descriptor);
+        if (table == 0) continue;
+        if (!design && (TableIsInvisible(table) || OnlySubtables(descriptor))) continue;
+        out.push_back(descriptor);
+    }
+    return out;
+}
+
+bool PassesFilter(const char* filter, FieldType type) {
+    if (!filter) return true;
+    return std::strchr(filter, static_cast<char>(type)) != nullptr && static_cast<char>(type) != 0;
+}
+
+// The text's lines (a return ends one; the characters below 32 after it are skipped).
+std::vector<std::string> LinesOf(Handle text) {
+    std::vector<std::string> lines;
+    const int32_t size = SizeOf(text);
+    if (size == 0) return lines;
+    const char* p = *text;
+    int32_t at = 0;
+    while (at < size) {
+        int32_t end = at;
+        while (end < size && p[end] != kReturn)
+            ++end;
+        lines.emplace_back(p + at, static_cast<size_t>(end - at));
+        at = end;
+        while (at < size && static_cast<uint8_t>(p[at]) < 32)
+            ++at;
+    }
+    return lines;
+}
+
+// The cells of a line: split at tabs, each cut at its first character below 32.
+std::vector<std::string> CellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    size_t at = 0;
+    for (;;) {
+        const size_t tab = line.find(kTab, at);
+        std::string cell = line.substr(at, tab == std::string::npos ? std::string::npos : tab - at);
+        for (size_t i = 0; i < cell.size(); ++i) {
+            if (static_cast<uint8_t>(cell[i]) < 32) {
+                cell.resize(i);
+                break;
+            }
+        }
+        cells.push_back(cell);
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+    }
+    return cells;
+}
+
 } // namespace
 
 // ---- Creation ----
@@ -126,6 +247,7 @@ void DialKzSetArrayString(DialKzRecord* record, const char* name, int32_t elemen
 }
 
 void DialKzSetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text) {
+    text = LiveHandle(text);
     if (text && !*text) text = nullptr;
     ValueCell array = Current(record, name);
     if (!IsTextKind(array.fType)) return;
@@ -169,6 +291,7 @@ void DialKzSetArrayReal(DialKzRecord* record, const char* name, int32_t element,
 
 void DialKzSetArrayPicture(DialKzRecord* record, const char* name, int32_t element,
                            Handle picture) {
+    picture = LiveHandle(picture);
     ValueCell array = Current(record, name);
     if (array.fType != K::kArrayPicture) return;
     ValueCell value = Undefined();
@@ -346,6 +469,113 @@ void DialKzSetArrayTextFromResource(DialKzRecord* record, const char* name, ResT
     }
 }
 
+void DialKzSetArrayTextFromTableList(DialKzRecord* record, const char* name, bool titled) {
+    FillTextArray(record, name, [&](ValueCell& made) {
+        const DataFileContext* db = GetOpenDataFile();
+        if (!db) return;
+        const StructureNames s = StructureNamesOf(*db, 0);
+        uint8_t title[32];
+        if (titled && CountTitleEntries(*db, kTitleMode) > 0) {
+            for (Handle descriptor : TitledTables(*db, s)) {
+                GetTableTitle(*db, descriptor, title, kTitleMode);
+                if (!AppendName(made, title)) return;
+            }
+            return;
+        }
+        const int16_t tables = StructureTableCount(&s);
+        for (int16_t t = 1; t <= tables; ++t) {
+            if (TableIsInvisible(t)) continue;
+            StructureTableName(&s, t, title);
+            if (!AppendName(made, title)) return;
+        }
+    });
+}
+
+void DialKzSetArrayTextFromFieldList(DialKzRecord* record, const char* name, int32_t table,
+                                     bool titled, const char* typeFilter) {
+    FillTextArray(record, name, [&](ValueCell& made) {
+        const DataFileContext* db = GetOpenDataFile();
+        if (!db) return;
+        const StructureNames s = StructureNamesOf(*db, 0);
+        const bool byTitles = titled && CountTitleEntries(*db, kTitleMode) > 0;
+        Handle descriptor = nullptr;
+        if (byTitles) {
+            const std::vector<Handle> tables = TitledTables(*db, s);
+            if (table < 1 || table > static_cast<int32_t>(tables.size())) return;
+            descriptor = tables[static_cast<size_t>(table - 1)];
+        } else {
+            descriptor = StructureTableDescriptor(&s, table);
+        }
+        if (!descriptor) return;
+        uint8_t title[32];
+        if (byTitles) {
+            Handle entry = FindTableTitleEntry(*db, descriptor, kTitleMode);
+            const int32_t titledFields = TitleEntryFieldCount(entry);
+            if (titledFields >= 0) {
+                for (int32_t i = 1; i <= titledFields; ++i) {
+                    const int16_t field = GetTitleEntryField(entry, i, title);
+                    if (!PassesFilter(typeFilter, GetFieldType(descriptor, field))) continue;
+                    if (!AppendName(made, title)) return;
+                }
+                return;
+            }
+        }
+        const int16_t fields = DescriptorFieldCount(descriptor);
+        for (int16_t n = 1; n <= fields; ++n) {
+            if (FieldHidden(descriptor, n)) continue;
+            if (!PassesFilter(typeFilter, GetFieldType(descriptor, n))) continue;
+            GetFieldName(descriptor, n, title);
+            if (!AppendName(made, title)) return;
+        }
+    });
+}
+
+void DialKzSetArrayTextFromText(DialKzRecord* record, const char* name, Handle text, int16_t mode) {
+    text = LiveHandle(text);
+    FillTextArray(record, name, [&](ValueCell& made) {
+        const std::vector<std::string> lines = LinesOf(text);
+        switch (mode) {
+        case 0:
+            for (const std::string& line : lines) {
+                size_t at = 0;
+                do {
+                    if (!AppendText(made, line.substr(at, kMaxElementText))) return;
+                    at += kMaxElementText;
+                } while (at < line.size());
+            }
+            break;
+        case 1:
+            for (const std::string& line : lines)
+                if (!AppendText(made, line.substr(0, line.find(kTab)))) return;
+            break;
+        case 2: {
+            if (lines.empty()) break;
+            const size_t columns = CellsOf(lines.front()).size();
+            std::vector<std::string> elements(columns);
+            for (const std::string& line : lines) {
+                const std::vector<std::string> cells = CellsOf(line);
+                for (size_t c = 0; c < columns; ++c) {
+                    std::string& e = elements[c];
+                    if (c < cells.size()) e += cells[c];
+                    e += kTab;
+                    if (e.size() > kMaxElementText) e.resize(kMaxElementText);
+                }
+            }
+            for (const std::string& e : elements)
+                if (!AppendText(made, e)) return;
+            break;
+        }
+        case 3:
+            if (lines.empty()) break;
+            for (const std::string& cell : CellsOf(lines.front()))
+                if (!AppendText(made, cell)) return;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
 // ---- Reads and searches ----
 
 int32_t DialKzGetArraySize(DialKzRecord* record, const char* name) {
@@ -377,6 +607,7 @@ void DialKzGetArrayString(DialKzRecord* record, const char* name, int32_t elemen
 }
 
 bool DialKzGetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text) {
+    text = LiveHandle(text);
     if (!text) return false;
     const ValueCell array = Current(record, name);
     if (!IsTextKind(array.fType) || !ArrayHoldsIndex(array, element)) {

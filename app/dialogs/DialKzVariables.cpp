@@ -59,6 +59,37 @@ private:
     DialKzSaveRecord fSave{};
 };
 
+// A handle from outside is used only when the memory manager knows it: any other is none.
+Handle LiveHandle(Handle h) {
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
+
+// The handle a cell owns first (its text, picture, BLOB, elements or pointer record); null for
+// kinds that own none.
+Handle OwnedHandle(const ValueCell& cell) {
+    switch (cell.fType) {
+    case K::kText:
+        return cell.uValue.fText.fHandle.get();
+    case K::kPicture:
+    case K::kBlob:
+        return cell.uValue.fPicture.fHandle.get();
+    case K::kPointer:
+    case K::kCompound:
+        return cell.uValue.fPointer.get();
+    default:
+        return IsArrayKind(cell.fType) ? cell.uValue.fArray.fData.get() : nullptr;
+    }
+}
+
+// Frees the old value unless the new one holds what it owns (a value stored again).
+void DisposeReplaced(ValueCell& old, const ValueCell& now) {
+    Handle owned = OwnedHandle(old);
+    if (owned && owned == OwnedHandle(now)) return;
+    DisposeValue(old);
+}
+
 ValueCell ReadProcessVariable(ConstStr255Param name) {
     ValueCell cell{};
     GetVariableValueByName(kVariableScopeProcess, name, &cell);
@@ -70,10 +101,10 @@ ValueCell ReadProcessVariable(ConstStr255Param name) {
 void ReplaceProcessVariable(ConstStr255Param name, ValueCell& value) {
     ValueCell old = ReadProcessVariable(name);
     if (!SetVariable(nullptr, kVariableScopeProcess, name, &value)) {
-        DisposeValue(value);
+        if (!OwnedHandle(value) || OwnedHandle(value) != OwnedHandle(old)) DisposeValue(value);
         return;
     }
-    DisposeValue(old);
+    DisposeReplaced(old, value);
 }
 
 bool IsArray(const ValueCell& cell) {
@@ -336,9 +367,10 @@ void DialKzSetPictureHandle(DialKzRecord* record, const char* name, Handle pictu
     const Name n(name);
     if (n.p[0] == 0) return;
     DialogVariables variables(record);
+    picture = LiveHandle(picture);
     ValueCell made{};
     made.fType = K::kPicture;
-    made.uValue.fPicture.fSize = picture && *picture ? GetHandleSize(picture) : 0;
+    made.uValue.fPicture.fSize = picture ? GetHandleSize(picture) : 0;
     made.uValue.fPicture.fHandle = picture;
     ReplaceProcessVariable(n.p, made);
 }
@@ -348,9 +380,10 @@ void DialKzSetText(DialKzRecord* record, const char* name, Handle text) {
     const Name n(name);
     if (n.p[0] == 0) return;
     DialogVariables variables(record);
+    text = LiveHandle(text);
     ValueCell made{};
     made.fType = K::kText;
-    if (text && *text) {
+    if (text) {
         // The text's length is 16 bits: a longer handle is cut to the language's text limit
         // first, so that the length always tells the handle's true size.
         if (GetHandleSize(text) > kDialKzTextLimit) SetHandleSize(text, kDialKzTextLimit);
@@ -474,8 +507,8 @@ bool DialKzSetVariable(DialKzRecord* record, const char* name, const ValueCell* 
     ValueCell old{};
     const bool existed = clearFirst && GetTableVariableValue(*record->variables, n.p, &old);
     if (!FindOrCreateVariable(*record->variables, n.p, value)) return false;
-    // The old value goes once the new one is stored, unless they share what they own.
-    if (existed && std::memcmp(&old, value, sizeof old) != 0) DisposeValue(old);
+    // The old value goes once the new one is stored, unless the new one holds what it owns.
+    if (existed) DisposeReplaced(old, *value);
     return true;
 }
 
@@ -807,7 +840,19 @@ void DialKzGetCurrentObjectName(DialKzRecord* record, uint8_t* out) {
     if (!context) return;
     context->hitObjectName[0] = 0;
     SendFormEvent(record, FormMessage::CheckEntry);
-    std::memcpy(out, context->hitObjectName, context->hitObjectName[0] + 1u);
+    if (context->hitObjectName[0] != 0) {
+        std::memcpy(out, context->hitObjectName, context->hitObjectName[0] + 1u);
+        return;
+    }
+    // The form reports its current object: a variable's object by its variable, any other by
+    // its object name.
+    FormRecordHandle current = context->focusObject;
+    if (!current || !*current) return;
+    const uint8_t* name = (*current)->name;
+    if (ActiveObjectRecord* a = ActiveOf(current)) name = a->variableName;
+    const uint8_t length = std::min<uint8_t>(name[0], kFormRecordNameMax);
+    out[0] = length;
+    std::memcpy(out + 1, name + 1, length);
 }
 
 void DialKzMenuCommand(DialKzRecord* record, int16_t menu, int16_t item) {

@@ -166,7 +166,8 @@ void DialKzGotoVariable(DialKzRecord* record, const char* name);
 void DialKzHighlightText(DialKzRecord* record, int32_t start, int32_t end);
 // out: 32 bytes; the object name of the form's last active object, empty when none.
 void DialKzGetLastObject(DialKzRecord* record, uint8_t* out);
-// out: 256 bytes; the current object's name as the form reports it.
+// out: 256 bytes; the current object's name as the form reports it: the last hit name the form
+// set while it checked its entry, else the variable (or object) name of its focused object.
 void DialKzGetCurrentObjectName(DialKzRecord* record, uint8_t* out);
 // Gives the form a menu choice.
 void DialKzMenuCommand(DialKzRecord* record, int16_t menu, int16_t item);
@@ -174,7 +175,8 @@ void DialKzMenuCommand(DialKzRecord* record, int16_t menu, int16_t item);
 bool DialKzNameEquals(ConstStr255Param name, const char* other);
 bool DialKzNameEquals2(const char* name, ConstStr255Param other);
 
-// What the form recorded of the last drop in the dialog.
+// What the form recorded of the last drop in the dialog. The form engine records the object
+// dropped on; the other fields stay 0 (and empty) until it records them.
 struct DialKzDragInfo {
     uint8_t target[32]; // the variable name of the object dropped on, empty when none
     Point point;

@@ -117,6 +117,34 @@ bool AddTitleEntry(DataFileContext& db, int16_t mode, Handle entry) {
     return true;
 }
 
+int32_t CountTitleEntries(const DataFileContext& db, int16_t mode) {
+    if (mode < 0 || mode >= kTitleModeCount) return 0;
+    return ListCount(db.fTitleLists[mode]);
+}
+
+Handle GetTitleEntry(const DataFileContext& db, int16_t mode, int32_t i) {
+    if (i < 0 || i >= CountTitleEntries(db, mode)) return nullptr;
+    return ListEntry(db.fTitleLists[mode], i);
+}
+
+Handle TitleEntryDescriptor(Handle entry) {
+    if (!entry || !*entry || GetHandleSize(entry) < kTitleEntryHeaderSize) return nullptr;
+    return Ref(LoadU32Native(*entry));
+}
+
+int32_t TitleEntryFieldCount(Handle entry) {
+    return EntryFieldCount(entry);
+}
+
+int16_t GetTitleEntryField(Handle entry, int32_t i, uint8_t* title) {
+    if (title) CopyTitle(title, nullptr);
+    if (i < 1 || i > EntryFieldCount(entry)) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(*entry) + kTitleEntryHeaderSize +
+                    kTitleEntryFieldSize * (i - 1);
+    if (title) CopyTitle(title, p);
+    return LoadS16Native(p + 32);
+}
+
 int32_t FindTitleEntryIndex(const DataFileContext& db, Handle descriptor, int16_t mode) {
     if (mode < 0 || mode >= kTitleModeCount || !descriptor) return -1;
     Handle list = db.fTitleLists[mode];

@@ -36,6 +36,15 @@ void SetTitleEntryField(Handle entry, int32_t i, int16_t field, const uint8_t* t
 // the caller's) for a mode outside 0 to 1, no list or no memory.
 [[nodiscard]] bool AddTitleEntry(DataFileContext& db, int16_t mode, Handle entry);
 
+// The entries of the mode's list in their order: their count (0 for a mode outside 0 to 1 or no
+// list), entry i (0-based; null outside), its descriptor (null for an entry too short), the
+// number of fields it titles (-1: none) and its title i (1-based) with the field number (out:
+// 32 bytes; empty and 0 outside).
+int32_t CountTitleEntries(const DataFileContext& db, int16_t mode);
+Handle GetTitleEntry(const DataFileContext& db, int16_t mode, int32_t i);
+Handle TitleEntryDescriptor(Handle entry);
+int32_t TitleEntryFieldCount(Handle entry);
+int16_t GetTitleEntryField(Handle entry, int32_t i, uint8_t* title);
 // The entry of the mode that gives titles to the descriptor, or null.
 Handle FindTableTitleEntry(const DataFileContext& db, Handle descriptor, int16_t mode);
 // Its 0-based position in the list, or -1.

@@ -13,7 +13,14 @@
 
 #include "Bytes.h"
 #include "PascalStrings.h"
+#include "RecordTestSupport.h"
+#include "TableDescriptorBytes.h"
 #include "TempFolder.h"
+#include "access/PasswordTables.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureOpen.h"
 #include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
@@ -22,6 +29,9 @@
 #include "language/ValueCells.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
+#include "storage/descriptors/TitleLists.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
 
 using kztest::PascalText;
 using kztest::PStr;
@@ -194,6 +204,22 @@ TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     DisposeHandle(picture);
 }
 
+TEST_F(DialKzArraysTest, AForgedHandleIsReadAsNone) {
+    char* notAMasterPointer = nullptr;
+    Handle forged = &notAMasterPointer;
+    ASSERT_TRUE(DialKzNewArrayText(fRecord, "aText"));
+    DialKzSetArrayText(fRecord, "aText", -1, forged);
+    EXPECT_EQ((std::vector<std::string>{""}), Texts("aText"));
+    EXPECT_FALSE(DialKzGetArrayText(fRecord, "aText", 1, forged));
+    ASSERT_TRUE(DialKzNewArrayPicture(fRecord, "aPict"));
+    DialKzSetArrayPicture(fRecord, "aPict", -1, forged);
+    ValueCell element{};
+    GetArrayElement(Get("aPict"), 1, -1, false, &element);
+    EXPECT_EQ(nullptr, element.uValue.fPicture.fHandle.get());
+    DialKzSetArrayTextFromText(fRecord, "aText", forged, 0);
+    EXPECT_EQ(0, DialKzGetArraySize(fRecord, "aText"));
+}
+
 TEST_F(DialKzArraysTest, DeletionAndSearches) {
     ASSERT_TRUE(DialKzNewArrayLong(fRecord, "aLong"));
     for (int32_t v = 1; v <= 12; ++v)
@@ -303,6 +329,134 @@ TEST_F(DialKzArraysTest, TextArraysFillFromResources) {
     EXPECT_EQ((std::vector<std::string>{"First", "Second"}), Texts("aFill"));
     DeleteMenu(304);
     DisposeMenu(menu);
+}
+
+TEST_F(DialKzArraysTest, TextArraysFillFromTextInFourModes) {
+    const struct {
+        const char* text;
+        int16_t mode;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"a\tb\rc\td", 2, {"a\tc\t", "b\td\t"}},
+        {"one\r\n\rtwo\r", 0, {"one", "two"}}, // line feeds and empty lines skipped
+        {"a\tb\rc\td\r", 1, {"a", "c"}},
+        {"a\tb\tc\rd", 3, {"a", "b", "c"}},
+        {"a\tb", 7, {}},
+        {"", 0, {}},
+    };
+    for (const auto& row : rows) {
+        Handle text = kztest::NewHandleWith(std::string(row.text));
+        DialKzSetArrayTextFromText(fRecord, "aLines", text, row.mode);
+        EXPECT_EQ(row.expected, Texts("aLines")) << row.text << " mode " << row.mode;
+        DisposeHandle(text);
+    }
+    // A line longer than 255 characters is cut into pieces.
+    Handle text = kztest::NewHandleWith(std::string(600, 'z') + "\rend");
+    DialKzSetArrayTextFromText(fRecord, "aLines", text, 0);
+    EXPECT_EQ((std::vector<std::string>{std::string(255, 'z'), std::string(255, 'z'),
+                                        std::string(90, 'z'), "end"}),
+              Texts("aLines"));
+    DisposeHandle(text);
+}
+
+// An open structure in memory: "Invoices" (an alpha, a long, a hidden real, a subtable),
+// "Hidden" (marked invisible), "Rows" (subtable fields only); the title list gives them in
+// another order with display names.
+class DialKzStructureListsTest : public DialKzArraysTest {
+protected:
+    void SetUp() override {
+        DialKzArraysTest::SetUp();
+        using kztest::DescriptorField;
+        fInvoices = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
+                                                 {FieldType::kLongInteger, 0, 22},
+                                                 {FieldType::kReal, 0, 26},
+                                                 {FieldType::kSubtable, 0, 34},
+                                                 {FieldType::kAlpha, 10, 38}},
+                                                50);
+        // Field 3 hidden (attribute bit 0 at 48).
+        (*fInvoices)[FieldDescriptorOffset(3) + 48] = 0x01;
+        fHidden = kztest::MakeTableDescriptor({{FieldType::kAlpha, 5, 0}}, 8);
+        fRows = kztest::MakeTableDescriptor({{FieldType::kSubtable, 0, 0}}, 4);
+        kzstoragetest::GiveTables(fDb, {fInvoices, fHidden, fRows}, {"Invoices", "Hidden", "Rows"});
+        ASSERT_TRUE(InitTitleLists(fDb));
+        SetOpenDataFile(&fDb);
+        // The structure file's table entries: table 2 invisible.
+        CreatePseudoResManager();
+        FSSpec spec;
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fStructure = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        ASSERT_GT(fStructure, 0);
+        std::string prefs(size_t(PrefsTableEntryAt(4)), '\0');
+        prefs[1] = 3;
+        prefs[size_t(PrefsTableEntryAt(2) + 12)] = 1;
+        PseudoAddResource(kztest::NewHandleWith(prefs), kStructurePrefsType, 0);
+        ASSERT_EQ(noErr, gPseudoLastError);
+        SetPseudoStructureFile(PseudoFindResFile(fStructure));
+    }
+    void TearDown() override {
+        SetPseudoStructureFile(nullptr);
+        if (PseudoFindResFile(fStructure)) PseudoCloseResFile(fStructure, false);
+        SetOpenDataFile(nullptr);
+        DisposeTitleLists(fDb);
+        kzstoragetest::DisposeTables(fDb);
+        for (Handle h : {fInvoices, fHidden, fRows})
+            DisposeHandle(h);
+        DialKzArraysTest::TearDown();
+    }
+    // Titles: Rows, Invoices (fields 5 then 1, renamed), Hidden.
+    void AddTitles() {
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fRows, PStr("Lines"), -1)));
+        Handle invoices = NewTitleEntry(fInvoices, PStr("Bills"), 3);
+        SetTitleEntryField(invoices, 1, 5, PStr("Reference"));
+        SetTitleEntryField(invoices, 2, 1, PStr("Customer"));
+        SetTitleEntryField(invoices, 3, 2, PStr("Amount"));
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, invoices));
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fHidden, PStr("Secret"), -1)));
+    }
+
+    DataFileContext fDb;
+    Handle fInvoices = nullptr;
+    Handle fHidden = nullptr;
+    Handle fRows = nullptr;
+    int16_t fStructure = 0;
+};
+
+TEST_F(DialKzStructureListsTest, TableNamesWithAndWithoutTheTitles) {
+    using Names = std::vector<std::string>;
+    DialKzSetArrayTextFromTableList(fRecord, "aTables", false);
+    EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables")) << "the invisible table left out";
+    // 911 without a title list: the same.
+    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));
+    AddTitles();
+    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    EXPECT_EQ((Names{"Bills"}), Texts("aTables")) << "subtable-only and invisible tables skipped";
+    DialKzSetArrayTextFromTableList(fRecord, "aTables", false);
+    EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));
+}
+
+TEST_F(DialKzStructureListsTest, FieldNamesWithTitlesAndTypeFilters) {
+    using Names = std::vector<std::string>;
+    const char longOnly[] = {char(FieldType::kLongInteger), 0};
+    const char alphaOrLong[] = {char(FieldType::kLongInteger), char(FieldType::kSubtable), 0};
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, false, nullptr);
+    EXPECT_EQ((Names{"F1", "F2", "F4", "F5"}), Texts("aFields")) << "the hidden field left out";
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, false, longOnly);
+    EXPECT_EQ((Names{"F2"}), Texts("aFields"));
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, false, alphaOrLong);
+    EXPECT_EQ((Names{"F2", "F4"}), Texts("aFields"));
+    for (int32_t outside : {0, 4, -1}) {
+        DialKzSetArrayTextFromFieldList(fRecord, "aFields", outside, false, nullptr);
+        EXPECT_EQ(Names{}, Texts("aFields")) << outside;
+    }
+    AddTitles();
+    // With 911 the table is the first of the titled list, its titles in their order.
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, true, nullptr);
+    EXPECT_EQ((Names{"Reference", "Customer", "Amount"}), Texts("aFields"));
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, true, longOnly);
+    EXPECT_EQ((Names{"Amount"}), Texts("aFields"));
+    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 2, true, nullptr);
+    EXPECT_EQ(Names{}, Texts("aFields")) << "past the titled list";
 }
 
 } // namespace

@@ -345,6 +345,39 @@ TEST_F(DialKzVariablesTest, GetAndSetVariableWorkOnTheTableItself) {
     EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr("vText"), &missing));
 }
 
+TEST_F(DialKzVariablesTest, AValueStoredAgainIsNotFreed) {
+    // The variable's own handle given back, through the setter and through the table.
+    PutText("vText", "kept");
+    Handle own = Get("vText").uValue.fText.fHandle.get();
+    DialKzSetText(fRecord, "vText", own);
+    ASSERT_TRUE(kzplat::IsLiveHandle(own));
+    EXPECT_EQ(own, Get("vText").uValue.fText.fHandle.get());
+    ValueCell same = Get("vText");
+    ASSERT_TRUE(DialKzSetVariable(fRecord, "vText", &same, true));
+    ASSERT_TRUE(kzplat::IsLiveHandle(own));
+    uint8_t out[256];
+    DialKzGetString(fRecord, "vText", out);
+    EXPECT_EQ("kept", PascalText(out));
+}
+
+TEST_F(DialKzVariablesTest, AForgedHandleIsNeverTaken) {
+    char* notAMasterPointer = nullptr;
+    Handle forged = &notAMasterPointer;
+    DialKzSetText(fRecord, "vText", forged);
+    const ValueCell text = Get("vText");
+    EXPECT_EQ(K::kText, text.fType);
+    EXPECT_EQ(0, text.uValue.fText.fSize);
+    EXPECT_EQ(nullptr, text.uValue.fText.fHandle.get());
+    DialKzSetPictureHandle(fRecord, "vPicture", forged);
+    EXPECT_EQ(K::kPicture, Get("vPicture").fType);
+    EXPECT_EQ(nullptr, Get("vPicture").uValue.fPicture.fHandle.get());
+    // A handle freed already (and not given out again) likewise.
+    Handle freed = NewHandle(8);
+    DisposeHandle(freed);
+    DialKzSetText(fRecord, "vFreed", freed);
+    EXPECT_EQ(nullptr, Get("vFreed").uValue.fText.fHandle.get());
+}
+
 TEST_F(DialKzVariablesTest, NamesCompareAsTheSystemComparesThem) {
     const struct {
         const char* pascal;
