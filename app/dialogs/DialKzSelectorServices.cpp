@@ -16,12 +16,14 @@
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject.h"
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginDialogServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -283,6 +285,18 @@ public:
         if (!context) return;
         context->timerInterval = period;
         context->timerLastTick = start ? start : int32_t(TickCount());
+    }
+    // The text of the focused object of the dialog the live window shows; null for a window of
+    // no dialog or a dialog without a focused object.
+    Handle ActiveText(PluginDialogRef window) override {
+        WindowRef live = LiveWindow(window);
+        DialKzRecord* record = live ? DialKzFromWindow(live) : nullptr;
+        saisierec* context = ContextOf(record);
+        VFormObject* focused = context && !record->closed ? FocusedObject(context) : nullptr;
+        if (!focused) return nullptr;
+        VText text;
+        focused->GetText(&text);
+        return text.NewHandleCopy(kCharSetMac, false);
     }
     void CancelValidate(PluginDialogRef dialog, bool cancelled) override {
         if (DialKzRecord* record = Live(dialog)) DialKzCancelValidate(record, cancelled);
@@ -586,6 +600,27 @@ public:
             DialKzSetArrayFromTextList(record, CName(name), id);
             break;
         }
+    }
+    void SetArrayFromTableList(PluginDialogRef dialog, const uint8_t* name,
+                               bool virtualNumbering) override {
+        if (DialKzRecord* record = Live(dialog))
+            DialKzSetArrayTextFromTableList(record, CName(name), virtualNumbering);
+    }
+    void SetArrayFromFieldList(PluginDialogRef dialog, const uint8_t* name, int16_t table,
+                               bool virtualNumbering, const uint8_t* filter) override {
+        DialKzRecord* record = Live(dialog);
+        if (!record) return;
+        if (filter)
+            DialKzSetArrayTextFromFieldList(record, CName(name), table, virtualNumbering,
+                                            CName(filter));
+        else
+            DialKzSetArrayTextFromFieldList(record, CName(name), table, virtualNumbering, nullptr);
+    }
+    void SetArrayFromText(PluginDialogRef dialog, const uint8_t* name, Handle text,
+                          int32_t mode) override {
+        if (DialKzRecord* record = Live(dialog))
+            DialKzSetArrayTextFromText(record, CName(name), text,
+                                       int16_t(std::clamp(mode, -1, int32_t(INT16_MAX))));
     }
     int32_t FindArrayLong(PluginDialogRef dialog, const uint8_t* name, int32_t start,
                           int32_t value) override {

@@ -4,14 +4,27 @@
 // save records, windows, lists) doing nothing.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "DialKzFixture.h"
 #include "PascalStrings.h"
+#include "RecordTestSupport.h"
 #include "ShellTestSupport.h"
+#include "TableDescriptorBytes.h"
+#include "TempFolder.h"
+#include "access/PasswordTables.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureOpen.h"
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/HierLists.h"
@@ -21,6 +34,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
+#include "storage/descriptors/TitleLists.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 
@@ -218,6 +234,14 @@ TEST_F(DialKzSelectorsTest, OnlyALiveListIsDisposedByItsVariable) {
         Send(-236, Block(Ref(dialog), "hl"));
         EXPECT_TRUE(HListIsValid(list)) << forged;
     }
+    // A block of the memory manager that is no list is not freed.
+    Ptr notAListBlock = NewPtrClear(256);
+    SetLong(dialog, "hl", int32_t(reinterpret_cast<uintptr_t>(notAListBlock)));
+    Send(-236, Block(Ref(dialog), "hl"));
+    EXPECT_EQ(GetPtrSize(notAListBlock), 256);
+    EXPECT_EQ(MemError(), noErr);
+    DisposePtr(notAListBlock);
+
     SetLong(dialog, "hl", reference);
     Send(-236, Block(Ref(dialog), "hl"));
     EXPECT_FALSE(HListIsValid(list));
@@ -391,7 +415,7 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
                 break;
             case 309:
             case 515:
-                EXPECT_EQ(block.fHandle, nullptr) << s;
+                EXPECT_EQ(Value(block.fHandle), nullptr) << s;
                 break;
             default:
                 break;
@@ -405,6 +429,389 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
     EXPECT_EQ(GetPtrSize(aBlock), 512);
     DisposeHandle(aHandle);
     DisposePtr(aBlock);
+}
+
+// ---- dialogs on the application's forms and the fixture form ----
+
+class DialKzSelectorFormsTest : public kztest::DialKzFixture {
+protected:
+    void SetUp() override {
+        DialKzFixture::SetUp();
+        InstallDialKzSelectorServices();
+    }
+    void TearDown() override {
+        for (intptr_t dialog : fOpened)
+            if (DialKzIsLiveRecord(reinterpret_cast<void*>(dialog)))
+                DialKzCloseDialog(reinterpret_cast<DialKzRecord*>(dialog), false);
+        RemoveDialKzSelectorServices();
+        ClearAreaHandlers();
+        DialKzFixture::TearDown();
+    }
+    static EngineBlock Send(int32_t selector, EngineBlock block) {
+        DispatchExternCall(selector, &block);
+        return block;
+    }
+    // 201 on the form, modal, at a given rectangle; the block as it came back.
+    EngineBlock Open(const char* form, int32_t marker, uint8_t dontShow, intptr_t record = 0) {
+        EngineBlock block = Block(0, "");
+        std::strcpy(reinterpret_cast<char*>(block.fName), form);
+        static PA_Rect rect{100, 100, 300, 600};
+        block.fParam2 = reinterpret_cast<intptr_t>(&rect);
+        block.fShort = 1;
+        block.fParam3 = 5;
+        block.fLongint = marker;
+        block.fOneToMany = dontShow;
+        block.fParam4 = record;
+        block = Send(-201, block);
+        if (block.fParam1) fOpened.push_back(Value(block.fParam1));
+        return block;
+    }
+    std::vector<intptr_t> fOpened;
+};
+
+TEST_F(DialKzSelectorFormsTest, OpenShowsTheWindowUnlessTheMarkerAsksForNone) {
+    struct Row {
+        int32_t marker;
+        uint8_t dontShow;
+        bool visible;
+    };
+    for (const Row& row : {Row{0x36353635, 1, false}, Row{0x36353635, 0, true}, Row{0, 1, true},
+                           Row{0x35363536, 1, true}}) {
+        const EngineBlock opened = Open("areyousur", row.marker, row.dontShow);
+        auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+        ASSERT_TRUE(DialKzIsLiveRecord(dialog)) << row.marker;
+        WindowRef window = DialKzWindowOf(dialog);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(bool(IsWindowVisible(window)), row.visible)
+            << row.marker << " " << int(row.dontShow);
+        // 262 answers the window, 261 the dialog back.
+        EXPECT_EQ(Value(Send(-262, Block(opened.fParam1)).fParam2),
+                  reinterpret_cast<intptr_t>(window));
+        EngineBlock back = Block(0);
+        back.fParam2 = reinterpret_cast<intptr_t>(window);
+        EXPECT_EQ(Value(Send(-261, back).fParam1), Value(opened.fParam1));
+        Send(-202, Block(opened.fParam1));
+        EXPECT_FALSE(DialKzIsLiveRecord(dialog));
+    }
+    // A form that does not exist opens nothing.
+    EngineBlock missing = Block(0, "");
+    std::strcpy(reinterpret_cast<char*>(missing.fName), "noSuchForm");
+    EXPECT_EQ(Value(Send(-201, missing).fParam1), 0);
+}
+
+int gProcCalls = 0;
+int32_t CountingProc(void*, EventRecord*, uint8_t*, uint8_t, uint8_t) {
+    ++gProcCalls;
+    return 0;
+}
+
+TEST_F(DialKzSelectorFormsTest, AModalStepCallsItsProcedureOnlyWhenTaggedMach) {
+    struct Row {
+        intptr_t tag;
+        bool called;
+        int16_t error;
+    };
+    for (const Row& row : {Row{kMach, true, 0}, Row{0x50504320, false, eER_CallNotImplemented},
+                           Row{0, false, eER_CallNotImplemented}}) {
+        const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+        ASSERT_NE(Value(opened.fParam1), 0);
+        DialKzScriptPress(kztest::kDialKzFixtureForm, "bOK");
+        gProcCalls = 0;
+        EngineBlock step = Block(opened.fParam1);
+        step.fParam2 = reinterpret_cast<intptr_t>(&CountingProc);
+        step.fParam3 = row.tag;
+        step = Send(-203, step);
+        EXPECT_EQ(step.fError, row.error) << row.tag;
+        EXPECT_EQ(gProcCalls > 0, row.called) << row.tag;
+        // The step ran either way: the press ended the dialog accepted.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bOK") << row.tag;
+        EXPECT_EQ(step.fOneToMany, 1) << row.tag;
+        EXPECT_EQ(step.fManyToOne, 0) << row.tag;
+        Send(-202, Block(opened.fParam1));
+    }
+}
+
+TEST_F(DialKzSelectorFormsTest, StepsAnswerEachHitAndTheCancel) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bCancel");
+    EngineBlock step = Send(-203, Block(opened.fParam1));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bAdd");
+    EXPECT_EQ(step.fOneToMany, 0);
+    EXPECT_EQ(step.fManyToOne, 0);
+    step = Send(-203, Block(opened.fParam1));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bCancel");
+    EXPECT_EQ(step.fOneToMany, 1);
+    EXPECT_EQ(step.fManyToOne, 1);
+    // 405 names the object last used.
+    const EngineBlock last = Send(-405, Block(opened.fParam1));
+    EXPECT_GE(last.fName[0], 0);
+}
+
+TEST_F(DialKzSelectorFormsTest, ACancelValidatedDialogEndsItsNextStep) {
+    for (intptr_t cancel : {intptr_t{0}, intptr_t{1}}) {
+        const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+        ASSERT_NE(Value(opened.fParam1), 0);
+        EngineBlock end = Block(0);
+        end.fHandle = reinterpret_cast<PA_Handle>(opened.fParam1);
+        end.fParam1 = cancel;
+        Send(-425, end);
+        EventRecord event{};
+        EngineBlock next = Block(opened.fParam1);
+        next.fParam3 = reinterpret_cast<intptr_t>(&event);
+        next = Send(-381, next);
+        EXPECT_EQ(next.fManyToOne, 1) << cancel;
+        auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+        EXPECT_EQ(dialog->formContext->entryCancelled, cancel) << cancel;
+        Send(-202, Block(opened.fParam1));
+    }
+}
+
+TEST_F(DialKzSelectorFormsTest, VariablesOfAnOpenDialogAndTheSizeLimits) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    EngineBlock text = Block(opened.fParam1, "vName");
+    text.fName[0] = 4;
+    std::memcpy(text.fName + 1, "Anna", 4);
+    Send(-212, text);
+    const EngineBlock got = Send(-211, Block(opened.fParam1, "vName"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.fName + 1), got.fName[0]), "Anna");
+    // The process keeps its own variables.
+    EXPECT_EQ(ProcessText("vName"), "");
+    // 447: the variable exists and is enabled; disabled by 204 it is not.
+    EXPECT_EQ(Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 1);
+    EngineBlock disable = Block(opened.fParam1, "vName");
+    disable.fManyToOne = 0;
+    Send(-204, disable);
+    EXPECT_EQ(Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 0);
+    // 396 answers the form's limits; 234 the current page.
+    const EngineBlock limits = Send(-396, Block(opened.fParam1));
+    EXPECT_GE(Value(limits.fParam2), Value(limits.fParam1));
+    EXPECT_EQ(Value(Send(-234, Block(opened.fParam1)).fParam2), 1);
+    EngineBlock page = Block(opened.fParam1);
+    page.fParam2 = 2;
+    Send(-233, page);
+    EXPECT_EQ(Value(Send(-234, Block(opened.fParam1)).fParam2), 2);
+}
+
+TEST_F(DialKzSelectorFormsTest, RectanglesOfTheObjectsBoundToAVariable) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    PA_Rect rect{0, 0, 0, 0};
+    EngineBlock get = Block(opened.fParam1, "vName");
+    get.fParam2 = reinterpret_cast<intptr_t>(&rect);
+    Send(-222, get);
+    EXPECT_EQ(rect.fTop, 12);
+    EXPECT_EQ(rect.fLeft, 110);
+    EXPECT_EQ(rect.fBottom, 30);
+    EXPECT_EQ(rect.fRight, 320);
+    // A static text has no variable: 222 gives the rectangle of the object of that name.
+    PA_Rect label{0, 0, 0, 0};
+    EngineBlock byName = Block(opened.fParam1, "tName");
+    byName.fParam2 = reinterpret_cast<intptr_t>(&label);
+    Send(-222, byName);
+    EXPECT_EQ(label.fLeft, 20);
+    EXPECT_EQ(label.fRight, 100);
+    // 393 moves the object; 222 then answers where it went.
+    PA_Rect moved{40, 110, 58, 300};
+    EngineBlock set = Block(opened.fParam1, "vName");
+    set.fParam2 = reinterpret_cast<intptr_t>(&moved);
+    Send(-393, set);
+    Send(-222, get);
+    EXPECT_EQ(rect.fTop, 40);
+    EXPECT_EQ(rect.fRight, 300);
+    // A name no object carries gives the empty rectangle.
+    PA_Rect none{1, 1, 1, 1};
+    EngineBlock missing = Block(opened.fParam1, "nothing");
+    missing.fParam2 = reinterpret_cast<intptr_t>(&none);
+    Send(-222, missing);
+    EXPECT_EQ(none.fTop, 0);
+    EXPECT_EQ(none.fRight, 0);
+}
+
+int gWindowProcCalls = 0;
+int32_t CountingWindowProc(void*, EventRecord* event, WindowRef) {
+    if (event && event->what == 18) ++gWindowProcCalls;
+    return 1;
+}
+
+TEST_F(DialKzSelectorFormsTest, AModelessDialogGetsItsIdleEventsUntilItIsClosed) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    EngineBlock install = Block(opened.fParam1);
+    install.fParam2 = reinterpret_cast<intptr_t>(&CountingWindowProc);
+    Send(-358, install);
+    gWindowProcCalls = 0;
+    EventRecord idle{};
+    EngineBlock dispatch = Block(0);
+    dispatch.fHandle = reinterpret_cast<PA_Handle>(&idle);
+    dispatch = Send(-360, dispatch);
+    EXPECT_EQ(gWindowProcCalls, 1);
+    Send(-448, Block(opened.fParam1));
+    auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+    EXPECT_EQ(DialKzWindowOf(dialog), nullptr);
+    gWindowProcCalls = 0;
+    Send(-360, dispatch);
+    EXPECT_EQ(gWindowProcCalls, 0);
+}
+
+TEST_F(DialKzSelectorFormsTest, TheSizeOfTheWindowAndTheTimer) {
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0);
+    ASSERT_NE(Value(opened.fParam1), 0);
+    auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+    EngineBlock size = Block(opened.fParam1);
+    size.fParam2 = 420;
+    size.fParam3 = 260;
+    Send(-397, size);
+    Rect bounds{0, 0, 0, 0};
+    GetWindowPortBounds(DialKzWindowOf(dialog), &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 420);
+    EXPECT_EQ(bounds.bottom - bounds.top, 260);
+
+    EngineBlock timer = Block(opened.fParam1);
+    timer.fParam2 = 30;
+    timer.fParam3 = 1234;
+    Send(-409, timer);
+    EXPECT_EQ(dialog->formContext->timerInterval, 30);
+    EXPECT_EQ(dialog->formContext->timerLastTick, 1234);
+}
+
+TEST_F(DialKzSelectorFormsTest, TheActiveTextOfADialogsWindow) {
+    // The variable is prepared before the opening, as plug-ins do: 200, 212, then 201.
+    const EngineBlock made = Send(-200, Block(0));
+    EngineBlock text = Block(made.fParam1, "vName");
+    text.fName[0] = 3;
+    std::memcpy(text.fName + 1, "Zed", 3);
+    Send(-212, text);
+    const EngineBlock opened = Open(kztest::kDialKzFixtureForm, 0, 0, made.fParam1);
+    ASSERT_EQ(Value(opened.fParam1), Value(made.fParam1));
+    auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
+    EventRecord idle{};
+    EngineBlock step = Block(opened.fParam1);
+    step.fParam3 = reinterpret_cast<intptr_t>(&idle);
+    Send(-381, step);
+    EngineBlock active = Block(reinterpret_cast<intptr_t>(DialKzWindowOf(dialog)));
+    active = Send(-515, active);
+    Handle got = reinterpret_cast<Handle>(Value(active.fHandle));
+    // The dialog's window has a focused text object: its text comes in a new handle.
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Value(Send(-211, Block(opened.fParam1, "vName")).fName[0]), 3);
+    DisposeHandle(got);
+    // A window of no dialog has no active text here.
+    EngineBlock other = Block(reinterpret_cast<intptr_t>(DialKzWindowOf(dialog)) + 16);
+    EXPECT_EQ(Value(Send(-515, other).fHandle), nullptr);
+}
+
+// ---- 224 and 225 over a structure ----
+
+// "Invoices" (an alpha, a long, a hidden real, a subtable, an alpha), "Hidden" (invisible) and
+// "Rows" (subtable fields only); the titles name them otherwise, in another order.
+class DialKzSelectorListsTest : public DialKzSelectorsTest {
+protected:
+    void SetUp() override {
+        DialKzSelectorsTest::SetUp();
+        fInvoices = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
+                                                 {FieldType::kLongInteger, 0, 22},
+                                                 {FieldType::kReal, 0, 26},
+                                                 {FieldType::kSubtable, 0, 34},
+                                                 {FieldType::kAlpha, 10, 38}},
+                                                50);
+        (*fInvoices)[FieldDescriptorOffset(3) + 48] = 0x01; // field 3 hidden
+        fHidden = kztest::MakeTableDescriptor({{FieldType::kAlpha, 5, 0}}, 8);
+        fRows = kztest::MakeTableDescriptor({{FieldType::kSubtable, 0, 0}}, 4);
+        kzstoragetest::GiveTables(fDb, {fInvoices, fHidden, fRows}, {"Invoices", "Hidden", "Rows"});
+        ASSERT_TRUE(InitTitleLists(fDb));
+        SetOpenDataFile(&fDb);
+        CreatePseudoResManager();
+        FSSpec spec;
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fStructure = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        ASSERT_GT(fStructure, 0);
+        std::string prefs(size_t(PrefsTableEntryAt(4)), '\0');
+        prefs[1] = 3;
+        prefs[size_t(PrefsTableEntryAt(2) + 12)] = 1; // table 2 invisible
+        PseudoAddResource(kztest::NewHandleWith(prefs), kStructurePrefsType, 0);
+        ASSERT_EQ(noErr, gPseudoLastError);
+        SetPseudoStructureFile(PseudoFindResFile(fStructure));
+    }
+    void TearDown() override {
+        SetPseudoStructureFile(nullptr);
+        if (PseudoFindResFile(fStructure)) PseudoCloseResFile(fStructure, false);
+        SetOpenDataFile(nullptr);
+        DisposeTitleLists(fDb);
+        kzstoragetest::DisposeTables(fDb);
+        for (Handle h : {fInvoices, fHidden, fRows})
+            DisposeHandle(h);
+        DialKzSelectorsTest::TearDown();
+    }
+    void AddTitles() {
+        using kztest::PStr;
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fRows, PStr("Lines"), -1)));
+        Handle invoices = NewTitleEntry(fInvoices, PStr("Bills"), 3);
+        SetTitleEntryField(invoices, 1, 5, PStr("Reference"));
+        SetTitleEntryField(invoices, 2, 1, PStr("Customer"));
+        SetTitleEntryField(invoices, 3, 2, PStr("Amount"));
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, invoices));
+        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fHidden, PStr("Secret"), -1)));
+    }
+    // The array's elements read back by 242 and 218.
+    static std::vector<std::string> Elements(DialKzRecord* dialog, const char* name) {
+        std::vector<std::string> out;
+        const int32_t count = int32_t(Send(-242, Block(Ref(dialog), name)).fParam2);
+        for (int32_t i = 1; i <= count; ++i) {
+            EngineBlock element = Block(Ref(dialog), name);
+            element.fParam2 = i;
+            element = Send(-218, element);
+            out.emplace_back(reinterpret_cast<const char*>(element.fName + 1), element.fName[0]);
+        }
+        return out;
+    }
+    EngineBlock Fill(int selector, DialKzRecord* dialog, intptr_t flag, int16_t table = 0,
+                     intptr_t filter = 0) {
+        EngineBlock block = Block(Ref(dialog), selector == -224 ? "aTables" : "aFields");
+        block.fParam4 = flag;
+        block.fTable = table;
+        block.fParam2 = filter;
+        return Send(selector, block);
+    }
+
+    DataFileContext fDb;
+    Handle fInvoices = nullptr;
+    Handle fHidden = nullptr;
+    Handle fRows = nullptr;
+    int16_t fStructure = 0;
+    kztest::TempFolder fFolder{"dialkz-selector-lists"};
+};
+
+TEST_F(DialKzSelectorListsTest, TableAndFieldNamesWithAndWithout911) {
+    using Names = std::vector<std::string>;
+    DialKzRecord* dialog = NewDialog();
+    Fill(-224, dialog, 0);
+    EXPECT_EQ(Elements(dialog, "aTables"), (Names{"Invoices", "Rows"}));
+    Fill(-225, dialog, 0, 1);
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"F1", "F2", "F4", "F5"}));
+
+    AddTitles();
+    Fill(-224, dialog, 911);
+    EXPECT_EQ(Elements(dialog, "aTables"), (Names{"Bills"}));
+    Fill(-224, dialog, 912);
+    EXPECT_EQ(Elements(dialog, "aTables"), (Names{"Invoices", "Rows"}));
+    Fill(-225, dialog, 911, 1);
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Reference", "Customer", "Amount"}));
+    Fill(-225, dialog, 0, 1);
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"F1", "F2", "F4", "F5"}));
+
+    // A type filter in a block of the memory manager keeps the long field only; one at any other
+    // address is not read.
+    Ptr filter = NewPtrClear(2);
+    filter[0] = char(FieldType::kLongInteger);
+    Fill(-225, dialog, 911, 1, reinterpret_cast<intptr_t>(filter));
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Amount"}));
+    const char onTheStack[] = {char(FieldType::kLongInteger), 0};
+    Fill(-225, dialog, 911, 1, reinterpret_cast<intptr_t>(onTheStack));
+    EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Reference", "Customer", "Amount"}));
+    DisposePtr(filter);
 }
 
 } // namespace
