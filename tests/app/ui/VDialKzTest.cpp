@@ -48,6 +48,7 @@ struct Host {
     int32_t stepsRun = 0;
     int32_t stepLimit = 50; // a dialog that never ends stops here
     EngineBlock sortRequest{};
+    intptr_t dragSource = 0;
     std::vector<uint8_t> sortBytes;
 };
 Host* gHost = nullptr;
@@ -75,7 +76,19 @@ void Serve(int32_t selector, EngineBlock* block) {
         block->fError = host.openError;
         break;
     case kDialGetCurrentPage:
-        block->fParam2 = 1;
+        block->fParam2 = block->fParam1 == kReference ? 1 : 4;
+        break;
+    case kDialGetVariableRect:
+        if (block->fParam2) *reinterpret_cast<Rect*>(block->fParam2) = Rect{10, 20, 30, 60};
+        break;
+    case kDialGetDragInfo:
+        std::memcpy(block->fString, "lTarget", 8);
+        block->fParam2 = 3;
+        block->fParam3 = 5;
+        block->fParam4 = host.dragSource;
+        block->fName[0] = 7;
+        std::memcpy(block->fName + 1, "lSource", 7);
+        block->fLongint = 9;
         break;
     case kDialModalStep:
     case kDialEventStep: {
@@ -464,6 +477,65 @@ TEST_F(DialKzFramework, FormEventsReachTheirHooks) {
     EXPECT_EQ(dialog.log,
               (std::vector<std::string>{"hit:v1:1:in", "copy:262", "menu:1500,3", "activated",
                                         "hit:bOK:1", "accept:bOK+", "accepted", "closed:1"}));
+}
+
+// A dialog that records the mouse and drag hooks.
+class MouseProbe : public Probe {
+public:
+    MouseProbe() : Probe(nullptr) {}
+    void Clicked(const VString& name, int16_t page, int32_t h, int32_t v, bool control,
+                 bool command, bool option) override {
+        log.push_back("click:" + Text(name) + ":" + std::to_string(page) + ":" + std::to_string(h) +
+                      "," + std::to_string(v) + ":" + std::to_string(control) +
+                      std::to_string(command) + std::to_string(option));
+    }
+    void DoubleClicked(const VString& name, int16_t, int32_t h, int32_t v) override {
+        log.push_back("double:" + Text(name) + ":" + std::to_string(h) + "," + std::to_string(v));
+    }
+    void Dropped(const VDialKzDragInfo& d) override { Drag("drop", d); }
+    void DragOver(const VDialKzDragInfo& d) override { Drag("over", d); }
+    void Drag(const char* what, const VDialKzDragInfo& d) {
+        log.push_back(std::string(what) + ":" + Text(d.target) + ":" + std::to_string(d.element) +
+                      "," + std::to_string(d.position) + ":" + std::to_string(d.source) + ":" +
+                      Text(d.sourceObject) + ":" + std::to_string(d.kind) + ":" +
+                      std::to_string(d.sourcePage));
+    }
+};
+
+TEST_F(DialKzFramework, MouseAndDragEventsCarryTheirArguments) {
+    MouseProbe dialog;
+    host.steps = {{"", false, false, 0,
+                   [](VDialKzFormEventProc proc) {
+                       auto* record = reinterpret_cast<DialKzRecord*>(kReference);
+                       const uint8_t name[32] = {4, 'b', 'A', 'd', 'd'};
+                       EventRecord event{};
+                       event.where = Point{50, 70}; // v, h
+                       event.modifiers = controlKey | optionKey;
+                       proc(record, &event, name, 4, 0);
+                       proc(record, &event, name, 38, 0);
+                       event.modifiers = 0;
+                       proc(record, &event, name, 13, 0);
+                       proc(record, &event, name, 16, 0);
+                       gHost->dragSource = kReference + 1;
+                       proc(record, &event, name, 21, 0);
+                   }},
+                  {"bOK", true, false}};
+    const size_t before = host.requests.size();
+    EXPECT_TRUE(dialog.DoModal(0, 0));
+    // The mouse less the object's top-left corner (-222); no window, so no local conversion.
+    ASSERT_GE(dialog.log.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(dialog.log.begin(), dialog.log.begin() + 5),
+              (std::vector<std::string>{"click:bAdd:1:50,40:101", "click:bAdd:1:50,40:101",
+                                        "double:bAdd:50,40", "drop:lTarget:3,5:0:lSource:9:0",
+                                        "over:lTarget:3,5:" + std::to_string(kReference + 1) +
+                                            ":lSource:9:4"}));
+    // Without a source dialog a drop asks no page of one; a drag-over with one does.
+    int32_t pageRequests = 0;
+    for (size_t i = before; i < host.requests.size(); ++i)
+        if (host.requests[i].selector == -kDialGetCurrentPage &&
+            host.requests[i].block.fParam1 != kReference)
+            ++pageRequests;
+    EXPECT_EQ(pageRequests, 1);
 }
 
 TEST_F(DialKzFramework, ModelessDialogClosesItselfWhenItEnds) {
