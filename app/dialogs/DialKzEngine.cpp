@@ -300,13 +300,15 @@ std::string VariablesText(DialKzRecord* record) {
     return text;
 }
 
-// A modal dialog that waited kDialKzHeadlessWaitTicks with nothing scripted and no input: the
-// unscripted handler hears it and the dialog ends cancelled; without one, unless it has a timer
-// of its own, it ends with its headless default and its texts go to standard error.
+// A modal dialog that waited kDialKzHeadlessWaitTicks (in a process without a user interface:
+// one turn) with nothing scripted and no input: the unscripted handler hears it and the dialog
+// ends cancelled; without one, unless it has a timer of its own, it ends with its headless
+// default and its texts go to standard error.
 bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
     saisierec* const context = record->formContext;
     if (!context) return false;
-    if (now - record->idleSince < kDialKzHeadlessWaitTicks) return false;
+    // A process without a user interface has nobody to wait for.
+    if (now - record->idleSince < kDialKzHeadlessWaitTicks && !ProcessIsWindowless()) return false;
     if (DialKzUnscriptedHandler handler = DialKzGetUnscriptedHandler()) {
         const std::string text = VariablesText(record);
         handler(record->name, text.c_str());

@@ -119,7 +119,7 @@ struct DialKzRecord {
     // Set by DialKzSetHeadlessDefault: what the headless rule answers for this dialog (an
     // alert ends accepted with its default button).
     uint8_t headlessAccepts;
-    // Ticks the modal step has waited without input, for the headless rule.
+    // The tick of the modal step's last input (or of its start), for the headless rule.
     uint32_t idleSince;
     // Set by DialKzCancelValidate until the event being handled reports it (the form's own
     // restoring of the hit name after a call-back does not hide it).
@@ -226,7 +226,7 @@ uint32_t DialKzGetUserData(DialKzRecord* record);
 void DialKzCancelValidate(DialKzRecord* record, bool cancelled);
 // What the headless rule answers for the dialog: accepted (an alert's default) or cancelled.
 void DialKzSetHeadlessDefault(DialKzRecord* record, bool accepts);
-// The form's name of a record (length-byte, 32 bytes) and its current hit name.
+// The record's last hit name (a length-byte string of at most 31 characters; out: 32 bytes).
 void DialKzGetHitName(DialKzRecord* record, unsigned char* out);
 
 // The count of openings under way (DialKzOpenDialogNamed raises it for the time of its load).

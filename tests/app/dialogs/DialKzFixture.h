@@ -38,6 +38,11 @@ protected:
     static std::string ProcessText(const char* name);
     static void SetProcessLong(const char* name, int32_t value);
 
+public:
+    // ProcessLong for code outside the fixture (call-backs).
+    static int32_t ProcessLongForTest(const char* name) { return ProcessLong(name); }
+
+protected:
     FormPageServices fPage;
     TempFolder fFolder{"dialkz"};
     std::unique_ptr<ApplicationResourcesInChain> fResources;

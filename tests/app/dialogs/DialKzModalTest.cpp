@@ -433,3 +433,64 @@ TEST_F(DialKzModalTest, ACallbackThatClosesItsDialogEndsTheStep) {
 }
 
 } // namespace
+
+namespace {
+
+// A process without a user interface does not wait the headless ticks: one idle turn ends the
+// dialog with its default.
+TEST_F(DialKzModalTest, AProcessWithoutAUserInterfaceEndsItsDialogAtOnce) {
+    DialKzSetUnscriptedHandler(nullptr);
+    fProcess->noUserInterface = 1;
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    const uint32_t start = TickCount();
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(TickCount() - start, kDialKzHeadlessWaitTicks);
+    DialKzCloseDialog(dialog, false);
+    fProcess->noUserInterface = 0;
+}
+
+} // namespace
+
+namespace {
+
+// During the call-back the caller's variables are back and the pending menu choice reaches the
+// record and the event; after it the dialog's variables are in use again.
+TEST_F(DialKzModalTest, TheCallbackRunsOnTheCallersVariablesAndGetsTheMenuChoice) {
+    static int32_t outerSeen = 0, innerAfter = 0;
+    static uint32_t message = 0;
+    static bool usingDuring = true;
+    outerSeen = 0;
+    innerAfter = 0;
+    message = 0;
+    SetProcessLong("vOuter", 9);
+    DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal, 5,
+                                            false, nullptr, false);
+    ASSERT_NE(nullptr, dialog);
+    DialKzScriptPress(kztest::kDialKzFixtureForm, "bAdd");
+    fProcess->pendingDialogValue = 0x01F40003;
+    auto callback = [](DialKzRecord*, EventRecord* event, const unsigned char*, uint8_t formEvent,
+                       uint8_t) -> int32_t {
+        if (formEvent != 4) return 0;
+        outerSeen = kztest::DialKzFixture::ProcessLongForTest("vOuter");
+        usingDuring = DialKzUsingDialogVariables();
+        message = event->message;
+        return 0;
+    };
+    unsigned char name[32];
+    bool cancelled = false;
+    EXPECT_FALSE(DialKzModalDialog(dialog, name, &cancelled, callback));
+    EXPECT_EQ("bAdd", Hit(name));
+    EXPECT_EQ(9, outerSeen);
+    EXPECT_FALSE(usingDuring);
+    EXPECT_EQ(0x01F40003u, message);
+    EXPECT_EQ(0x01F40003, dialog->lastMenuChoice);
+    EXPECT_EQ(0, fProcess->pendingDialogValue);
+    DialKzCloseDialog(dialog, false);
+}
+
+} // namespace

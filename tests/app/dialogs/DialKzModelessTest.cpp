@@ -4,11 +4,14 @@
 // running process, and a callback that closes a dialog stopping the walk.
 #include <gtest/gtest.h>
 #include <kzmac/Folders.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -271,6 +274,60 @@ TEST_F(DialKzModelessTest, AWindowThatShowsNoLiveDialogAnswersNoRecord) {
     EXPECT_EQ(nullptr, DialKzFromWindow(nullptr));
     DialKzCloseDialog(dialog, false);
     EXPECT_EQ(nullptr, DialKzFromWindow(window));
+}
+
+} // namespace
+
+namespace {
+
+// Saved positions written by hand: a 6-byte one is no position (the window is centred), one
+// whose title strip is off the desktop is brought back centred, a good one is used (the tool
+// bar's height, 0 here, added to its top and bottom).
+TEST_F(DialKzModelessTest, HandWrittenPositionsAreReadAsTheyShouldBe) {
+    DialKzRecord* probe = Open(kModeless);
+    ASSERT_NE(nullptr, probe);
+    const Rect centred = Bounds(probe);
+    DialKzCloseDialog(probe, false);
+    const int16_t width = int16_t(centred.right - centred.left);
+    const int16_t height = int16_t(centred.bottom - centred.top);
+    // A window brought back onto the 1024 x 768 screen is centred on it, half way down.
+    const Rect middle{int16_t((768 - height) / 2), int16_t((1024 - width) / 2), 0, 0};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        Rect expected;
+    } rows[] = {
+        {"six bytes", {0, 100, 0, 50, 0, 200}, centred},
+        {"title strip off the desktop", {0xFF, 0x00, 0, 50, 0x00, 0x60, 0x01, 0xA4}, middle},
+        {"a good position", {0, 100, 0, 50, 0x00, 0xFA, 0x01, 0xA4}, Rect{100, 50, 250, 420}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(BeginPrefsResFile(fsRdWrPerm));
+        const int16_t file = CurResFile();
+        // The previous row's position goes first.
+        while (Handle old = Get1NamedResource(kDialogPositionType,
+                                              kztest::PStr(kztest::kDialKzFixtureForm))) {
+            RemoveResource(old);
+            DisposeHandle(old);
+        }
+        Handle h = NewHandle(Size(row.bytes.size()));
+        ASSERT_NE(nullptr, h);
+        std::memcpy(*h, row.bytes.data(), row.bytes.size());
+        AddResource(h, kDialogPositionType, Unique1ID(kDialogPositionType),
+                    kztest::PStr(kztest::kDialKzFixtureForm));
+        ASSERT_EQ(noErr, ResError());
+        UpdateResFile(file);
+        EndPrefsResFile();
+        DialKzRecord* dialog = Open(kModeless);
+        ASSERT_NE(nullptr, dialog);
+        Rect expected = row.expected;
+        // The form's automatic size gives the saved rectangle the form's width and height.
+        expected.right = int16_t(expected.left + width);
+        expected.bottom = int16_t(expected.top + height);
+        EXPECT_EQ(Text(expected), Text(Bounds(dialog)));
+        DialKzCloseDialog(dialog, false);
+    }
 }
 
 } // namespace
