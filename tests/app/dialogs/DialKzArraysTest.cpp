@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
@@ -110,8 +111,8 @@ TEST_F(DialKzArraysTest, CreationMakesAnEmptyArrayOfTheKindAndFreesTheOldValue) 
         ASSERT_TRUE(row.make(fRecord, "vList"));
         const ValueCell cell = Get("vList");
         EXPECT_EQ(row.kind, cell.fType);
-        EXPECT_EQ(0, cell.uValue.fArray.fNbElements);
-        EXPECT_EQ(0, cell.uValue.fArray.fCurrent);
+        EXPECT_EQ(0, kztest::ByValue(cell.uValue.fArray.fNbElements));
+        EXPECT_EQ(0, kztest::ByValue(cell.uValue.fArray.fCurrent));
         EXPECT_EQ(0, DialKzGetArraySize(fRecord, "vList"));
     }
     EXPECT_FALSE(kzplat::IsLiveHandle(old));
@@ -158,6 +159,39 @@ TEST_F(DialKzArraysTest, SettingElementZeroAppendingAndTheNumberRules) {
     EXPECT_EQ(K::kLongint, Get("vScalar").fType);
 }
 
+TEST_F(DialKzArraysTest, AnIntegerArrayKeepsTheLow16Bits) {
+    ValueCell integers{};
+    ASSERT_TRUE(InitEmptyIntegerArray(integers));
+    ASSERT_TRUE(DialKzSetVariable(fRecord, "aShort", &integers, true));
+    DialKzSetArrayLong(fRecord, "aShort", -1, 0x12345);
+    DialKzSetArrayReal(fRecord, "aShort", -1, -7.5); // appended: the nearest even
+    DialKzSetArrayLong(fRecord, "aShort", 1, 70000);
+    EXPECT_EQ(2, DialKzGetArraySize(fRecord, "aShort"));
+    EXPECT_EQ(int16_t(70000 & 0xFFFF), DialKzGetArrayLong(fRecord, "aShort", 1));
+    EXPECT_EQ(-8, DialKzGetArrayLong(fRecord, "aShort", 2));
+}
+
+TEST_F(DialKzArraysTest, PicturesAppendFromResources) {
+    OpenResources();
+    AddResourceBytes(0x50494354, 400, std::string(12, 'p'));
+    AddResourceBytes(0x50494354, 401, std::string(20, 'q'));
+    ASSERT_TRUE(DialKzNewArrayPicture(fRecord, "aPict"));
+    const int16_t ids[] = {401, 999, 400};
+    DialKzSetArrayPictureFromResources(fRecord, "aPict", ids, 3);
+    const ValueCell pictures = Get("aPict");
+    ASSERT_EQ(3, kztest::ByValue(pictures.uValue.fArray.fNbElements));
+    const Size sizes[] = {20, 0, 12};
+    for (int32_t i = 1; i <= 3; ++i) {
+        ValueCell element{};
+        GetArrayElement(pictures, i, -1, false, &element);
+        Handle h = kztest::ByValue(element.uValue.fPicture).fHandle.get();
+        EXPECT_EQ(sizes[i - 1], h ? GetHandleSize(h) : 0) << i; // a missing one: no picture
+        if (h) {
+            EXPECT_NE(h, Get1Resource(0x50494354, ids[i - 1])) << "a copy";
+        }
+    }
+}
+
 TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     ASSERT_TRUE(DialKzNewArrayText(fRecord, "aText"));
     DialKzSetArrayString(fRecord, "aText", -1, PStr("one"));
@@ -172,11 +206,11 @@ TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     DialKzSetArrayDate(fRecord, "aDate", -1, 1, 2, 2003);
     DialKzSetArrayDate(fRecord, "aDate", 1, 4, 5, 2006);
     ValueCell dates = Get("aDate");
-    ASSERT_EQ(1, dates.uValue.fArray.fNbElements);
+    ASSERT_EQ(1, kztest::ByValue(dates.uValue.fArray.fNbElements));
     ValueCell element{};
     GetArrayElement(dates, 1, -1, false, &element);
-    EXPECT_EQ(4, element.uValue.fDate.fDay);
-    EXPECT_EQ(2006, element.uValue.fDate.fYear);
+    EXPECT_EQ(4, kztest::ByValue(element.uValue.fDate.fDay));
+    EXPECT_EQ(2006, kztest::ByValue(element.uValue.fDate.fYear));
 
     ASSERT_TRUE(DialKzNewArrayBoolean(fRecord, "aBool"));
     for (int i = 0; i < 10; ++i)
@@ -192,7 +226,7 @@ TEST_F(DialKzArraysTest, TextsDatesBooleansAndPictures) {
     DialKzSetArrayPicture(fRecord, "aPict", -1, picture);
     DialKzSetArrayPicture(fRecord, "aPict", -1, nullptr);
     ValueCell pictures = Get("aPict");
-    ASSERT_EQ(2, pictures.uValue.fArray.fNbElements);
+    ASSERT_EQ(2, kztest::ByValue(pictures.uValue.fArray.fNbElements));
     ValueCell first{};
     GetArrayElement(pictures, 1, -1, false, &first);
     Handle stored = first.uValue.fPicture.fHandle.get();
@@ -215,7 +249,7 @@ TEST_F(DialKzArraysTest, AForgedHandleIsReadAsNone) {
     DialKzSetArrayPicture(fRecord, "aPict", -1, forged);
     ValueCell element{};
     GetArrayElement(Get("aPict"), 1, -1, false, &element);
-    EXPECT_EQ(nullptr, element.uValue.fPicture.fHandle.get());
+    EXPECT_EQ(nullptr, kztest::ByValue(element.uValue.fPicture).fHandle.get());
     DialKzSetArrayTextFromText(fRecord, "aText", forged, 0);
     EXPECT_EQ(0, DialKzGetArraySize(fRecord, "aText"));
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "DialKzFixture.h"
 #include "FormText.h"
@@ -233,14 +234,14 @@ TEST_F(DialKzObjectsTest, TheExternalAreaTakesItsReferenceAndItsHandlerIsRegiste
     EXPECT_EQ(nullptr, DialKzFindExternalArea(fRecord, "vName")) << "no plug-in area";
     const int32_t id = DialKzSetAreaHandler(fRecord, "vArea", AreaHandler, 6642);
     ASSERT_NE(0, id);
-    EXPECT_EQ(6642, Active("oArea")->reservedLong0);
+    EXPECT_EQ(6642, kztest::ByValue(Active("oArea")->reservedLong0));
     EXPECT_EQ(id, DialKzGetLong(fRecord, "vArea#"));
     EXPECT_EQ(AreaHandler, FindAreaHandler(id, fRecord, PStr("vArea")));
     // Without a reference the slot is left.
     const int32_t again = DialKzSetAreaHandler(fRecord, "vArea", AreaHandler, 0);
     EXPECT_NE(id, again) << "a new registration replaces the old one";
     EXPECT_EQ(nullptr, FindAreaHandler(id, fRecord, PStr("vArea")));
-    EXPECT_EQ(6642, Active("oArea")->reservedLong0);
+    EXPECT_EQ(6642, kztest::ByValue(Active("oArea")->reservedLong0));
 }
 
 TEST_F(DialKzObjectsTest, GotoPageOnAClosedDialogSetsThePageItOpensOn) {

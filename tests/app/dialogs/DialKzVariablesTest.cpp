@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "ByValue.h"
 #include "PascalStrings.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
@@ -103,7 +104,7 @@ protected:
     DialKzRecord* fRecord = nullptr;
 };
 
-TEST_F(DialKzVariablesTest, GetLongReadsEachKindAsThePartSays) {
+TEST_F(DialKzVariablesTest, GetLongReadsEachKindItsOwnWay) {
     PutReal("vNegative", -2.7);
     PutReal("vPositive", 2.9);
     PutLong("vLong", 7);
@@ -130,15 +131,15 @@ TEST_F(DialKzVariablesTest, SetLongOnAnArraySelectsAndKeepsTheElements) {
     DialKzSetLong(fRecord, "aList", 2);
     ValueCell list = Get("aList");
     ASSERT_EQ(K::kArrayLongint, list.fType);
-    EXPECT_EQ(2, list.uValue.fArray.fCurrent);
-    EXPECT_EQ(3, list.uValue.fArray.fNbElements);
+    EXPECT_EQ(2, kztest::ByValue(list.uValue.fArray.fCurrent));
+    EXPECT_EQ(3, kztest::ByValue(list.uValue.fArray.fNbElements));
     EXPECT_EQ(10, GetNumberArrayElement(list, 1));
     EXPECT_EQ(30, GetNumberArrayElement(list, 3));
     // A number set on a real selects its truncation; the same elements still.
     DialKzSetReal(fRecord, "aList", -1.9);
     list = Get("aList");
-    EXPECT_EQ(-1, list.uValue.fArray.fCurrent);
-    EXPECT_EQ(3, list.uValue.fArray.fNbElements);
+    EXPECT_EQ(-1, kztest::ByValue(list.uValue.fArray.fCurrent));
+    EXPECT_EQ(3, kztest::ByValue(list.uValue.fArray.fNbElements));
 }
 
 TEST_F(DialKzVariablesTest, ASetterThatChangesTheKindFreesTheOldValue) {
@@ -214,8 +215,9 @@ TEST_F(DialKzVariablesTest, SetTextCutsAHandleOverTheTextLimit) {
         DialKzSetText(fRecord, "vText", h);
         const ValueCell text = Get("vText");
         ASSERT_EQ(K::kText, text.fType) << row.size;
-        EXPECT_EQ(row.kept, text.uValue.fText.fSize) << row.size;
-        EXPECT_EQ(h, text.uValue.fText.fHandle.get()) << "the variable takes the handle";
+        EXPECT_EQ(row.kept, kztest::ByValue(text.uValue.fText.fSize)) << row.size;
+        EXPECT_EQ(h, kztest::ByValue(text.uValue.fText).fHandle.get())
+            << "the variable takes the handle";
         EXPECT_EQ(row.kept, GetHandleSize(h)) << row.size;
         // Read back whole, as a new handle (an empty one for a text whose handle is empty).
         Handle back = DialKzGetText(fRecord, "vText");
@@ -227,7 +229,7 @@ TEST_F(DialKzVariablesTest, SetTextCutsAHandleOverTheTextLimit) {
     }
     DialKzSetText(fRecord, "vText", nullptr);
     EXPECT_EQ(K::kText, Get("vText").fType);
-    EXPECT_EQ(0, Get("vText").uValue.fText.fSize);
+    EXPECT_EQ(0, kztest::ByValue(Get("vText").uValue.fText.fSize));
     EXPECT_EQ(nullptr, DialKzGetText(fRecord, "vText"));
 }
 
@@ -268,8 +270,8 @@ TEST_F(DialKzVariablesTest, DatesTimesAndPictures) {
     DialKzSetPictureHandle(fRecord, "vPicture", picture);
     const ValueCell cell = Get("vPicture");
     EXPECT_EQ(K::kPicture, cell.fType);
-    EXPECT_EQ(12, cell.uValue.fPicture.fSize);
-    EXPECT_EQ(picture, cell.uValue.fPicture.fHandle.get());
+    EXPECT_EQ(12, kztest::ByValue(cell.uValue.fPicture.fSize));
+    EXPECT_EQ(picture, kztest::ByValue(cell.uValue.fPicture).fHandle.get());
 }
 
 TEST_F(DialKzVariablesTest, TheDialogsOwnVariablesAreSwitchedInAndOutAgain) {
@@ -279,7 +281,8 @@ TEST_F(DialKzVariablesTest, TheDialogsOwnVariablesAreSwitchedInAndOutAgain) {
     SetVariableValueByName(kVariableScopeProcess, PStr("vCount"), &outside);
     DialKzSetLong(fRecord, "vCount", 42);
     EXPECT_EQ(42, DialKzGetLong(fRecord, "vCount"));
-    EXPECT_EQ(1, ProcessVariable("vCount").uValue.fLongint) << "the process keeps its own";
+    EXPECT_EQ(1, kztest::ByValue(ProcessVariable("vCount").uValue.fLongint))
+        << "the process keeps its own";
     EXPECT_EQ(fProcess.processVariables, GetVariableTable(kVariableScopeProcess));
     EXPECT_EQ(0, fProcess.dialogFlags2[0] | fProcess.dialogFlags2[1] | fProcess.dialogFlags2[2]);
 }
@@ -294,7 +297,7 @@ TEST_F(DialKzVariablesTest, ASharedVariablesRecordReadsAndWritesTheProcesssOwn) 
     EXPECT_EQ(11, DialKzGetLong(shared, "vShared"));
     DialKzSetLong(shared, "vShared", 12);
     DialKzSetString(shared, "vWritten", PStr("from the dialog"));
-    EXPECT_EQ(12, ProcessVariable("vShared").uValue.fLongint);
+    EXPECT_EQ(12, kztest::ByValue(ProcessVariable("vShared").uValue.fLongint));
     uint8_t out[256];
     ValueToString255(ProcessVariable("vWritten"), out);
     EXPECT_EQ("from the dialog", PascalText(out));
@@ -340,7 +343,7 @@ TEST_F(DialKzVariablesTest, GetAndSetVariableWorkOnTheTableItself) {
     second.uValue.fLongint = 2;
     ASSERT_TRUE(DialKzSetVariable(fRecord, "vText", &second, true));
     EXPECT_FALSE(kzplat::IsLiveHandle(first));
-    EXPECT_EQ(2, Get("vText").uValue.fLongint);
+    EXPECT_EQ(2, kztest::ByValue(Get("vText").uValue.fLongint));
     // Nothing reached the process's table.
     EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr("vText"), &missing));
 }
@@ -351,7 +354,7 @@ TEST_F(DialKzVariablesTest, AValueStoredAgainIsNotFreed) {
     Handle own = Get("vText").uValue.fText.fHandle.get();
     DialKzSetText(fRecord, "vText", own);
     ASSERT_TRUE(kzplat::IsLiveHandle(own));
-    EXPECT_EQ(own, Get("vText").uValue.fText.fHandle.get());
+    EXPECT_EQ(own, kztest::ByValue(Get("vText").uValue.fText).fHandle.get());
     ValueCell same = Get("vText");
     ASSERT_TRUE(DialKzSetVariable(fRecord, "vText", &same, true));
     ASSERT_TRUE(kzplat::IsLiveHandle(own));
@@ -366,16 +369,16 @@ TEST_F(DialKzVariablesTest, AForgedHandleIsNeverTaken) {
     DialKzSetText(fRecord, "vText", forged);
     const ValueCell text = Get("vText");
     EXPECT_EQ(K::kText, text.fType);
-    EXPECT_EQ(0, text.uValue.fText.fSize);
-    EXPECT_EQ(nullptr, text.uValue.fText.fHandle.get());
+    EXPECT_EQ(0, kztest::ByValue(text.uValue.fText.fSize));
+    EXPECT_EQ(nullptr, kztest::ByValue(text.uValue.fText).fHandle.get());
     DialKzSetPictureHandle(fRecord, "vPicture", forged);
     EXPECT_EQ(K::kPicture, Get("vPicture").fType);
-    EXPECT_EQ(nullptr, Get("vPicture").uValue.fPicture.fHandle.get());
+    EXPECT_EQ(nullptr, kztest::ByValue(Get("vPicture").uValue.fPicture).fHandle.get());
     // A handle freed already (and not given out again) likewise.
     Handle freed = NewHandle(8);
     DisposeHandle(freed);
     DialKzSetText(fRecord, "vFreed", freed);
-    EXPECT_EQ(nullptr, Get("vFreed").uValue.fText.fHandle.get());
+    EXPECT_EQ(nullptr, kztest::ByValue(Get("vFreed").uValue.fText).fHandle.get());
 }
 
 TEST_F(DialKzVariablesTest, NamesCompareAsTheSystemComparesThem) {
