@@ -68,10 +68,15 @@ EngineBlock ClearedBlock() {
 
 namespace {
 
-// Deletes the dialog list with the dialogs still in it.
+// Deletes the dialog list with the dialogs still in it. Each dialog leaves the list before it
+// goes, since a dialog's destructor takes itself out of the list and may send requests.
 void DeleteDialogList() {
     if (!gDialogList) return;
-    gDialogList->DeleteAll(false);
+    while (gDialogList->GetCount() > 0) {
+        VObject* dialog = gDialogList->GetFirst();
+        gDialogList->DeleteItem(1, true);
+        delete dialog;
+    }
     delete gDialogList;
     gDialogList = nullptr;
 }
