@@ -3,6 +3,7 @@
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
+#include "dialogs/FormListServices.h"
 #include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
 #include "shell/globals/ShellServices.h"
@@ -60,11 +61,13 @@ void InstallDialogs() {
     InstallStorageProgress();
     InstallStorageListServices();
     InstallFormChoiceLists();
+    InstallFormListServices();
     InstallIndexDialogs();
 }
 
 void RemoveDialogs() {
     RemoveIndexDialogs();
+    RemoveFormListServices();
     RemoveFormChoiceLists();
     RemoveStorageListServices();
     RemoveStorageProgress();

@@ -341,12 +341,6 @@ public:
     using VFormObject_Control::VFormObject_Control;
 };
 
-// Kind 23: hierarchical list.
-class VFormObject_List : public VFormObject_Control {
-public:
-    using VFormObject_Control::VFormObject_Control;
-};
-
 // Kind 25: combo box.
 class VFormObject_ComboBox : public VFormObject_Control {
 public:

@@ -10,6 +10,7 @@
 #include "FormContextTestSupport.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_List.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormObject_Subform.h"
 
