@@ -8,6 +8,7 @@
 
 #include "dialogs/HierListDrawing.h"
 #include "dialogs/HierListInput.h"
+#include "dialogs/HierListPopUp.h"
 #include "dialogs/HierLists.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/definitions/FormHierLists.h"
@@ -46,8 +47,8 @@ public:
             std::memcpy(kept, list->allowedChars, sizeof kept);
             HListSetupView(list, window, scrollBar, list->charFilter ? 1 : 0, kept, selectFirst);
         } else {
-            HListSetupView(list, window, scrollBar, mode == 1 && allowedChars ? 1 : 0,
-                           allowedChars, selectFirst);
+            HListSetupView(list, window, scrollBar, mode == 1 && allowedChars ? 1 : 0, allowedChars,
+                           selectFirst);
         }
     }
     ControlRef ScrollBarOf(const HListRecord* list) override {
@@ -77,8 +78,13 @@ public:
     void Redraw(HListRecord* list) override {
         if (HListIsValid(list)) HListRedraw(list);
     }
-    void DrawPopupBox(HListRecord* list) override {
-        if (HListIsValid(list)) HListDrawPopupBox(list);
+    void SetupPopup(HListRecord* list) override {
+        if (HListIsValid(list)) HListSetupPopup(list);
+    }
+    void DrawPopupBox(HListRecord* list, const Rect& bounds) override {
+        if (!HListIsValid(list)) return;
+        list->bounds = bounds;
+        HListDrawPopupBox(list);
     }
 
     int32_t CurrentRow(const HListRecord* list) override {
@@ -149,7 +155,11 @@ public:
         return HListIsValid(list) && HListIsEditing(list);
     }
     bool BeginEdit(HListRecord* list) override {
-        if (!HListIsValid(list)) return false;
+        if (!HListIsValid(list) || !list->editable) return false;
+        HListUpdateRows(list);
+        // Only an item that may be edited opens the editor.
+        HListItemHandle item = HListGetSelectedItem(list);
+        if (!item || !(*item)->editable) return false;
         HListBeginEdit(list);
         return HListIsEditing(list);
     }
@@ -189,8 +199,8 @@ public:
         TextFont(savedFont);
         TextSize(savedSize);
         TextFace(savedFace);
-        const int32_t room = HListIsRightToLeft(list) ? pen.h - textRect.left
-                                                      : textRect.right - pen.h;
+        const int32_t room =
+            HListIsRightToLeft(list) ? pen.h - textRect.left : textRect.right - pen.h;
         if (room >= width + kTipSlack) return false;
         tip->row = HListRowRect(list, row);
         std::memcpy(tip->text, (*item)->text, size_t((*item)->text[0]) + 1);

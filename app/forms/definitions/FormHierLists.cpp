@@ -14,8 +14,8 @@ bool IFormHierLists::IsValid(const HListRecord*) {
     return false;
 }
 void IFormHierLists::Place(HListRecord*, const FormHListPlacement&) {}
-void IFormHierLists::SetupView(HListRecord*, WindowRef, ControlRef, int16_t, const uint8_t*,
-                               bool) {}
+void IFormHierLists::SetupView(HListRecord*, WindowRef, ControlRef, int16_t, const uint8_t*, bool) {
+}
 ControlRef IFormHierLists::ScrollBarOf(const HListRecord*) {
     return nullptr;
 }
@@ -30,7 +30,8 @@ bool IFormHierLists::KeepsState(const HListRecord*) {
 }
 void IFormHierLists::SetWindowActive(HListRecord*, bool) {}
 void IFormHierLists::Redraw(HListRecord*) {}
-void IFormHierLists::DrawPopupBox(HListRecord*) {}
+void IFormHierLists::SetupPopup(HListRecord*) {}
+void IFormHierLists::DrawPopupBox(HListRecord*, const Rect&) {}
 int32_t IFormHierLists::CurrentRow(const HListRecord*) {
     return 0;
 }

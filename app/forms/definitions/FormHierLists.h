@@ -78,9 +78,14 @@ public:
     // The window the list is drawn in is the active one.
     virtual void SetWindowActive(HListRecord* list, bool active);
 
-    // Drawing: the rows, scroll bar and focus ring; the closed pop-up box.
+    // The list in pop-up mode (every item a row, no scroll bar), as a hierarchical pop-up menu
+    // shows it.
+    virtual void SetupPopup(HListRecord* list);
+
+    // Drawing: the rows, scroll bar and focus ring; the closed pop-up box at the object's
+    // bounds in the window (which become the list's).
     virtual void Redraw(HListRecord* list);
-    virtual void DrawPopupBox(HListRecord* list);
+    virtual void DrawPopupBox(HListRecord* list, const Rect& bounds);
 
     // Selection: the current row (0 none), the item of a visible row and the selected item
     // (null none), selecting an item (its ancestors expanded, scrolled into view), making a row

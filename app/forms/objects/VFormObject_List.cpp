@@ -111,7 +111,8 @@ void VFormObject_List::LayOut(HListRecord* list, int16_t mode, ControlRef scroll
             Handle filter = FormObjectContexts().ParseEntryFilter(filterText, templateText);
             if (filter) {
                 // The character set of the filter's first item is the list's.
-                constexpr Size kHeader = Size(sizeof(EntryFilterBlock) - sizeof(EntryFilterSegment));
+                constexpr Size kHeader =
+                    Size(sizeof(EntryFilterBlock) - sizeof(EntryFilterSegment));
                 const auto* block = reinterpret_cast<const EntryFilterBlock*>(*filter);
                 if (GetHandleSize(filter) >= kHeader + Size(sizeof(EntryFilterSegment)) &&
                     block->count >= 1) {
