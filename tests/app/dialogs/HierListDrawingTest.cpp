@@ -306,4 +306,37 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
     gCurrentProcessRecord = savedProcess;
 }
 
+// What the editing code was asked to do with its editor while the list scrolled.
+std::vector<std::string> gEditorMoves;
+void RecordMove(HListRef, int16_t dv) {
+    gEditorMoves.push_back("move " + std::to_string(dv));
+}
+void RecordShow(HListRef, bool show) {
+    gEditorMoves.push_back(show ? "show" : "hide");
+}
+
+TEST_F(HierListDrawingTest, AnOpenEditorMovesWithTheRows) {
+    HListRef list = Long();
+    gEditorMoves.clear();
+    gHListMoveEditor = &RecordMove;
+    gHListShowEditor = &RecordShow;
+    int editorStandIn = 0;
+    list->editor = &editorStandIn; // only its presence counts here
+    list->currentRow = 9;
+    HListScrollTowardEnd(list);
+    HListScrollTowardStart(list);
+    gHListCurrent = list;
+    ControlRef bar = HListScrollBarOf(list);
+    gHListThumbValue = 0;
+    SetControl32BitValue(bar, 5);
+    HListScrollBarAction(bar, kControlIndicatorPart);
+    EXPECT_EQ(list->topRow, 5);
+    EXPECT_EQ(gEditorMoves, (std::vector<std::string>{"hide", "move -15", "show", "hide", "move 15",
+                                                      "show", "move -75"}));
+    list->editor = nullptr;
+    gHListMoveEditor = nullptr;
+    gHListShowEditor = nullptr;
+    gHListCurrent = nullptr;
+}
+
 } // namespace
