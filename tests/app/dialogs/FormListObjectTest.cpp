@@ -16,6 +16,7 @@
 #include "dialogs/FormListServices.h"
 #include "dialogs/HierListDrawing.h"
 #include "dialogs/HierListInput.h"
+#include "forms/definitions/FormHierLists.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject_List.h"
@@ -354,6 +355,33 @@ TEST_F(FormListObjectTest, TheWheelScrollsByRowsDownForPositiveDeltas) {
     wheel.message = -1;
     EXPECT_TRUE(fObject->HandleEvent(wheel));
     EXPECT_EQ(1, fList->topRow);
+}
+
+// The tip of a row: only a row whose own text its room cuts shows it, over the row.
+TEST_F(FormListObjectTest, ARowTipShowsOnlyACutText) {
+    (*fRecord)->bounds = Rect{10, 10, int16_t(12 + 4 * kRowHeight), 130};
+    HListUpdateRows(fList);
+    HListSetItemText(fList, HListGetItem(fList, 2), kztest::PStr("Banana split with cream"));
+    fObject->AttachToPage(false);
+    IFormHierLists& lists = FormHierLists();
+    // A point in the row, inside the narrow content.
+    auto Inside = [this](int32_t row) {
+        Point p = TextPoint(row);
+        p.h = int16_t(fList->content.left + 20);
+        return p;
+    };
+    FormHListTip tip;
+    ASSERT_TRUE(lists.TruncatedRowAt(fList, Inside(2), &tip));
+    EXPECT_EQ("Banana split with cream",
+              std::string(reinterpret_cast<const char*>(tip.text + 1), tip.text[0]));
+    const Rect row = HListRowRect(fList, 2);
+    EXPECT_EQ(row.top, tip.row.top);
+    EXPECT_EQ(row.bottom, tip.row.bottom);
+    // "Date" fits; an item drawn by its own procedure has no tip.
+    EXPECT_FALSE(lists.TruncatedRowAt(fList, Inside(4), &tip));
+    (*HListGetItem(fList, 2))->drawProc = [](const HListRowDrawBlock*) {};
+    EXPECT_FALSE(lists.TruncatedRowAt(fList, Inside(2), &tip));
+    (*HListGetItem(fList, 2))->drawProc = nullptr;
 }
 
 } // namespace
