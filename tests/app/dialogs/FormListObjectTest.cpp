@@ -5,6 +5,7 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject_List.h"
+#include "language/ValueCells.h"
+#include "language/VariableTables.h"
+#include "shell/processes/VKzVariables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VKzEvent.h"
 
@@ -32,6 +36,26 @@ constexpr int16_t kWindowTop = 80;
 constexpr int16_t kRowHeight = 20;
 constexpr uint8_t kPageListAction = 15;
 constexpr int32_t kExtrasEnterable = 34;
+
+// Variable tables of the test's own.
+class OwnVariables : public IVariableContext {
+public:
+    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
+    ~OwnVariables() {
+        fProcess->Release();
+        fInterprocess->Release();
+    }
+    OwnVariables(const OwnVariables&) = delete;
+    OwnVariables& operator=(const OwnVariables&) = delete;
+    VKzVariables* OwnVariableTable(int16_t scope) override {
+        if (scope == kVariableScopeProcess) return fProcess;
+        if (scope == kVariableScopeInterprocess) return fInterprocess;
+        return nullptr;
+    }
+    int16_t OwnerFiberSlot() override { return 0; }
+    VKzVariables* fProcess;
+    VKzVariables* fInterprocess;
+};
 
 // The form side: the list the variable references (attached to the asking record), the test
 // window, the current page, and the form events the objects send, in order.
@@ -57,6 +81,9 @@ public:
         return 0;
     }
     void SetDoubleClick(VFormContext*, bool on) override { doubleClick = on; }
+    IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
+
+    OwnVariables variables;
 
     HListRecord* list = nullptr;
     WindowRef window = nullptr;
@@ -382,6 +409,66 @@ TEST_F(FormListObjectTest, ARowTipShowsOnlyACutText) {
     (*HListGetItem(fList, 2))->drawProc = [](const HListRowDrawBlock*) {};
     EXPECT_FALSE(lists.TruncatedRowAt(fList, Inside(2), &tip));
     (*HListGetItem(fList, 2))->drawProc = nullptr;
+}
+
+// The value's change stamp decides a refresh: a new layout that keeps the record's scroll bar,
+// and no list once the variable names none.
+TEST_F(FormListObjectTest, ARefreshFollowsTheVariable) {
+    auto* a = RecordAs<ActiveObjectRecord>(fRecord);
+    a->variableName[0] = 5;
+    std::memcpy(a->variableName + 1, "vList", 5);
+    ValueCell reference{};
+    reference.fType = ValueKind::kLongint;
+    reference.uValue.fLongint = HListReference(fList);
+    ASSERT_TRUE(SetVariable(&fContexts->variables, kVariableScopeProcess, kztest::PStr("vList"),
+                            &reference));
+    fObject->AttachToPage(false);
+    const uint32_t bar = a->controlRef;
+    ASSERT_NE(0u, bar);
+    EXPECT_TRUE(fObject->RefreshDynamicContent(false));
+    EXPECT_FALSE(fObject->RefreshDynamicContent(false));
+    // Written again: laid out again with the same bar.
+    fList->bounds = Rect{0, 0, 0, 0};
+    ASSERT_TRUE(SetVariable(&fContexts->variables, kVariableScopeProcess, kztest::PStr("vList"),
+                            &reference));
+    EXPECT_TRUE(fObject->RefreshDynamicContent(false));
+    EXPECT_EQ(10, fList->bounds.top);
+    EXPECT_EQ(bar, a->controlRef);
+    EXPECT_EQ(ToRef32(HListScrollBarOf(fList)), bar);
+    EXPECT_EQ(ToRef32(fList), a->groupLink);
+    // A variable that names no list: no list kept.
+    fContexts->list = nullptr;
+    ValueCell none{};
+    none.fType = ValueKind::kLongint;
+    none.uValue.fLongint = 0;
+    ASSERT_TRUE(
+        SetVariable(&fContexts->variables, kVariableScopeProcess, kztest::PStr("vList"), &none));
+    EXPECT_TRUE(fObject->RefreshDynamicContent(false));
+    EXPECT_EQ(0u, a->groupLink);
+    fContexts->list = fList;
+    fObject->DetachFromPage(false);
+    EXPECT_EQ(nullptr, HListScrollBarOf(fList));
+}
+
+// A move takes the list and its scroll bar with the object.
+TEST_F(FormListObjectTest, AnOffsetMovesTheListAndItsBar) {
+    fObject->AttachToPage(false);
+    ControlRef bar = HListScrollBarOf(fList);
+    ASSERT_NE(nullptr, bar);
+    Rect before{0, 0, 0, 0};
+    GetControlBounds(bar, &before);
+    const Rect oldRect = (*fRecord)->bounds;
+    Rect newRect = oldRect;
+    OffsetRect(&newRect, 30, 12);
+    (*fRecord)->bounds = newRect;
+    fObject->Offset(oldRect, newRect);
+    EXPECT_EQ(newRect.top, fList->bounds.top);
+    EXPECT_EQ(newRect.left, fList->bounds.left);
+    EXPECT_EQ(bar, HListScrollBarOf(fList));
+    Rect after{0, 0, 0, 0};
+    GetControlBounds(bar, &after);
+    EXPECT_EQ(before.left + 30, after.left);
+    EXPECT_EQ(before.top + 12, after.top);
 }
 
 } // namespace
