@@ -131,6 +131,8 @@ public:
     }
     void TearDown() override {
         fObject.reset();
+        // The control objects' shared text engines hold the language root's manager.
+        DisposeSharedTextEngines();
         HListDispose(fList);
         fContexts.reset();
         RemoveFormListServices();
