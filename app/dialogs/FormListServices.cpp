@@ -2,6 +2,7 @@
 
 #include <kzmac/Controls.h>
 #include <kzmac/Fonts.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/QuickDraw.h>
 
 #include <cstring>
@@ -13,6 +14,11 @@
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/definitions/FormHierLists.h"
 #include "forms/execution/EntryFilters.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObject.h"
+#include "looks/core/VI_Manager.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/system/VIntlMgr.h"
 
 namespace {
 
@@ -210,12 +216,51 @@ public:
 
 ListsForFormObjects gListsForFormObjects;
 
+// The form object of an owner: the lists of forms are owned by the records of their objects.
+// Anything else (no live handle, a record too short, of another type or without its object)
+// is no form object and gets the defaults.
+VFormObject* FormObjectOfOwner(const void* owner) {
+    if (!owner) return nullptr;
+    auto record = reinterpret_cast<FormRecordHandle>(const_cast<void*>(owner));
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(record));
+    if (MemError() != noErr || size < kActiveObjectRecordFixedSize || !*record) return nullptr;
+    if ((*record)->type != kActiveObjectRecordType) return nullptr;
+    auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
+    return object && object->GetRecord() == record ? object : nullptr;
+}
+
+// The owner's side of the view: the object's language or form direction, its look, and its
+// invalidation.
+class OwnersForFormObjects final : public IHListOwnerView {
+public:
+    bool RightToLeft(const void* owner) override {
+        VFormObject* object = FormObjectOfOwner(owner);
+        if (!object) return IHListOwnerView::RightToLeft(owner);
+        VIntlMgr* manager = object->GetIntlMgr();
+        const bool language = manager && manager->IsRightToLeft();
+        if (manager) manager->Release();
+        return language || FormObjectContexts().IsRightToLeftForm(object->GetFormContext());
+    }
+    int16_t LookNumber(const void* owner) override {
+        VFormObject* object = FormObjectOfOwner(owner);
+        return object ? GetLookNumber(object->GetLookHandler())
+                      : IHListOwnerView::LookNumber(owner);
+    }
+    void Invalidate(const void* owner) override {
+        if (VFormObject* object = FormObjectOfOwner(owner)) object->InvalidateIfVisible(false);
+    }
+};
+
+OwnersForFormObjects gOwnersForFormObjects;
+
 } // namespace
 
 void InstallFormListServices() {
     SetFormHierLists(&gListsForFormObjects);
+    SetHListOwnerView(&gOwnersForFormObjects);
 }
 
 void RemoveFormListServices() {
     if (&FormHierLists() == &gListsForFormObjects) SetFormHierLists(nullptr);
+    if (&HListOwnerView() == &gOwnersForFormObjects) SetHListOwnerView(nullptr);
 }

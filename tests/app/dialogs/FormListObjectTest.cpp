@@ -23,6 +23,7 @@
 #include "forms/objects/VFormObject_List.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "looks/core/VI_Manager.h"
 #include "shell/processes/VKzVariables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VKzEvent.h"
@@ -82,6 +83,11 @@ public:
     }
     void SetDoubleClick(VFormContext*, bool on) override { doubleClick = on; }
     IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
+    bool IsRightToLeftForm(VFormContext*) override { return rightToLeft; }
+    void InvalidateRect(VFormContext*, const Rect&) override { ++invalidations; }
+
+    bool rightToLeft = false;
+    int invalidations = 0;
 
     OwnVariables variables;
 
@@ -471,6 +477,29 @@ TEST_F(FormListObjectTest, AnOffsetMovesTheListAndItsBar) {
     GetControlBounds(bar, &after);
     EXPECT_EQ(before.left + 30, after.left);
     EXPECT_EQ(before.top + 12, after.top);
+}
+
+// The owner view answers for the record that owns a list: its form's direction, its look, its
+// invalidation; any other owner gets the defaults.
+TEST_F(FormListObjectTest, TheOwnerViewAnswersFromTheOwnersObject) {
+    IHListOwnerView& view = HListOwnerView();
+    EXPECT_FALSE(view.RightToLeft(fRecord));
+    fContexts->rightToLeft = true;
+    EXPECT_TRUE(view.RightToLeft(fRecord));
+    EXPECT_EQ(GetLookNumber(nullptr), view.LookNumber(fRecord));
+    const int before = fContexts->invalidations;
+    view.Invalidate(fRecord);
+    EXPECT_GT(fContexts->invalidations, before);
+    // Not a record: the system's direction, nothing invalidated.
+    int other = 0;
+    EXPECT_FALSE(view.RightToLeft(&other));
+    const int now = fContexts->invalidations;
+    view.Invalidate(&other);
+    EXPECT_EQ(now, fContexts->invalidations);
+    // A record whose object is gone is no owner either.
+    (*fRecord)->runtimeObject = 0;
+    EXPECT_FALSE(view.RightToLeft(fRecord));
+    (*fRecord)->runtimeObject = ToRef32(static_cast<VObject*>(fObject.get()));
 }
 
 } // namespace
