@@ -25,6 +25,7 @@
 #include "language/VariableTables.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/processes/VKzVariables.h"
+#include "shell/windows/HelpTips.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VKzEvent.h"
 
@@ -414,6 +415,22 @@ TEST_F(FormListObjectTest, ARowTipShowsOnlyACutText) {
     EXPECT_EQ(row.bottom, tip.row.bottom);
     // "Date" fits; an item drawn by its own procedure has no tip.
     EXPECT_FALSE(lists.TruncatedRowAt(fList, Inside(4), &tip));
+    // The object shows it over the row while the mouse rests on it.
+    EventRecord move{};
+    move.what = mouseUp;
+    move.when = TickCount();
+    move.where = Global(Inside(2));
+    kzplat::PostEvent(move);
+    EventRecord e{};
+    while (GetNextEvent(everyEvent, &e)) {
+    }
+    fObject->ShowHelpTip(-1);
+    const uint8_t* shown = GetHelpTipText();
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ("Banana split with cream",
+              std::string(reinterpret_cast<const char*>(shown + 1), shown[0]));
+    EXPECT_EQ(row.top + kWindowTop, GetHelpTipHotRect().top);
+    HideHelpTip();
     (*HListGetItem(fList, 2))->drawProc = [](const HListRowDrawBlock*) {};
     EXPECT_FALSE(lists.TruncatedRowAt(fList, Inside(2), &tip));
     (*HListGetItem(fList, 2))->drawProc = nullptr;
