@@ -15,6 +15,8 @@
 #include "dialogs/FormListServices.h"
 #include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/definitions/StaticObjectDrawing.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "forms/objects/FormObjectServices.h"
 #include "language/ValueCells.h"
 
 namespace {
@@ -125,6 +127,38 @@ TEST_F(FormListDrawingTest, AValueThatNamesNoListDrawsNoBox) {
     for (const std::string& line : kzplat::PortLog(Port()))
         EXPECT_EQ(std::string::npos, line.find("FrameRect")) << line;
     DisposeHandle(reinterpret_cast<Handle>(popup));
+}
+
+} // namespace
+
+namespace {
+
+// A hierarchical pop-up menu's list placed by the form contexts: at the object's place, with its
+// font, size, colours and enterable option, in pop-up mode (no scroll bar, every item a row).
+TEST_F(FormListDrawingTest, TheFormContextsPlaceAPopUpMenusListInPopUpMode) {
+    InstallFormObjectContexts();
+    HListRef list = NewList();
+    auto top = Add(list, nullptr, {"January", "February"}, 1);
+    Add(list, top[0], {"Week 1"}, 10);
+    HierListPlacement placement;
+    placement.bounds = Rect{10, 20, 30, 140};
+    placement.font = 3;
+    placement.size = 10;
+    placement.foreColor = MakeFormColor(0x112233);
+    placement.backColor = MakeFormColor(0x445566);
+    placement.enterable = true;
+    FormObjectContexts().HListLayout(list, placement);
+    EXPECT_EQ(20, list->bounds.left);
+    EXPECT_EQ(140, list->bounds.right);
+    EXPECT_EQ(3, list->fontNumber);
+    EXPECT_EQ(10, list->fontSize);
+    EXPECT_EQ(0x112233, list->textColour);
+    EXPECT_EQ(0x445566, list->backColour);
+    EXPECT_EQ(1, list->editable);
+    EXPECT_EQ(0, list->collapsible);
+    EXPECT_EQ(3, list->rowCount);
+    EXPECT_EQ(nullptr, HListScrollBarOf(list));
+    RemoveFormObjectContexts();
 }
 
 } // namespace
