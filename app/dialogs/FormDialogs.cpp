@@ -6,6 +6,7 @@
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
+#include "dialogs/FormListServices.h"
 #include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
 #include "shell/globals/ShellServices.h"
@@ -118,6 +119,7 @@ void InstallDialogs() {
     InstallStorageProgress();
     InstallStorageListServices();
     InstallFormChoiceLists();
+    InstallFormListServices();
     InstallIndexDialogs();
     InstallDialKzSelectorServices();
 }
@@ -125,6 +127,7 @@ void InstallDialogs() {
 void RemoveDialogs() {
     RemoveDialKzSelectorServices();
     RemoveIndexDialogs();
+    RemoveFormListServices();
     RemoveFormChoiceLists();
     RemoveStorageListServices();
     RemoveStorageProgress();

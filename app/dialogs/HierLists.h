@@ -137,6 +137,10 @@ struct HListRecord {
     int16_t iconColumnWidth; // the icon column of the storage's field lists
     // --- drawing (dialogs/HierListDrawing.h) ---
     uint8_t ownsScrollBar; // the view setup made the scroll bar in the list's window
+    // --- form objects (dialogs/FormListServices.h) ---
+    uint8_t windowActive;        // the window the list is drawn in is the active one
+    uint8_t keepViewState;       // a refresh of the owner rebuilds the rows without a new layout
+    uint8_t formScrollBarOption; // the owner's vertical-scroll-bar option
 };
 
 // The most recently initialised live list; lists are linked through next and previous.

@@ -4,6 +4,7 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/TextEdit.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "drawing/printing/PrintJobs.h"
@@ -14,6 +15,7 @@
 #include "drawing/quickdraw/TextDrawingHelpers.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/definitions/DefaultButtonRedraw.h"
+#include "forms/definitions/FormHierLists.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/definitions/ValueRenderers.h"
 #include "language/ValueCells.h"
@@ -122,6 +124,16 @@ VIObj DescriptorOf(FormRecordHandle record) {
 void SetFlag(VIObj& descriptor, uint8_t flag, bool on) {
     descriptor.fFlags =
         static_cast<uint8_t>(on ? descriptor.fFlags | flag : descriptor.fFlags & ~flag);
+}
+
+// The list reference a hierarchical object's value holds (a long, or a real cut to one).
+int32_t HierListReferenceOf(const ValueCell& cell) {
+    if (cell.fType == ValueKind::kLongint) return cell.uValue.fLongint;
+    if (cell.fType != ValueKind::kReal) return 0;
+    const double real = cell.uValue.fReal;
+    // A value out of the 32-bit range (or not a number) names no list.
+    if (!(real >= double(INT32_MIN) && real <= double(INT32_MAX))) return 0;
+    return int32_t(real);
 }
 
 // The value of the record's object, owned by this holder.
@@ -298,10 +310,24 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
     case kPictureButton:
         drawing.DrawExecutionKind(record, kind);
         break;
+    case kHierarchicalList: {
+        ObjectValue value(record);
+        IFormHierLists& lists = FormHierLists();
+        if (HListRecord* list = lists.ListOfReference(HierListReferenceOf(value.fCell)))
+            lists.Redraw(list);
+        break;
+    }
     case kHierarchicalPopup:
         drawing.ApplyStoredColors(record, false);
         // Looks 1 and 2 show the list's own pop-up box, drawn by the hierarchical lists.
-        if (look >= kWindows2000Look && look <= kThemeLook) {
+        if (look == kClassicLook || look == kWindows311Look) {
+            ObjectValue value(record);
+            IFormHierLists& lists = FormHierLists();
+            if (HListRecord* list = lists.ListOfReference(HierListReferenceOf(value.fCell))) {
+                lists.DrawPopupBox(list, w);
+                if (value.fDisabled) EmbossRectContents(&w);
+            }
+        } else if (look >= kWindows2000Look && look <= kThemeLook) {
             ObjectValue value(record);
             ValueDrawingContext context = ContextFor(record, w, value.fCell);
             DrawLookPopup(context, value.fDisabled);
@@ -329,8 +355,7 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
         break;
     }
     default:
-        // 6, 7 (the invisible button), 10, 11, 15, and the hierarchical list (23), which the
-        // hierarchical lists redraw themselves.
+        // 6, 7 (the invisible button), 10, 11 and 15.
         break;
     }
 }

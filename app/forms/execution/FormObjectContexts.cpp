@@ -6,6 +6,7 @@
 #include "access/ProcessTableState.h"
 #include "access/TableContexts.h"
 #include "dbfiles/DatabaseOpenState.h"
+#include "forms/definitions/FormHierLists.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/ControlTrackers.h"
@@ -178,6 +179,20 @@ public:
     }
     void HListClearOwner(HListRecord* list, FormRecordHandle record) override {
         FormChoiceLists().ClearOwner(list, record);
+    }
+    // A hierarchical pop-up menu's list at its object's place, in pop-up mode.
+    void HListLayout(HListRecord* list, const HierListPlacement& p) override {
+        IFormHierLists& lists = FormHierLists();
+        if (!lists.IsValid(list)) return;
+        FormHListPlacement placement;
+        placement.bounds = p.bounds;
+        placement.font = p.font;
+        placement.size = p.size;
+        placement.foreColor = FormColorValue(p.foreColor);
+        placement.backColor = FormColorValue(p.backColor);
+        placement.editable = p.enterable ? 1 : 0;
+        lists.Place(list, placement);
+        lists.SetupPopup(list);
     }
     bool ReadObjectBoundVariable(FormRecordHandle record, ValueCell* cell) override {
         return ::ReadObjectBoundVariable(record, cell);

@@ -8,6 +8,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Array.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_List.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormObject_Subform.h"
 

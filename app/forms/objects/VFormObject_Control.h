@@ -337,12 +337,6 @@ public:
 
 // Kind 6, the scrollable area of an array: VFormObject_Array.h.
 
-// Kind 23: hierarchical list.
-class VFormObject_List : public VFormObject_Control {
-public:
-    using VFormObject_Control::VFormObject_Control;
-};
-
 // Kind 25: combo box.
 class VFormObject_ComboBox : public VFormObject_Control {
 public:

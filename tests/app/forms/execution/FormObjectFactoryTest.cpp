@@ -11,6 +11,7 @@
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject_Array.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_List.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormObject_Subform.h"
 
