@@ -16,6 +16,9 @@
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzVariables.h"
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject_Control.h"
 
 namespace {
 
@@ -112,6 +115,50 @@ TEST_F(DialKzTypingTest, TabMovesOnInEntryOrderAndAClickFocusesTheObject) {
     // The text left was "abd"; Tab into the entry area selects it all, so "ef" replaces it.
     EXPECT_EQ("ef", DialogString(dialog, "vName"));
     DialKzCloseDialog(dialog, false);
+}
+
+} // namespace
+
+namespace {
+
+// The text view of the dialog's object of that name, or null.
+VFrameTextEdit* ViewOf(DialKzRecord* dialog, const char* object) {
+    saisierec* const context = dialog->formContext;
+    for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next)) {
+        if (PascalText((*r)->name) != object) continue;
+        auto* control =
+            dynamic_cast<VFormObject_Control*>(FromRef32As<VFormObject>((*r)->runtimeObject));
+        return control ? control->GetTextView() : nullptr;
+    }
+    return nullptr;
+}
+
+// The login forms' password areas use the password font: what the user types there shows as
+// bullets and never leaves the area; the user's name shows in clear. What is typed there is
+// still the password the dialog's variable holds.
+TEST_F(DialKzTypingTest, TheLoginFormsShowNoPasswordInClear) {
+    for (const char* form : {"PassBootNoList", "PassBootList"}) {
+        SCOPED_TRACE(form);
+        Typist typist;
+        typist.Script(form, {Click("password"), Type("Secret"), Click("bCancel")});
+        DialKzRecord* dialog =
+            DialKzOpenDialog(form, nullptr, kDialKzModal, 5, false, nullptr, false);
+        ASSERT_NE(nullptr, dialog);
+        VFrameTextEdit* password = ViewOf(dialog, "password");
+        ASSERT_NE(nullptr, password);
+        EXPECT_NE(0u, password->GetOption(kTextEditPassword));
+        if (VFrameTextEdit* name = ViewOf(dialog, "username")) {
+            EXPECT_EQ(0u, name->GetOption(kTextEditPassword));
+        }
+        unsigned char hit[32];
+        bool cancelled = false;
+        bool ended = false;
+        for (int step = 0; step < 4 && !ended; ++step)
+            ended = DialKzModalDialog(dialog, hit, &cancelled, nullptr);
+        EXPECT_EQ("bCancel", PascalText(hit));
+        EXPECT_EQ("Secret", DialogString(dialog, "password"));
+        DialKzCloseDialog(dialog, false);
+    }
 }
 
 } // namespace
