@@ -621,6 +621,8 @@ DialKzRecord* DialKzOpenDialogNamed(ConstStr255Param formName, ConstStr255Param 
         record->dialogKind = dialogKind;
         record->closed = 0;
         record->formId = formId;
+        // A dialog's form is entered: keys go to its entry areas.
+        context->enterable = 1;
         CopyName(record->name, formName, 31);
         WindowRef window = CreateDialogWindow(record, title, rect, windowType, closeBox);
         if (window) {

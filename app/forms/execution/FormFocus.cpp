@@ -297,7 +297,9 @@ FormRecordHandle PreviousNode(VFormContext* context, FormRecordHandle node, bool
 
 bool NodeCanTakeFocus(FormRecordHandle node, int32_t direction) {
     VFormObject* const object = ObjectOf(node);
-    return object && object->CanTakeFocus(direction);
+    // The object's whole focus test: shown on the current page and an active object (a static
+    // text or picture never takes the focus), then its own rules for the direction.
+    return object && object->CanBeFocused(direction, -1);
 }
 
 namespace {
