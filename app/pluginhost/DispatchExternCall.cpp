@@ -163,6 +163,7 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {88}, UnfreezeProcessOp);
     Serve(table, {89}, SleepProcessOp);
     Serve(table, {91}, CurrentProcessNumberOp);
+    Serve(table, {561}, CurrentEventMessageOp);
     Serve(table, {93}, YieldIfSliceUsedOp);
     Serve(table, {95}, CountProcessesOp);
     Serve(table, {122}, YieldNowOp);

@@ -5,6 +5,7 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "language/ValueConversions.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/MessageAlerts.h"
@@ -60,6 +61,10 @@ void NotAvailableClearParam3Op(EngineBlock& block) {
 
 void CurrentProcessNumberOp(EngineBlock& block) {
     block.fParam1 = gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : 0;
+}
+
+void CurrentEventMessageOp(EngineBlock& block) {
+    block.fHandle = reinterpret_cast<PA_Handle>(GetCurrentProcessEvent());
 }
 
 void CountProcessesOp(EngineBlock& block) {

@@ -80,6 +80,8 @@ void NotAvailableOp(EngineBlock& block);
 void NotAvailableWithLimitOp(EngineBlock& block);
 void NotAvailableClearParam3Op(EngineBlock& block);
 void CurrentProcessNumberOp(EngineBlock& block);
+// fHandle = the event message the running process is handling (null when none).
+void CurrentEventMessageOp(EngineBlock& block);
 void CountProcessesOp(EngineBlock& block);
 void YieldIfSliceUsedOp(EngineBlock& block);
 void YieldNowOp(EngineBlock& block);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
@@ -23,8 +24,11 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/CpuAccounting.h"
+#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
+#include "toolbox/system/VKzEvent.h"
 
 namespace {
 
@@ -244,6 +248,47 @@ TEST_F(Semaphores, OwnersMustBeLiveProcesses) {
         EXPECT_EQ(Value(block.fParam1), 1) << owner;
     }
     EXPECT_EQ(SemaphoreOwner(kztest::PStr("lock")), 0);
+}
+
+// The text views type only within the event message the running process handles: 561 answers
+// it, and null while there is none (also outside every process).
+TEST_F(Semaphores, TheCurrentEventMessageIsTheRunningProcesss) {
+    EngineBlock outside{};
+    outside.fHandle = reinterpret_cast<PA_Handle>(uintptr_t{0x1234});
+    DispatchExternCall(-561, &outside);
+    EXPECT_EQ(Value(outside.fHandle), nullptr);
+    EventRecord key{};
+    key.what = keyDown;
+    key.message = 'a';
+    auto* message = new VKzEvent(key);
+    std::vector<VKzEvent*> answers;
+    bool done = false;
+    int turns = 0;
+    const int16_t n = kztest::StartScriptedProcess("typist", [&] {
+        // The first turn runs while the process is being created.
+        if (turns++ == 0) return true;
+        SchedulerSlot* slot = GetSchedulerSlot(GetCurrentProcessSlot());
+        // The test's passes run the process's turns without marking it alive as the
+        // application's scheduler does.
+        const uint8_t keptAlive = slot->alive;
+        slot->alive = 1;
+        for (VKzEvent* current : {static_cast<VKzEvent*>(nullptr), message}) {
+            VKzEvent* const kept = slot->currentEvent;
+            slot->currentEvent = current;
+            EngineBlock block{};
+            block.fHandle = reinterpret_cast<PA_Handle>(uintptr_t{0x1234});
+            DispatchExternCall(-561, &block);
+            answers.push_back(reinterpret_cast<VKzEvent*>(block.fHandle));
+            slot->currentEvent = kept;
+        }
+        slot->alive = keptAlive;
+        done = true;
+        return false;
+    });
+    ASSERT_GT(n, 0);
+    kztest::RunPassesUntil([&] { return done; });
+    EXPECT_EQ((std::vector<VKzEvent*>{nullptr, message}), answers);
+    VKzEvent::Release(message);
 }
 
 TEST_F(Semaphores, SetClearAndStateForALiveProcess) {
