@@ -329,8 +329,10 @@ std::string VariablesText(DialKzRecord* record) {
 bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
     saisierec* const context = record->formContext;
     if (!context) return false;
-    // A process without a user interface has nobody to wait for.
-    if (now - record->idleSince < kDialKzHeadlessWaitTicks && !ProcessIsWindowless()) return false;
+    // A process without a user interface, or an application nothing feeds events to, has nobody
+    // to wait for.
+    const bool nobodyToWaitFor = ProcessIsWindowless() || !DialKzHasEventSource();
+    if (now - record->idleSince < kDialKzHeadlessWaitTicks && !nobodyToWaitFor) return false;
     if (DialKzUnscriptedHandler handler = DialKzGetUnscriptedHandler()) {
         const std::string text = VariablesText(record);
         handler(record->name, text.c_str());

@@ -20,6 +20,7 @@ std::deque<EventRecord>& OwnQueue() {
 
 DialKzEventPoster gPoster = nullptr;
 DialKzUnscriptedHandler gUnscripted = nullptr;
+bool gEventSource = true;
 
 std::string Text(ConstStr255Param name) {
     return name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
@@ -82,6 +83,14 @@ bool DialKzTakeQueuedEvent(EventRecord* out) {
     if (out) *out = OwnQueue().front();
     OwnQueue().pop_front();
     return true;
+}
+
+void DialKzSetEventSource(bool present) {
+    gEventSource = present;
+}
+
+bool DialKzHasEventSource() {
+    return gEventSource;
 }
 
 void DialKzSetUnscriptedHandler(DialKzUnscriptedHandler handler) {

@@ -37,6 +37,14 @@ void DialKzPostEvent(const EventRecord& event);
 // Takes the first event of the engine's own queue; false when it is empty.
 bool DialKzTakeQueuedEvent(EventRecord* out);
 
+// Whether events can reach a waiting dialog from outside the engine (a screen or an event
+// script feeding the platform's queue). Without a source a modal dialog that waits with nothing
+// scripted has nobody to wait for: it ends on its first idle turn by the headless rule instead
+// of after kDialKzHeadlessWaitTicks. On by default; the application turns it off while it runs
+// headless with nothing to feed it.
+void DialKzSetEventSource(bool present);
+bool DialKzHasEventSource();
+
 // Receives a modal dialog that waits with nothing scripted: its form's name and a text naming
 // its variables. Null: the headless rule. What is installed must outlive its installation.
 using DialKzUnscriptedHandler = void (*)(const unsigned char* formName, const char* text);

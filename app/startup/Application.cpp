@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "access/VSecurityManager.h"
+#include "dialogs/DialKzPressScript.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginLoader.h"
 #include "shell/globals/AppGlobals.h"
@@ -287,7 +288,13 @@ int RunApplication(int argc, char** argv, IShellMaintenance* session) {
 
 int RunKzMender(int argc, char** argv, IShellMaintenance* session) {
     InstallDatabaseOpening();
-    return RunApplication(argc, argv, session);
+    // Headless, nothing feeds the application events: its dialogs answer at once by the
+    // headless rule instead of waiting for input that cannot come.
+    const bool eventSource = DialKzHasEventSource();
+    DialKzSetEventSource(false);
+    const int status = RunApplication(argc, argv, session);
+    DialKzSetEventSource(eventSource);
+    return status;
 }
 
 int CountTeardownSteps() {

@@ -16,7 +16,10 @@ struct OpaqueIconRef {
     OSType creator = 0;
     OSType type = 0;
     uint16_t owners = 0;
-    std::vector<uint8_t> family;
+    // The copy of the icon family, in the low arena like the reference itself (a heap block
+    // reachable only from the arena would look lost to the leak checker).
+    uint8_t* family = nullptr;
+    uint32_t familySize = 0;
 };
 
 namespace {
@@ -40,6 +43,7 @@ IconRef Live(IconRef icon) {
 
 void Free(IconRef icon) {
     S().live.erase(icon);
+    if (icon->family) KzLowFree(icon->family);
     icon->~OpaqueIconRef();
     KzLowFree(icon);
 }
@@ -80,10 +84,18 @@ OSStatus RegisterIconRefFromIconFamily(OSType creator, OSType iconType, IconFami
     void* block = KzLowAlloc(sizeof(OpaqueIconRef));
     if (!block) return memFullErr;
     auto* icon = new (block) OpaqueIconRef();
+    icon->family = static_cast<uint8_t*>(KzLowAlloc(length));
+    if (!icon->family) {
+        icon->~OpaqueIconRef();
+        KzLowFree(block);
+        return memFullErr;
+    }
+    std::memcpy(icon->family, bytes, length);
+    icon->familySize = length;
     try {
-        icon->family.assign(bytes, bytes + length);
         S().live.insert(icon);
     } catch (...) {
+        KzLowFree(icon->family);
         icon->~OpaqueIconRef();
         KzLowFree(block);
         return memFullErr;

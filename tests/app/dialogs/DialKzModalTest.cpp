@@ -242,6 +242,28 @@ TEST_F(DialKzModalTest, HeadlessADialogThatWaitedSixHundredTicksEnds) {
     }
 }
 
+// An application that nothing feeds events to has nobody to wait for: the dialog ends at its
+// first idle turn, cancelled or with the alert's default.
+TEST_F(DialKzModalTest, WithoutAnEventSourceAHeadlessDialogEndsAtOnce) {
+    DialKzSetUnscriptedHandler(nullptr);
+    DialKzSetEventSource(false);
+    for (const bool alert : {false, true}) {
+        SCOPED_TRACE(alert);
+        DialKzRecord* dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kDialKzModal,
+                                                5, false, nullptr, false);
+        ASSERT_NE(nullptr, dialog);
+        DialKzSetHeadlessDefault(dialog, alert);
+        const uint32_t start = TickCount();
+        unsigned char name[32];
+        bool cancelled = !alert;
+        EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+        EXPECT_EQ(!alert, cancelled);
+        EXPECT_LT(TickCount() - start, kDialKzHeadlessWaitTicks);
+        DialKzCloseDialog(dialog, false);
+    }
+    DialKzSetEventSource(true);
+}
+
 } // namespace
 
 namespace {
