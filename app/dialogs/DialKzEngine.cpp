@@ -309,6 +309,7 @@ std::string VariablesText(DialKzRecord* record) {
         if (!text.empty()) text += "; ";
         text.append(reinterpret_cast<const char*>(name + 1), name[0]);
         if (IsEntryVariable(record, name)) continue;
+        // The cell shares the variable's handles: it is read, never released.
         ValueCell cell{};
         if (GetTableVariableValue(*table, name, &cell)) {
             uint8_t value[256] = {0};
@@ -316,7 +317,6 @@ std::string VariablesText(DialKzRecord* record) {
                 text += " = ";
                 text.append(reinterpret_cast<const char*>(value + 1), value[0]);
             }
-            DisposeValue(cell);
         }
     }
     return text;

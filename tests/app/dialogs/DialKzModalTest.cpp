@@ -17,6 +17,7 @@
 #include "DialKzFixture.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
+#include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "forms/execution/FormRunLoops.h"
@@ -253,12 +254,24 @@ TEST_F(DialKzModalTest, WithoutAnEventSourceAHeadlessDialogEndsAtOnce) {
                                                 5, false, nullptr, false);
         ASSERT_NE(nullptr, dialog);
         DialKzSetHeadlessDefault(dialog, alert);
+        // A text array: the headless line reads it and leaves it whole.
+        ASSERT_TRUE(DialKzNewArrayText(dialog, "aItems"));
+        DialKzSetArrayString(dialog, "aItems", -1, kztest::PStr("first"));
+        DialKzSetArrayString(dialog, "aItems", -1, kztest::PStr("second"));
         const uint32_t start = TickCount();
         unsigned char name[32];
         bool cancelled = !alert;
+        testing::internal::CaptureStderr();
         EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
+        const std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, written.find("aItems")) << written;
         EXPECT_EQ(!alert, cancelled);
         EXPECT_LT(TickCount() - start, kDialKzHeadlessWaitTicks);
+        EXPECT_EQ(2, DialKzGetArraySize(dialog, "aItems"));
+        Handle element = NewHandle(0);
+        ASSERT_TRUE(DialKzGetArrayText(dialog, "aItems", 2, element));
+        EXPECT_EQ("second", std::string(*element, size_t(GetHandleSize(element))));
+        DisposeHandle(element);
         DialKzCloseDialog(dialog, false);
     }
     DialKzSetEventSource(true);
