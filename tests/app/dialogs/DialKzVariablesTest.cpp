@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ByValue.h"
+#include "DialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
@@ -31,18 +32,14 @@ using K = ValueKind;
 class DialKzVariablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fProcess.processVariables = new VKzVariables;
-        fSaved = gCurrentProcessRecord;
-        gCurrentProcessRecord = &fProcess;
+        fSaved = kzdialogtest::RunOwnProcess(fProcess);
         fRecord = DialKzNewDialog(true);
         ASSERT_NE(nullptr, fRecord);
     }
     void TearDown() override {
         DialKzCloseDialog(fRecord, false);
         ClearAreaHandlers();
-        gCurrentProcessRecord = fSaved;
-        fProcess.processVariables->Release();
-        fProcess.processVariables = nullptr;
+        kzdialogtest::EndOwnProcess(fProcess, fSaved);
     }
     // Stores the cell in the dialog's own table (the table takes what it owns).
     void Put(const char* name, const ValueCell& cell) {
