@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FrameTextEditTestSupport.h"
+#include "HierListInputTestBase.h"
 #include "HierListTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/FormListServices.h"
@@ -33,9 +34,8 @@ namespace {
 
 using kztest::Append;
 
-constexpr int16_t kWindowLeft = 60;
-constexpr int16_t kWindowTop = 80;
-constexpr int16_t kRowHeight = 20;
+using kzdialogtest::kRowHeight;
+using kzdialogtest::kWindowTop;
 constexpr uint8_t kPageListAction = 15;
 constexpr int32_t kExtrasEnterable = 34;
 
@@ -99,12 +99,10 @@ public:
     std::vector<int32_t> events;
 };
 
-class FormListObjectTest : public kztextedit::TextEditInputTest {
+class FormListObjectTest : public kzdialogtest::HierListInputTestBase {
 public:
     void SetUp() override {
-        TextEditInputTest::SetUp();
-        SetPort(GetWindowPort(Window()));
-        kzplat::AdvanceTicks(600);
+        HierListInputTestBase::SetUp();
         InstallFormListServices();
         fContexts = std::make_unique<ListContexts>();
         fContexts->window = Window();
@@ -146,7 +144,7 @@ public:
         (*fRecord)->runtimeObject = 0;
         (*fRecord)->next = 0;
         DisposeFormRecords(&fRecord, false);
-        TextEditInputTest::TearDown();
+        HierListInputTestBase::TearDown();
     }
 
     // The object's enterable option makes the list editable at its layout; every item may be
@@ -158,19 +156,6 @@ public:
         HListUpdateRows(fList);
         for (int32_t row = 1; row <= fList->rowCount; ++row)
             (*HListGetItem(fList, row))->editable = 1;
-    }
-    static Point Global(Point local) {
-        return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
-    }
-    Point TextPoint(int32_t row) const {
-        return Point{
-            int16_t(fList->content.top + kRowHeight * (row - fList->topRow - 1) + kRowHeight / 2),
-            int16_t(fList->content.left + 80)};
-    }
-    Point WidgetPoint(int32_t row) const {
-        Point p = TextPoint(row);
-        p.h = int16_t(fList->content.left + fList->disclosureWidth / 2);
-        return p;
     }
     // A press at `at` released at `release` 3 ticks later, handed to the object as the form
     // hands it a click (the point global).
@@ -224,7 +209,6 @@ public:
     std::vector<int32_t>& Events() { return fContexts->events; }
 
     std::unique_ptr<ListContexts> fContexts;
-    HListRef fList = nullptr;
     FormRecordHandle fRecord = nullptr;
     std::unique_ptr<VFormObject_List> fObject;
 };

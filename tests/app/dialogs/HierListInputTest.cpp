@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FrameTextEditTestSupport.h"
+#include "HierListInputTestBase.h"
 #include "HierListTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/HierListDrawing.h"
@@ -25,20 +26,12 @@ namespace {
 using kztest::Append;
 using kztest::PStr;
 
-// The window's content lies at this global point (VWindow::SetPosition of the fixture).
-constexpr int16_t kWindowLeft = 60;
-constexpr int16_t kWindowTop = 80;
-// Every row is this high (the list's minimal line height).
-constexpr int16_t kRowHeight = 20;
+using kzdialogtest::kRowHeight;
 
-class HierListInputTest : public kztextedit::TextEditInputTest {
+class HierListInputTest : public kzdialogtest::HierListInputTestBase {
 protected:
     void SetUp() override {
-        TextEditInputTest::SetUp();
-        SetPort(GetWindowPort(Window()));
-        // Far from tick 0, so that no first click is quick enough to pair with the list's
-        // initial click time.
-        kzplat::AdvanceTicks(600);
+        HierListInputTestBase::SetUp();
         SharedTypeAheadBuffer().Clear();
         fList = HListInit(false, 255);
         ASSERT_NE(nullptr, fList);
@@ -68,24 +61,9 @@ protected:
     }
     void TearDown() override {
         HListDispose(fList);
-        TextEditInputTest::TearDown();
+        HierListInputTestBase::TearDown();
     }
 
-    // The middle of a row's text, in window coordinates.
-    Point TextPoint(int32_t row) const {
-        return Point{
-            int16_t(fList->content.top + kRowHeight * (row - fList->topRow - 1) + kRowHeight / 2),
-            int16_t(fList->content.left + 80)};
-    }
-    // The middle of a row's disclosure widget.
-    Point WidgetPoint(int32_t row) const {
-        Point p = TextPoint(row);
-        p.h = int16_t(fList->content.left + fList->disclosureWidth / 2);
-        return p;
-    }
-    static Point Global(Point local) {
-        return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
-    }
     static EventRecord Mouse(EventKind what, uint32_t when, Point local, EventModifiers mods) {
         EventRecord e{};
         e.what = what;
@@ -158,7 +136,6 @@ protected:
         return std::string(reinterpret_cast<char*>(p + 1), p[0]);
     }
 
-    HListRef fList = nullptr;
     int16_t fItemHit = 0;
     bool fTextChanged = false;
 };

@@ -1,0 +1,51 @@
+// What the tests of a hierarchical list under the user's hand share: the text-edit input tests'
+// shown window with its port current, the ticks far from 0, and the points of a list's rows.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <kzmac/QuickDraw.h>
+#include <kzmac/Test.h>
+
+#include <cstdint>
+
+#include "FrameTextEditTestSupport.h"
+#include "dialogs/HierLists.h"
+
+namespace kzdialogtest {
+
+// The window's content lies at this global point (VWindow::SetPosition of the fixture).
+constexpr int16_t kWindowLeft = 60;
+constexpr int16_t kWindowTop = 80;
+// Every row is this high (the list's minimal line height).
+constexpr int16_t kRowHeight = 20;
+
+class HierListInputTestBase : public kztextedit::TextEditInputTest {
+public:
+    void SetUp() override {
+        TextEditInputTest::SetUp();
+        SetPort(GetWindowPort(Window()));
+        // Far from tick 0, so that no first click is quick enough to pair with the list's
+        // initial click time.
+        kzplat::AdvanceTicks(600);
+    }
+
+    // The middle of a row's text, in window coordinates.
+    Point TextPoint(int32_t row) const {
+        return Point{
+            int16_t(fList->content.top + kRowHeight * (row - fList->topRow - 1) + kRowHeight / 2),
+            int16_t(fList->content.left + 80)};
+    }
+    // The middle of a row's disclosure widget.
+    Point WidgetPoint(int32_t row) const {
+        Point p = TextPoint(row);
+        p.h = int16_t(fList->content.left + fList->disclosureWidth / 2);
+        return p;
+    }
+    static Point Global(Point local) {
+        return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
+    }
+
+    HListRef fList = nullptr;
+};
+
+} // namespace kzdialogtest
