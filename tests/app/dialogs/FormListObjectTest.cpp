@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../forms/objects/FormObjectTestSupport.h"
 #include "FrameTextEditTestSupport.h"
 #include "HierListInputTestBase.h"
 #include "HierListTestSupport.h"
@@ -32,32 +33,13 @@
 
 namespace {
 
-using kztest::Append;
-
+using formobjects::OwnVariables;
 using kzdialogtest::kRowHeight;
 using kzdialogtest::kWindowTop;
+using kztest::Append;
+
 constexpr uint8_t kPageListAction = 15;
 constexpr int32_t kExtrasEnterable = 34;
-
-// Variable tables of the test's own.
-class OwnVariables : public IVariableContext {
-public:
-    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
-    ~OwnVariables() {
-        fProcess->Release();
-        fInterprocess->Release();
-    }
-    OwnVariables(const OwnVariables&) = delete;
-    OwnVariables& operator=(const OwnVariables&) = delete;
-    VKzVariables* OwnVariableTable(int16_t scope) override {
-        if (scope == kVariableScopeProcess) return fProcess;
-        if (scope == kVariableScopeInterprocess) return fInterprocess;
-        return nullptr;
-    }
-    int16_t OwnerFiberSlot() override { return 0; }
-    VKzVariables* fProcess;
-    VKzVariables* fInterprocess;
-};
 
 // The form side: the list the variable references (attached to the asking record), the test
 // window, the current page, and the form events the objects send, in order.
