@@ -44,22 +44,10 @@ namespace {
 
 using K = ValueKind;
 
-class DialKzArraysTest : public ::testing::Test {
+class DialKzArraysTest : public kzdialogtest::DialogRecordTest {
 protected:
-    void SetUp() override {
-        fSaved = kzdialogtest::RunOwnProcess(fProcess);
-        fRecord = DialKzNewDialog(true);
-        ASSERT_NE(nullptr, fRecord);
-    }
-    void TearDown() override {
-        DialKzCloseDialog(fRecord, false);
+    void AfterTheDialog() override {
         if (fRef > 0) CloseResFile(fRef);
-        kzdialogtest::EndOwnProcess(fProcess, fSaved);
-    }
-    ValueCell Get(const char* name) {
-        ValueCell cell{};
-        DialKzGetVariable(fRecord, name, &cell);
-        return cell;
     }
     std::string Text(const char* name, int32_t element) {
         uint8_t out[256];
@@ -87,9 +75,6 @@ protected:
         ASSERT_EQ(noErr, ResError());
     }
 
-    taskuser fProcess;
-    taskuser* fSaved = nullptr;
-    DialKzRecord* fRecord = nullptr;
     kztest::TempFolder fFolder{"dialkz-arrays"};
     short fRef = -1;
 };

@@ -29,26 +29,12 @@ namespace {
 
 using K = ValueKind;
 
-class DialKzVariablesTest : public ::testing::Test {
+class DialKzVariablesTest : public kzdialogtest::DialogRecordTest {
 protected:
-    void SetUp() override {
-        fSaved = kzdialogtest::RunOwnProcess(fProcess);
-        fRecord = DialKzNewDialog(true);
-        ASSERT_NE(nullptr, fRecord);
-    }
-    void TearDown() override {
-        DialKzCloseDialog(fRecord, false);
-        ClearAreaHandlers();
-        kzdialogtest::EndOwnProcess(fProcess, fSaved);
-    }
+    void AfterTheDialog() override { ClearAreaHandlers(); }
     // Stores the cell in the dialog's own table (the table takes what it owns).
     void Put(const char* name, const ValueCell& cell) {
         ASSERT_TRUE(DialKzSetVariable(fRecord, name, &cell, true));
-    }
-    ValueCell Get(const char* name) {
-        ValueCell cell{};
-        DialKzGetVariable(fRecord, name, &cell);
-        return cell;
     }
     void PutReal(const char* name, double value) {
         ValueCell cell{};
@@ -95,10 +81,6 @@ protected:
         GetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
         return cell;
     }
-
-    taskuser fProcess;
-    taskuser* fSaved = nullptr;
-    DialKzRecord* fRecord = nullptr;
 };
 
 TEST_F(DialKzVariablesTest, GetLongReadsEachKindItsOwnWay) {

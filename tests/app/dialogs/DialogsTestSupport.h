@@ -1,4 +1,5 @@
-// Set-ups the dialog tests share: a process record of the test's own as the running one, an
+// Set-ups the dialog tests share: a process record of the test's own as the running one, a
+// dialog record under it, an
 // open structure in memory with title lists for the table and field lists of dialogs, and a new
 // data file for the database file dialogs.
 #pragma once
@@ -20,6 +21,9 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzVariables.h"
+#include "language/ValueCells.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "storage/descriptors/TitleLists.h"
@@ -43,6 +47,32 @@ inline void EndOwnProcess(taskuser& process, taskuser* kept) {
     if (process.processVariables) process.processVariables->Release();
     process.processVariables = nullptr;
 }
+
+// A new dialog record with variables of its own, under a running process of the test's own.
+class DialogRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fSaved = RunOwnProcess(fProcess);
+        fRecord = DialKzNewDialog(true);
+        ASSERT_NE(nullptr, fRecord);
+    }
+    void TearDown() override {
+        DialKzCloseDialog(fRecord, false);
+        AfterTheDialog();
+        EndOwnProcess(fProcess, fSaved);
+    }
+    // What the test undoes once the dialog is closed, before its process record goes.
+    virtual void AfterTheDialog() {}
+    ValueCell Get(const char* name) {
+        ValueCell cell{};
+        DialKzGetVariable(fRecord, name, &cell);
+        return cell;
+    }
+
+    taskuser fProcess;
+    taskuser* fSaved = nullptr;
+    DialKzRecord* fRecord = nullptr;
+};
 
 // A fresh open state over a new native data file in the folder, with that many tables.
 inline void OpenNewDataFile(DatabaseOpenState& state, const kztest::TempFolder& folder,
