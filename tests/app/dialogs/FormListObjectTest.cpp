@@ -36,7 +36,6 @@ namespace {
 using formobjects::OwnVariables;
 using kzdialogtest::kRowHeight;
 using kzdialogtest::kWindowTop;
-using kztest::Append;
 
 constexpr uint8_t kPageListAction = 15;
 constexpr int32_t kExtrasEnterable = 34;
@@ -88,22 +87,8 @@ public:
         InstallFormListServices();
         fContexts = std::make_unique<ListContexts>();
         fContexts->window = Window();
-        fList = HListInit(false, 255);
-        ASSERT_NE(nullptr, fList);
         // Apple (Ant, Axe), Banana, Cherry, Date.
-        HListItemHandle first = nullptr, last = nullptr;
-        HListItemHandle apple = Append(fList, "Apple", 1, &first, &last);
-        HListItemHandle cf = nullptr, cl = nullptr;
-        Append(fList, "Ant", 11, &cf, &cl);
-        Append(fList, "Axe", 12, &cf, &cl);
-        (*apple)->firstChild = cf;
-        Append(fList, "Banana", 2, &first, &last);
-        Append(fList, "Cherry", 3, &first, &last);
-        Append(fList, "Date", 4, &first, &last);
-        fList->firstItem = first;
-        fList->lastItem = last;
-        fList->dialogMode = 0;
-        fList->minLineHeight = kRowHeight;
+        ASSERT_NO_FATAL_FAILURE(NewAppleList({{"Banana", 2}, {"Cherry", 3}, {"Date", 4}}));
         fContexts->list = fList;
         fRecord = NewActiveObjectRecord();
         ASSERT_NE(nullptr, fRecord);

@@ -33,27 +33,12 @@ protected:
     void SetUp() override {
         HierListInputTestBase::SetUp();
         SharedTypeAheadBuffer().Clear();
-        fList = HListInit(false, 255);
-        ASSERT_NE(nullptr, fList);
-        HListItemHandle first = nullptr, last = nullptr;
         // Apple (Ant, Axe), Banana, Banana1234, Banana1235, Cherry, Date (Dog).
-        HListItemHandle apple = Append(fList, "Apple", 1, &first, &last);
-        HListItemHandle cf = nullptr, cl = nullptr;
-        Append(fList, "Ant", 11, &cf, &cl);
-        Append(fList, "Axe", 12, &cf, &cl);
-        (*apple)->firstChild = cf;
-        Append(fList, "Banana", 2, &first, &last);
-        Append(fList, "Banana1234", 3, &first, &last);
-        Append(fList, "Banana1235", 4, &first, &last);
-        Append(fList, "Cherry", 5, &first, &last);
-        HListItemHandle date = Append(fList, "Date", 6, &first, &last);
+        ASSERT_NO_FATAL_FAILURE(NewAppleList(
+            {{"Banana", 2}, {"Banana1234", 3}, {"Banana1235", 4}, {"Cherry", 5}, {"Date", 6}}));
         HListItemHandle df = nullptr, dl = nullptr;
         Append(fList, "Dog", 61, &df, &dl);
-        (*date)->firstChild = df;
-        fList->firstItem = first;
-        fList->lastItem = last;
-        fList->dialogMode = 0;
-        fList->minLineHeight = kRowHeight;
+        (*fTopItems.back())->firstChild = df;
         // Four rows show.
         fList->bounds = Rect{10, 10, int16_t(12 + 4 * kRowHeight), 230};
         HListSetupView(fList, Window(), nullptr, 0, nullptr, false);

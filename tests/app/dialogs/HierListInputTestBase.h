@@ -7,8 +7,11 @@
 #include <kzmac/Test.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "FrameTextEditTestSupport.h"
+#include "HierListTestSupport.h"
 #include "dialogs/HierLists.h"
 
 namespace kzdialogtest {
@@ -41,11 +44,31 @@ public:
         p.h = int16_t(fList->content.left + fList->disclosureWidth / 2);
         return p;
     }
+    // A new list in fList, rows of kRowHeight at the least: "Apple" (1) with "Ant" (11) and
+    // "Axe" (12) under it, then the top-level items given; the top-level items' handles, Apple's
+    // first.
+    void NewAppleList(const std::vector<std::pair<const char*, int32_t>>& after) {
+        fList = HListInit(false, 255);
+        ASSERT_NE(nullptr, fList);
+        HListItemHandle first = nullptr, last = nullptr;
+        fTopItems = {kztest::Append(fList, "Apple", 1, &first, &last)};
+        HListItemHandle cf = nullptr, cl = nullptr;
+        kztest::Append(fList, "Ant", 11, &cf, &cl);
+        kztest::Append(fList, "Axe", 12, &cf, &cl);
+        (*fTopItems[0])->firstChild = cf;
+        for (const auto& [text, reference] : after)
+            fTopItems.push_back(kztest::Append(fList, text, reference, &first, &last));
+        fList->firstItem = first;
+        fList->lastItem = last;
+        fList->dialogMode = 0;
+        fList->minLineHeight = kRowHeight;
+    }
     static Point Global(Point local) {
         return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
     }
 
     HListRef fList = nullptr;
+    std::vector<HListItemHandle> fTopItems;
 };
 
 } // namespace kzdialogtest
