@@ -159,6 +159,13 @@ public:
         return answer;
     }
     // Types into the open editor through the list.
+    // The editable list on its page, row 2 gone to and its edit started.
+    void EditRowTwo() {
+        MakeEditable();
+        fObject->AttachToPage(false);
+        fObject->GotoRow(2);
+        ASSERT_TRUE(HListIsEditing(fList));
+    }
     void TypeIntoEditor(uint8_t c) {
         EventRecord e{};
         e.what = keyDown;
@@ -278,10 +285,7 @@ TEST_F(FormListObjectTest, GotoRowZeroWithNothingSelectedSelectsItemOne) {
 }
 
 TEST_F(FormListObjectTest, LosingTheFocusWithValidateSendsLoseFocusThenDataChange) {
-    MakeEditable();
-    fObject->AttachToPage(false);
-    fObject->GotoRow(2);
-    ASSERT_TRUE(HListIsEditing(fList));
+    ASSERT_NO_FATAL_FAILURE(EditRowTwo());
     TypeIntoEditor('Q');
     Events().clear();
     EXPECT_TRUE(fObject->LoseFocus(true));
@@ -291,10 +295,7 @@ TEST_F(FormListObjectTest, LosingTheFocusWithValidateSendsLoseFocusThenDataChang
 }
 
 TEST_F(FormListObjectTest, LosingTheFocusWithoutValidateDropsTheEdit) {
-    MakeEditable();
-    fObject->AttachToPage(false);
-    fObject->GotoRow(2);
-    ASSERT_TRUE(HListIsEditing(fList));
+    ASSERT_NO_FATAL_FAILURE(EditRowTwo());
     const std::string before = kztest::TextOf(HListGetItem(fList, 2));
     TypeIntoEditor('Q');
     Events().clear();
