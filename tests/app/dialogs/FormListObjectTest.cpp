@@ -148,17 +148,13 @@ public:
         }
     }
     bool Key(uint8_t c) {
-        EventRecord e{};
-        e.what = keyDown;
-        e.when = TickCount();
-        e.message = c;
+        EventRecord e = KeyDownNow(c);
         VKzEvent classic(e);
         fHost.current = &classic;
         const bool answer = fObject->KeyDown(e);
         fHost.current = nullptr;
         return answer;
     }
-    // Types into the open editor through the list.
     // The editable list on its page, row 2 gone to and its edit started.
     void EditRowTwo() {
         MakeEditable();
@@ -166,11 +162,9 @@ public:
         fObject->GotoRow(2);
         ASSERT_TRUE(HListIsEditing(fList));
     }
+    // Types into the open editor through the list.
     void TypeIntoEditor(uint8_t c) {
-        EventRecord e{};
-        e.what = keyDown;
-        e.when = TickCount();
-        e.message = c;
+        EventRecord e = KeyDownNow(c);
         VKzEvent classic(e);
         fHost.current = &classic;
         bool changed = false;

@@ -76,11 +76,7 @@ protected:
     }
     // A key-down of the character now; the list's answer.
     int16_t Key(uint8_t c, EventModifiers mods = 0) {
-        EventRecord e{};
-        e.what = keyDown;
-        e.when = TickCount();
-        e.message = c;
-        e.modifiers = mods;
+        EventRecord e = KeyDownNow(c, mods);
         VKzEvent classic(e);
         fHost.current = &classic;
         fTextChanged = false;

@@ -1,8 +1,10 @@
 // What the tests of a hierarchical list under the user's hand share: the text-edit input tests'
-// shown window with its port current, the ticks far from 0, and the points of a list's rows.
+// shown window with its port current, the ticks far from 0, a list of fruits, the points of a
+// list's rows and key-down events.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <kzmac/Events.h>
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
 
@@ -62,6 +64,15 @@ public:
         fList->lastItem = last;
         fList->dialogMode = 0;
         fList->minLineHeight = kRowHeight;
+    }
+    // A key-down of the character now.
+    static EventRecord KeyDownNow(uint8_t c, EventModifiers mods = 0) {
+        EventRecord e{};
+        e.what = keyDown;
+        e.when = TickCount();
+        e.message = c;
+        e.modifiers = mods;
+        return e;
     }
     static Point Global(Point local) {
         return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
