@@ -33,15 +33,20 @@ void MergeTipReferences(VFormContext* context, Str255 text) {
 
 } // namespace
 
+bool VFormObject_Control::MouseIsOverWindow(WindowRef window, Point* mouse) {
+    if (!window) return false;
+    *mouse = Point{0, 0};
+    GetGlobalMouse(mouse);
+    WindowRef under = nullptr;
+    FindWindow(*mouse, &under);
+    return under == window;
+}
+
 void VFormObject_Control::ShowHelpTip(int32_t row) {
     if (!IsField() && !IsActive()) return;
     WindowRef window = FormObjectContexts().GetWindowRef(fContext);
-    if (!window) return;
     Point mouse{0, 0};
-    GetGlobalMouse(&mouse);
-    WindowRef under = nullptr;
-    FindWindow(mouse, &under);
-    if (under != window) return;
+    if (!MouseIsOverWindow(window, &mouse)) return;
     int16_t ids[3];
     std::memcpy(ids,
                 IsField() ? RecordAs<FieldRecord>(fRecord)->helpTips

@@ -779,14 +779,7 @@ void VFormObject_Array::Click(const EventRecord& event) {
     VClic click(event, window);
     click.CountClicks();
     contexts.SetDoubleClick(fContext, click.IsMultiClick());
-    Point local = event.where;
-    if (window) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
-        GlobalToLocal(&local);
-        SetPort(saved);
-    }
+    const Point local = WindowLocalPoint(window, event.where);
     ControlPartCode part = kControlNoPart;
     if (IsClickInControl(local, &part)) {
         // A click on the scroll bar only scrolls: the areas follow the bar while it is tracked.

@@ -211,6 +211,12 @@ public:
     static const SharedEngineCache& GetSharedEngineCache(bool multiLine);
 
 protected:
+    // The global point in the window's coordinates (its port current for the conversion only);
+    // without a window the point as it is.
+    static Point WindowLocalPoint(WindowRef window, Point global);
+    // Whether the mouse is over the window (no window: never); *mouse: its global point.
+    static bool MouseIsOverWindow(WindowRef window, Point* mouse);
+
     // The field or active object's text attributes; false for other records.
     struct TextSettings {
         int16_t font = 0;

@@ -215,6 +215,16 @@ void ClearRadioGroup(VFormObject* object) {
 
 // ---- clicks ----
 
+Point VFormObject_Control::WindowLocalPoint(WindowRef window, Point global) {
+    if (!window) return global;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
+    GlobalToLocal(&global);
+    SetPort(saved);
+    return global;
+}
+
 void VFormObject_Control::Click(const EventRecord& event) {
     IFormObjectContexts& contexts = Contexts();
     WindowRef window = contexts.GetWindowRef(fContext);
@@ -223,14 +233,7 @@ void VFormObject_Control::Click(const EventRecord& event) {
     const bool multiple = click.IsMultiClick();
     contexts.SetDoubleClick(fContext, multiple);
     const int32_t eventNumber = multiple ? kDoubleClickEvent : kClickEvent;
-    Point local = event.where;
-    if (window) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
-        GlobalToLocal(&local);
-        SetPort(saved);
-    }
+    const Point local = WindowLocalPoint(window, event.where);
 
     if (IsField()) {
         ControlPartCode part = 0;

@@ -35,18 +35,6 @@ constexpr uint16_t kMouseWheelKind = 39;
 // The frame's drawing kind.
 constexpr int16_t kFrameDrawingKind = 8;
 
-// The event with its point in the window's coordinates.
-EventRecord LocalEvent(const EventRecord& event, WindowRef window) {
-    EventRecord local = event;
-    if (!window) return local;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
-    GlobalToLocal(&local.where);
-    SetPort(saved);
-    return local;
-}
-
 // The look flag a look asks of a list: the classic, Platinum and theme looks the triangles, the
 // two Windows looks the lines; any other look leaves the list's.
 int16_t TriangleLookOf(int16_t look) {
@@ -216,7 +204,9 @@ void VFormObject_List::Click(const EventRecord& event) {
     HListRecord* list = List();
     if (!list) return;
     IFormHierLists& lists = FormHierLists();
-    const EventRecord local = LocalEvent(event, window);
+    // The event with its point in the window's coordinates.
+    EventRecord local = event;
+    local.where = WindowLocalPoint(window, event.where);
     GrafPtr saved = nullptr;
     GetPort(&saved);
     if (window) SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
@@ -422,12 +412,8 @@ void VFormObject_List::DrawFrame() {
 
 void VFormObject_List::ShowHelpTip(int32_t row) {
     WindowRef window = FormObjectContexts().GetWindowRef(fContext);
-    if (!window) return;
     Point mouse{0, 0};
-    GetGlobalMouse(&mouse);
-    WindowRef under = nullptr;
-    FindWindow(mouse, &under);
-    if (under != window) return;
+    if (!MouseIsOverWindow(window, &mouse)) return;
     // A tip of the object's own is shown at its bounds.
     const int16_t* ids = RecordAs<ActiveObjectRecord>(fRecord)->helpTips;
     Str255 own = {0};

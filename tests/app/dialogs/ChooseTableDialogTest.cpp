@@ -12,6 +12,7 @@
 
 #include "DialKzFixture.h"
 #include "DialogPresses.h"
+#include "DialogsTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabaseOpenState.h"
@@ -27,11 +28,7 @@ class ChooseTableDialogTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
         DialKzFixture::SetUp();
-        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
-        InitDatabaseOpenState(fState);
-        ASSERT_TRUE(kzstoragetest::LayOutNewFilesInto(
-            fState.fData, kzstoragetest::DataFilePaths(fFiles.Path(), 1), true));
-        ASSERT_TRUE(kzstoragetest::AddTables(fState.fData, 3));
+        ASSERT_NO_FATAL_FAILURE(kzdialogtest::OpenNewDataFile(fState, fFiles, 3));
         const std::vector<std::string> names = {"Zeta", "Alpha", "Mid"};
         if (!fState.fData.fTableNames) {
             fNames = NewHandleClear(Size(names.size() * 32));

@@ -14,6 +14,7 @@
 
 #include "ByValue.h"
 #include "Bytes.h"
+#include "DialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
 #include "TableDescriptorBytes.h"
@@ -43,26 +44,10 @@ namespace {
 
 using K = ValueKind;
 
-class DialKzArraysTest : public ::testing::Test {
+class DialKzArraysTest : public kzdialogtest::DialogRecordTest {
 protected:
-    void SetUp() override {
-        fProcess.processVariables = new VKzVariables;
-        fSaved = gCurrentProcessRecord;
-        gCurrentProcessRecord = &fProcess;
-        fRecord = DialKzNewDialog(true);
-        ASSERT_NE(nullptr, fRecord);
-    }
-    void TearDown() override {
-        DialKzCloseDialog(fRecord, false);
+    void AfterTheDialog() override {
         if (fRef > 0) CloseResFile(fRef);
-        gCurrentProcessRecord = fSaved;
-        fProcess.processVariables->Release();
-        fProcess.processVariables = nullptr;
-    }
-    ValueCell Get(const char* name) {
-        ValueCell cell{};
-        DialKzGetVariable(fRecord, name, &cell);
-        return cell;
     }
     std::string Text(const char* name, int32_t element) {
         uint8_t out[256];
@@ -90,9 +75,6 @@ protected:
         ASSERT_EQ(noErr, ResError());
     }
 
-    taskuser fProcess;
-    taskuser* fSaved = nullptr;
-    DialKzRecord* fRecord = nullptr;
     kztest::TempFolder fFolder{"dialkz-arrays"};
     short fRef = -1;
 };
@@ -564,66 +546,17 @@ TEST_F(DialKzArraysTest, TextArraysFillFromTextInFourModes) {
     DisposeHandle(text);
 }
 
-// An open structure in memory: "Invoices" (an alpha, a long, a hidden real, a subtable),
-// "Hidden" (marked invisible), "Rows" (subtable fields only); the title list gives them in
-// another order with display names.
-class DialKzStructureListsTest : public DialKzArraysTest {
+// The open structure and its title lists of the shared set-up, over the dialog.
+class DialKzStructureListsTest : public DialKzArraysTest, protected kzdialogtest::TitledStructure {
 protected:
     void SetUp() override {
         DialKzArraysTest::SetUp();
-        using kztest::DescriptorField;
-        fInvoices = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
-                                                 {FieldType::kLongInteger, 0, 22},
-                                                 {FieldType::kReal, 0, 26},
-                                                 {FieldType::kSubtable, 0, 34},
-                                                 {FieldType::kAlpha, 10, 38}},
-                                                50);
-        // Field 3 hidden (attribute bit 0 at 48).
-        (*fInvoices)[FieldDescriptorOffset(3) + 48] = 0x01;
-        fHidden = kztest::MakeTableDescriptor({{FieldType::kAlpha, 5, 0}}, 8);
-        fRows = kztest::MakeTableDescriptor({{FieldType::kSubtable, 0, 0}}, 4);
-        kzstoragetest::GiveTables(fDb, {fInvoices, fHidden, fRows}, {"Invoices", "Hidden", "Rows"});
-        ASSERT_TRUE(InitTitleLists(fDb));
-        SetOpenDataFile(&fDb);
-        // The structure file's table entries: table 2 invisible.
-        CreatePseudoResManager();
-        FSSpec spec;
-        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
-        fStructure = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
-        ASSERT_GT(fStructure, 0);
-        std::string prefs(size_t(PrefsTableEntryAt(4)), '\0');
-        prefs[1] = 3;
-        prefs[size_t(PrefsTableEntryAt(2) + 12)] = 1;
-        PseudoAddResource(kztest::NewHandleWith(prefs), kStructurePrefsType, 0);
-        ASSERT_EQ(noErr, gPseudoLastError);
-        SetPseudoStructureFile(PseudoFindResFile(fStructure));
+        ASSERT_NO_FATAL_FAILURE(OpenStructure(fFolder));
     }
     void TearDown() override {
-        SetPseudoStructureFile(nullptr);
-        if (PseudoFindResFile(fStructure)) PseudoCloseResFile(fStructure, false);
-        SetOpenDataFile(nullptr);
-        DisposeTitleLists(fDb);
-        kzstoragetest::DisposeTables(fDb);
-        for (Handle h : {fInvoices, fHidden, fRows})
-            DisposeHandle(h);
+        CloseStructure();
         DialKzArraysTest::TearDown();
     }
-    // Titles: Rows, Invoices (fields 5 then 1, renamed), Hidden.
-    void AddTitles() {
-        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fRows, PStr("Lines"), -1)));
-        Handle invoices = NewTitleEntry(fInvoices, PStr("Bills"), 3);
-        SetTitleEntryField(invoices, 1, 5, PStr("Reference"));
-        SetTitleEntryField(invoices, 2, 1, PStr("Customer"));
-        SetTitleEntryField(invoices, 3, 2, PStr("Amount"));
-        ASSERT_TRUE(AddTitleEntry(fDb, 0, invoices));
-        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fHidden, PStr("Secret"), -1)));
-    }
-
-    DataFileContext fDb;
-    Handle fInvoices = nullptr;
-    Handle fHidden = nullptr;
-    Handle fRows = nullptr;
-    int16_t fStructure = 0;
 };
 
 TEST_F(DialKzStructureListsTest, TableNamesWithAndWithoutTheTitles) {

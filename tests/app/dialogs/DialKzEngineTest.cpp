@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "DialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "dialogs/DialKzEngine.h"
@@ -25,13 +26,10 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         fProcess = new taskuser;
-        fProcess->processVariables = new VKzVariables;
-        fKeptProcess = gCurrentProcessRecord;
-        gCurrentProcessRecord = fProcess;
+        fKeptProcess = kzdialogtest::RunOwnProcess(*fProcess);
     }
     void TearDown() override {
-        gCurrentProcessRecord = fKeptProcess;
-        if (fProcess->processVariables) fProcess->processVariables->Release();
+        kzdialogtest::EndOwnProcess(*fProcess, fKeptProcess);
         delete fProcess;
         ShellTest::TearDown();
     }

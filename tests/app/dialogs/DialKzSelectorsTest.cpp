@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DialKzFixture.h"
+#include "DialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
 #include "ShellTestSupport.h"
@@ -65,9 +66,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         fProcess = new taskuser;
-        fProcess->processVariables = new VKzVariables;
-        fKeptProcess = gCurrentProcessRecord;
-        gCurrentProcessRecord = fProcess;
+        fKeptProcess = kzdialogtest::RunOwnProcess(*fProcess);
         InstallDialKzSelectorServices();
     }
     void TearDown() override {
@@ -75,8 +74,7 @@ protected:
             if (DialKzIsLiveRecord(record)) DialKzCloseDialog(record, false);
         RemoveDialKzSelectorServices();
         ClearAreaHandlers();
-        gCurrentProcessRecord = fKeptProcess;
-        if (fProcess->processVariables) fProcess->processVariables->Release();
+        kzdialogtest::EndOwnProcess(*fProcess, fKeptProcess);
         delete fProcess;
         ShellTest::TearDown();
     }
@@ -762,55 +760,17 @@ TEST_F(DialKzSelectorFormsTest, TheActiveTextOfADialogsWindow) {
 
 // ---- 224 and 225 over a structure ----
 
-// "Invoices" (an alpha, a long, a hidden real, a subtable, an alpha), "Hidden" (invisible) and
-// "Rows" (subtable fields only); the titles name them otherwise, in another order.
-class DialKzSelectorListsTest : public DialKzSelectorsTest {
+// The open structure and its title lists of the shared set-up, under the selectors.
+class DialKzSelectorListsTest : public DialKzSelectorsTest,
+                                protected kzdialogtest::TitledStructure {
 protected:
     void SetUp() override {
         DialKzSelectorsTest::SetUp();
-        fInvoices = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
-                                                 {FieldType::kLongInteger, 0, 22},
-                                                 {FieldType::kReal, 0, 26},
-                                                 {FieldType::kSubtable, 0, 34},
-                                                 {FieldType::kAlpha, 10, 38}},
-                                                50);
-        (*fInvoices)[FieldDescriptorOffset(3) + 48] = 0x01; // field 3 hidden
-        fHidden = kztest::MakeTableDescriptor({{FieldType::kAlpha, 5, 0}}, 8);
-        fRows = kztest::MakeTableDescriptor({{FieldType::kSubtable, 0, 0}}, 4);
-        kzstoragetest::GiveTables(fDb, {fInvoices, fHidden, fRows}, {"Invoices", "Hidden", "Rows"});
-        ASSERT_TRUE(InitTitleLists(fDb));
-        SetOpenDataFile(&fDb);
-        CreatePseudoResManager();
-        FSSpec spec;
-        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
-        fStructure = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
-        ASSERT_GT(fStructure, 0);
-        std::string prefs(size_t(PrefsTableEntryAt(4)), '\0');
-        prefs[1] = 3;
-        prefs[size_t(PrefsTableEntryAt(2) + 12)] = 1; // table 2 invisible
-        PseudoAddResource(kztest::NewHandleWith(prefs), kStructurePrefsType, 0);
-        ASSERT_EQ(noErr, gPseudoLastError);
-        SetPseudoStructureFile(PseudoFindResFile(fStructure));
+        ASSERT_NO_FATAL_FAILURE(OpenStructure(fFolder));
     }
     void TearDown() override {
-        SetPseudoStructureFile(nullptr);
-        if (PseudoFindResFile(fStructure)) PseudoCloseResFile(fStructure, false);
-        SetOpenDataFile(nullptr);
-        DisposeTitleLists(fDb);
-        kzstoragetest::DisposeTables(fDb);
-        for (Handle h : {fInvoices, fHidden, fRows})
-            DisposeHandle(h);
+        CloseStructure();
         DialKzSelectorsTest::TearDown();
-    }
-    void AddTitles() {
-        using kztest::PStr;
-        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fRows, PStr("Lines"), -1)));
-        Handle invoices = NewTitleEntry(fInvoices, PStr("Bills"), 3);
-        SetTitleEntryField(invoices, 1, 5, PStr("Reference"));
-        SetTitleEntryField(invoices, 2, 1, PStr("Customer"));
-        SetTitleEntryField(invoices, 3, 2, PStr("Amount"));
-        ASSERT_TRUE(AddTitleEntry(fDb, 0, invoices));
-        ASSERT_TRUE(AddTitleEntry(fDb, 0, NewTitleEntry(fHidden, PStr("Secret"), -1)));
     }
     // The array's elements read back by 242 and 218.
     static std::vector<std::string> Elements(DialKzRecord* dialog, const char* name) {
@@ -833,11 +793,6 @@ protected:
         return Send(selector, block);
     }
 
-    DataFileContext fDb;
-    Handle fInvoices = nullptr;
-    Handle fHidden = nullptr;
-    Handle fRows = nullptr;
-    int16_t fStructure = 0;
     kztest::TempFolder fFolder{"dialkz-selector-lists"};
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ByValue.h"
+#include "DialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
@@ -28,30 +29,12 @@ namespace {
 
 using K = ValueKind;
 
-class DialKzVariablesTest : public ::testing::Test {
+class DialKzVariablesTest : public kzdialogtest::DialogRecordTest {
 protected:
-    void SetUp() override {
-        fProcess.processVariables = new VKzVariables;
-        fSaved = gCurrentProcessRecord;
-        gCurrentProcessRecord = &fProcess;
-        fRecord = DialKzNewDialog(true);
-        ASSERT_NE(nullptr, fRecord);
-    }
-    void TearDown() override {
-        DialKzCloseDialog(fRecord, false);
-        ClearAreaHandlers();
-        gCurrentProcessRecord = fSaved;
-        fProcess.processVariables->Release();
-        fProcess.processVariables = nullptr;
-    }
+    void AfterTheDialog() override { ClearAreaHandlers(); }
     // Stores the cell in the dialog's own table (the table takes what it owns).
     void Put(const char* name, const ValueCell& cell) {
         ASSERT_TRUE(DialKzSetVariable(fRecord, name, &cell, true));
-    }
-    ValueCell Get(const char* name) {
-        ValueCell cell{};
-        DialKzGetVariable(fRecord, name, &cell);
-        return cell;
     }
     void PutReal(const char* name, double value) {
         ValueCell cell{};
@@ -98,10 +81,6 @@ protected:
         GetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
         return cell;
     }
-
-    taskuser fProcess;
-    taskuser* fSaved = nullptr;
-    DialKzRecord* fRecord = nullptr;
 };
 
 TEST_F(DialKzVariablesTest, GetLongReadsEachKindItsOwnWay) {

@@ -61,16 +61,6 @@ protected:
         kzplat::RecordPort(Port(), false);
         HierListViewTest::TearDown();
     }
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder temp("formlist");
-        const std::string path = temp.Path(name);
-        ASSERT_EQ(kzplat::WritePortPNG(Port(), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name, kztest::ReadFileBytes(path));
-        EXPECT_EQ(kztest::ReadFileBytes(path),
-                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/" + name))
-            << name;
-    }
     ListValues fValues;
 };
 

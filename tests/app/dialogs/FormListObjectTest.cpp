@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../forms/objects/FormObjectTestSupport.h"
 #include "FrameTextEditTestSupport.h"
+#include "HierListInputTestBase.h"
 #include "HierListTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/FormListServices.h"
@@ -31,33 +33,12 @@
 
 namespace {
 
-using kztest::Append;
+using formobjects::OwnVariables;
+using kzdialogtest::kRowHeight;
+using kzdialogtest::kWindowTop;
 
-constexpr int16_t kWindowLeft = 60;
-constexpr int16_t kWindowTop = 80;
-constexpr int16_t kRowHeight = 20;
 constexpr uint8_t kPageListAction = 15;
 constexpr int32_t kExtrasEnterable = 34;
-
-// Variable tables of the test's own.
-class OwnVariables : public IVariableContext {
-public:
-    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
-    ~OwnVariables() {
-        fProcess->Release();
-        fInterprocess->Release();
-    }
-    OwnVariables(const OwnVariables&) = delete;
-    OwnVariables& operator=(const OwnVariables&) = delete;
-    VKzVariables* OwnVariableTable(int16_t scope) override {
-        if (scope == kVariableScopeProcess) return fProcess;
-        if (scope == kVariableScopeInterprocess) return fInterprocess;
-        return nullptr;
-    }
-    int16_t OwnerFiberSlot() override { return 0; }
-    VKzVariables* fProcess;
-    VKzVariables* fInterprocess;
-};
 
 // The form side: the list the variable references (attached to the asking record), the test
 // window, the current page, and the form events the objects send, in order.
@@ -99,31 +80,15 @@ public:
     std::vector<int32_t> events;
 };
 
-class FormListObjectTest : public kztextedit::TextEditInputTest {
+class FormListObjectTest : public kzdialogtest::HierListInputTestBase {
 public:
     void SetUp() override {
-        TextEditInputTest::SetUp();
-        SetPort(GetWindowPort(Window()));
-        kzplat::AdvanceTicks(600);
+        HierListInputTestBase::SetUp();
         InstallFormListServices();
         fContexts = std::make_unique<ListContexts>();
         fContexts->window = Window();
-        fList = HListInit(false, 255);
-        ASSERT_NE(nullptr, fList);
         // Apple (Ant, Axe), Banana, Cherry, Date.
-        HListItemHandle first = nullptr, last = nullptr;
-        HListItemHandle apple = Append(fList, "Apple", 1, &first, &last);
-        HListItemHandle cf = nullptr, cl = nullptr;
-        Append(fList, "Ant", 11, &cf, &cl);
-        Append(fList, "Axe", 12, &cf, &cl);
-        (*apple)->firstChild = cf;
-        Append(fList, "Banana", 2, &first, &last);
-        Append(fList, "Cherry", 3, &first, &last);
-        Append(fList, "Date", 4, &first, &last);
-        fList->firstItem = first;
-        fList->lastItem = last;
-        fList->dialogMode = 0;
-        fList->minLineHeight = kRowHeight;
+        ASSERT_NO_FATAL_FAILURE(NewAppleList({{"Banana", 2}, {"Cherry", 3}, {"Date", 4}}));
         fContexts->list = fList;
         fRecord = NewActiveObjectRecord();
         ASSERT_NE(nullptr, fRecord);
@@ -146,7 +111,7 @@ public:
         (*fRecord)->runtimeObject = 0;
         (*fRecord)->next = 0;
         DisposeFormRecords(&fRecord, false);
-        TextEditInputTest::TearDown();
+        HierListInputTestBase::TearDown();
     }
 
     // The object's enterable option makes the list editable at its layout; every item may be
@@ -158,19 +123,6 @@ public:
         HListUpdateRows(fList);
         for (int32_t row = 1; row <= fList->rowCount; ++row)
             (*HListGetItem(fList, row))->editable = 1;
-    }
-    static Point Global(Point local) {
-        return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
-    }
-    Point TextPoint(int32_t row) const {
-        return Point{
-            int16_t(fList->content.top + kRowHeight * (row - fList->topRow - 1) + kRowHeight / 2),
-            int16_t(fList->content.left + 80)};
-    }
-    Point WidgetPoint(int32_t row) const {
-        Point p = TextPoint(row);
-        p.h = int16_t(fList->content.left + fList->disclosureWidth / 2);
-        return p;
     }
     // A press at `at` released at `release` 3 ticks later, handed to the object as the form
     // hands it a click (the point global).
@@ -196,22 +148,23 @@ public:
         }
     }
     bool Key(uint8_t c) {
-        EventRecord e{};
-        e.what = keyDown;
-        e.when = TickCount();
-        e.message = c;
+        EventRecord e = KeyDownNow(c);
         VKzEvent classic(e);
         fHost.current = &classic;
         const bool answer = fObject->KeyDown(e);
         fHost.current = nullptr;
         return answer;
     }
+    // The editable list on its page, row 2 gone to and its edit started.
+    void EditRowTwo() {
+        MakeEditable();
+        fObject->AttachToPage(false);
+        fObject->GotoRow(2);
+        ASSERT_TRUE(HListIsEditing(fList));
+    }
     // Types into the open editor through the list.
     void TypeIntoEditor(uint8_t c) {
-        EventRecord e{};
-        e.what = keyDown;
-        e.when = TickCount();
-        e.message = c;
+        EventRecord e = KeyDownNow(c);
         VKzEvent classic(e);
         fHost.current = &classic;
         bool changed = false;
@@ -224,7 +177,6 @@ public:
     std::vector<int32_t>& Events() { return fContexts->events; }
 
     std::unique_ptr<ListContexts> fContexts;
-    HListRef fList = nullptr;
     FormRecordHandle fRecord = nullptr;
     std::unique_ptr<VFormObject_List> fObject;
 };
@@ -327,10 +279,7 @@ TEST_F(FormListObjectTest, GotoRowZeroWithNothingSelectedSelectsItemOne) {
 }
 
 TEST_F(FormListObjectTest, LosingTheFocusWithValidateSendsLoseFocusThenDataChange) {
-    MakeEditable();
-    fObject->AttachToPage(false);
-    fObject->GotoRow(2);
-    ASSERT_TRUE(HListIsEditing(fList));
+    ASSERT_NO_FATAL_FAILURE(EditRowTwo());
     TypeIntoEditor('Q');
     Events().clear();
     EXPECT_TRUE(fObject->LoseFocus(true));
@@ -340,10 +289,7 @@ TEST_F(FormListObjectTest, LosingTheFocusWithValidateSendsLoseFocusThenDataChang
 }
 
 TEST_F(FormListObjectTest, LosingTheFocusWithoutValidateDropsTheEdit) {
-    MakeEditable();
-    fObject->AttachToPage(false);
-    fObject->GotoRow(2);
-    ASSERT_TRUE(HListIsEditing(fList));
+    ASSERT_NO_FATAL_FAILURE(EditRowTwo());
     const std::string before = kztest::TextOf(HListGetItem(fList, 2));
     TypeIntoEditor('Q');
     Events().clear();

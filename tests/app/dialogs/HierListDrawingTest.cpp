@@ -91,17 +91,6 @@ protected:
         HListRedraw(list);
         if (ControlRef bar = HListScrollBarOf(list)) Draw1Control(bar);
     }
-    // The window's pixels compared with the committed golden (KZ_GOLDEN_DIR: written there).
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder temp("hierlist");
-        const std::string path = temp.Path(name);
-        ASSERT_EQ(kzplat::WritePortPNG(Port(), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name, kztest::ReadFileBytes(path));
-        EXPECT_EQ(kztest::ReadFileBytes(path),
-                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/" + name))
-            << name;
-    }
 };
 
 TEST_F(HierListDrawingTest, AOneRowScrollDrawsOnlyTheUncoveredRows) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FrameTextEditTestSupport.h"
+#include "HierListInputTestBase.h"
 #include "HierListTestSupport.h"
 #include "PascalStrings.h"
 #include "dialogs/HierListDrawing.h"
@@ -25,42 +26,19 @@ namespace {
 using kztest::Append;
 using kztest::PStr;
 
-// The window's content lies at this global point (VWindow::SetPosition of the fixture).
-constexpr int16_t kWindowLeft = 60;
-constexpr int16_t kWindowTop = 80;
-// Every row is this high (the list's minimal line height).
-constexpr int16_t kRowHeight = 20;
+using kzdialogtest::kRowHeight;
 
-class HierListInputTest : public kztextedit::TextEditInputTest {
+class HierListInputTest : public kzdialogtest::HierListInputTestBase {
 protected:
     void SetUp() override {
-        TextEditInputTest::SetUp();
-        SetPort(GetWindowPort(Window()));
-        // Far from tick 0, so that no first click is quick enough to pair with the list's
-        // initial click time.
-        kzplat::AdvanceTicks(600);
+        HierListInputTestBase::SetUp();
         SharedTypeAheadBuffer().Clear();
-        fList = HListInit(false, 255);
-        ASSERT_NE(nullptr, fList);
-        HListItemHandle first = nullptr, last = nullptr;
         // Apple (Ant, Axe), Banana, Banana1234, Banana1235, Cherry, Date (Dog).
-        HListItemHandle apple = Append(fList, "Apple", 1, &first, &last);
-        HListItemHandle cf = nullptr, cl = nullptr;
-        Append(fList, "Ant", 11, &cf, &cl);
-        Append(fList, "Axe", 12, &cf, &cl);
-        (*apple)->firstChild = cf;
-        Append(fList, "Banana", 2, &first, &last);
-        Append(fList, "Banana1234", 3, &first, &last);
-        Append(fList, "Banana1235", 4, &first, &last);
-        Append(fList, "Cherry", 5, &first, &last);
-        HListItemHandle date = Append(fList, "Date", 6, &first, &last);
+        ASSERT_NO_FATAL_FAILURE(NewAppleList(
+            {{"Banana", 2}, {"Banana1234", 3}, {"Banana1235", 4}, {"Cherry", 5}, {"Date", 6}}));
         HListItemHandle df = nullptr, dl = nullptr;
         Append(fList, "Dog", 61, &df, &dl);
-        (*date)->firstChild = df;
-        fList->firstItem = first;
-        fList->lastItem = last;
-        fList->dialogMode = 0;
-        fList->minLineHeight = kRowHeight;
+        (*fTopItems.back())->firstChild = df;
         // Four rows show.
         fList->bounds = Rect{10, 10, int16_t(12 + 4 * kRowHeight), 230};
         HListSetupView(fList, Window(), nullptr, 0, nullptr, false);
@@ -68,24 +46,9 @@ protected:
     }
     void TearDown() override {
         HListDispose(fList);
-        TextEditInputTest::TearDown();
+        HierListInputTestBase::TearDown();
     }
 
-    // The middle of a row's text, in window coordinates.
-    Point TextPoint(int32_t row) const {
-        return Point{
-            int16_t(fList->content.top + kRowHeight * (row - fList->topRow - 1) + kRowHeight / 2),
-            int16_t(fList->content.left + 80)};
-    }
-    // The middle of a row's disclosure widget.
-    Point WidgetPoint(int32_t row) const {
-        Point p = TextPoint(row);
-        p.h = int16_t(fList->content.left + fList->disclosureWidth / 2);
-        return p;
-    }
-    static Point Global(Point local) {
-        return Point{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
-    }
     static EventRecord Mouse(EventKind what, uint32_t when, Point local, EventModifiers mods) {
         EventRecord e{};
         e.what = what;
@@ -113,11 +76,7 @@ protected:
     }
     // A key-down of the character now; the list's answer.
     int16_t Key(uint8_t c, EventModifiers mods = 0) {
-        EventRecord e{};
-        e.what = keyDown;
-        e.when = TickCount();
-        e.message = c;
-        e.modifiers = mods;
+        EventRecord e = KeyDownNow(c, mods);
         VKzEvent classic(e);
         fHost.current = &classic;
         fTextChanged = false;
@@ -158,7 +117,6 @@ protected:
         return std::string(reinterpret_cast<char*>(p + 1), p[0]);
     }
 
-    HListRef fList = nullptr;
     int16_t fItemHit = 0;
     bool fTextChanged = false;
 };

@@ -9,10 +9,13 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "HierListTestSupport.h"
+#include "TempFolder.h"
 #include "dialogs/HierListDrawing.h"
 #include "dialogs/HierLists.h"
 #include "drawing/frameworklooks/LookHandlers.h"
@@ -90,6 +93,17 @@ protected:
     void Show(HListRef list, const Rect& bounds, bool selectFirst = false) {
         list->bounds = bounds;
         HListSetupView(list, fWindow, nullptr, 0, nullptr, selectFirst);
+    }
+    // The window's pixels compared with the committed golden (KZ_GOLDEN_DIR: written there).
+    void ExpectGolden(const std::string& name) {
+        TempFolder temp("hierlist");
+        const std::string path = temp.Path(name);
+        ASSERT_EQ(kzplat::WritePortPNG(Port(), path.c_str()), noErr);
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            WriteFileBytes(std::string(out) + "/" + name, ReadFileBytes(path));
+        EXPECT_EQ(ReadFileBytes(path),
+                  ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/dialogs/" + name))
+            << name;
     }
 
     WindowRef fWindow = nullptr;

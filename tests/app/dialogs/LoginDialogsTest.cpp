@@ -13,6 +13,7 @@
 #include "AccessTestSupport.h"
 #include "DialKzFixture.h"
 #include "DialogPresses.h"
+#include "LoginDialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "access/AccessServices.h"
@@ -60,7 +61,7 @@ void Act(DialKzRecord* dialog, const std::string&) {
 }
 
 // The login dialog of database access through these dialogs and the real user list.
-class LoginThroughDialogsTest : public kzaccesstest::AccessTest {
+class LoginThroughDialogsTest : public kzdialogtest::LoginDialogsTestBase {
 protected:
     void SetUp() override {
         // What showing a first dialog leaves cached (looks, fonts) is there before the test
@@ -81,29 +82,12 @@ protected:
             }
         }
         CloseResFile(warm);
-        AccessTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
-        screen = std::make_unique<kzdialogtest::DialogScreen>();
-        InstallAccessDialogServices();
+        ASSERT_NO_FATAL_FAILURE(OpenLoginWorld());
         presses.Observe(Act);
         gSteps.clear();
         gNext = 0;
         gSeen = nullptr;
-        using kzaccesstest::Table;
-        PutTables(Table({{"Designer", "des", ""}, {"Admin", "adm", ""}}, {}),
-                  Table({{"Remote", "rem", ""}}, {}));
-        ASSERT_EQ(noErr, gSecurityManager->OpenProvider());
     }
-    void TearDown() override {
-        RemoveAccessDialogServices();
-        screen.reset();
-        DestroySecurityManager();
-        DisposeIntlManagerRoot();
-        if (resources >= 0) CloseResFile(resources);
-        AccessTest::TearDown();
-    }
-    int16_t resources = -1;
-    std::unique_ptr<kzdialogtest::DialogScreen> screen;
     kzdialogtest::DialogPresses presses;
 };
 

@@ -12,6 +12,7 @@
 #include "AccessTestSupport.h"
 #include "DialogPresses.h"
 #include "DialogTyping.h"
+#include "LoginDialogsTestSupport.h"
 #include "PascalStrings.h"
 #include "access/AccessServices.h"
 #include "access/Login.h"
@@ -29,7 +30,7 @@ using kztest::PStr;
 
 // The login dialogs on the application's forms, typed into, and database access hearing what
 // was typed.
-class LoginTypingTest : public kzaccesstest::AccessTest {
+class LoginTypingTest : public kzdialogtest::LoginDialogsTestBase {
 protected:
     void SetUp() override {
         // What showing a first dialog leaves cached (looks, fonts) is there before the test
@@ -54,25 +55,8 @@ protected:
             }
         }
         CloseResFile(warm);
-        AccessTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
-        screen = std::make_unique<kzdialogtest::DialogScreen>();
-        InstallAccessDialogServices();
-        using kzaccesstest::Table;
-        PutTables(Table({{"Designer", "des", ""}, {"Admin", "adm", ""}}, {}),
-                  Table({{"Remote", "rem", ""}}, {}));
-        ASSERT_EQ(noErr, gSecurityManager->OpenProvider());
+        ASSERT_NO_FATAL_FAILURE(OpenLoginWorld());
     }
-    void TearDown() override {
-        RemoveAccessDialogServices();
-        screen.reset();
-        DestroySecurityManager();
-        DisposeIntlManagerRoot();
-        if (resources >= 0) CloseResFile(resources);
-        AccessTest::TearDown();
-    }
-    int16_t resources = -1;
-    std::unique_ptr<kzdialogtest::DialogScreen> screen;
 };
 
 TEST_F(LoginTypingTest, TheTypedNameAndPasswordLogTheUserIn) {

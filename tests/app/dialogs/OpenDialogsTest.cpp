@@ -8,6 +8,7 @@
 
 #include "DialKzFixture.h"
 #include "DialogPresses.h"
+#include "DialogsTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "dbfiles/DataFileConversion.h"
@@ -33,11 +34,7 @@ class OpenDialogsTest : public kztest::DialKzFixture {
 protected:
     void SetUp() override {
         DialKzFixture::SetUp();
-        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
-        InitDatabaseOpenState(fState);
-        ASSERT_TRUE(kzstoragetest::LayOutNewFilesInto(
-            fState.fData, kzstoragetest::DataFilePaths(fFiles.Path(), 1), true));
-        ASSERT_TRUE(kzstoragetest::AddTables(fState.fData, 1));
+        ASSERT_NO_FATAL_FAILURE(kzdialogtest::OpenNewDataFile(fState, fFiles, 1));
         // The data file has an index and was indexed with other comparison settings.
         TableDirectoryHeader header;
         LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*fState.fData.fDirectory),

@@ -69,6 +69,26 @@ std::string NameOf(FormRecordHandle r) {
     return kztest::PascalText((*r)->name);
 }
 
+// The application's form of that name holds what its text compiles to today and loads from
+// the resources as a form of one page; *loaded: the loaded form (null on a failure).
+void LoadInstalledForm(const std::string& formName, int16_t resources, FormRecordHandle* loaded) {
+    *loaded = nullptr;
+    Handle form = Get1NamedResource(kFormResourceType, kztest::PStr(formName));
+    ASSERT_NE(form, nullptr);
+    int16_t id = 0;
+    ResType type = 0;
+    Str255 name;
+    GetResInfo(form, &id, &type, name);
+    EXPECT_EQ(kztest::ToHex(kztest::HandleBytes(form)),
+              kztest::ToHex(
+                  Compile(FileText(std::string(KZ_FORMS_SOURCE_DIR "/") + formName + ".form"))));
+    ASSERT_EQ(LoadFormResource(id, nullptr, true), resources);
+    FormRecordHandle h = GetLastLoadedForm();
+    ASSERT_NE(h, nullptr);
+    *loaded = h;
+    ASSERT_EQ(int(RecordAs<FormHeaderRecord>(h)->pageCount), 1);
+}
+
 class FormCompiler : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,20 +165,9 @@ TEST_F(FormCompiler, TheBuiltInDialogFormsLoadByNameWithTheirButtons) {
     gCurrentProcessRecord = &process;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Handle form = Get1NamedResource(kFormResourceType, kztest::PStr(row.name));
-        ASSERT_NE(form, nullptr);
-        int16_t id = 0;
-        ResType type = 0;
-        Str255 name;
-        GetResInfo(form, &id, &type, name);
-        EXPECT_EQ(kztest::ToHex(kztest::HandleBytes(form)),
-                  kztest::ToHex(Compile(
-                      FileText(std::string(KZ_FORMS_SOURCE_DIR "/") + row.name + ".form"))));
-        ASSERT_EQ(LoadFormResource(id, nullptr, true), resources.RefNum());
-        FormRecordHandle h = GetLastLoadedForm();
-        ASSERT_NE(h, nullptr);
+        FormRecordHandle h = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LoadInstalledForm(row.name, resources.RefNum(), &h));
         auto* header = RecordAs<FormHeaderRecord>(h);
-        ASSERT_EQ(int(header->pageCount), 1);
         std::vector<std::string> names;
         std::vector<int> actions;
         for (FormRecordHandle r = FormRecordFromRef(header->pages[1].first); r;
@@ -207,20 +216,9 @@ TEST_F(FormCompiler, TheDialogFormsHoldTheVariablesAndButtonsTheirCallersUse) {
     gCurrentProcessRecord = &process;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Handle form = Get1NamedResource(kFormResourceType, kztest::PStr(row.name));
-        ASSERT_NE(form, nullptr);
-        int16_t id = 0;
-        ResType type = 0;
-        Str255 name;
-        GetResInfo(form, &id, &type, name);
-        EXPECT_EQ(kztest::ToHex(kztest::HandleBytes(form)),
-                  kztest::ToHex(Compile(
-                      FileText(std::string(KZ_FORMS_SOURCE_DIR "/") + row.name + ".form"))));
-        ASSERT_EQ(LoadFormResource(id, nullptr, true), resources.RefNum());
-        FormRecordHandle h = GetLastLoadedForm();
-        ASSERT_NE(h, nullptr);
+        FormRecordHandle h = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LoadInstalledForm(row.name, resources.RefNum(), &h));
         auto* header = RecordAs<FormHeaderRecord>(h);
-        ASSERT_EQ(int(header->pageCount), 1);
         std::vector<std::string> variables;
         std::vector<int> actions;
         for (FormRecordHandle r = FormRecordFromRef(header->pages[1].first); r;

@@ -20,6 +20,7 @@
 #include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "TextViewTestWorld.h"
+#include "UsKeyCodes.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/execution/EntryValues.h"
 #include "forms/execution/FormFocus.h"
@@ -59,28 +60,6 @@ constexpr uint8_t kCharTab = 9;
 constexpr int32_t kMaximumKindAt = 22;
 constexpr uint8_t kNumberLimit = 1;
 
-// The virtual key codes of the US layout for the characters the tests type.
-uint32_t KeyCodeOf(char c) {
-    switch (c) {
-    case '1':
-        return 18;
-    case '2':
-        return 19;
-    case '3':
-        return 20;
-    case '4':
-        return 21;
-    case '5':
-        return 23;
-    case '0':
-        return 29;
-    case 'x':
-        return 7;
-    default:
-        return 0xFF;
-    }
-}
-
 class FormFilteredEntryTest : public FormEntryFixture {
 protected:
     const char* FormText() const override { return kPhoneForm; }
@@ -117,7 +96,7 @@ protected:
     void Key(uint8_t c, uint32_t keyCode = 0xFF) { FormEntryFixture::Key(c, 0, keyCode); }
     void Type(const std::string& keys) {
         for (char c : keys)
-            Key(uint8_t(c), KeyCodeOf(c));
+            Key(uint8_t(c), kztest::UsKeyCodeOf(c));
     }
     int32_t Caret(VFormObject_Control* object) const {
         int32_t start = -1, end = -1;

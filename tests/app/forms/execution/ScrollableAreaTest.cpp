@@ -147,6 +147,15 @@ protected:
         Record(left)->groupLink = FormRecordRef(right->GetRecord());
     }
 
+    // Twelve elements in each area, aRight linked to aLeft, both with rows of 20 (the areas of a
+    // chain share one row height).
+    void OpenChainOfTwelve() {
+        OpenWith(12, 12);
+        Link();
+        Remake(Area("aLeft"), 20);
+        Remake(Area("aRight"), 20);
+    }
+
     EventRecord ClickAt(VFormObject_Array* area, int32_t row, int16_t rowHeight) {
         Rect bounds{0, 0, 0, 0};
         area->GetBoundsInWindow(&bounds, -1);
@@ -544,13 +553,9 @@ TEST_F(ScrollableAreaTest, ThePageActionMakesTheCurrentPageTheCurrentElement) {
 }
 
 TEST_F(ScrollableAreaTest, AChangedArrayKeepsItsCurrentElementInViewAndTheChainFollows) {
-    OpenWith(12, 12);
-    Link();
+    OpenChainOfTwelve();
     VFormObject_Array* left = Area("aLeft");
     VFormObject_Array* right = Area("aRight");
-    // The areas of a chain share one row height.
-    Remake(left, 20);
-    Remake(right, 20);
     left->HasValueChanged(true);
     EXPECT_FALSE(left->RefreshDynamicContent(false));
     // Element 10 with 5 rows visible: the top row becomes 5.
@@ -694,12 +699,9 @@ TEST_F(ScrollableAreaTest, OutsideTheThemeLookTheAreaDrawsItsOwnTexts) {
 // A press on the head's scroll bar is tracked: dragging the thumb to the end of its track and
 // pressing the down arrow scroll the linked area with it, and the bar is not left pressed.
 TEST_F(ScrollableAreaTest, TrackingTheScrollBarScrollsTheLinkedAreas) {
-    OpenWith(12, 12);
-    Link();
+    OpenChainOfTwelve();
     VFormObject_Array* left = Area("aLeft");
     VFormObject_Array* right = Area("aRight");
-    Remake(left, 20);
-    Remake(right, 20);
     ControlRef bar = left->GetRecordControl();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(GetControlViewSize(bar), 5);

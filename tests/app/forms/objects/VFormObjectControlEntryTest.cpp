@@ -39,29 +39,11 @@
 
 namespace {
 
+using formobjects::OwnVariables;
 using formobjects::RecordHolder;
 using formobjects::RecordingContexts;
 using formobjects::SetBounds;
 using formobjects::ViewText;
-
-class OwnVariables : public IVariableContext {
-public:
-    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
-    ~OwnVariables() {
-        fProcess->Release();
-        fInterprocess->Release();
-    }
-    OwnVariables(const OwnVariables&) = delete;
-    OwnVariables& operator=(const OwnVariables&) = delete;
-    VKzVariables* OwnVariableTable(int16_t scope) override {
-        if (scope == kVariableScopeProcess) return fProcess;
-        if (scope == kVariableScopeInterprocess) return fInterprocess;
-        return nullptr;
-    }
-    int16_t OwnerFiberSlot() override { return 0; }
-    VKzVariables* fProcess;
-    VKzVariables* fInterprocess;
-};
 
 // An entry context that keeps the key slot, the focus and a trace of what the objects asked.
 class EntryContexts : public RecordingContexts {
