@@ -90,6 +90,16 @@ bool IsNumberKind(K kind) {
     return kind == K::kArrayReal || kind == K::kArrayInteger || kind == K::kArrayLongint;
 }
 
+// Reads the array variable and, when its kind is accepted, appends (an element number below 0
+// or past the count) or sets the element; the array is stored back when that succeeded.
+template <class Append, class Set>
+void ChangeElement(DialKzRecord* record, const char* name, int32_t element, bool (*accepts)(K),
+                   Append append, Set set) {
+    ValueCell array = Current(record, name);
+    if (!accepts(array.fType)) return;
+    if (Appends(array, element) ? append(array) : set(array)) StoreBack(record, name, array);
+}
+
 // A new text array in made, its elements appended by fill; then it replaces the variable.
 template <class Fill> void FillTextArray(DialKzRecord* record, const char* name, Fill fill) {
     if (!record || !name || !*name) return;
@@ -239,30 +249,27 @@ void DialKzSetArrayString(DialKzRecord* record, const char* name, int32_t elemen
                           ConstStr255Param value) {
     const uint8_t empty[1] = {0};
     if (!value) value = empty;
-    ValueCell array = Current(record, name);
-    if (!IsTextKind(array.fType)) return;
     // A string array's element keeps its length byte and width - 1 characters.
-    const bool done = Appends(array, element) ? AppendTextArrayElement(array, value)
-                                              : SetTextArrayElement(array, element, value);
-    if (done) StoreBack(record, name, array);
+    ChangeElement(
+        record, name, element, IsTextKind,
+        [&](ValueCell& array) { return AppendTextArrayElement(array, value); },
+        [&](ValueCell& array) { return SetTextArrayElement(array, element, value); });
 }
 
 void DialKzSetArrayText(DialKzRecord* record, const char* name, int32_t element, Handle text) {
     text = LiveHandle(text);
     if (text && !*text) text = nullptr;
-    ValueCell array = Current(record, name);
-    if (!IsTextKind(array.fType)) return;
-    const bool done = Appends(array, element) ? AppendTextArrayElementFromHandle(array, text)
-                                              : SetTextArrayElementFromHandle(array, element, text);
-    if (done) StoreBack(record, name, array);
+    ChangeElement(
+        record, name, element, IsTextKind,
+        [&](ValueCell& array) { return AppendTextArrayElementFromHandle(array, text); },
+        [&](ValueCell& array) { return SetTextArrayElementFromHandle(array, element, text); });
 }
 
 void DialKzSetArrayLong(DialKzRecord* record, const char* name, int32_t element, int32_t value) {
-    ValueCell array = Current(record, name);
-    if (!IsNumberKind(array.fType)) return;
-    const bool done = Appends(array, element) ? AppendNumberArrayElement(array, value)
-                                              : SetNumberArrayElement(array, element, value);
-    if (done) StoreBack(record, name, array);
+    ChangeElement(
+        record, name, element, IsNumberKind,
+        [&](ValueCell& array) { return AppendNumberArrayElement(array, value); },
+        [&](ValueCell& array) { return SetNumberArrayElement(array, element, value); });
 }
 
 void DialKzSetArrayReal(DialKzRecord* record, const char* name, int32_t element, double value) {
