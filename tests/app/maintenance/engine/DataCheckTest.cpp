@@ -1114,6 +1114,38 @@ TEST_F(Recovery, APlainRecordOfTheOtherOrderIsFoundByItsBody) {
     EXPECT_EQ(Run(false), "");
 }
 
+// The scan's progress: each value it reports is stored (none asks to keep the old values), and
+// the values rise toward the maximum.
+class ScanProgress final : public IStorageProgressServices {
+public:
+    ScanProgress() { SetStorageProgressServices(this); }
+    ~ScanProgress() { SetStorageProgressServices(nullptr); }
+    void ProgressSetValue(int32_t value, int32_t maximum, bool keepValues) override {
+        ++calls;
+        if (keepValues) ++kept;
+        if (maximum > 0 && value > highest) highest = value;
+    }
+    int calls = 0;
+    int kept = 0;
+    int32_t highest = 0;
+};
+
+TEST_F(Recovery, TheScanReportsItsProgressValues) {
+    Make(true, 0);
+    for (int32_t n : {1, 2, 3})
+        PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
+    TableDirectoryEntry e = Entry();
+    e.fRecordCount = 3;
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    Reopen();
+    ScanProgress progress;
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(fRecovery.fError, noErr);
+    EXPECT_GT(progress.calls, 0);
+    EXPECT_EQ(progress.kept, 0);
+    EXPECT_GT(progress.highest, 0);
+}
+
 // The stop button during the second scan: everything written so far goes, the old file stays.
 class StopInCopy final : public IStorageProgressServices {
 public:
