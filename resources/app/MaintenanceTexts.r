@@ -346,3 +346,49 @@ resource 'STR#' 8025 "Table tool status" purgeable {
         "Sorting and renumbering the table..."  # 38
     }
 }
+
+# Texts of the maintenance window and its dialogs: the damages dialog's statuses, the report
+# headings, the details dialog's headings, the page list and the usage statuses.
+resource 'STR#' 8012 "Maintenance window" purgeable {
+    strings {
+        "This database needs no repair."   # 1
+        "Some parts of this database are damaged. Choose what to repair, then click Repair."   # 2
+        "Nothing is registered as damaged here."   # 3
+        "The structure carries compiled code only: it cannot be repaired here. Choose what to repair in the data file."   # 4
+        "The data file needs to be compacted."   # 5
+        "Records of the data file are registered as damaged."   # 6
+        "Indexes of the data file are registered as damaged."   # 7
+        "The structure is registered as damaged."   # 8
+        "Check "   # 9
+        "Compaction "   # 10
+        "Repair "   # 11
+        "of the structure"   # 12
+        "of the structure, started from the damages dialog"   # 13
+        "of the chosen tables"   # 14
+        "of the chosen indexes"   # 15
+        "of all records and indexes"   # 16
+        "of the data file by compaction"   # 17
+        "The operation ended."   # 18
+        "The operation failed."   # 19
+        "The operation found damage."   # 20
+        "The operation found nothing to report."   # 21
+        "Last registered:"   # 22
+        "Damaged structure objects"   # 23
+        "Damaged records"   # 24
+        "Damaged indexes"   # 25
+        "Registered records"   # 26
+        "Registered indexes"   # 27
+        "Registered objects"   # 28
+        "Information"   # 29
+        "Data file"   # 30
+        "Structure"   # 31
+        "Maintenance"   # 32
+        "Report"   # 33
+        "This segment is full."   # 34
+        "Less than 75 % of the data file is used: compacting it would gain space."   # 35
+        "The data file does not need to be compacted."   # 36
+        "Less than 75 % of the structure is used: compacting it would gain space."   # 37
+        "The structure does not need to be compacted."   # 38
+        "The operation was stopped by the user."   # 39
+    }
+}

@@ -457,7 +457,7 @@ bool HandleStop(Check& c) {
     if (!gStopRequest) return false;
     c.outcome.fStopped = true;
     if (c.stoppedAll) return true;
-    switch (MaintenanceWindowServices().AskCancelOperation(c.request.fRepair)) {
+    switch (MaintenanceWindowServices().AskStopOperation(c.request.fRepair)) {
     case kStopContinue:
         gStopRequest = 0;
         c.outcome.fStopped = false;
@@ -1482,7 +1482,7 @@ void ShowStoppedAll() {
     GetIndStringCached(s, kCheckProgressTexts, kProgressStoppedAll);
     WriteMaintenanceLogLine(s);
     const uint8_t none[1] = {0};
-    MaintenanceWindowServices().ShowMaintenanceStatus(s, none);
+    MaintenanceWindowServices().ShowCheckStatus(s, none);
 }
 
 // Damage found: a verify shows its kind; a repair mends records and index pages in place, or

@@ -2131,9 +2131,9 @@ void MaintainChosenTable(DatabaseOpenState& database) {
     if (table == -1) return;
     IMaintenanceWindowServices& window = MaintenanceWindowServices();
     Str255 status, none = {0};
-    if (window.IsBatchMaintenance()) {
+    if (window.IsReportActive()) {
         GetIndStringCached(status, kTableToolStatusList, kTableToolRunningItem);
-        window.ShowMaintenanceStatus(status, none);
+        window.ShowCheckStatus(status, none);
     }
     (void)SortTableSelection(table, 0, true, true); // the sort alerts its own failures
     DataFileContext& db = database.fData;
@@ -2155,5 +2155,5 @@ void MaintainChosenTable(DatabaseOpenState& database) {
     window.StampOperationDate(kStampTableTool);
     window.StampOperationDate(kStampCompaction);
     GetIndStringCached(status, kTableToolStatusList, kTableToolDoneItem);
-    window.ShowMaintenanceStatus(status, none);
+    window.ShowCheckStatus(status, none);
 }

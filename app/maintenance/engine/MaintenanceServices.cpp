@@ -12,11 +12,11 @@ IMaintenanceWindowServices* gWindowServices = nullptr;
 } // namespace
 
 void IMaintenanceWindowServices::StampOperationDate(int16_t) {}
-void IMaintenanceWindowServices::ShowMaintenanceStatus(ConstStr255Param, ConstStr255Param) {}
-bool IMaintenanceWindowServices::IsBatchMaintenance() {
+void IMaintenanceWindowServices::ShowCheckStatus(ConstStr255Param, ConstStr255Param) {}
+bool IMaintenanceWindowServices::IsReportActive() {
     return true;
 }
-int16_t IMaintenanceWindowServices::AskCancelOperation(bool) {
+int16_t IMaintenanceWindowServices::AskStopOperation(bool) {
     return kStopPhase;
 }
 void IMaintenanceWindowServices::RegisterDamagedIndex(int32_t) {}

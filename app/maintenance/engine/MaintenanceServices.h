@@ -32,12 +32,12 @@ public:
     // resource file, the others in the data file's companion).
     virtual void StampOperationDate(int16_t kind);
     // The window's two status lines; the window's error list shows the check's error list.
-    virtual void ShowMaintenanceStatus(ConstStr255Param first, ConstStr255Param second);
+    virtual void ShowCheckStatus(ConstStr255Param first, ConstStr255Param second);
     // The maintenance runs without its window: closing texts go to the report stream.
-    virtual bool IsBatchMaintenance();
+    virtual bool IsReportActive();
     // The stop dialog (repair: the operation is a repair): kStopContinue, kStopPhase or
     // kStopAll. The default answers kStopPhase.
-    virtual int16_t AskCancelOperation(bool repair);
+    virtual int16_t AskStopOperation(bool repair);
     // Notes index i as damaged (the maintenance checks and the error alerts).
     virtual void RegisterDamagedIndex(int32_t index);
     // Empties the registers of the kinds in the mask.

@@ -7,7 +7,7 @@
 #include "shell/windows/MessageAlerts.h"
 
 void ShowMaintenanceText(Handle reportStream, ConstStr255Param text) {
-    if (MaintenanceWindowServices().IsBatchMaintenance()) {
+    if (MaintenanceWindowServices().IsReportActive()) {
         if (reportStream) {
             PtrAndHand(text + 1, reportStream, text[0]);
             const uint8_t cr = kLogLineEnd;

@@ -15,6 +15,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/window/ARepairCheckDial.h"
+#include "maintenance/window/MaintenanceContext.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
@@ -321,6 +322,7 @@ DamageForStorage gServices;
 class DamageForMaintenance final : public IMaintenanceWindowServices {
 public:
     void StampOperationDate(int16_t kind) override { ::StampOperationDate(kind); }
+    bool IsReportActive() override { return ::IsReportActive(); }
     void RegisterDamagedIndex(int32_t index) override { ::RegisterDamagedIndex(index); }
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {

@@ -107,7 +107,7 @@ void ReportCompactionResult(const DatabaseOpenState& database, const CompactionR
     ReportRunFailure(cause.c_str(), err);
 }
 
-void StartMaintenanceSession(const DatabaseRequest& request) {
+void StartMaintenanceCycle(const DatabaseRequest& request) {
     if (!request.compaction) return;
     DatabaseOpenState* database = OpenDatabase();
     if (!database || !database->fHasDataFile) {
@@ -122,7 +122,7 @@ void StartMaintenanceSession(const DatabaseRequest& request) {
 }
 
 void MaintenanceEventLoop(const DatabaseRequest& request) {
-    StartMaintenanceSession(request);
+    StartMaintenanceCycle(request);
 }
 
 void InstallShellMaintenance() {

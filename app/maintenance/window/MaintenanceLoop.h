@@ -16,7 +16,7 @@ struct DatabaseRequest;
 
 // Prepares the session; with the command line's compaction in the request, runs it (without an
 // open database it did not run: the run fails).
-void StartMaintenanceSession(const DatabaseRequest& request);
+void StartMaintenanceCycle(const DatabaseRequest& request);
 // Runs the maintenance window while the database is open; returns at once after the session's
 // start.
 void MaintenanceEventLoop(const DatabaseRequest& request);

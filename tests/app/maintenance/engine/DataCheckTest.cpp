@@ -132,11 +132,11 @@ public:
     ~Window() { SetMaintenanceWindowServices(nullptr); }
     void RegisterDamagedIndex(int32_t i) override { indexes.push_back(i); }
     void ClearDamageRegisters(int32_t mask) override { cleared |= mask; }
-    int16_t AskCancelOperation(bool) override {
+    int16_t AskStopOperation(bool) override {
         ++asked;
         return answer;
     }
-    void ShowMaintenanceStatus(ConstStr255Param first, ConstStr255Param) override {
+    void ShowCheckStatus(ConstStr255Param first, ConstStr255Param) override {
         status = std::string(reinterpret_cast<const char*>(first + 1), first[0]);
     }
     std::vector<int32_t> indexes;

@@ -1127,7 +1127,7 @@ public:
     StampingWindow() { SetMaintenanceWindowServices(this); }
     ~StampingWindow() { SetMaintenanceWindowServices(nullptr); }
     void StampOperationDate(int16_t id) override { stamps.push_back(id); }
-    void ShowMaintenanceStatus(ConstStr255Param first, ConstStr255Param) override {
+    void ShowCheckStatus(ConstStr255Param first, ConstStr255Param) override {
         status = std::string(reinterpret_cast<const char*>(first + 1), first[0]);
     }
     std::vector<int16_t> stamps;
