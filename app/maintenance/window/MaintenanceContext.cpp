@@ -72,6 +72,7 @@ std::string ReportShownText(const MaintenanceReport& report) {
     if (size < size_t(kReportShownLimit)) return std::string(bytes, size);
     // The whole lines that fit: up to and including the last CR within the cut length.
     size_t end = size_t(kReportCutLength);
-    while (end > 0 && static_cast<uint8_t>(bytes[end - 1]) != kLogLineEnd) --end;
+    while (end > 0 && static_cast<uint8_t>(bytes[end - 1]) != kLogLineEnd)
+        --end;
     return std::string(bytes, end);
 }

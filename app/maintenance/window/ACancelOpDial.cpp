@@ -1,0 +1,7 @@
+#include "maintenance/window/ACancelOpDial.h"
+
+#include "maintenance/engine/MaintenanceServices.h"
+
+int16_t AskStopOperation(bool) {
+    return kStopPhase;
+}

@@ -1,0 +1,5 @@
+#include "maintenance/window/ASetPrefDial.h"
+
+bool EditToolsPreferences(ToolsSettings&) {
+    return false;
+}
