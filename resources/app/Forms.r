@@ -16,3 +16,5 @@ resource 'FOKz' 8033 "RIndex" purgeable { file "RIndex.fokz" }
 resource 'FOKz' 8034 "ConvertConfirm" purgeable { file "ConvertConfirm.fokz" }
 resource 'FOKz' 8035 "ConvertDatafile" purgeable { file "ConvertDatafile.fokz" }
 resource 'FOKz' 8036 "ToolsSortTable" purgeable { file "ToolsSortTable.fokz" }
+resource 'FOKz' 8140 "FDCheckStruct" purgeable { file "FDCheckStruct.fokz" }
+resource 'FOKz' 8141 "FDRepairStruct" purgeable { file "FDRepairStruct.fokz" }

@@ -20,7 +20,7 @@ resource 'STR#' 8021 "Structure check messages" purgeable {
         "A resource the check cannot do without is missing or damaged: the operation stops."   # 8
         "A table descriptor names a table number out of range."   # 9
         "The operation was stopped or failed: the data file was kept as it was."   # 10
-        ""   # 11
+        "Errors found: ^"   # 11
         "The structure is sound."   # 12
         "The structure was repaired."   # 13
         "The structure is sound; some resources are not used by anything."   # 14
@@ -147,6 +147,18 @@ resource 'STR#' 8022 "Structure check steps" purgeable {
         "Copy of the resource file"   # 83
         "Resources copied: ^"   # 84
         "Steps of the run:"   # 85
+        "Tables damaged: ^"   # 86
+        "Table methods damaged: ^"   # 87
+        "Forms damaged: ^"   # 88
+        "Form methods damaged: ^"   # 89
+        "Object methods damaged: ^"   # 90
+        "Database methods damaged: ^"   # 91
+        "Project methods damaged: ^"   # 92
+        "Menu bars damaged: ^"   # 93
+        "Menus damaged: ^"   # 94
+        "Choice lists damaged: ^"   # 95
+        "Pictures damaged: ^"   # 96
+        "Help messages damaged: ^"   # 97
     }
 }
 
@@ -154,8 +166,8 @@ resource 'STR#' 8022 "Structure check steps" purgeable {
 resource 'STR#' 8013 "Structure check dialog" purgeable {
     strings {
         ""   # 1
-        "running"   # 2
-        "done"   # 3
+        "done"   # 2
+        "failed"   # 3
         ""   # 4
         ""   # 5
         "Resource map"   # 6

@@ -26,6 +26,9 @@ bool IMaintenanceWindowServices::RunStructureCheckDialog(StructureCheckContext& 
     RunStructureCheck(context);
     return true;
 }
+void IMaintenanceWindowServices::SetCheckStepStatus(StructureCheckContext&, int32_t, int32_t) {}
+void IMaintenanceWindowServices::FinishStructureCheckReport(StructureCheckContext&, int32_t, bool) {
+}
 bool IMaintenanceWindowServices::ServeStructureCheckDialog(int32_t) {
     return false;
 }

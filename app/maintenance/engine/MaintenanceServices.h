@@ -43,9 +43,16 @@ public:
     // Empties the registers of the kinds in the mask.
     virtual void ClearDamageRegisters(int32_t mask);
     // The structure check's dialog ("FDCheckStruct" or "FDRepairStruct"): fills the step table,
-    // lets the user adjust it and calls RunStructureCheck once; false when it ended without
-    // acceptance. The default fills the steps, runs the check at once and answers true.
+    // lets the user adjust it and calls RunStructureCheck once; false when it ended before the
+    // run started. The default fills the steps, runs the check at once and answers true.
     virtual bool RunStructureCheckDialog(StructureCheckContext& context);
+    // The run's report of a step's end (kStepStatusDone or kStepStatusFailed), and its closing
+    // statistics and result (errors: the problems reported; toLog: the statistics go to the
+    // maintenance log rather than to the dialog). Defaults: nothing shown.
+    virtual void SetCheckStepStatus(StructureCheckContext& context, int32_t kind,
+                                    int32_t status);
+    virtual void FinishStructureCheckReport(StructureCheckContext& context, int32_t errors,
+                                            bool toLog);
     // Shows the thermometer at percent (-1: unchanged) and serves one event of the dialog;
     // true when its stop button was clicked. Default: false.
     virtual bool ServeStructureCheckDialog(int32_t percent);

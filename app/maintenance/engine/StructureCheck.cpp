@@ -117,6 +117,11 @@ void WriteReplacement(StructureCheckContext& c, int index, ResType type, int16_t
 }
 
 void LogSummary(StructureCheckContext& c, int16_t item, int32_t total, int32_t sound) {
+    if (const int32_t category = CategoryOfSummary(item); category >= 0) {
+        CheckCategory& counters = c.categories[category];
+        counters.errors =
+            int16_t(std::clamp<int32_t>(counters.errors + (total - sound), 0, INT16_MAX));
+    }
     LogStructureCheckLine(
         c, Fill(Text(kCheckStepTextsList, item),
                 {std::to_string(total), std::to_string(sound), std::to_string(total - sound)}));
@@ -130,6 +135,16 @@ int32_t UnreferencedPass(StructureCheckContext& c, std::initializer_list<ResType
         if (c.verbose) ReportStructureProblem(c, e.type, e.id, e.name, kMsgUnreferenced, 0);
     }
     c.unreferenced += count;
+    // The unused tables, form lists and forms are the warnings of the first categories; the
+    // other kinds count together.
+    for (ResType type : types) {
+        int16_t* warnings = type == kFIKz   ? &c.categories[0].warnings
+                            : type == kTFKz ? &c.categories[1].warnings
+                            : type == kFOKz ? &c.categories[2].warnings
+                                            : &c.otherWarnings;
+        *warnings = int16_t(std::min<int32_t>(*warnings + count, INT16_MAX));
+        break;
+    }
     return count;
 }
 
@@ -158,6 +173,20 @@ Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id) {
 }
 
 } // namespace structure_check
+
+int32_t StepOfCategory(int32_t category) {
+    static const int32_t kSteps[kCheckCategoryCount] = {8, 8, 8, 8, 8, 4, 5, 3, 3, 2, 6, 7};
+    return category >= 0 && category < kCheckCategoryCount ? kSteps[category] : -1;
+}
+
+int32_t CategoryOfSummary(int16_t item) {
+    // Each summary has a check text and the repair text after it.
+    static const int16_t kFirstItems[kCheckCategoryCount] = {65, 67, 69, 71, 73, 37,
+                                                             42, 30, 32, 22, 51, 57};
+    for (int32_t i = 0; i < kCheckCategoryCount; ++i)
+        if (item == kFirstItems[i] || item == kFirstItems[i] + 1) return i;
+    return -1;
+}
 
 // --- the language's and the forms' interfaces ---
 
@@ -345,6 +374,8 @@ void ReportStructureProblem(StructureCheckContext& c, ResType type, int16_t id,
     if (c.mode == kCheckMode && message == kMsgDamaged)
         MaintenanceWindowServices().RegisterDamagedStructureObject(
             type, id, extra, name ? name : (const unsigned char*)"");
+    if (message != kMsgSound && message != kMsgUnreferenced && message != kMsgRecovered)
+        ++c.problems;
     if (!c.logOn) return;
     const int32_t limit = gToolsSettings.errorLimit;
     if (limit != 0 && GetMaintenanceLineCount() >= limit) return;
@@ -596,9 +627,12 @@ void AdjustStructureCheckSteps(StructureCheckContext& c) {
     else if (c.steps[9].state == kStepOffLocked)
         c.steps[9].state = kStepOff;
     c.keepUnreferenced = c.repair ? uint8_t(c.steps[9].state != 0) : uint8_t(0);
+    c.retokenise = uint8_t(c.repair && (c.steps[9].state & 1));
 }
 
-void RunStructureCheck(StructureCheckContext& c) {
+namespace {
+
+void RunChosenSteps(StructureCheckContext& c) {
     c.startTicks = TickCount();
     if (c.repair) {
         if (!ChooseNewFile(c)) return;
@@ -620,15 +654,28 @@ void RunStructureCheck(StructureCheckContext& c) {
             fresh->SetKeyProvider(old->GetKeyProvider());
         }
     }
+    IMaintenanceWindowServices& window = MaintenanceWindowServices();
     for (int i = 0; i < kCheckStepCount && c.result == 0; ++i) {
         CheckStep& s = c.steps[i];
         if (!(s.state & 1) || !s.run) continue;
-        s.status = 1;
+        const uint8_t soundBefore = c.structureOK;
         c.level = 0;
         s.run(c);
-        s.status = 2;
+        // A step fails when it stopped the run or found the structure damaged.
+        s.status = c.result != 0 || (soundBefore && !c.structureOK) ? kStepStatusFailed
+                                                                    : kStepStatusDone;
+        window.SetCheckStepStatus(c, s.id, s.status);
     }
     PseudoUseResFile(c.oldFile);
+}
+
+} // namespace
+
+void RunStructureCheck(StructureCheckContext& c) {
+    RunChosenSteps(c);
+    const int32_t problems = c.problems;
+    // The dialog shows the closing statistics; the log gets the engine's closing lines.
+    MaintenanceWindowServices().FinishStructureCheckReport(c, problems, false);
 }
 
 // --- the whole operation ---
@@ -656,6 +703,7 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
     BuildTypeList(c, request);
     c.autoStart = request.autoStart;
     c.mode = request.mode == kRepairMode ? kRepairMode : kCheckMode;
+    c.maintenanceReport = request.report;
     c.repair = c.mode == kRepairMode;
     c.keepUnreferenced = request.discardUnreferenced ? 0 : 1;
     c.oldFile = db.fStructureResFile;
@@ -785,7 +833,8 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
             outcome->closingList = kCheckMessagesList;
             outcome->closingItem = item;
         }
-        if (c.result != kCheckStopped) Beeps();
+        // The dialog that showed the run has beeped already.
+        if (c.result != kCheckStopped && !c.checkStarted) Beeps();
     }
     if (openedLog) CloseMaintenanceLog();
     PseudoUseResFile(savedPseudo);

@@ -39,6 +39,8 @@
 #include "maintenance/engine/PrivateDataFile.h"
 
 struct DatabaseOpenState;
+struct MaintenanceReport;
+class ARepairCheckDial;
 
 // Texts.
 constexpr int16_t kCheckMessagesList = 8021;
@@ -94,6 +96,9 @@ struct StructureCheckRequest {
     const uint8_t* selection = nullptr;
     int32_t selectionCount = 0;
     int32_t unused = 0;
+    // The report of the dialog that started the check (the maintenance window's), or null: the
+    // check dialog appends its closing status to it. The engine only hands it on.
+    MaintenanceReport* report = nullptr;
 };
 
 struct ResourceTableEntry {
@@ -109,12 +114,26 @@ struct ResourceTableEntry {
 struct StructureCheckContext;
 using CheckStepProc = void (*)(StructureCheckContext& c);
 
+// One entry of the step table: its kind (0 to 11, its index), its state (kStepOff ...
+// kStepOnLocked: the low bit means chosen, the 8 bit that the user cannot toggle it), the last
+// status the run gave it (0 none, kStepStatusDone, kStepStatusFailed) and the step's routine.
 struct CheckStep {
     int32_t id = 0;
     int32_t state = kStepOff;
     int32_t status = 0;
     CheckStepProc run = nullptr;
 };
+constexpr int32_t kStepStatusDone = 1;
+constexpr int32_t kStepStatusFailed = 2;
+
+// The counters of one category of the closing statistics: the errors its step found and, for
+// categories 0 to kWarnedCategoryCount - 1, the resources of its kind that nothing uses.
+struct CheckCategory {
+    int16_t errors = 0;
+    int16_t warnings = 0;
+};
+constexpr int32_t kCheckCategoryCount = 12;
+constexpr int32_t kWarnedCategoryCount = 6;
 
 // The replacement resources, in the order MakeReplacementResources makes them.
 enum ReplacementIndex {
@@ -139,10 +158,13 @@ struct StructureCheckContext {
     int32_t mode = kCheckMode;
     uint8_t verbose = 0;
     uint8_t updateOldForms = 0;
+    // The password tables were reset to the Designer alone: the dialog says so in "vStatus2".
     uint8_t passwordsReset = 0;
     uint8_t logOn = 1;
+    // The error stream: every line the run reported, indented by its level.
     std::string report;
-    std::string summary;
+    // The statistics stream: the closing counts the dialog shows in "vStats".
+    std::string stats;
     uint8_t structureOK = 1;
     // A repair met damage it has no replacement for (a table descriptor, a form when the
     // application holds no replacement form): the new file does not check clean, so the run
@@ -152,7 +174,16 @@ struct StructureCheckContext {
     uint32_t startTicks = 0;
     int8_t level = 0;
     uint8_t swapResources = 0;
+    // Compiled only: the structure holds compiled code and no method source.
     uint8_t noMethods = 0;
+    // A repair that keeps the unused methods retokenises them.
+    uint8_t retokenise = 0;
+    // Set once the dialog started the run: a second timer event starts nothing.
+    uint8_t checkStarted = 0;
+    // The dialog the run is shown in while it exists, and the report of the dialog that
+    // started the check (or null); the engine hands both on to the window without using them.
+    ARepairCheckDial* dialog = nullptr;
+    MaintenanceReport* maintenanceReport = nullptr;
     uint8_t keepUnreferenced = 0;
     int16_t oldFile = 0;
     int16_t newFile = 0;
@@ -164,7 +195,14 @@ struct StructureCheckContext {
     std::unordered_map<uint64_t, size_t> tableIndex;
     ResourceTableEntry scratch;
     CheckStep steps[kCheckStepCount];
+    // Per step 1 to 8: the request named objects of its kind (a repair runs those steps only).
     uint8_t groups[kGroupFlagCount] = {0};
+    // The closing statistics: per category its counters (see CategoryOfSummary), and the
+    // unused resources of the kinds no category counts.
+    CheckCategory categories[kCheckCategoryCount];
+    int16_t otherWarnings = 0;
+    // Problems reported (damaged, missing, changed, replaced ...): the closing total.
+    int32_t problems = 0;
     // The new files: where they go and where they are made.
     FSSpec newSpec = {};
     FSSpec newCompanionSpec = {};
@@ -255,14 +293,22 @@ void FillStructureCheckSteps(StructureCheckContext& c);
 // repair copies the other resources and the companion file; keepUnreferenced follows step 9
 // in a repair.
 void AdjustStructureCheckSteps(StructureCheckContext& c);
+// The step kind each category of the closing statistics belongs to: categories 0 to 4 are the
+// tables, table methods, forms, form methods and object methods (step 8), 5 the database
+// methods (4), 6 the project methods (5), 7 and 8 the menu bars and menus (3), 9 the choice
+// lists (2), 10 the pictures (6), 11 the help messages (7).
+int32_t StepOfCategory(int32_t category);
+// The category a step's summary text (list kCheckStepTextsList) counts for, or -1.
+int32_t CategoryOfSummary(int16_t item);
+// The closing statistics' texts (of kCheckStepTextsList): the heading, then category i's line.
+constexpr int16_t kStatsHeadingItem = 85;
+constexpr int16_t kStatsCategoryFirstItem = 86;
 // The closing text of a repair whose new file still holds damage it could not mend.
 constexpr int16_t kRepairIncompleteItem = 46; // of kCheckMessagesList
-// The closing summary text's list and item.
-constexpr int16_t kCheckSummaryItem = 85; // of kCheckStepTextsList
 // The dialog's texts: a step's label is item kStepLabelFirst + its id, its status item
-// kStepRunningItem or kStepDoneItem (of kCheckDialogTextsList).
-constexpr int16_t kStepRunningItem = 2;
-constexpr int16_t kStepDoneItem = 3;
+// kStepDoneItem or kStepFailedItem (of kCheckDialogTextsList).
+constexpr int16_t kStepDoneItem = 2;
+constexpr int16_t kStepFailedItem = 3;
 constexpr int16_t kStepLabelFirst = 6;
 // Brings 'INKz' 0 up to date for a current-format structure (prefs: its 'PRKz' 0); false for an
 // older format (an alert for formats from 10 on).

@@ -1,89 +1,283 @@
 #include "maintenance/window/ARepairCheckDial.h"
 
-#include "shell/helpers/StringHelpers.h"
+#include <kzmac/MacWindows.h>
+#include <kzmac/Resources.h>
+
+#include <string>
+
+#include "maintenance/engine/StructureCheckSupport.h"
+#include "maintenance/window/MaintenanceContext.h"
+#include "toolbox/core/VPictData.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
-std::string ItemText(int16_t list, int16_t item) {
-    Str255 s = {0};
-    GetIndStringCached(s, list, item);
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+using structure_check::Fill;
+using structure_check::Text;
+using structure_check::ToPString;
+
+constexpr ResType kPictureType = 0x50494354; // 'PICT'
+constexpr int32_t kStepLocked = 8;
+
+std::string NameText(const VString& name) {
+    char buffer[64];
+    name.ToCString(buffer, sizeof buffer, kCharSetMac, nullptr);
+    return buffer;
 }
 
-bool Switchable(const CheckStep& s) {
-    return s.state == kStepOff || s.state == kStepOn;
+int16_t MarkOf(int32_t state) {
+    switch (state) {
+    case kStepOn:
+        return kMarkStepOn;
+    case kStepOffLocked:
+        return kMarkStepOffLocked;
+    case kStepOnLocked:
+        return kMarkStepOnLocked;
+    default:
+        return kMarkStepOff;
+    }
+}
+
+// The mark as element (or appended, element -1) of "tSelectOp"; a mark the application's
+// resources lack leaves the element without a picture.
+void SetMark(ARepairCheckDial& dialog, int32_t element, int32_t state) {
+    Handle picture = GetResource(kPictureType, MarkOf(state));
+    VPictData value(picture && *picture ? picture : nullptr, false);
+    dialog.SetArrayPicture("tSelectOp", element, value);
+}
+
+void SetArrayText(ARepairCheckDial& dialog, const char* name, int32_t element,
+                  const std::string& text) {
+    unsigned char p[256];
+    ToPString(text, p, 255);
+    dialog.SetArrayStringFromPString(name, element, p);
+}
+
+void SetStringText(ARepairCheckDial& dialog, const char* name, const std::string& text) {
+    unsigned char p[256];
+    ToPString(text, p, 255);
+    dialog.SetStringFromPString(name, p);
+}
+
+void SetLongText(ARepairCheckDial& dialog, const char* name, const std::string& text) {
+    VText value;
+    value.AppendCString(text.c_str(), kCharSetMac, nullptr);
+    dialog.SetText(name, value, 0);
+}
+
+std::string StepName(const CheckStep& step) {
+    return Text(kCheckDialogTextsList, int16_t(kStepLabelFirst + step.id));
+}
+
+// The entry whose kind is kind, or null.
+CheckStep* EntryOfKind(StructureCheckContext& c, int32_t kind) {
+    for (CheckStep& step : c.steps)
+        if (step.id == kind) return &step;
+    return nullptr;
+}
+
+bool Chosen(const CheckStep& step) {
+    return (step.state & 1) != 0;
+}
+
+// The closing status of the run's result; empty for result 1, which shows none.
+std::string ResultStatus(const StructureCheckContext& c) {
+    switch (c.result) {
+    case 0: {
+        if (c.repair) return Text(kCheckMessagesList, c.damageKept ? kRepairIncompleteItem : 13);
+        if (!c.structureOK) return Text(kCheckMessagesList, 15);
+        bool warned = c.otherWarnings != 0;
+        for (int32_t i = 0; i < kWarnedCategoryCount; ++i)
+            warned = warned || c.categories[i].warnings != 0;
+        return Text(kCheckMessagesList, warned ? 14 : 12);
+    }
+    case 1:
+        return std::string();
+    case kCheckMissingRoot:
+        return Text(kCheckMessagesList, 8);
+    case kCheckErrorLimit:
+        return Text(kCheckMessagesList, 45);
+    case kCheckStopped:
+        return Text(kCheckMessagesList, 10);
+    case memFullErr:
+        return Text(kCheckMessagesList, 7);
+    default:
+        return Fill(Text(kCheckMessagesList, 6), {std::to_string(c.result)});
+    }
 }
 
 } // namespace
 
-ARepairCheckDial::ARepairCheckDial(StructureCheckContext& context) : fContext(context) {
-    FillStructureCheckSteps(fContext);
+ARepairCheckDial::ARepairCheckDial(StructureCheckContext& context)
+    : VDialKz(nullptr, context.repair ? kRepairStructureForm : kCheckStructureForm, true),
+      fContext(context) {}
+
+ARepairCheckDial::~ARepairCheckDial() {
+    if (fContext.dialog == this) fContext.dialog = nullptr;
 }
 
-const char* ARepairCheckDial::FormName() const {
-    return fContext.repair ? "FDRepairStruct" : "FDCheckStruct";
-}
-
-bool ARepairCheckDial::SwitchStep(int32_t id, bool on) {
-    if (fStarted || id < 0 || id >= kCheckStepCount) return false;
-    CheckStep& s = fContext.steps[id];
-    if (!Switchable(s)) return false;
-    s.state = on ? kStepOn : kStepOff;
-    AdjustStructureCheckSteps(fContext);
+bool ARepairCheckDial::CanOpen() {
+    NewArrayPicture("tSelectOp");
+    NewArrayText("tObjectList");
+    NewArrayText("tStatusList");
+    SetLong("vTherm", 0);
+    SetLong("vVerbose", 0);
     return true;
 }
 
-void ARepairCheckDial::SetVerbose(bool on) {
-    fContext.verbose = on ? 1 : 0;
-}
-
-void ARepairCheckDial::SetUpdateOldForms(bool on) {
-    fContext.updateOldForms = on ? 1 : 0;
-}
-
-bool ARepairCheckDial::Run() {
-    if (fCancelled) return false;
-    if (!fStarted) {
-        fStarted = true;
-        RunStructureCheck(fContext);
+bool ARepairCheckDial::Opened() {
+    for (const CheckStep& step : fContext.steps) {
+        SetMark(*this, -1, step.state);
+        SetArrayText(*this, "tObjectList", -1, StepName(step));
+        SetArrayText(*this, "tStatusList", -1, std::string());
     }
-    MakeSummary();
+    SetEnabled("vRetokenise", false);
+    SetLong("vRetokenise", 0);
+    SetEnabled("vUpdateOldForms", true);
+    SetLong("vUpdateOldForms", fContext.updateOldForms);
+    RefreshCheckList(this);
+    if (fContext.autoStart) SetTimer(1, 0);
     return true;
 }
 
-std::vector<std::string> ARepairCheckDial::StepLabels() const {
-    std::vector<std::string> out;
-    for (const CheckStep& s : fContext.steps)
-        out.push_back(ItemText(kCheckDialogTextsList, int16_t(kStepLabelFirst + s.id)));
-    return out;
-}
-
-std::vector<std::string> ARepairCheckDial::StepStatusTexts() const {
-    std::vector<std::string> out;
-    for (const CheckStep& s : fContext.steps) {
-        const int16_t item = s.status == 1   ? kStepRunningItem
-                             : s.status == 2 ? kStepDoneItem
-                                             : int16_t(0);
-        out.push_back(item ? ItemText(kCheckDialogTextsList, item) : std::string());
+void ARepairCheckDial::ObjectHit(const VString& name, int16_t) {
+    const std::string object = NameText(name);
+    if (object == "tSelectOp") {
+        const int32_t element = GetLong("tSelectOp");
+        if (element >= 1 && element <= kCheckStepCount) {
+            CheckStep& step = fContext.steps[element - 1];
+            if (!(step.state & kStepLocked)) step.state = step.state == kStepOn ? kStepOff : kStepOn;
+        }
+        RefreshCheckList(this);
+    } else if (object == "bCheck") {
+        SetEnabled("bCheck", false);
+        SetTimer(1, 0);
+    } else if (object == "vVerbose") {
+        fContext.verbose = uint8_t(GetLong("vVerbose"));
+    } else if (object == "vUpdateOldForms") {
+        fContext.updateOldForms = GetLong("vUpdateOldForms") != 0 ? 1 : 0;
     }
-    return out;
+    for (const char* list : {"tSelectOp", "tObjectList", "tStatusList", "bCheck"})
+        SetLong(list, 0);
 }
 
-std::vector<int32_t> ARepairCheckDial::SwitchableSteps() const {
-    std::vector<int32_t> out;
-    for (const CheckStep& s : fContext.steps)
-        if (Switchable(s)) out.push_back(s.id);
-    return out;
+void ARepairCheckDial::TimerElapsed(int16_t) {
+    StopTimer();
+    if (fContext.checkStarted) return;
+    fContext.checkStarted = 1;
+    RunStructureCheck(fContext);
 }
 
-void ARepairCheckDial::MakeSummary() {
-    std::string& summary = fContext.summary;
-    summary = ItemText(kCheckStepTextsList, kCheckSummaryItem);
-    const std::vector<std::string> labels = StepLabels();
-    const std::vector<std::string> states = StepStatusTexts();
-    for (size_t i = 0; i < labels.size(); ++i) {
-        summary += '\r';
-        summary += labels[i];
-        if (!states[i].empty()) summary += ": " + states[i];
+ARepairCheckDial* OpenStructureCheckDialog(StructureCheckContext& context) {
+    context.repair = context.mode == kRepairMode ? 1 : 0;
+    FillStructureCheckSteps(context);
+    auto* dialog = new ARepairCheckDial(context);
+    if (dialog && dialog->GetReference() == 0) {
+        delete dialog;
+        dialog = nullptr;
+    }
+    context.dialog = dialog;
+    return dialog;
+}
+
+bool RunRepairCheckDialog(StructureCheckContext& context) {
+    ARepairCheckDial* dialog = OpenStructureCheckDialog(context);
+    if (!dialog) return false;
+    const bool accepted = dialog->DoModal(0, 0);
+    delete dialog;
+    context.dialog = nullptr;
+    return accepted || context.checkStarted != 0;
+}
+
+void SetCheckStepStatus(ARepairCheckDial* dialog, int32_t kind, int32_t status) {
+    if (!dialog) return;
+    StructureCheckContext& c = dialog->Context();
+    int32_t element = 0;
+    for (int32_t i = 0; i < kCheckStepCount; ++i)
+        if (c.steps[i].id == kind) element = i + 1;
+    if (element == 0) return;
+    const std::string text = status == kStepStatusDone ? Text(kCheckDialogTextsList, kStepDoneItem)
+                             : status == kStepStatusFailed
+                                 ? Text(kCheckDialogTextsList, kStepFailedItem)
+                                 : std::string();
+    SetArrayText(*dialog, "tStatusList", element, text);
+    dialog->EndVariableUpdate();
+}
+
+void RefreshCheckList(ARepairCheckDial* dialog) {
+    if (!dialog) return;
+    StructureCheckContext& c = dialog->Context();
+    AdjustStructureCheckSteps(c);
+    int32_t chosen = 0;
+    for (int32_t i = 0; i < kCheckStepCount; ++i) {
+        const CheckStep& step = c.steps[i];
+        SetMark(*dialog, i + 1, step.state);
+        SetArrayText(*dialog, "tObjectList", i + 1, StepName(step));
+        SetArrayText(*dialog, "tStatusList", i + 1, std::string());
+        if (Chosen(step)) ++chosen;
+    }
+    dialog->SetEnabled("bCheck", chosen > 0 && !c.autoStart);
+}
+
+void FinishStructureCheckReport(StructureCheckContext& c, int32_t errors, bool toLog) {
+    auto write = [&](const std::string& line) {
+        if (toLog) {
+            LogStructureCheckLine(c, line);
+        } else {
+            c.stats += line;
+            c.stats += '\r';
+        }
+    };
+    write(Text(kCheckStepTextsList, kStatsHeadingItem));
+    for (int32_t i = 0; i < kCheckCategoryCount; ++i) {
+        const CheckStep* step = EntryOfKind(c, StepOfCategory(i));
+        if (!step || !Chosen(*step)) continue;
+        write(Fill(Text(kCheckStepTextsList, int16_t(kStatsCategoryFirstItem + i)),
+                   {std::to_string(c.categories[i].errors)}));
+    }
+    write(std::string());
+    write(Fill(Text(kCheckMessagesList, kCheckErrorsFoundItem), {std::to_string(errors)}));
+
+    ARepairCheckDial* dialog = c.dialog;
+    if (!toLog && dialog) SetLongText(*dialog, "vStats", c.stats);
+
+    if (c.result != 0 && c.result != 1) {
+        if (toLog) LogStructureCheckLine(c, std::string());
+        if (c.result != kCheckStopped) {
+            SysBeep(kCheckFailedBeep);
+            SysBeep(kCheckFailedBeep);
+        }
+    }
+    const std::string status = ResultStatus(c);
+    if (c.result != 1) {
+        if (dialog) SetStringText(*dialog, "vStatus1", status);
+        if (c.maintenanceReport) ReportAppendString(c.maintenanceReport, status);
+        if (c.result == 0 && c.passwordsReset && dialog)
+            SetStringText(*dialog, "vStatus2", Text(kCheckStepTextsList, kPasswordsResetItem));
+    }
+    if (c.result == 1) {
+        if (dialog) {
+            SetStringText(*dialog, "vStatus1", std::string());
+            SetStringText(*dialog, "vStatus2", std::string());
+        }
+        c.report.clear();
+    } else if (dialog && c.report.size() < kCheckErrorsShownLimit) {
+        SetLongText(*dialog, "vErrors", c.report);
+    }
+
+    if (toLog || !dialog) return;
+    if (c.autoStart && c.repair) {
+        c.checkStarted = 1;
+        dialog->CancelValidate();
+    } else {
+        dialog->GotoPage(kCheckResultsPage);
     }
 }
+
+void ShowCheckProgress(StructureCheckContext& c, int32_t percent) {
+    if (!c.dialog || percent < 0) return;
+    c.dialog->SetLong("vTherm", percent);
+    c.dialog->EndVariableUpdate();
+}
+
+void ShowCheckStatus(ConstStr255Param, ConstStr255Param) {}

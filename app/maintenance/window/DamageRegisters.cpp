@@ -325,13 +325,35 @@ public:
     void RegisterDamagedIndex(int32_t index) override { ::RegisterDamagedIndex(index); }
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
-        ARepairCheckDial dialog(context);
-        return dialog.Run();
+        StructureCheckContext* const outer = fStructureCheck;
+        fStructureCheck = &context;
+        const bool ran = RunRepairCheckDialog(context);
+        fStructureCheck = outer;
+        return ran;
+    }
+    bool ServeStructureCheckDialog(int32_t percent) override {
+        if (fStructureCheck) ShowCheckProgress(*fStructureCheck, percent);
+        return false;
+    }
+    void SetCheckStepStatus(StructureCheckContext& context, int32_t kind,
+                            int32_t status) override {
+        ::SetCheckStepStatus(context.dialog, kind, status);
+    }
+    void FinishStructureCheckReport(StructureCheckContext& context, int32_t errors,
+                                    bool toLog) override {
+        ::FinishStructureCheckReport(context, errors, toLog);
+    }
+    void ShowCheckStatus(ConstStr255Param first, ConstStr255Param second) override {
+        ::ShowCheckStatus(first, second);
     }
     void RegisterDamagedStructureObject(ResType type, int16_t id, int32_t extra,
                                         ConstStr255Param name) override {
         ::RegisterDamagedStructureObject(type, id, extra, name);
     }
+
+private:
+    // The structure check whose dialog is running, for its thermometer.
+    StructureCheckContext* fStructureCheck = nullptr;
 };
 
 DamageForMaintenance gMaintenanceServices;

@@ -39,7 +39,6 @@
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "maintenance/window/ARepairCheckDial.h"
 #include "shell/globals/AppState.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include <algorithm>
@@ -1199,39 +1198,46 @@ TEST_F(StructureCheckReaders, AnOlderFormIsNotConvertedWhenTheConversionWouldDro
     }
 }
 
-// The check dialog run from its script: the choices made before the run, the run once, the
-// steps' states and the closing summary.
-class ScriptedDialog final : public IMaintenanceWindowServices {
+// The dialog's part as the engine sees it: the step table filled for the mode, a switch made
+// before the run, the run once, each step's end and the closing statistics reported.
+class StepsWindow final : public IMaintenanceWindowServices {
 public:
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
-        ARepairCheckDial dialog(context);
-        form = dialog.FormName();
+        FillStructureCheckSteps(context);
         stepStates.clear();
         for (const CheckStep& step : context.steps)
             stepStates.push_back(step.state);
-        switchable = dialog.SwitchableSteps();
-        lockedRefused = !dialog.SwitchStep(11, !(context.steps[11].state & 1));
-        if (keepUnused) dialog.SwitchStep(9, true);
-        dialog.SetUpdateOldForms(true);
-        if (cancel) dialog.Cancel();
-        const bool accepted = dialog.Run();
-        labels = dialog.StepLabels();
-        states = dialog.StepStatusTexts();
-        summary = context.summary;
+        if (keepUnused && !(context.steps[9].state & 8)) context.steps[9].state = kStepOn;
+        AdjustStructureCheckSteps(context);
+        context.updateOldForms = 1;
+        if (cancel) return false;
+        statuses.clear();
+        RunStructureCheck(context);
         keepUnreferenced = context.keepUnreferenced;
-        return accepted;
+        retokenise = context.retokenise;
+        return true;
+    }
+    void SetCheckStepStatus(StructureCheckContext&, int32_t kind, int32_t status) override {
+        statuses.push_back({kind, status});
+    }
+    void FinishStructureCheckReport(StructureCheckContext& context, int32_t errors,
+                                    bool toLog) override {
+        finished.push_back(errors);
+        finishedToLog = toLog;
+        finishedResult = context.result;
     }
     bool keepUnused = false;
     bool cancel = false;
-    std::string form, summary;
-    std::vector<int32_t> switchable, stepStates;
-    std::vector<std::string> labels, states;
-    bool lockedRefused = false;
-    uint8_t keepUnreferenced = 0;
+    std::vector<int32_t> stepStates;
+    std::vector<std::pair<int32_t, int32_t>> statuses;
+    std::vector<int32_t> finished;
+    bool finishedToLog = true;
+    int32_t finishedResult = -1;
+    uint8_t keepUnreferenced = 0, retokenise = 0;
 };
 
-TEST_F(StructureCheckReaders, TheDialogRunsTheStepsOnceAndSumsThemUp) {
-    ScriptedDialog dialog;
+TEST_F(StructureCheckReaders, TheRunReportsEachStepsEndAndItsCloseOnce) {
+    StepsWindow dialog;
     SetMaintenanceWindowServices(&dialog);
     auto r = SoundStructure();
     r[{T("CCKz"), 9}] = EmptyMethod(); // referred to by nothing
@@ -1240,35 +1246,61 @@ TEST_F(StructureCheckReaders, TheDialogRunsTheStepsOnceAndSumsThemUp) {
     Open();
     StructureCheckOutcome outcome;
     EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
-    EXPECT_EQ("FDCheckStruct", dialog.form);
-    EXPECT_TRUE(dialog.lockedRefused);
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), dialog.switchable);
-    ASSERT_EQ(12u, dialog.labels.size());
-    EXPECT_EQ("Resource map", dialog.labels[0]);
-    EXPECT_EQ("Resource file", dialog.labels[11]);
-    EXPECT_EQ("done", dialog.states[0]);
-    EXPECT_EQ("", dialog.states[9]); // the unreferenced methods are an option, off
-    EXPECT_EQ(0, dialog.summary.rfind("Steps of the run:\rResource map: done\r", 0))
-        << dialog.summary;
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 8, 8}), dialog.stepStates);
+    // Steps 0 to 8 ran and ended sound; the unused methods are an option, off.
+    std::vector<std::pair<int32_t, int32_t>> done;
+    for (int32_t kind = 0; kind <= 8; ++kind)
+        done.push_back({kind, kStepStatusDone});
+    EXPECT_EQ(done, dialog.statuses);
+    EXPECT_EQ((std::vector<int32_t>{0}), dialog.finished);
+    EXPECT_FALSE(dialog.finishedToLog);
+    EXPECT_EQ(0, dialog.finishedResult);
 
     // A repair that keeps the unused methods, with the older form converted.
     dialog.keepUnused = true;
+    dialog.finished.clear();
     ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
-    EXPECT_EQ("FDRepairStruct", dialog.form);
-    EXPECT_TRUE(dialog.lockedRefused);
-    EXPECT_EQ((std::vector<int32_t>{9}), dialog.switchable);
+    EXPECT_EQ(kStepOnLocked, dialog.stepStates[0]);
+    EXPECT_EQ(kStepOnLocked, dialog.stepStates[10]);
+    EXPECT_EQ(kStepOnLocked, dialog.stepStates[11]);
     EXPECT_EQ(1, dialog.keepUnreferenced);
-    EXPECT_EQ("done", dialog.states[9]);
-    EXPECT_EQ("done", dialog.states[11]);
+    EXPECT_EQ(1, dialog.retokenise);
+    ASSERT_FALSE(dialog.statuses.empty());
+    EXPECT_EQ((std::pair<int32_t, int32_t>{9, kStepStatusDone}), dialog.statuses[9]);
+    EXPECT_EQ((std::pair<int32_t, int32_t>{11, kStepStatusDone}), dialog.statuses.back());
+    EXPECT_EQ(1u, dialog.finished.size());
     EXPECT_EQ(EmptyMethod(), Repaired(T("CCKz"), 9));
     const Bytes form = Repaired(T("FOKz"), 1);
     ASSERT_GE(form.size(), 4u);
     EXPECT_EQ("FORM", std::string(form.begin(), form.begin() + 4));
 
-    // A cancelled dialog runs nothing and ends with -128.
+    // A dialog that ended before the run runs nothing and ends with -128.
     dialog.cancel = true;
+    dialog.statuses.clear();
+    dialog.finished.clear();
     EXPECT_EQ(kCheckStopped, Run(kCheckMode, &outcome));
-    EXPECT_EQ("", dialog.states[0]);
+    EXPECT_TRUE(dialog.statuses.empty());
+    EXPECT_TRUE(dialog.finished.empty());
+    SetMaintenanceWindowServices(&window);
+}
+
+// The step that finds damage ends failed, the others done; the problem is counted.
+TEST_F(StructureCheckReaders, ADamagedStepEndsFailedAndTheProblemIsCounted) {
+    StepsWindow dialog;
+    SetMaintenanceWindowServices(&dialog);
+    auto r = SoundStructure();
+    Put16(r[{T("LEKz"), 0}], 0, 3); // the choice list directory's count runs past its size
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report;
+    ASSERT_EQ(9u, dialog.statuses.size());
+    for (int32_t kind = 0; kind <= 8; ++kind)
+        EXPECT_EQ((std::pair<int32_t, int32_t>{kind, kind == 2 ? kStepStatusFailed
+                                                               : kStepStatusDone}),
+                  dialog.statuses[size_t(kind)]);
+    ASSERT_EQ(1u, dialog.finished.size());
+    EXPECT_GE(dialog.finished[0], 1);
     SetMaintenanceWindowServices(&window);
 }
 
@@ -1406,7 +1438,7 @@ TEST_F(StructureCheckReaders, TheObjectMethodsOfAnOlderFormAreChecked) {
 // A structure of compiled code only (a 'VART' 0 and no method resources): the method steps
 // and the unreferenced methods are off and locked, and the run checks nothing of methods.
 TEST_F(StructureCheckReaders, CompiledCodeWithoutMethodsLocksTheMethodSteps) {
-    ScriptedDialog dialog;
+    StepsWindow dialog;
     SetMaintenanceWindowServices(&dialog);
     auto r = SoundStructure();
     for (int16_t m : {1, 2, 3})
@@ -1420,8 +1452,9 @@ TEST_F(StructureCheckReaders, CompiledCodeWithoutMethodsLocksTheMethodSteps) {
     for (int step : {4, 5, 9})
         EXPECT_EQ(kStepOffLocked, dialog.stepStates[size_t(step)]) << step;
     EXPECT_EQ(kStepOn, dialog.stepStates[8]);
-    EXPECT_EQ("", dialog.states[4]);
-    EXPECT_EQ("done", dialog.states[8]);
+    for (const auto& [kind, status] : dialog.statuses)
+        EXPECT_NE(4, kind) << "a locked step does not run";
+    EXPECT_EQ((std::pair<int32_t, int32_t>{8, kStepStatusDone}), dialog.statuses.back());
     SetMaintenanceWindowServices(&window);
 }
 
