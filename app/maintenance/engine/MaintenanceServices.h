@@ -49,8 +49,7 @@ public:
     // The run's report of a step's end (kStepStatusDone or kStepStatusFailed), and its closing
     // statistics and result (errors: the problems reported; toLog: the statistics go to the
     // maintenance log rather than to the dialog). Defaults: nothing shown.
-    virtual void SetCheckStepStatus(StructureCheckContext& context, int32_t kind,
-                                    int32_t status);
+    virtual void SetCheckStepStatus(StructureCheckContext& context, int32_t kind, int32_t status);
     virtual void FinishStructureCheckReport(StructureCheckContext& context, int32_t errors,
                                             bool toLog);
     // Shows the thermometer at percent (-1: unchanged) and serves one event of the dialog;

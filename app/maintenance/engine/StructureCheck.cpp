@@ -662,8 +662,8 @@ void RunChosenSteps(StructureCheckContext& c) {
         c.level = 0;
         s.run(c);
         // A step fails when it stopped the run or found the structure damaged.
-        s.status = c.result != 0 || (soundBefore && !c.structureOK) ? kStepStatusFailed
-                                                                    : kStepStatusDone;
+        s.status =
+            c.result != 0 || (soundBefore && !c.structureOK) ? kStepStatusFailed : kStepStatusDone;
         window.SetCheckStepStatus(c, s.id, s.status);
     }
     PseudoUseResFile(c.oldFile);

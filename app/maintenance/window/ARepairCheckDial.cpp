@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialogs/DialKzVariables.h"
 #include "maintenance/engine/StructureCheckSupport.h"
 #include "maintenance/window/MaintenanceContext.h"
 #include "toolbox/core/VPictData.h"
@@ -106,6 +107,15 @@ std::string ResultStatus(const StructureCheckContext& c) {
     }
 }
 
+// A dialog's text variable holds less than the error stream may: what does not fit is cut
+// after the last whole line that does.
+std::string ShownLines(const std::string& text) {
+    const size_t room = size_t(kDialKzTextLimit - 1);
+    if (text.size() <= room) return text;
+    const size_t end = text.rfind('\r', room - 1);
+    return text.substr(0, end == std::string::npos ? room : end + 1);
+}
+
 } // namespace
 
 ARepairCheckDial::ARepairCheckDial(StructureCheckContext& context)
@@ -146,7 +156,8 @@ void ARepairCheckDial::ObjectHit(const VString& name, int16_t) {
         const int32_t element = GetLong("tSelectOp");
         if (element >= 1 && element <= kCheckStepCount) {
             CheckStep& step = fContext.steps[element - 1];
-            if (!(step.state & kStepLocked)) step.state = step.state == kStepOn ? kStepOff : kStepOn;
+            if (!(step.state & kStepLocked))
+                step.state = step.state == kStepOn ? kStepOff : kStepOn;
         }
         RefreshCheckList(this);
     } else if (object == "bCheck") {
@@ -262,7 +273,7 @@ void FinishStructureCheckReport(StructureCheckContext& c, int32_t errors, bool t
         }
         c.report.clear();
     } else if (dialog && c.report.size() < kCheckErrorsShownLimit) {
-        SetLongText(*dialog, "vErrors", c.report);
+        SetLongText(*dialog, "vErrors", ShownLines(c.report));
     }
 
     if (toLog || !dialog) return;

@@ -335,8 +335,7 @@ public:
         if (fStructureCheck) ShowCheckProgress(*fStructureCheck, percent);
         return false;
     }
-    void SetCheckStepStatus(StructureCheckContext& context, int32_t kind,
-                            int32_t status) override {
+    void SetCheckStepStatus(StructureCheckContext& context, int32_t kind, int32_t status) override {
         ::SetCheckStepStatus(context.dialog, kind, status);
     }
     void FinishStructureCheckReport(StructureCheckContext& context, int32_t errors,

@@ -458,9 +458,9 @@ TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm
 TEST_F(StructureCheck, TheTextsItShowsAreInTheApplicationsResources) {
     const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
     ASSERT_GT(application, 0);
-    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8021, 46}, {8022, 1}, {8013, 2}, {405, 2},
-                                                      {8004, 6}, {133, 1},  {91, 7},   {91, 14},
-                                                      {803, 70}, {8007, 1}, {400, 13}};
+    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8021, 46}, {8022, 1}, {8013, 2},
+                                                      {405, 2},  {8004, 6},  {133, 1},  {91, 7},
+                                                      {91, 14},  {803, 70},  {8007, 1}, {400, 13}};
     for (int16_t item = 33; item <= 44; ++item)
         items.push_back({803, item});
     for (const auto& [list, item] : items) {
@@ -595,10 +595,22 @@ TEST_F(StructureCheck, ASubtableCycleIsDamageAndEndsTheWalk) {
 // says the new structure is still damaged instead of saying it was repaired.
 TEST_F(StructureCheck, ARepairThatKeepsADamagedTableDescriptorDoesNotSayItWasRepaired) {
     const std::vector<std::pair<const char*, std::function<void(Resources&)>>> cases = {
-        {"fields past the end", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 0, 2); }},
-        {"a table number out of range", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 6, 9); }},
-        {"a missing descriptor", [](Resources& r) { r.erase({T("FIKz"), 1}); }},
-        {"a missing subtable", [](Resources& r) { r[{T("FIKz"), 1}][62] = 7; }},
+        {"fields past the end",
+         [](Resources& r) {
+             Put16(r[{T("FIKz"), 1}], 0, 2);
+         }},
+        {"a table number out of range",
+         [](Resources& r) {
+             Put16(r[{T("FIKz"), 1}], 6, 9);
+         }},
+        {"a missing descriptor",
+         [](Resources& r) {
+             r.erase({T("FIKz"), 1});
+         }},
+        {"a missing subtable",
+         [](Resources& r) {
+             r[{T("FIKz"), 1}][62] = 7;
+         }},
         {"a subtable cycle",
          [](Resources& r) {
              Bytes& d = r[{T("FIKz"), 1}];
@@ -1296,9 +1308,9 @@ TEST_F(StructureCheckReaders, ADamagedStepEndsFailedAndTheProblemIsCounted) {
     EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report;
     ASSERT_EQ(9u, dialog.statuses.size());
     for (int32_t kind = 0; kind <= 8; ++kind)
-        EXPECT_EQ((std::pair<int32_t, int32_t>{kind, kind == 2 ? kStepStatusFailed
-                                                               : kStepStatusDone}),
-                  dialog.statuses[size_t(kind)]);
+        EXPECT_EQ(
+            (std::pair<int32_t, int32_t>{kind, kind == 2 ? kStepStatusFailed : kStepStatusDone}),
+            dialog.statuses[size_t(kind)]);
     ASSERT_EQ(1u, dialog.finished.size());
     EXPECT_GE(dialog.finished[0], 1);
     SetMaintenanceWindowServices(&window);
