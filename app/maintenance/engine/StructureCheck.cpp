@@ -137,14 +137,12 @@ int32_t UnreferencedPass(StructureCheckContext& c, std::initializer_list<ResType
     c.unreferenced += count;
     // The unused tables, form lists and forms are the warnings of the first categories; the
     // other kinds count together.
-    for (ResType type : types) {
-        int16_t* warnings = type == kFIKz   ? &c.categories[0].warnings
-                            : type == kTFKz ? &c.categories[1].warnings
-                            : type == kFOKz ? &c.categories[2].warnings
-                                            : &c.otherWarnings;
-        *warnings = int16_t(std::min<int32_t>(*warnings + count, INT16_MAX));
-        break;
-    }
+    const ResType type = types.size() > 0 ? *types.begin() : 0;
+    int16_t* warnings = type == kFIKz   ? &c.categories[0].warnings
+                        : type == kTFKz ? &c.categories[1].warnings
+                        : type == kFOKz ? &c.categories[2].warnings
+                                        : &c.otherWarnings;
+    *warnings = int16_t(std::min<int32_t>(*warnings + count, INT16_MAX));
     return count;
 }
 

@@ -1296,6 +1296,34 @@ TEST_F(StructureCheckReaders, TheRunReportsEachStepsEndAndItsCloseOnce) {
     SetMaintenanceWindowServices(&window);
 }
 
+// A run the dialog showed has had its beeps there; without a dialog the engine beeps.
+TEST_F(StructureCheckReaders, AFailedRunBeepsOnceOver) {
+    class ShowingWindow final : public IMaintenanceWindowServices {
+    public:
+        bool RunStructureCheckDialog(StructureCheckContext& context) override {
+            FillStructureCheckSteps(context);
+            context.checkStarted = 1;
+            RunStructureCheck(context);
+            return true;
+        }
+    };
+    auto r = SoundStructure();
+    for (int16_t m : {1, 2, 3})
+        r.erase({T("CCKz"), m});
+    Make(r);
+    Open();
+    gToolsSettings.errorLimit = 2;
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        ShowingWindow showing;
+        if (shown) SetMaintenanceWindowServices(&showing);
+        const int beeps = kzplat::Beeps();
+        EXPECT_EQ(kCheckErrorLimit, Run(kCheckMode));
+        EXPECT_EQ(shown ? 0 : 2, kzplat::Beeps() - beeps);
+        SetMaintenanceWindowServices(&window);
+    }
+}
+
 // The step that finds damage ends failed, the others done; the problem is counted.
 TEST_F(StructureCheckReaders, ADamagedStepEndsFailedAndTheProblemIsCounted) {
     StepsWindow dialog;
