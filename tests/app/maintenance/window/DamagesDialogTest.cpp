@@ -5,8 +5,11 @@
 // afterwards) or the compaction, and shows its report on page 3.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,26 @@ struct Seen {
     std::string report;
 };
 
+// Where the next look writes the dialog's picture (once), or null.
+std::string gPicturePath;
+
+// The dialog's window drawn whole, as a PNG.
+void WritePicture(DialKzRecord* d, const std::string& path) {
+    WindowRef window = DialKzWindowOf(d);
+    EventRecord update{};
+    update.what = updateEvt;
+    update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
+    unsigned char name[32];
+    bool hit = false;
+    EXPECT_TRUE(DialKzHandleEvent(d, &update, name, &hit, nullptr));
+    EXPECT_EQ(noErr, kzplat::WritePortPNG(GetWindowPort(window), path.c_str()));
+}
+
 Seen Look(DialKzRecord* d) {
+    if (!gPicturePath.empty()) {
+        WritePicture(d, gPicturePath);
+        gPicturePath.clear();
+    }
     Seen s;
     s.page = DialKzGetCurrentPage(d);
     s.message = kzdialogtest::DialogString(d, "sMessage");
@@ -506,7 +528,16 @@ TEST_F(DamagesDialog, RepairingTheRegisteredRecordLeavesTheDataFileSound) {
         MaintenanceContext context;
         ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
         std::vector<Seen> seen;
+        gPicturePath = folder.Path("fdproblem_one_record.png");
         EXPECT_EQ(Run(context, {"bRepair", "bDone"}, &seen), kStartupQuit);
+        // Page 1 as the user sees it (box glyphs): the records' status with "Registered
+        // records" chosen, the structure's and the indexes' choices hidden.
+        const kztest::Bytes picture =
+            kztest::ReadFileBytes(folder.Path("fdproblem_one_record.png"));
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            kztest::WriteFileBytes(std::string(out) + "/fdproblem_one_record.png", picture);
+        EXPECT_EQ(picture, kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) +
+                                                 "/maintenance/fdproblem_one_record.png"));
         EXPECT_EQ(context.fStartupAction, kStartupRepaired);
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[0].page, kDamagesPage);

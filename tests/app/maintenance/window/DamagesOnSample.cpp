@@ -3,6 +3,7 @@
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -17,6 +18,8 @@
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
+#include "drawing/quickdraw/StandardColors.h"
+#include "drawing/text/TextBoxFrames.h"
 #include "maintenance/window/DamageRegisters.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "shell/processes/ProcessEvents.h"
@@ -25,6 +28,7 @@
 #include "storage/tables/AddressTables.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/PortHelpers.h"
 #include "ui/VEngine.h"
 
 namespace kzdamagestest {
@@ -161,8 +165,17 @@ void DamagesOnSample::DamageRecordBody(int16_t table, int32_t* record) {
 
 void DamagesOnSample::WithDialogs(const std::function<void(DatabaseOpenState&)>& body) {
     Opened([&](DatabaseOpenState& state) {
-        kzdialogtest::DialogScreen screen;
-        body(state);
+        // Drawn as the screen shows it, with box glyphs.
+        kzplat::SetBoxGlyphs(true);
+        FillStandardColors();
+        InitStandardPatterns();
+        CreateTextBoxFrames();
+        {
+            kzdialogtest::DialogScreen screen;
+            body(state);
+        }
+        DeleteTextBoxFrames();
+        kzplat::SetBoxGlyphs(false);
     });
 }
 
