@@ -563,6 +563,28 @@ TEST_F(DamagesDialog, RepairingTheRegisteredRecordLeavesTheDataFileSound) {
     });
 }
 
+// Registered structure objects: "bRepair" runs the structure repair on them, whose lines follow
+// the heading in the report (headless, the repair's choice of the new structure file is
+// cancelled, so the repair ends stopped and the structure stays as it was).
+TEST_F(DamagesDialog, RepairingRegisteredStructureObjectsRunsTheStructureRepair) {
+    PutResource("Sample.RSR", kDamagedStructureType, kDamageRegisterId,
+                kzdamagestest::StructureRegister({{kForms, 3, 7, "Entry"}}, 1));
+    WithDialogs([&](DatabaseOpenState&) {
+        MaintenanceContext context;
+        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        EXPECT_EQ(context.fStructureLevel, kDamageFew);
+        std::vector<Seen> seen;
+        EXPECT_EQ(Run(context, {"bRepair", "bDone"}, &seen), kStartupQuit);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ((std::vector<int32_t>(seen[0].s, seen[0].s + 3)),
+                  (std::vector<int32_t>{1, 0, 0}));
+        const std::string heading =
+            Item(kRepairHeadingText) + Item(kStructureFromDamagesText) + "\r";
+        EXPECT_EQ(seen[1].report.substr(0, heading.size()), heading) << Lines(seen[1].report);
+        EXPECT_GT(seen[1].report.size(), heading.size()) << Lines(seen[1].report);
+    });
+}
+
 // A data file marked as needing compaction: page 2, choices 3, and "bRepair" compacts it; the
 // compacted file checks sound.
 TEST_F(DamagesDialog, ADataFileThatNeedsCompactionIsCompacted) {
