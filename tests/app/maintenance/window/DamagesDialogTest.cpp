@@ -585,6 +585,57 @@ TEST_F(DamagesDialog, RepairingRegisteredStructureObjectsRunsTheStructureRepair)
     });
 }
 
+// Compiled code only: the data repair runs, the structure's never; nothing is left pending.
+TEST_F(DamagesDialog, ACompiledStructureIsNeverRepairedFromTheDialog) {
+    PutResource("Sample.RSR", kDamagedStructureType, kDamageRegisterId,
+                kzdamagestest::StructureRegister({{kForms, 3, 7, "Entry"}}, 1));
+    RegisterRecords(1, {3}, 1);
+    WithDialogs([&](DatabaseOpenState&) {
+        MaintenanceContext context;
+        context.fCompiled = 1;
+        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        std::vector<Seen> seen;
+        EXPECT_EQ(Run(context, {"bRepair", "bDone"}, &seen), kStartupQuit);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].message, Item(kCompiledOnlyText));
+        EXPECT_EQ((std::vector<bool>(seen[0].sOn, seen[0].sOn + 2)),
+                  (std::vector<bool>{false, false}));
+        const std::string report = seen[1].report;
+        const std::string data = Item(kRepairHeadingText) + Item(kChosenTablesText) + "\r";
+        EXPECT_EQ(report.substr(0, data.size()), data) << Lines(report);
+        EXPECT_EQ(report.find(Item(kStructureFromDamagesText)), std::string::npos) << Lines(report);
+        EXPECT_EQ(context.fStructureChoice, kRepairNothing);
+    });
+}
+
+// The details buttons open the details of their area over the dialog.
+TEST_F(DamagesDialog, TheDetailsButtonsShowTheirAreasDetails) {
+    RegisterRecords(3, {5}, 1);
+    WithDialogs([&](DatabaseOpenState&) {
+        MaintenanceContext context;
+        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        std::string details;
+        int16_t page = 0;
+        kzdamagestest::ProcessPresses presses;
+        presses.Observe([&](DialKzRecord* d) {
+            const std::string form(reinterpret_cast<const char*>(d->name + 1), d->name[0]);
+            if (form != "FDDetails") return;
+            details = DialogText(d, "vDetails");
+            page = DialKzGetCurrentPage(d);
+        });
+        presses.Press(kForm, {"bDDetails", "bOther"});
+        presses.Press("FDDetails", {"bOK"});
+        EXPECT_EQ(RunDamagesDialog(context), kStartupOtherOperations);
+        EXPECT_EQ(presses.Left(kForm), 0);
+        EXPECT_EQ(presses.Left("FDDetails"), 0);
+        EXPECT_EQ(page, 1);
+        EXPECT_EQ(Lines(details), Lines("Damaged records\r"
+                                        "Last registered: 04/07/2004\r"
+                                        "[Products] #5\r"
+                                        "\r"));
+    });
+}
+
 // A data file marked as needing compaction: page 2, choices 3, and "bRepair" compacts it; the
 // compacted file checks sound.
 TEST_F(DamagesDialog, ADataFileThatNeedsCompactionIsCompacted) {
@@ -606,6 +657,28 @@ TEST_F(DamagesDialog, ADataFileThatNeedsCompactionIsCompacted) {
         EXPECT_FALSE(CheckDataFile(state.fData, verify).fDamage);
         EXPECT_EQ(state.fData.fHeader.fConsistencyState, 0);
     });
+}
+
+// A report too long to be shown whole shows its whole lines within 32,000 bytes.
+TEST(DamagesReport, ALongReportShowsItsFirstWholeLines) {
+    MaintenanceReport* report = NewMaintenanceReport(nullptr, kDamagesReportPage, 1);
+    ASSERT_NE(report, nullptr);
+    const std::string line(99, 'x'); // 100 bytes with its CR
+    for (int i = 0; i < 400; ++i)
+        ReportAppendString(report, line);
+    ASSERT_EQ(GetHandleSize(report->fStream), 40000);
+    const std::string shown = ReportShownText(*report);
+    EXPECT_EQ(shown.size(), 32000u);
+    EXPECT_EQ(shown.back(), '\r');
+    // A line cut by the limit is left out whole.
+    ReportAppendString(report, std::string(49, 'y'));
+    RestartMaintenanceReport(*report);
+    for (int i = 0; i < 319; ++i)
+        ReportAppendString(report, line);
+    ReportAppendString(report, std::string(8767, 'z'));
+    EXPECT_EQ(ReportShownText(*report).size(), 31900u);
+    DisposeMaintenanceReport(report);
+    EXPECT_FALSE(IsReportActive());
 }
 
 } // namespace
