@@ -18,3 +18,5 @@ resource 'FOKz' 8035 "ConvertDatafile" purgeable { file "ConvertDatafile.fokz" }
 resource 'FOKz' 8036 "ToolsSortTable" purgeable { file "ToolsSortTable.fokz" }
 resource 'FOKz' 8140 "FDCheckStruct" purgeable { file "FDCheckStruct.fokz" }
 resource 'FOKz' 8141 "FDRepairStruct" purgeable { file "FDRepairStruct.fokz" }
+resource 'FOKz' 8070 "FDProblem" purgeable { file "FDProblem.fokz" }
+resource 'FOKz' 8071 "FDDetails" purgeable { file "FDDetails.fokz" }

@@ -364,9 +364,9 @@ resource 'STR#' 8025 "Table tool status" purgeable {
 resource 'STR#' 8012 "Maintenance window" purgeable {
     strings {
         "This database needs no repair."   # 1
-        "Some parts of this database are damaged. Choose what to repair, then click Repair."   # 2
-        "Nothing is registered as damaged here."   # 3
-        "The structure carries compiled code only: it cannot be repaired here. Choose what to repair in the data file."   # 4
+        "Objects of the structure are registered as damaged."   # 2
+        "Nothing is registered as damaged."   # 3
+        "The structure holds compiled code only: it cannot be repaired here."   # 4
         "The data file needs to be compacted."   # 5
         "Records of the data file are registered as damaged."   # 6
         "Indexes of the data file are registered as damaged."   # 7
