@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "shell/lifecycle/RunStatus.h"
 #include "shell/processes/ProcessEvents.h"
@@ -198,6 +199,17 @@ WindowRef FindScriptWindow(const std::string& name) {
     return nullptr;
 }
 
+void ToPString(const std::string& text, Str255 out) {
+    out[0] = uint8_t(text.size() < 255 ? text.size() : 255);
+    std::memcpy(out + 1, text.data(), out[0]);
+}
+
+// The presses the dialog engine posts go to the platform's queue, as every other scripted
+// event, so that the button and the mouse follow them and they reach every process's loop.
+void PostToPlatform(const EventRecord& event) {
+    kzplat::PostEvent(event);
+}
+
 void PostAt(EventKind what, uint32_t message, Point where, uint16_t modifiers, uint32_t when) {
     EventRecord event{};
     event.what = what;
@@ -232,9 +244,15 @@ void RunLine(const EventScriptLine& line) {
         PostAt(mouseUp, 0, kMenuBarPoint, btnState, now + 1);
         break;
     }
-    case Kind::kPress:
-        DialKzScriptPress(line.fName, line.fText);
+    case Kind::kPress: {
+        // An open modeless dialog on the form (the maintenance window) is pressed now; a modal
+        // one takes the press when it waits for an event.
+        Str255 form, object;
+        ToPString(line.fName, form);
+        ToPString(line.fText, object);
+        if (!DialKzPressOpenDialog(form, object)) DialKzScriptPress(form, object);
         break;
+    }
     case Kind::kPng: {
         WindowRef window = FindScriptWindow(line.fName);
         if (!window) {
@@ -312,6 +330,7 @@ bool LoadEventScriptFromEnvironment(std::string* error) {
     gScript.fLines = std::move(lines);
     gScript.fStart = TickCount();
     gScript.fLoaded = true;
+    DialKzSetEventPoster(PostToPlatform);
     return true;
 }
 
@@ -338,5 +357,6 @@ bool EventScriptActive() {
 }
 
 void ClearEventScript() {
+    if (gScript.fLoaded) DialKzSetEventPoster(nullptr);
     gScript = ScriptState{};
 }

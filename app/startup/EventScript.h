@@ -20,7 +20,10 @@
 //   <ticks> quit             the 'QUIT' message to the default process
 //
 // Mouse, key and menu events go to the platform's event queue (a menu's choice to its menu
-// tracking), presses to the dialog engine's press script, pictures to WritePortPNG. Some time
+// tracking). A press goes at once to an open modeless dialog on its form (the maintenance
+// window), else to the dialog engine's press script, which a modal dialog on the form takes when
+// it waits; the presses the engine posts go to the platform's queue too. Pictures go to
+// WritePortPNG. Some time
 // after the last line (kEventScriptEndTicks) the script no longer counts as an event source, so
 // a run whose script does not quit still ends.
 //

@@ -394,7 +394,8 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
 void MaintenanceEventLoop() {
     InstallMaintenanceMenuBar();
     bool startFailed = !StartMaintenanceCycle();
-    OpenMaintenanceLog();
+    // The command line's compaction writes nothing beside the new data file: no log.
+    if (!InCommandLineCompaction()) OpenMaintenanceLog();
     gLeaveMaintenanceLoop = false;
     gRestartRequested = false;
     if (InCommandLineCompaction()) {
@@ -405,12 +406,13 @@ void MaintenanceEventLoop() {
     }
     do {
         EventRecord event{};
-        if (WaitProcessEvent(kMaintenanceEventMask, &event, kMaintenanceWaitTicks) != 0) {
-            HandleMaintenanceEvent(event, &startFailed);
-        } else if (!DialKzHasEventSource()) {
-            // Nothing feeds events: nobody is left to wait for.
+        if (!DialKzHasEventSource()) {
+            // Nothing feeds events: nobody is left to wait for, and what the system alone
+            // posts (updates, activations, messages) is no one's choice.
             gLeaveMaintenanceLoop = true;
             gShuttingDown = true;
+        } else if (WaitProcessEvent(kMaintenanceEventMask, &event, kMaintenanceWaitTicks) != 0) {
+            HandleMaintenanceEvent(event, &startFailed);
         }
         if (gShuttingDown || gFirstProcessDone) gLeaveMaintenanceLoop = true;
     } while (!gLeaveMaintenanceLoop);

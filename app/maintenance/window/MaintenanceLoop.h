@@ -17,7 +17,8 @@
 // ends the loop: with a restart when the closing flag is clear, else the application quits.
 //
 // Headless with nothing to feed events (no screen, no event script: DialKzHasEventSource is
-// off) a pass that finds no event has nobody to wait for: the loop ends as a quit.
+// off) the loop has nobody to wait for: after the start it ends as a quit, without taking an
+// event.
 //
 // A compaction that the command line asked for runs in the cycle's start, without a window; its
 // result is the run's: done, the run succeeds; otherwise the run fails with one line on

@@ -2,10 +2,18 @@
 // line as an error naming the file, the line and the cause.
 #include <gtest/gtest.h>
 #include <kzmac/Events.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/Test.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+#include "dialogs/DialKzPressScript.h"
+#include "shell/lifecycle/RunStatus.h"
 #include "startup/EventScript.h"
 
 namespace {
@@ -106,6 +114,96 @@ TEST(EventScript, AnEmptyScriptHasNoLines) {
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(ParseEventScript("# nothing\n\n   \n", "e.txt", &lines, &error));
     EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(error, "");
+}
+
+// A loaded script on the virtual clock: each line runs once its tick has come, in order; the
+// events reach the platform's queue, the menu choice its menu tracking, the press the engine's
+// press script (no dialog is open), the picture its file; a picture of no window is reported
+// with the line and makes the run fail; after the last line the event source goes.
+TEST(EventScript, TheLinesRunWhenTheirTickComes) {
+    kztest::TempFolder folder("script");
+    const std::string path = folder.Path("run.txt");
+    std::ofstream(path) << "0 press FormX bOK\n"
+                           "5 menu 8001 2\n"
+                           "10 click 100 200\n"
+                           "10 key q cmd\n"
+                           "# the pictures\n"
+                           "20 png \"Pic Window\" "
+                        << folder.Path("a.png") << "\n"
+                        << "20 png Nobody " << folder.Path("b.png") << "\n";
+    ResetRunStatus();
+    DialKzClearPressScript();
+    ::setenv(kEventScriptVariable, path.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(LoadEventScriptFromEnvironment(&error)) << error;
+    ::unsetenv(kEventScriptVariable);
+    EXPECT_TRUE(EventScriptActive());
+    const unsigned char form[] = "\x05"
+                                 "FormX";
+    RunDueEventScriptLines();
+    EXPECT_EQ(DialKzCountScriptedPresses(form), 1);
+    EXPECT_EQ(kzplat::PopUpChoicesLeft(), 0u);
+
+    kzplat::AdvanceTicks(5);
+    RunDueEventScriptLines();
+    EXPECT_EQ(kzplat::PopUpChoicesLeft(), 1u);
+    EventRecord e{};
+    ASSERT_TRUE(GetNextEvent(everyEvent, &e));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(FindWindow(e.where, nullptr), inMenuBar);
+
+    kzplat::AdvanceTicks(5);
+    RunDueEventScriptLines();
+    std::vector<EventKind> kinds;
+    for (int i = 0; i < 8 && GetNextEvent(everyEvent, &e); ++i) {
+        if (e.what == nullEvent) continue;
+        kinds.push_back(e.what);
+        if (e.what == mouseDown) {
+            EXPECT_EQ(e.where.h, 100);
+            EXPECT_EQ(e.where.v, 200);
+        }
+        if (e.what == keyDown) {
+            EXPECT_EQ(e.message & 0xFF, uint32_t('q'));
+            EXPECT_TRUE(e.modifiers & cmdKey);
+        }
+        kzplat::AdvanceTicks(1);
+    }
+    EXPECT_EQ(kinds, (std::vector<EventKind>{mouseUp, mouseDown, mouseUp, keyDown, keyUp}));
+
+    WindowRef window = kzplat::NewTestWindow(Rect{100, 100, 160, 220});
+    ASSERT_NE(window, nullptr);
+    const unsigned char title[] = "\x0A"
+                                  "Pic Window";
+    SetWTitle(window, title);
+    kzplat::AdvanceTicks(10);
+    testing::internal::CaptureStderr();
+    RunDueEventScriptLines();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path + ":7: no visible window is titled \"Nobody\"\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path("a.png")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("b.png")));
+    EXPECT_EQ(GetRunExitStatus(), kRunFailed);
+    EXPECT_TRUE(EventScriptActive());
+
+    DialKzSetEventSource(true);
+    kzplat::AdvanceTicks(kEventScriptEndTicks);
+    RunDueEventScriptLines();
+    EXPECT_FALSE(EventScriptActive());
+    EXPECT_FALSE(DialKzHasEventSource());
+
+    kzplat::DisposeTestWindow(window);
+    ClearEventScript();
+    DialKzSetEventSource(true);
+    DialKzClearPressScript();
+    ResetRunStatus();
+}
+
+TEST(EventScript, NoVariableNoScript) {
+    ::unsetenv(kEventScriptVariable);
+    std::string error;
+    EXPECT_TRUE(LoadEventScriptFromEnvironment(&error));
+    EXPECT_FALSE(EventScriptActive());
     EXPECT_EQ(error, "");
 }
 
