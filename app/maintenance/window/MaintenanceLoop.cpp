@@ -198,6 +198,11 @@ bool HandleStandardMenuCommand(int32_t choice) {
     return (menu == kStandardAppleMenu && item == kStandardAboutItem) || menu == kStandardHelpMenu;
 }
 
+// The window an update or activation names (the platform's windows live below 4 GiB).
+WindowRef WindowOfEvent(const EventRecord& event) {
+    return reinterpret_cast<WindowRef>(static_cast<uintptr_t>(event.message));
+}
+
 bool IsClipboardWindow(WindowRef window) {
     return window && window == FormClipboardWindow().ClipboardWindowRef();
 }
@@ -360,7 +365,7 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
             DoMaintenanceMenuCommand(MenuEventForKey(&event));
         break;
     case updateEvt: {
-        WindowRef window = reinterpret_cast<WindowRef>(event.message);
+        WindowRef window = WindowOfEvent(event);
         if (IsClipboardWindow(window)) {
             FormClipboardWindow().DrawClipboardWindow();
         } else if (window && window == gHiddenMainWindow) {
@@ -371,8 +376,9 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
         }
         break;
     }
-    case activateEvt: {
-        WindowRef window = reinterpret_cast<WindowRef>(event.message);
+    case activateEvt:
+    case kActivationMessageKind: { // the shell's activation message of the process's windows
+        WindowRef window = WindowOfEvent(event);
         if (!IsClipboardWindow(window) && window != gHiddenMainWindow)
             DispatchMaintenanceWindowEvent(event, startFailed);
         break;

@@ -216,6 +216,8 @@ TEST_F(MaintenanceLoopEvents, EachEventSetsItsFlags) {
          false, false, false},
         {"an activation of the hidden window", Event(activateEvt, HiddenWindowMessage()), false,
          false, false, false, false},
+        {"the shell's activation of the hidden window",
+         Event(kActivationMessageKind, HiddenWindowMessage()), false, false, false, false, false},
         {"a mouse-up", Event(mouseUp), false, false, false, false, false},
         {"a click on the desk", Event(mouseDown, 0, 0, Point{700, 900}), false, false, false, false,
          false},
@@ -250,7 +252,9 @@ TEST_F(MaintenanceLoopEvents, WithTheWindowGoneTheNextEventRestarts) {
     for (EventRecord event :
          {Event(mouseDown, 0, 0, Point{200, 250}),
           Event(updateEvt, uint32_t(reinterpret_cast<uintptr_t>(window))),
-          Event(activateEvt, uint32_t(reinterpret_cast<uintptr_t>(window)), activeFlag)}) {
+          Event(activateEvt, uint32_t(reinterpret_cast<uintptr_t>(window)), activeFlag),
+          Event(kActivationMessageKind, uint32_t(reinterpret_cast<uintptr_t>(window)),
+                activeFlag)}) {
         SCOPED_TRACE(event.what);
         gLeaveMaintenanceLoop = gRestartRequested = false;
         bool failed = false;
