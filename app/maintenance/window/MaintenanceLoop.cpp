@@ -190,14 +190,6 @@ void InstallMaintenanceMenuBar() {
 
 namespace {
 
-// The shell's standard menu handler: the about box (menu 1 item 1) and the help menu are the
-// shell's, which shows neither yet.
-bool HandleStandardMenuCommand(int32_t choice) {
-    const int16_t menu = int16_t(choice >> 16);
-    const int16_t item = int16_t(choice & 0xFFFF);
-    return (menu == kStandardAppleMenu && item == kStandardAboutItem) || menu == kStandardHelpMenu;
-}
-
 // The window an update or activation names (the platform's windows live below 4 GiB).
 WindowRef WindowOfEvent(const EventRecord& event) {
     return reinterpret_cast<WindowRef>(static_cast<uintptr_t>(event.message));

@@ -41,9 +41,6 @@ struct DatabaseRequest;
 
 // The menus of the maintenance menu bar and the items the loop serves.
 constexpr int16_t kMaintenanceMenuBarSet = 1;
-constexpr int16_t kStandardAppleMenu = 1;
-constexpr int16_t kStandardAboutItem = 1;
-constexpr int16_t kStandardHelpMenu = -16490;
 constexpr int16_t kMaintenanceEditMenu = 262;
 constexpr int16_t kMaintenancePreferencesItem = 12;
 constexpr int16_t kMaintenanceFileMenu = 8000;

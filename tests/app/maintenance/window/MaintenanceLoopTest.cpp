@@ -18,6 +18,7 @@
 #include "dialogs/DialKzPressScript.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessEvents.h"
+#include "shell/windows/ProcessMenus.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 
@@ -288,8 +289,8 @@ TEST_F(MaintenanceLoopEvents, TheMenuCommands) {
         {kMaintenanceEditMenu, kMaintenancePreferencesItem, false, false},
         {kMaintenanceEditMenu, 11, false, false},
         // The shell's standard ones: the about box and the help.
-        {kStandardAppleMenu, kStandardAboutItem, false, false},
-        {kStandardHelpMenu, 1, false, false},
+        {kAppleMenuId, kAboutItem, false, false},
+        {kHelpMenuId, 1, false, false},
         {0, 0, false, false},
     };
     for (const Row& row : rows) {
