@@ -244,6 +244,36 @@ TEST_F(MaintenanceLoopEvents, EachEventSetsItsFlags) {
     gHiddenMainWindow = nullptr;
 }
 
+// The 'QUIT' message is menu 8000 item 3 in every state of the loop.
+TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
+    for (const bool failed : {false, true}) {
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(std::to_string(failed) + " " + std::to_string(closing));
+            bool flags[2][3] = {};
+            for (int way = 0; way < 2; ++way) {
+                gLeaveMaintenanceLoop = gRestartRequested = false;
+                gShuttingDown = closing;
+                bool startFailed = failed;
+                if (way == 0) {
+                    EventRecord quit = Event(kCommandMessageKind, kQuitCommand);
+                    HandleMaintenanceEvent(quit, &startFailed);
+                } else {
+                    EventRecord click = Event(mouseDown, 0, 0, Point{5, 60});
+                    kzplat::ScriptPopUp(kzplat::PopUpChoice{
+                        kMaintenanceFileMenu, kMaintenanceQuitItem, false, {0, 0}});
+                    HandleMaintenanceEvent(click, &startFailed);
+                }
+                flags[way][0] = gLeaveMaintenanceLoop;
+                flags[way][1] = gRestartRequested;
+                flags[way][2] = gShuttingDown;
+            }
+            EXPECT_TRUE(flags[0][0]);
+            for (int f = 0; f < 3; ++f)
+                EXPECT_EQ(flags[0][f], flags[1][f]) << f;
+        }
+    }
+}
+
 // A click in a window's content or its update goes to the open dialogs; with the maintenance
 // window gone the start counts as failed, so the next event ends the cycle with a restart, as
 // after the close box.
