@@ -241,9 +241,7 @@ FormRecordHandle FindPressedObject(saisierec* context, const unsigned char* name
 // Posts the form's next scripted press: a mouse-down and a mouse-up at the centre of the
 // object's rectangle, in global coordinates. False when nothing is scripted for the form. A
 // press of an object the form does not show is taken and posts nothing.
-bool PostNextPress(DialKzRecord* record) {
-    Str255 object;
-    if (!DialKzTakeScriptedPress(record->name, object)) return false;
+bool PostPress(DialKzRecord* record, const unsigned char* object) {
     saisierec* const context = record->formContext;
     FormRecordHandle target = context ? FindPressedObject(context, object) : nullptr;
     if (!target || !context->window) {
@@ -270,6 +268,12 @@ bool PostNextPress(DialKzRecord* record) {
     DialKzPostEvent(down);
     DialKzPostEvent(up);
     return true;
+}
+
+bool PostNextPress(DialKzRecord* record) {
+    Str255 object;
+    if (!DialKzTakeScriptedPress(record->name, object)) return false;
+    return PostPress(record, object);
 }
 
 // Whether a plain entry area of the dialog's form is bound to the variable: what the user typed
@@ -1038,6 +1042,13 @@ bool DialKzDispatchEvent(EventRecord* event, int32_t* result) {
     default:
         return false;
     }
+}
+
+bool DialKzPressOpenDialog(ConstStr255Param formName, ConstStr255Param objectName) {
+    if (!formName || !objectName) return false;
+    for (DialKzRecord* r = gOpenDialogList; r; r = r->next)
+        if (CompareNameStrings(r->name, formName) == 0) return PostPress(r, objectName);
+    return false;
 }
 
 void DialKzIdleDialogs() {

@@ -207,6 +207,10 @@ int32_t DialKzOpenDialogListChanges();
 bool DialKzDispatchEvent(EventRecord* event, int32_t* result);
 // The idle event to every visible dialog of the running process in the list.
 void DialKzIdleDialogs();
+// Posts a press of the object (a mouse-down and a mouse-up at its centre, through
+// DialKzPostEvent) in the first open modeless dialog on the form, at once; false when no open
+// dialog shows the form. An object the form does not show is reported and posts nothing.
+bool DialKzPressOpenDialog(ConstStr255Param formName, ConstStr255Param objectName);
 
 // The record a window shows (null for another window); the window of a record.
 DialKzRecord* DialKzFromWindow(WindowRef window);

@@ -6,6 +6,7 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "startup/DatabaseOpening.h"
+#include "startup/EventScript.h"
 #include "startup/Toolbox.h"
 #include "storage/cache/CacheProcess.h"
 #include "storage/file/SwapTemplates.h"
@@ -206,11 +208,15 @@ void StartFirstProcesses() {
 // The scheduler runs while processes live; then a quit under way runs to its end, or the run
 // quits now (for good unless a restart was asked for).
 void RunUntilQuit() {
-    while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
+    while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0) {
+        RunDueEventScriptLines();
         RunSchedulerPass(true);
+    }
     if (gQuitInProgress) {
-        while (gQuitInProgress)
+        while (gQuitInProgress) {
+            RunDueEventScriptLines();
             RunSchedulerPass(true);
+        }
     } else {
         if (!gRestartRequested) gFinalQuit = true;
         QuitApplication(true);
@@ -288,12 +294,19 @@ int RunApplication(int argc, char** argv, IShellMaintenance* session) {
 
 int RunKzMender(int argc, char** argv, IShellMaintenance* session) {
     InstallDatabaseOpening();
-    // Headless, nothing feeds the application events: its dialogs answer at once by the
-    // headless rule instead of waiting for input that cannot come.
+    // Headless, nothing feeds the application events unless an event script does: without
+    // one its dialogs answer at once by the headless rule instead of waiting for input that
+    // cannot come.
+    std::string scriptError;
+    if (!LoadEventScriptFromEnvironment(&scriptError)) {
+        std::fprintf(stderr, "%s\n", scriptError.c_str());
+        return kRunFailed;
+    }
     const bool eventSource = DialKzHasEventSource();
-    DialKzSetEventSource(false);
+    DialKzSetEventSource(EventScriptActive());
     const int status = RunApplication(argc, argv, session);
     DialKzSetEventSource(eventSource);
+    ClearEventScript();
     return status;
 }
 

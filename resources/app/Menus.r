@@ -28,3 +28,29 @@ resource 'Styl' 805 "Formula text" purgeable {
     hex "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
     byte 10  byte 0
 }
+
+# The maintenance menu bar (menu bar set 1) while a database is open. A 'MENU' resource: id,
+# width, height, the definition id, a filler (words), the enable flags (long: bit 0 the menu,
+# bit n item n), the title, then per item its text and four bytes (icon, command key, mark,
+# style), ended by a zero byte.
+resource 'MENU' 8000 "File" {
+    word 8000  word 0  word 0  word 0  word 0
+    long 0x0000000B                       # the menu, items 1 and 3
+    pstring "File"
+    pstring "Open Another Database..."  byte 0  byte 0x4F  byte 0  byte 0   # 1, O
+    pstring "-"                         byte 0  byte 0     byte 0  byte 0   # 2
+    pstring "Quit"                      byte 0  byte 0x51  byte 0  byte 0   # 3, Q
+    byte 0
+}
+
+# The pages of the maintenance window.
+resource 'MENU' 8001 "Maintenance" {
+    word 8001  word 0  word 0  word 0  word 0
+    long 0x0000001F                       # the menu, items 1 to 4
+    pstring "Maintenance"
+    pstring "Information"       byte 0  byte 0x31  byte 0  byte 0   # 1, 1
+    pstring "Check and Repair"  byte 0  byte 0x32  byte 0  byte 0   # 2, 2
+    pstring "Compaction"        byte 0  byte 0x33  byte 0  byte 0   # 3, 3
+    pstring "Report"            byte 0  byte 0x34  byte 0  byte 0   # 4, 4
+    byte 0
+}

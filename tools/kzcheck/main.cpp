@@ -1,8 +1,8 @@
 // kzcheck <structure>: the data file check of a database, run by KzMender's own start-up and
 // quit. The database opens as KzMender opens it (its data file where the open finds it), but for
 // reading only: the check changes no file of it. Then the check verifies every table, record and
-// index, without its window, and its closing text
-// goes to standard output. The status is 0 only when the check found the data file sound;
+// index, without its window, with a report of its own in the window's place, and its closing
+// text goes to standard output. The status is 0 only when the check found the data file sound;
 // otherwise, or when the database did not open, it is 1 with the cause on standard error (the
 // file concerned and the cause in words). -h or --help prints the usage on standard output.
 #include <kzmac/MacMemory.h>
@@ -14,10 +14,11 @@
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/lifecycle/RunStatus.h"
+#include "maintenance/window/MaintenanceContext.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/lifecycle/RunStatus.h"
 #include "startup/Application.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/services/StorageProcessState.h"
@@ -90,10 +91,13 @@ public:
         request.fAllTables = true;
         request.fCheckIndexes = true;
         request.fAllIndexes = true;
-        request.fReportStream = NewHandle(0);
+        // A report of its own in the window's place: the engine writes its closing texts into
+        // it rather than showing alerts, and they go to standard output.
+        MaintenanceReport* report = NewMaintenanceReport(nullptr, 0, 0);
+        request.fReportStream = report ? report->fStream : nullptr;
         const DataCheckOutcome outcome = CheckDataFile(*db, request);
-        PrintReport(request.fReportStream);
-        if (request.fReportStream) DisposeHandle(request.fReportStream);
+        if (report) PrintReport(report->fStream);
+        DisposeMaintenanceReport(report);
         fVerdict = VerdictOf(outcome);
         PathOfFileSpec(db->fSegments[0].fSpec, &fVerdict.fFile);
     }

@@ -1,9 +1,13 @@
 #include "maintenance/window/AMaintainDial.h"
 
+#include "maintenance/window/MaintenanceLoop.h"
+
 AMaintainDial::AMaintainDial(VFrame* owner, MaintenanceContext& context)
     : VDialKz(owner, "FDOtherOps", true), fContext(context) {}
 
-AMaintainDial::~AMaintainDial() = default;
+AMaintainDial::~AMaintainDial() {
+    if (MaintenanceWindow() == this) ForgetMaintenanceWindow();
+}
 
 bool AMaintainDial::CanOpen() {
     return true;

@@ -322,6 +322,7 @@ DamageForStorage gServices;
 class DamageForMaintenance final : public IMaintenanceWindowServices {
 public:
     void StampOperationDate(int16_t kind) override { ::StampOperationDate(kind); }
+    bool IsReportActive() override { return ::IsReportActive(); }
     void RegisterDamagedIndex(int32_t index) override { ::RegisterDamagedIndex(index); }
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {

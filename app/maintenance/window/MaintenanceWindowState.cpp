@@ -16,9 +16,14 @@ constexpr ProcessWideEntry kEntries[] = {
          InstallDamageRegisterServices();
      }},
     {ProcessWidePlace::kMaintenanceLoop, "maintenance loop",
-     [](const ProcessWideStart&) { InstallShellMaintenance(); }, RemoveShellMaintenance,
+     [](const ProcessWideStart&) { InstallShellMaintenance(); },
      [] {
          RemoveShellMaintenance();
+         ResetMaintenanceLoop();
+     },
+     [] {
+         RemoveShellMaintenance();
+         ResetMaintenanceLoop();
          InstallShellMaintenance();
      }},
 };

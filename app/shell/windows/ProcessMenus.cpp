@@ -129,3 +129,9 @@ void GetStandardActionFlags(const int8_t wanted[kStandardActionCount],
         flags[n] = enabled ? 1 : 0;
     }
 }
+
+bool HandleStandardMenuCommand(int32_t choice) {
+    const MenuID menu = MenuID(choice >> 16);
+    const MenuItemIndex item = MenuItemIndex(choice & 0xFFFF);
+    return (menu == kAppleMenuId && item == kAboutItem) || menu == kHelpMenuId;
+}

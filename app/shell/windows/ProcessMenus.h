@@ -49,3 +49,10 @@ void SetStandardActionFlags(const int8_t flags[kStandardActionCount]);
 // for an absent item and for actions without a fixed item).
 void GetStandardActionFlags(const int8_t wanted[kStandardActionCount],
                             int8_t flags[kStandardActionCount]);
+
+// The shell's standard menu handler: the about box (menu 1 item 1) and the help menu (-16490)
+// are its own; true when the choice (menu id high, item low) was one of them. Neither the
+// about box nor the help is shown yet: the choice is only taken.
+constexpr MenuID kHelpMenuId = -16490;
+constexpr MenuItemIndex kAboutItem = 1;
+bool HandleStandardMenuCommand(int32_t choice);

@@ -21,6 +21,7 @@
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialogPlacement.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "shell/processes/DialogEvents.h"
@@ -328,6 +329,43 @@ TEST_F(DialKzModelessTest, HandWrittenPositionsAreReadAsTheyShouldBe) {
         EXPECT_EQ(Text(expected), Text(Bounds(dialog)));
         DialKzCloseDialog(dialog, false);
     }
+}
+
+// A press of an open modeless dialog's object (one in the open-dialog list) is posted at once: a
+// mouse-down and a mouse-up at the centre of the object, global. Without an open dialog on the form
+// nothing is posted; an object the form does not show is reported and posts nothing.
+TEST_F(DialKzModelessTest, AnOpenDialogsObjectIsPressedAtOnceAtItsCentre) {
+    DialKzRecord* dialog = Open(kModeless);
+    ASSERT_NE(nullptr, dialog);
+    DialKzSetEventCallback(dialog, Hear); // in the open-dialog list
+    DialKzSetEventPoster(nullptr);
+    DialKzClearPressScript();
+    Str255 form, ok, none, other;
+    kztest::SetPascal(form, kztest::kDialKzFixtureForm);
+    kztest::SetPascal(ok, "bOK");
+    kztest::SetPascal(none, "bNone");
+    kztest::SetPascal(other, "NoSuchForm");
+    EXPECT_TRUE(DialKzPressOpenDialog(form, ok));
+    EventRecord down{}, up{};
+    ASSERT_TRUE(DialKzTakeQueuedEvent(&down));
+    ASSERT_TRUE(DialKzTakeQueuedEvent(&up));
+    EXPECT_EQ(down.what, mouseDown);
+    EXPECT_EQ(up.what, mouseUp);
+    const Rect bounds = Bounds(dialog);
+    // "bOK" is at 120,240,140,320 in the form's window.
+    EXPECT_EQ(down.where.v, bounds.top + 130);
+    EXPECT_EQ(down.where.h, bounds.left + 280);
+    EXPECT_EQ(up.where.v, down.where.v);
+    EXPECT_EQ(up.where.h, down.where.h);
+
+    EXPECT_FALSE(DialKzPressOpenDialog(other, ok));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(DialKzPressOpenDialog(form, none));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(kztest::kDialKzFixtureForm) + ": no object \"bNone\" to press\n");
+    EXPECT_FALSE(DialKzTakeQueuedEvent(&down));
+    EXPECT_EQ(DialKzCountScriptedPresses(form), 0);
+    DialKzCloseDialog(dialog, false);
 }
 
 } // namespace

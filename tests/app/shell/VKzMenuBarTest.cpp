@@ -663,4 +663,20 @@ TEST_F(FormulaFontTest, UseSetsPlainStyleFontAndSizeInThePort) {
     DisposePort(port);
 }
 
+// The shell's standard menu handler takes the about box and every item of the help menu.
+TEST(StandardMenuCommands, TheAboutBoxAndTheHelpMenuAreTheShells) {
+    const struct {
+        MenuID menu;
+        MenuItemIndex item;
+        bool taken;
+    } rows[] = {
+        {kAppleMenuId, kAboutItem, true}, {kAppleMenuId, 2, false}, {kHelpMenuId, 1, true},
+        {kHelpMenuId, 7, true},           {kFileMenuId, 3, false},  {0, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.menu) + "/" + std::to_string(row.item));
+        EXPECT_EQ(HandleStandardMenuCommand(int32_t(row.menu) << 16 | row.item), row.taken);
+    }
+}
+
 } // namespace
