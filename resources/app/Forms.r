@@ -16,3 +16,7 @@ resource 'FOKz' 8033 "RIndex" purgeable { file "RIndex.fokz" }
 resource 'FOKz' 8034 "ConvertConfirm" purgeable { file "ConvertConfirm.fokz" }
 resource 'FOKz' 8035 "ConvertDatafile" purgeable { file "ConvertDatafile.fokz" }
 resource 'FOKz' 8036 "ToolsSortTable" purgeable { file "ToolsSortTable.fokz" }
+resource 'FOKz' 8160 "FDSelectTable" purgeable { file "FDSelectTable.fokz" }
+resource 'FOKz' 8161 "FDSelectIndex" purgeable { file "FDSelectIndex.fokz" }
+resource 'FOKz' 8162 "FDPreferences" purgeable { file "FDPreferences.fokz" }
+resource 'FOKz' 8163 "FDStop" purgeable { file "FDStop.fokz" }
