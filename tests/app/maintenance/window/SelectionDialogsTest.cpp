@@ -293,6 +293,16 @@ TEST_F(SelectionDialogsTest, TheTableDialogChoosesTablesInTableNumberOrder) {
     }
 }
 
+// Without a table nothing can be chosen: OK is off from the start.
+TEST_F(SelectionDialogsTest, TheTableDialogWithoutTablesCannotBeAccepted) {
+    Script("FDSelectTable", {Press("bRepair"), Press("bCancel")});
+    TableSelectEntry none[1];
+    EXPECT_FALSE(SelectTables(none, 0, false));
+    EXPECT_EQ(fNext, 2u);
+    EXPECT_TRUE(fShown.texts["vTableName"].empty());
+    EXPECT_FALSE(fShown.acceptEnabled);
+}
+
 constexpr int16_t kNone = kIndexNoneMark;
 constexpr int16_t kAll = kIndexAllMark;
 constexpr int16_t kSome = kIndexSomeMark;

@@ -49,8 +49,11 @@ protected:
         InstallDialKzSelectorServices();
         sMessage = new VKzEvent(EventRecord{});
         fEngine = new VEngine(Answer);
+        fKeptEngine = gEngine;
+        gEngine = fEngine;
     }
     void TearDown() override {
+        gEngine = fKeptEngine;
         delete fEngine;
         EngineCallback = nullptr;
         sMessage->Release();
@@ -67,6 +70,7 @@ protected:
         DispatchExternCall(selector, block);
     }
     VEngine* fEngine = nullptr;
+    VEngine* fKeptEngine = nullptr;
     static inline VKzEvent* sMessage = nullptr;
 };
 

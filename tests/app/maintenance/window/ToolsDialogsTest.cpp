@@ -3,16 +3,21 @@
 // OK, and the stop dialog answers continue, stop or stop all, its stop button disabled for a
 // repair, also when the maintenance engine asks through the window's services.
 #include <gtest/gtest.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPictures.h>
 
 #include <string>
 #include <vector>
 
+#include "DialogTyping.h"
 #include "ToolDialogsTestSupport.h"
 #include "dialogs/DialKzPressScript.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "maintenance/window/ACancelOpDial.h"
+#include "maintenance/window/AIndexSelectDial.h"
 #include "maintenance/window/ASetPrefDial.h"
+#include "maintenance/window/ATableSelectDial.h"
 #include "maintenance/window/DamageRegisters.h"
 
 namespace {
@@ -30,33 +35,55 @@ struct PrefsShown {
     bool operator==(const PrefsShown&) const = default;
 };
 
+// One thing the user does: press the object after typing the keys (a tab leaves the field).
+struct UserAct {
+    std::string typedBefore;
+    std::string object;
+};
+
 TEST_F(ToolsDialogsTest, ThePreferencesEditTheStopAfterCountOnlyOnOK) {
     const struct {
         const char* what;
         int32_t before;
-        std::vector<std::string> pressed;
+        std::vector<UserAct> acts;
         bool accepted;
         int32_t after;
         PrefsShown opened;
     } rows[] = {
-        {"never stop as opened", 0, {"bOK"}, true, 0, {1, 0, 0, false}},
-        {"a count as opened", 5, {"bOK"}, true, 5, {0, 1, 5, true}},
-        {"never stop chosen", 5, {"bNeverStop", "bOK"}, true, 0, {0, 1, 5, true}},
+        {"never stop as opened", 0, {{"", "bOK"}}, true, 0, {1, 0, 0, false}},
+        {"a count as opened", 5, {{"", "bOK"}}, true, 5, {0, 1, 5, true}},
+        {"never stop chosen", 5, {{"", "bNeverStop"}, {"", "bOK"}}, true, 0, {0, 1, 5, true}},
         {"stop after without a number leaves 0, never stop",
          0,
-         {"bStopAfter", "bOK"},
-
+         {{"", "bStopAfter"}, {"", "bOK"}},
          true,
          0,
          {1, 0, 0, false}},
+        // The field turned enterable takes the caret in front of its 0.
+        {"stop after, 3 typed in front of the 0",
+         0,
+         {{"", "bStopAfter"}, {"", "vNbErrors"}, {"3\t", "bOK"}},
+         true,
+         30,
+         {1, 0, 0, false}},
+        {"a count typed over",
+         5,
+         {{"", "vNbErrors"}, {"\b12\t", "bOK"}},
+         true,
+         12,
+         {0, 1, 5, true}},
         {"cancelled after a change of the buttons",
          5,
-         {"bNeverStop", "bCancel"},
-
+         {{"", "bNeverStop"}, {"", "bCancel"}},
          false,
          5,
          {0, 1, 5, true}},
-        {"cancelled after stop after", 0, {"bStopAfter", "bCancel"}, false, 0, {1, 0, 0, false}},
+        {"cancelled after a new count",
+         0,
+         {{"", "bStopAfter"}, {"", "vNbErrors"}, {"\b7\t", "bCancel"}},
+         false,
+         0,
+         {1, 0, 0, false}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -69,8 +96,15 @@ TEST_F(ToolsDialogsTest, ThePreferencesEditTheStopAfterCountOnlyOnOK) {
         presses.Observe([&](DialKzRecord* d, const std::string&) {
             shown.push_back({DialKzGetLong(d, "bNeverStop"), DialKzGetLong(d, "bStopAfter"),
                              DialKzGetLong(d, "vNbErrors"), IsEnterable(d, "vNbErrors")});
+            // The keys go just before the press's mouse-down.
+            if (shown.size() <= row.acts.size())
+                for (char c : row.acts[shown.size() - 1].typedBefore)
+                    kzdialogtest::PostKey(c);
         });
-        presses.Press("FDPreferences", row.pressed);
+        std::vector<std::string> objects;
+        for (const UserAct& act : row.acts)
+            objects.push_back(act.object);
+        presses.Press("FDPreferences", objects);
         EXPECT_EQ(row.accepted, EditToolsPreferences(settings));
         EXPECT_EQ(presses.Left("FDPreferences"), 0);
         ASSERT_FALSE(shown.empty());
@@ -184,3 +218,72 @@ TEST_F(ToolsDialogsTest, TheEngineAsksTheStopDialogThroughTheWindowServices) {
 }
 
 } // namespace
+
+namespace {
+
+// The marks of the tool dialogs' lists as they draw (12 x 12): '#' black, '.' white.
+std::vector<std::string> DrawnMark(int16_t id) {
+    std::vector<std::string> rows;
+    PicHandle picture = GetPicture(id);
+    if (!picture) return rows;
+    const Rect bounds{0, 0, 12, 12};
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return rows;
+    CGrafPtr keptPort = nullptr;
+    GDHandle keptDevice = nullptr;
+    GetGWorld(&keptPort, &keptDevice);
+    SetGWorld(world, nullptr);
+    EraseRect(&bounds);
+    DrawPicture(picture, &bounds);
+    for (int16_t v = 0; v < 12; ++v) {
+        std::string row;
+        for (int16_t h = 0; h < 12; ++h)
+            row += kzplat::PortPixel(world, h, v) == 0x000000 ? '#' : '.';
+        rows.push_back(row);
+    }
+    SetGWorld(keptPort, keptDevice);
+    DisposeGWorld(world);
+    return rows;
+}
+
+} // namespace
+
+// The marks as they draw, by hand: a box for left out, a check in it for chosen, a bar for some
+// chosen, and the locked ones with a gray (dotted) pen.
+TEST_F(ToolsDialogsTest, TheMarksDrawTheirBoxes) {
+    const std::vector<std::string> box = {
+        "############", "#..........#", "#..........#", "#..........#",
+        "#..........#", "#..........#", "#..........#", "#..........#",
+        "#..........#", "#..........#", "#..........#", "############",
+    };
+    const std::vector<std::string> checked = {
+        "############", "#..........#", "#.........##", "#........###",
+        "#.......##.#", "#.#....##..#", "#.##...#...#", "#..##.##...#",
+        "#...###....#", "#....#.....#", "#..........#", "############",
+    };
+    const std::vector<std::string> lockedBox = {
+        "#.#.#.#.#.#.", "...........#", "#...........", "...........#",
+        "#...........", "...........#", "#...........", "...........#",
+        "#...........", "...........#", "#...........", ".#.#.#.#.#.#",
+    };
+    const std::vector<std::string> lockedChecked = {
+        "#.#.#.#.#.#.", "...........#", "#.........#.", ".........#.#",
+        "#.......#...", ".......#...#", "#.#.........", "...#...#...#",
+        "#...#.#.....", ".....#.....#", "#...........", ".#.#.#.#.#.#",
+    };
+    const std::vector<std::string> some = {
+        "############", "#..........#", "#..........#", "#..........#",
+        "#..........#", "#..######..#", "#..######..#", "#..........#",
+        "#..........#", "#..........#", "#..........#", "############",
+    };
+    const struct {
+        int16_t id;
+        const std::vector<std::string>& drawn;
+    } rows[] = {{kTableLeftOutMark, box}, {kTableChosenMark, checked}, {807, lockedBox},
+                {808, lockedChecked},     {kIndexNoneMark, box},       {kIndexAllMark, checked},
+                {kIndexSomeMark, some}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(DrawnMark(row.id), row.drawn);
+    }
+}
