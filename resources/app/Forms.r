@@ -20,3 +20,7 @@ resource 'FOKz' 8140 "FDCheckStruct" purgeable { file "FDCheckStruct.fokz" }
 resource 'FOKz' 8141 "FDRepairStruct" purgeable { file "FDRepairStruct.fokz" }
 resource 'FOKz' 8070 "FDProblem" purgeable { file "FDProblem.fokz" }
 resource 'FOKz' 8071 "FDDetails" purgeable { file "FDDetails.fokz" }
+resource 'FOKz' 8160 "FDSelectTable" purgeable { file "FDSelectTable.fokz" }
+resource 'FOKz' 8161 "FDSelectIndex" purgeable { file "FDSelectIndex.fokz" }
+resource 'FOKz' 8162 "FDPreferences" purgeable { file "FDPreferences.fokz" }
+resource 'FOKz' 8163 "FDStop" purgeable { file "FDStop.fokz" }

@@ -14,6 +14,7 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResources.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/window/ACancelOpDial.h"
 #include "maintenance/window/ARepairCheckDial.h"
 #include "maintenance/window/MaintenanceContext.h"
 #include "storage/file/DataFileContext.h"
@@ -325,6 +326,8 @@ public:
     bool IsReportActive() override { return ::IsReportActive(); }
     void RegisterDamagedIndex(int32_t index) override { ::RegisterDamagedIndex(index); }
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
+    // A repair cannot stop halfway through one of its parts: only stop all or continue.
+    int16_t AskStopOperation(bool repair) override { return ::AskStopOperation(repair); }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
         StructureCheckContext* const outer = fStructureCheck;
         fStructureCheck = &context;

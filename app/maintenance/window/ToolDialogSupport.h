@@ -1,0 +1,22 @@
+// What the maintenance tool dialogs share: object names compared as the form gives them, the
+// marks of their picture arrays, and the table names of the open database.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+class VDialKz;
+class VString;
+
+namespace tooldialogs {
+
+// The hit object's name is exactly this one.
+bool IsObject(const VString& name, const char* object);
+// Sets element n of the dialog's picture array to the application's 'PICT' of the id (an
+// element n outside the array appends); a missing picture leaves an element without one.
+void SetMark(VDialKz& dialog, const char* array, int32_t element, int16_t pictureId);
+// The name of table t of the open database (empty when it has none).
+void TableName(int32_t t, Str255 name);
+
+} // namespace tooldialogs
