@@ -342,14 +342,16 @@ TEST_F(StructureCheckDialog, TheStepTableFollowsTheModeTheDamageAndTheStructure)
     }
 }
 
-TEST_F(StructureCheckDialog, AMarkTheApplicationLacksShowsNoPicture) {
+TEST_F(StructureCheckDialog, AMarkTheTestFileLacksIsTheApplicationsOwn) {
     ASSERT_NO_FATAL_FAILURE(AddMarks(fFixtureFile, false));
     StructureCheckContext c;
     Prepare(c, kCheckMode, false);
     EXPECT_FALSE(RunDialog(c));
     ASSERT_EQ(1u, gShown.size());
     ASSERT_EQ(12u, gShown[0].marks.size());
-    EXPECT_EQ("", gShown[0].marks[10]); // step 10 is locked off: mark 807, missing
+    // Step 10 is locked off: mark 807, which only the application's resource file holds.
+    EXPECT_FALSE(gShown[0].marks[10].empty());
+    EXPECT_NE(MarkBytes(kMarkStepOffLocked), gShown[0].marks[10]);
     EXPECT_EQ(MarkBytes(kMarkStepOn), gShown[0].marks[0]);
 }
 
