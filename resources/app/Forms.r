@@ -16,3 +16,4 @@ resource 'FOKz' 8033 "RIndex" purgeable { file "RIndex.fokz" }
 resource 'FOKz' 8034 "ConvertConfirm" purgeable { file "ConvertConfirm.fokz" }
 resource 'FOKz' 8035 "ConvertDatafile" purgeable { file "ConvertDatafile.fokz" }
 resource 'FOKz' 8036 "ToolsSortTable" purgeable { file "ToolsSortTable.fokz" }
+resource 'FOKz' 8050 "FDOtherOps" purgeable { file "FDOtherOps.fokz" }

@@ -132,3 +132,9 @@ void InstallShellMaintenance() {
 void RemoveShellMaintenance() {
     if (&ShellMaintenance() == &gMaintenanceForShell) SetShellMaintenance(nullptr);
 }
+
+AMaintainDial* gMaintenanceWindow = nullptr;
+
+void ForgetMaintenanceWindow() {
+    gMaintenanceWindow = nullptr;
+}

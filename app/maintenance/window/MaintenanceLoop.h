@@ -28,3 +28,11 @@ void RemoveShellMaintenance();
 // paths name the files concerned.
 void ReportCompactionResult(const DatabaseOpenState& database, const CompactionRequest& request,
                             const CompactionResult& result);
+
+class AMaintainDial;
+
+// The open maintenance window, null when none (a plain global of the first process).
+extern AMaintainDial* gMaintenanceWindow;
+// Forgets the maintenance window: the window's destructor calls it, so that the loop ends the
+// database cycle at its next event.
+void ForgetMaintenanceWindow();
