@@ -16,6 +16,7 @@
 #include "dbfiles/CompiledStructure.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/PseudoResources.h"
+#include "dialogs/DialKzVariables.h"
 #include "dialogs/HierLists.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/DataCompaction.h"
@@ -38,7 +39,6 @@
 #include "storage/file/DataFileContext.h"
 #include "storage/services/StorageErrors.h"
 #include "toolbox/core/VDate.h"
-#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void ShowSegmentDetails(AMaintainDial& window, int32_t segment) {
         db && db->fHasDataFile ? GetDataSegment(db->fData, segment + 1) : nullptr;
     if (!s) return;
     int64_t length = 0;
-    if (s->fOpen && s->fFile != 0 && FSGetForkSize(s->fFile, &length) != noErr) length = 0;
+    if (s->fFile == 0 || FSGetForkSize(s->fFile, &length) != noErr) length = 0;
     window.SetReal("vSegSizeBytes", double(length));
     window.SetReal("vSegSizeK", double(uint64_t(length) >> 10));
     // The free space of the segment's volume; a volume that does not answer has none.
@@ -343,8 +343,8 @@ bool AMaintainDial::CanOpen() {
     SetLong("vTab", HListReference(fPages));
     NewArrayText("vDataSeg");
     NewArrayLong("vDataSize");
-    for (const char* name : {"vSegSizeBytes", "vSegSizeK", "vSegFreeBytes", "vSegFreeK",
-                             "vDtUsage", "vUsedDSK", "vFreeDSK", "vTotalDSK"})
+    for (const char* name : {"vSegSizeBytes", "vSegSizeK", "vSegFreeBytes", "vSegFreeK", "vDtUsage",
+                             "vUsedDSK", "vFreeDSK", "vTotalDSK"})
         SetLong(name, 0);
     for (const char* name : {"vUsedDSBytes", "vFreeDSBytes", "vTotalDSBytes"})
         SetReal(name, 0);
@@ -358,6 +358,8 @@ bool AMaintainDial::CanOpen() {
     SetEmptyString(*this, "vReport");
     SetLong("bCompactS", 0);
     SetLong("bRepairS", 0);
+    // The check box's variable exists before the form makes it, so that it can be disabled.
+    SetLong("bDropCompiled", 0);
     DatabaseOpenState* db = OpenDatabase();
     if (db && DetectCompiledStructure(db->fStructureResFile) == kStructureCompiledOnly) {
         SetEnabled("bCompactS", false);
@@ -385,11 +387,15 @@ void AMaintainDial::ShowReport() {
     fReport->fSavedPage = GetCurrentPage();
     GotoPage(fReport->fReportPage);
     ShowHideVariable("vTab", false);
+    // The text goes to the variable as the report's bytes: emptying it first opens the update
+    // bracket that has the object redrawn.
+    SetEmptyString(*this, "vReport");
     const std::string shown = ReportShownText(*fReport);
-    VText text;
-    text.SetFromBlock(reinterpret_cast<const uint8_t*>(shown.data()), 0, int32_t(shown.size()),
-                      kCharSetMac, nullptr);
-    SetText("vReport", text, 0);
+    if (shown.empty()) return;
+    Handle text = NewHandle(Size(shown.size()));
+    if (!text) return;
+    std::memcpy(*text, shown.data(), shown.size());
+    DialKzSetText(reinterpret_cast<DialKzRecord*>(GetReference()), "vReport", text);
 }
 
 void AMaintainDial::TurnToChosenPage() {
