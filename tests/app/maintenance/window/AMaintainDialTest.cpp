@@ -11,10 +11,12 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "DialKzFixture.h"
 #include "DialogPresses.h"
 #include "DialogsTestSupport.h"
@@ -30,6 +32,7 @@
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
+#include "dialogs/FormListServices.h"
 #include "dialogs/HierLists.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/DataSegmentUsage.h"
@@ -66,6 +69,8 @@ protected:
         DialKzFixture::SetUp();
         kzplat::UseVirtualClock(true);
         InstallDialKzSelectorServices();
+        InstallFormListServices();
+        InstallFormChoiceLists();
         fEngine = new VEngine(DispatchExternCall);
         InstallDamageRegisterServices();
         CreatePseudoResManager();
@@ -85,6 +90,8 @@ protected:
         gRestartRequested = fKeptRestart;
         delete fEngine;
         EngineCallback = nullptr;
+        RemoveFormChoiceLists();
+        RemoveFormListServices();
         RemoveDialKzSelectorServices();
         DialKzFixture::TearDown();
     }
@@ -150,8 +157,11 @@ protected:
         Rect bounds{0, 0, 0, 0};
         fDialog->GetVariableRect(name, bounds);
         ASSERT_FALSE(EmptyRect(&bounds)) << name;
-        Point centre{int16_t((bounds.top + bounds.bottom) / 2),
-                     int16_t((bounds.left + bounds.right) / 2)};
+        ClickAt(Point{int16_t((bounds.top + bounds.bottom) / 2),
+                      int16_t((bounds.left + bounds.right) / 2)});
+    }
+    // A click at a point of the window (local coordinates).
+    void ClickAt(Point centre) {
         GrafPtr kept = nullptr;
         GetPort(&kept);
         SetPort(GetWindowPort(fDialog->GetWindow()));
@@ -169,6 +179,21 @@ protected:
             int32_t result = 0;
             DialKzDispatchEvent(&event, &result);
         }
+    }
+
+    // The window drawn as its update event draws it, written as a PNG; its bytes.
+    kztest::Bytes Picture(const std::string& name) {
+        WindowRef window = fDialog->GetWindow();
+        EventRecord update{};
+        update.what = updateEvt;
+        update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
+        int32_t result = 0;
+        DialKzDispatchEvent(&update, &result);
+        const std::string path = fFiles.Path(name);
+        EXPECT_EQ(noErr, kzplat::WritePortPNG(GetWindowPort(window), path.c_str()));
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            kztest::WriteFileBytes(std::string(out) + "/" + name, kztest::ReadFileBytes(path));
+        return kztest::ReadFileBytes(path);
     }
 
     kztest::TempFolder fFiles{"window"};
@@ -218,6 +243,26 @@ TEST_F(MaintainDialTest, ChoosingARowOfTheListTurnsToItsPage) {
         ASSERT_TRUE(HListSelectItem(list, HListFindItem(list, page, true), false, 0));
         Hit("vTab");
         EXPECT_EQ(fDialog->GetCurrentPage(), page);
+    }
+}
+
+// A click on a row of the list, through the list object: its page comes up, and the list's
+// current row follows the page.
+TEST_F(MaintainDialTest, ClickingARowTurnsToItsPage) {
+    ASSERT_NO_FATAL_FAILURE(OpenData());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    HListRecord* list = fDialog->PageList();
+    ASSERT_GT(list->rowHeight, 0);
+    const Rect tab = DialKzGetVariableRect(Record(), "vTab");
+    for (int32_t page : {3, 4, 2, 1, 3, 1}) {
+        SCOPED_TRACE(page);
+        const int16_t v =
+            int16_t(list->content.top + list->rowHeight * (page - 1) + list->rowHeight / 2);
+        // Apart enough for no double click.
+        kzplat::AdvanceTicks(120);
+        ASSERT_NO_FATAL_FAILURE(ClickAt(Point{v, int16_t(tab.left + 30)}));
+        EXPECT_EQ(fDialog->GetCurrentPage(), page);
+        EXPECT_EQ(list->currentRow, page);
     }
 }
 
@@ -632,6 +677,23 @@ TEST_F(MaintainDialTest, QuitAndReopenSetTheClosingFlags) {
     EXPECT_TRUE(gRestartRequested);
     gShuttingDown = false;
     gRestartRequested = false;
+}
+
+// The pages whose figures do not depend on the test's folder, drawn with box glyphs: the
+// history (no operation yet) and the maintenance buttons (no index: the index operations off).
+TEST_F(MaintainDialTest, TheHistoryAndMaintenancePagesMatchTheirGoldens) {
+    ASSERT_NO_FATAL_FAILURE(OpenData());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (int16_t page : {1, 2, 3, 4}) {
+        SCOPED_TRACE(page);
+        DialKzGotoPage(Record(), page);
+        const std::string name = "maintenance_window_page" + std::to_string(page) + ".png";
+        const kztest::Bytes drawn = Picture(name);
+        if (page == 1 || page == 4) {
+            EXPECT_EQ(drawn,
+                      kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/maintenance/" + name));
+        }
+    }
 }
 
 } // namespace
