@@ -2,6 +2,7 @@
 
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 
 #include <algorithm>
@@ -76,6 +77,47 @@ int16_t ObjectWidth(AMaintainDial& window, const char* name) {
     window.GetVariableRect(name, r);
     return int16_t(r.right - r.left);
 }
+
+// While it lives, the window's port is current with the object's font, so that a path is
+// measured as the object draws it.
+class ObjectFontPort {
+public:
+    ObjectFontPort(AMaintainDial& window, const char* name) {
+        GetPort(&fSaved);
+        WindowRef w = window.GetWindow();
+        if (!w) return;
+        fPort = GetWindowPort(w);
+        SetPort(reinterpret_cast<GrafPtr>(fPort));
+        fFont = GetPortTextFont(fPort);
+        fSize = GetPortTextSize(fPort);
+        fFace = GetPortTextFace(fPort);
+        int16_t font = 0, size = 0;
+        uint8_t style = 0, extra = 0;
+        if (DialKzGetVariableFont(reinterpret_cast<DialKzRecord*>(window.GetReference()), name,
+                                  &font, &size, &style, &extra)) {
+            TextFont(font);
+            TextSize(size);
+            TextFace(style);
+        }
+    }
+    ~ObjectFontPort() {
+        if (fPort) {
+            TextFont(fFont);
+            TextSize(fSize);
+            TextFace(fFace);
+        }
+        SetPort(fSaved);
+    }
+    ObjectFontPort(const ObjectFontPort&) = delete;
+    ObjectFontPort& operator=(const ObjectFontPort&) = delete;
+
+private:
+    GrafPtr fSaved = nullptr;
+    CGrafPtr fPort = nullptr;
+    int16_t fFont = 0;
+    int16_t fSize = 0;
+    Style fFace = 0;
+};
 
 // The dialog's name of an object hit.
 std::string NameOf(const VString& name) {
@@ -186,7 +228,10 @@ void ShowDataFileUsage(AMaintainDial& window) {
             char path[256] = {0};
             std::memcpy(path, full + 1, full[0]);
             Str255 shown = {0};
-            ShortenPathToWidth(path, width, shown);
+            {
+                ObjectFontPort measure(window, "vDataSeg");
+                ShortenPathToWidth(path, width, shown);
+            }
             window.SetArrayStringFromPString("vDataSeg", n, shown);
             window.SetArrayLong("vDataSize", n, s->fEnd / 1024);
         }
@@ -225,7 +270,9 @@ void ShowStructureUsage(AMaintainDial& window) {
         FileSpecToPathText(full, &db->fStructureSpec);
         char path[256] = {0};
         std::memcpy(path, full + 1, full[0]);
-        ShortenPathToWidth(path, ObjectWidth(window, "vStructure"), shown);
+        const int16_t width = ObjectWidth(window, "vStructure");
+        ObjectFontPort measure(window, "vStructure");
+        ShortenPathToWidth(path, width, shown);
     }
     window.SetStringFromPString("vStructure", shown);
     int32_t data = 0, map = 0, total = 0;
