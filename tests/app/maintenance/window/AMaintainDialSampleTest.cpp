@@ -8,6 +8,7 @@
 #include <kzmac/Test.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Bytes.h"
@@ -36,6 +37,7 @@
 #include "shell/lifecycle/Quit.h"
 #include "shell/lifecycle/ShellStructureOpen.h"
 #include "shell/processes/AccessProcesses.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/StorageScheduling.h"
 #include "storage/cache/CacheFlush.h"
@@ -44,6 +46,7 @@
 #include "storage/records/RecordLoading.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/services/StorageServices.h"
 #include "toolbox/system/EngineCallback.h"
 #include "ui/VEngine.h"
 
@@ -104,72 +107,88 @@ protected:
         DisposeSwapTemplates();
         DialKzFixture::TearDown();
     }
+    // kzsample into the folder, then the sample opened in a process of its own, the window
+    // opened on it, body run on the window, the window closed and the sample closed.
+    void OnSample(const std::function<void(AMaintainDial&, DatabaseOpenState&)>& body) {
+        kztest::ProgramRun run;
+        run.program = KZ_SAMPLE_PROGRAM;
+        run.args = {fSample.Path(), "--records", "40"};
+        run.timeLimitSeconds = 120;
+        const kztest::ProgramResult made = kztest::RunProgram(run);
+        ASSERT_EQ(0, made.status) << made.err;
+        FSSpec spec;
+        ASSERT_EQ(noErr, SampleFileSpec(fSample.Path(), kSampleStructureName, &spec));
+        bool done = false;
+        const int16_t process = kztest::StartScriptedProcess(
+            "sample",
+            [&] {
+                DatabaseOpenState state;
+                InitDatabaseOpenState(state);
+                SetOpenDatabase(&state);
+                SetOpenDataFile(&state.fData);
+                OpenStructure(state, spec);
+                gDatabaseOpen = state.fDatabaseOpen;
+                EXPECT_TRUE(state.fDatabaseOpen) << gLastError;
+                if (state.fDatabaseOpen) {
+                    SetOpenDataFile(&state.fData);
+                    MaintenanceContext context;
+                    auto* window = new AMaintainDial(nullptr, context);
+                    EXPECT_TRUE(window->OpenModeless(0, false));
+                    body(*window, state);
+                    window->CloseModeless(0);
+                    for (int16_t t = 1; t <= state.fTableCount; ++t)
+                        if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
+                    FlushDatabaseCache(state.fData, true);
+                }
+                gDatabaseOpen = false;
+                SetOpenDataFile(nullptr);
+                CloseStructure(state);
+                SetOpenDatabase(nullptr);
+                done = true;
+                return false;
+            },
+            1, 1 << 20);
+        ASSERT_NE(0, process);
+        kztest::RunPassesUntil([&] { return done; }, 100000);
+        ASSERT_TRUE(done);
+    }
+    static DialKzRecord* RecordOf(AMaintainDial& window) {
+        return reinterpret_cast<DialKzRecord*>(window.GetReference());
+    }
+    static void Hit(AMaintainDial& window, const char* object) {
+        VStr<255> name;
+        name.FromMacCString(object);
+        window.ObjectHit(name, window.GetCurrentPage());
+    }
+    static std::string StreamOf(AMaintainDial& window) {
+        Handle s = window.Report()->fStream;
+        return std::string(*s, size_t(GetHandleSize(s)));
+    }
+
     kztest::TempFolder fSample{"window-sample"};
     VEngine* fEngine = nullptr;
 };
 
 TEST_F(MaintainDialSampleTest, CheckingTheSampleWritesTheReportAndStampsTheCheck) {
-    kztest::ProgramRun run;
-    run.program = KZ_SAMPLE_PROGRAM;
-    run.args = {fSample.Path(), "--records", "40"};
-    run.timeLimitSeconds = 120;
-    const kztest::ProgramResult made = kztest::RunProgram(run);
-    ASSERT_EQ(0, made.status) << made.err;
-    FSSpec spec;
-    ASSERT_EQ(noErr, SampleFileSpec(fSample.Path(), kSampleStructureName, &spec));
-
-    std::string stream, shown, heading;
+    std::string stream, shown;
     int16_t day = 0, month = 0, year = 0, shownDay = -1, shownMonth = -1, shownYear = -1;
     int16_t pageAfter = 0;
     int32_t segments = 0, sampleSegments = -1;
-    bool done = false;
-    const int16_t process = kztest::StartScriptedProcess(
-        "sample",
-        [&] {
-            DatabaseOpenState state;
-            InitDatabaseOpenState(state);
-            SetOpenDatabase(&state);
-            SetOpenDataFile(&state.fData);
-            OpenStructure(state, spec);
-            gDatabaseOpen = state.fDatabaseOpen;
-            EXPECT_TRUE(state.fDatabaseOpen) << gLastError;
-            if (state.fDatabaseOpen) {
-                SetOpenDataFile(&state.fData);
-                MaintenanceContext context;
-                auto* window = new AMaintainDial(nullptr, context);
-                EXPECT_TRUE(window->OpenModeless(0, false));
-                auto* record = reinterpret_cast<DialKzRecord*>(window->GetReference());
-                segments = DialKzGetArraySize(record, "vDataSeg");
-                sampleSegments = DataSegmentCount(state.fData);
-                window->GotoPage(4);
-                VStr<255> name;
-                name.FromMacCString("bCheckAll");
-                window->ObjectHit(name, 4);
-                pageAfter = window->GetCurrentPage();
-                Handle s = window->Report()->fStream;
-                stream.assign(*s, size_t(GetHandleSize(s)));
-                if (Handle t = DialKzGetText(record, "vReport")) {
-                    shown.assign(*t, size_t(GetHandleSize(t)));
-                    DisposeHandle(t);
-                }
-                GetOperationDate(kStampVerify, &day, &month, &year);
-                DialKzGetDate(record, "vLastDCheck", &shownDay, &shownMonth, &shownYear);
-                window->CloseModeless(0);
-                for (int16_t t = 1; t <= state.fTableCount; ++t)
-                    if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
-                FlushDatabaseCache(state.fData, true);
-            }
-            gDatabaseOpen = false;
-            SetOpenDataFile(nullptr);
-            CloseStructure(state);
-            SetOpenDatabase(nullptr);
-            done = true;
-            return false;
-        },
-        1, 1 << 20);
-    ASSERT_NE(0, process);
-    kztest::RunPassesUntil([&] { return done; }, 100000);
-    ASSERT_TRUE(done);
+    ASSERT_NO_FATAL_FAILURE(OnSample([&](AMaintainDial& window, DatabaseOpenState& state) {
+        DialKzRecord* record = RecordOf(window);
+        segments = DialKzGetArraySize(record, "vDataSeg");
+        sampleSegments = DataSegmentCount(state.fData);
+        window.GotoPage(4);
+        Hit(window, "bCheckAll");
+        pageAfter = window.GetCurrentPage();
+        stream = StreamOf(window);
+        if (Handle t = DialKzGetText(record, "vReport")) {
+            shown.assign(*t, size_t(GetHandleSize(t)));
+            DisposeHandle(t);
+        }
+        GetOperationDate(kStampVerify, &day, &month, &year);
+        DialKzGetDate(record, "vLastDCheck", &shownDay, &shownMonth, &shownYear);
+    }));
     // Every segment of the sample is listed.
     EXPECT_GE(sampleSegments, 1);
     EXPECT_EQ(segments, sampleSegments);
@@ -183,6 +202,32 @@ TEST_F(MaintainDialSampleTest, CheckingTheSampleWritesTheReportAndStampsTheCheck
     EXPECT_EQ(shownDay, day);
     EXPECT_EQ(shownMonth, month);
     EXPECT_EQ(shownYear, year);
+}
+
+// The thermometer's stop button held down: the check's first loop asks what to stop.
+class AlwaysStopped final : public IStorageProgressServices {
+public:
+    AlwaysStopped() { SetStorageProgressServices(this); }
+    ~AlwaysStopped() { SetStorageProgressServices(nullptr); }
+    bool ProgressIsStopped() override { return true; }
+};
+
+TEST_F(MaintainDialSampleTest, AStoppedCheckEndsItsReportWithTheStopLine) {
+    std::string stream;
+    ASSERT_NO_FATAL_FAILURE(OnSample([&](AMaintainDial& window, DatabaseOpenState&) {
+        {
+            AlwaysStopped stopped;
+            Hit(window, "bCheckAll");
+        }
+        gStopRequest = 0;
+        stream = StreamOf(window);
+    }));
+    const std::string heading =
+        Item(kMaintenanceWindowTexts, 9) + Item(kMaintenanceWindowTexts, 16) + "\r";
+    const std::string last = Item(kMaintenanceWindowTexts, 39) + "\r";
+    ASSERT_GE(stream.size(), heading.size() + last.size()) << stream;
+    EXPECT_EQ(stream.substr(0, heading.size()), heading);
+    EXPECT_EQ(stream.substr(stream.size() - last.size()), last);
 }
 
 } // namespace

@@ -627,6 +627,21 @@ TEST_F(MaintainDialTest, CheckingEverythingWritesTheReportAndStampsTheDate) {
     EXPECT_EQ(fDialog->GetCurrentPage(), 4);
 }
 
+TEST_F(MaintainDialTest, TheRepairByCompactionReportsUnderItsHeading) {
+    ASSERT_NO_FATAL_FAILURE(OpenData());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    DialKzGotoPage(Record(), 4);
+    Hit("bRepairTAG");
+    const std::string stream(*fDialog->Report()->fStream,
+                             size_t(GetHandleSize(fDialog->Report()->fStream)));
+    const std::string heading = Item(11) + Item(17) + "\r";
+    ASSERT_GT(stream.size(), heading.size()) << "the recovery's closing text follows";
+    EXPECT_EQ(stream.substr(0, heading.size()), heading);
+    EXPECT_EQ(Text("vReport"), stream);
+    EXPECT_EQ(fDialog->Report()->fSavedPage, 4);
+    EXPECT_EQ(fDialog->GetCurrentPage(), kMaintenanceReportPage);
+}
+
 TEST_F(MaintainDialTest, ALongReportShowsItsFirstWholeLines) {
     ASSERT_NO_FATAL_FAILURE(OpenData());
     ASSERT_NO_FATAL_FAILURE(Open());
