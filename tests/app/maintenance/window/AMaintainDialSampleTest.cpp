@@ -1,7 +1,8 @@
 // The maintenance window over the sample database that kzsample makes, opened as the
 // application opens it (in a process of its own, the structure, its data file, a user): its
 // check of every record and index writes the heading and the engine's closing text into the
-// report, stamps the check's date in the data file's companion and shows it in the history.
+// report, stamps the check's date in the data file's companion and shows it in the history; a
+// check the user stops ends its report with the stop line.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>

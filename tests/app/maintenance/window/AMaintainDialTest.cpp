@@ -627,6 +627,20 @@ TEST_F(MaintainDialTest, CheckingEverythingWritesTheReportAndStampsTheDate) {
     EXPECT_EQ(fDialog->GetCurrentPage(), 4);
 }
 
+// A selection dialog that ends without acceptance (or a database without index) ends the click:
+// nothing runs and no report comes up.
+TEST_F(MaintainDialTest, ACancelledSelectionRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenData());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    DialKzGotoPage(Record(), 4);
+    for (const char* object : {"bCheckT", "bRepairT", "bCheckX", "bRepairX"}) {
+        SCOPED_TRACE(object);
+        Hit(object);
+        EXPECT_EQ(GetHandleSize(fDialog->Report()->fStream), 0);
+        EXPECT_EQ(fDialog->GetCurrentPage(), 4);
+    }
+}
+
 TEST_F(MaintainDialTest, TheRepairByCompactionReportsUnderItsHeading) {
     ASSERT_NO_FATAL_FAILURE(OpenData());
     ASSERT_NO_FATAL_FAILURE(Open());
