@@ -1,9 +1,11 @@
 #include "dbfiles/CompiledStructure.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
 
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -27,4 +29,19 @@ int16_t DetectCompiledStructure(int16_t fileRef) {
 
 bool IsCompiledStructure() {
     return DetectCompiledStructure(PseudoCurResFile()) == kStructureCompiledOnly;
+}
+
+bool IncrementCompileCounter(int16_t fileRef) {
+    CPseudoResFile* file = PseudoFindResFile(fileRef);
+    if (!file || file->IsReadOnly()) return false;
+    uint32_t count = 0;
+    if (file->GetResourceSize(kCompileCounterType, kCompileCounterId) >= 4) {
+        Handle old = file->ReadResourceCopy(kCompileCounterType, kCompileCounterId, nullptr);
+        if (old && GetHandleSize(old) >= 4) count = LoadU32BE(*old);
+        if (old) DisposeHandle(old);
+    }
+    uint8_t bytes[4];
+    Store32BE(bytes, count + 1);
+    return file->AddResourceFromData(bytes, 4, kCompileCounterType, kCompileCounterId, 0) &&
+           file->Update();
 }

@@ -18,3 +18,11 @@ constexpr int16_t kStructureCompiledWithMethods = 2;
 int16_t DetectCompiledStructure(int16_t fileRef);
 // DetectCompiledStructure of the current pseudo resource file is 1.
 bool IsCompiledStructure();
+
+// The structure's counter that marks a change of its compiled state: 4 bytes, big-endian.
+constexpr uint32_t kCompileCounterType = 0x636F6D70; // 'comp'
+constexpr int16_t kCompileCounterId = 0;
+// Adds one to the counter of the pseudo resource file (made at 0 when missing or shorter than 4
+// bytes) and writes the file's map at once; false when it cannot be stored or written. Nothing
+// changes for a number that names no file or a file open for reading only.
+bool IncrementCompileCounter(int16_t fileRef);

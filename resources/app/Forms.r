@@ -24,3 +24,4 @@ resource 'FOKz' 8160 "FDSelectTable" purgeable { file "FDSelectTable.fokz" }
 resource 'FOKz' 8161 "FDSelectIndex" purgeable { file "FDSelectIndex.fokz" }
 resource 'FOKz' 8162 "FDPreferences" purgeable { file "FDPreferences.fokz" }
 resource 'FOKz' 8163 "FDStop" purgeable { file "FDStop.fokz" }
+resource 'FOKz' 8050 "FDOtherOps" purgeable { file "FDOtherOps.fokz" }

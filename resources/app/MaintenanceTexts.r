@@ -397,10 +397,10 @@ resource 'STR#' 8012 "Maintenance window" purgeable {
         "Maintenance"   # 32
         "Report"   # 33
         "This segment is full."   # 34
-        "Less than 75 % of the data file is used: compacting it would gain space."   # 35
-        "The data file does not need to be compacted."   # 36
-        "Less than 75 % of the structure is used: compacting it would gain space."   # 37
-        "The structure does not need to be compacted."   # 38
+        "Compacting the data file would gain space."   # 35
+        "The data file needs no compaction."   # 36
+        "Compacting the structure would gain space."   # 37
+        "The structure needs no compaction."   # 38
         "The operation was stopped by the user."   # 39
     }
 }

@@ -1,0 +1,234 @@
+// The maintenance window over the sample database that kzsample makes, opened as the
+// application opens it (in a process of its own, the structure, its data file, a user): its
+// check of every record and index writes the heading and the engine's closing text into the
+// report, stamps the check's date in the data file's companion and shows it in the history; a
+// check the user stops ends its report with the stop line.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "Bytes.h"
+#include "DialKzFixture.h"
+#include "PascalStrings.h"
+#include "ProgramRun.h"
+#include "SampleDatabase.h"
+#include "access/AccessProcessState.h"
+#include "access/DbFilesSecurity.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/StructureOpen.h"
+#include "dialogs/DialKzArrays.h"
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzSelectorServices.h"
+#include "dialogs/DialKzVariables.h"
+#include "dialogs/FormListServices.h"
+#include "dialogs/HierLists.h"
+#include "maintenance/engine/DataCheck.h"
+#include "maintenance/window/AMaintainDial.h"
+#include "maintenance/window/DamageRegisters.h"
+#include "pluginhost/DispatchExternCall.h"
+#include "shell/globals/AppState.h"
+#include "shell/globals/ConfirmMessages.h"
+#include "shell/helpers/IndexTextServices.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/ShellStructureOpen.h"
+#include "shell/processes/AccessProcesses.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/processes/StorageScheduling.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/file/SwapTemplates.h"
+#include "storage/records/RecordLoading.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/services/StorageServices.h"
+#include "toolbox/system/EngineCallback.h"
+#include "ui/VEngine.h"
+
+namespace {
+
+using kztest::PascalText;
+
+std::string Item(int16_t list, int16_t item) {
+    Str255 text = {0};
+    GetIndStringCached(text, list, item);
+    return PascalText(text);
+}
+
+class MaintainDialSampleTest : public kztest::DialKzFixture {
+protected:
+    void SetUp() override {
+        // The application's resources: the texts, the character sets and the templates' keywords.
+        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
+        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        DialKzFixture::SetUp();
+        const std::string templates =
+            kztest::ReadFileText(std::string(KZ_EXTENSIONS_DIR) + "/ByteSwap.txt");
+        ASSERT_EQ(noErr, LoadSwapTemplatesFromText(templates.data(), templates.size()));
+        InstallStorageProcessServices();
+        InstallAccessProcessServices();
+        InstallShellDbFilesServices();
+        InstallDbFilesSecurity();
+        InstallShellStructureOpen();
+        InstallIndexTextServices();
+        InstallAccessStorageServices();
+        InstallDialKzSelectorServices();
+        InstallFormListServices();
+        InstallFormChoiceLists();
+        InstallDamageRegisterServices();
+        fEngine = new VEngine(DispatchExternCall);
+        // The sample opens in a process of its own, which the scheduler runs.
+        gNoSwitch = false;
+    }
+    void TearDown() override {
+        gShuttingDown = true;
+        gCacheProcessMayEnd = true;
+        kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 10000);
+        gShuttingDown = false;
+        gCacheProcessMayEnd = false;
+        delete fEngine;
+        EngineCallback = nullptr;
+        RemoveDamageRegisterServices();
+        RemoveFormChoiceLists();
+        RemoveFormListServices();
+        RemoveDialKzSelectorServices();
+        RemoveAccessStorageServices();
+        RemoveIndexTextServices();
+        RemoveShellStructureOpen();
+        RemoveDbFilesSecurity();
+        RemoveShellDbFilesServices();
+        RemoveAccessProcessServices();
+        RemoveStorageProcessServices();
+        DisposeSwapTemplates();
+        DialKzFixture::TearDown();
+    }
+    // kzsample into the folder, then the sample opened in a process of its own, the window
+    // opened on it, body run on the window, the window closed and the sample closed.
+    void OnSample(const std::function<void(AMaintainDial&, DatabaseOpenState&)>& body) {
+        kztest::ProgramRun run;
+        run.program = KZ_SAMPLE_PROGRAM;
+        run.args = {fSample.Path(), "--records", "40"};
+        run.timeLimitSeconds = 120;
+        const kztest::ProgramResult made = kztest::RunProgram(run);
+        ASSERT_EQ(0, made.status) << made.err;
+        FSSpec spec;
+        ASSERT_EQ(noErr, SampleFileSpec(fSample.Path(), kSampleStructureName, &spec));
+        bool done = false;
+        const int16_t process = kztest::StartScriptedProcess(
+            "sample",
+            [&] {
+                DatabaseOpenState state;
+                InitDatabaseOpenState(state);
+                SetOpenDatabase(&state);
+                SetOpenDataFile(&state.fData);
+                OpenStructure(state, spec);
+                gDatabaseOpen = state.fDatabaseOpen;
+                EXPECT_TRUE(state.fDatabaseOpen) << gLastError;
+                if (state.fDatabaseOpen) {
+                    SetOpenDataFile(&state.fData);
+                    MaintenanceContext context;
+                    auto* window = new AMaintainDial(nullptr, context);
+                    EXPECT_TRUE(window->OpenModeless(0, false));
+                    body(*window, state);
+                    window->CloseModeless(0);
+                    for (int16_t t = 1; t <= state.fTableCount; ++t)
+                        if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
+                    FlushDatabaseCache(state.fData, true);
+                }
+                gDatabaseOpen = false;
+                SetOpenDataFile(nullptr);
+                CloseStructure(state);
+                SetOpenDatabase(nullptr);
+                done = true;
+                return false;
+            },
+            1, 1 << 20);
+        ASSERT_NE(0, process);
+        kztest::RunPassesUntil([&] { return done; }, 100000);
+        ASSERT_TRUE(done);
+    }
+    static DialKzRecord* RecordOf(AMaintainDial& window) {
+        return reinterpret_cast<DialKzRecord*>(window.GetReference());
+    }
+    static void Hit(AMaintainDial& window, const char* object) {
+        VStr<255> name;
+        name.FromMacCString(object);
+        window.ObjectHit(name, window.GetCurrentPage());
+    }
+    static std::string StreamOf(AMaintainDial& window) {
+        Handle s = window.Report()->fStream;
+        return std::string(*s, size_t(GetHandleSize(s)));
+    }
+
+    kztest::TempFolder fSample{"window-sample"};
+    VEngine* fEngine = nullptr;
+};
+
+TEST_F(MaintainDialSampleTest, CheckingTheSampleWritesTheReportAndStampsTheCheck) {
+    std::string stream, shown;
+    int16_t day = 0, month = 0, year = 0, shownDay = -1, shownMonth = -1, shownYear = -1;
+    int16_t pageAfter = 0;
+    int32_t segments = 0, sampleSegments = -1;
+    ASSERT_NO_FATAL_FAILURE(OnSample([&](AMaintainDial& window, DatabaseOpenState& state) {
+        DialKzRecord* record = RecordOf(window);
+        segments = DialKzGetArraySize(record, "vDataSeg");
+        sampleSegments = DataSegmentCount(state.fData);
+        window.GotoPage(4);
+        Hit(window, "bCheckAll");
+        pageAfter = window.GetCurrentPage();
+        stream = StreamOf(window);
+        if (Handle t = DialKzGetText(record, "vReport")) {
+            shown.assign(*t, size_t(GetHandleSize(t)));
+            DisposeHandle(t);
+        }
+        GetOperationDate(kStampVerify, &day, &month, &year);
+        DialKzGetDate(record, "vLastDCheck", &shownDay, &shownMonth, &shownYear);
+    }));
+    // Every segment of the sample is listed.
+    EXPECT_GE(sampleSegments, 1);
+    EXPECT_EQ(segments, sampleSegments);
+    EXPECT_EQ(pageAfter, kMaintenanceReportPage);
+    const std::string expected = Item(kMaintenanceWindowTexts, 9) +
+                                 Item(kMaintenanceWindowTexts, 16) + "\r" +
+                                 Item(kCheckResultTexts, kResultClean) + "\r";
+    EXPECT_EQ(stream, expected);
+    EXPECT_EQ(shown, expected);
+    EXPECT_GT(year, 0);
+    EXPECT_EQ(shownDay, day);
+    EXPECT_EQ(shownMonth, month);
+    EXPECT_EQ(shownYear, year);
+}
+
+// The thermometer's stop button held down: the check's first loop asks what to stop.
+class AlwaysStopped final : public IStorageProgressServices {
+public:
+    AlwaysStopped() { SetStorageProgressServices(this); }
+    ~AlwaysStopped() { SetStorageProgressServices(nullptr); }
+    bool ProgressIsStopped() override { return true; }
+};
+
+TEST_F(MaintainDialSampleTest, AStoppedCheckEndsItsReportWithTheStopLine) {
+    std::string stream;
+    ASSERT_NO_FATAL_FAILURE(OnSample([&](AMaintainDial& window, DatabaseOpenState&) {
+        {
+            AlwaysStopped stopped;
+            Hit(window, "bCheckAll");
+        }
+        gStopRequest = 0;
+        stream = StreamOf(window);
+    }));
+    const std::string heading =
+        Item(kMaintenanceWindowTexts, 9) + Item(kMaintenanceWindowTexts, 16) + "\r";
+    const std::string last = Item(kMaintenanceWindowTexts, 39) + "\r";
+    ASSERT_GE(stream.size(), heading.size() + last.size()) << stream;
+    EXPECT_EQ(stream.substr(0, heading.size()), heading);
+    EXPECT_EQ(stream.substr(stream.size() - last.size()), last);
+}
+
+} // namespace
