@@ -16,3 +16,7 @@ resource 'FOKz' 8033 "RIndex" purgeable { file "RIndex.fokz" }
 resource 'FOKz' 8034 "ConvertConfirm" purgeable { file "ConvertConfirm.fokz" }
 resource 'FOKz' 8035 "ConvertDatafile" purgeable { file "ConvertDatafile.fokz" }
 resource 'FOKz' 8036 "ToolsSortTable" purgeable { file "ToolsSortTable.fokz" }
+resource 'FOKz' 8090 "ErrorAction" purgeable { file "ErrorAction.fokz" }
+resource 'FOKz' 8091 "ErrorAction1" purgeable { file "ErrorAction1.fokz" }
+resource 'FOKz' 8092 "ErrorRuntime" purgeable { file "ErrorRuntime.fokz" }
+resource 'FOKz' 8093 "ErrorRuntime1" purgeable { file "ErrorRuntime1.fokz" }
