@@ -37,28 +37,6 @@ void CopyP(unsigned char* to, ConstStr255Param from) {
     if (from) std::memcpy(to, from, size_t(from[0]) + 1);
 }
 
-void AppendP(unsigned char* to, ConstStr255Param text) {
-    if (!text) return;
-    const size_t room = 255 - to[0];
-    const size_t n = text[0] < room ? text[0] : room;
-    std::memcpy(to + 1 + to[0], text + 1, n);
-    to[0] = static_cast<unsigned char>(to[0] + n);
-}
-
-// An error alert whose detail names a file.
-void FileErrorAlert(int16_t item, OSErr err, ConstStr255Param name) {
-    SetEngineError(err);
-    if (AlertsEnabled()) {
-        Str255 message = {0}, detail = {0}, before = {0};
-        GetIndStringCached(message, kAlertMessages, item);
-        GetIndStringCached(before, kAlertDetails, kDetailBeforeName);
-        AppendP(detail, before);
-        AppendP(detail, name);
-        ErrorAlert(message, detail, nullptr, err);
-    }
-    SetEngineError(err);
-}
-
 // A built-in dialog of the database files over a dialog of the engine.
 class DialKzSession final : public IDbFilesDialogSession {
 public:
@@ -145,11 +123,18 @@ class DialogsForDatabaseFiles final : public IDbFilesDialogs {
 public:
     void Alert(ConstStr255Param text) override { AlertMessage(text); }
     bool AskYesNo(ConstStr255Param text) override { return ConfirmMessage(nullptr, text); }
+    // The database files expect err as the engine's last error after each of these.
     void ErrorAlertStructure(int16_t item, OSErr err, ConstStr255Param name) override {
-        FileErrorAlert(item, err, name);
+        ::ErrorAlertStructure(item, err, name);
+        SetEngineError(err);
+    }
+    void ErrorAlertMessage(int16_t item, OSErr err) override {
+        ::ErrorAlertMessage(item, err);
+        SetEngineError(err);
     }
     void ErrorAlertNamed(int16_t item, OSErr err, ConstStr255Param name) override {
-        FileErrorAlert(item, err, name);
+        ::ErrorAlertNamed(item, err, name);
+        SetEngineError(err);
     }
     FileDialogAnswer GetFileDialog(OSType kind, ConstStr255Param prompt, ConstStr255Param,
                                    FSSpec* out) override {

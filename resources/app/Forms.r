@@ -25,3 +25,7 @@ resource 'FOKz' 8161 "FDSelectIndex" purgeable { file "FDSelectIndex.fokz" }
 resource 'FOKz' 8162 "FDPreferences" purgeable { file "FDPreferences.fokz" }
 resource 'FOKz' 8163 "FDStop" purgeable { file "FDStop.fokz" }
 resource 'FOKz' 8050 "FDOtherOps" purgeable { file "FDOtherOps.fokz" }
+resource 'FOKz' 8090 "ErrorAction" purgeable { file "ErrorAction.fokz" }
+resource 'FOKz' 8091 "ErrorAction1" purgeable { file "ErrorAction1.fokz" }
+resource 'FOKz' 8092 "ErrorRuntime" purgeable { file "ErrorRuntime.fokz" }
+resource 'FOKz' 8093 "ErrorRuntime1" purgeable { file "ErrorRuntime1.fokz" }

@@ -60,19 +60,108 @@ resource 'STR#' 80 "Memory" purgeable {
     }
 }
 
-# The system checks of the start-up: items 65 and 66 (Carbon too old), 80 and 81 (system too
-# old, on other systems and on Mac OS X).
+# The explanations of error numbers (item 1: the prefix of a number the list does not explain;
+# the others by the alerts' table) and the system checks of the start-up: items 65 and 66
+# (Carbon too old), 80 and 81 (system too old, on other systems and on Mac OS X).
 resource 'STR#' 90 "System requirements" purgeable {
     strings {
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "" "" "" ""
-        "KzMender needs a newer version of Carbon."                             # 65
-        "Install the system software update that brings Carbon 1.4 or later."  # 66
-        "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "KzMender needs Mac OS 10.2 or later."                                  # 80
-        "KzMender needs Mac OS X 10.2 or later."                                # 81
+        "Error "                                                            # 1
+        "The directory is full."                                            # 2
+        "The disk is full."                                                 # 3
+        "An input or output error occurred."                                # 4
+        "The name is not valid."                                            # 5
+        "The end of the file was reached."                                  # 6
+        "The position is before the start of the file."                     # 7
+        "Too many files are open."                                          # 8
+        "The file was not found."                                           # 9
+        "The disk is locked."                                               # 10
+        "The file is locked."                                               # 11
+        "The file is already open."                                         # 12
+        "A file of that name already exists."                               # 13
+        "The table is full."                                                # 14
+        "There is no room left in the data file."                           # 15
+        "The index page number is out of range."                            # 16
+        "The record number is out of range."                                # 17
+        "The table number is out of range."                                 # 18
+        "The field number is out of range."                                 # 19
+        ""                                                                  # 20
+        "The driver cannot answer the request."                             # 21
+        "The input or output request was stopped."                          # 22
+        "There is not enough memory."                                       # 23
+        "The user cancelled the operation."                                 # 24
+        "The connection to the printer was lost."                           # 25
+        "The printer could not be found."                                   # 26
+        "The printer is busy."                                              # 27
+        "The printer did not answer."                                       # 28
+        "The record is locked by another process."                          # 29
+        "The record was deleted by another process."                        # 30
+        "The record is not loaded."                                         # 31
+        "The selection is empty."                                           # 32
+        "The structure file cannot be used."                                # 33
+        "The data file is damaged: an index page cannot be read."           # 34
+        "The data file is damaged: an index page is not valid."             # 35
+        "The data file is damaged: a record is not valid."                  # 36
+        "The data file is damaged: a record address is not valid."          # 37
+        "The data file is damaged: an index page address is not valid."     # 38
+        "The transaction was cancelled."                                    # 39
+        "The transaction could not be validated."                           # 40
+        "The record is in use in a transaction."                            # 41
+        "There are too many transactions."                                  # 42
+        "The field is not indexed."                                         # 43
+        "The index is in use."                                              # 44
+        "The data file is not open."                                        # 45
+        "The data file is open in read-only mode."                          # 46
+        "There is no sound hardware."                                       # 47
+        "The sound hardware is not sufficient."                             # 48
+        "The volume was not found."                                         # 49
+        "The file is not open."                                             # 50
+        "The file reference is not valid."                                  # 51
+        "Permission was denied."                                            # 52
+        "The folder was not found."                                         # 53
+        "The server volume was disconnected."                               # 54
+        "The segment file belongs to another data file."                    # 55
+        "The segment file holds another segment number."                    # 56
+        "The plug-in may not be used here."                                  # 57
+        "The segment's block size cannot be used."                          # 58
+        "The structure file is damaged."                                    # 59
+        "" "" "" "" ""                                                      # 60 to 64
+        "KzMender needs a newer version of Carbon."                         # 65
+        "Install the system software update that brings Carbon 1.4 or later."# 66
+        "" "" "" "" "" "" "" "" "" "" "" "" ""                              # 67 to 79
+        "KzMender needs Mac OS 10.2 or later."                              # 80
+        "KzMender needs Mac OS X 10.2 or later."                            # 81
+        ""                                                                  # 82
+        "The value is a duplicate in a unique field."                       # 83
+        "The mandatory field is empty."                                     # 84
+        "The value is outside the field's range."                           # 85
+        "The value is not in the field's choice list."                      # 86
+        "The related record was not found."                                 # 87
+        "The related record is in use."                                     # 88
+        "The field cannot be changed."                                      # 89
+        "The table cannot be changed."                                      # 90
+        "The record cannot be deleted: related records exist."              # 91
+        "The subrecord could not be loaded."                                # 92
+        "The subtable is damaged."                                          # 93
+        "The access right is missing."                                      # 94
+        "The password is not valid."                                        # 95
+        "The user is not known."                                            # 96
+        "The group is not known."                                           # 97
+        "The password tables are damaged."                                  # 98
+        "" ""                                                               # 99 to 100
+        "The method was not found."                                         # 101
+        "The form was not found."                                           # 102
+        "The table was not found."                                          # 103
+        "The field was not found."                                          # 104
+        "The variable was not found."                                       # 105
+        "The command is not valid here."                                    # 106
+        "The plug-in was not found."                                        # 107
+        ""                                                                  # 108
+        "The process could not be started."                                 # 109
+        "There are too many processes."                                     # 110
+        "The data file is damaged: an address table page cannot be read."   # 111
+        "The data file is damaged: the free record chain is broken."        # 112
+        "The data file is damaged: an index directory cannot be read."      # 113
+        "The operation is not allowed on a sorted table."                   # 114
     }
 }
 

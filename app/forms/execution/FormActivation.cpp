@@ -242,9 +242,11 @@ void HandleUpdate(FormHandlerState& state) {
     WindowRef const window = reinterpret_cast<WindowRef>(uintptr_t(event.message));
     if (!context || !window) return;
     if (window == context->window) {
-        BeginUpdate(window);
+        // The shell's bracket also takes the window off the pending updates, or the update would
+        // come back at every event.
+        BeginWindowUpdate(window);
         context->Draw(nullptr);
-        EndUpdate(window);
+        EndWindowUpdate(window);
         return;
     }
     IFormClipboardWindow& clipboard = FormClipboardWindow();

@@ -241,6 +241,13 @@ OSErr WriteSegmentTable(DataFileContext& db) {
         db.fHeader.fSegmentTable = at;
         db.fSegmentTableRoom = count;
         WriteHeaderAt0(db, &err);
+        // The header on disk may still name the old table: it stays, the new place goes.
+        if (err != noErr) {
+            db.fHeader.fSegmentTable = old;
+            db.fSegmentTableRoom = oldRoom;
+            FreeDataSpace(db, at, size);
+            return SetEngineError(err);
+        }
         if (old != kNoDataAddress && oldRoom > 0)
             FreeDataSpace(db, old, oldRoom * kSegmentTableEntrySize);
         db.fDataChanged = true;

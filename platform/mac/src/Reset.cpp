@@ -22,6 +22,9 @@ void ResetResourcesForTest();
 namespace hostinfo {
 void Reset();
 }
+namespace notifications {
+void Reset();
+}
 namespace tsm {
 void Reset();
 }
@@ -90,6 +93,7 @@ void ResetForTest() {
     ae::ResetForTest();
     // --- system information ---
     hostinfo::Reset();
+    notifications::Reset();
     tsm::Reset();
     // --- keyboard mapping file ---
     processes::ResetApplicationFile();

@@ -481,8 +481,8 @@ TEST_F(SampleRun, RefusalsShowTheirAlertAndEndTheRun) {
          ListText(kOpenAlertsList, kVersionRefusedItem), false},
         {"version byte 12", [](SampleRun&) { SetPrefs(kPrefsVersionAt, 12, false); },
          ListText(kOpenAlertsList, kOtherVersionItem), false},
-        {"the magic word 4443", [](SampleRun&) { SetPrefs(kPrefsMagicAt, 4443, true); }, "(-9989)",
-         false},
+        {"the magic word 4443", [](SampleRun&) { SetPrefs(kPrefsMagicAt, 4443, true); },
+         ListText(91, 1), false},
     };
     size_t opened = 0;
     for (const Case& c : cases) {

@@ -489,6 +489,26 @@ TEST_F(OpenNewFile, ASegmentTableNotPlacedGetsSpaceInSegmentOne) {
     DisposeSegmentBitmaps(fOpen.db);
 }
 
+// The header that would name the new place cannot be written: the table keeps its old place, in
+// memory as on disk, and the new place is given back.
+TEST_F(OpenNewFile, ASegmentTableWhoseHeaderFailsKeepsItsOldPlace) {
+    Make(true);
+    fOpen.db.fHeader.fSegmentTable = kNoDataAddress;
+    const Bytes before = FileBytes();
+    // Twice: the write is retried once.
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 16, 2);
+    EXPECT_EQ(WriteSegmentTable(fOpen.db), ioErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(fOpen.db.fHeader.fSegmentTable, kNoDataAddress);
+    EXPECT_TRUE(IsRangeFree(fOpen.db, 18048, 384));
+    const Bytes after = FileBytes();
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + 64), Bytes(before.begin(), before.begin() + 64));
+    // Once the file can be written the table is placed as usual.
+    EXPECT_EQ(WriteSegmentTable(fOpen.db), noErr);
+    EXPECT_EQ(fOpen.db.fHeader.fSegmentTable, 18048);
+    DisposeSegmentBitmaps(fOpen.db);
+}
+
 TEST_F(OpenNewFile, WalkerNamesTheBrokenRule) {
     Make(true);
     DataFileRuleBreak broken;

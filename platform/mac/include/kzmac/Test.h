@@ -341,6 +341,19 @@ void ClearWindowActivations();
 // The beeps since the reset.
 int Beeps();
 
+// Notification Manager: every installation since the reset (its text, mark, whether it asked
+// for the default sound and had a response procedure), the requests installed now, and the
+// user's answer, which runs the response procedure of each installed request in turn.
+struct NotificationRecord {
+    std::string text;
+    int16_t mark = 0;
+    bool sound = false;
+    bool response = false;
+};
+const std::vector<NotificationRecord>& Notifications();
+int32_t InstalledNotificationCount();
+void AnswerNotifications();
+
 // The identity seam (kzmac/PosixIdentity.h): a model of the process's user and group ids in
 // place of the system's. Calls that would change something are recorded instead, and so is
 // every file the File Manager and the Resource Manager open meanwhile; no id of the process and

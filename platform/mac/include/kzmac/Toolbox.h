@@ -43,6 +43,7 @@
 #include <kzmac/MachVM.h>
 #include <kzmac/Menus.h>
 #include <kzmac/Navigation.h>
+#include <kzmac/Notification.h>
 #include <kzmac/Palettes.h>
 #include <kzmac/PosixIdentity.h>
 #include <kzmac/Printing.h>
