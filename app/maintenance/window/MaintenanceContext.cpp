@@ -76,5 +76,6 @@ std::string ReportShownText(const MaintenanceReport& report) {
     size_t end = size_t(kReportCutLength);
     while (end > 0 && static_cast<uint8_t>(bytes[end - 1]) != kLogLineEnd)
         --end;
-    return std::string(bytes, end);
+    // A first line longer than that shows as much of it as fits.
+    return std::string(bytes, end ? end : size_t(kReportCutLength));
 }

@@ -26,7 +26,8 @@ TEST(MaintenanceReport, ItsLinesEndWithACarriageReturnAndItsFlagFollowsIt) {
     MaintenanceReport* report = NewMaintenanceReport(nullptr, 5, 1);
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(IsReportActive());
-    const unsigned char heading[] = "\x05" "Check";
+    const unsigned char heading[] = "\x05"
+                                    "Check";
     ReportAppendPString(report, heading);
     ReportAppendString(report, "of all records");
     ReportAppendString(report, std::string(40000, 'y'));
@@ -49,11 +50,11 @@ TEST(MaintenanceReport, ALongReportShowsItsWholeLinesWithin32000Bytes) {
         size_t shown;
     };
     const Row rows[] = {
-        {100, 9, 100},       // short: as it stands
-        {32000, 99, 32000},  // at the limit: as it stands
-        {32500, 99, 32000},  // between the limits: its whole lines (lines of 100 bytes)
-        {40000, 99, 32000},  // above the shown limit: the same
-        {40000, 149, 31950}, // lines of 150 bytes: the last whole one ends at 31,950
+        {100, 9, 100},         // short: as it stands
+        {32000, 99, 32000},    // at the limit: as it stands
+        {32500, 99, 32000},    // between the limits: its whole lines (lines of 100 bytes)
+        {40000, 99, 32000},    // above the shown limit: the same
+        {40000, 149, 31950},   // lines of 150 bytes: the last whole one ends at 31,950
         {40000, 39999, 32000}, // one line longer than the limit: as much as fits
     };
     for (const Row& row : rows) {
@@ -65,7 +66,9 @@ TEST(MaintenanceReport, ALongReportShowsItsWholeLinesWithin32000Bytes) {
         const std::string shown = ReportShownText(*report);
         EXPECT_EQ(shown.size(), row.shown);
         EXPECT_EQ(shown, text.substr(0, row.shown));
-        if (row.shown < row.size && row.width < 32000) EXPECT_EQ(shown.back(), '\r');
+        if (row.shown < row.size && row.width < 32000) {
+            EXPECT_EQ(shown.back(), '\r');
+        }
         DisposeMaintenanceReport(report);
     }
 }
