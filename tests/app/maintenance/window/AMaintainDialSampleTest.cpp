@@ -39,7 +39,6 @@
 #include "shell/lifecycle/Quit.h"
 #include "shell/lifecycle/ShellStructureOpen.h"
 #include "shell/processes/AccessProcesses.h"
-#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/StorageScheduling.h"
@@ -112,8 +111,9 @@ protected:
     }
     // kzsample into the folder, then the sample opened in a process of its own, the window
     // opened on it, body run on the window, the window closed and the sample closed. What the
-    // process reaches lives in the fixture, so that a process still running when the test
-    // fails (a dialog the test did not answer) ends in the tear-down over live objects.
+    // process reaches lives in the fixture: a process still running when the test has failed (a
+    // dialog nobody answered) ends in the tear-down over live objects, provided its body keeps
+    // what it sees in the fixture too.
     void OnSample(const std::function<void(AMaintainDial&, DatabaseOpenState&)>& body) {
         fBody = body;
         kztest::ProgramRun run;
@@ -166,13 +166,11 @@ protected:
         name.FromMacCString(object);
         window.ObjectHit(name, window.GetCurrentPage());
     }
-    // A press of the form's object, posted to the process whose dialog waits for it.
+    // A press of the form's object, on the dialog engine's own queue: the dialog that waits for
+    // it takes it in whichever process runs it.
     static void ScriptPressInProcess(const char* form, const char* object) {
-        DialKzSetEventPoster(PostToProcess);
+        DialKzSetEventPoster(nullptr);
         DialKzScriptPress(form, object);
-    }
-    static void PostToProcess(const EventRecord& event) {
-        PostMessageToProcess(event, GetCurrentProcessSlot());
     }
     static int ScriptedLeft(const char* form) {
         return int(DialKzCountScriptedPresses(kztest::PStr(form)));
