@@ -72,9 +72,11 @@ std::string ReportShownText(const MaintenanceReport& report) {
     // A dialog's text holds kReportCutLength bytes: a longer report shows its whole lines within
     // them rather than a line cut in two.
     if (size <= size_t(kReportCutLength)) return std::string(bytes, size);
-    // The whole lines that fit: up to and including the last CR within the cut length.
+    // The whole lines that fit: up to and including the last CR within the cut length. A first
+    // line longer than that shows as much of it as fits rather than nothing.
     size_t end = size_t(kReportCutLength);
     while (end > 0 && static_cast<uint8_t>(bytes[end - 1]) != kLogLineEnd)
         --end;
+    if (end == 0) end = size_t(kReportCutLength);
     return std::string(bytes, end);
 }
