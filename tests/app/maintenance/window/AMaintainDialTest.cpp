@@ -99,7 +99,7 @@ protected:
     }
 
     // A new native data file of `segments` segments with two tables, as the open database.
-    void OpenData(int32_t segments = 1) {
+    void OpenData(int32_t segments = 1, int32_t indexes = 0) {
         ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
         InitDatabaseOpenState(fState);
         const std::vector<std::string> paths =
@@ -107,6 +107,9 @@ protected:
         ASSERT_TRUE(kzstoragetest::LayOutNewFilesInto(fState.fData, paths, true));
         fDataOpen = true;
         ASSERT_TRUE(kzstoragetest::AddTables(fState.fData, 2));
+        if (indexes > 0) {
+            ASSERT_TRUE(kzstoragetest::AddIndexes(fState.fData, indexes));
+        }
         // On disk as the open finds it.
         ASSERT_EQ(noErr, kzstoragetest::WriteBack(fState.fData));
         kzstoragetest::CloseDataFiles(fState.fData);
@@ -735,6 +738,27 @@ TEST_F(MaintainDialTest, ACancelledSelectionRunsNothing) {
         EXPECT_EQ(fPresses.Left("FDSelectTable"), 0);
         EXPECT_EQ(GetHandleSize(fDialog->Report()->fStream), 0);
         EXPECT_EQ(fDialog->GetCurrentPage(), 4);
+    }
+}
+
+// With indexes the indexes' dialog opens; cancelled, or left with no index chosen (its OK then
+// does nothing), it runs nothing either.
+TEST_F(MaintainDialTest, ACancelledIndexSelectionRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenData(1, 2));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_TRUE(DialKzIsEnabled(Record(), "bCheckX"));
+    DialKzGotoPage(Record(), 4);
+    const std::vector<std::vector<std::string>> answers = {{"bCancel"},
+                                                           {"bNoTable", "bRepair", "bCancel"}};
+    for (const char* object : {"bCheckX", "bRepairX"}) {
+        for (const std::vector<std::string>& presses : answers) {
+            SCOPED_TRACE(std::string(object) + " " + presses.front());
+            fPresses.Press("FDSelectIndex", presses);
+            Hit(object);
+            EXPECT_EQ(fPresses.Left("FDSelectIndex"), 0);
+            EXPECT_EQ(GetHandleSize(fDialog->Report()->fStream), 0);
+            EXPECT_EQ(fDialog->GetCurrentPage(), 4);
+        }
     }
 }
 
