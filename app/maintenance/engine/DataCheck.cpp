@@ -345,6 +345,8 @@ struct Check {
     bool chainsBroken = false;
     bool stoppedAll = false;
     bool stopPhase = false;
+    // A phase was cut short: the run checked part of the file only, so it proves nothing sound.
+    bool phaseStopped = false;
     std::vector<TableTables> tables;
     std::vector<TableTables> indexes;
     // Buffered readers of the segments for the record blocks and index pages, and each
@@ -460,13 +462,16 @@ bool HandleStop(Check& c) {
     switch (MaintenanceWindowServices().AskStopOperation(c.request.fRepair)) {
     case kStopContinue:
         gStopRequest = 0;
-        c.outcome.fStopped = false;
+        c.outcome.fStopped = c.phaseStopped;
         return false;
     case kStopAll:
         c.stoppedAll = true;
         return true;
     default:
+        // The rest of this phase is left out and the next one runs without asking again.
+        gStopRequest = 0;
         c.stopPhase = true;
+        c.phaseStopped = true;
         return true;
     }
 }
@@ -1501,10 +1506,12 @@ void ActOnDamage(Check& c) {
         return;
     }
     Show(c, kResultRepaired);
-    MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(c.request));
+    // After a partial check what was not looked at may still be damaged: its registers stay
+    // and the file is not marked consistent.
+    if (!c.phaseStopped) MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(c.request));
     ApplyPendingRepairs(db, c.repairs, c.outcome);
     c.outcome.fIndexesRebuilt += RebuildFlaggedIndexes(db, c.rebuild);
-    MarkConsistent(db);
+    if (!c.phaseStopped) MarkConsistent(db);
 }
 
 } // namespace
@@ -1658,6 +1665,8 @@ DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& requ
             ShowStoppedAll();
         } else if (c.damage) {
             ActOnDamage(c);
+        } else if (c.phaseStopped) {
+            // Nothing found in what was checked: no verdict on the whole file.
         } else {
             MarkConsistent(db);
             Show(c, kResultClean);

@@ -911,6 +911,48 @@ TEST_F(DataCheck, TheStopDialogDecidesAsTable) {
     }
 }
 
+// The stop button pressed once, as a user presses it.
+class StoppedOnce final : public IStorageProgressServices {
+public:
+    StoppedOnce() { SetStorageProgressServices(this); }
+    ~StoppedOnce() { SetStorageProgressServices(nullptr); }
+    bool ProgressIsStopped() override {
+        const bool first = !fTaken;
+        fTaken = true;
+        return first;
+    }
+
+private:
+    bool fTaken = false;
+};
+
+// Stopping a phase leaves the rest of it out and goes on with the next one without asking again;
+// the run as a whole is stopped: it reports no verdict, keeps the registers and does not mark the
+// file consistent, even when the user lets a later question go on.
+TEST_F(DataCheck, AStoppedPhaseLeavesTheRunWithoutAVerdict) {
+    for (const bool repair : {false, true}) {
+        SCOPED_TRACE(repair ? "repair" : "check");
+        fAddresses.clear();
+        Make(true, 3);
+        Reopen();
+        Window window;
+        window.answer = kStopPhase;
+        DataCheckRequest request;
+        std::string lines;
+        {
+            StoppedOnce stopped;
+            lines = Run(repair, request);
+        }
+        EXPECT_EQ(window.asked, 1);
+        EXPECT_TRUE(fOutcome.fStopped);
+        EXPECT_FALSE(fOutcome.fStoppedAll);
+        EXPECT_EQ(fOutcome.fResult, 0);
+        EXPECT_EQ(window.cleared, 0);
+        EXPECT_EQ(fReportText.find(TextOf(kCheckResultTexts, kResultClean)), std::string::npos);
+        fOpen.Close();
+    }
+}
+
 // --- the recovery by record scan ---
 
 class Recovery : public DataCheck {
