@@ -445,6 +445,18 @@ public:
         // The call-back may have closed the dialog.
         if (Live(record)) SwapBack(record, table, compiled, modes);
     }
+    bool UpdateDialogWindow(saisierec* context, WindowRef window) override {
+        DialKzRecord* const record = DialogOf(context);
+        if (!record || !record->windowEventCallback || !window || WindowOf(record) != window)
+            return false;
+        // As the shell's event loop hands a modeless dialog its update.
+        EventRecord update{};
+        update.what = updateEvt;
+        update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
+        update.when = TickCount();
+        record->windowEventCallback(record, &update, nullptr);
+        return true;
+    }
 };
 
 // What the shell's event loop asks of the dialogs.
