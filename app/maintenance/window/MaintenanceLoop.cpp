@@ -309,6 +309,8 @@ void ShowMaintenancePage(int16_t item) {
         return;
     }
     if (item < kShowFirstPageItem || item > kShowLastPageItem || !gWindow) return;
+    // The report page hides the page list; the pages 1 to 4 show it again, as "bBack" does.
+    gWindow->ShowHideVariable("vTab", true);
     gWindow->GotoPage(int16_t(item - kShowFirstPageItem + 1));
 }
 
@@ -365,6 +367,10 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
             EndWindowUpdate(window);
         } else {
             DispatchMaintenanceWindowEvent(event, startFailed);
+            // A window no dialog draws (a thermometer kept hidden between runs) has its update
+            // emptied, or the update would come back at every event and the loop would take
+            // nothing else.
+            if (window && !DialKzFromWindow(window)) DiscardWindowUpdate(window);
         }
         break;
     }
