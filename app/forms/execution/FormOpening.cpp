@@ -129,7 +129,7 @@ saisierec* LiveContext(void* data) {
 void FormWindowUpdateCallback(WindowRef window, void* data) {
     saisierec* const context = LiveContext(data);
     if (!context) return;
-    // A modeless dialog's window is drawn with its own variables, whatever the running process
+    // A built-in dialog's window is drawn with its own variables, whatever the running process
     // works on now.
     if (context->GetDialogRecord() && FormEventDialogs().UpdateDialogWindow(context, window))
         return;

@@ -62,10 +62,8 @@ public:
     virtual bool HasDialogCallback(saisierec* context);
     virtual void CallDialogCallback(saisierec* context, ConstStr255Param objectName, int32_t event,
                                     bool modified);
-    // The update of a built-in dialog's window, drawn the way that dialog's own events go
-    // (between the switch to its variables and back): true when the dialog took it; false for a
-    // dialog that takes no events of its own (a modal one, drawn within its own step). Default:
-    // false.
+    // The update of a built-in dialog's window, drawn with that dialog's variables (a modeless
+    // one the way its own events go): true when the dialog took it. Default: false.
     virtual bool UpdateDialogWindow(saisierec* context, WindowRef window);
 
 protected:

@@ -270,8 +270,17 @@ bool StartMaintenanceCycle() {
         PseudoSetResLoad(load);
     }
     if (AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel)) {
-        context.fStartupAction = RunDamagesDialog(context);
-        if (context.fStartupAction == kStartupQuit) return false;
+        const int32_t action = RunDamagesDialog(context);
+        // The dialog notes a repair it ran in the context before it answers.
+        const bool repaired = context.fStartupAction == kStartupRepaired;
+        context.fStartupAction = action;
+        if (action == kStartupQuit) {
+            // Repairs that left nothing pending: the cycle starts again on the database still
+            // open, which is assessed anew.
+            if (repaired && !gShuttingDown && !InCommandLineCompaction())
+                return StartMaintenanceCycle();
+            return false;
+        }
     }
     if (InCommandLineCompaction()) {
         RunCommandLineCompactionCycle(context);

@@ -166,7 +166,7 @@ protected:
             ASSERT_EQ(noErr, kzstoragetest::OpenDataFiles(open, paths));
             int32_t size = 0;
             address = GetRecordAddress(open.db, *record, 1, &size);
-            while (address <= 0 && *record < 1000)
+            while (address <= 0 && *record < 20)
                 address = GetRecordAddress(open.db, ++*record, 1, &size);
             open.Close();
         }
@@ -190,8 +190,8 @@ protected:
                 RemoveResource(old);
                 DisposeHandle(old);
             }
-            const kztest::Bytes reg = RecordRegister(id == 0 ? std::vector<int32_t>{0}
-                                                             : std::vector<int32_t>{*record});
+            const kztest::Bytes reg =
+                RecordRegister(id == 0 ? std::vector<int32_t>{0} : std::vector<int32_t>{*record});
             AddResource(kztest::NewHandleWith(reg), kRecordRegister, id,
                         reinterpret_cast<const uint8_t*>(""));
             ASSERT_EQ(ResError(), noErr);
@@ -214,21 +214,20 @@ protected:
 
 // The window opens on page 1; the menu's pages 1 to 4 show the sample's figures.
 TEST_F(MaintenanceWindowRun, TheWindowsFourPagesShowTheSample) {
-    const kztest::ProgramResult r = RunWindow(
-        "5 png front pictures/window_page1.png\n"
-        "10 menu 8001 2\n"
-        "15 png front pictures/window_page2.png\n"
-        "20 menu 8001 3\n"
-        "25 png front pictures/window_page3.png\n"
-        "30 menu 8001 4\n"
-        "35 png front pictures/window_page4.png\n"
-        "40 menu 8001 1\n"
-        "45 png front pictures/window_page1_again.png\n"
-        "50 quit\n");
+    const kztest::ProgramResult r = RunWindow("5 png front pictures/window_page1.png\n"
+                                              "10 menu 8001 2\n"
+                                              "15 png front pictures/window_page2.png\n"
+                                              "20 menu 8001 3\n"
+                                              "25 png front pictures/window_page3.png\n"
+                                              "30 menu 8001 4\n"
+                                              "35 png front pictures/window_page4.png\n"
+                                              "40 menu 8001 1\n"
+                                              "45 png front pictures/window_page1_again.png\n"
+                                              "50 quit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* page : {"window_page1.png", "window_page2.png", "window_page3.png",
-                             "window_page4.png"}) {
+    for (const char* page :
+         {"window_page1.png", "window_page2.png", "window_page3.png", "window_page4.png"}) {
         SCOPED_TRACE(page);
         ExpectGolden(page);
     }
@@ -238,14 +237,13 @@ TEST_F(MaintenanceWindowRun, TheWindowsFourPagesShowTheSample) {
 // "bCheckAll" checks everything: the report page shows the headings and the engine's line, the
 // log is written, date 3 is stamped today and page 1 shows it.
 TEST_F(MaintenanceWindowRun, CheckingAllFromTheWindowReportsAndStampsTheDate) {
-    const kztest::ProgramResult r = RunWindow(
-        "5 png front pictures/history_before.png\n"
-        "10 menu 8001 4\n"
-        "15 press FDOtherOps bCheckAll\n"
-        "20 png front pictures/check_report.png\n"
-        "25 menu 8001 1\n"
-        "30 png front pictures/history_after.png\n"
-        "35 quit\n");
+    const kztest::ProgramResult r = RunWindow("5 png front pictures/history_before.png\n"
+                                              "10 menu 8001 4\n"
+                                              "15 press FDOtherOps bCheckAll\n"
+                                              "20 png front pictures/check_report.png\n"
+                                              "25 menu 8001 1\n"
+                                              "30 png front pictures/history_after.png\n"
+                                              "35 quit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     ExpectGolden("check_report.png");
@@ -268,3 +266,35 @@ TEST_F(MaintenanceWindowRun, CheckingAllFromTheWindowReportsAndStampsTheDate) {
 }
 
 } // namespace
+
+// A copy whose register names a record whose block was damaged opens the damages dialog on
+// page 1 with "drFew" chosen; "bRepair" repairs, "bDone" restarts the cycle on the same
+// structure, and a check from the window then finds the data file sound.
+TEST_F(MaintenanceWindowRun, ARegisteredDamagedRecordIsRepairedAtStartUp) {
+    int32_t record = 5;
+    ASSERT_NO_FATAL_FAILURE(DamageAndRegisterRecord(&record));
+    const kztest::ProgramResult damaged = Check();
+    EXPECT_NE(damaged.out, kSoundText) << "the check finds the damage";
+
+    const kztest::ProgramResult r = RunWindow("1 png front pictures/damages_page1.png\n"
+                                              "2 press FDProblem bRepair\n"
+                                              "4 png front pictures/damages_report.png\n"
+                                              "5 press FDProblem bDone\n"
+                                              "20 menu 8001 4\n"
+                                              "25 press FDOtherOps bCheckAll\n"
+                                              "30 png front pictures/check_after_repair.png\n"
+                                              "35 quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ExpectGolden("damages_page1.png");
+    EXPECT_EQ(
+        Picture("check_after_repair.png"),
+        kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/maintenance/run/check_report.png"))
+        << "the report of a sound data file";
+    EXPECT_TRUE(Resource("Sample.KzR", kRecordRegister, 1).empty() ||
+                Resource("Sample.KzR", kRecordRegister, 1) != RecordRegister({record}))
+        << "the register was emptied";
+    const kztest::ProgramResult checked = Check();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.out, kSoundText);
+}
