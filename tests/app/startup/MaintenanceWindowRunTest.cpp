@@ -25,6 +25,7 @@
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
 #include "StorageTestSupport.h"
+#include "../maintenance/engine/PreferencesTestSupport.h"
 #include "startup/Toolbox.h"
 #include "storage/file/DataFileLayout.h"
 #include "storage/tables/AddressTables.h"
@@ -39,6 +40,9 @@ constexpr char kLogName[] = "Maintenance Log.txt";
 constexpr char kSoundText[] = "The data file is sound.\n";
 constexpr uint32_t kRecordRegister = 0x52656752; // 'RegR'
 constexpr uint32_t kOperationDate = 0x52656741;  // 'RegA'
+// The maintenance window's close box on the screen of the headless runs.
+constexpr int kCloseBoxH = 0;
+constexpr int kCloseBoxV = 0;
 
 void Put32(kztest::Bytes& b, size_t at, int32_t value) {
     const auto v = uint32_t(value);
@@ -200,6 +204,49 @@ protected:
         UseResFile(saved);
     }
 
+    // n damaged records of table 1, from record 1 on, all in the register.
+    void DamageAndRegisterRecords(int n, std::vector<int32_t>* damaged) {
+        int32_t record = 1;
+        for (int i = 0; i < n; ++i, ++record) {
+            ASSERT_NO_FATAL_FAILURE(DamageAndRegisterRecord(&record));
+            damaged->push_back(record);
+        }
+        ASSERT_NO_FATAL_FAILURE(Register(*damaged));
+    }
+    void Register(const std::vector<int32_t>& records) {
+        Toolbox toolbox;
+        const std::string companion = fFolder + "/Sample.KzR";
+        const int16_t saved = CurResFile();
+        const short ref = kzplat::OpenResFileAtPath(companion.c_str(), fsRdWrPerm);
+        ASSERT_NE(ref, -1);
+        if (Handle old = Get1Resource(kRecordRegister, 1)) {
+            RemoveResource(old);
+            DisposeHandle(old);
+        }
+        AddResource(kztest::NewHandleWith(RecordRegister(records)), kRecordRegister, 1,
+                    reinterpret_cast<const uint8_t*>(""));
+        ASSERT_EQ(ResError(), noErr);
+        CloseResFile(ref);
+        UseResFile(saved);
+    }
+
+    // The lines the last session wrote into the log, after its opening lines.
+    std::vector<std::string> LastSessionLines() const {
+        const std::string text = Log();
+        const size_t at = text.rfind("Maintenance of ");
+        std::vector<std::string> lines;
+        if (at == std::string::npos) return lines;
+        size_t from = text.find('\n', at);
+        while (from != std::string::npos && from + 1 < text.size()) {
+            const size_t end = text.find('\n', from + 1);
+            std::string line = text.substr(from + 1, end == std::string::npos ? std::string::npos
+                                                                              : end - from - 1);
+            if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+            from = end;
+        }
+        return lines;
+    }
+
     // Every file of the copy with its bytes.
     std::vector<std::pair<std::string, kztest::Bytes>> Files() const {
         std::vector<std::pair<std::string, kztest::Bytes>> files;
@@ -297,4 +344,221 @@ TEST_F(MaintenanceWindowRun, ARegisteredDamagedRecordIsRepairedAtStartUp) {
     const kztest::ProgramResult checked = Check();
     EXPECT_EQ(checked.status, 0) << checked.err;
     EXPECT_EQ(checked.out, kSoundText);
+}
+
+// "bCompactD" compacts the data file, which then checks sound; "bCheckS" opens the structure
+// check on its twelve steps and marks; "bCheck" runs it once and page 2 shows that the
+// structure is sound.
+TEST_F(MaintenanceWindowRun, TheDataFileIsCompactedAndTheStructureCheckedFromTheWindow) {
+    const kztest::Bytes before = kztest::ReadFileBytes(fFolder + "/" + kSampleDataName);
+    const kztest::ProgramResult r = RunWindow(
+        "5 menu 8001 2\n"
+        "10 press FDOtherOps bCompactD\n"
+        "20 menu 8001 3\n"
+        "25 press FDOtherOps bCheckS\n"
+        "30 png front pictures/structure_check_steps.png\n"
+        "35 press FDCheckStruct bCheck\n"
+        "36 press FDCheckStruct bCheck\n"
+        "45 png front pictures/structure_check_result.png\n"
+        "50 press FDCheckStruct bOK\n"
+        "60 quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ExpectGolden("structure_check_steps.png");
+    ExpectGolden("structure_check_result.png");
+    EXPECT_NE(kztest::ReadFileBytes(fFolder + "/" + kSampleDataName), before)
+        << "the data file was compacted";
+    // "bCheck" pressed twice: one run.
+    const std::string log = Log();
+    size_t runs = 0;
+    for (size_t at = log.find("Check of the structure"); at != std::string::npos;
+         at = log.find("Check of the structure", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 1u) << log;
+    EXPECT_NE(log.find("The structure is sound."), std::string::npos) << log;
+    const kztest::ProgramResult checked = Check();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.out, kSoundText);
+}
+
+// The lines of a check of a copy with five damaged records (each found twice: by the records
+// and by the indexes), and whether the limit's line ends them.
+struct LoggedErrors {
+    size_t errors = 0;
+    bool limited = false;
+    std::string all;
+};
+LoggedErrors CountLogged(const std::vector<std::string>& lines) {
+    const std::string limitLine = "The error limit was reached: the operation stops here.";
+    LoggedErrors logged;
+    for (const std::string& line : lines) {
+        if (line.find(limitLine) != std::string::npos)
+            logged.limited = true;
+        else
+            ++logged.errors;
+        logged.all += line + "\n";
+    }
+    return logged;
+}
+
+// The preferences dialog ("bSetPrefs", the dialog of menu 262/12) cancelled after choosing
+// "bStopAfter" changes nothing: the next check logs every line.
+TEST_F(MaintenanceWindowRun, CancelledPreferencesChangeNothing) {
+    std::vector<int32_t> damaged;
+    ASSERT_NO_FATAL_FAILURE(DamageAndRegisterRecords(5, &damaged));
+    const kztest::ProgramResult r = RunWindow("2 press FDProblem bOther\n"
+                                              "10 press FDOtherOps bSetPrefs\n"
+                                              "12 png front pictures/preferences.png\n"
+                                              "15 press FDPreferences bStopAfter\n"
+                                              "20 press FDPreferences vNbErrors\n"
+                                              "25 key 3\n"
+                                              "30 press FDPreferences bCancel\n"
+                                              "40 menu 8001 4\n"
+                                              "45 press FDOtherOps bCheckAll\n"
+                                              "47 press FDDetails bCancel\n"
+                                              "70 quit\n");
+    EXPECT_EQ(r.status, 0);
+    ExpectGolden("preferences.png");
+    const LoggedErrors logged = CountLogged(LastSessionLines());
+    EXPECT_EQ(logged.errors, 10u) << logged.all << r.err;
+    EXPECT_FALSE(logged.limited) << logged.all;
+}
+
+// A stop-after count of 3 (the tools settings of the preferences file) makes the check of the
+// damaged copy log three lines and the limit's line; the stop it raises opens "FDStop", whose
+// "bStopAll" ends the check with 8012/39 on the report page, no assessment, the files unchanged.
+TEST_F(MaintenanceWindowRun, TheStopAfterCountStopsTheCheckAndStopAllEndsIt) {
+    std::vector<int32_t> damaged;
+    ASSERT_NO_FATAL_FAILURE(DamageAndRegisterRecords(5, &damaged));
+    {
+        Toolbox toolbox;
+        const std::string appData = kzmaintenancetest::MakeAppDataFolder(fBox.Path(""));
+        // stamp 0x0652, checkStructureAtOpen 1, errorLimit 3, four reserved words
+        const kztest::Bytes record = kztest::Hex(
+            "06 52  00 00 00 01  00 00 00 03  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        ASSERT_TRUE(kzmaintenancetest::WritePrefsFile(appData, {{0x544F4F4C, 128, record}}));
+    }
+    // The files as an opening leaves them, the check's to compare with.
+    EXPECT_EQ(RunWindow("2 press FDProblem bOther\n10 quit\n").status, 0);
+    const kztest::Bytes data = kztest::ReadFileBytes(fFolder + "/" + kSampleDataName);
+    const kztest::Bytes segment = kztest::ReadFileBytes(fFolder + "/" + kSampleSegmentName);
+    const kztest::ProgramResult r = RunWindow("2 press FDProblem bOther\n"
+                                              "10 menu 8001 4\n"
+                                              "15 press FDOtherOps bCheckAll\n"
+                                              "16 png front pictures/stop_dialog.png\n"
+                                              "20 press FDStop bStopAll\n"
+                                              "30 png front pictures/stopped_report.png\n"
+                                              "40 quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ExpectGolden("stop_dialog.png");
+    ExpectGolden("stopped_report.png");
+    const LoggedErrors logged = CountLogged(LastSessionLines());
+    EXPECT_EQ(logged.errors, 3u) << logged.all;
+    EXPECT_TRUE(logged.limited) << logged.all;
+    EXPECT_TRUE(kztest::ReadFileBytes(fFolder + "/" + kSampleDataName) == data);
+    EXPECT_TRUE(kztest::ReadFileBytes(fFolder + "/" + kSampleSegmentName) == segment);
+}
+
+// The File menu's Quit and the 'QUIT' message end the run with 0; the window's close box ends
+// the cycle with a restart, which headless asks for a database that nobody chooses.
+TEST_F(MaintenanceWindowRun, QuitEndsTheRunAndTheCloseBoxRestartsTheCycle) {
+    for (const char* script : {"10 menu 8000 3\n", "10 quit\n"}) {
+        SCOPED_TRACE(script);
+        const kztest::ProgramResult r = RunWindow(script);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+    const kztest::ProgramResult closed = RunWindow("10 click " + std::to_string(kCloseBoxH) + " " +
+                                                   std::to_string(kCloseBoxV) + "\n"
+                                                   "40 quit\n");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.err, "No structure file was chosen (error -128)\n");
+}
+
+// What a program writes on a pseudo-terminal (its standard output and error both), and its
+// exit status.
+struct TerminalRun {
+    std::string text;
+    int status = -1;
+};
+TerminalRun RunOnTerminal(const kztest::ProgramRun& run) {
+    TerminalRun result;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return result;
+    if (pid == 0) {
+        if (!run.workingFolder.empty() && chdir(run.workingFolder.c_str()) != 0) _exit(127);
+        std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
+        for (const std::string& a : run.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : run.env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        execve(run.program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO once the program's side is closed
+        result.text.append(buffer, size_t(n));
+    }
+    close(master);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+// -compdata S D N runs one pass without a window: on a pseudo-terminal its thermometer's line
+// shows (and is cleared), on a pipe nothing is written; N then checks sound.
+TEST_F(MaintenanceWindowRun, TheCommandLineCompactionShowsItsLineOnATerminalOnly) {
+    const std::string d = fFolder + "/" + kSampleDataName;
+    const std::string n1 = fFolder + "/Piped.KzD";
+    kztest::ProgramRun piped = fBox.Prepare(kProgram, {"-compdata", S(), d, n1});
+    piped.timeLimitSeconds = 120;
+    const kztest::ProgramResult p = kztest::RunProgram(piped);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, "");
+    EXPECT_TRUE(fs::exists(n1));
+
+    const std::string n2 = fFolder + "/Terminal.KzD";
+    const TerminalRun t = RunOnTerminal(fBox.Prepare(kProgram, {"-compdata", S(), d, n2}));
+    EXPECT_EQ(t.status, 0) << t.text;
+    EXPECT_NE(t.text.find(" of "), std::string::npos) << t.text;
+    EXPECT_NE(t.text.find("%)"), std::string::npos) << t.text;
+    EXPECT_NE(t.text.find('\r'), std::string::npos) << "the line is rewritten in place";
+    EXPECT_TRUE(fs::exists(n2));
+    EXPECT_TRUE(fBox.Files("work").size() > 0);
+}
+
+// kzcheck prints the report of a sound sample and ends with 0; without the segment
+// "Sample.KzS" kzcheck and -compdata end with 1 on a line naming it.
+TEST_F(MaintenanceWindowRun, WithoutItsSegmentKzcheckAndTheCompactionEndWith1) {
+    const kztest::ProgramResult sound = Check();
+    EXPECT_EQ(sound.status, 0) << sound.err;
+    EXPECT_EQ(sound.out, kSoundText);
+
+    fs::remove(fFolder + "/" + kSampleSegmentName);
+    fs::remove(fFolder + "/._" + std::string(kSampleSegmentName));
+    auto lastLine = [](const std::string& err) {
+        const size_t end = err.size() > 0 && err.back() == '\n' ? err.size() - 1 : err.size();
+        const size_t start = err.rfind('\n', end == 0 ? 0 : end - 1);
+        return err.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    };
+    const kztest::ProgramResult checked = Check();
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(lastLine(checked.err).find(kSampleSegmentName), std::string::npos) << checked.err;
+
+    kztest::ProgramRun compaction = fBox.Prepare(
+        kProgram, {"-compdata", S(), fFolder + "/" + kSampleDataName, fFolder + "/New.KzD"});
+    compaction.timeLimitSeconds = 120;
+    const kztest::ProgramResult compacted = kztest::RunProgram(compaction);
+    EXPECT_EQ(compacted.status, 1);
+    EXPECT_NE(lastLine(compacted.err).find(kSampleSegmentName), std::string::npos)
+        << compacted.err;
+    EXPECT_FALSE(fs::exists(fFolder + "/New.KzD"));
 }
