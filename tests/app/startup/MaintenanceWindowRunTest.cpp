@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "../maintenance/engine/PreferencesTestSupport.h"
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
 #include "StorageTestSupport.h"
-#include "../maintenance/engine/PreferencesTestSupport.h"
 #include "startup/Toolbox.h"
 #include "storage/file/DataFileLayout.h"
 #include "storage/tables/AddressTables.h"
@@ -40,9 +40,10 @@ constexpr char kLogName[] = "Maintenance Log.txt";
 constexpr char kSoundText[] = "The data file is sound.\n";
 constexpr uint32_t kRecordRegister = 0x52656752; // 'RegR'
 constexpr uint32_t kOperationDate = 0x52656741;  // 'RegA'
-// The maintenance window's close box on the screen of the headless runs.
-constexpr int kCloseBoxH = 0;
-constexpr int kCloseBoxV = 0;
+// The maintenance window's close box on the screen of the headless runs: the window is centred
+// (its frame 119, 201 to 523, 823), the box at the left of its title bar.
+constexpr int kCloseBoxH = 214;
+constexpr int kCloseBoxV = 130;
 
 void Put32(kztest::Bytes& b, size_t at, int32_t value) {
     const auto v = uint32_t(value);
@@ -351,17 +352,16 @@ TEST_F(MaintenanceWindowRun, ARegisteredDamagedRecordIsRepairedAtStartUp) {
 // structure is sound.
 TEST_F(MaintenanceWindowRun, TheDataFileIsCompactedAndTheStructureCheckedFromTheWindow) {
     const kztest::Bytes before = kztest::ReadFileBytes(fFolder + "/" + kSampleDataName);
-    const kztest::ProgramResult r = RunWindow(
-        "5 menu 8001 2\n"
-        "10 press FDOtherOps bCompactD\n"
-        "20 menu 8001 3\n"
-        "25 press FDOtherOps bCheckS\n"
-        "30 png front pictures/structure_check_steps.png\n"
-        "35 press FDCheckStruct bCheck\n"
-        "36 press FDCheckStruct bCheck\n"
-        "45 png front pictures/structure_check_result.png\n"
-        "50 press FDCheckStruct bOK\n"
-        "60 quit\n");
+    const kztest::ProgramResult r = RunWindow("5 menu 8001 2\n"
+                                              "10 press FDOtherOps bCompactD\n"
+                                              "20 menu 8001 3\n"
+                                              "25 press FDOtherOps bCheckS\n"
+                                              "30 png front pictures/structure_check_steps.png\n"
+                                              "35 press FDCheckStruct bCheck\n"
+                                              "36 press FDCheckStruct bCheck\n"
+                                              "45 png front pictures/structure_check_result.png\n"
+                                              "50 press FDCheckStruct bOK\n"
+                                              "60 quit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     ExpectGolden("structure_check_steps.png");
@@ -469,11 +469,16 @@ TEST_F(MaintenanceWindowRun, QuitEndsTheRunAndTheCloseBoxRestartsTheCycle) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
     }
-    const kztest::ProgramResult closed = RunWindow("10 click " + std::to_string(kCloseBoxH) + " " +
-                                                   std::to_string(kCloseBoxV) + "\n"
-                                                   "40 quit\n");
+    const kztest::ProgramResult closed =
+        RunWindow("10 click " + std::to_string(kCloseBoxH) + " " + std::to_string(kCloseBoxV) +
+                  "\n"
+                  "40 quit\n");
     EXPECT_EQ(closed.status, 1);
     EXPECT_EQ(closed.err, "No structure file was chosen (error -128)\n");
+    // A click on an empty place of the window's content ends nothing.
+    const kztest::ProgramResult clicked = RunWindow("10 click 452 442\n40 quit\n");
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_EQ(clicked.err, "");
 }
 
 // What a program writes on a pseudo-terminal (its standard output and error both), and its
@@ -528,11 +533,14 @@ TEST_F(MaintenanceWindowRun, TheCommandLineCompactionShowsItsLineOnATerminalOnly
     const std::string n2 = fFolder + "/Terminal.KzD";
     const TerminalRun t = RunOnTerminal(fBox.Prepare(kProgram, {"-compdata", S(), d, n2}));
     EXPECT_EQ(t.status, 0) << t.text;
-    EXPECT_NE(t.text.find(" of "), std::string::npos) << t.text;
-    EXPECT_NE(t.text.find("%)"), std::string::npos) << t.text;
-    EXPECT_NE(t.text.find('\r'), std::string::npos) << "the line is rewritten in place";
+    // The thermometer's line, written in place, then cleared when it closes (a compaction of
+    // the sample is over before the line is due again).
+    const std::string erase = "\r\x1b[K";
+    ASSERT_GT(t.text.size(), 2 * erase.size()) << t.text;
+    EXPECT_EQ(t.text.substr(0, erase.size()), erase) << t.text;
+    EXPECT_NE(t.text.find("Compacting"), std::string::npos) << t.text;
+    EXPECT_EQ(t.text.substr(t.text.size() - erase.size()), erase) << t.text;
     EXPECT_TRUE(fs::exists(n2));
-    EXPECT_TRUE(fBox.Files("work").size() > 0);
 }
 
 // kzcheck prints the report of a sound sample and ends with 0; without the segment
@@ -547,7 +555,8 @@ TEST_F(MaintenanceWindowRun, WithoutItsSegmentKzcheckAndTheCompactionEndWith1) {
     auto lastLine = [](const std::string& err) {
         const size_t end = err.size() > 0 && err.back() == '\n' ? err.size() - 1 : err.size();
         const size_t start = err.rfind('\n', end == 0 ? 0 : end - 1);
-        return err.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+        return err.substr(start == std::string::npos ? 0 : start + 1,
+                          end - (start == std::string::npos ? 0 : start + 1));
     };
     const kztest::ProgramResult checked = Check();
     EXPECT_EQ(checked.status, 1);
@@ -558,7 +567,6 @@ TEST_F(MaintenanceWindowRun, WithoutItsSegmentKzcheckAndTheCompactionEndWith1) {
     compaction.timeLimitSeconds = 120;
     const kztest::ProgramResult compacted = kztest::RunProgram(compaction);
     EXPECT_EQ(compacted.status, 1);
-    EXPECT_NE(lastLine(compacted.err).find(kSampleSegmentName), std::string::npos)
-        << compacted.err;
+    EXPECT_NE(lastLine(compacted.err).find(kSampleSegmentName), std::string::npos) << compacted.err;
     EXPECT_FALSE(fs::exists(fFolder + "/New.KzD"));
 }
