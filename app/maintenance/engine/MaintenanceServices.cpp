@@ -35,6 +35,7 @@ bool IMaintenanceWindowServices::ServeStructureCheckDialog(int32_t) {
 bool IMaintenanceWindowServices::AskNewDesignerPassword(Str255) {
     return false;
 }
+void IMaintenanceWindowServices::EndMaintenanceCycle() {}
 void IMaintenanceWindowServices::RegisterDamagedStructureObject(ResType, int16_t, int32_t,
                                                                 ConstStr255Param) {}
 

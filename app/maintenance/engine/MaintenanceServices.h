@@ -60,6 +60,10 @@ public:
     // cancelled. Default: false.
     virtual bool AskNewDesignerPassword(Str255 password);
     // Notes a damaged structure object (type, id, extra value and name) in its register.
+    // Ends the maintenance cycle at the end of the loop's current pass: a data file that was
+    // opened damaged has been rebuilt beside it and the database must be opened again.
+    // Default: nothing.
+    virtual void EndMaintenanceCycle();
     virtual void RegisterDamagedStructureObject(ResType type, int16_t id, int32_t extra,
                                                 ConstStr255Param name);
 

@@ -757,8 +757,9 @@ void ShowRecoveryEnd(RecoveryRun& run) {
     window.StampOperationDate(kStampRecovered);
     window.StampOperationDate(kStampRepair);
     if (run.outcome.fRenumbered) window.StampOperationDate(kStampRenumbered);
-    Show(run, kRecoveryTexts,
-         run.unusable && run.db.fUnusable ? kRecoveryStillUnusable : kRecoveryDone);
+    const bool reopen = run.unusable && run.db.fUnusable;
+    Show(run, kRecoveryTexts, reopen ? kRecoveryStillUnusable : kRecoveryDone);
+    if (reopen) window.EndMaintenanceCycle();
 }
 
 } // namespace

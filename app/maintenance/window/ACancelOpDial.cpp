@@ -1,5 +1,6 @@
 #include "maintenance/window/ACancelOpDial.h"
 
+#include "dialogs/DialKzPressScript.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/window/ToolDialogSupport.h"
 #include "toolbox/core/VString.h"
@@ -43,6 +44,9 @@ void ACancelOpDial::ObjectHit(const VString& name, int16_t) {
 }
 
 int16_t AskStopOperation(bool disableStop) {
+    // Without a screen or an event script nobody can answer: the interrupt that asked stands,
+    // as the stop of the phase, or of everything when the phase cannot be stopped alone.
+    if (!DialKzHasEventSource()) return disableStop ? kStopAll : kStopPhase;
     int32_t answer = kStopContinue;
     ACancelOpDial dialog(&answer, disableStop);
     if (dialog.GetReference() != 0) dialog.DoModal(0, 0);

@@ -17,6 +17,7 @@
 #include "maintenance/window/ACancelOpDial.h"
 #include "maintenance/window/ARepairCheckDial.h"
 #include "maintenance/window/MaintenanceContext.h"
+#include "maintenance/window/MaintenanceLoop.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
@@ -328,6 +329,7 @@ public:
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
     // A repair cannot stop halfway through one of its parts: only stop all or continue.
     int16_t AskStopOperation(bool repair) override { return ::AskStopOperation(repair); }
+    void EndMaintenanceCycle() override { gLeaveMaintenanceLoop = true; }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
         StructureCheckContext* const outer = fStructureCheck;
         fStructureCheck = &context;

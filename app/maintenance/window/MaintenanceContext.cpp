@@ -69,10 +69,13 @@ std::string ReportShownText(const MaintenanceReport& report) {
     if (!report.fStream) return {};
     const size_t size = static_cast<size_t>(GetHandleSize(report.fStream));
     const char* bytes = *report.fStream;
-    if (size < size_t(kReportShownLimit)) return std::string(bytes, size);
+    // A dialog's text holds kReportCutLength bytes: a longer report shows its whole lines within
+    // them rather than a line cut in two.
+    if (size <= size_t(kReportCutLength)) return std::string(bytes, size);
     // The whole lines that fit: up to and including the last CR within the cut length.
     size_t end = size_t(kReportCutLength);
     while (end > 0 && static_cast<uint8_t>(bytes[end - 1]) != kLogLineEnd)
         --end;
-    return std::string(bytes, end);
+    // A first line longer than that shows as much of it as fits.
+    return std::string(bytes, end ? end : size_t(kReportCutLength));
 }

@@ -8,7 +8,7 @@
 // report exists the report-active flag is set, so the engine writes into it rather than
 // showing alerts. Only the text below kReportShownLimit is shown; a longer one is cut after
 // its last whole line within kReportCutLength bytes, so that a check that found much damage
-// still shows its first lines.
+// still shows its first lines; so does one between the two limits.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -74,6 +74,6 @@ bool IsReportActive();
 void ReportAppendPString(MaintenanceReport* report, ConstStr255Param text);
 void ReportAppendString(MaintenanceReport* report, const std::string& text);
 
-// The report's text as shown: the whole stream below kReportShownLimit bytes, else its whole
-// lines within kReportCutLength bytes. CRs stay.
+// The report's text as shown: the whole stream up to kReportCutLength bytes, else its whole
+// lines within them. CRs stay.
 std::string ReportShownText(const MaintenanceReport& report);

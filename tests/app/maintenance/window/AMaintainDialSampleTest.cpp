@@ -23,6 +23,7 @@
 #include "dbfiles/StructureOpen.h"
 #include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/FormListServices.h"
@@ -109,20 +110,24 @@ protected:
         DialKzFixture::TearDown();
     }
     // kzsample into the folder, then the sample opened in a process of its own, the window
-    // opened on it, body run on the window, the window closed and the sample closed.
+    // opened on it, body run on the window, the window closed and the sample closed. What the
+    // process reaches lives in the fixture: a process still running when the test has failed (a
+    // dialog nobody answered) ends in the tear-down over live objects, provided its body keeps
+    // what it sees in the fixture too.
     void OnSample(const std::function<void(AMaintainDial&, DatabaseOpenState&)>& body) {
+        fBody = body;
         kztest::ProgramRun run;
         run.program = KZ_SAMPLE_PROGRAM;
         run.args = {fSample.Path(), "--records", "40"};
         run.timeLimitSeconds = 120;
         const kztest::ProgramResult made = kztest::RunProgram(run);
         ASSERT_EQ(0, made.status) << made.err;
-        FSSpec spec;
-        ASSERT_EQ(noErr, SampleFileSpec(fSample.Path(), kSampleStructureName, &spec));
-        bool done = false;
+        ASSERT_EQ(noErr, SampleFileSpec(fSample.Path(), kSampleStructureName, &fSpec));
+        fDone = false;
         const int16_t process = kztest::StartScriptedProcess(
             "sample",
-            [&] {
+            [this] {
+                const FSSpec spec = fSpec;
                 DatabaseOpenState state;
                 InitDatabaseOpenState(state);
                 SetOpenDatabase(&state);
@@ -135,7 +140,7 @@ protected:
                     MaintenanceContext context;
                     auto* window = new AMaintainDial(nullptr, context);
                     EXPECT_TRUE(window->OpenModeless(0, false));
-                    body(*window, state);
+                    fBody(*window, state);
                     window->CloseModeless(0);
                     for (int16_t t = 1; t <= state.fTableCount; ++t)
                         if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
@@ -145,13 +150,13 @@ protected:
                 SetOpenDataFile(nullptr);
                 CloseStructure(state);
                 SetOpenDatabase(nullptr);
-                done = true;
+                fDone = true;
                 return false;
             },
             1, 1 << 20);
         ASSERT_NE(0, process);
-        kztest::RunPassesUntil([&] { return done; }, 100000);
-        ASSERT_TRUE(done);
+        kztest::RunPassesUntil([this] { return fDone; }, 100000);
+        ASSERT_TRUE(fDone);
     }
     static DialKzRecord* RecordOf(AMaintainDial& window) {
         return reinterpret_cast<DialKzRecord*>(window.GetReference());
@@ -161,12 +166,29 @@ protected:
         name.FromMacCString(object);
         window.ObjectHit(name, window.GetCurrentPage());
     }
+    // A press of the form's object, on the dialog engine's own queue: the dialog that waits for
+    // it takes it in whichever process runs it.
+    static void ScriptPressInProcess(const char* form, const char* object) {
+        DialKzSetEventPoster(nullptr);
+        DialKzScriptPress(form, object);
+    }
+    static int ScriptedLeft(const char* form) {
+        return int(DialKzCountScriptedPresses(kztest::PStr(form)));
+    }
     static std::string StreamOf(AMaintainDial& window) {
         Handle s = window.Report()->fStream;
         return std::string(*s, size_t(GetHandleSize(s)));
     }
 
     kztest::TempFolder fSample{"window-sample"};
+    FSSpec fSpec{};
+    bool fDone = false;
+    std::function<void(AMaintainDial&, DatabaseOpenState&)> fBody;
+    // What a test body saw in the process.
+    std::string fStream;
+    int fStopsLeft = -1;
+
+    std::string StoppedCheckAnswered(const char* answer);
     VEngine* fEngine = nullptr;
 };
 
@@ -205,30 +227,56 @@ TEST_F(MaintainDialSampleTest, CheckingTheSampleWritesTheReportAndStampsTheCheck
     EXPECT_EQ(shownYear, year);
 }
 
-// The thermometer's stop button held down: the check's first loop asks what to stop.
-class AlwaysStopped final : public IStorageProgressServices {
+// The thermometer's stop button clicked once: the check's first loop that looks asks what to
+// stop.
+class StoppedOnce final : public IStorageProgressServices {
 public:
-    AlwaysStopped() { SetStorageProgressServices(this); }
-    ~AlwaysStopped() { SetStorageProgressServices(nullptr); }
-    bool ProgressIsStopped() override { return true; }
+    StoppedOnce() { SetStorageProgressServices(this); }
+    ~StoppedOnce() { SetStorageProgressServices(nullptr); }
+    bool ProgressIsStopped() override { return !fAsked++; }
+
+private:
+    int fAsked = 0;
 };
 
-TEST_F(MaintainDialSampleTest, AStoppedCheckEndsItsReportWithTheStopLine) {
-    std::string stream;
-    ASSERT_NO_FATAL_FAILURE(OnSample([&](AMaintainDial& window, DatabaseOpenState&) {
+// The check of everything with the stop button clicked once, the stop dialog answered by the
+// press given: the report the window shows.
+std::string MaintainDialSampleTest::StoppedCheckAnswered(const char* answer) {
+    fStream.clear();
+    fStopsLeft = -1;
+    ScriptPressInProcess("FDStop", answer);
+    EXPECT_NO_FATAL_FAILURE(OnSample([this](AMaintainDial& window, DatabaseOpenState&) {
         {
-            AlwaysStopped stopped;
+            StoppedOnce stopped;
             Hit(window, "bCheckAll");
         }
         gStopRequest = 0;
-        stream = StreamOf(window);
+        fStopsLeft = ScriptedLeft("FDStop");
+        fStream = StreamOf(window);
     }));
-    const std::string heading =
-        Item(kMaintenanceWindowTexts, 9) + Item(kMaintenanceWindowTexts, 16) + "\r";
+    EXPECT_EQ(fStopsLeft, 0) << "the stop dialog was answered";
+    return fStream;
+}
+
+// The heading of the check of everything.
+std::string EverythingHeading() {
+    return Item(kMaintenanceWindowTexts, 9) + Item(kMaintenanceWindowTexts, 16) + "\r";
+}
+
+// Stopping everything ends the report with the stop line after the heading.
+TEST_F(MaintainDialSampleTest, AStoppedCheckEndsItsReportWithTheStopLine) {
+    const std::string stream = StoppedCheckAnswered("bStopAll");
+    const std::string kHeading = EverythingHeading();
     const std::string last = Item(kMaintenanceWindowTexts, 39) + "\r";
-    ASSERT_GE(stream.size(), heading.size() + last.size()) << stream;
-    EXPECT_EQ(stream.substr(0, heading.size()), heading);
+    ASSERT_GE(stream.size(), kHeading.size() + last.size()) << stream;
+    EXPECT_EQ(stream.substr(0, kHeading.size()), kHeading);
     EXPECT_EQ(stream.substr(stream.size() - last.size()), last);
+}
+
+// Going on runs the check to its end, which finds the sample sound, with no stop line.
+TEST_F(MaintainDialSampleTest, ACheckTheUserLetsGoOnRunsToItsEnd) {
+    const std::string stream = StoppedCheckAnswered("bContinue");
+    EXPECT_EQ(stream, EverythingHeading() + Item(kCheckResultTexts, kResultClean) + "\r");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "PascalStrings.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
+#include "ToolDialogsTestSupport.h"
 #include "dbfiles/CompiledStructure.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
@@ -30,6 +31,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/FormListServices.h"
@@ -97,7 +99,7 @@ protected:
     }
 
     // A new native data file of `segments` segments with two tables, as the open database.
-    void OpenData(int32_t segments = 1) {
+    void OpenData(int32_t segments = 1, int32_t indexes = 0) {
         ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
         InitDatabaseOpenState(fState);
         const std::vector<std::string> paths =
@@ -105,6 +107,9 @@ protected:
         ASSERT_TRUE(kzstoragetest::LayOutNewFilesInto(fState.fData, paths, true));
         fDataOpen = true;
         ASSERT_TRUE(kzstoragetest::AddTables(fState.fData, 2));
+        if (indexes > 0) {
+            ASSERT_TRUE(kzstoragetest::AddIndexes(fState.fData, indexes));
+        }
         // On disk as the open finds it.
         ASSERT_EQ(noErr, kzstoragetest::WriteBack(fState.fData));
         kzstoragetest::CloseDataFiles(fState.fData);
@@ -195,6 +200,49 @@ protected:
         return kztest::ReadFileBytes(path);
     }
 
+    std::string ReportStream() const {
+        Handle s = fDialog->Report()->fStream;
+        return std::string(*s, size_t(GetHandleSize(s)));
+    }
+    // The presses still scripted for the form.
+    static int ScriptedLeft(const char* form) {
+        return int(DialKzCountScriptedPresses(PStr(form)));
+    }
+    // The table dialog's presses, in turn; with a row given, the first press (of a static
+    // text) clicks that row of the marks' list instead.
+    void ScriptTables(const std::vector<std::string>& objects, int32_t row) {
+        fPresses.Press("FDSelectTable", objects);
+        sRow = row;
+        sRowClicked = false;
+        sOnRow = false;
+        sMarks.clear();
+        DialKzSetEventPoster(PostOnRow);
+    }
+    static void PostOnRow(const EventRecord& event) {
+        EventRecord posted = event;
+        if (event.what == mouseDown) {
+            sOnRow = false;
+            WindowRef window = nullptr;
+            FindWindow(event.where, &window);
+            DialKzRecord* dialog = DialKzFromWindow(window);
+            if (dialog)
+                sMarks = tooldialogtest::Marks(dialog, "vTableUse",
+                                               {kTableChosenMark, kTableLeftOutMark});
+            if (dialog && sRow > 0 && !sRowClicked) {
+                sOnRow = tooldialogtest::RowPoint(dialog, "vTableUse", sRow, &sRowWhere);
+                sRowClicked = sOnRow;
+            }
+        }
+        if (sOnRow) posted.where = sRowWhere;
+        kzplat::PostEvent(posted);
+    }
+
+    kzdialogtest::DialogPresses fPresses;
+    static inline int32_t sRow = 0;
+    static inline bool sRowClicked = false;
+    static inline bool sOnRow = false;
+    static inline std::vector<int16_t> sMarks;
+    static inline Point sRowWhere{0, 0};
     kztest::TempFolder fFiles{"window"};
     DatabaseOpenState fState;
     bool fDataOpen = false;
@@ -507,6 +555,7 @@ TEST_F(MaintainDialTest, ChosenTablesAskForAllRecordsOnlyWhenEveryTableIsChosen)
     EXPECT_TRUE(x.fAllIndexes);
     // With none chosen the engine still runs, checking nothing: its report says so.
     ASSERT_NO_FATAL_FAILURE(OpenData());
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::vector<TableSelectEntry> none = {{1, 0}, {2, 0}};
     Handle report = NewHandle(0);
     const DataCheckRequest r = ChosenTablesRequest(none.data(), 2, false, report);
@@ -514,6 +563,49 @@ TEST_F(MaintainDialTest, ChosenTablesAskForAllRecordsOnlyWhenEveryTableIsChosen)
     EXPECT_FALSE(outcome.fDamage);
     EXPECT_GT(GetHandleSize(report), 0);
     DisposeHandle(report);
+}
+
+// "bCheckT" through the table dialog: every table or some of them chosen run the check under
+// the chosen tables' heading; none chosen cannot be accepted, so nothing runs.
+TEST_F(MaintainDialTest, TheTableDialogChoosesWhatTheCheckOfChosenTablesRuns) {
+    ASSERT_NO_FATAL_FAILURE(OpenData());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Str255 clean = {0};
+    GetIndStringCached(clean, kCheckResultTexts, kResultClean);
+    constexpr int16_t kChosen = kTableChosenMark, kLeftOut = kTableLeftOutMark;
+    const std::string ran = Item(kWindowCheckHeading) + Item(kWindowChosenTablesHeading) + "\r" +
+                            PascalText(clean) + "\r";
+    const struct {
+        const char* what;
+        std::vector<std::string> presses;
+        int32_t row;
+        std::vector<int16_t> marks;
+        std::string report;
+        int16_t page;
+    } rows[] = {
+        {"every table", {"bRepair"}, 0, {kChosen, kChosen}, ran, kMaintenanceReportPage},
+        {"the second table left out",
+         {"tCheckTitle", "bRepair"},
+         2,
+         {kChosen, kLeftOut},
+         ran,
+         kMaintenanceReportPage},
+        {"none", {"vNoTable", "bRepair", "bCancel"}, 0, {kLeftOut, kLeftOut}, "", 4},
+        {"cancelled", {"bCancel"}, 0, {kChosen, kChosen}, "", 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RestartMaintenanceReport(*fDialog->Report());
+        DialKzShowHideVariable(Record(), "vTab", true);
+        DialKzGotoPage(Record(), 4);
+        ScriptTables(row.presses, row.row);
+        Hit("bCheckT");
+        EXPECT_EQ(ScriptedLeft("FDSelectTable"), 0);
+        EXPECT_EQ(sRowClicked, row.row > 0);
+        EXPECT_EQ(sMarks, row.marks) << "the marks as the last press found them";
+        EXPECT_EQ(ReportStream(), row.report);
+        EXPECT_EQ(fDialog->GetCurrentPage(), row.page);
+    }
 }
 
 TEST_F(MaintainDialTest, TheStructureRequestsClearEveryOptionAndTheLogin) {
@@ -586,9 +678,14 @@ TEST_F(MaintainDialTest, RepairingAStructureWithCompiledCodeBesideItsMethodsCoun
     CPseudoResFile* file = PseudoFindResFile(fState.fStructureResFile);
     ASSERT_NE(nullptr, file);
     EXPECT_LT(file->GetResourceSize(kCompileCounterType, kCompileCounterId), 4);
+    // Each run started by the dialog's button, its result page then left by OK.
+    fPresses.Press("FDCheckStruct", {"bCheck", "bOK"});
     Hit("bCheckS");
+    EXPECT_EQ(fPresses.Left("FDCheckStruct"), 0);
     EXPECT_LT(file->GetResourceSize(kCompileCounterType, kCompileCounterId), 4);
+    fPresses.Press("FDRepairStruct", {"bCheck", "bOK"});
     Hit("bRepairS");
+    EXPECT_EQ(fPresses.Left("FDRepairStruct"), 0);
     Handle h = file->ReadResourceCopy(kCompileCounterType, kCompileCounterId, nullptr);
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(*h)[3], 1);
@@ -634,9 +731,34 @@ TEST_F(MaintainDialTest, ACancelledSelectionRunsNothing) {
     DialKzGotoPage(Record(), 4);
     for (const char* object : {"bCheckT", "bRepairT", "bCheckX", "bRepairX"}) {
         SCOPED_TRACE(object);
+        // The tables' dialog is cancelled; without index the indexes' dialog never opens.
+        if (std::strcmp(object, "bCheckT") == 0 || std::strcmp(object, "bRepairT") == 0)
+            fPresses.Press("FDSelectTable", {"bCancel"});
         Hit(object);
+        EXPECT_EQ(fPresses.Left("FDSelectTable"), 0);
         EXPECT_EQ(GetHandleSize(fDialog->Report()->fStream), 0);
         EXPECT_EQ(fDialog->GetCurrentPage(), 4);
+    }
+}
+
+// With indexes the indexes' dialog opens; cancelled, or left with no index chosen (its OK then
+// does nothing), it runs nothing either.
+TEST_F(MaintainDialTest, ACancelledIndexSelectionRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenData(1, 2));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_TRUE(DialKzIsEnabled(Record(), "bCheckX"));
+    DialKzGotoPage(Record(), 4);
+    const std::vector<std::vector<std::string>> answers = {{"bCancel"},
+                                                           {"bNoTable", "bRepair", "bCancel"}};
+    for (const char* object : {"bCheckX", "bRepairX"}) {
+        for (const std::vector<std::string>& presses : answers) {
+            SCOPED_TRACE(std::string(object) + " " + presses.front());
+            fPresses.Press("FDSelectIndex", presses);
+            Hit(object);
+            EXPECT_EQ(fPresses.Left("FDSelectIndex"), 0);
+            EXPECT_EQ(GetHandleSize(fDialog->Report()->fStream), 0);
+            EXPECT_EQ(fDialog->GetCurrentPage(), 4);
+        }
     }
 }
 

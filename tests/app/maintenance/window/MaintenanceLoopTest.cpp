@@ -24,7 +24,9 @@
 
 #include "dbfiles/DatabaseOpenState.h"
 #include "maintenance/engine/DataCompaction.h"
+#include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "maintenance/window/DamageRegisters.h"
 #include "maintenance/window/MaintenanceLoop.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
@@ -272,6 +274,16 @@ TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
                 EXPECT_EQ(flags[0][f], flags[1][f]) << f;
         }
     }
+}
+
+// The engine ends the cycle (a data file opened damaged was rebuilt beside it) through the
+// window's services: the loop leaves at the end of its pass.
+TEST_F(MaintenanceLoopEvents, TheEngineEndsTheCycleThroughTheWindowServices) {
+    InstallDamageRegisterServices();
+    gLeaveMaintenanceLoop = false;
+    MaintenanceWindowServices().EndMaintenanceCycle();
+    EXPECT_TRUE(gLeaveMaintenanceLoop);
+    gLeaveMaintenanceLoop = false;
 }
 
 // A click in a window's content or its update goes to the open dialogs; with the maintenance

@@ -192,6 +192,19 @@ TEST_F(ToolsDialogsTest, TheStopDialogEndedWithoutAClickContinues) {
     EXPECT_EQ(presses.UnscriptedForms(), (std::vector<std::string>{"FDStop"}));
 }
 
+// Headless with nothing to feed the dialog, nobody can answer it: the interrupt stands, as the
+// phase's stop, or everything's when the stop button would be disabled.
+TEST_F(ToolsDialogsTest, WithoutAnEventSourceTheStopStands) {
+    kzdialogtest::DialogPresses presses;
+    DialKzSetEventSource(false);
+    const int16_t check = AskStopOperation(false);
+    const int16_t repair = AskStopOperation(true);
+    DialKzSetEventSource(true);
+    EXPECT_EQ(check, kStopPhase);
+    EXPECT_EQ(repair, kStopAll);
+    EXPECT_TRUE(presses.UnscriptedForms().empty());
+}
+
 // The engine's question goes to the stop dialog; for a repair only stop all or continue.
 TEST_F(ToolsDialogsTest, TheEngineAsksTheStopDialogThroughTheWindowServices) {
     InstallDamageRegisterServices();
