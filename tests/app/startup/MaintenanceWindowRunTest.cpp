@@ -570,3 +570,26 @@ TEST_F(MaintenanceWindowRun, WithoutItsSegmentKzcheckAndTheCompactionEndWith1) {
     EXPECT_NE(lastLine(compacted.err).find(kSampleSegmentName), std::string::npos) << compacted.err;
     EXPECT_FALSE(fs::exists(fFolder + "/New.KzD"));
 }
+
+// A check of a larger copy runs under the thermometer: a picture taken while it runs shows it
+// in front, and the check still ends with its report.
+TEST_F(MaintenanceWindowRun, ACheckRunsUnderTheThermometer) {
+    fFolder = fBox.Path("work/large");
+    fs::create_directories(fFolder);
+    kztest::ProgramRun sample;
+    sample.program = KZ_SAMPLE_PROGRAM;
+    sample.args = {fFolder, "--records", "30000"};
+    sample.timeLimitSeconds = 240;
+    ASSERT_EQ(kztest::RunProgram(sample).status, 0);
+    const kztest::ProgramResult r = RunWindow("10 menu 8001 4\n"
+                                              "20 press FDOtherOps bCheckAll\n"
+                                              "21 png front pictures/thermometer.png\n"
+                                              "40 png front pictures/large_report.png\n"
+                                              "50 quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ExpectGolden("thermometer.png");
+    EXPECT_EQ(
+        Picture("large_report.png"),
+        kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/maintenance/run/check_report.png"));
+}
