@@ -445,6 +445,26 @@ public:
         // The call-back may have closed the dialog.
         if (Live(record)) SwapBack(record, table, compiled, modes);
     }
+    bool UpdateDialogWindow(saisierec* context, WindowRef window) override {
+        DialKzRecord* const record = DialogOf(context);
+        if (!record || !window || WindowOf(record) != window) return false;
+        EventRecord update{};
+        update.what = updateEvt;
+        update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
+        update.when = TickCount();
+        if (record->windowEventCallback) {
+            // As the shell's event loop hands a modeless dialog its update.
+            record->windowEventCallback(record, &update, nullptr);
+            return true;
+        }
+        // A modal dialog waiting for its next event: drawn between the switch to its
+        // variables and back.
+        DialKzSaveRecord save;
+        DialKzSaveVariables(record, &save);
+        HandleFormWindowEvent(context, &update);
+        if (Live(record)) DialKzRestoreVariables(record, &save);
+        return true;
+    }
 };
 
 // What the shell's event loop asks of the dialogs.

@@ -126,12 +126,18 @@ saisierec* LiveContext(void* data) {
 
 } // namespace
 
-void FormWindowUpdateCallback(WindowRef, void* data) {
+void FormWindowUpdateCallback(WindowRef window, void* data) {
     saisierec* const context = LiveContext(data);
     if (!context) return;
+    // A built-in dialog's window is drawn with its own variables, whatever the running process
+    // works on now.
+    if (context->GetDialogRecord() && FormEventDialogs().UpdateDialogWindow(context, window))
+        return;
     if (FormEventDialogs().IsUsingDialogVariables() && !context->GetDialogRecord()) return;
+    // The update names its window: the form's handler draws only the window it is told of.
     EventRecord update{};
     update.what = updateEvt;
+    update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
     HandleFormWindowEvent(context, &update);
 }
 

@@ -61,6 +61,10 @@ bool IFormEventDialogs::HasDialogCallback(saisierec*) {
 
 void IFormEventDialogs::CallDialogCallback(saisierec*, ConstStr255Param, int32_t, bool) {}
 
+bool IFormEventDialogs::UpdateDialogWindow(saisierec*, WindowRef) {
+    return false;
+}
+
 void SetFormEventDialogs(IFormEventDialogs* dialogs) {
     gDialogs = dialogs ? dialogs : &gDefaultDialogs;
 }

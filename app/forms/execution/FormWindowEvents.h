@@ -62,6 +62,9 @@ public:
     virtual bool HasDialogCallback(saisierec* context);
     virtual void CallDialogCallback(saisierec* context, ConstStr255Param objectName, int32_t event,
                                     bool modified);
+    // The update of a built-in dialog's window, drawn with that dialog's variables (a modeless
+    // one the way its own events go): true when the dialog took it. Default: false.
+    virtual bool UpdateDialogWindow(saisierec* context, WindowRef window);
 
 protected:
     ~IFormEventDialogs() = default;

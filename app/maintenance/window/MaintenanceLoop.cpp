@@ -270,8 +270,17 @@ bool StartMaintenanceCycle() {
         PseudoSetResLoad(load);
     }
     if (AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel)) {
-        context.fStartupAction = RunDamagesDialog(context);
-        if (context.fStartupAction == kStartupQuit) return false;
+        const int32_t action = RunDamagesDialog(context);
+        // The dialog notes a repair it ran in the context before it answers.
+        const bool repaired = context.fStartupAction == kStartupRepaired;
+        context.fStartupAction = action;
+        if (action == kStartupQuit) {
+            // Repairs that left nothing pending: the cycle starts again on the database still
+            // open, which is assessed anew.
+            if (repaired && !gShuttingDown && !InCommandLineCompaction())
+                return StartMaintenanceCycle();
+            return false;
+        }
     }
     if (InCommandLineCompaction()) {
         RunCommandLineCompactionCycle(context);
@@ -309,6 +318,8 @@ void ShowMaintenancePage(int16_t item) {
         return;
     }
     if (item < kShowFirstPageItem || item > kShowLastPageItem || !gWindow) return;
+    // The report page hides the page list; the pages 1 to 4 show it again, as "bBack" does.
+    gWindow->ShowHideVariable("vTab", true);
     gWindow->GotoPage(int16_t(item - kShowFirstPageItem + 1));
 }
 
@@ -365,6 +376,10 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
             EndWindowUpdate(window);
         } else {
             DispatchMaintenanceWindowEvent(event, startFailed);
+            // A window no dialog draws (a thermometer kept hidden between runs) has its update
+            // emptied, or the update would come back at every event and the loop would take
+            // nothing else.
+            if (window && !DialKzFromWindow(window)) DiscardWindowUpdate(window);
         }
         break;
     }
