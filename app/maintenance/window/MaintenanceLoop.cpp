@@ -431,6 +431,8 @@ void MaintenanceEventLoop() {
     } while (!gLeaveMaintenanceLoop);
     gShuttingDown = true;
     gFirstProcessDone = true;
+    // The cycle ends with its window: closing it frees what its form holds.
+    if (AMaintainDial* window = gWindow) window->CloseModeless(0);
     ForgetMaintenanceWindow();
     CloseMaintenanceLog();
 }
