@@ -36,7 +36,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-// The address sanitizer's note that it cannot follow every stack switch of the fibers.
+} // namespace
+
 std::string WithoutStackSwitchNote(const std::string& text) {
     std::string out;
     std::istringstream lines(text);
@@ -51,8 +52,6 @@ std::string WithoutStackSwitchNote(const std::string& text) {
     }
     return out;
 }
-
-} // namespace
 
 ProgramResult RunProgram(const ProgramRun& run) {
     ProgramResult result;

@@ -36,6 +36,9 @@ struct ProgramRun {
 
 // Runs the program to its end (or kills it at the time limit).
 ProgramResult RunProgram(const ProgramRun& run);
+// The text without the address sanitizer's note that it cannot follow every stack switch of
+// the fibers (RunProgram leaves it out of standard error already).
+std::string WithoutStackSwitchNote(const std::string& text);
 
 // A whole-program run's world of its own: a fresh folder holding "home", "tmp", "local" and
 // "work"; programs run there (in "work") with HOME, TMPDIR and KZ_LOCAL_DOMAIN ("local") inside

@@ -514,6 +514,7 @@ TerminalRun RunOnTerminal(const kztest::ProgramRun& run) {
     close(master);
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.text = kztest::WithoutStackSwitchNote(result.text);
     return result;
 }
 
