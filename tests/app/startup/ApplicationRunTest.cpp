@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "SampleMaking.h"
+#include "StartupRuns.h"
 
 namespace {
 
@@ -31,11 +31,7 @@ protected:
     kztest::ProgramResult Run(const std::vector<std::string>& args) {
         kztest::ProgramRun run = fBox.Prepare(kProgram, args);
         run.timeLimitSeconds = 60;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_TRUE(result.exited);
-        return result;
+        return kzstartuptest::RunToItsEnd(run);
     }
 
     // Every file below the run's folders, relative to the root.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "SampleMaking.h"
+#include "StartupRuns.h"
 
 namespace {
 
@@ -39,11 +39,7 @@ protected:
     kztest::ProgramResult Run(const std::vector<std::string>& args, const std::string& script) {
         kztest::ProgramRun run = fBox.Prepare(kProgram, args, {"KZ_EVENT_SCRIPT=" + script});
         run.timeLimitSeconds = 60;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_TRUE(result.exited);
-        return result;
+        return kzstartuptest::RunToItsEnd(run);
     }
 
     kztest::ProgramSandbox fBox{"kzscript"};

@@ -25,7 +25,7 @@
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
-#include "SampleMaking.h"
+#include "StartupRuns.h"
 #include "StorageTestSupport.h"
 #include "startup/Toolbox.h"
 #include "storage/file/DataFileLayout.h"
@@ -103,11 +103,7 @@ protected:
         env.push_back("KZ_VIRTUAL_CLOCK=1");
         kztest::ProgramRun run = fBox.Prepare(kProgram, args, env);
         run.timeLimitSeconds = 120;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_TRUE(result.exited);
-        return result;
+        return kzstartuptest::RunToItsEnd(run);
     }
     kztest::ProgramResult RunWindow(const std::string& script) { return Run({S()}, script); }
 
