@@ -15,6 +15,9 @@
 #include "toolbox/core/VString.h"
 
 using tooldialogs::IsObject;
+using tooldialogs::kAppendElement;
+using tooldialogs::kSelectionAccept;
+using tooldialogs::kSelectionRepairPage;
 using tooldialogs::SetMark;
 
 namespace {
@@ -29,9 +32,6 @@ constexpr char kAllTables[] = "bAllTables";
 constexpr char kNoTable[] = "bNoTable";
 constexpr char kAllIndexes[] = "bAllFields";
 constexpr char kNoIndex[] = "bNoField";
-constexpr char kAccept[] = "bRepair";
-constexpr int16_t kRepairPage = 2;
-constexpr int32_t kAppend = -1;
 // The index list is emptied by this many elements at least.
 constexpr int32_t kIndexListClear = 1000;
 
@@ -67,24 +67,24 @@ bool AIndexSelectDial::CanOpen() {
     NewArrayPicture(kIndexMarks);
     const uint8_t empty[1] = {0};
     SetStringFromPString(kCurrentTable, empty);
-    SetLong(kAccept, 0);
+    SetLong(kSelectionAccept, 0);
     return true;
 }
 
 bool AIndexSelectDial::Opened() {
-    if (fPageTwo) GotoPage(kRepairPage);
+    if (fPageTwo) GotoPage(kSelectionRepairPage);
     for (int32_t t = 1; t <= fTableCount; ++t) {
         Str255 name;
         tooldialogs::TableName(t, name);
-        SetArrayStringFromPString(kTableNames, kAppend, name);
-        SetMark(*this, kTableMarks, kAppend, kIndexAllMark);
+        SetArrayStringFromPString(kTableNames, kAppendElement, name);
+        SetMark(*this, kTableMarks, kAppendElement, kIndexAllMark);
         fTableOrder[size_t(t - 1)] = t;
     }
     SortDialogArrayWithKeys(*this, kTableNames, fTableOrder.data(), fTableCount);
     for (int32_t t = 1; t <= fTableCount; ++t)
         UpdateTableIndexState(*this, t);
     if (fTableCount > 0) ShowTableIndexes(*this, fTableOrder[0]);
-    SetEnabled(kAccept, AnyChosen());
+    SetEnabled(kSelectionAccept, AnyChosen());
     return true;
 }
 
@@ -128,7 +128,7 @@ void AIndexSelectDial::ObjectHit(const VString& name, int16_t) {
             UpdateTableIndexState(*this, fCurrentTable);
         }
     }
-    SetEnabled(kAccept, AnyChosen());
+    SetEnabled(kSelectionAccept, AnyChosen());
 }
 
 bool AIndexSelectDial::IndexOfTable(int32_t i, int32_t table) const {
@@ -178,13 +178,13 @@ void ShowTableIndexes(AIndexSelectDial& dialog, int32_t table) {
         if (!dialog.IndexOfTable(i, table)) continue;
         Str255 indexName;
         FormatIndexName(*Descriptor(i), indexName);
-        dialog.SetArrayStringFromPString(kIndexNames, kAppend, indexName);
+        dialog.SetArrayStringFromPString(kIndexNames, kAppendElement, indexName);
         dialog.fPositions.push_back(i);
     }
     const auto count = int32_t(dialog.fPositions.size());
     SortDialogArrayWithKeys(dialog, kIndexNames, dialog.fPositions.data(), count);
     for (int32_t i : dialog.fPositions)
-        SetMark(dialog, kIndexMarks, kAppend, IndexMark(dialog.fSelected[i]));
+        SetMark(dialog, kIndexMarks, kAppendElement, IndexMark(dialog.fSelected[i]));
 }
 
 void SortDialogArrayWithKeys(VDialKz& dialog, const char* array, int32_t* keys, int32_t count) {

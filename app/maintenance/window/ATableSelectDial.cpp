@@ -4,6 +4,9 @@
 #include "toolbox/core/VString.h"
 
 using tooldialogs::IsObject;
+using tooldialogs::kAppendElement;
+using tooldialogs::kSelectionAccept;
+using tooldialogs::kSelectionRepairPage;
 
 namespace {
 
@@ -12,10 +15,6 @@ constexpr char kMarks[] = "vTableUse";
 constexpr char kNames[] = "vTableName";
 constexpr char kAllTables[] = "vAllTables";
 constexpr char kNoTable[] = "vNoTable";
-constexpr char kAccept[] = "bRepair";
-constexpr int16_t kRepairPage = 2;
-// An element number that appends to an array.
-constexpr int32_t kAppend = -1;
 
 } // namespace
 
@@ -36,16 +35,16 @@ bool ATableSelectDial::CanOpen() {
 }
 
 bool ATableSelectDial::Opened() {
-    if (fPageTwo) GotoPage(kRepairPage);
+    if (fPageTwo) GotoPage(kSelectionRepairPage);
     for (int32_t i = 0; i < fCount; ++i) {
-        tooldialogs::SetMark(*this, kMarks, kAppend,
+        tooldialogs::SetMark(*this, kMarks, kAppendElement,
                              fEntries[i].fSelected ? kTableChosenMark : kTableLeftOutMark);
         Str255 name;
         tooldialogs::TableName(fEntries[i].fTable, name);
-        SetArrayStringFromPString(kNames, kAppend, name);
+        SetArrayStringFromPString(kNames, kAppendElement, name);
     }
     // With no table at all nothing can be chosen: OK stays off.
-    SetEnabled(kAccept, AnyChosen());
+    SetEnabled(kSelectionAccept, AnyChosen());
     return true;
 }
 
@@ -65,7 +64,7 @@ void ATableSelectDial::ObjectHit(const VString& name, int16_t) {
         }
     }
     SetLong(kMarks, 0);
-    SetEnabled(kAccept, AnyChosen());
+    SetEnabled(kSelectionAccept, AnyChosen());
 }
 
 void ATableSelectDial::ShowMark(int32_t element) {

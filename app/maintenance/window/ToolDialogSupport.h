@@ -1,5 +1,6 @@
 // What the maintenance tool dialogs share: object names compared as the form gives them, the
-// marks of their picture arrays, and the table names of the open database.
+// marks of their picture arrays, the accept button and page of the selection dialogs, and the
+// table names of the open database.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -10,6 +11,13 @@ class VDialKz;
 class VString;
 
 namespace tooldialogs {
+
+// The selection dialogs' accept button, enabled while anything is chosen, and the page they
+// show for a repair.
+constexpr char kSelectionAccept[] = "bRepair";
+constexpr int16_t kSelectionRepairPage = 2;
+// An element number that appends to a dialog's array.
+constexpr int32_t kAppendElement = -1;
 
 // The hit object's name is exactly this one.
 bool IsObject(const VString& name, const char* object);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -200,6 +202,21 @@ int16_t OpenAlertForms(const std::string& path) {
         }
     }
     return file;
+}
+
+void PostClick(WindowRef window, Point local) {
+    GrafPtr kept = nullptr;
+    GetPort(&kept);
+    SetPort(GetWindowPort(window));
+    LocalToGlobal(&local);
+    SetPort(kept);
+    EventRecord down{};
+    down.what = mouseDown;
+    down.where = local;
+    EventRecord up = down;
+    up.what = mouseUp;
+    kzplat::PostEvent(down);
+    kzplat::PostEvent(up);
 }
 
 } // namespace kzdialogtest

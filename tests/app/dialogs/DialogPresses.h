@@ -9,6 +9,7 @@
 #pragma once
 
 #include <kzmac/Events.h>
+#include <kzmac/MacWindows.h>
 
 #include <functional>
 #include <initializer_list>
@@ -78,5 +79,8 @@ std::string DialogArrayString(DialKzRecord* dialog, const char* variable, int32_
 // "Mess0", "Mess1", "Mess3", "bCancel" stops, "bAccept" continues) in a new resource file at
 // the path, opened in front of the chain; its reference, -1 when it could not be made.
 int16_t OpenAlertForms(const std::string& path);
+// A click (mouse down, then up) at the point of the window (local coordinates), posted on the
+// platform's queue for the event path to take.
+void PostClick(WindowRef window, Point local);
 
 } // namespace kzdialogtest

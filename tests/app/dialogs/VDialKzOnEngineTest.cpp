@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DialKzFixture.h"
+#include "DialogPresses.h"
 #include "PascalStrings.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
@@ -150,18 +151,7 @@ TEST_F(VDialKzOnEngine, AModelessDialogClosesItselfOnValidation) {
     ASSERT_FALSE(EmptyRect(&bounds));
     Point centre{int16_t((bounds.top + bounds.bottom) / 2),
                  int16_t((bounds.left + bounds.right) / 2)};
-    GrafPtr kept = nullptr;
-    GetPort(&kept);
-    SetPort(GetWindowPort(window));
-    LocalToGlobal(&centre);
-    SetPort(kept);
-    EventRecord down{};
-    down.what = mouseDown;
-    down.where = centre;
-    EventRecord up = down;
-    up.what = mouseUp;
-    kzplat::PostEvent(down);
-    kzplat::PostEvent(up);
+    kzdialogtest::PostClick(window, centre);
     EventRecord event{};
     ASSERT_TRUE(GetNextEvent(everyEvent, &event));
     ASSERT_EQ(event.what, mouseDown);

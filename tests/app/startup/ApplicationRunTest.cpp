@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "StartupRuns.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ protected:
     kztest::ProgramResult Run(const std::vector<std::string>& args) {
         kztest::ProgramRun run = fBox.Prepare(kProgram, args);
         run.timeLimitSeconds = 60;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_TRUE(result.exited);
-        return result;
+        return kzstartuptest::RunToItsEnd(run);
     }
 
     // Every file below the run's folders, relative to the root.
@@ -125,12 +122,10 @@ TEST_F(ApplicationRun, TheSampleDatabaseOpensAndTheRunEndsWith0) {
         SCOPED_TRACE(order);
         const std::string folder = fBox.Path(std::string("work/") + order);
         std::filesystem::create_directories(folder);
-        kztest::ProgramRun sample;
-        sample.program = KZ_SAMPLE_PROGRAM;
-        sample.args = {folder, "--records", "30"};
-        if (std::string(order) == "other") sample.args.push_back("--other-order");
-        sample.timeLimitSeconds = 120;
-        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        const kztest::ProgramResult made = kzstartuptest::MakeSample(
+            folder, 30,
+            std::string(order) == "other" ? std::vector<std::string>{"--other-order"}
+                                          : std::vector<std::string>{});
         ASSERT_EQ(made.status, 0) << made.err;
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
@@ -151,11 +146,7 @@ TEST_F(ApplicationRun, TheSampleCompactsFromTheCommandLineAndTheStructureNamesTh
         const std::string name = relative ? "relative" : "absolute";
         const std::string folder = fBox.Path("work/" + name);
         std::filesystem::create_directories(folder);
-        kztest::ProgramRun sample;
-        sample.program = KZ_SAMPLE_PROGRAM;
-        sample.args = {folder, "--records", "30"};
-        sample.timeLimitSeconds = 120;
-        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        const kztest::ProgramResult made = kzstartuptest::MakeSample(folder, 30);
         ASSERT_EQ(made.status, 0) << made.err;
         const std::string base = relative ? name + "/" : folder + "/";
         kztest::ProgramRun run =

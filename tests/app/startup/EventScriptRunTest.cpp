@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "StartupRuns.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ protected:
     void MakeSample() {
         fFolder = fBox.Path("work/db");
         std::filesystem::create_directories(fFolder);
-        kztest::ProgramRun sample;
-        sample.program = KZ_SAMPLE_PROGRAM;
-        sample.args = {fFolder, "--records", "20"};
-        sample.timeLimitSeconds = 120;
-        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        const kztest::ProgramResult made = kzstartuptest::MakeSample(fFolder, 20);
         ASSERT_EQ(made.status, 0) << made.err;
     }
     std::string WriteScript(const std::string& text) {
@@ -42,11 +39,7 @@ protected:
     kztest::ProgramResult Run(const std::vector<std::string>& args, const std::string& script) {
         kztest::ProgramRun run = fBox.Prepare(kProgram, args, {"KZ_EVENT_SCRIPT=" + script});
         run.timeLimitSeconds = 60;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_TRUE(result.exited);
-        return result;
+        return kzstartuptest::RunToItsEnd(run);
     }
 
     kztest::ProgramSandbox fBox{"kzscript"};

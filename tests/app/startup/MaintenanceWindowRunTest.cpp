@@ -25,6 +25,7 @@
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "StartupRuns.h"
 #include "StorageTestSupport.h"
 #include "startup/Toolbox.h"
 #include "storage/file/DataFileLayout.h"
@@ -87,11 +88,7 @@ protected:
         fFolder = fBox.Path("work/db");
         fs::create_directories(fFolder);
         fs::create_directories(fBox.Path("work/pictures"));
-        kztest::ProgramRun sample;
-        sample.program = KZ_SAMPLE_PROGRAM;
-        sample.args = {fFolder, "--records", "20"};
-        sample.timeLimitSeconds = 120;
-        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        const kztest::ProgramResult made = kzstartuptest::MakeSample(fFolder, 20);
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
@@ -106,11 +103,7 @@ protected:
         env.push_back("KZ_VIRTUAL_CLOCK=1");
         kztest::ProgramRun run = fBox.Prepare(kProgram, args, env);
         run.timeLimitSeconds = 120;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_TRUE(result.exited);
-        return result;
+        return kzstartuptest::RunToItsEnd(run);
     }
     kztest::ProgramResult RunWindow(const std::string& script) { return Run({S()}, script); }
 
@@ -120,15 +113,17 @@ protected:
         return kztest::RunProgram(run);
     }
 
-    // The picture the script wrote into work/pictures, compared with its golden.
-    void ExpectGolden(const std::string& name) {
+    // The picture the script wrote into work/pictures, compared with its golden, or with the
+    // golden of another picture it must look like (which it does not rewrite).
+    void ExpectGolden(const std::string& name, const std::string& golden = "") {
         const kztest::Bytes drawn = kztest::ReadFileBytes(fBox.Path("work/pictures/" + name));
         ASSERT_FALSE(drawn.empty()) << name << " was not written";
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+        const std::string& expected = golden.empty() ? name : golden;
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"); out && golden.empty())
             kztest::WriteFileBytes(std::string(out) + "/" + name, drawn);
         EXPECT_TRUE(drawn == kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) +
-                                                   "/maintenance/run/" + name))
-            << name << " differs from its golden";
+                                                   "/maintenance/run/" + expected))
+            << name << " differs from the golden " << expected;
     }
     kztest::Bytes Picture(const std::string& name) {
         return kztest::ReadFileBytes(fBox.Path("work/pictures/" + name));
@@ -335,10 +330,8 @@ TEST_F(MaintenanceWindowRun, ARegisteredDamagedRecordIsRepairedAtStartUp) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     ExpectGolden("damages_page1.png");
-    EXPECT_EQ(
-        Picture("check_after_repair.png"),
-        kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/maintenance/run/check_report.png"))
-        << "the report of a sound data file";
+    // The report of a sound data file.
+    ExpectGolden("check_after_repair.png", "check_report.png");
     EXPECT_TRUE(Resource("Sample.KzR", kRecordRegister, 1).empty() ||
                 Resource("Sample.KzR", kRecordRegister, 1) != RecordRegister({record}))
         << "the register was emptied";
@@ -577,11 +570,7 @@ TEST_F(MaintenanceWindowRun, WithoutItsSegmentKzcheckAndTheCompactionEndWith1) {
 TEST_F(MaintenanceWindowRun, ACheckRunsUnderTheThermometer) {
     fFolder = fBox.Path("work/large");
     fs::create_directories(fFolder);
-    kztest::ProgramRun sample;
-    sample.program = KZ_SAMPLE_PROGRAM;
-    sample.args = {fFolder, "--records", "30000"};
-    sample.timeLimitSeconds = 240;
-    ASSERT_EQ(kztest::RunProgram(sample).status, 0);
+    ASSERT_EQ(kzstartuptest::MakeSample(fFolder, 30000, {}, 240).status, 0);
     const kztest::ProgramResult r = RunWindow("10 menu 8001 4\n"
                                               "20 press FDOtherOps bCheckAll\n"
                                               "21 png front pictures/thermometer.png\n"
@@ -590,7 +579,5 @@ TEST_F(MaintenanceWindowRun, ACheckRunsUnderTheThermometer) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     ExpectGolden("thermometer.png");
-    EXPECT_EQ(
-        Picture("large_report.png"),
-        kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/maintenance/run/check_report.png"));
+    ExpectGolden("large_report.png", "check_report.png");
 }

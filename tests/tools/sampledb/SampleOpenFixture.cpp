@@ -39,11 +39,7 @@ void RunSample(const std::string& folder, std::vector<std::string> options) {
     ASSERT_EQ("", result.err);
 }
 
-void SampleOpen::SetUp() {
-    // The application's resources: the texts, the character sets and the templates' keywords.
-    ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
-    ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
-    ShellTest::SetUp();
+void InstallSampleOpenServices() {
     const std::string templates =
         kztest::ReadFileText(std::string(KZ_EXTENSIONS_DIR) + "/ByteSwap.txt");
     ASSERT_EQ(noErr, LoadSwapTemplatesFromText(templates.data(), templates.size()));
@@ -56,10 +52,7 @@ void SampleOpen::SetUp() {
     InstallAccessStorageServices();
 }
 
-void SampleOpen::TearDown() {
-    gShuttingDown = true;
-    gCacheProcessMayEnd = true;
-    kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 10000);
+void RemoveSampleOpenServices() {
     RemoveAccessStorageServices();
     RemoveIndexTextServices();
     RemoveShellStructureOpen();
@@ -68,6 +61,21 @@ void SampleOpen::TearDown() {
     RemoveAccessProcessServices();
     RemoveStorageProcessServices();
     DisposeSwapTemplates();
+}
+
+void SampleOpen::SetUp() {
+    // The application's resources: the texts, the character sets and the templates' keywords.
+    ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
+    ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+    ShellTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(InstallSampleOpenServices());
+}
+
+void SampleOpen::TearDown() {
+    gShuttingDown = true;
+    gCacheProcessMayEnd = true;
+    kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 10000);
+    RemoveSampleOpenServices();
     gShuttingDown = false;
     gCacheProcessMayEnd = false;
     ShellTest::TearDown();

@@ -20,6 +20,12 @@ constexpr int32_t kSampleTestRecords = 40;
 // Runs kzsample into the folder with the options.
 void RunSample(const std::string& folder, std::vector<std::string> options);
 
+// What a sample opened in a process of its own needs of the database layers: the byte-swap
+// templates of the application's extensions and the process, access, files, structure-open and
+// index-text services. Installed after the test fixture's SetUp, removed before its TearDown.
+void InstallSampleOpenServices();
+void RemoveSampleOpenServices();
+
 class SampleOpen : public kztest::ShellTest {
 protected:
     void SetUp() override;

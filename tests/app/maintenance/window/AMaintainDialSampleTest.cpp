@@ -17,6 +17,7 @@
 #include "PascalStrings.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "SampleOpenFixture.h"
 #include "access/AccessProcessState.h"
 #include "access/DbFilesSecurity.h"
 #include "dbfiles/DatabaseOpenState.h"
@@ -69,16 +70,7 @@ protected:
         ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
         ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
         DialKzFixture::SetUp();
-        const std::string templates =
-            kztest::ReadFileText(std::string(KZ_EXTENSIONS_DIR) + "/ByteSwap.txt");
-        ASSERT_EQ(noErr, LoadSwapTemplatesFromText(templates.data(), templates.size()));
-        InstallStorageProcessServices();
-        InstallAccessProcessServices();
-        InstallShellDbFilesServices();
-        InstallDbFilesSecurity();
-        InstallShellStructureOpen();
-        InstallIndexTextServices();
-        InstallAccessStorageServices();
+        ASSERT_NO_FATAL_FAILURE(kzsampletest::InstallSampleOpenServices());
         InstallDialKzSelectorServices();
         InstallFormListServices();
         InstallFormChoiceLists();
@@ -99,14 +91,7 @@ protected:
         RemoveFormChoiceLists();
         RemoveFormListServices();
         RemoveDialKzSelectorServices();
-        RemoveAccessStorageServices();
-        RemoveIndexTextServices();
-        RemoveShellStructureOpen();
-        RemoveDbFilesSecurity();
-        RemoveShellDbFilesServices();
-        RemoveAccessProcessServices();
-        RemoveStorageProcessServices();
-        DisposeSwapTemplates();
+        kzsampletest::RemoveSampleOpenServices();
         DialKzFixture::TearDown();
     }
     // kzsample into the folder, then the sample opened in a process of its own, the window
@@ -116,12 +101,8 @@ protected:
     // what it sees in the fixture too.
     void OnSample(const std::function<void(AMaintainDial&, DatabaseOpenState&)>& body) {
         fBody = body;
-        kztest::ProgramRun run;
-        run.program = KZ_SAMPLE_PROGRAM;
-        run.args = {fSample.Path(), "--records", "40"};
-        run.timeLimitSeconds = 120;
-        const kztest::ProgramResult made = kztest::RunProgram(run);
-        ASSERT_EQ(0, made.status) << made.err;
+        ASSERT_NO_FATAL_FAILURE(kzsampletest::RunSample(
+            fSample.Path(), {"--records", std::to_string(kzsampletest::kSampleTestRecords)}));
         ASSERT_EQ(noErr, SampleFileSpec(fSample.Path(), kSampleStructureName, &fSpec));
         fDone = false;
         const int16_t process = kztest::StartScriptedProcess(

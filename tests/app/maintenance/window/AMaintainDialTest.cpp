@@ -166,18 +166,7 @@ protected:
     }
     // A click at a point of the window (local coordinates).
     void ClickAt(Point centre) {
-        GrafPtr kept = nullptr;
-        GetPort(&kept);
-        SetPort(GetWindowPort(fDialog->GetWindow()));
-        LocalToGlobal(&centre);
-        SetPort(kept);
-        EventRecord down{};
-        down.what = mouseDown;
-        down.where = centre;
-        EventRecord up = down;
-        up.what = mouseUp;
-        kzplat::PostEvent(down);
-        kzplat::PostEvent(up);
+        kzdialogtest::PostClick(fDialog->GetWindow(), centre);
         EventRecord event{};
         while (GetNextEvent(everyEvent, &event)) {
             int32_t result = 0;
