@@ -33,17 +33,20 @@ public:
     void Start() {
         SetUp();
         gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
+        fPreviousServices = GetStringServices();
         SetStringServices(&fServices);
     }
+    // The process's own default manager and string services come back.
     void Stop() {
-        SetStringServices(nullptr);
-        gDefaultIntlMgr = nullptr;
+        SetStringServices(fPreviousServices);
+        fPreviousServices = nullptr;
         TearDown();
     }
     void TestBody() override {}
 
 private:
     VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
+    IStringServices* fPreviousServices = nullptr;
 };
 
 // The services a form page's objects need to attach and draw: the character tables, a fresh

@@ -101,12 +101,16 @@ std::vector<UniChar> Units(std::initializer_list<UniChar> units) {
 namespace kzcharset {
 
 void CharsetTest::SetUp() {
+    // A default manager the process already has (the international root's) is kept aside and
+    // given back at the end: the root holds a reference through it and releases it on disposal.
+    fPreviousDefault = gDefaultIntlMgr;
     ASSERT_FALSE(fFolder.Path().empty());
     ASSERT_TRUE(InstallResources(fFolder, ApplicationTables()));
 }
 
 void CharsetTest::TearDown() {
-    gDefaultIntlMgr = nullptr;
+    gDefaultIntlMgr = fPreviousDefault;
+    fPreviousDefault = nullptr;
     for (auto it = fOwned.rbegin(); it != fOwned.rend(); ++it)
         (*it)->Release();
     fOwned.clear();

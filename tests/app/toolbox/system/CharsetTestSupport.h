@@ -69,6 +69,8 @@ protected:
     TempFolder fFolder;
     std::vector<IRefCountable*> fOwned;
     std::vector<std::vector<uint8_t>> fImages;
+    // The process's default manager before the test, put back by TearDown.
+    VIntlMgr* fPreviousDefault = nullptr;
 };
 
 } // namespace kzcharset
