@@ -19,6 +19,8 @@
 #include "maintenance/window/ASetPrefDial.h"
 #include "maintenance/window/ATableSelectDial.h"
 #include "maintenance/window/DamageRegisters.h"
+#include "maintenance/window/MaintenanceLoop.h"
+#include "shell/processes/ProcessEvents.h"
 
 namespace {
 
@@ -300,3 +302,30 @@ TEST_F(ToolsDialogsTest, TheMarksDrawTheirBoxes) {
         EXPECT_EQ(DrawnMark(row.id), row.drawn);
     }
 }
+
+namespace {
+
+// Menu 262 item 12 and the 'PREF' message open the tools preferences on the run's settings,
+// with no maintenance window open: OK keeps the count the dialog shows.
+TEST_F(ToolsDialogsTest, TheMenuAndThePreferencesMessageOpenThePreferences) {
+    for (const bool message : {false, true}) {
+        SCOPED_TRACE(message ? "'PREF'" : "menu 262/12");
+        ASSERT_EQ(MaintenanceWindow(), nullptr);
+        gToolsSettings.errorLimit = 4;
+        kzdialogtest::DialogPresses presses;
+        presses.Press("FDPreferences", {"bNeverStop", "bOK"});
+        if (message) {
+            EventRecord event{};
+            event.what = kCommandMessageKind;
+            event.message = kPreferencesCommand;
+            bool failed = false;
+            HandleMaintenanceEvent(event, &failed);
+        } else {
+            DoMaintenanceMenuCommand((int32_t(262) << 16) | 12);
+        }
+        EXPECT_EQ(presses.Left("FDPreferences"), 0);
+        EXPECT_EQ(gToolsSettings.errorLimit, 0);
+    }
+}
+
+} // namespace
