@@ -618,8 +618,8 @@ TEST_F(ProcessWindows, TheRunningProcessTakesItsNextEventOfTheMask) {
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_EQ(taken[0].found, 0);
     EXPECT_EQ(taken[1].found, 1);
-    EXPECT_EQ(taken[1].record.what, kKindB);
-    EXPECT_EQ(taken[1].record.message, 0x52u);
+    EXPECT_EQ(Value(taken[1].record.what), kKindB);
+    EXPECT_EQ(Value(taken[1].record.message), 0x52u);
     EXPECT_EQ(taken[2].found, 0);
     // Outside every process nothing is taken.
     EventRecord out{};
@@ -662,26 +662,32 @@ TEST_F(ProcessWindows, OnlyALiveControlIsTracked) {
 
 // The calling process ends, whichever process fParam1 names.
 TEST_F(ProcessWindows, KillEndsTheCaller) {
-    bool reached = false;
-    bool after = false;
-    const int16_t n = kztest::StartScriptedProcess("victim", [&] {
-        if (!reached) {
-            reached = true;
+    // What the ending process's step keeps: the step holds one pointer, so that the step's copy
+    // on the process's stack, which is never unwound, owns no memory.
+    struct Kill {
+        bool reached = false;
+        bool after = false;
+        int32_t named = 0;
+    } kill;
+    kill.named = fNumbers[0];
+    const int16_t n = kztest::StartScriptedProcess("victim", [k = &kill] {
+        if (!k->reached) {
+            k->reached = true;
             return true;
         }
         EngineBlock block{};
-        block.fParam1 = fNumbers[0];
+        block.fParam1 = k->named;
         DispatchExternCall(-86, &block);
-        after = true; // never reached
+        k->after = true; // never reached
         return false;
     });
     ASSERT_GT(n, 0);
     kztest::RunPassesUntil([&] {
         taskuser* record = GetLiveProcessRecord(n);
-        return reached && (!record || record->free);
+        return kill.reached && (!record || record->free);
     });
-    EXPECT_TRUE(reached);
-    EXPECT_FALSE(after);
+    EXPECT_TRUE(kill.reached);
+    EXPECT_FALSE(kill.after);
     taskuser* record = GetLiveProcessRecord(n);
     EXPECT_TRUE(!record || record->free);
     taskuser* other = GetLiveProcessRecord(fNumbers[0]);
