@@ -34,8 +34,6 @@
 
 namespace {
 
-// The error of a named selection that cannot be used.
-constexpr int16_t kErrBadSelection = -9977;
 // The virtual structure is the display-title list of this mode.
 constexpr int16_t kVirtualStructureMode = 0;
 // The longest built-in command name looked up.
@@ -104,7 +102,7 @@ void VirtualStructureDefinedOp(EngineBlock& block) {
 }
 
 void UseNamedSelectionOp(EngineBlock& block) {
-    if (UseNamedSelection(block.fName) < 0) block.fError = kErrBadSelection;
+    if (UseNamedSelection(block.fName) < 0) block.fError = eER_BadSelection;
 }
 
 // The error the clear leaves is its answer; the process's command error keeps what it held
