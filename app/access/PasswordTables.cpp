@@ -393,6 +393,16 @@ void GetUserRecordName(Handle record, unsigned char* name) {
     name[0] = length;
 }
 
+void GetGroupRecordName(Handle record, unsigned char* name) {
+    if (!name) return;
+    name[0] = 0;
+    if (!record || !*record || GetHandleSize(record) < kGroupHeaderSize) return;
+    const uint8_t* r = Bytes(record);
+    const uint8_t length = r[kGroupNameOffset] < kGroupNameField ? r[kGroupNameOffset] : 0;
+    std::memcpy(name, r + kGroupNameOffset, size_t{length} + 1);
+    name[0] = length;
+}
+
 bool UserSlotIsFree(const PasswordTables& tables, int16_t id) {
     if (ModuleInUse()) return false;
     Handle record = GetUserRecordById(tables, id);

@@ -140,6 +140,7 @@ Handle GetGroupRecordById(const PasswordTables& tables, int32_t id);
 bool UserRecordIsDeleted(Handle record);
 // The record's name (out holds 32 bytes).
 void GetUserRecordName(Handle record, unsigned char* name);
+void GetGroupRecordName(Handle record, unsigned char* name);
 // True when no record has this id or its record is deleted; false for every id while the
 // external password module is in use.
 bool UserSlotIsFree(const PasswordTables& tables, int16_t id);

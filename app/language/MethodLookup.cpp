@@ -310,6 +310,17 @@ int16_t FindProjectMethodByResourceId(Handle list, int16_t count, int16_t resour
     return 0;
 }
 
+int16_t ProjectMethodResourceId(Handle list, int16_t count, int16_t method) {
+    if (method < 1 || method > HeldCount(list, count, kProjectMethodEntrySize)) return 0;
+    return LoadS16BE(MethodRecord(list, method - 1) + kProjectMethodIdOffset);
+}
+
+void GetProjectMethodName(Handle list, int16_t count, int16_t method, Str255 name) {
+    name[0] = 0;
+    if (method < 1 || method > HeldCount(list, count, kProjectMethodEntrySize)) return;
+    RecordName(MethodRecord(list, method - 1), name);
+}
+
 int16_t FindPluginEntry(int16_t identifier, int16_t moduleKey) {
     ILanguagePluginTables& tables = LanguagePluginTables();
     for (int16_t n = tables.CountPlugins(); n >= 1; --n) {

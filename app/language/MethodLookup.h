@@ -60,6 +60,10 @@ bool HasMethodNameIndex();
 int16_t FindProjectMethodByName(Handle list, int16_t count, ConstStr255Param name, bool allModules);
 // The number of the first method with that 'CCKz' id, 0 when none.
 int16_t FindProjectMethodByResourceId(Handle list, int16_t count, int16_t resourceId);
+// Method `method`'s 'CCKz' id, 0 for a number outside 1 to the count (held to the list).
+int16_t ProjectMethodResourceId(Handle list, int16_t count, int16_t method);
+// Method `method`'s name (at most 31 characters), empty for a number outside 1 to the count.
+void GetProjectMethodName(Handle list, int16_t count, int16_t method, Str255 name);
 
 // The last plug-in with the identifier and the module key (any key for kAnyModuleKey), 0 when
 // none; FindPluginById on the identifier alone.

@@ -84,9 +84,7 @@ constexpr void Serve(SelectorTable& table, std::initializer_list<int> selectors,
         table[s].handler = handler;
 }
 
-constexpr SelectorTable MakeSelectorTable() {
-    SelectorTable table{};
-
+constexpr void MarkBlockedAndNoOps(SelectorTable& table) {
     // Selectors that a process restricted to the harmless callbacks may not run: the record,
     // field and set family (but 96), the order and query dialogs and pop-ups, variable get and
     // set, method execution, the criteria command and the messages switch.
@@ -100,7 +98,9 @@ constexpr SelectorTable MakeSelectorTable() {
                   // Reached only negated: given positive they take the semaphore fast path.
                   602, 603, 604})
         table[s].noOp = true;
+}
 
+constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     // Values and the environment.
     Serve(table, {47}, FormatValueOp);
     Serve(table, {61}, EvaluateTextOp);
@@ -111,10 +111,26 @@ constexpr SelectorTable MakeSelectorTable() {
 
     // Host information and utilities.
     Serve(table, {56}, HostInfoOp);
+    Serve(table, {64}, FindPackageOp);
+    Serve(table, {112}, UsersArrayOp);
     Serve(table, {115}, PreferencesLocationOp);
+    Serve(table, {121}, SetThermometerRectOp);
+    Serve(table, {145}, GroupsArrayOp);
+    Serve(table, {146}, CheckTableOrAllOp);
+    Serve(table, {169}, PackageInfoOp);
+    Serve(table, {178}, ToolBarInfoOp);
+    Serve(table, {179}, ShowHideToolBarOp);
     Serve(table, {305}, ShowTipOp);
+    Serve(table, {306}, GotoAreaOp);
+    Serve(table, {508}, MethodIdByNameOp);
+    Serve(table, {509}, MethodNameByIdOp);
     Serve(table, {510}, RunAggregateCommandOp);
+    Serve(table, {511}, RedrawNamedObjectsOp);
+    Serve(table, {512}, RedrawFieldObjectsOp);
+    Serve(table, {560}, PostProcessMessageOp);
+}
 
+constexpr void ServeResourcesAndHandles(SelectorTable& table) {
     // Resources.
     Serve(table, {310}, CreateResourceOp);
     Serve(table, {311}, RemoveResourceOp);
@@ -151,7 +167,9 @@ constexpr SelectorTable MakeSelectorTable() {
 
     // Semaphores given negated, with an argument.
     Serve(table, {605}, SemaphoreTestAndSetWithArgOp);
+}
 
+constexpr void ServeEngineServices(SelectorTable& table) {
     // Engine services answered in the dispatcher.
     Serve(table, {45}, AnswerOneOp);
     Serve(table, {104, 120, 248, 432}, AnswerZeroOp);
@@ -176,6 +194,45 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {143}, BeginPopupTrackingOp);
     Serve(table, {144}, EndPopupTrackingOp);
     Serve(table, {164}, PlatformInterfaceOp);
+    Serve(table, {23}, CurrentPluginResourceOp);
+    Serve(table, {57}, SetMessagesStatusOp);
+    Serve(table, {136}, QuitOp);
+    Serve(table, {149}, BackupStatusOp);
+    Serve(table, {550}, PrintingPortOp);
+
+    // Processes, their events and windows.
+    Serve(table, {86}, KillProcessOp);
+    Serve(table, {90}, WindowProcessOp);
+    Serve(table, {92}, SetWindowProcessOp);
+    Serve(table, {97}, BringProcessToFrontOp);
+    Serve(table, {161}, CurrentPortOp);
+    Serve(table, {165}, PostEventOp);
+    Serve(table, {300}, TrackControlOp);
+    Serve(table, {362}, TakeProcessEventOp);
+    Serve(table, {380}, CloseWindowOp);
+    Serve(table, {418}, SetWindowFocusableOp);
+    Serve(table, {420}, FrontModalWindowOp);
+    Serve(table, {421}, SelectWindowOp);
+    Serve(table, {567}, EventCallProcessOp);
+
+    // The database, selections, users and the language.
+    Serve(table, {114}, MarkDataChangedOp);
+    Serve(table, {117}, MethodIdOp);
+    Serve(table, {156}, DoublesToExtendedOp);
+    Serve(table, {157}, ExtendedToDoublesOp);
+    Serve(table, {301}, VirtualStructureDefinedOp);
+    Serve(table, {355}, UseNamedSelectionOp);
+    Serve(table, {356}, ClearNamedSelectionOp);
+    Serve(table, {400}, CurrentUserIdOp);
+    Serve(table, {403}, CurrentUserNameOp);
+    Serve(table, {410}, ClearVariableOp);
+    Serve(table, {411}, StructurePathOp);
+    Serve(table, {412}, RelateOneSelectionOp);
+    Serve(table, {413}, RelateManySelectionOp);
+    Serve(table, {506}, CommandIdOp);
+    Serve(table, {507}, CommandNameOp);
+    Serve(table, {523}, CurrentTableOp);
+    Serve(table, {537}, TableNotBeingDeletedOp);
     Serve(table, {kEngineLoadOldKeyboardSettings}, LoadOldKeyboardSettingsOp);
     Serve(table, {kEngineSaveKeyboardSettings}, SaveKeyboardSettingsOp);
     Serve(table, {kEngineGetConverterTables}, GetConverterTables);
@@ -183,7 +240,9 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {kEngineReadKeyboardMapping}, ReadKeyboardMappingOp);
     Serve(table, {kEngineDisposeKeyboardMapping}, DisposeKeyboardMappingOp);
     Serve(table, {kEngineGetLastKeyEvent}, GetLastKeyEvent);
+}
 
+constexpr void ServeDialogs(SelectorTable& table) {
     // Dialogs on host forms, their variables, objects and arrays.
     Serve(table, {200}, dialogsel::NewDialogOp);
     Serve(table, {449}, dialogsel::NewSharedDialogOp);
@@ -286,6 +345,15 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {360}, dialogsel::DispatchEventOp);
     Serve(table, {361}, dialogsel::WaitNextEventOp);
     Serve(table, {379}, dialogsel::NewWindowOp);
+}
+
+constexpr SelectorTable MakeSelectorTable() {
+    SelectorTable table{};
+    MarkBlockedAndNoOps(table);
+    ServeValuesAndHostUtilities(table);
+    ServeResourcesAndHandles(table);
+    ServeEngineServices(table);
+    ServeDialogs(table);
     return table;
 }
 

@@ -22,8 +22,8 @@ constexpr int32_t kDefaultCentury = 19;
 constexpr int32_t kFirstUnknownLook = 15;
 constexpr int32_t kNoPlatformLook = -1;
 
-// The scheduler slot of process `number` when it names a live process of the table, else 0.
-// The number comes from a plug-in: anything else counts as no process.
+} // namespace
+
 int16_t LiveProcessSlot(int64_t number) {
     if (number < 1 || number > gProcessRecordCount) return 0;
     taskuser* record = GetLiveProcessRecord(static_cast<int16_t>(number));
@@ -31,7 +31,10 @@ int16_t LiveProcessSlot(int64_t number) {
     return record->fiberSlot > 0 ? record->fiberSlot : 0;
 }
 
-} // namespace
+int16_t ProcessNumberOfSlot(int16_t slot) {
+    const taskuser* record = slot > 0 ? GetSlotProcessRecord(slot) : nullptr;
+    return record && !record->free ? record->processNumber : 0;
+}
 
 void AnswerOneOp(EngineBlock& block) {
     block.fParam1 = 1;

@@ -29,13 +29,6 @@ constexpr int32_t kTipTextTag = 0x54495053; // 'TIPS'
 // The longest name the block's string field holds after its length byte.
 constexpr uint8_t kBlockStringMax = sizeof(EngineBlock::fString) - 1;
 
-// Copies a length-byte string into a field of `size` bytes, cut to what the field holds.
-void CopyPString(uint8_t* to, size_t size, const uint8_t* from) {
-    const uint8_t n = static_cast<uint8_t>(std::min<size_t>(from[0], size - 1));
-    to[0] = n;
-    std::memcpy(to + 1, from + 1, n);
-}
-
 // The built-in commands that take one field and answer a number (sum, average, minimum and
 // maximum of the field over the selection).
 constexpr int32_t kFirstAggregateCommand = 1;
@@ -47,6 +40,12 @@ constexpr uint32_t kCompiledBit = 1u << 27;
 constexpr uint64_t kDatabaseLockedBit = 1u << 30;
 
 } // namespace
+
+void CopyPString(uint8_t* to, size_t size, const uint8_t* from) {
+    const uint8_t n = static_cast<uint8_t>(std::min<size_t>(from[0], size - 1));
+    to[0] = n;
+    std::memcpy(to + 1, from + 1, n);
+}
 
 void HostInfoOp(EngineBlock& block) {
     const DatabaseOpenState* db = OpenDatabase();

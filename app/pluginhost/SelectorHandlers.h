@@ -2,9 +2,14 @@
 // fields of the caller's block; the dispatcher has cleared fError before.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "KzPluginTypes.h"
+
+typedef struct OpaqueWindowPtr* WindowRef;
 
 using SelectorHandler = void (*)(EngineBlock& block);
 
@@ -57,12 +62,84 @@ void StructureResFileOp(EngineBlock& block);
 void DetachResourceOp(EngineBlock& block);
 void WriteResourceOp(EngineBlock& block);
 
+// Copies a length-byte string into a field of `size` bytes (its length byte included), cut to
+// what the field holds.
+void CopyPString(uint8_t* to, size_t size, const uint8_t* from);
+
+// The scheduler slot of process `number` when it names a live process of the table, else 0;
+// and the number of the process whose fiber a slot runs (0 when none). Numbers come from
+// plug-ins: anything else counts as no process.
+int16_t LiveProcessSlot(int64_t number);
+int16_t ProcessNumberOfSlot(int16_t slot);
+// The window in fHandle when it is a live window of the system, else null.
+WindowRef LiveWindowOf(const EngineBlock& block);
+
 // Host information and utilities (56, 115, 305, 510).
 void HostInfoOp(EngineBlock& block);
 void PreferencesLocationOp(EngineBlock& block);
 void ShowTipOp(EngineBlock& block);
 // Runs built-in command fParam1 (1 to 4) on the field fTable/fField; its number in fReal.
 void RunAggregateCommandOp(EngineBlock& block);
+
+// The plug-in list (64, 169), the users and groups (112, 145), the thermometer (121), the
+// table check (146), the tool bar (178, 179), methods by name and id (117, 508, 509).
+void FindPackageOp(EngineBlock& block);
+void PackageInfoOp(EngineBlock& block);
+void UsersArrayOp(EngineBlock& block);
+void GroupsArrayOp(EngineBlock& block);
+void SetThermometerRectOp(EngineBlock& block);
+void CheckTableOrAllOp(EngineBlock& block);
+void ToolBarInfoOp(EngineBlock& block);
+void ShowHideToolBarOp(EngineBlock& block);
+void MethodIdOp(EngineBlock& block);
+void MethodIdByNameOp(EngineBlock& block);
+void MethodNameByIdOp(EngineBlock& block);
+// Area navigation (306) and redraws (511, 512) through the form runtime; the printing port
+// (550).
+void GotoAreaOp(EngineBlock& block);
+void RedrawNamedObjectsOp(EngineBlock& block);
+void RedrawFieldObjectsOp(EngineBlock& block);
+void PrintingPortOp(EngineBlock& block);
+
+// Processes, events and windows (23, 57, 86, 90, 92, 97, 136, 149, 161, 165, 300, 362, 380,
+// 418, 420, 421, 560, 567).
+void CurrentPluginResourceOp(EngineBlock& block);
+void SetMessagesStatusOp(EngineBlock& block);
+void KillProcessOp(EngineBlock& block);
+void WindowProcessOp(EngineBlock& block);
+void SetWindowProcessOp(EngineBlock& block);
+void BringProcessToFrontOp(EngineBlock& block);
+void QuitOp(EngineBlock& block);
+void BackupStatusOp(EngineBlock& block);
+void CurrentPortOp(EngineBlock& block);
+void PostEventOp(EngineBlock& block);
+void TrackControlOp(EngineBlock& block);
+void TakeProcessEventOp(EngineBlock& block);
+void CloseWindowOp(EngineBlock& block);
+void SetWindowFocusableOp(EngineBlock& block);
+void FrontModalWindowOp(EngineBlock& block);
+void SelectWindowOp(EngineBlock& block);
+void PostProcessMessageOp(EngineBlock& block);
+void EventCallProcessOp(EngineBlock& block);
+
+// The database, selections and the language (114, 156, 157, 301, 355, 356, 400, 403, 410,
+// 411, 412, 413, 506, 507, 523, 537).
+void MarkDataChangedOp(EngineBlock& block);
+void DoublesToExtendedOp(EngineBlock& block);
+void ExtendedToDoublesOp(EngineBlock& block);
+void VirtualStructureDefinedOp(EngineBlock& block);
+void UseNamedSelectionOp(EngineBlock& block);
+void ClearNamedSelectionOp(EngineBlock& block);
+void CurrentUserIdOp(EngineBlock& block);
+void CurrentUserNameOp(EngineBlock& block);
+void ClearVariableOp(EngineBlock& block);
+void StructurePathOp(EngineBlock& block);
+void RelateOneSelectionOp(EngineBlock& block);
+void RelateManySelectionOp(EngineBlock& block);
+void CommandIdOp(EngineBlock& block);
+void CommandNameOp(EngineBlock& block);
+void CurrentTableOp(EngineBlock& block);
+void TableNotBeingDeletedOp(EngineBlock& block);
 
 // Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566).
 void FormatValueOp(EngineBlock& block);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "language/LanguageArrays.h"
+#include "language/ValueCells.h"
 #include "pluginhost/SelectorHandlers.h"
 
 namespace {
@@ -361,6 +362,39 @@ void DisposeConvertedElements(PA_Variable& variable) {
 
 void DisposeConvertedElements(ValueCell& cell) {
     if (HasHandleElements(cell.fType)) DisposeCellArray(cell.fType, cell.uValue.fArray);
+}
+
+namespace {
+
+// The variable's own elements handles of kinds 13, 18 and 19 (the rows' of kind 13 included),
+// which a conversion does not share with the cell it makes: those that are live.
+void DisposeVariableElements(K kind, const PA_Array& array) {
+    Handle data = LiveHandleOf(array.fData);
+    if (!data) return;
+    if (kind == K::kArrayOfArray) {
+        const int64_t rows = SizeOf(data) / static_cast<int64_t>(sizeof(PA_ArrayVariable));
+        for (int64_t i = 0; i < rows; ++i) {
+            PA_ArrayVariable row;
+            std::memcpy(&row, *data + size_t(i) * sizeof row, sizeof row);
+            const auto rowKind = static_cast<K>(row.fType);
+            if (rowKind == K::kArrayText || rowKind == K::kArrayPicture)
+                DisposeVariableElements(rowKind, row.fArray);
+        }
+    }
+    DisposeHandle(data);
+}
+
+} // namespace
+
+OSErr DisposeVariable(PA_Variable& variable) {
+    const auto kind = static_cast<K>(variable.fType);
+    ValueCell cell;
+    if (const OSErr err = VariableToCell(variable, cell); err != noErr) return err;
+    DisposeValue(cell);
+    if (HasHandleElements(kind)) DisposeVariableElements(kind, variable.uValue.fArray);
+    std::memset(&variable, 0, sizeof variable);
+    variable.fType = static_cast<uint8_t>(K::kUndefined);
+    return noErr;
 }
 
 namespace {

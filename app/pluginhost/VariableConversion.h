@@ -29,6 +29,11 @@ OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell);
 void DisposeConvertedElements(PA_Variable& variable);
 void DisposeConvertedElements(ValueCell& cell);
 
+// Frees what a plug-in's variable holds, by the rules above (only live handles are freed, the
+// elements handles of kinds 13, 18 and 19 too), and leaves it undefined (kind 5). memFullErr,
+// with the variable unchanged, when the conversion that walks it cannot be made.
+OSErr DisposeVariable(PA_Variable& variable);
+
 // Pointer values and the pointer blocks exchanged with plug-ins. A host whose version word (low
 // 16 bits of the stamp) is 0x0800 or lower exchanges 38-byte blocks that end after fIndice (no
 // fTag); later hosts 42-byte blocks. A block read from a plug-in is held to its fields' ranges:

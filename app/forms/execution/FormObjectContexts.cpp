@@ -20,6 +20,7 @@
 #include "forms/execution/ObjectDataSources.h"
 #include "forms/execution/ObjectTexts.h"
 #include "forms/execution/PictureButtons.h"
+#include "forms/execution/PluginFormRequests.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/TextViewDropDelivery.h"
@@ -456,9 +457,11 @@ ContextsForObjects gContextsForObjects;
 void InstallFormObjectContexts() {
     SetFormObjectContexts(&gContextsForObjects);
     InstallTextViewDropDelivery();
+    InstallPluginFormRequests();
 }
 
 void RemoveFormObjectContexts() {
     SetFormObjectContexts(nullptr);
     RemoveTextViewDropDelivery();
+    RemovePluginFormRequests();
 }

@@ -410,6 +410,13 @@ bool GetWindowModalState(WindowRef window) {
     return e && e->modalActive != 0;
 }
 
+WindowRef GetFrontModalWindow() {
+    if (gModalFocusWindow) return gModalFocusWindow;
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
+        if (IsWindowVisible(w) && GetWindowModalState(w)) return w;
+    return nullptr;
+}
+
 void SetWindowUpdateHandler(WindowRef window, WindowUpdateHandler handler, void* data,
                             WindowUpdateHandler* oldHandler, void** oldData) {
     WindowRecord* e = EntryRegistering(window);

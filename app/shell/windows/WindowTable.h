@@ -138,6 +138,9 @@ void* SetWindowAttachedObject(void* object, WindowRef window);
 // registers the window for the running slot.
 void SetWindowModalState(WindowRef window, bool active);
 bool GetWindowModalState(WindowRef window);
+// The modal focus window when set; else the first visible window of the system's list whose
+// modal state is set; null.
+WindowRef GetFrontModalWindow();
 
 // Register when needed and answer the previous pair (none when the window is not registered
 // afterwards).

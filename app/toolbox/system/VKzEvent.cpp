@@ -1,8 +1,19 @@
 #include "toolbox/system/VKzEvent.h"
 
+#include <new>
+#include <unordered_set>
+
 namespace {
 
 int32_t gLastSerialNumber = 0;
+
+// Every event object that exists, so that an address handed over from outside is taken only
+// when it names one. Never destroyed: an event released during the program's exit still finds
+// it.
+std::unordered_set<const void*>& LiveEvents() {
+    static auto* live = new std::unordered_set<const void*>;
+    return *live;
+}
 
 } // namespace
 
@@ -37,6 +48,11 @@ VKzEvent::VKzEvent(EventRef carbonEvent, const EventRecord* record) : fRecord{} 
 }
 
 void VKzEvent::Finish() {
+    try {
+        LiveEvents().insert(this);
+    } catch (const std::bad_alloc&) {
+        // Unregistered, the event is refused wherever it is handed over as an address.
+    }
     fSerialNumber = ++gLastSerialNumber;
     fRefCount = 1;
     fNext = nullptr;
@@ -44,7 +60,13 @@ void VKzEvent::Finish() {
 }
 
 VKzEvent::~VKzEvent() {
+    LiveEvents().erase(this);
     if (fCarbonEvent) ReleaseEvent(fCarbonEvent);
+}
+
+VKzEvent* VKzEvent::FromLiveAddress(const void* address) {
+    if (!address || !LiveEvents().count(address)) return nullptr;
+    return static_cast<VKzEvent*>(const_cast<void*>(address));
 }
 
 int32_t VKzEvent::Retain() {

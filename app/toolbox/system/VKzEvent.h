@@ -31,6 +31,10 @@ public:
     int32_t Release();
     static int32_t Retain(VKzEvent* event) { return event ? event->Retain() : 0; }
     static int32_t Release(VKzEvent* event) { return event ? event->Release() : 0; }
+    // The event at the address when one lives there (every event object is known from its
+    // construction to its destruction), else null: an address that comes from outside is never
+    // followed unless it names one.
+    static VKzEvent* FromLiveAddress(const void* address);
 
     // The event's work; subclasses override it.
     virtual int32_t Process(int32_t param);

@@ -185,10 +185,9 @@ bool FakeProcesses::InstallProcessToken(VSecurityToken* token, bool propagate) {
 void AccessTest::SetUp() {
     PseudoTest::SetUp();
     // What the process keeps from the first use of a structure file on is no leak of a test:
-    // the first test of the run makes and saves one before counting.
-    static bool warm = false;
-    if (!warm) {
-        warm = true;
+    // every test makes and saves one before counting, since a test of another fixture may have
+    // put the process-wide state back meanwhile.
+    {
         CPseudoResFile* file = CreateFile("Warm");
         ASSERT_NE(nullptr, file);
         PseudoSetStructureFile(file);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -78,17 +79,55 @@ const std::set<int> kBlockedSelectors = {
     74, 75, 76, 559, 13, 14, 48, 49, 19, 20, 30, 31, 166, 57,
 };
 
-// What this build serves already; every other family selector answers unserved until its
-// family is built.
-const std::set<int> kServedNow = {
-    21, 22, 45, 47, 56, 61, 87, 88, 89, 91, 93, 95, 104, 119, 120, 122, 127, 129, 174, 186, 248,
-    255, 305, 115, 357, 423, 426, 432, 433, 434, 435, 436, 437, 441, 445, 446, 519, 520, 521, 522,
-    526, 527, 530, 531, 551, 561, 565, 566, 591, 592, 595, 596, 598, 599, 605, 607,
+// The host information and utility selectors, as their list gives them.
+const std::set<int> kHostUtilitySelectors = {
+    56, 64, 112, 115, 121, 145, 146, 166, 169, 178, 179, 180, 305, 306, 508, 509, 510, 511, 512,
+    513, 524, 525, 532, 536, 560,
+};
+
+// The engine services answered in the dispatcher, as their list gives them.
+const std::set<int> kEngineServiceSelectors = {
+    21, 22, 23, 45, 57, 69, 86, 87, 88, 89, 90, 91, 92, 93, 95, 97, 104, 113, 114, 117, 119, 120,
+    122, 127, 129, 134, 136, 143, 144, 147, 148, 149, 156, 157, 161, 163, 164, 165, 174, 186, 248,
+    255, 256, 257, 300, 301, 315, 316, 335, 343, 347, 348, 352, 355, 356, 362, 380, 384, 400, 401,
+    403, 408, 410, 411, 412, 413, 418, 420, 421, 423, 426, 432, 435, 436, 437, 506, 507, 519, 520,
+    521, 522, 523, 526, 527, 530, 531, 537, 550, 555, 556, 557, 558, 561, 562, 567, 591, 592, 595,
+    596, 598, 599, 600, 607,
+};
+
+// Of those two lists, the selectors that still answer unserved, each with what it waits for.
+const std::map<int, const char*> kStillUnserved = {
+    {166, "the selection range to variables of the record commands"},
+    {180, "the drags of external windows and of form areas"},
+    {513, "the language's pointer command"},
+    {524, "the drag-and-drop properties of areas"},
+    {525, "the drag-and-drop properties of areas"},
+    {532, "the compiled code's name resolution"},
+    {536, "the drag-and-drop properties of form objects"},
+    {69, "the grow zone's cell for a plug-in's procedure"},
+    {113, "nothing: no reference into the storage engine's state is handed out"},
+    {134, "nothing: the flag it sets is no part of the window layer"},
+    {163, "nothing: the fourth colour names no global of the shell"},
+    {256, "the tips-enabled flag"},
+    {257, "the tips-enabled flag"},
+    {335, "the application's path of the path commands"},
+    {352, "the structure check of one table"},
+    {401, "nothing: the conversion routines have no form a plug-in can call"},
+    {408, "nothing: the window-layer call it reaches is no part of the window layer"},
+    {555, "the printing selectors' print record"},
+    {556, "the printing selectors' job owner"},
+    {557, "the printing selectors' job owner"},
+    {558, "the printing selectors' job owner"},
+    {562, "a picture walk that only reads"},
+    {600, "nothing: no byte follows the focusable flag in a window record"},
+};
+
+// What this build serves of the other families; every other selector of theirs answers
+// unserved until its family is built.
+const std::set<int> kServedOfOtherFamilies = {
+    47, 61, 357, 433, 434, 441, 445, 446, 551, 565, 566, 605,
     // resources
-    310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417,
-    315, 316, 343, 347, 348, 384,
-    // the system modal bracket, the pop-up hooks, the platform look, the aggregate commands
-    147, 148, 143, 144, 164, 510, 342, 346,
+    310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417, 342, 346,
     // dialogs on host forms, with the alerts, the event wait and the plain window beside them
     200, 449, 202, 336, 359, 363, 381, 216, 226, 227, 233, 234, 258, 259, 261, 262, 394, 395, 405,
     409, 425, 515, 220, 249, 250, 204, 251, 232, 337, 340, 341, 329, 330, 393, 416, 428, 214, 447,
@@ -99,6 +138,10 @@ const std::set<int> kServedNow = {
 };
 // clang-format on
 
+bool InHostUtilitiesOrEngineServices(int s) {
+    return kHostUtilitySelectors.count(s) == 1 || kEngineServiceSelectors.count(s) == 1;
+}
+
 TEST(SelectorTable, EveryEntryFollowsTheFamilyLists) {
     for (int s = 0; s < kSelectorCount; ++s) {
         const SelectorInfo info = DescribeSelector(s);
@@ -106,15 +149,30 @@ TEST(SelectorTable, EveryEntryFollowsTheFamilyLists) {
         EXPECT_EQ(info.blocked, kBlockedSelectors.count(s) == 1) << s;
         if (kNoOpSelectors.count(s)) {
             EXPECT_EQ(info.kind, SelectorKind::kNoOp) << s;
-        } else if (kServedNow.count(s)) {
+        } else if (InHostUtilitiesOrEngineServices(s)) {
+            EXPECT_EQ(info.kind,
+                      kStillUnserved.count(s) ? SelectorKind::kUnserved : SelectorKind::kServed)
+                << s;
+        } else if (kServedOfOtherFamilies.count(s)) {
             EXPECT_EQ(info.kind, SelectorKind::kServed) << s;
             EXPECT_EQ(kFamilySelectors.count(s), 1u) << s;
         } else {
             EXPECT_EQ(info.kind, SelectorKind::kUnserved) << s;
         }
     }
-    for (int s : kServedNow)
+    for (int s : kServedOfOtherFamilies) {
         EXPECT_EQ(kNoOpSelectors.count(s), 0u) << s;
+        EXPECT_FALSE(InHostUtilitiesOrEngineServices(s)) << s;
+    }
+    for (const auto& [s, waitsFor] : kStillUnserved)
+        EXPECT_TRUE(InHostUtilitiesOrEngineServices(s)) << s << ": " << waitsFor;
+    // Both lists are among the families'.
+    for (int s : kHostUtilitySelectors)
+        EXPECT_EQ(kFamilySelectors.count(s), 1u) << s;
+    for (int s : kEngineServiceSelectors)
+        EXPECT_EQ(kFamilySelectors.count(s), 1u) << s;
+    EXPECT_EQ(kHostUtilitySelectors.size(), 25u);
+    EXPECT_EQ(kEngineServiceSelectors.size(), 103u);
 }
 
 TEST(SelectorTable, MagnitudesBeyondTheTableAreUnserved) {
@@ -248,17 +306,19 @@ TEST(SelectorTable, ARestrictedProcessHasTheBlockedSelectorsRefusedSilently) {
             block.fNativeReal = 1;
             EngineBlock expected = block;
             DispatchExternCall(-s, &block);
+            // Unrestricted, they run: the messages switch answers 0, the others are unserved.
+            const int16_t runAnswer =
+                DescribeSelector(s).kind == SelectorKind::kServed ? 0 : eER_CallNotImplemented;
             if (row.blockedAnswer) {
                 expected.fError = 0;
                 EXPECT_EQ(std::memcmp(&block, &expected, sizeof block), 0) << s;
             } else {
-                // Not built yet: unserved when they run.
-                EXPECT_EQ(block.fError, eER_CallNotImplemented) << s;
+                EXPECT_EQ(block.fError, runAnswer) << s;
             }
             EngineBlock positive{};
             positive.fError = 3;
             DispatchExternCall(s, &positive);
-            EXPECT_EQ(positive.fError, row.blockedAnswer ? 0 : eER_CallNotImplemented) << s;
+            EXPECT_EQ(positive.fError, row.blockedAnswer ? 0 : runAnswer) << s;
         }
         // The other selectors run as ever.
         EngineBlock current{};
