@@ -40,8 +40,7 @@ OpaqueEventTargetRef gDispatcherTarget{2};
 constexpr int kWindowTarget = 3;
 constexpr int kControlTarget = 4;
 
-// One target per window, made on first request and kept until the reset (or the process's end,
-// which frees them with the list).
+// One target per window, made on first request and dropped with the window (or at the reset).
 std::vector<std::unique_ptr<OpaqueEventTargetRef>>& WindowTargets() {
     static std::vector<std::unique_ptr<OpaqueEventTargetRef>> targets;
     return targets;
@@ -57,6 +56,29 @@ std::vector<std::unique_ptr<OpaqueEventTargetRef>>& ControlTargets() {
 std::vector<OpaqueEventHandlerRef*>& Handlers() {
     static std::vector<OpaqueEventHandlerRef*> handlers;
     return handlers;
+}
+
+// Removes the handlers installed on the target (its window or control goes).
+void DropHandlersOf(EventTargetRef target) {
+    auto& all = Handlers();
+    for (auto h = all.begin(); h != all.end();) {
+        if ((*h)->target == target) {
+            delete *h;
+            h = all.erase(h);
+        } else {
+            ++h;
+        }
+    }
+}
+
+using OwnTargets = std::vector<std::unique_ptr<OpaqueEventTargetRef>>;
+
+// Drops the target that `owns` picks out, with its handlers (its window or control goes).
+template <typename Picks> void DropTarget(OwnTargets& targets, Picks owns) {
+    auto it = std::find_if(targets.begin(), targets.end(), owns);
+    if (it == targets.end()) return;
+    DropHandlersOf(it->get());
+    targets.erase(it);
 }
 
 bool Matches(const OpaqueEventHandlerRef* h, EventRef event) {
@@ -77,6 +99,22 @@ OSStatus Dispatch(EventTargetRef target, EventRef event, size_t from) {
         if (result != eventNotHandledErr) return result;
     }
     return eventNotHandledErr;
+}
+
+// Sends an event of the class and kind, the object as its direct parameter, to the target that
+// `owns` picks out: the handlers' answer; eventNotHandledErr without such a target or event.
+template <typename Picks>
+OSStatus SendToOwnTarget(const OwnTargets& targets, Picks owns, uint32_t eventClass, uint32_t kind,
+                         EventParamType type, const void* object, ByteCount size) {
+    auto it = std::find_if(targets.begin(), targets.end(), owns);
+    if (it == targets.end()) return eventNotHandledErr;
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, eventClass, kind, 0, kEventAttributeNone, &event) != noErr)
+        return eventNotHandledErr;
+    SetEventParameter(event, kEventParamDirectObject, type, size, object);
+    const OSStatus result = Dispatch(it->get(), event, 0);
+    ReleaseEvent(event);
+    return result;
 }
 
 // An event reference that carries the record (and, for mouse and key events, their classic
@@ -253,36 +291,24 @@ void Reset() {
 }
 
 bool SendControlDraw(ControlRef control) {
-    EventTargetRef target = nullptr;
-    for (const auto& t : ControlTargets())
-        if (t->control == control) target = t.get();
-    if (!target) return false;
-    EventRef event = nullptr;
-    if (CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone,
-                    &event) != noErr)
-        return false;
-    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof control, &control);
-    const OSStatus result = Dispatch(target, event, 0);
-    ReleaseEvent(event);
-    return result != eventNotHandledErr;
+    return SendToOwnTarget(
+               ControlTargets(), [&](const auto& t) { return t->control == control; },
+               kEventClassControl, kEventControlDraw, typeControlRef, &control,
+               sizeof control) != eventNotHandledErr;
 }
 
 void ForgetControl(ControlRef control) {
-    auto& targets = ControlTargets();
-    auto it = std::find_if(targets.begin(), targets.end(),
-                           [&](const auto& t) { return t->control == control; });
-    if (it == targets.end()) return;
-    EventTargetRef target = it->get();
-    auto& all = Handlers();
-    for (auto h = all.begin(); h != all.end();) {
-        if ((*h)->target == target) {
-            delete *h;
-            h = all.erase(h);
-        } else {
-            ++h;
-        }
-    }
-    targets.erase(it);
+    DropTarget(ControlTargets(), [&](const auto& t) { return t->control == control; });
+}
+
+void SendWindowEvent(WindowRef window, uint32_t kind) {
+    SendToOwnTarget(
+        WindowTargets(), [&](const auto& t) { return t->window == window; }, kEventClassWindow,
+        kind, typeWindowRef, &window, sizeof window);
+}
+
+void ForgetWindow(WindowRef window) {
+    DropTarget(WindowTargets(), [&](const auto& t) { return t->window == window; });
 }
 
 } // namespace kzplat::eventloop

@@ -25,6 +25,10 @@ namespace kzplat::eventloop {
 bool SendControlDraw(ControlRef control);
 // Drops the control's target and its handlers.
 void ForgetControl(ControlRef control);
+// Sends a 'wind' event of the kind, the window as its direct object, to the window's own target.
+void SendWindowEvent(WindowRef window, uint32_t kind);
+// Drops the window's target and its handlers.
+void ForgetWindow(WindowRef window);
 } // namespace kzplat::eventloop
 
 namespace {
@@ -112,6 +116,7 @@ void FreeControl(Control* c) {
 
 // withPort false: the ports are being reset as a whole, and their handles are already gone.
 void Dispose(Window* w, bool withPort) {
+    kzplat::eventloop::ForgetWindow(reinterpret_cast<WindowRef>(w));
     kzplat::windows::ForgetExtras(reinterpret_cast<WindowRef>(w), withPort);
     for (Control* c : w->controls)
         FreeControl(c);
@@ -235,6 +240,14 @@ void SetHilite(Window* w, bool on) {
     Log(w, on);
 }
 
+// The window's activation changes, and its own target hears of it.
+void SetActive(Window* w, bool on) {
+    if (w->hilited == on) return;
+    SetHilite(w, on);
+    kzplat::eventloop::SendWindowEvent(Ref(w),
+                                       on ? kEventWindowActivated : kEventWindowDeactivated);
+}
+
 bool ScopeAll(Window* w) {
     return kzplat::windows::ScopeOf(Ref(w)) == kWindowActivationScopeAll;
 }
@@ -250,8 +263,8 @@ void Activate(Window* w) {
     if (scope == kWindowActivationScopeAll)
         for (Window* other : S().windows)
             if (other != w && other != parent && other->hilited && ScopeAll(other))
-                SetHilite(other, false);
-    SetHilite(w, true);
+                SetActive(other, false);
+    SetActive(w, true);
 }
 
 // After the active window of scope all went, the front visible one of that scope follows it.
@@ -260,7 +273,7 @@ void ActivateNext() {
         if (w->hilited && ScopeAll(w)) return;
     for (Window* w : S().windows)
         if (w->visible && ScopeAll(w)) {
-            SetHilite(w, true);
+            SetActive(w, true);
             return;
         }
 }
@@ -513,6 +526,9 @@ void Arrange() {
 }
 
 void DisposeWindow(WindowRef ref) {
+    if (!LiveWindow(ref)) return;
+    // Its handlers hear of the closing while the window still is what it was.
+    kzplat::eventloop::SendWindowEvent(ref, kEventWindowClosed);
     Window* w = LiveWindow(ref);
     if (!w) return;
     const bool shown = w->visible;
@@ -707,6 +723,7 @@ void ShowWindow(WindowRef window) {
     w->updatePending = true;
     kzplat::windows::ForgetPartialUpdate(window);
     if (FrontOfScopeAll(w) || !ScopeAll(w)) Activate(w);
+    kzplat::eventloop::SendWindowEvent(window, kEventWindowShown);
 }
 
 void HideWindow(WindowRef window) {
@@ -714,7 +731,7 @@ void HideWindow(WindowRef window) {
     if (!w || !w->visible) return;
     w->visible = false;
     const bool active = w->hilited;
-    SetHilite(w, false);
+    SetActive(w, false);
     Expose(StructureOf(*w), w);
     if (active && ScopeAll(w)) ActivateNext();
 }
