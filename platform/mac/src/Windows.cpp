@@ -355,6 +355,45 @@ void PaintThumb(const Control& c) {
     if (thumb.bottom > thumb.top && thumb.right > thumb.left) PaintRect(&thumb);
 }
 
+// A control draws black on white with a plain pen; the port's pen and colours come back after.
+class ControlInk {
+public:
+    ControlInk() {
+        GetPenState(&fPen);
+        GetForeColor(&fFore);
+        GetBackColor(&fBack);
+        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        PenNormal();
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+    }
+    ~ControlInk() {
+        SetPenState(&fPen);
+        RGBForeColor(&fFore);
+        RGBBackColor(&fBack);
+    }
+    ControlInk(const ControlInk&) = delete;
+    ControlInk& operator=(const ControlInk&) = delete;
+
+private:
+    PenState fPen{};
+    RGBColor fFore{}, fBack{};
+};
+
+// An inactive scroll bar, and one with nothing to scroll (its range is empty), is dimmed: a gray
+// frame and no thumb.
+void PaintScrollBar(const Control& c) {
+    EraseRect(&c.bounds);
+    if (c.hilite == kControlInactivePart || c.maximum <= c.minimum) {
+        const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+        PenPat(&gray);
+        FrameRect(&c.bounds);
+        return;
+    }
+    FrameRect(&c.bounds);
+    PaintThumb(c);
+}
+
 void DrawControlHere(const Control& c) {
     if (!c.visible) return;
     if (c.owner->root == &c) {
@@ -364,41 +403,17 @@ void DrawControlHere(const Control& c) {
     }
     if (kzplat::eventloop::SendControlDraw(reinterpret_cast<ControlRef>(const_cast<Control*>(&c))))
         return;
-    PenState pen{};
-    GetPenState(&pen);
-    RGBColor fore{}, back{};
-    GetForeColor(&fore);
-    GetBackColor(&back);
-    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    PenNormal();
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    EraseRect(&c.bounds);
-    if (c.procID == kControlScrollBarLiveProc && c.hilite == kControlInactivePart) {
-        // Dimmed: a gray frame and no thumb.
-        const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
-        PenPat(&gray);
-        FrameRect(&c.bounds);
-        SetPenState(&pen);
-        RGBForeColor(&fore);
-        RGBBackColor(&back);
-        return;
-    }
-    FrameRect(&c.bounds);
+    ControlInk ink;
     if (c.procID == kControlScrollBarLiveProc) {
-        PaintThumb(c);
-        SetPenState(&pen);
-        RGBForeColor(&fore);
-        RGBBackColor(&back);
+        PaintScrollBar(c);
         return;
     }
+    EraseRect(&c.bounds);
+    FrameRect(&c.bounds);
     const int16_t width = StringWidth(c.title);
     MoveTo(static_cast<int16_t>((c.bounds.left + c.bounds.right - width) / 2),
            static_cast<int16_t>(c.bounds.bottom - kBaseLineAbove));
     DrawString(c.title);
-    SetPenState(&pen);
-    RGBForeColor(&fore);
-    RGBBackColor(&back);
 }
 
 } // namespace
@@ -412,21 +427,8 @@ void DrawScrollBar(const Rect& bounds, int32_t value, int32_t minimum, int32_t m
     bar.minimum = minimum;
     bar.maximum = std::max(minimum, maximum);
     bar.value = std::clamp(value, bar.minimum, bar.maximum);
-    PenState pen{};
-    GetPenState(&pen);
-    RGBColor fore{}, back{};
-    GetForeColor(&fore);
-    GetBackColor(&back);
-    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    PenNormal();
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    EraseRect(&bar.bounds);
-    FrameRect(&bar.bounds);
-    PaintThumb(bar);
-    SetPenState(&pen);
-    RGBForeColor(&fore);
-    RGBBackColor(&back);
+    ControlInk ink;
+    PaintScrollBar(bar);
 }
 
 WindowRef NewWindow(const Rect& content, bool visible) {
