@@ -52,23 +52,19 @@ std::vector<std::unique_ptr<OpaqueEventTargetRef>>& ControlTargets() {
     return targets;
 }
 
-// Newest first.
-std::vector<OpaqueEventHandlerRef*>& Handlers() {
-    static std::vector<OpaqueEventHandlerRef*> handlers;
+// Newest first; the list owns them (a handler left on a window that is never disposed of goes
+// with the list at the process's end).
+std::vector<std::unique_ptr<OpaqueEventHandlerRef>>& Handlers() {
+    static std::vector<std::unique_ptr<OpaqueEventHandlerRef>> handlers;
     return handlers;
 }
 
 // Removes the handlers installed on the target (its window or control goes).
 void DropHandlersOf(EventTargetRef target) {
     auto& all = Handlers();
-    for (auto h = all.begin(); h != all.end();) {
-        if ((*h)->target == target) {
-            delete *h;
-            h = all.erase(h);
-        } else {
-            ++h;
-        }
-    }
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [&](const auto& h) { return h->target == target; }),
+        all.end());
 }
 
 using OwnTargets = std::vector<std::unique_ptr<OpaqueEventTargetRef>>;
@@ -92,7 +88,7 @@ bool Matches(const OpaqueEventHandlerRef* h, EventRef event) {
 OSStatus Dispatch(EventTargetRef target, EventRef event, size_t from) {
     auto& all = Handlers();
     for (size_t i = from; i < all.size(); ++i) {
-        OpaqueEventHandlerRef* h = all[i];
+        OpaqueEventHandlerRef* h = all[i].get();
         if (h->target != target || !Matches(h, event)) continue;
         OpaqueEventHandlerCallRef call{target, i + 1};
         const OSStatus result = h->handler(&call, event, h->userData);
@@ -241,11 +237,12 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
     if (outRef) *outRef = nullptr;
     if (!inTarget || !inHandler || (inNumTypes > 0 && !inList)) return paramErr;
     try {
-        auto* h = new OpaqueEventHandlerRef{inTarget, inHandler,
-                                            std::vector<EventTypeSpec>(inList, inList + inNumTypes),
-                                            inUserData};
-        Handlers().insert(Handlers().begin(), h);
-        if (outRef) *outRef = h;
+        auto h = std::make_unique<OpaqueEventHandlerRef>(OpaqueEventHandlerRef{
+            inTarget, inHandler, std::vector<EventTypeSpec>(inList, inList + inNumTypes),
+            inUserData});
+        EventHandlerRef made = h.get();
+        Handlers().insert(Handlers().begin(), std::move(h));
+        if (outRef) *outRef = made;
     } catch (...) {
         return memFullErr;
     }
@@ -254,9 +251,9 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
 
 OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
     auto& all = Handlers();
-    auto it = std::find(all.begin(), all.end(), inHandlerRef);
+    auto it = std::find_if(all.begin(), all.end(),
+                           [&](const auto& h) { return h.get() == inHandlerRef; });
     if (it == all.end()) return paramErr;
-    delete *it;
     all.erase(it);
     return noErr;
 }
@@ -283,8 +280,6 @@ void FlushEvents(EventMask whichMask, EventMask) {
 namespace kzplat::eventloop {
 
 void Reset() {
-    for (OpaqueEventHandlerRef* h : Handlers())
-        delete h;
     Handlers().clear();
     WindowTargets().clear();
     ControlTargets().clear();

@@ -215,8 +215,10 @@ TEST_F(WindowTableTest, TheWindowsOfAProcessGoWithItButTheHiddenMainWindow) {
     // The queued event of the window went. The system activates the hidden main window when
     // the other one goes, which makes its process the default one: that command stays.
     std::vector<std::pair<uint16_t, uint32_t>> queued;
-    for (VKzEvent* e = GetSchedulerSlot(a)->eventQueue->GetHead(); e; e = e->GetNext())
-        queued.emplace_back(e->GetEventRecord().what, e->GetEventRecord().message);
+    for (VKzEvent* e = GetSchedulerSlot(a)->eventQueue->GetHead(); e; e = e->GetNext()) {
+        const EventRecord r = e->GetEventRecord();
+        queued.push_back({r.what, uint32_t(r.message)});
+    }
     const std::vector<std::pair<uint16_t, uint32_t>> expected = {
         {kCommandMessageKind, kChangeTableCommand}};
     EXPECT_EQ(queued, expected);
