@@ -45,6 +45,11 @@ public:
         const uint32_t encoding = object ? object->GetTextEncoding() : 0;
         return encoding ? TextEncoding(encoding) : ILooksFormObjects::GetTextEncoding(object);
     }
+    // An active object whose variable is disabled draws dimmed; fields, subforms and list boxes
+    // never do.
+    bool DataSourceExists(VFormObject* object) override {
+        return object ? object->IsDisabled() : ILooksFormObjects::DataSourceExists(object);
+    }
     bool HasFocus(VFormObject* object) override { return object && object->HasFocus(); }
     int32_t GetValueAsLong(VFormObject* object) override {
         return object ? object->GetValueAsLong() : 0;

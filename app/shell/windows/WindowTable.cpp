@@ -298,6 +298,7 @@ void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef pare
     e.activatable = (kind == 1 || kind == 3 || kind == 4 || kind == 6) ? 1 : 0;
     e.sheetParent = parent;
     gNextWindowKind = 0;
+    InstallWindowEventHandler(window);
 }
 
 void UnregisterWindow(WindowRef window) {

@@ -40,8 +40,7 @@ OpaqueEventTargetRef gDispatcherTarget{2};
 constexpr int kWindowTarget = 3;
 constexpr int kControlTarget = 4;
 
-// One target per window, made on first request and kept until the reset (or the process's end,
-// which frees them with the list).
+// One target per window, made on first request and dropped with the window (or at the reset).
 std::vector<std::unique_ptr<OpaqueEventTargetRef>>& WindowTargets() {
     static std::vector<std::unique_ptr<OpaqueEventTargetRef>> targets;
     return targets;
@@ -53,10 +52,29 @@ std::vector<std::unique_ptr<OpaqueEventTargetRef>>& ControlTargets() {
     return targets;
 }
 
-// Newest first.
-std::vector<OpaqueEventHandlerRef*>& Handlers() {
-    static std::vector<OpaqueEventHandlerRef*> handlers;
+// Newest first; the list owns them (a handler left on a window that is never disposed of goes
+// with the list at the process's end).
+std::vector<std::unique_ptr<OpaqueEventHandlerRef>>& Handlers() {
+    static std::vector<std::unique_ptr<OpaqueEventHandlerRef>> handlers;
     return handlers;
+}
+
+// Removes the handlers installed on the target (its window or control goes).
+void DropHandlersOf(EventTargetRef target) {
+    auto& all = Handlers();
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [&](const auto& h) { return h->target == target; }),
+        all.end());
+}
+
+using OwnTargets = std::vector<std::unique_ptr<OpaqueEventTargetRef>>;
+
+// Drops the target that `owns` picks out, with its handlers (its window or control goes).
+template <typename Picks> void DropTarget(OwnTargets& targets, Picks owns) {
+    auto it = std::find_if(targets.begin(), targets.end(), owns);
+    if (it == targets.end()) return;
+    DropHandlersOf(it->get());
+    targets.erase(it);
 }
 
 bool Matches(const OpaqueEventHandlerRef* h, EventRef event) {
@@ -70,13 +88,29 @@ bool Matches(const OpaqueEventHandlerRef* h, EventRef event) {
 OSStatus Dispatch(EventTargetRef target, EventRef event, size_t from) {
     auto& all = Handlers();
     for (size_t i = from; i < all.size(); ++i) {
-        OpaqueEventHandlerRef* h = all[i];
+        OpaqueEventHandlerRef* h = all[i].get();
         if (h->target != target || !Matches(h, event)) continue;
         OpaqueEventHandlerCallRef call{target, i + 1};
         const OSStatus result = h->handler(&call, event, h->userData);
         if (result != eventNotHandledErr) return result;
     }
     return eventNotHandledErr;
+}
+
+// Sends an event of the class and kind, the object as its direct parameter, to the target that
+// `owns` picks out: the handlers' answer; eventNotHandledErr without such a target or event.
+template <typename Picks>
+OSStatus SendToOwnTarget(const OwnTargets& targets, Picks owns, uint32_t eventClass, uint32_t kind,
+                         EventParamType type, const void* object, ByteCount size) {
+    auto it = std::find_if(targets.begin(), targets.end(), owns);
+    if (it == targets.end()) return eventNotHandledErr;
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, eventClass, kind, 0, kEventAttributeNone, &event) != noErr)
+        return eventNotHandledErr;
+    SetEventParameter(event, kEventParamDirectObject, type, size, object);
+    const OSStatus result = Dispatch(it->get(), event, 0);
+    ReleaseEvent(event);
+    return result;
 }
 
 // An event reference that carries the record (and, for mouse and key events, their classic
@@ -203,11 +237,12 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
     if (outRef) *outRef = nullptr;
     if (!inTarget || !inHandler || (inNumTypes > 0 && !inList)) return paramErr;
     try {
-        auto* h = new OpaqueEventHandlerRef{inTarget, inHandler,
-                                            std::vector<EventTypeSpec>(inList, inList + inNumTypes),
-                                            inUserData};
-        Handlers().insert(Handlers().begin(), h);
-        if (outRef) *outRef = h;
+        auto h = std::make_unique<OpaqueEventHandlerRef>(OpaqueEventHandlerRef{
+            inTarget, inHandler, std::vector<EventTypeSpec>(inList, inList + inNumTypes),
+            inUserData});
+        EventHandlerRef made = h.get();
+        Handlers().insert(Handlers().begin(), std::move(h));
+        if (outRef) *outRef = made;
     } catch (...) {
         return memFullErr;
     }
@@ -216,9 +251,9 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
 
 OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
     auto& all = Handlers();
-    auto it = std::find(all.begin(), all.end(), inHandlerRef);
+    auto it = std::find_if(all.begin(), all.end(),
+                           [&](const auto& h) { return h.get() == inHandlerRef; });
     if (it == all.end()) return paramErr;
-    delete *it;
     all.erase(it);
     return noErr;
 }
@@ -245,44 +280,30 @@ void FlushEvents(EventMask whichMask, EventMask) {
 namespace kzplat::eventloop {
 
 void Reset() {
-    for (OpaqueEventHandlerRef* h : Handlers())
-        delete h;
     Handlers().clear();
     WindowTargets().clear();
     ControlTargets().clear();
 }
 
 bool SendControlDraw(ControlRef control) {
-    EventTargetRef target = nullptr;
-    for (const auto& t : ControlTargets())
-        if (t->control == control) target = t.get();
-    if (!target) return false;
-    EventRef event = nullptr;
-    if (CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone,
-                    &event) != noErr)
-        return false;
-    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof control, &control);
-    const OSStatus result = Dispatch(target, event, 0);
-    ReleaseEvent(event);
-    return result != eventNotHandledErr;
+    return SendToOwnTarget(
+               ControlTargets(), [&](const auto& t) { return t->control == control; },
+               kEventClassControl, kEventControlDraw, typeControlRef, &control,
+               sizeof control) != eventNotHandledErr;
 }
 
 void ForgetControl(ControlRef control) {
-    auto& targets = ControlTargets();
-    auto it = std::find_if(targets.begin(), targets.end(),
-                           [&](const auto& t) { return t->control == control; });
-    if (it == targets.end()) return;
-    EventTargetRef target = it->get();
-    auto& all = Handlers();
-    for (auto h = all.begin(); h != all.end();) {
-        if ((*h)->target == target) {
-            delete *h;
-            h = all.erase(h);
-        } else {
-            ++h;
-        }
-    }
-    targets.erase(it);
+    DropTarget(ControlTargets(), [&](const auto& t) { return t->control == control; });
+}
+
+void SendWindowEvent(WindowRef window, uint32_t kind) {
+    SendToOwnTarget(
+        WindowTargets(), [&](const auto& t) { return t->window == window; }, kEventClassWindow,
+        kind, typeWindowRef, &window, sizeof window);
+}
+
+void ForgetWindow(WindowRef window) {
+    DropTarget(WindowTargets(), [&](const auto& t) { return t->window == window; });
 }
 
 } // namespace kzplat::eventloop

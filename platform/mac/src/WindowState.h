@@ -51,7 +51,8 @@ void Invalidate(WindowRef window);
 // Disposes of every window and control.
 void Reset();
 // Into the current port: the picture of a live scroll bar (procedure 386) with these bounds,
-// value and range, as such a control draws itself (its frame, the thumb placed by the value).
+// value and range, as such a control draws itself (its frame, the thumb placed by the value; with
+// an empty range, nothing to scroll, a gray frame and no thumb).
 void DrawScrollBar(const Rect& bounds, int32_t value, int32_t minimum, int32_t maximum);
 // The window's group, sheet parent, collapse state, reference constant and update region go
 // (WindowExtras.cpp); release false: the memory is being reset as a whole and the region's

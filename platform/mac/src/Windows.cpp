@@ -25,6 +25,10 @@ namespace kzplat::eventloop {
 bool SendControlDraw(ControlRef control);
 // Drops the control's target and its handlers.
 void ForgetControl(ControlRef control);
+// Sends a 'wind' event of the kind, the window as its direct object, to the window's own target.
+void SendWindowEvent(WindowRef window, uint32_t kind);
+// Drops the window's target and its handlers.
+void ForgetWindow(WindowRef window);
 } // namespace kzplat::eventloop
 
 namespace {
@@ -112,6 +116,7 @@ void FreeControl(Control* c) {
 
 // withPort false: the ports are being reset as a whole, and their handles are already gone.
 void Dispose(Window* w, bool withPort) {
+    kzplat::eventloop::ForgetWindow(reinterpret_cast<WindowRef>(w));
     kzplat::windows::ForgetExtras(reinterpret_cast<WindowRef>(w), withPort);
     for (Control* c : w->controls)
         FreeControl(c);
@@ -235,6 +240,14 @@ void SetHilite(Window* w, bool on) {
     Log(w, on);
 }
 
+// The window's activation changes, and its own target hears of it.
+void SetActive(Window* w, bool on) {
+    if (w->hilited == on) return;
+    SetHilite(w, on);
+    kzplat::eventloop::SendWindowEvent(Ref(w),
+                                       on ? kEventWindowActivated : kEventWindowDeactivated);
+}
+
 bool ScopeAll(Window* w) {
     return kzplat::windows::ScopeOf(Ref(w)) == kWindowActivationScopeAll;
 }
@@ -250,8 +263,8 @@ void Activate(Window* w) {
     if (scope == kWindowActivationScopeAll)
         for (Window* other : S().windows)
             if (other != w && other != parent && other->hilited && ScopeAll(other))
-                SetHilite(other, false);
-    SetHilite(w, true);
+                SetActive(other, false);
+    SetActive(w, true);
 }
 
 // After the active window of scope all went, the front visible one of that scope follows it.
@@ -260,7 +273,7 @@ void ActivateNext() {
         if (w->hilited && ScopeAll(w)) return;
     for (Window* w : S().windows)
         if (w->visible && ScopeAll(w)) {
-            SetHilite(w, true);
+            SetActive(w, true);
             return;
         }
 }
@@ -342,6 +355,45 @@ void PaintThumb(const Control& c) {
     if (thumb.bottom > thumb.top && thumb.right > thumb.left) PaintRect(&thumb);
 }
 
+// A control draws black on white with a plain pen; the port's pen and colours come back after.
+class ControlInk {
+public:
+    ControlInk() {
+        GetPenState(&fPen);
+        GetForeColor(&fFore);
+        GetBackColor(&fBack);
+        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        PenNormal();
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+    }
+    ~ControlInk() {
+        SetPenState(&fPen);
+        RGBForeColor(&fFore);
+        RGBBackColor(&fBack);
+    }
+    ControlInk(const ControlInk&) = delete;
+    ControlInk& operator=(const ControlInk&) = delete;
+
+private:
+    PenState fPen{};
+    RGBColor fFore{}, fBack{};
+};
+
+// An inactive scroll bar, and one with nothing to scroll (its range is empty), is dimmed: a gray
+// frame and no thumb.
+void PaintScrollBar(const Control& c) {
+    EraseRect(&c.bounds);
+    if (c.hilite == kControlInactivePart || c.maximum <= c.minimum) {
+        const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+        PenPat(&gray);
+        FrameRect(&c.bounds);
+        return;
+    }
+    FrameRect(&c.bounds);
+    PaintThumb(c);
+}
+
 void DrawControlHere(const Control& c) {
     if (!c.visible) return;
     if (c.owner->root == &c) {
@@ -351,41 +403,17 @@ void DrawControlHere(const Control& c) {
     }
     if (kzplat::eventloop::SendControlDraw(reinterpret_cast<ControlRef>(const_cast<Control*>(&c))))
         return;
-    PenState pen{};
-    GetPenState(&pen);
-    RGBColor fore{}, back{};
-    GetForeColor(&fore);
-    GetBackColor(&back);
-    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    PenNormal();
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    EraseRect(&c.bounds);
-    if (c.procID == kControlScrollBarLiveProc && c.hilite == kControlInactivePart) {
-        // Dimmed: a gray frame and no thumb.
-        const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
-        PenPat(&gray);
-        FrameRect(&c.bounds);
-        SetPenState(&pen);
-        RGBForeColor(&fore);
-        RGBBackColor(&back);
-        return;
-    }
-    FrameRect(&c.bounds);
+    ControlInk ink;
     if (c.procID == kControlScrollBarLiveProc) {
-        PaintThumb(c);
-        SetPenState(&pen);
-        RGBForeColor(&fore);
-        RGBBackColor(&back);
+        PaintScrollBar(c);
         return;
     }
+    EraseRect(&c.bounds);
+    FrameRect(&c.bounds);
     const int16_t width = StringWidth(c.title);
     MoveTo(static_cast<int16_t>((c.bounds.left + c.bounds.right - width) / 2),
            static_cast<int16_t>(c.bounds.bottom - kBaseLineAbove));
     DrawString(c.title);
-    SetPenState(&pen);
-    RGBForeColor(&fore);
-    RGBBackColor(&back);
 }
 
 } // namespace
@@ -399,21 +427,8 @@ void DrawScrollBar(const Rect& bounds, int32_t value, int32_t minimum, int32_t m
     bar.minimum = minimum;
     bar.maximum = std::max(minimum, maximum);
     bar.value = std::clamp(value, bar.minimum, bar.maximum);
-    PenState pen{};
-    GetPenState(&pen);
-    RGBColor fore{}, back{};
-    GetForeColor(&fore);
-    GetBackColor(&back);
-    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    PenNormal();
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    EraseRect(&bar.bounds);
-    FrameRect(&bar.bounds);
-    PaintThumb(bar);
-    SetPenState(&pen);
-    RGBForeColor(&fore);
-    RGBBackColor(&back);
+    ControlInk ink;
+    PaintScrollBar(bar);
 }
 
 WindowRef NewWindow(const Rect& content, bool visible) {
@@ -513,6 +528,9 @@ void Arrange() {
 }
 
 void DisposeWindow(WindowRef ref) {
+    if (!LiveWindow(ref)) return;
+    // Its handlers hear of the closing while the window still is what it was.
+    kzplat::eventloop::SendWindowEvent(ref, kEventWindowClosed);
     Window* w = LiveWindow(ref);
     if (!w) return;
     const bool shown = w->visible;
@@ -707,6 +725,7 @@ void ShowWindow(WindowRef window) {
     w->updatePending = true;
     kzplat::windows::ForgetPartialUpdate(window);
     if (FrontOfScopeAll(w) || !ScopeAll(w)) Activate(w);
+    kzplat::eventloop::SendWindowEvent(window, kEventWindowShown);
 }
 
 void HideWindow(WindowRef window) {
@@ -714,7 +733,7 @@ void HideWindow(WindowRef window) {
     if (!w || !w->visible) return;
     w->visible = false;
     const bool active = w->hilited;
-    SetHilite(w, false);
+    SetActive(w, false);
     Expose(StructureOf(*w), w);
     if (active && ScopeAll(w)) ActivateNext();
 }

@@ -212,8 +212,56 @@ TEST_F(WindowTableTest, TheWindowsOfAProcessGoWithItButTheHiddenMainWindow) {
     EXPECT_EQ(GetWindowTableCount(), 0);
     EXPECT_TRUE(IsValidWindowPtr(main));
     EXPECT_FALSE(IsValidWindowPtr(own));
-    EXPECT_EQ(GetSchedulerSlot(a)->eventQueue->GetCount(), 0);
+    // The queued event of the window went. The system activates the hidden main window when
+    // the other one goes, which makes its process the default one: that command stays.
+    std::vector<std::pair<uint16_t, uint32_t>> queued;
+    for (VKzEvent* e = GetSchedulerSlot(a)->eventQueue->GetHead(); e; e = e->GetNext()) {
+        const EventRecord r = e->GetEventRecord();
+        queued.push_back({r.what, uint32_t(r.message)});
+    }
+    const std::vector<std::pair<uint16_t, uint32_t>> expected = {
+        {kCommandMessageKind, kChangeTableCommand}};
+    EXPECT_EQ(queued, expected);
     gHiddenMainWindow = nullptr;
+}
+
+// The table follows the system: a registered window that the system shows in front, or that
+// is selected by the system's own call, becomes the active one and is told so; one shown
+// behind stays inactive; when the active window closes, the front document window follows.
+TEST_F(WindowTableTest, TheSystemsActivationOfAWindowMakesItTheActiveOne) {
+    const int16_t a = Process();
+    const Rect r{100, 100, 200, 200};
+    WindowRef first = nullptr, second = nullptr;
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &first), noErr);
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &second), noErr);
+    RegisterWindow(first, a, 0, nullptr, 0);
+    RegisterWindow(second, a, 0, nullptr, 0);
+    const auto m = [](WindowRef w) { return int64_t(uintptr_t(w)); };
+
+    ShowWindow(first);
+    EXPECT_TRUE(IsActiveWindow(first));
+    EXPECT_EQ(Activations(a), (std::vector<int64_t>{m(first)}));
+    ShowWindow(second);
+    EXPECT_TRUE(IsActiveWindow(second));
+    EXPECT_FALSE(IsActiveWindow(first));
+    EXPECT_EQ(Activations(a), (std::vector<int64_t>{-m(first), m(second)}));
+    SelectWindow(first);
+    EXPECT_TRUE(IsActiveWindow(first));
+    EXPECT_EQ(Activations(a), (std::vector<int64_t>{-m(second), m(first)}));
+    HideWindow(second);
+    SendBehind(second, first);
+    ShowWindow(second);
+    EXPECT_TRUE(IsActiveWindow(first));
+    EXPECT_FALSE(IsActiveWindow(second));
+    EXPECT_EQ(Activations(a), std::vector<int64_t>{});
+
+    // The closing of the active window leaves the table and activates the one behind it.
+    DisposeWindow(first);
+    EXPECT_EQ(GetWindowTableCount(), 1);
+    EXPECT_TRUE(IsActiveWindow(second));
+    EXPECT_EQ(Activations(a), (std::vector<int64_t>{m(second)}));
+    DisposeWindow(second);
+    EXPECT_EQ(GetWindowTableCount(), 0);
 }
 
 TEST_F(WindowTableTest, PendingUpdatesKeepToThePortAndGoToTheSystemWhenDrawn) {

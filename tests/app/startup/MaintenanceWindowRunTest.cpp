@@ -1,7 +1,8 @@
 // KzMender run whole on copies of the sample database, headless under an event script: the
 // maintenance window's pages, a check from the window with its report, the start-up damages
 // dialog on a copy whose register names a damaged record, the compaction and the structure
-// check from the window, the preferences, the ways out of the loop, and kzcheck beside it.
+// check from the window, the preferences, the table dialog's buttons drawn enabled and
+// disabled, the ways out of the loop, and kzcheck beside it.
 // Pictures are drawn with box glyphs and compared with the goldens of
 // tests/fixtures/maintenance/run (KZ_GOLDEN_DIR names a folder to write them to).
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 
 #include "../maintenance/engine/PreferencesTestSupport.h"
 #include "Bytes.h"
+#include "PngFiles.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
 #include "StartupRuns.h"
@@ -224,6 +226,22 @@ protected:
         ASSERT_EQ(ResError(), noErr);
         CloseResFile(ref);
         UseResFile(saved);
+    }
+
+    // The darkest pixel inside a rectangle (top, left, bottom, right) of a picture the script
+    // wrote, as 0xRRGGBB: inside a button's frame, its title's glyphs are the darkest pixels.
+    uint32_t DarkestPixel(const std::string& name, const Rect& r) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        if (!kztest::ReadPNG(fBox.Path("work/pictures/" + name), &width, &height, pixels))
+            return 0xFFFFFFFFu;
+        uint32_t darkest = 0xFFFFFF;
+        auto level = [](uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF); };
+        for (int v = r.top; v < r.bottom && v < height; ++v)
+            for (int h = r.left; h < r.right && h < width; ++h)
+                if (level(pixels[size_t(v) * size_t(width) + size_t(h)]) < level(darkest))
+                    darkest = pixels[size_t(v) * size_t(width) + size_t(h)];
+        return darkest;
     }
 
     // The lines the last session wrote into the log, after its opening lines.
@@ -451,6 +469,27 @@ TEST_F(MaintenanceWindowRun, TheStopAfterCountStopsTheCheckAndStopAllEndsIt) {
     EXPECT_TRUE(logged.limited) << logged.all;
     EXPECT_TRUE(kztest::ReadFileBytes(fFolder + "/" + kSampleDataName) == data);
     EXPECT_TRUE(kztest::ReadFileBytes(fFolder + "/" + kSampleSegmentName) == segment);
+}
+
+// The window draws as it works: once "vNoTable" leaves no table chosen, the table dialog's OK
+// button "bRepair" is disabled and its title draws grey; "bCancel" beside it stays enabled, its
+// title black. The rectangles are the titles' parts of the buttons, inside their frames.
+TEST_F(MaintenanceWindowRun, ADisabledButtonDrawsItsTitleGreyAndAnEnabledOneBlack) {
+    const kztest::ProgramResult r = RunWindow("10 menu 8001 4\n"
+                                              "15 press FDOtherOps bCheckT\n"
+                                              "17 png front pictures/tables_all.png\n"
+                                              "20 press FDSelectTable vNoTable\n"
+                                              "22 png front pictures/tables_none.png\n"
+                                              "25 press FDSelectTable bCancel\n"
+                                              "30 quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    constexpr Rect kCancelTitle{307, 216, 321, 294};
+    constexpr Rect kOKTitle{307, 316, 321, 394};
+    EXPECT_EQ(DarkestPixel("tables_all.png", kCancelTitle), 0x000000u);
+    EXPECT_EQ(DarkestPixel("tables_all.png", kOKTitle), 0x000000u);
+    EXPECT_EQ(DarkestPixel("tables_none.png", kCancelTitle), 0x000000u);
+    EXPECT_EQ(DarkestPixel("tables_none.png", kOKTitle), 0x7F7F7Fu);
 }
 
 // The File menu's Quit and the 'QUIT' message end the run with 0; the window's close box ends

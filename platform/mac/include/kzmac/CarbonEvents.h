@@ -34,6 +34,7 @@ enum : uint32_t {
     kEventClassKeyboard = 0x6B657962,  // 'keyb'
     kEventClassTextInput = 0x74657874, // 'text'
     kEventClassControl = 0x636E746C,   // 'cntl'
+    kEventClassWindow = 0x77696E64,    // 'wind'
 };
 enum : uint32_t {
     kEventMouseDown = 1,
@@ -44,6 +45,10 @@ enum : uint32_t {
     kEventTextInputUpdateActiveInputArea = 1,
     kEventTextInputUnicodeForKeyEvent = 2,
     kEventControlDraw = 4,
+    kEventWindowActivated = 5,
+    kEventWindowDeactivated = 6,
+    kEventWindowShown = 24,
+    kEventWindowClosed = 73,
 };
 
 enum : EventAttributes {
@@ -73,6 +78,7 @@ enum : EventParamType {
     typeBoolean = 0x626F6F6C,     // 'bool'
     typeEventRef = 0x65767266,    // 'evrf'
     typeControlRef = 0x6374726C,  // 'ctrl'
+    typeWindowRef = 0x77696E64,   // 'wind'
 };
 
 enum : MouseTrackingResult {
@@ -155,8 +161,12 @@ OSStatus ReceiveNextEvent(ItemCount inNumTypes, const EventTypeSpec* inList, Eve
                           Boolean inPullEvent, EventRef* outEvent);
 
 EventTargetRef GetApplicationEventTarget(void);
-// A window's own target: the handlers installed on it see the events sent to it. Null for a
-// window that is not live.
+// A window's own target: the handlers installed on it see the events sent to it. A window that
+// becomes active or inactive gets 'wind' kEventWindowActivated or kEventWindowDeactivated, one
+// that is shown kEventWindowShown after its activation, and one being disposed of
+// kEventWindowClosed while it is still live, each with the window as the direct object
+// (typeWindowRef); HiliteWindow alone sends nothing. Null for a window that is not live; the
+// target and its handlers go with the window.
 EventTargetRef GetWindowEventTarget(WindowRef inWindow);
 // A control's own target: a draw event ('cntl', kEventControlDraw, the control as the direct
 // object, typeControlRef) is sent to it each time the control is drawn, and a handler that

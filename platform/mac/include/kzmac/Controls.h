@@ -50,7 +50,8 @@ constexpr int16_t kPushButtonMinWidth = 69;
 // Push buttons (0, 368) and live scroll bars (386). A scroll bar runs along its longer side: a
 // square arrow part at each end (20 up or left, 21 down or right), a square thumb (129) placed
 // by the value within the range, and the page parts either side of it (22 before, 23 after);
-// it is drawn as its frame with the thumb filled.
+// it is drawn as its frame with the thumb filled. Dimmed (255), or with nothing to scroll (a
+// maximum not above the minimum), it is drawn as a gray frame without a thumb.
 // Null for a window that is not live, another procedure, or no memory.
 ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle,
                       Boolean initiallyVisible, int16_t initialValue, int16_t minimumValue,

@@ -1,5 +1,5 @@
-// Control Manager: a live scroll bar's view size, its dimmed state and the tracking of a press
-// on its thumb and its arrows over the mouse script.
+// Control Manager: a live scroll bar's view size, its dimmed state, how it draws and the
+// tracking of a press on its thumb and its arrows over the mouse script.
 #include <gtest/gtest.h>
 #include <kzmac/Controls.h>
 #include <kzmac/MacWindows.h>
@@ -84,6 +84,30 @@ TEST_F(ScrollBarTracking, ADimmedBarKeepsItsViewSizeAndTracksNothing) {
     EXPECT_TRUE(gHeard.empty());
     EXPECT_EQ(GetControlViewSize(nullptr), 0);
     EXPECT_EQ(TrackControl(nullptr, Point{5, 8}, &Listen), kControlNoPart);
+}
+
+// A bar draws its frame solid and its thumb filled; dimmed, and with nothing to scroll (a
+// maximum not above the minimum), it draws a gray frame and no thumb.
+TEST_F(ScrollBarTracking, ABarWithNothingToScrollDrawsAsADimmedOne) {
+    struct Case {
+        int32_t maximum;
+        ControlPartCode hilite;
+        bool drawnActive;
+    };
+    const Case cases[] = {
+        {52, 0, true}, {52, kControlInactivePart, false}, {0, 0, false}, {-3, 0, false}};
+    CGrafPtr port = GetWindowPort(fWindow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maximum);
+        SetControl32BitMaximum(fBar, c.maximum);
+        HiliteControl(fBar, c.hilite);
+        Draw1Control(fBar);
+        // The thumb at the value 0 lies just below the up arrow; the frame runs down the left.
+        EXPECT_EQ(kzplat::PortPixel(port, 8, 24), c.drawnActive ? 0x000000u : 0xFFFFFFu);
+        const bool solid = kzplat::PortPixel(port, 0, 50) == 0x000000u &&
+                           kzplat::PortPixel(port, 0, 51) == 0x000000u;
+        EXPECT_EQ(solid, c.drawnActive);
+    }
 }
 
 } // namespace
