@@ -16,8 +16,8 @@
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormObjectFactory.h"
 #include "forms/execution/FormWindowEvents.h"
-#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormListContext.h"
+#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -52,6 +52,23 @@ public:
     void ClearClosingFormCount() override { ClearFormsOpenedDuringStop(); }
     void HandleFormWindowEvent(WindowRef window, const EventRecord& event) override {
         HandleFormWindowEventForWindow(window, event);
+    }
+    // The controls of the pages shown in the window go with it: each object of a context the
+    // window shows lets go of its own first (a default button's redraw block and world too).
+    void ReleaseWindowControls(WindowRef window) override {
+        if (!window) return;
+        std::vector<VFormContext*> showing;
+        for (const VFormContext* live : LiveContexts()) {
+            auto* context = const_cast<VFormContext*>(live);
+            const saisierec* record = AsRecordContext(context);
+            if (context->GetWindowRef() == window || (record && record->window == window))
+                showing.push_back(context);
+        }
+        for (VFormContext* context : showing) {
+            VFormObjectIterator objects(context->GetFormHeader());
+            while (VFormObject* object = objects.NextObject())
+                object->DetachFromPageClipped(false);
+        }
     }
 };
 
