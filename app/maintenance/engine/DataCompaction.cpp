@@ -878,18 +878,21 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
             ? space + kRecordBlockHeaderSize
             : ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
     if (!dataBytes) return failed(true);
-    uint8_t* data = const_cast<uint8_t*>(dataBytes); // read only: the host's order is not converted
+    // Bytes of the host's order are only read where they lie; only a copy is converted.
+    uint8_t* copy = nullptr;
     if (inPlace) {
         c.mapped = dataBytes;
     } else {
-        data = block + kRecordBlockHeaderSize;
-        std::memcpy(data, dataBytes, size_t(h.fLength));
+        copy = block + kRecordBlockHeaderSize;
+        std::memcpy(copy, dataBytes, size_t(h.fLength));
     }
+    const uint8_t* data = copy ? copy : dataBytes;
     const uint16_t storedTag = LoadU16Native(head);
     if (!RecordBlockTagIsChecked(storedTag) && !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
         c.fault = RecordBlockFault::kImage;
     if (c.fault == RecordBlockFault::kNone)
-        c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
+        c.fault = copy ? TestRecordBlockImage(storedTag, copy, h, blockOrder)
+                       : TestRecordBlockChecksum(storedTag, data, h, blockOrder);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
     c.checksumChecked = RecordBlockTagIsChecked(storedTag) && blockOrder == RecordBlockOrder::kHost;
     c.length = h.fLength;
