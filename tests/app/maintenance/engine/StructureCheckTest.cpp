@@ -746,7 +746,8 @@ TEST_F(StructureCheck, AChosenFileOfTheOpenDatabaseIsRefused) {
     Open();
     const std::set<std::string> before = FilesIn(folder.Path());
     const std::vector<char> data = FileBytes(Path("Base.KzD"));
-    for (const char* name : {"Base.KzD", "Base.RSR"}) {
+    // "Base.KzS" is no file of the database, but its companion would be the open structure's.
+    for (const char* name : {"Base.KzD", "Base.RSR", "Base.KzS"}) {
         SCOPED_TRACE(name);
         newSpec = Spec(name);
         EXPECT_EQ(kErrFileInUse, Run(kRepairMode));
