@@ -100,9 +100,11 @@ void RememberFreedAddress(DataFileContext& db, DataAddress address, int16_t t);
 // True when a field other than text, picture, subtable and BLOB is indexed, or a subtable at
 // any depth has an indexed field (that answer also in *subtables when given).
 bool TableHasIndexedFields(Handle descriptor, bool* subtables);
-// Record locks: always granted; releasing does nothing.
-int16_t TryRecordLockStub(int16_t t, int32_t n);
-void ReleaseRecordLockStub(int32_t n, int16_t t);
+// Record n of table t's lock for the running process (storage/transactions/RecordLocks.h):
+// false while another process holds the record. Releasing gives back only the running
+// process's own lock.
+[[nodiscard]] bool TryRecordLock(int16_t t, int32_t n);
+void ReleaseRecordLock(int16_t t, int32_t n);
 
 // Back to the start state (no option, no cascade installed, nothing reported).
 void ResetRecordDeletionState();
