@@ -135,14 +135,11 @@ void VFormContext::Init(Handle table) {
 
 VFormContext::~VFormContext() {
     SetScroller(nullptr);
-    if (fFormMethodLines) {
-        int32_t count = fFormMethodLineCount < 0 ? -fFormMethodLineCount : fFormMethodLineCount;
-        DisposeHandleList(&fFormMethodLines, &count);
-    }
-    if (fTableMethodLines) {
-        int32_t count = fTableMethodLineCount < 0 ? -fTableMethodLineCount : fTableMethodLineCount;
-        DisposeHandleList(&fTableMethodLines, &count);
-    }
+    // Lines of a method still running (one that closed this form) go when its run ends.
+    int32_t formCount = fFormMethodLineCount < 0 ? -fFormMethodLineCount : fFormMethodLineCount;
+    fRunWatches.DisposeLines(&fFormMethodLines, &formCount);
+    int32_t tableCount = fTableMethodLineCount < 0 ? -fTableMethodLineCount : fTableMethodLineCount;
+    fRunWatches.DisposeLines(&fTableMethodLines, &tableCount);
     DisposeFormAndObjects(&fFormHeader);
     fPageObjects = nullptr;
     SetWindow(nullptr);
@@ -231,11 +228,13 @@ void VFormContext::ClosePluginAreas(int32_t how) {
 
 void VFormContext::RunObjectMethodsForEvent(int32_t event, int32_t visibilityFlags) {
     gLanguageRuntimeError = 0;
+    // A method that closes the form ends the walk: this context is gone with it.
+    MethodRunWatch watch(fRunWatches);
     for (FormRecordHandle r = fPageObjects; r; r = FormRecordFromRef((*r)->next)) {
         auto* object = FromRef32As<VFormObject>((*r)->runtimeObject);
         if (!object || !object->IsVisibleInContext(visibilityFlags)) continue;
         object->RunObjectMethod(event);
-        if (gLanguageRuntimeError != 0) break;
+        if (watch.Gone() || gLanguageRuntimeError != 0) break;
     }
 }
 
