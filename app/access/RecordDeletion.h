@@ -4,7 +4,8 @@
 // slot put at the head of the table's chain of free record numbers and its space freed (the
 // address remembered for the cache flush). Inside a transaction the deletion is only recorded
 // in the transaction's tree of changed records, and the keys go to the process's private trees
-// (storage/btree/IndexTree.h). Record locks always grant.
+// (storage/btree/IndexTree.h). A record another process holds (its record lock,
+// storage/transactions/RecordLocks.h) is refused as locked.
 //
 // Deletion control: for every field of the table that an automatic one-to-many relation with
 // the deletion-control attribute ends at, each other table's field of that relation is looked
