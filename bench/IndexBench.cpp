@@ -12,14 +12,14 @@
 
 #include "StorageBenchSupport.h"
 #include "shell/helpers/IndexTextServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexServices.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 
 namespace {
@@ -144,7 +144,7 @@ void BM_FlushIndexPages(benchmark::State& state) {
         pages += CurrentIndexDescriptor(file.db)->fPageCount;
         EndIndexAccess(file.db);
         const auto start = std::chrono::steady_clock::now();
-        FlushDatabaseCache(file.db, true);
+        (void)FlushDatabaseCache(file.db, true);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

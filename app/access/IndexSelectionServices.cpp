@@ -86,8 +86,8 @@ public:
     bool CurrentUserIsDesignerOrAdmin() override {
         return gSecurityManager && gSecurityManager->CurrentUserIsDesignerOrAdmin();
     }
-    bool TryRecordLock(int16_t t, int32_t n) override { return TryRecordLockStub(t, n) != 0; }
-    void ReleaseRecordLock(int16_t t, int32_t n) override { ReleaseRecordLockStub(n, t); }
+    bool TryRecordLock(int16_t t, int32_t n) override { return ::TryRecordLock(t, n); }
+    void ReleaseRecordLock(int16_t t, int32_t n) override { ::ReleaseRecordLock(t, n); }
 };
 
 IndexSelections gIndexSelections;

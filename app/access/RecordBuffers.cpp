@@ -589,10 +589,13 @@ bool StoreIntoSlot(Handle b, int32_t n, FieldType type, const void* value) {
     case FieldType::kBlob: {
         BufferHeader(b)->fVariableData = 1;
         Handle h = Ref(LoadU32Native(v + kOffsetValueHandle));
+        const bool given = LoadS16Native(v) != 0 && h;
+        // The buffer owns the handle its slot holds: the one a store replaces (or empties) is
+        // disposed, unless it is the very handle stored again.
+        if (Handle held = Ref(BufferSlot(b, n)->fValue); held && (!given || held != h))
+            CacheDisposeHandle(held);
         FieldSlot* slot = BufferSlot(b, n);
-        if (LoadS16Native(v) != 0 && h) {
-            if (type == FieldType::kPicture && slot->fOffset < kUnreadablePictureOffset)
-                if (Handle held = Ref(slot->fValue); held && held != h) CacheDisposeHandle(held);
+        if (given) {
             slot->fValue = ToRef32(h);
             slot->fOwned = 1;
             slot->fOffset = 0;

@@ -27,6 +27,7 @@
 #include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
+#include "storage/transactions/RecordLocks.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -188,7 +189,7 @@ bool DeleteOutsideTransaction(DataFileContext& db, DeletionContext& context,
     bool lockedLoad = false;
     bool deletable = false;
     if (mayskip) {
-        const bool locked = state->fRecord.fReadOnly || !TryRecordLockStub(t, n);
+        const bool locked = state->fRecord.fReadOnly || !TryRecordLock(t, n);
         deletable = !locked;
         if (locked) {
             LoadCurrentRecord(db, n, t, true, false);
@@ -232,7 +233,7 @@ bool DeleteOutsideTransaction(DataFileContext& db, DeletionContext& context,
         MarkTableDirectoryDirty(db, t);
     }
     if (!loaded)
-        ReleaseRecordLockStub(n, t);
+        ReleaseRecordLock(t, n);
     else
         UnloadCurrentRecord(db, t);
     if (!deletable && (!loaded || lockedLoad) && gAccessError == 0) RefuseLocked(t, n, report);
@@ -335,11 +336,13 @@ bool DeletionControlOption() {
     return gDeletionControl;
 }
 
-int16_t TryRecordLockStub(int16_t, int32_t) {
-    return 1;
+bool TryRecordLock(int16_t t, int32_t n) {
+    return TakeRecordLock(t, n, StorageProcessServices().CurrentProcessNumber());
 }
 
-void ReleaseRecordLockStub(int32_t, int16_t) {}
+void ReleaseRecordLock(int16_t t, int32_t n) {
+    GiveBackRecordLock(t, n, StorageProcessServices().CurrentProcessNumber());
+}
 
 bool TableHasIndexedFields(Handle d, bool* subtables) {
     bool own = false;

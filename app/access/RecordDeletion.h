@@ -4,7 +4,8 @@
 // slot put at the head of the table's chain of free record numbers and its space freed (the
 // address remembered for the cache flush). Inside a transaction the deletion is only recorded
 // in the transaction's tree of changed records, and the keys go to the process's private trees
-// (storage/btree/IndexTree.h). Record locks always grant.
+// (storage/btree/IndexTree.h). A record another process holds (its record lock,
+// storage/transactions/RecordLocks.h) is refused as locked.
 //
 // Deletion control: for every field of the table that an automatic one-to-many relation with
 // the deletion-control attribute ends at, each other table's field of that relation is looked
@@ -100,9 +101,11 @@ void RememberFreedAddress(DataFileContext& db, DataAddress address, int16_t t);
 // True when a field other than text, picture, subtable and BLOB is indexed, or a subtable at
 // any depth has an indexed field (that answer also in *subtables when given).
 bool TableHasIndexedFields(Handle descriptor, bool* subtables);
-// Record locks: always granted; releasing does nothing.
-int16_t TryRecordLockStub(int16_t t, int32_t n);
-void ReleaseRecordLockStub(int32_t n, int16_t t);
+// Record n of table t's lock for the running process (storage/transactions/RecordLocks.h):
+// false while another process holds the record. Releasing gives back only the running
+// process's own lock.
+[[nodiscard]] bool TryRecordLock(int16_t t, int32_t n);
+void ReleaseRecordLock(int16_t t, int32_t n);
 
 // Back to the start state (no option, no cascade installed, nothing reported).
 void ResetRecordDeletionState();

@@ -13,14 +13,14 @@
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 
 namespace {
 
@@ -329,8 +329,8 @@ OSErr ConvertAddressTablesThen(DataFileContext& db, const std::function<OSErr()>
         for (const auto& [address, size] : r.fOldPages)
             FreeDataSpace(db, address, size);
     err = WriteTableDirectory(db);
+    if (err == noErr) err = FlushDatabaseCache(db, true);
     if (err != noErr) return Failed(err, err);
-    FlushDatabaseCache(db, true);
     return SetEngineError(noErr);
 }
 

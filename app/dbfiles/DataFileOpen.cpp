@@ -462,6 +462,13 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     state.fStructurePathStored = noErr;
     if (err == noErr && !state.fDataFileUnusable)
         state.fStructurePathStored = SaveStructurePathPreference(state);
+    // A path the disk refused to take (its write or the flush after it) fails the open: the
+    // data file that could not be written is closed and named with the cause.
+    if (err == noErr && state.fStructurePathStored != noErr) {
+        err = state.fStructurePathStored;
+        NoteDataFailure(state, spec, err);
+        CloseDataSegments(state);
+    }
     state.fReadWriteDatabase = GetPrefLong(kReadWriteDatabaseType, kReadWriteDatabaseId, 1);
     if (err == noErr && state.fReadWriteDatabase == 0) err = RefuseReadOnlySegments(o);
     return SetEngineError(err);
@@ -733,13 +740,8 @@ OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount) {
     // sound also when a later table could not be added and the open ends.
     if (added) {
         // A round that the disk refused, or whose end it did not mark, is the answer.
-        const uint32_t roundsBefore = GetCacheFlushState().fFlushCount;
-        const uint32_t failedBefore = GetCacheFlushState().fFailedFlushes;
-        FlushDatabaseCache(db, true);
-        const CacheFlushState& flushed = GetCacheFlushState();
-        if (err == noErr && flushed.fFlushCount != roundsBefore &&
-            (flushed.fFlushError != noErr || flushed.fFailedFlushes != failedBefore))
-            err = flushed.fFlushError != noErr ? flushed.fFlushError : OSErr(ioErr);
+        const OSErr flushed = FlushDatabaseCache(db, true);
+        if (err == noErr) err = flushed;
     }
     const OSErr synced = FlushDatabaseVolumes(&db);
     if (err == noErr) err = synced;

@@ -133,7 +133,10 @@ void CreateResFileOp(EngineBlock& block) {
     block.fTable = -1;
     block.fField = -1;
     std::string path;
-    if (!PathOf(block, path)) return;
+    if (!PathOf(block, path)) {
+        block.fError = bdNamErr;
+        return;
+    }
     FSSpec spec{};
     // Only where no file is: an existing one is neither replaced nor touched.
     if (MakeFSSpecFromPath(path, &spec, false) != fnfErr || spec.name[0] == 0) return;

@@ -35,6 +35,7 @@
 #include "storage/file/DataFileIO.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/services/StorageServices.h"
 #include "ui/VEngine.h"
 
 namespace {
@@ -138,8 +139,11 @@ public:
         ReadPluginAccessGroups();
     }
     FileFailure LastOpenFailure() override { return fState.fFailure; }
+    // A flush the disk refused leaves the data file marked for a check; the cause is shown.
     void FlushDatabaseCache(bool forced) override {
-        if (gDatabaseOpen) ::FlushDatabaseCache(fState.fData, forced);
+        if (!gDatabaseOpen) return;
+        if (const OSErr flushed = ::FlushDatabaseCache(fState.fData, forced); flushed != noErr)
+            StorageAlertServices().ErrorAlertOS(kAlertContextWrite, flushed);
     }
     // The locks the process holds; its table states and the rest of what it holds go with its
     // record (shell/lifecycle/Quit.h). No named semaphore exists yet to release.

@@ -26,20 +26,20 @@
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/TableDefinitions.h"
 #include "shell/helpers/IndexTextServices.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -399,9 +399,9 @@ OSErr SampleMaker::CreateIndexes() {
 }
 
 OSErr SampleMaker::Flush() {
-    FlushDatabaseCache(fState.fData, true);
+    const OSErr flushed = FlushDatabaseCache(fState.fData, true);
     fPurges = PurgeGeneration();
-    return GetCacheFlushState().fFlushError;
+    return flushed;
 }
 
 // This tool runs without the cache process, which would flush when a purge finds too little

@@ -378,6 +378,21 @@ void DrawTilesUncached(PicHandle picture, const Rect& area, int16_t tileWidth, i
 
 } // namespace
 
+Rect TiledAreaInPort(const Rect& rect, int32_t tileWidth, int32_t tileHeight) {
+    const CGrafPtr port = CurrentPort();
+    if (!port || tileWidth <= 0 || tileHeight <= 0 || tileWidth > INT16_MAX ||
+        tileHeight > INT16_MAX)
+        return Rect{0, 0, 0, 0};
+    const Rect clip = RegionBounds(GetPortClipRegion, port);
+    const Rect visible =
+        IsRecording(port) ? clip : Intersection(RegionBounds(GetPortVisibleRegion, port), clip);
+    Rect area = Intersection(rect, visible);
+    if (IsEmpty(area)) return Rect{0, 0, 0, 0};
+    area.left = GridStart(area.left, rect.left, int16_t(tileWidth));
+    area.top = GridStart(area.top, rect.top, int16_t(tileHeight));
+    return area;
+}
+
 void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int32_t option) {
     if (!picture || !*picture || !rect) return;
     // The frame is stored big-endian, after the size word.
@@ -393,10 +408,7 @@ void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int
     const auto tileHeight = static_cast<int16_t>(tileHeight32);
     const CGrafPtr port = CurrentPort();
     if (!port) return;
-    const Rect clip = RegionBounds(GetPortClipRegion, port);
-    const Rect visible =
-        IsRecording(port) ? clip : Intersection(RegionBounds(GetPortVisibleRegion, port), clip);
-    Rect area = Intersection(*rect, visible);
+    const Rect area = TiledAreaInPort(*rect, tileWidth, tileHeight);
     if (IsEmpty(area)) return;
     ClipSaver saver;
     saver.region = NewRgn();
@@ -404,8 +416,6 @@ void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int
     if (!saver.region) return;
     GetClip(saver.region);
     ClipSaverClipToRect(&saver, rect);
-    area.left = GridStart(area.left, rect->left, tileWidth);
-    area.top = GridStart(area.top, rect->top, tileHeight);
     // Into the shared offscreen buffer the form objects' cached bitmap tiles it.
     if (!IsRecording(port) && port == GetOffscreenBufferPort())
         DrawTiledPictureCached(picture, &area, tileWidth, tileHeight, transparent, option);

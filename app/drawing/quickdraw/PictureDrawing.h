@@ -62,6 +62,12 @@ void DrawPictureWithBitsHook(PicHandle picture, const Rect* rect, bool transpare
 // Draws the picture through the mask picture (black shows the picture, white keeps what is
 // under it) by two 32-bit worlds; without them the picture is drawn alone.
 void DrawMaskedPicture(PicHandle picture, PicHandle mask, const Rect* rect, bool transparent);
+// The part of rect that tiles of the size, laid from rect's top-left, can show in the current
+// port: rect cut to the port's clip and, unless the port records a picture, its visible region,
+// its top-left moved back onto the tiles' grid. Every tiling draws only there, so that its work
+// is bounded by what the port shows. Empty without a port, for a size that is not positive or
+// above 32767, or when nothing shows.
+Rect TiledAreaInPort(const Rect& rect, int32_t tileWidth, int32_t tileHeight);
 // Repeats the picture over the rectangle on the grid of its frame size anchored at the
 // rectangle's top-left, inside the visible area only; nothing when the tile cannot be made.
 // Into the shared offscreen buffer (not while recording) it tiles as DrawTiledPictureCached.

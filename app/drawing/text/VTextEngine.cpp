@@ -356,6 +356,7 @@ void VTextEngine::SetOption(int32_t option, int32_t value) {
         break;
     }
     case 11: {
+        fReadOnly = on ? 1 : 0;
         const uint32_t wanted = on ? kTXNReadOnly : kTXNReadWrite;
         if (GetControl(kTXNIOPrivilegesTag) != wanted) SetControl(kTXNIOPrivilegesTag, wanted);
         break;
@@ -381,9 +382,10 @@ void VTextEngine::SetOption(int32_t option, int32_t value) {
             SetControl(kTXNSelectionStateTag, kTXNSelectionOff);
             if (!readOnly) SetControl(kTXNIOPrivilegesTag, kTXNReadOnly);
         } else {
-            // Turning it on, and any change of a windowless engine: selection on and writable.
+            // Turning it on, and any change of a windowless engine: selection on and writable,
+            // unless the read-only option is set: enterability never lifts that protection.
             SetControl(kTXNSelectionStateTag, kTXNSelectionOn);
-            if (readOnly) SetControl(kTXNIOPrivilegesTag, kTXNReadWrite);
+            if (readOnly && !fReadOnly) SetControl(kTXNIOPrivilegesTag, kTXNReadWrite);
         }
         break;
     }

@@ -238,6 +238,8 @@ private:
     int32_t fOption20 = 0;
     int32_t fOption8 = 0;
     int32_t fPassword = 0;
+    // The read-only option (11) as last set.
+    int32_t fReadOnly = 0;
     int32_t fVerticalScrollBar = 0;
     int32_t fHorizontalScrollBar = 0;
     int32_t fDragAndDrop = 0;

@@ -6,6 +6,7 @@
 #include <kzmac/QuickDraw.h>
 
 #include <cstring>
+#include <optional>
 
 #include "dbfiles/StructurePreferences.h"
 #include "forms/definitions/MethodResources.h"
@@ -62,16 +63,23 @@ public:
         ClipRect(&plane);
         fActive = true;
     }
+    // A method that closed the form may have taken its window, and the port with it: the text
+    // and clip go back only to a port that is still there.
     ~OpenFormPort() {
         if (!fActive) return;
-        TextFont(fFont);
-        TextSize(fSize);
-        TextFace(fFace);
+        GrafPtr now = nullptr;
+        GetPort(&now);
+        const bool alive = now && IsValidPort(reinterpret_cast<CGrafPtr>(now));
+        if (alive) {
+            TextFont(fFont);
+            TextSize(fSize);
+            TextFace(fFace);
+        }
         if (fClip) {
-            SetClip(fClip);
+            if (alive) SetClip(fClip);
             DisposeRgn(fClip);
         }
-        SetPort(fKeptPort);
+        if (!fKeptPort || IsValidPort(reinterpret_cast<CGrafPtr>(fKeptPort))) SetPort(fKeptPort);
     }
     OpenFormPort(const OpenFormPort&) = delete;
     OpenFormPort& operator=(const OpenFormPort&) = delete;
@@ -106,9 +114,11 @@ void RunExtraMethod(saisierec* context, VFormContext* subform, int32_t event, in
 }
 
 // Event 10 first runs the form method of every subform on the record form's current page that
-// has a context of its own.
+// has a context of its own; a method that closed the record form ends the walk.
 void RunSubformFormMethods(saisierec* context) {
-    for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next)) {
+    MethodRunWatch watch(context->RunWatches());
+    for (FormRecordHandle r = context->GetPageObjects(); r && !watch.Gone();
+         r = FormRecordFromRef((*r)->next)) {
         if ((*r)->type != kSubformRecordType) continue;
         auto* subform =
             dynamic_cast<VFormObject_Subform*>(FromRef32As<VFormObject>((*r)->runtimeObject));
@@ -197,31 +207,40 @@ int32_t RunFormEventMethods(saisierec* p, int32_t event, int16_t extraMethodId, 
     const bool subOn = subform && IsFormEventEnabled(subform->GetFormHeader(), event, &e1);
     const bool objectOn = object && object->IsEventEnabled(event, &e2);
     int32_t result = 0;
+    // A method may close the form: the contexts and the object it destroys are not touched
+    // again, and what is left to run for them does not run.
+    MethodRunWatch form(p->RunWatches());
+    std::optional<MethodRunWatch> sub, own;
+    if (subform) sub.emplace(subform->RunWatches());
+    if (object) own.emplace(object->RunWatches());
+    const auto gone = [&] { return form.Gone(); };
     if (formOn || subOn || objectOn || extraMethodId != 0) {
         OpenFormPort port(p);
         gLanguageRuntimeError = 0;
         if (updateAfter) RememberFocus(p);
         ++p->methodDepth;
-        if (extraMethodId != 0) RunExtraMethod(p, subform, event, extraMethodId);
-        if (objectOn) result = object->RunObjectMethod(e2);
         const bool listForm = p->IsListMode();
-        if (subOn) {
+        if (extraMethodId != 0) RunExtraMethod(p, subform, event, extraMethodId);
+        if (objectOn && !gone() && !own->Gone()) result = object->RunObjectMethod(e2);
+        if (subOn && !gone() && !sub->Gone()) {
             if (!listForm) RunTableMethod(subform, e1, 0, nullptr);
-            RunFormMethod(subform, e1, 0, nullptr);
+            if (!gone() && !sub->Gone()) RunFormMethod(subform, e1, 0, nullptr);
         }
-        if (formOn) {
+        if (formOn && !gone()) {
             if (!listForm) RunTableMethod(p, e0, 0, nullptr);
-            if (e0 == kFormEventOutsideCall) RunSubformFormMethods(p);
-            RunFormMethod(p, e0, 0, nullptr);
+            if (e0 == kFormEventOutsideCall && !gone()) RunSubformFormMethods(p);
+            if (!gone()) RunFormMethod(p, e0, 0, nullptr);
         }
         if (gLanguageRuntimeError == kSoftStopError) gLanguageRuntimeError = 0;
+        if (gone()) return result;
         if (p->methodDepth == 1) EndOutermostEvent(p);
         --p->methodDepth;
         // The windows the methods opened above the form go with the form stack's pop, and a
         // suspended form resumes its window, once the running of record forms has them.
         if (updateAfter) RefreshForm(p);
     }
-    RunDialogCallback(p, object, event);
+    if (gone()) return result;
+    RunDialogCallback(p, object && !own->Gone() ? object : nullptr, event);
     return result;
 }
 
@@ -230,16 +249,20 @@ VFormContext* RunFormMethod(VFormContext* context, int32_t event, int16_t argume
     if (!context || context->GetFormMethodId() == 0 || !context->GetFormMethodLines())
         return context;
     ObjectRectCleared cleared;
+    MethodRunWatch watch(context->RunWatches());
     RunMethodLines(context->GetFormMethodLines(), context->GetFormMethodLineCount(), context,
                    uint8_t(event), argumentCount, static_cast<Handle>(arguments),
                    context->GetFormMethodId());
-    return context;
+    // A method that closed its own form leaves no context to answer.
+    return watch.Gone() ? nullptr : context;
 }
 
 void RunTableMethod(VFormContext* context, int32_t event, int16_t argumentCount, void* arguments) {
     if (!context || !TableMethodPreference || context->GetTableNumber() == 0) return;
     if (context->GetDialogRecord() || !context->GetTableMethodLines()) return;
     ObjectRectCleared cleared;
+    // The lines stay until the run ends, also when the method closes the form.
+    MethodRunWatch watch(context->RunWatches());
     RunMethodLines(context->GetTableMethodLines(), context->GetTableMethodLineCount(), context,
                    uint8_t(event), argumentCount, static_cast<Handle>(arguments),
                    context->GetTableNumber());
@@ -252,7 +275,9 @@ int32_t SendEventToSubRecordForms(VFormContext* context, int32_t event, bool ski
     if (!context->GetPageObjects() || !IsFormEventEnabled(context->GetFormHeader(), event, &e))
         return 0;
     // Every object's method runs, until a method leaves an error. Subform objects are passed
-    // by: the walk of their sub-records comes with subtable fields' sub-record chains.
+    // by: the walk of their sub-records comes with subtable fields' sub-record chains. A
+    // method that closed the form ends it all.
+    MethodRunWatch watch(context->RunWatches());
     VFormObjectIterator objects(context->GetFormHeader());
     while (gLanguageRuntimeError == 0) {
         const FormRecordHandle record = objects.Next();
@@ -260,12 +285,13 @@ int32_t SendEventToSubRecordForms(VFormContext* context, int32_t event, bool ski
         if (!*record || (*record)->type == kSubformRecordType) continue;
         if (auto* object = FromRef32As<VFormObject>((*record)->runtimeObject))
             object->RunObjectMethod(event);
+        if (watch.Gone()) return 0;
     }
     saisierec* const recordContext = context->GetRecordContext();
     if (!context->GetDialogRecord() && recordContext)
         ClearFormChangeMarks(context->GetTable(), nullptr, recordContext);
     if (!skipTableMethod && !context->IsListMode()) RunTableMethod(context, e, 0, nullptr);
-    RunFormMethod(context, e, 0, nullptr);
+    if (!watch.Gone()) RunFormMethod(context, e, 0, nullptr);
     return 0;
 }
 

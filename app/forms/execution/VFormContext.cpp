@@ -16,8 +16,8 @@
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormObjectFactory.h"
 #include "forms/execution/FormWindowEvents.h"
-#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormListContext.h"
+#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -52,6 +52,23 @@ public:
     void ClearClosingFormCount() override { ClearFormsOpenedDuringStop(); }
     void HandleFormWindowEvent(WindowRef window, const EventRecord& event) override {
         HandleFormWindowEventForWindow(window, event);
+    }
+    // The controls of the pages shown in the window go with it: each object of a context the
+    // window shows lets go of its own first (a default button's redraw block and world too).
+    void ReleaseWindowControls(WindowRef window) override {
+        if (!window) return;
+        std::vector<VFormContext*> showing;
+        for (const VFormContext* live : LiveContexts()) {
+            auto* context = const_cast<VFormContext*>(live);
+            const saisierec* record = AsRecordContext(context);
+            if (context->GetWindowRef() == window || (record && record->window == window))
+                showing.push_back(context);
+        }
+        for (VFormContext* context : showing) {
+            VFormObjectIterator objects(context->GetFormHeader());
+            while (VFormObject* object = objects.NextObject())
+                object->DetachFromPageClipped(false);
+        }
     }
 };
 
@@ -118,14 +135,11 @@ void VFormContext::Init(Handle table) {
 
 VFormContext::~VFormContext() {
     SetScroller(nullptr);
-    if (fFormMethodLines) {
-        int32_t count = fFormMethodLineCount < 0 ? -fFormMethodLineCount : fFormMethodLineCount;
-        DisposeHandleList(&fFormMethodLines, &count);
-    }
-    if (fTableMethodLines) {
-        int32_t count = fTableMethodLineCount < 0 ? -fTableMethodLineCount : fTableMethodLineCount;
-        DisposeHandleList(&fTableMethodLines, &count);
-    }
+    // Lines of a method still running (one that closed this form) go when its run ends.
+    int32_t formCount = fFormMethodLineCount < 0 ? -fFormMethodLineCount : fFormMethodLineCount;
+    fRunWatches.DisposeLines(&fFormMethodLines, &formCount);
+    int32_t tableCount = fTableMethodLineCount < 0 ? -fTableMethodLineCount : fTableMethodLineCount;
+    fRunWatches.DisposeLines(&fTableMethodLines, &tableCount);
     DisposeFormAndObjects(&fFormHeader);
     fPageObjects = nullptr;
     SetWindow(nullptr);
@@ -214,11 +228,13 @@ void VFormContext::ClosePluginAreas(int32_t how) {
 
 void VFormContext::RunObjectMethodsForEvent(int32_t event, int32_t visibilityFlags) {
     gLanguageRuntimeError = 0;
+    // A method that closes the form ends the walk: this context is gone with it.
+    MethodRunWatch watch(fRunWatches);
     for (FormRecordHandle r = fPageObjects; r; r = FormRecordFromRef((*r)->next)) {
         auto* object = FromRef32As<VFormObject>((*r)->runtimeObject);
         if (!object || !object->IsVisibleInContext(visibilityFlags)) continue;
         object->RunObjectMethod(event);
-        if (gLanguageRuntimeError != 0) break;
+        if (watch.Gone() || gLanguageRuntimeError != 0) break;
     }
 }
 

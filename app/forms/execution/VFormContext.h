@@ -24,6 +24,7 @@
 typedef struct OpaqueWindowPtr* WindowRef;
 
 #include "forms/definitions/FormLoading.h"
+#include "forms/objects/MethodRunWatch.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
 
@@ -213,6 +214,8 @@ public:
 
     // The live context at that address, or null.
     static VFormContext* FromObject(const void* object);
+    // What a caller watches across a method of the context that may close its form.
+    MethodRunWatches& RunWatches() { return fRunWatches; }
 
 protected:
     // Clears the state and takes the process, table, table context and region.
@@ -258,6 +261,8 @@ protected:
 
 private:
     bool fActive = false;
+    // The calls of this context's methods that watch it (forms/objects/MethodRunWatch.h).
+    MethodRunWatches fRunWatches;
 };
 
 // The mode word and the dialog override switch that TestFormModeFlag reads (process-wide,

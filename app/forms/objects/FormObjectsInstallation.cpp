@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "drawing/OffscreenBuffer.h"
+#include "drawing/quickdraw/PictureDrawing.h"
 #include "forms/definitions/CachedResourceArrays.h"
 #include "forms/definitions/FormDefinitionServices.h"
 #include "forms/objects/FormObjectServices.h"
@@ -196,8 +197,10 @@ public:
             bitmap->Release();
             return false;
         }
-        for (int32_t top = area->top; top < area->bottom; top += tileHeight) {
-            for (int32_t left = area->left; left < area->right; left += tileWidth) {
+        // Only the tiles the port can show are drawn.
+        const Rect shown = TiledAreaInPort(*area, tileWidth, tileHeight);
+        for (int32_t top = shown.top; top < shown.bottom; top += tileHeight) {
+            for (int32_t left = shown.left; left < shown.right; left += tileWidth) {
                 if (top + tileHeight > INT16_MAX || left + tileWidth > INT16_MAX) continue;
                 const Rect tile{static_cast<int16_t>(top), static_cast<int16_t>(left),
                                 static_cast<int16_t>(top + tileHeight),

@@ -138,10 +138,10 @@ VFormObject::VFormObject(VFormContext* context, FormRecordHandle record, int32_t
 }
 
 VFormObject::~VFormObject() {
-    if (fMethodLines) {
-        int32_t count = fMethodLineCount;
-        DisposeHandleList(&fMethodLines, &count);
-    }
+    // Lines of a method still running (one that closed this form) go when its run ends.
+    int32_t count = fMethodLineCount;
+    fRunWatches.DisposeLines(&fMethodLines, &count);
+    fMethodLineCount = 0;
     if (fValueCell) {
         DisposeValue(*fValueCell);
         DisposePtr(reinterpret_cast<Ptr>(fValueCell));

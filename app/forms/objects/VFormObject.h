@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "drawing/quickdraw/PackedColor.h"
+#include "forms/objects/MethodRunWatch.h"
 #include "forms/objects/VCVCache.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
@@ -111,6 +112,8 @@ public:
     // A press on the object: a drag, or the focus and the click; whether the focus moved.
     virtual bool TrackMouse(const EventRecord& event);
     virtual int32_t RunObjectMethod(int32_t event);
+    // What a caller watches across a method of the object that may close its form.
+    MethodRunWatches& RunWatches() { return fRunWatches; }
     virtual bool IsEventEnabled(int32_t event, int32_t* effectiveEvent);
     virtual void GetDataSourceRef(PointerBlock* out);
     // Shows the object's help tip at its bounds for the list row (-1: the current row).
@@ -288,4 +291,6 @@ protected:
     int16_t fMethodLineCount = 0;
     int16_t fMethodRunDepth = 0;
     VIntlMgr* fIntlMgr = nullptr;
+    // The calls of this object's method that watch it (MethodRunWatch.h).
+    MethodRunWatches fRunWatches;
 };

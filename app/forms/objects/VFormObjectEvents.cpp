@@ -91,8 +91,11 @@ int32_t VFormObject::SendEvent(int32_t event, int32_t recordMode) {
     }
     const bool losing = entry && event == kFormEventLoseFocus;
     if (losing) contexts.SetLosingFocus(fContext, true);
-    const int32_t answer = contexts.RunFormEventMethods(fContext, event, this);
-    if (losing) contexts.SetLosingFocus(fContext, false);
+    // A method may close the form: this object and its context are then gone.
+    MethodRunWatch watch(fRunWatches);
+    VFormContext* const context = fContext;
+    const int32_t answer = contexts.RunFormEventMethods(context, event, this);
+    if (losing && !watch.Gone()) contexts.SetLosingFocus(context, false);
     return answer;
 }
 
@@ -132,19 +135,27 @@ int32_t VFormObject::RunObjectMethod(int32_t event) {
 
     int32_t answer = 0;
     const uint8_t code = static_cast<uint8_t>(effective);
-    if (!resultCell) {
-        RunMethodLines(fMethodLines, fMethodLineCount, fContext, code, kNoParameterCells, nullptr,
-                       id);
-    } else {
-        RunMethodLines(fMethodLines, fMethodLineCount, fContext, code, 0, resultCell, id);
-        ValueCell* cell = reinterpret_cast<ValueCell*>(*resultCell);
-        answer = ValueToLong(*cell);
-        DisposeValue(*cell);
-        DisposeHandle(resultCell);
+    bool gone = false;
+    {
+        // A method that closes its own form destroys this object: nothing of it is touched
+        // after the run then, and its lines go when the run has ended.
+        MethodRunWatch watch(fRunWatches);
+        if (!resultCell) {
+            RunMethodLines(fMethodLines, fMethodLineCount, fContext, code, kNoParameterCells,
+                           nullptr, id);
+        } else {
+            RunMethodLines(fMethodLines, fMethodLineCount, fContext, code, 0, resultCell, id);
+            ValueCell* cell = reinterpret_cast<ValueCell*>(*resultCell);
+            answer = ValueToLong(*cell);
+            DisposeValue(*cell);
+            DisposeHandle(resultCell);
+        }
+        gone = watch.Gone();
     }
 
     LogObjectEventEnd();
     if (process && gCurrentProcessRecord == process) process->runningObject = savedRunning;
+    if (gone) return answer;
     --fMethodRunDepth;
     if (Contexts().IsMethodReloadOn() && !Contexts().IsBuiltInDialog(fContext) &&
         fMethodRunDepth == 0 && fMethodLines) {

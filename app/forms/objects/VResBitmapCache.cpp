@@ -215,8 +215,10 @@ void VPictureBitmap::DrawTransparent(const Rect& rect, uint32_t c1, uint32_t c2)
 
 void VPictureBitmap::DrawTiled(const Rect& rect, bool transparent, uint32_t c1, uint32_t c2) {
     if (fWidth <= 0 || fHeight <= 0) return;
-    for (int32_t top = rect.top; top < rect.bottom; top += fHeight) {
-        for (int32_t left = rect.left; left < rect.right; left += fWidth) {
+    // Only the tiles the port can show are drawn.
+    const Rect area = TiledAreaInPort(rect, fWidth, fHeight);
+    for (int32_t top = area.top; top < area.bottom; top += fHeight) {
+        for (int32_t left = area.left; left < area.right; left += fWidth) {
             const int32_t bottom = top + fHeight, right = left + fWidth;
             if (bottom > INT16_MAX || right > INT16_MAX) continue;
             const Rect tile{static_cast<int16_t>(top), static_cast<int16_t>(left),

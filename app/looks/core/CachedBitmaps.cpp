@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drawing/quickdraw/PictureDrawing.h"
 #include "looks/core/LooksServices.h"
 
 namespace {
@@ -24,8 +25,10 @@ void VCachedBitmap::DrawTiled(const Rect& rect, int16_t mode, const RGBColor* fo
                               const RGBColor* back, bool transparent) {
     const int32_t width = GetWidth(), height = GetHeight();
     if (width <= 0 || height <= 0) return;
-    for (int32_t top = rect.top; top < rect.bottom; top += height) {
-        for (int32_t left = rect.left; left < rect.right; left += width) {
+    // Only the tiles the port can show are drawn.
+    const Rect area = TiledAreaInPort(rect, width, height);
+    for (int32_t top = area.top; top < area.bottom; top += height) {
+        for (int32_t left = area.left; left < area.right; left += width) {
             const Rect tile{static_cast<int16_t>(top), static_cast<int16_t>(left),
                             static_cast<int16_t>(std::min(top + height, kMaxCoordinate)),
                             static_cast<int16_t>(std::min(left + width, kMaxCoordinate))};

@@ -98,13 +98,15 @@ void VI_Manager::ReadLookSettings(const StructureLookSettings& settings) {
         SetCurrent(kDefaultLookNumber);
         return;
     }
-    fStructureLook = settings.hasStructureLook && settings.structureLook != kLookNotSet
+    // A byte that names no look (-1, or any number outside 1 to 7 a structure may hold) counts
+    // as not set: every setting names a look that has a handler.
+    fStructureLook = settings.hasStructureLook && InRange(settings.structureLook)
                          ? settings.structureLook
                          : kDefaultThemeLook;
     int16_t defaultLook = settings.hasDefaultLook    ? settings.defaultLook
                           : settings.headerFlag == 0 ? kClassicLook
                                                      : kLookNotSet;
-    fDefaultLook = defaultLook == kLookNotSet ? kDefaultThemeLook : defaultLook;
+    fDefaultLook = InRange(defaultLook) ? defaultLook : kDefaultThemeLook;
     if (!settings.hasCurrentLook) {
         SetCurrent(kDefaultLookNumber);
         return;
@@ -112,7 +114,7 @@ void VI_Manager::ReadLookSettings(const StructureLookSettings& settings) {
     // The current-look byte holds the look number itself; -1 stands for the default look.
     const int16_t current = settings.currentLook;
     SetCurrent(current);
-    if (current != kLookNotSet) {
+    if (InRange(current)) {
         fStructureLook = current;
         fDefaultLook = current;
     }

@@ -1494,7 +1494,12 @@ void ShowStoppedAll() {
 // hands hard damage over to the recovery by record scan.
 void ActOnDamage(Check& c) {
     DataFileContext& db = c.db;
-    FlushDatabaseCache(db, true);
+    // A repair starts from a file that holds what the cache held; a verify opened for writing
+    // only shows that its flush was refused.
+    if (const OSErr flushed = FlushDatabaseCache(db, true); flushed != noErr) {
+        StorageAlertServices().ErrorAlertOS(kAlertContextWrite, flushed);
+        if (c.request.fRepair) return;
+    }
     if (!c.request.fRepair) {
         Show(c, c.hard ? kResultHard : kResultMendable);
         return;
@@ -1509,9 +1514,15 @@ void ActOnDamage(Check& c) {
     // After a partial check what was not looked at may still be damaged: its registers stay
     // and the file is not marked consistent.
     if (!c.phaseStopped) MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(c.request));
-    ApplyPendingRepairs(db, c.repairs, c.outcome);
-    c.outcome.fIndexesRebuilt += RebuildFlaggedIndexes(db, c.rebuild);
-    if (!c.phaseStopped) MarkConsistent(db);
+    OSErr written = ApplyPendingRepairs(db, c.repairs, c.outcome);
+    OSErr flushed = noErr;
+    c.outcome.fIndexesRebuilt += RebuildFlaggedIndexes(db, c.rebuild, &flushed);
+    if (written == noErr) written = flushed;
+    // Repairs the disk did not take leave the file marked for a check, and the cause is shown.
+    if (written != noErr)
+        StorageAlertServices().ErrorAlertOS(kAlertContextWrite, written);
+    else if (!c.phaseStopped)
+        MarkConsistent(db);
 }
 
 } // namespace
@@ -1622,8 +1633,8 @@ void PendingRepairList::AddIndexPage(int32_t page, int32_t index) {
     fEntries.push_back(PendingRepair{int16_t(index), page, kPendingIndexPage});
 }
 
-void ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
-                         DataCheckOutcome& outcome) {
+OSErr ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
+                          DataCheckOutcome& outcome) {
     for (const PendingRepair& p : repairs.Entries()) {
         if (p.fKind == kPendingIndexPage) {
             SetIndexPageAddress(db, p.fItem, p.fNumber, kNoDataAddress, 0);
@@ -1642,7 +1653,7 @@ void ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
         (void)SetTableDirectoryEntry(db, p.fNumber, e);
         ++outcome.fRecordsRepaired;
     }
-    FlushDatabaseCache(db, true);
+    return FlushDatabaseCache(db, true);
 }
 
 DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& request) {

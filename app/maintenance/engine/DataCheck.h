@@ -186,7 +186,8 @@ private:
     std::vector<PendingRepair> fEntries;
 };
 // Applies the list in order: an index page's address entry becomes -1; a record is pushed
-// onto its table's chain of deleted records. Then forces a cache flush. Counts the records
+// onto its table's chain of deleted records. Then forces a cache flush, whose failure it
+// answers (the repairs then stay marked in the cache for the next flush). Counts the records
 // mended and the pages dropped in outcome.
-void ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
-                         DataCheckOutcome& outcome);
+[[nodiscard]] OSErr ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
+                                        DataCheckOutcome& outcome);

@@ -878,18 +878,21 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
             ? space + kRecordBlockHeaderSize
             : ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
     if (!dataBytes) return failed(true);
-    uint8_t* data = const_cast<uint8_t*>(dataBytes); // read only: the host's order is not converted
+    // Bytes of the host's order are only read where they lie; only a copy is converted.
+    uint8_t* copy = nullptr;
     if (inPlace) {
         c.mapped = dataBytes;
     } else {
-        data = block + kRecordBlockHeaderSize;
-        std::memcpy(data, dataBytes, size_t(h.fLength));
+        copy = block + kRecordBlockHeaderSize;
+        std::memcpy(copy, dataBytes, size_t(h.fLength));
     }
+    const uint8_t* data = copy ? copy : dataBytes;
     const uint16_t storedTag = LoadU16Native(head);
     if (!RecordBlockTagIsChecked(storedTag) && !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
         c.fault = RecordBlockFault::kImage;
     if (c.fault == RecordBlockFault::kNone)
-        c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
+        c.fault = copy ? TestRecordBlockImage(storedTag, copy, h, blockOrder)
+                       : TestRecordBlockChecksum(storedTag, data, h, blockOrder);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
     c.checksumChecked = RecordBlockTagIsChecked(storedTag) && blockOrder == RecordBlockOrder::kHost;
     c.length = h.fLength;
@@ -1851,10 +1854,13 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
     IndexRebuildFlags rebuild;
     for (int32_t i : w.rebuild)
         rebuild.Set(i);
-    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
-    FlushDatabaseCache(database.fData, true);
+    OSErr flushed = noErr;
+    if (!w.rebuild.empty())
+        state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild, &flushed);
+    if (flushed == noErr) flushed = FlushDatabaseCache(database.fData, true);
     // A new file the disk did not take whole is not named by the structure: the old one stays.
     const OSErr synced = FlushDatabaseVolumes(&database.fData);
+    if (flushed != noErr) return putOldBack(flushed);
     if (synced != noErr) return putOldBack(synced);
     // A structure opened only for reading takes this write alone.
     bool opened = false;
@@ -1923,15 +1929,10 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // What the cache holds of the old file reaches it and the cache gives up what it can; the
     // cache process stays paused until the new file's tables are prepared (resumed by the
     // pause's end on every way out).
-    const CacheFlushState& flushState = GetCacheFlushState();
-    const uint32_t flushesBefore = flushState.fFlushCount;
-    const uint32_t failedBefore = flushState.fFailedFlushes;
-    FlushDatabaseCache(old, true);
     // Changes the disk did not take are not surely in the old file the copy reads: a flush that
     // failed fails the compaction with its error, and nothing is made.
-    if (flushState.fFlushCount != flushesBefore &&
-        (flushState.fFailedFlushes != failedBefore || flushState.fFlushError != noErr))
-        return w.Fail(flushState.fFlushError != noErr ? flushState.fFlushError : OSErr(ioErr));
+    if (const OSErr flushed = FlushDatabaseCache(old, true); flushed != noErr)
+        return w.Fail(flushed);
     PurgeDatabaseCache();
     CachePause cache;
     cache.Pause();
@@ -1967,7 +1968,9 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // and gives up what it can; the old file stays in use.
     if (!w.Going()) {
         w.nf.Remove();
-        FlushDatabaseCache(old, true);
+        // The compaction's own failure is its answer; what a refused flush leaves stays marked
+        // for the next one.
+        (void)FlushDatabaseCache(old, true);
         PurgeDatabaseCache();
         return;
     }

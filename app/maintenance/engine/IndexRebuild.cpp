@@ -21,7 +21,8 @@ void IndexRebuildFlags::Clear() {
     fFlags.clear();
 }
 
-int32_t RebuildFlaggedIndexes(DataFileContext& db, IndexRebuildFlags& flags) {
+int32_t RebuildFlaggedIndexes(DataFileContext& db, IndexRebuildFlags& flags, OSErr* flushed) {
+    *flushed = noErr;
     int32_t handled = 0;
     const int32_t count = db.fIndexDescriptors ? IndexDescriptorCount(db.fIndexDescriptors) : 0;
     for (int32_t i = 1; i <= count; ++i) {
@@ -46,7 +47,7 @@ int32_t RebuildFlaggedIndexes(DataFileContext& db, IndexRebuildFlags& flags) {
     flags.Clear();
     if (handled) {
         WaitForIndexJobs(db);
-        RequestCacheFlush(db);
+        *flushed = RequestCacheFlush(db);
     }
     return handled;
 }
@@ -65,6 +66,6 @@ void WaitForIndexJobs(DataFileContext& db) {
     }
 }
 
-void RequestCacheFlush(DataFileContext& db) {
-    FlushDatabaseCache(db, false);
+OSErr RequestCacheFlush(DataFileContext& db) {
+    return FlushDatabaseCache(db, false);
 }

@@ -3,6 +3,8 @@
 // build again, the queueing of their building, and the wait for the index jobs.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -28,10 +30,11 @@ private:
 // along the index's subtable path): queues its emptying and then its building from the field
 // (fill 48 %, sorted build allowed); an index whose field no longer exists is only emptied.
 // Clears the flags. Waits while index jobs are queued and the cache process or a builder can
-// run them; asks for a cache flush. Answers the indexes handled.
-int32_t RebuildFlaggedIndexes(DataFileContext& db, IndexRebuildFlags& flags);
+// run them; asks for a cache flush, whose failure goes to *flushed (0 when it succeeded or none
+// was asked). Answers the indexes handled.
+int32_t RebuildFlaggedIndexes(DataFileContext& db, IndexRebuildFlags& flags, OSErr* flushed);
 // Wakes the cache process and yields while index jobs are queued and the cache process or a
 // builder can run them; at once when nothing is queued.
 void WaitForIndexJobs(DataFileContext& db);
-// Asks the cache process for a flush.
-void RequestCacheFlush(DataFileContext& db);
+// Asks the cache process for a flush; answers its failure (FlushDatabaseCache).
+[[nodiscard]] OSErr RequestCacheFlush(DataFileContext& db);

@@ -25,22 +25,22 @@
 #include "maintenance/engine/PlainRecordBody.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "shell/globals/AppState.h"
-#include "shell/windows/MessageAlerts.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
+#include "shell/windows/MessageAlerts.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexJobs.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexJobs.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -549,11 +549,12 @@ void Show(RecoveryRun& run, int16_t list, int16_t item) {
 }
 
 // A data file opened in damaged mode is recovered only when the user confirms it; any other is
-// flushed first, so that the scan reads everything the cache held. False: not confirmed.
+// flushed first, so that the scan reads everything the cache held. False: not confirmed, or the
+// disk refused the flush (run.err), so that the scan would miss what the cache held.
 bool ConfirmOrFlush(RecoveryRun& run) {
     if (!run.unusable) {
-        FlushDatabaseCache(run.db, true);
-        return true;
+        run.err = FlushDatabaseCache(run.db, true);
+        return run.err == noErr;
     }
     Str255 s;
     GetIndStringCached(s, kRecoveryTexts, kRecoveryConfirm);
@@ -730,17 +731,19 @@ void PutNewFileInPlace(RecoveryRun& run) {
     run.outcome.fDone = true;
     RemoveRecoveryString();
     WaitForIndexJobs(run.db);
-    FlushDatabaseCache(run.db, true);
     // The new file is in place; one the disk did not take whole is the recovery's failure.
+    const OSErr flushed = FlushDatabaseCache(run.db, true);
     const OSErr synced = FlushDatabaseVolumes(&run.db);
+    if (run.err == noErr) run.err = flushed;
     if (run.err == noErr) run.err = synced;
 }
 
 // A recovery that did not put its new file in place leaves nothing of it.
 void GiveUpNewFile(RecoveryRun& run) {
     if (run.prepared) {
-        // Nothing the cache holds from the failed run may stay.
-        FlushDatabaseCache(run.db, true);
+        // Nothing the cache holds from the failed run may stay; the run's own failure is its
+        // answer, and what a refused flush leaves stays marked for the next one.
+        (void)FlushDatabaseCache(run.db, true);
         PurgeDatabaseCache();
     }
     run.nf.Remove();
@@ -785,6 +788,8 @@ RecoveryOutcome RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     const uint8_t empty[1] = {0};
     StorageProgressServices().ProgressOpen(empty);
     if (!ConfirmOrFlush(run)) {
+        run.outcome.fError = run.err;
+        if (run.err != noErr) ShowRecoveryEnd(run);
         StorageProgressServices().ProgressClose();
         return run.outcome;
     }

@@ -1256,15 +1256,18 @@ OSErr CompleteNewTable(DataFileContext& db, int16_t t, int32_t n) {
     return WriteTableDirectory(db);
 }
 
-// The old address directory and its pages are free once the new table is in the file.
-void FreeOldAddressTable(DataFileContext& db, const TableDirectoryEntry& old) {
-    RequestCacheFlush(db);
+// The old address directory and its pages are free once the new table is in the file: while
+// the disk refuses the flush that puts it there, the old table keeps its space. Answers the
+// flushes' failure.
+OSErr FreeOldAddressTable(DataFileContext& db, const TableDirectoryEntry& old) {
+    const OSErr flushed = RequestCacheFlush(db);
+    if (flushed != noErr) return flushed;
     std::vector<DataAddress> pages;
     if (ReadDirectoryPages(db, old.fAddressDirectory, old.fAddressPageCount, &pages) == noErr)
         for (DataAddress page : pages)
             if (page > 0) FreeDataSpace(db, page, kRecordAddressPageSize);
     FreeDataSpace(db, old.fAddressDirectory, kAddressDirectorySize);
-    RequestCacheFlush(db);
+    return RequestCacheFlush(db);
 }
 
 // A failure after the new directory was made: its pages and itself are freed, the old table is
@@ -1288,7 +1291,9 @@ void GiveOldTableBack(DataFileContext& db, int16_t t, const TableDirectoryEntry&
     FreeDataSpace(db, directory, kAddressDirectorySize);
     SetEntry(db, t, old);
     db.fDataChanged = true;
-    RequestCacheFlush(db);
+    // The renumbering's own failure is its answer; what a refused flush leaves stays marked for
+    // the next one.
+    (void)RequestCacheFlush(db);
 }
 
 } // namespace
@@ -1305,7 +1310,9 @@ OSErr RenumberRecordsBySelection(SortContext& c) {
         AlertMessage(text);
         return 1;
     }
-    RequestCacheFlush(db);
+    // The table is renumbered from a file that holds what the cache held.
+    if (const OSErr flushed = RequestCacheFlush(db); flushed != noErr)
+        return SetEngineError(flushed);
     UnloadCurrentRecord(db, t);
     if (!SelectionAsList(state, t)) return SetEngineError(memFullErr);
     const int32_t n = state->fRecord.fSelectionSize;
@@ -1334,14 +1341,17 @@ OSErr RenumberRecordsBySelection(SortContext& c) {
         GiveOldTableBack(db, t, old, directory);
         return SetEngineError(err);
     }
-    FreeOldAddressTable(db, old);
+    // The records have their new numbers from here on, whatever the flushes answer.
+    err = FreeOldAddressTable(db, old);
     // The selection now names the records by their new numbers.
     for (int32_t p = 0; p < n; ++p)
         SelectionNumbers(selection)[p] = p;
     IndexRebuildFlags rebuild;
     FlagTableIndexes(db, t, rebuild);
-    RebuildFlaggedIndexes(db, rebuild);
-    return SetEngineError(noErr);
+    OSErr flushed = noErr;
+    RebuildFlaggedIndexes(db, rebuild, &flushed);
+    if (err == noErr) err = flushed;
+    return SetEngineError(err);
 }
 
 void FlagTableIndexes(DataFileContext& db, int16_t table, IndexRebuildFlags& flags) {

@@ -16,6 +16,7 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
@@ -514,19 +515,68 @@ void CloseNewFiles(StructureCheckContext& c, bool keep) {
     }
 }
 
-// Moves the new files from the private folder to the chosen names.
+// A regular file that stood at a chosen name, kept under a temporary name beside it until both
+// new files have their names.
+struct SetAsideFile {
+    FSSpec fAside = {};
+    bool fSet = false;
+};
+
+// Renames a regular file at spec to a free temporary name; a free name or anything else there
+// stays (MoveIntoPlace refuses what is no regular file).
+OSErr SetAside(const FSSpec& spec, SetAsideFile* aside) {
+    NewFilePlace place = NewFilePlace::kFree;
+    OSErr err = FindNewFilePlace(spec, &place);
+    if (err != noErr || place != NewFilePlace::kRegularFile) return err;
+    FSSpec existing = {};
+    err = FSMakeFSSpec(spec.vRefNum, spec.parID, spec.name, &existing);
+    if (err == noErr) err = TemporarySpec(spec, &aside->fAside);
+    if (err == noErr) err = RenameNoReplace(existing, aside->fAside.name);
+    aside->fSet = err == noErr;
+    return err;
+}
+
+// The file set aside takes its name again (whatever a failed move left there goes first).
+void PutBack(const FSSpec& spec, SetAsideFile& aside) {
+    if (!aside.fSet) return;
+    if (FileSpecExists(spec)) FSpDelete(&spec);
+    // A name that cannot be given back leaves the file under its temporary name, kept.
+    (void)RenameNoReplace(aside.fAside, spec.name);
+    aside.fSet = false;
+}
+
+// The file set aside goes for good: the new file at spec replaced it (said on standard error).
+void DropAside(const FSSpec& spec, SetAsideFile& aside) {
+    if (!aside.fSet) return;
+    NoteReplacedFile(spec);
+    FSpDelete(&aside.fAside);
+    aside.fSet = false;
+}
+
+// Moves the new files from the private folder to the chosen names. The files that stood
+// there step aside until both new files have their names; a failed move puts them back, so
+// that a failure leaves the chosen names as they were.
 OSErr PlaceNewFiles(StructureCheckContext& c) {
     // Nothing takes the chosen names unless both files are on the disk.
     OSErr err = SyncFile(c.madeSpec);
     if (err == noErr) err = SyncFile(c.madeCompanionSpec);
-    if (err == noErr) err = MoveIntoPlace(c.madeSpec, c.newSpec);
     if (err != noErr) return err;
-    err = MoveIntoPlace(c.madeCompanionSpec, c.newCompanionSpec);
-    if (err != noErr) {
+    SetAsideFile structure, companion;
+    err = SetAside(c.newSpec, &structure);
+    if (err == noErr) err = SetAside(c.newCompanionSpec, &companion);
+    if (err == noErr) err = MoveIntoPlace(c.madeSpec, c.newSpec);
+    if (err == noErr) {
+        err = MoveIntoPlace(c.madeCompanionSpec, c.newCompanionSpec);
         // The structure without its companion is no structure: it goes again.
-        FSpDelete(&c.newSpec);
+        if (err != noErr) FSpDelete(&c.newSpec);
+    }
+    if (err != noErr) {
+        PutBack(c.newSpec, structure);
+        PutBack(c.newCompanionSpec, companion);
         return err;
     }
+    DropAside(c.newSpec, structure);
+    DropAside(c.newCompanionSpec, companion);
     return noErr;
 }
 

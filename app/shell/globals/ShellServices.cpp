@@ -123,6 +123,8 @@ bool IShellFormExecution::SendClickToFormContext(void*, const EventRecord&) {
 
 void IShellFormExecution::HandleFormWindowEvent(WindowRef, const EventRecord&) {}
 
+void IShellFormExecution::ReleaseWindowControls(WindowRef) {}
+
 void SetShellFormExecution(IShellFormExecution* execution) {
     gFormExecution = execution;
 }

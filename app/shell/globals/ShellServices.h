@@ -131,6 +131,9 @@ public:
     virtual bool SendClickToFormContext(void* formContext, const EventRecord& event);
     // The form window's own handling of a click in the window. Default: nothing.
     virtual void HandleFormWindowEvent(WindowRef window, const EventRecord& event);
+    // The window is about to be disposed of with its controls: the form objects shown in it
+    // let go of theirs first. Default: nothing.
+    virtual void ReleaseWindowControls(WindowRef window);
 
 protected:
     ~IShellFormExecution() = default;

@@ -420,6 +420,13 @@ uint8_t CompareNameStrings(ConstStr255Param a, ConstStr255Param b) {
         const int32_t y = NameReferenceValue(b, interprocess, process);
         return x == y ? kCompareEqual : x > y ? kCompareGreater : kCompareSmaller;
     }
+    // An encoded reference is no text: the language's comparison would take two different
+    // ones for equal (it ignores case and diacritics), so it compares as the bytes it holds.
+    if (a && b && (IsNameReference(a) || IsNameReference(b))) {
+        const int order = std::memcmp(a + 1, b + 1, std::min(a[0], b[0]));
+        if (order == 0 && a[0] == b[0]) return kCompareEqual;
+        return order > 0 || (order == 0 && a[0] > b[0]) ? kCompareGreater : kCompareSmaller;
+    }
     return ComparePStringsMode(a, b, kCompareModeLanguage);
 }
 

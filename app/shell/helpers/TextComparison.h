@@ -40,7 +40,9 @@ uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b)
 // compared (CompareNameReferences), two strings that are both encoded references to compiled
 // variables (exactly 5 characters, the first 0 to 7: the kind, then the 32-bit value) compare
 // as signed numbers, the offsets of kinds 1 and 7 first added to the compiled code's
-// interprocess and process variable bases. Anything else compares as text in language mode.
+// interprocess and process variable bases. Otherwise a string that is such a reference compares
+// with the other as bytes (equal only when both hold the same bytes); anything else compares as
+// text in language mode.
 uint8_t CompareNameStrings(ConstStr255Param a, ConstStr255Param b);
 uint8_t CompareNameReferences(ConstStr255Param a, ConstStr255Param b);
 

@@ -171,6 +171,9 @@ struct ProcessCreation {
     ProcessTableStateArray* fCreatorStates = nullptr;
     void* fCreatorFormWindow = nullptr;
     MethodContextGlobals fCreatorContext{};
+    // The creator's runtime error, kept with its method context while the new process starts
+    // without one.
+    uint64_t fCreatorRuntimeError = 0;
     bool fContextSaved = false;
     int16_t fNumber = 0;
     bool fAppended = false;
@@ -198,7 +201,10 @@ int16_t FinishCreation(ProcessCreation& c, int16_t answer, bool restoreCreator) 
         gCurrentProcessRecord = c.fCreator;
         gCurrentTableStates = c.fCreatorStates;
         SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, c.fCreatorFormWindow);
-        if (c.fContextSaved) RestoreMethodContextGlobals(&c.fCreatorContext);
+        if (c.fContextSaved) {
+            RestoreMethodContextGlobals(&c.fCreatorContext);
+            SetSavedGlobalValue(SavedGlobal::kRuntimeError, c.fCreatorRuntimeError);
+        }
     }
     --gUpdateInhibitCount;
     if (c.fMarkCreator) c.fCreator->creating = 0;
@@ -406,8 +412,11 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     gPseudoLastError = 0;
     if (!bindRunning) {
         SaveMethodContextGlobals(&c.fCreatorContext);
+        c.fCreatorRuntimeError = GetSavedGlobalValue(SavedGlobal::kRuntimeError);
         c.fContextSaved = true;
     }
+    // Nor a runtime error: that one stays the creator's.
+    SetSavedGlobalValue(SavedGlobal::kRuntimeError, 0);
     err = MakeMethodContext(c);
     if (err != noErr) return FailCreation(c, err);
     c.fRecord->startFailed = 0;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
@@ -376,6 +377,7 @@ void PurgeDeadWindows() {
 void HideAndDisposeWindow(WindowRef window) {
     if (!IsValidWindowPtr(window)) return;
     if (IsWindowVisible(window)) HideAppWindow(window);
+    ShellFormExecution().ReleaseWindowControls(window);
     DisposeWindow(window);
 }
 

@@ -679,8 +679,14 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
     } else {
         SetFieldAttributes(d, field, uint8_t(FieldAttributes(d, field) & ~kFieldIndexBeingBuilt));
         WriteDescriptor(d, false);
-        FlushDatabaseCache(db, true);
-        PurgeIndexFully(db, n);
+        // The built pages leave the cache once the disk has them; a flush it refused is shown,
+        // and the pages stay marked for the next flush.
+        const OSErr flushed = FlushDatabaseCache(db, true);
+        if (flushed == noErr)
+            PurgeIndexFully(db, n);
+        else
+            StorageAlertServices().ErrorAlertDatabase(kAlertContextWrite, flushed,
+                                                      definition.fTable, -1);
     }
     ClearErrors();
     builder.fStructureChanging = false;

@@ -413,25 +413,36 @@ void VCacheManager::Flush(DataFileContext& db) {
 
 // --- requests ---
 
-void FlushDatabaseCache(DataFileContext& db, bool forced) {
-    if (!db.fDataChanged || db.fReadOnly) return;
+OSErr FlushDatabaseCache(DataFileContext& db, bool forced) {
+    if (!db.fDataChanged || db.fReadOnly) return noErr;
     ++db.fStatistics.fFlushRequests;
+    // A flush that ran meanwhile and ended failed, or whose end the disk did not mark, is the
+    // answer: its error (-36 when it named none).
+    const uint32_t flushesBefore = gState.fFlushCount;
+    const uint32_t failedBefore = gState.fFailedFlushes;
+    const auto answer = [flushesBefore, failedBefore] {
+        if (gState.fFlushCount == flushesBefore ||
+            (gState.fFailedFlushes == failedBefore && gState.fFlushError == noErr))
+            return OSErr(noErr);
+        return gState.fFlushError != noErr ? gState.fFlushError : OSErr(ioErr);
+    };
     if (forced) {
-        if (gCurrentManager && gCurrentManager->fStep != 0) return;
+        if (gCurrentManager && gCurrentManager->fStep != 0) return noErr;
         VCacheManager manager;
         manager.Flush(db);
-        return;
+        return answer();
     }
     IStorageProcessServices& process = StorageProcessServices();
     process.WakeCacheProcess();
     MakeCacheFlushDue(&db);
     // Only another process can flush for the caller.
-    if (!process.CacheProcessExists() || process.InCacheProcess()) return;
+    if (!process.CacheProcessExists() || process.InCacheProcess()) return noErr;
     while (!gCacheFlushInProgress && db.fDataChanged && process.DatabaseOpen() &&
            process.CacheProcessExists())
         StorageProcessServices().YieldNow();
     while (gCacheFlushInProgress && process.DatabaseOpen() && process.CacheProcessExists())
         StorageProcessServices().YieldNow();
+    return answer();
 }
 
 void MakeCacheFlushDue(const DataFileContext* db) {

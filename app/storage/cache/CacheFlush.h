@@ -260,7 +260,10 @@ void ResetCacheFlushState();
 // Forced: flushes at once in the calling process, without a window, unless a flush runs.
 // Not forced: makes the cache process's flush due and wakes it, then yields while its flush has
 // not started and while it runs (not when there is no cache process, or when the caller is it).
-void FlushDatabaseCache(DataFileContext& db, bool forced);
+// Answers the error of a flush that ended failed meanwhile (its changes stay marked for the
+// next flush), else 0: also when nothing was to be written, the file is open only for reading
+// (its changes stay in the cache), a flush already runs or no other process flushes now.
+[[nodiscard]] OSErr FlushDatabaseCache(DataFileContext& db, bool forced);
 // Makes the cache process's next flush due at once: the last-flush tick goes back by the
 // flush interval and 5000 ticks (nothing without a data file).
 void MakeCacheFlushDue(const DataFileContext* db);

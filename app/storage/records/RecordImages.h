@@ -153,6 +153,11 @@ TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t, int64_t room, b
 [[nodiscard]] RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
                                                     const RecordBlockHeader& header,
                                                     RecordBlockOrder order);
+// The checksum test alone, on bytes that are only read (mapped ones among them): an image of
+// the host's order needs nothing else.
+[[nodiscard]] RecordBlockFault TestRecordBlockChecksum(uint16_t storedTag, const uint8_t* image,
+                                                       const RecordBlockHeader& header,
+                                                       RecordBlockOrder order);
 // Whether the tag, as the order reads it, is tested against the checksum.
 bool RecordBlockTagIsChecked(uint16_t tagAsRead);
 // The checksum of length image bytes taken in the given order.

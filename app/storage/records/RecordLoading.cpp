@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/descriptors/FieldInfo.h"
@@ -15,7 +14,9 @@
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
+#include "storage/transactions/RecordLocks.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -321,17 +322,24 @@ static OSErr LoadCachedImage(DataFileContext& db, Handle descriptor, Handle bloc
     return failure;
 }
 
+// A stored record loaded to be changed takes its record lock for the process; while another
+// process holds it, the record counts as locked (it is read only).
+static void TakeLoadedRecordLock(TableRecordState* state, int32_t n, int16_t t) {
+    if (state->fLocked || state->fNewRecord || n < 0 || n >= kTransactionBase) return;
+    if (!TakeRecordLock(t, n, StorageProcessServices().CurrentProcessNumber())) state->fLocked = 1;
+}
+
 void LoadRecordFromFile(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t n,
                         int16_t t, bool lock, DataAddress address, int32_t size) {
-    (void)lock;
     TableRecordState local;
-    gRecordLoadError =
-        LoadFromFile(db, descriptor, buffer, n, t, address, size, StateOf(t, &local));
+    TableRecordState* state = StateOf(t, &local);
+    gRecordLoadError = LoadFromFile(db, descriptor, buffer, n, t, address, size, state);
+    // Only a table state's record is unloaded again, which gives the lock back.
+    if (gRecordLoadError == noErr && lock && state != &local) TakeLoadedRecordLock(state, n, t);
 }
 
 void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t n, int16_t t,
                 bool lock) {
-    (void)lock;
     *buffer = nullptr;
     TableRecordState local;
     TableRecordState* state = StateOf(t, &local);
@@ -384,6 +392,8 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
         state->fLocked = 1;
         gStorageFlag = 1;
         SetEngineError(failure);
+    } else if (lock && state != &local) {
+        TakeLoadedRecordLock(state, n, t);
     }
     gRecordLoadError = failure;
     PurgeCacheIfPressed(generation);
@@ -443,8 +453,10 @@ void UnloadCurrentRecord(DataFileContext& db, int16_t t) {
         Handle buffer = Ref(state->fBuffer);
         state->fBuffer = 0;
         StorageAccessServices().DisposeRecordBuffer(d, buffer);
-        // The record lock of a record that is not locked would be released here (t > 0); locks
-        // always grant in this system.
+        // A record this process holds gives its lock back, unless the unload keeps it (-t).
+        if (t > 0 && state->fCurrentRecord >= 0 && !state->fLocked)
+            GiveBackRecordLock(table, state->fCurrentRecord,
+                               StorageProcessServices().CurrentProcessNumber());
     }
     state->fCurrentRecord = kNoCurrentRecord;
     state->fLoaded = 0;

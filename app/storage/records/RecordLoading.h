@@ -5,7 +5,9 @@
 //
 // A table state goes from unloaded (current record -1) to loaded (a record number, or -3 for a
 // new record) by LoadCurrentRecordEx and back by UnloadCurrentRecord; the locked flag follows
-// the read-only mode and the record lock (always granted). A failed load leaves a valid empty
+// the read-only mode and the record lock: a load asked to lock takes the record's lock for the
+// running process, and a record another process holds loads locked (RecordLocks.h); the unload
+// gives the lock back unless it is asked to keep it (-t). A failed load leaves a valid empty
 // buffer as the current record with the locked flag set (when the access layer can make one),
 // so that nothing is ever saved over a record that could not be read.
 //

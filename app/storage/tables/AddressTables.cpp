@@ -780,15 +780,16 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
         w.fMayWriteDirectly = true;
         err = SetRecordOnce(db, n, t, address, size, w);
     }
-    if (err != noErr) {
-        ShowRecordError(db, kAlertContextWrite, err, t, n);
-    } else {
+    if (err == noErr) {
         SetEngineError(noErr);
+        // The page written past the cache asks for the flush of the rest; a flush the disk
+        // refused is this write's failure.
         if (w.fWroteDirectly) {
             db.fDataChanged = true;
-            FlushDatabaseCache(db, false);
+            err = FlushDatabaseCache(db, false);
         }
     }
+    if (err != noErr) ShowRecordError(db, kAlertContextWrite, err, t, n);
     db.fTableInWork = 0;
     PurgeCacheIfPressed(generation);
 }
@@ -940,6 +941,14 @@ void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress 
         w.fMayWriteDirectly = true;
         err = SetIndexOnce(db, p, i, address, size, w, &shown);
     }
+    if (err == noErr) {
+        SetEngineError(noErr);
+        // As for a record's address: a flush the disk refused is this write's failure.
+        if (w.fWroteDirectly) {
+            db.fDataChanged = true;
+            err = FlushDatabaseCache(db, false);
+        }
+    }
     if (err != noErr) {
         gStorageFlag = 1;
         SetEngineError(err);
@@ -947,12 +956,6 @@ void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress 
             const IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
             StorageAlertServices().ErrorAlertDatabase(kAlertContextWrite, err, d ? d->fTable : 0,
                                                       -1);
-        }
-    } else {
-        SetEngineError(noErr);
-        if (w.fWroteDirectly) {
-            db.fDataChanged = true;
-            FlushDatabaseCache(db, false);
         }
     }
     PurgeCacheIfPressed(generation);

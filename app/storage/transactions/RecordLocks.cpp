@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,34 @@ bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry) {
     if (page.empty()) page.assign(kRecordLockPageEntries, 0);
     page[record % kRecordLockPageEntries] = entry;
     return true;
+}
+
+bool TakeRecordLock(int16_t table, int32_t record, int16_t process, int16_t* holder) {
+    if (holder) *holder = 0;
+    if (process <= 0 || !Valid(table, record)) return true;
+    const int16_t held = GetRecordLockHolder(table, record);
+    if (held != 0 && held != process) {
+        if (holder) *holder = held;
+        return false;
+    }
+    if (held == process) return true;
+    try {
+        // The table and number were tested above: the entry is made
+        (void)SetRecordLockEntry(table, record, process);
+    } catch (const std::bad_alloc&) {
+        // Without memory for a page the lock is granted as it always was, unrecorded.
+    }
+    return true;
+}
+
+void GiveBackRecordLock(int16_t table, int32_t record, int16_t process) {
+    if (process <= 0 || GetRecordLockHolder(table, record) != process) return;
+    auto page = gLockPages.find({table, record / kRecordLockPageEntries});
+    if (page == gLockPages.end()) return;
+    page->second[record % kRecordLockPageEntries] = 0;
+    for (int16_t entry : page->second)
+        if (entry != 0) return;
+    gLockPages.erase(page);
 }
 
 void ReleaseProcessRecordLocks(int16_t table, int16_t process) {

@@ -6,6 +6,7 @@
 
 #include <KzPluginTypes.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolbox/core/VValue.h"
@@ -13,6 +14,11 @@
 constexpr int32_t kPointerBlockSize = 42;
 constexpr int32_t kPointerNameSize = 32;
 constexpr int32_t kPointerMaxSubTables = 5;
+// The subtable steps a table or field pointer's 42 bytes hold: past the class, the scope, the
+// field, the table and the count, 2 bytes each. The plug-in block names the first five.
+constexpr int32_t kPointerRecordSteps = (kPointerBlockSize - 8) / 2;
+// Where step 0 lies in the block.
+constexpr int32_t kPointerFirstStepOffset = 8;
 // fClass of a table or field pointer; any other value names a variable.
 constexpr uint8_t kPointerClassTableOrField = 0;
 constexpr uint8_t kPointerClassVariable = 1;
@@ -25,6 +31,9 @@ constexpr int32_t kPointerKindField = 3;
 
 // The block is the one exchanged with plug-ins (KzPluginTypes.h): it holds no address.
 static_assert(sizeof(PointerBlock) == kPointerBlockSize, "PointerBlock size");
+static_assert(offsetof(PointerBlock, uValue) + offsetof(PointerToTableField, fSubTables) ==
+                  kPointerFirstStepOffset,
+              "the first subtable step");
 
 // Two pointer blocks naming the same thing; the names of two variables are compared by the
 // engine. fTag takes no part.

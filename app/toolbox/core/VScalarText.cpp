@@ -1,4 +1,5 @@
 // The scalars as text and the scalar operations that need the engine.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -86,11 +87,10 @@ bool EqualPointerRecords(const PointerBlock& a, const PointerBlock& b) {
     const auto& fb = b.uValue.fTableField;
     if (fa.fField != fb.fField || fa.fTable != fb.fTable || fa.fNbSubTables != fb.fNbSubTables)
         return false;
-    // A count outside 0 to 5 compares no more than the five entries there are.
-    int32_t count = fa.fNbSubTables;
-    if (count < 0) count = 0;
-    if (count > kPointerMaxSubTables) count = kPointerMaxSubTables;
-    for (int32_t i = 0; i < count; ++i)
-        if (fa.fSubTables[i] != fb.fSubTables[i]) return false;
-    return true;
+    // Every step the record holds is compared, as far as the count goes; a count past the
+    // record compares no more than the steps there are.
+    const int32_t count = std::clamp<int32_t>(fa.fNbSubTables, 0, kPointerRecordSteps);
+    const auto* bytesA = reinterpret_cast<const uint8_t*>(&a) + kPointerFirstStepOffset;
+    const auto* bytesB = reinterpret_cast<const uint8_t*>(&b) + kPointerFirstStepOffset;
+    return std::memcmp(bytesA, bytesB, size_t(count) * 2) == 0;
 }

@@ -18,8 +18,8 @@
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
@@ -396,6 +396,46 @@ TEST_F(RecordBuffers, EdgeValuesOfReading) {
     DisposeRecordBuffer(alpha, b);
     for (Handle h : {alpha, text, picture})
         DisposeHandle(h);
+}
+
+// The buffer owns a text, picture or BLOB value: a store that replaces it or empties the field
+// disposes the handle the field held; the very handle stored again stays.
+TEST_F(RecordBuffers, AStoreDisposesTheLargeValueItReplaces) {
+    for (FieldType type : {FieldType::kText, FieldType::kPicture, FieldType::kBlob}) {
+        SCOPED_TRACE(int(type));
+        // A text lives in the cache, a picture or BLOB in the heap.
+        const bool cache = type == FieldType::kText;
+        const auto handles = [cache] {
+            return cache ? int64_t{kzstoragetest::CacheHandleCount()}
+                         : int64_t(kzplat::ArenaBlocksInUse());
+        };
+        Handle d = OneField(type);
+        Handle b = nullptr;
+        NewRecordBuffer(d, &b, false);
+        ASSERT_NE(nullptr, b);
+        const int64_t empty = handles();
+        const Block first = Large("first", cache);
+        SetFieldValue(d, b, 1, first.bytes);
+        const int64_t one = handles();
+        EXPECT_LT(empty, one);
+        SetFieldValue(d, b, 1, first.bytes);
+        EXPECT_EQ(one, handles()) << "stored again, kept";
+        Block v;
+        GetFieldValue(d, b, 1, v.bytes);
+        EXPECT_EQ("5:'first'", Show(type, v));
+        SetFieldValue(d, b, 1, Large("second", cache).bytes);
+        EXPECT_EQ(one, handles()) << "replaced, disposed";
+        GetFieldValue(d, b, 1, v.bytes);
+        EXPECT_EQ("6:'second'", Show(type, v));
+        Block none;
+        Store16Native(none.bytes, 0);
+        Store32Native(none.bytes + 2, 0);
+        SetFieldValue(d, b, 1, none.bytes);
+        EXPECT_EQ(empty, handles()) << "emptied, disposed";
+        EXPECT_TRUE(Holds(b));
+        DisposeRecordBuffer(d, b);
+        DisposeHandle(d);
+    }
 }
 
 TEST_F(RecordBuffers, AnAlphaStaysInPlaceOnlyWhenItFillsItsRoom) {

@@ -6,6 +6,7 @@
 #include <kzmac/Test.h>
 
 #include <random>
+#include <string>
 
 #include "ByValue.h"
 #include "RecordSavingTestSupport.h"
@@ -18,6 +19,7 @@
 #include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
+#include "storage/transactions/RecordLocks.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -445,5 +447,120 @@ TEST_F(PlainTable, ATableUsedReadOnlyKeepsItsRecords) {
     int32_t size = 0;
     EXPECT_GT(GetRecordAddress(open.db, 0, 1, &size), 0);
 }
+
+// --- record locks between two processes ---
+
+// The running process's number, as the scheduler answers it; each process has its own table
+// states.
+class TwoProcesses final : public IStorageProcessServices {
+public:
+    int16_t CurrentProcessNumber() override { return number; }
+    int16_t number = 1;
+};
+
+// The two process kinds of table: one whose deletion loads the record first (indexes), one
+// whose deletion takes the lock without loading it.
+class RecordLocksBetweenProcesses : public SavingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SavingTest::SetUp();
+        if (GetParam())
+            BuildIndexedTable();
+        else
+            Build({{FieldType::kLongInteger, 0, 0}, {FieldType::kText, 0, 0}}, 4, {}, {});
+        SetStorageProcessServices(&processes2);
+        others = NewProcessTableStateArray();
+        ASSERT_NE(nullptr, others);
+        others[0].set(NewProcessTableState(&open.db, 1));
+    }
+    void TearDown() override {
+        Become(1);
+        SetStorageProcessServices(nullptr);
+        DisposeProcessTableStates(others);
+        SavingTest::TearDown();
+    }
+    // The process runs now: its number and its table states.
+    void Become(int16_t process) {
+        processes2.number = process;
+        gCurrentTableStates = process == 1 ? states : others;
+    }
+    void SaveOne() {
+        if (GetParam()) {
+            SaveNew(SampleValues(1));
+        } else {
+            NewRecord();
+            SetLong(1, 42);
+            Save();
+        }
+        ASSERT_EQ(0, gSaveError);
+        UnloadCurrentRecord(open.db, 1);
+    }
+    TwoProcesses processes2;
+    ProcessTableStateArray* others = nullptr;
+};
+
+// A record loaded by one process to be changed is held for it: another process's load sees it
+// locked, its deletion is refused as "record locked" and leaves the record; once the first
+// unloads it, the second loads it unlocked and may delete it.
+TEST_P(RecordLocksBetweenProcesses, ASecondProcessIsRefusedWhileTheFirstHoldsTheRecord) {
+    SaveOne();
+    Become(1);
+    LoadCurrentRecord(open.db, 0, 1, true, false);
+    ASSERT_TRUE(GetCurrentTableState(1)->fRecord.fLoaded);
+    EXPECT_EQ(0, GetCurrentTableState(1)->fRecord.fLocked);
+    EXPECT_EQ(1, GetRecordLockHolder(1, 0));
+
+    Become(2);
+    LoadCurrentRecord(open.db, 0, 1, true, false);
+    EXPECT_EQ(1, GetCurrentTableState(1)->fRecord.fLocked) << "held by process 1";
+    UnloadCurrentRecord(open.db, 1);
+    EXPECT_EQ(1, GetRecordLockHolder(1, 0)) << "an unload gives back no other process's lock";
+    gAccessError = 0;
+    EXPECT_FALSE(DeleteTableRecord(open.db, 1, 0, true, false));
+    EXPECT_EQ(kErrRecordLocked, gAccessError);
+    EXPECT_TRUE(AlertSeen(kAlertContextDeletion, kErrRecordLocked));
+    int32_t size = 0;
+    EXPECT_GT(GetRecordAddress(open.db, 0, 1, &size), 0);
+
+    // Loaded without the lock asked for, the record is only read: no lock is taken.
+    Become(1);
+    UnloadCurrentRecord(open.db, 1);
+    EXPECT_EQ(0, GetRecordLockHolder(1, 0));
+    Become(2);
+    LoadCurrentRecord(open.db, 0, 1, false, false);
+    EXPECT_EQ(0, GetRecordLockHolder(1, 0));
+    UnloadCurrentRecord(open.db, 1);
+    LoadCurrentRecord(open.db, 0, 1, true, false);
+    EXPECT_EQ(0, GetCurrentTableState(1)->fRecord.fLocked);
+    EXPECT_EQ(2, GetRecordLockHolder(1, 0));
+    UnloadCurrentRecord(open.db, 1);
+    gAccessError = 0;
+    EXPECT_TRUE(DeleteTableRecord(open.db, 1, 0, true, false));
+    EXPECT_EQ(0, GetRecordLockHolder(1, 0)) << "the deleted record holds no lock";
+    if (GetParam()) model.erase(0);
+}
+
+// An unload that keeps the lock (-t) keeps the record held until the process unloads it again
+// or its locks are released (as when it ends).
+TEST_P(RecordLocksBetweenProcesses, AKeptLockHoldsTheRecordUntilTheProcessGivesItBack) {
+    SaveOne();
+    Become(1);
+    LoadCurrentRecord(open.db, 0, 1, true, false);
+    UnloadCurrentRecord(open.db, -1);
+    EXPECT_EQ(1, GetRecordLockHolder(1, 0));
+    Become(2);
+    LoadCurrentRecord(open.db, 0, 1, true, false);
+    EXPECT_EQ(1, GetCurrentTableState(1)->fRecord.fLocked);
+    UnloadCurrentRecord(open.db, 1);
+    ReleaseProcessRecordLocks(1, 1);
+    LoadCurrentRecord(open.db, 0, 1, true, false);
+    EXPECT_EQ(0, GetCurrentTableState(1)->fRecord.fLocked);
+    UnloadCurrentRecord(open.db, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RecordLocksBetweenProcesses, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Indexed" : "Plain");
+                         });
 
 } // namespace

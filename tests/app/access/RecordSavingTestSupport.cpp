@@ -7,18 +7,18 @@
 
 #include "access/RecordBuffers.h"
 #include "access/RecordDeletion.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -512,7 +512,7 @@ bool SavingTest::AlertSeen(int16_t item, OSErr err) const {
 
 void SavingTest::FlushAndReopen() {
     UnloadCurrentRecord(open.db, 1);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     ASSERT_EQ(noErr, GetCacheFlushState().fFlushError);
     DropStates();
     SetOpenDataFile(nullptr);

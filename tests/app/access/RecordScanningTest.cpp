@@ -515,6 +515,13 @@ TEST_F(Scanning, CraftedImagesNeverReadOutsideTheirHandle) {
         {"an alpha length past the image",
          [](Handle h) { (*h)[kCachedImagePrefixSize + 8 + 8 + 4] = char(200); }, 2,
          FieldType::kAlpha},
+        // The length byte one more than the bytes after it: the last character is missing.
+        {"an alpha cut by its last byte",
+         [](Handle h) {
+             const int32_t at = kCachedImagePrefixSize + 8 + 8 + 4;
+             (*h)[at] = char(GetHandleSize(h) - at - 1 + 1);
+         },
+         2, FieldType::kAlpha},
         {"an entry table past the image",
          [](Handle h) { Store16Native(*h + kCachedImagePrefixSize + 4, 300); }, 2,
          FieldType::kAlpha},

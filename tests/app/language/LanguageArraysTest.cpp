@@ -140,6 +140,81 @@ TEST_F(LanguageArraysTest, TheEdgeCasesOfAppendsReadsSearchesAndDeletions) {
     DisposeValue(text);
 }
 
+// A string array of width w keeps w - 1 characters an element: every write cuts there and
+// leaves the next element as it was; every read and the search stop there, also where the
+// element's length byte (a plug-in's, a crafted one) says more.
+TEST_F(LanguageArraysTest, AStringArrayKeepsWidthLessOneCharacters) {
+    constexpr int16_t kWidth = 6;
+    const std::string kept(kWidth - 1, 'a');
+    const std::string longer(9, 'a');
+    ValueCell strings{};
+    ASSERT_TRUE(InitEmptyStringArray(strings, kWidth));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(AppendTextArrayElement(strings, PStr("x")));
+    const auto element = [&](int32_t i) {
+        return reinterpret_cast<uint8_t*>(*strings.uValue.fArray.fData.get()) + kArrayStringHeader +
+               i * kWidth;
+    };
+    const auto bytes = [&](int32_t i) {
+        return std::vector<uint8_t>(element(i), element(i) + kWidth);
+    };
+    const std::vector<uint8_t> sentinel = {1, 'x', 0, 0, 0, 0};
+    ValueCell text{};
+    ValueParamToText(PStr(longer), text);
+    Handle handle = NewHandle(Size(longer.size()));
+    std::memcpy(*handle, longer.data(), longer.size());
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+    } writes[] = {
+        {"set text", [&] { return SetTextArrayElement(strings, 1, PStr(longer)); }},
+        {"set text from a handle",
+         [&] { return SetTextArrayElementFromHandle(strings, 1, handle); }},
+        {"set a cell", [&] { return SetArrayElementAt(strings, 1, -1, text); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        std::memcpy(element(2), sentinel.data(), sentinel.size());
+        ASSERT_TRUE(w.write());
+        EXPECT_EQ(element(1)[0], kWidth - 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(element(1) + 1), kWidth - 1), kept);
+        EXPECT_EQ(bytes(2), sentinel);
+    }
+    ASSERT_TRUE(AppendTextArrayElement(strings, PStr(longer)));
+    EXPECT_EQ(element(GetArraySize(strings))[0], kWidth - 1) << "append";
+
+    // A length byte past the width: every read gives the width's characters, no more.
+    element(1)[0] = 9;
+    std::memcpy(element(2), sentinel.data(), sentinel.size());
+    uint8_t out[256];
+    GetStringArrayElement(strings, 1, out, 255);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 1), out[0]), kept);
+    EXPECT_EQ(Text(strings, 1), kept);
+    Handle read = NewHandle(0);
+    ASSERT_TRUE(GetTextArrayElementAsHandle(strings, 1, read));
+    EXPECT_EQ(std::string(*read, size_t(GetHandleSize(read))), kept);
+    for (bool duplicate : {true, false}) {
+        ValueCell cell{};
+        GetArrayElement(strings, 1, -1, duplicate, &cell);
+        std::string got;
+        if (cell.fType == K::kText)
+            got.assign(*cell.uValue.fText.fHandle.get(), size_t(cell.uValue.fText.fSize));
+        else
+            got.assign(reinterpret_cast<const char*>(cell.uValue.fString.fString + 1),
+                       cell.uValue.fString.fString[0]);
+        EXPECT_EQ(got, kept) << (duplicate ? "duplicated" : "in place");
+        if (duplicate) DisposeValue(cell);
+    }
+    ValueCell wanted{};
+    ValueParamToText(PStr(kept), wanted);
+    EXPECT_EQ(FindInArray(strings, wanted, 1, nullptr), 1);
+    DisposeValue(wanted);
+    DisposeHandle(read);
+    DisposeHandle(handle);
+    DisposeValue(text);
+    DisposeValue(strings);
+}
+
 TEST_F(LanguageArraysTest, TextArraysOwnTheirTexts) {
     ValueCell texts{};
     ASSERT_TRUE(InitEmptyTextArray(texts));

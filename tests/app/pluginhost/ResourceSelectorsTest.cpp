@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "Bytes.h"
 #include "PascalStrings.h"
@@ -248,6 +250,33 @@ TEST_F(ResourceSelectors, OpeningAPathWithAndWithoutItsClassicFile) {
     EXPECT_EQ(none.fTable, -1);
     EXPECT_EQ(none.fField, -1);
     EXPECT_EQ(CountPseudoResFiles(), files);
+}
+
+// A path of 4096 bytes without its terminator, ending where the readable memory ends (a guard
+// page follows): 342 and 346 read no byte past it, answer a bad name and open or make nothing.
+TEST_F(ResourceSelectors, APathWithoutItsTerminatorIsReadNoFurtherThanItsLimit) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t limit = 4096;
+    const size_t span = (limit + page - 1) / page * page;
+    void* mapped =
+        ::mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<char*>(mapped);
+    ASSERT_EQ(::mprotect(bytes + span, page, PROT_NONE), 0);
+    char* path = bytes + span - limit;
+    std::memset(path, 'a', limit);
+    const int32_t files = CountPseudoResFiles();
+    for (int16_t selector : {int16_t(-342), int16_t(-346)}) {
+        SCOPED_TRACE(selector);
+        EngineBlock block{};
+        block.fHandle = reinterpret_cast<decltype(block.fHandle)>(path);
+        DispatchExternCall(selector, &block);
+        EXPECT_EQ(block.fError, bdNamErr);
+        EXPECT_EQ(block.fTable, -1);
+        EXPECT_EQ(block.fField, -1);
+        EXPECT_EQ(CountPseudoResFiles(), files);
+    }
+    ::munmap(mapped, span + page);
 }
 
 // An existing file is never replaced: 346 answers -1 in both fields and changes nothing.

@@ -146,7 +146,7 @@ TEST_F(CacheProcessTest, ARequestedFlushWakesTheCacheProcessAndWaitsForIt) {
         if (!asked) {
             asked = true;
             SetRecordAddress(open.db, 5, 1, 12800, 50);
-            FlushDatabaseCache(open.db, false);
+            (void)FlushDatabaseCache(open.db, false);
             // Back only once the cache process has flushed.
             returned = !open.db.fDataChanged;
         }

@@ -13,8 +13,8 @@
 #include "dbfiles/PseudoResources.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/file/DataFileContext.h"
@@ -183,6 +183,7 @@ struct StepView {
     int16_t lastError = -1;
     uint8_t storageFlag = 0xFF;
     int16_t pseudoError = -1;
+    uint64_t runtimeError = 1;
     int16_t slot = 0;
     void* formWindow = reinterpret_cast<void*>(1);
     void* contextBlock = nullptr;
@@ -205,6 +206,7 @@ void ViewingBody() {
     gView.lastError = gLastError;
     gView.storageFlag = gStorageFlag;
     gView.pseudoError = gPseudoLastError;
+    gView.runtimeError = GetSavedGlobalValue(SavedGlobal::kRuntimeError);
     gView.slot = GetCurrentProcessSlot();
     gView.formWindow = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentFormWindow);
     gView.contextBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
@@ -253,6 +255,7 @@ TEST_F(CreateProcessTest, EachStepAsTheNewProcessAndItsCreatorSeeIt) {
                       gLastError = -1;
                       gStorageFlag = 3;
                       gPseudoLastError = -5;
+                      SetSavedGlobalValue(SavedGlobal::kRuntimeError, 9);
                       host.calls.clear();
                       made = CreateProcess(ViewingBody, 2, -0x8000, PStr("step table"), 0, -7);
                   }
@@ -281,6 +284,7 @@ TEST_F(CreateProcessTest, EachStepAsTheNewProcessAndItsCreatorSeeIt) {
         {"6 the creator's token is shared", gView.copy.securityToken == token},
         {"7 the last errors are cleared",
          gView.lastError == 0 && gView.storageFlag == 0 && gView.pseudoError == 0},
+        {"7 no runtime error of the creator", gView.runtimeError == 0},
         {"8 a new context block is current",
          r->methodContextBlock && gView.contextBlock == *r->methodContextBlock &&
              GetHandleSize(r->methodContextBlock) == kMethodContextBlockSize},
@@ -301,6 +305,8 @@ TEST_F(CreateProcessTest, EachStepAsTheNewProcessAndItsCreatorSeeIt) {
              GetSchedulerSlot(creatorSlot)->savedGlobals.currentContextBlock == creatorBlock &&
              GetSchedulerSlot(creatorSlot)->savedGlobals.currentCommandNumber ==
                  static_cast<int16_t>(creatorCommand)},
+        {"14 its runtime error is back",
+         GetSchedulerSlot(creatorSlot)->savedGlobals.runtimeError == 9},
         {"14 updates are let go and the mark cleared",
          gUpdateInhibitCount == 0 && creator->creating == 0},
     };

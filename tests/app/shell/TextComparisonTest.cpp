@@ -335,13 +335,47 @@ TEST_F(TextComparisonTest, NameReferencesCompareAsNumbers) {
     // Offsets of kinds 1 and 7 are relative to their bases.
     EXPECT_EQ(Names(Reference(1, 4000), Reference(7, 0)), kCompareEqual);
     EXPECT_EQ(Names(Reference(7, 1), Reference(2, 5001)), kCompareEqual);
-    // Outside name-reference mode they are texts.
-    const std::string a = Reference(2, 11), b = Reference(2, 10);
-    EXPECT_EQ(CompareNameStrings(reinterpret_cast<const uint8_t*>(a.data()),
-                                 reinterpret_cast<const uint8_t*>(b.data())),
-              ComparePStrings(reinterpret_cast<const uint8_t*>(a.data()),
-                              reinterpret_cast<const uint8_t*>(b.data())));
     SetShellLanguage(nullptr);
+}
+
+// Outside name-reference mode a reference compares as its bytes: two references that differ
+// only in the case or the diacritics of a byte, which the language's text comparison takes for
+// equal, are not equal names; the same bytes are.
+TEST_F(TextComparisonTest, OutsideReferenceModeAReferenceComparesAsItsBytes) {
+    const auto names = [](const std::string& a, const std::string& b) {
+        return CompareNameStrings(reinterpret_cast<const uint8_t*>(a.data()),
+                                  reinterpret_cast<const uint8_t*>(b.data()));
+    };
+    const auto text = [](const std::string& a, const std::string& b) {
+        return ComparePStrings(reinterpret_cast<const uint8_t*>(a.data()),
+                               reinterpret_cast<const uint8_t*>(b.data()));
+    };
+    const struct {
+        uint32_t a, b;
+        uint8_t expected;
+    } rows[] = {
+        {0x61626364, 0x41424344, kCompareGreater}, // "abcd" and "ABCD"
+        {0x41424344, 0x61626364, kCompareSmaller},
+        {0x8A000000, 0x80000000, kCompareGreater}, // an accented A and A
+        {0x61626364, 0x61626364, kCompareEqual},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.a);
+        const std::string a = Reference(2, row.a), b = Reference(2, row.b);
+        EXPECT_EQ(names(a, b), row.expected);
+        if (row.expected != kCompareEqual) {
+            EXPECT_EQ(text(a, b), kCompareEqual);
+        }
+    }
+    // One reference against a name that is none: bytes too, so that no pattern of the text
+    // comparison (its wildcard) takes a reference for its match.
+    const std::string field = "\005Field";
+    const std::string wildcard = "\001@";
+    EXPECT_EQ(text(Reference(2, 0x61626364), wildcard), kCompareEqual);
+    EXPECT_NE(names(Reference(2, 0x61626364), wildcard), kCompareEqual);
+    EXPECT_NE(names(wildcard, Reference(2, 0x61626364)), kCompareEqual);
+    EXPECT_NE(names(Reference(2, 0x46494544), field), kCompareEqual);
+    EXPECT_EQ(names(field, "\005FIELD"), kCompareEqual);
 }
 
 TEST_F(TextComparisonTest, OnlyTwoReferencesCompareAsNumbers) {
@@ -349,7 +383,8 @@ TEST_F(TextComparisonTest, OnlyTwoReferencesCompareAsNumbers) {
     uint8_t a[6] = {5, 2, 0, 0, 0, 0};
     uint8_t b[6] = {3, 2, 0, 0, 0, 0};
     EXPECT_NE(CompareNameReferences(a, b), kCompareEqual);
-    EXPECT_EQ(CompareNameReferences(a, b), ComparePStrings(a, b));
+    // Compared as bytes: the same first three, then the longer one.
+    EXPECT_EQ(CompareNameReferences(a, b), kCompareGreater);
     EXPECT_EQ(CompareNameReferences(PStr("Field"), PStr("FIELD")), kCompareEqual);
 }
 

@@ -179,7 +179,7 @@ TEST_F(CacheFlushTest, AFlushOfACleanCacheDoesNothingAtAll) {
     Make(1);
     const Bytes before = kztest::ReadFileBytes(paths[0]);
     kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(kzplat::StepsCounted(kzplat::StepKind::FileOperation), 0);
     EXPECT_EQ(GetCacheFlushState().fFlushCount, 0u);
     EXPECT_EQ(kztest::ReadFileBytes(paths[0]), before);
@@ -213,7 +213,7 @@ TEST_P(FlushInBothOrders, AddressesBitmapsAndDescriptorsReadBackThroughAFreshCac
         d->fFlags |= kIndexDescriptorChanged;
     }
     ASSERT_TRUE(open.db.fDataChanged);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_FALSE(open.db.fDataChanged);
     EXPECT_EQ(GetCacheFlushState().fFlushCount, 1u);
     EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 0u);
@@ -280,7 +280,7 @@ TEST_F(CacheFlushTest, TheStateIsSixWhileTheFlushWritesAndZeroAfterIt) {
     process.onYield = [&] { seen.push_back(StateOnFile()); };
     SetStorageProcessServices(&process);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     ASSERT_FALSE(seen.empty());
     for (uint8_t s : seen)
         EXPECT_EQ(s, kStateFlushing);
@@ -295,7 +295,7 @@ TEST_F(CacheFlushTest, AfterAValidationWithoutATransactionTheStatesAreSixThenZer
     WatchingProcess process;
     process.onYield = [&] { seen.push_back(StateOnFile()); };
     SetStorageProcessServices(&process);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), kStateFlushing);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
@@ -309,7 +309,7 @@ TEST_F(CacheFlushTest, WhileATransactionIsValidatedTheStatesAreSevenAndEight) {
     process.committing = true;
     process.onYield = [&] { seen.push_back(StateOnFile()); };
     SetStorageProcessServices(&process);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), kStateFlushingInCommit);
     EXPECT_EQ(StateOnFile(), kStateFlushedInCommit);
@@ -332,7 +332,7 @@ TEST_F(CacheFlushTest, AProcessKilledAtAnyWriteOfTheFlushLeavesStateSix) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
-        FlushDatabaseCache(open.db, true);
+        (void)FlushDatabaseCache(open.db, true);
         const long steps = kzplat::StepsCounted(kzplat::StepKind::FileOperation);
         (void)!::write(pipe[1], &steps, sizeof steps);
         ::_exit(0);
@@ -354,7 +354,7 @@ TEST_F(CacheFlushTest, AProcessKilledAtAnyWriteOfTheFlushLeavesStateSix) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             kzplat::KillAtStep(kzplat::StepKind::FileOperation, n);
-            FlushDatabaseCache(open.db, true);
+            (void)FlushDatabaseCache(open.db, true);
             ::_exit(0);
         }
         ::waitpid(child, &status, 0);
@@ -381,7 +381,7 @@ TEST_F(CacheFlushTest, AWriteErrorLeavesStateSixAndADirtyCacheAndTheNextFlushWri
     const DataAddress at = static_cast<DataAddress>(LoadU32Native(*page));
     ASSERT_GT(at, 0);
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, DataAddressOffset(at) + 8);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(StateOnFile(), kStateFlushing);
     EXPECT_TRUE(open.db.fDataChanged);
     EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 1u);
@@ -389,7 +389,7 @@ TEST_F(CacheFlushTest, AWriteErrorLeavesStateSixAndADirtyCacheAndTheNextFlushWri
     EXPECT_EQ(LoadU32Native(*CachedPage(open.db, 1, 0)), uint32_t(at)) << "still marked";
     EXPECT_NE(LoadS32Native(FileBytesAt(at, 8).data()), AddressOf(1, 0));
 
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
     EXPECT_FALSE(open.db.fDataChanged);
     EXPECT_EQ(LoadU32Native(*CachedPage(open.db, 1, 0)), 0u);
@@ -411,7 +411,7 @@ TEST_F(CacheFlushTest, AFailedSyncLeavesStateSixAndTheNextFlushMakesTheFileClean
         kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
     };
     SetStorageProcessServices(&process);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(StateOnFile(), kStateFlushing);
     EXPECT_TRUE(open.db.fDataChanged);
     EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 1u);
@@ -419,7 +419,7 @@ TEST_F(CacheFlushTest, AFailedSyncLeavesStateSixAndTheNextFlushMakesTheFileClean
 
     process.onYield = nullptr;
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
     EXPECT_FALSE(open.db.fDataChanged);
     EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 1u);
@@ -436,7 +436,7 @@ TEST_F(CacheFlushTest, AFailedSyncOfTheStateSixWritesNothingElse) {
     SetAddresses(1, 20);
     const DataAddress at = static_cast<DataAddress>(LoadU32Native(*CachedPage(open.db, 1, 0)));
     kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, 1);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_TRUE(open.db.fDataChanged);
     EXPECT_EQ(GetCacheFlushState().fFlushError, ioErr);
     EXPECT_EQ(LoadU32Native(*CachedPage(open.db, 1, 0)), uint32_t(at)) << "still marked";
@@ -450,7 +450,7 @@ TEST_F(CacheFlushTest, AFailedStateWriteWritesNothingElse) {
     // The state's write is retried once after 10 ticks of the real clock.
     kzplat::UseVirtualClock(false);
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 4, 2);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_TRUE(open.db.fDataChanged);
     EXPECT_EQ(LoadU32Native(*CachedPage(open.db, 1, 0)), uint32_t(at));
     EXPECT_EQ(StateOnFile(), kStateConsistent);
@@ -479,7 +479,7 @@ TEST_P(DirectoryHeaderOrders, TheHeaderAloneIsWrittenWithItsOwnTemplate) {
     SetRecordAddress(open.db, 0, 1, 1280, 10);
     open.db.fDirectoryChanged = false;
     gSwapOverrun = false;
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_FALSE(gSwapOverrun);
     const Bytes little = Hex("02 00  FF FF FF FF  00 00  44 33 22 11  05 00  01 00 00 00"
                              "02 00 00 00  00 00 00 00  00 00  00 00  00 00 00 00 00 00"
@@ -505,7 +505,7 @@ TEST_F(CacheFlushTest, ChangedSegmentRecordsAndTheWholeDirectoryAreWritten) {
     MarkTableDirectoryDirty(open.db, 1);
     ASSERT_TRUE(open.db.fSegments[0].fEndChanged);
     const int32_t end = open.db.fSegments[0].fEnd;
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_FALSE(open.db.fSegments[0].fEndChanged);
     EXPECT_FALSE(open.db.fDirectoryChanged);
     ReopenWithAFreshCache();
@@ -658,7 +658,7 @@ TEST_F(CacheFlushTest, ATableHeldByAnotherProcessIsSkippedAndWrittenInALaterRoun
     process.onYieldNow = [&] {
         if (++yields == 1) ReleaseStorageLock(StorageLockArray::kRecordAddress, 2);
     };
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(yields, 1);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
     EXPECT_EQ(LoadU32Native(*CachedPage(open.db, 2, 0)), 0u);
@@ -669,11 +669,11 @@ TEST_F(CacheFlushTest, AnItemHeldForeverEndsTheFlushAsAFailedOne) {
     Make(1);
     SetAddresses(1, 10);
     TakeStorageLock(StorageLockArray::kRecordAddress, 1);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_TRUE(open.db.fDataChanged);
     EXPECT_EQ(StateOnFile(), kStateFlushing);
     ReleaseStorageLock(StorageLockArray::kRecordAddress, 1);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
 }
 
@@ -695,7 +695,7 @@ TEST_F(CacheFlushTest, FreedRecordSpacesGetFourZeroBytesWhenStillFree) {
     entry->fFreedAddressCount = 2;
     open.db.fDataChanged = true;
     const int64_t flushedBefore = GetCacheFlushState().fFlushedBytes;
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     // (The rest of the freed block carries no meaning.)
     EXPECT_EQ(FileBytesAt(freed, 4), Hex("00 00 00 00"));
     EXPECT_EQ(FileBytesAt(taken, 5), Hex("AA BB CC DD EE"));
@@ -703,6 +703,42 @@ TEST_F(CacheFlushTest, FreedRecordSpacesGetFourZeroBytesWhenStillFree) {
     EXPECT_EQ(kztest::ByValue(entry->fFreedAddresses), 0u);
     EXPECT_EQ(kztest::ByValue(entry->fFreedAddressCount), 0);
     EXPECT_GT(GetCacheFlushState().fFlushedBytes, flushedBefore);
+}
+
+// A flush answers what the disk refused: a write or the sync that makes the items durable,
+// failing, is the answer, and the changes stay marked for the next flush, which answers 0.
+TEST_F(CacheFlushTest, AFlushTheDiskRefusesAnswersItsError) {
+    const struct {
+        const char* name;
+        kzplat::FileFault fault;
+        // The byte whose write fails, or the syncs let through first.
+        int64_t offset;
+    } rows[] = {
+        {"a failed write of the state byte", kzplat::FileFault::IoErrorAt, 4},
+        {"a failed sync", kzplat::FileFault::SyncFails, 0},
+    };
+    Make(1);
+    int32_t records = 10;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetAddresses(1, ++records);
+        kzplat::InjectFileFault(row.fault, row.offset, kzplat::kFileFaultUntilReset);
+        EXPECT_EQ(ioErr, FlushDatabaseCache(open.db, true));
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        EXPECT_TRUE(open.db.fDataChanged);
+        EXPECT_EQ(noErr, FlushDatabaseCache(open.db, true));
+        EXPECT_FALSE(open.db.fDataChanged);
+        EXPECT_EQ(StateOnFile(), kStateConsistent);
+        // Nothing to write, or a file open only for reading: 0, and nothing written.
+        EXPECT_EQ(noErr, FlushDatabaseCache(open.db, true));
+        SetAddresses(1, ++records);
+        open.db.fReadOnly = true;
+        kzplat::InjectFileFault(row.fault, row.offset, kzplat::kFileFaultUntilReset);
+        EXPECT_EQ(noErr, FlushDatabaseCache(open.db, true));
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        EXPECT_TRUE(open.db.fDataChanged);
+        open.db.fReadOnly = false;
+    }
 }
 
 // --- requests and the window ---
@@ -714,7 +750,7 @@ TEST_F(CacheFlushTest, ARequestedFlushWithoutACacheProcessDoesNotWait) {
     int yields = 0;
     process.onYieldNow = [&] { ++yields; };
     SetStorageProcessServices(&process);
-    FlushDatabaseCache(open.db, false);
+    (void)FlushDatabaseCache(open.db, false);
     EXPECT_EQ(yields, 0);
     EXPECT_TRUE(open.db.fDataChanged);
     EXPECT_EQ(GetCacheFlushState().fFlushCount, 0u);
@@ -777,11 +813,11 @@ TEST_F(CacheFlushTest, AForcedFlushDoesNotStartWhileAnotherRuns) {
             StorageProcessServices().LockBits(StorageLockArray::kRecordAddress)[0] & 0x02;
         if (!held && nested++ == 0) {
             SetRecordAddress(open.db, 3, 1, 7777, 7);
-            FlushDatabaseCache(open.db, true);
+            (void)FlushDatabaseCache(open.db, true);
         }
     };
     SetStorageProcessServices(&process);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     // The inner request did nothing; the change made meanwhile went out in the next round.
     EXPECT_EQ(GetCacheFlushState().fFlushCount, 1u);
     EXPECT_FALSE(open.db.fDataChanged);

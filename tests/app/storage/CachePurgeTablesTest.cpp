@@ -39,7 +39,7 @@ public:
     bool YieldNow() override {
         ++yields;
         nested = PurgeCache(1 << 30);
-        FlushDatabaseCache(*db, true);
+        (void)FlushDatabaseCache(*db, true);
         GetCacheFlushState().fFlushFinished = true;
         return true;
     }

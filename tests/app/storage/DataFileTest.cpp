@@ -12,9 +12,9 @@
 #include "TempFolder.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/file/SwapTemplates.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::OpenSegments;
@@ -506,6 +506,34 @@ TEST_F(OpenNewFile, ASegmentTableWhoseHeaderFailsKeepsItsOldPlace) {
     // Once the file can be written the table is placed as usual.
     EXPECT_EQ(WriteSegmentTable(fOpen.db), noErr);
     EXPECT_EQ(fOpen.db.fHeader.fSegmentTable, 18048);
+    DisposeSegmentBitmaps(fOpen.db);
+}
+
+// A table with a place it no longer fits (a segment was added) moves; the header that would
+// name the new place cannot be written: the old place stays allocated and named, so the table
+// the header names on disk is still there.
+TEST_F(OpenNewFile, AMovingSegmentTableWhoseHeaderFailsKeepsItsOldPlaceAllocated) {
+    Make(true);
+    const DataAddress old = fOpen.db.fHeader.fSegmentTable;
+    const int32_t room = fOpen.db.fSegmentTableRoom;
+    ASSERT_NE(old, kNoDataAddress);
+    ASSERT_EQ(room, 1);
+    ASSERT_FALSE(IsRangeFree(fOpen.db, old, room * kSegmentTableEntrySize));
+    fOpen.db.fSegments[1] = fOpen.db.fSegments[0];
+    fOpen.db.fSegments[1].fFile = 0;
+    fOpen.db.fHeader.fSegmentCount = 2;
+    ASSERT_FALSE(SegmentTableFits(fOpen.db));
+    const Bytes before = FileBytes();
+    // Twice: the write is retried once.
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 16, 2);
+    EXPECT_EQ(WriteSegmentTable(fOpen.db), ioErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(fOpen.db.fHeader.fSegmentTable, old);
+    EXPECT_EQ(fOpen.db.fSegmentTableRoom, room);
+    EXPECT_FALSE(IsRangeFree(fOpen.db, old, room * kSegmentTableEntrySize));
+    const Bytes after = FileBytes();
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + 64), Bytes(before.begin(), before.begin() + 64));
+    fOpen.db.fHeader.fSegmentCount = 1;
     DisposeSegmentBitmaps(fOpen.db);
 }
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "IndexFixture.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFileLayout.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/tables/AddressTables.h"
 
 using kzstoragetest::IndexSpec;
 
@@ -78,7 +78,7 @@ TEST_P(IndexPageFlushTest, TheFlushWritesTheChangedPagesAndTheFileHoldsThemAfter
     constexpr int32_t kKeys = 3000;
     Fill(kKeys);
     ASSERT_GT(Pending().size(), size_t(10));
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(GetCacheFlushState().fFlushError, noErr);
     EXPECT_TRUE(Pending().empty()) << "every written page loses its mark";
     EXPECT_FALSE(open.db.fDataChanged);
@@ -91,7 +91,7 @@ TEST_P(IndexPageFlushTest, TheFlushWritesTheChangedPagesAndTheFileHoldsThemAfter
         IndexDeleteKey(open.db, kzstoragetest::LongKey(k), k);
     End();
     ASSERT_FALSE(Pending().empty());
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_TRUE(Pending().empty());
     ReopenUnwritten();
     ExpectKeys(kKeys, 200);
@@ -110,7 +110,7 @@ TEST_P(IndexPageFlushTest, AFailedPageWriteLeavesThePagesMarkedAndTheNextFlushWr
     ASSERT_GT(failing.fAddress, 0);
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, DataAddressOffset(failing.fAddress) + 4,
                             kzplat::kFileFaultUntilReset);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(GetCacheFlushState().fFlushError, ioErr);
     EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 1u);
     EXPECT_TRUE(open.db.fDataChanged);
@@ -121,7 +121,7 @@ TEST_P(IndexPageFlushTest, AFailedPageWriteLeavesThePagesMarkedAndTheNextFlushWr
     EXPECT_TRUE(stillMarked) << "page " << failing.fPage;
 
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
-    FlushDatabaseCache(open.db, true);
+    (void)FlushDatabaseCache(open.db, true);
     EXPECT_EQ(GetCacheFlushState().fFlushError, noErr);
     EXPECT_TRUE(Pending().empty());
     ReopenUnwritten();

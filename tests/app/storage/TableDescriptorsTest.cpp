@@ -17,10 +17,10 @@
 #include "RecordTestSupport.h"
 #include "storage/descriptors/FieldInfo.h"
 #include "storage/descriptors/FieldLists.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
 #include "storage/descriptors/TitleLists.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -65,6 +65,33 @@ TEST(TableDescriptors, TheHeaderIsReadAtItsOffsets) {
     EXPECT_EQ(ToRef32(f.sub2), LoadU32BE(p + 10));
     EXPECT_EQ(f.sub2, TableDisplayInfoHandle(f.table));
     EXPECT_EQ(ToRef32(f.sub1), LoadU32BE(p + 30 + 66 * 6 + 40));
+}
+
+// A table definition as it is stored holds no handle of this process: the display-information
+// word and every subtable field's descriptor word are 0 (the last field's too), every other byte
+// is the definition's own.
+TEST(TableDescriptors, TheStoredCopyHoldsNoHandle) {
+    FixtureDescriptors f;
+    SetTableDisplayInfoHandle(f.table, f.sub2);
+    SetTableDisplayInfoHandle(f.sub1, f.sub2);
+    // Subtable 1's subtable field is its last one.
+    ASSERT_EQ(2, DescriptorFieldCount(f.sub1));
+    for (Handle d : {f.table, f.sub1}) {
+        const auto* held = reinterpret_cast<const uint8_t*>(*d);
+        std::vector<uint8_t> bytes(held, held + GetHandleSize(d));
+        std::vector<uint8_t> expected = bytes;
+        Store32BE(expected.data() + kTdDisplayInfoHandle, 0);
+        int32_t subtables = 0;
+        for (int32_t n = 1; n <= DescriptorFieldCount(d); ++n)
+            if (GetFieldType(d, n) == FieldType::kSubtable) {
+                ASSERT_NE(0u, LoadU32BE(held + FieldDescriptorOffset(n) + kFdSubtable));
+                Store32BE(expected.data() + FieldDescriptorOffset(n) + kFdSubtable, 0);
+                ++subtables;
+            }
+        EXPECT_EQ(1, subtables);
+        ClearStoredDescriptorReferences(bytes.data(), int32_t(bytes.size()));
+        EXPECT_EQ(expected, bytes);
+    }
 }
 
 struct FieldRow {

@@ -109,7 +109,7 @@ void SampleOpen::Opened(const std::function<void(DatabaseOpenState&)>& body) {
                 body(state);
                 for (int16_t t = 1; t <= state.fTableCount; ++t)
                     if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
-                FlushDatabaseCache(state.fData, true);
+                (void)FlushDatabaseCache(state.fData, true);
                 EXPECT_EQ(noErr, GetCacheFlushState().fFlushError);
             }
             gDatabaseOpen = false;

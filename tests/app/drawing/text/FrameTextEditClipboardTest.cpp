@@ -211,6 +211,17 @@ TEST_F(FrameClipboard, ThePasswordNeverLeavesTheFrame) {
 
         frame->Copy();
         EXPECT_EQ(ClipboardUnicode(), before);
+        // The frame refuses by itself, not only its engine: with the echo turned off on the
+        // engine's object, which would then copy, the clipboard is still as it was.
+        ASSERT_NE(frame->GetTextEngine(), nullptr);
+        TXNObject object = frame->GetTextEngine()->GetTXNObject();
+        ASSERT_EQ(TXNEchoMode(object, 0, 0, false), noErr);
+        frame->Copy();
+        EXPECT_EQ(ClipboardUnicode(), before);
+        frame->Cut();
+        EXPECT_EQ(ClipboardUnicode(), before);
+        EXPECT_EQ(TextOf(frame), u"secret");
+        ASSERT_EQ(TXNEchoMode(object, kPasswordEchoCharacter, kPasswordEchoEncoding, true), noErr);
         frame->SetChanged(false);
         frame->Cut();
         EXPECT_EQ(ClipboardUnicode(), before);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "CharsetTestSupport.h"
 #include "TempFolder.h"
@@ -400,10 +402,18 @@ TEST_F(FrameKeys, DeletionsAtTheStartAndArrowsInEmptyText) {
         {"read-only: forward delete at the start", u"abc", 0, 0, 127, true, u"abc", false},
         {"read-only: backspace over a selection", u"abc", 0, 3, 8, true, u"abc", false},
     };
+    // A read-only frame stays so when it is enterable too (the enterable option comes after).
+    std::vector<std::pair<const DeleteRow*, uint32_t>> runs;
     for (const DeleteRow& row : rows) {
+        runs.push_back({&row, row.readOnly ? kReadOnly : kEditable});
+        if (row.readOnly) runs.push_back({&row, kReadOnly | kTextEditEnterable});
+    }
+    for (const auto& [rowOf, options] : runs) {
+        const DeleteRow& row = *rowOf;
         SCOPED_TRACE(row.name);
+        SCOPED_TRACE(options);
         fFrames.clear();
-        VFrameTextEdit* frame = NewFrame(row.readOnly ? kReadOnly : kEditable);
+        VFrameTextEdit* frame = NewFrame(options);
         SetText(frame, row.text);
         frame->SetSelection(row.start, row.end);
         int count = 0;

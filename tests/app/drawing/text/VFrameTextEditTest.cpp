@@ -108,10 +108,17 @@ TEST(FrameTextEditOptions, CreationFlagsShiftTheLowBitsAndDropVisibility) {
         uint32_t flags;
     };
     const Row rows[] = {
-        {0x1, 0x2},           {0x2, 0x4},           {0x40, 0x80},
-        {0x20000, 0x40000},   {0x40000, 0},         {0x80000, 0x80000},
-        {0x200000, 0x200000}, {0x400000, 0x400000}, {0x800000, 0x800000},
-        {0x80045, 0x8008A},   {0xFFFFFF, 0xF80000 | 0x7FFFE},
+        {0x1, 0x2},
+        {0x2, 0x4},
+        {0x40, 0x80},
+        {0x20000, 0x40000},
+        {0x40000, 0},
+        {0x80000, 0x80000},
+        {0x200000, 0x200000},
+        {0x400000, 0x400000},
+        {0x800000, 0x800000},
+        {0x80045, 0x8008A},
+        {0xFFFFFF, 0xF80000 | 0x7FFFE},
     };
     for (const Row& row : rows)
         EXPECT_EQ(TextEditCreationFlags(row.options), row.flags) << std::hex << row.options;
@@ -134,12 +141,29 @@ TEST_F(FrameTextEditTest, EveryOptionBitSetsAndReadsBack) {
         int32_t off;
     };
     const Row rows[] = {
-        {0x1, 1, 0},      {0x2, 1, 0},      {0x4, 1, 0},      {0x8, 1, 0},
-        {0x10, 1, 0},     {0x20, 0, 0},     {0x40, 1, 0},     {0x80, 1, 0},
-        {0x100, 1, 0},    {0x200, 1, 0},    {0x400, 1, 0},    {0x800, 0, 0},
-        {0x1000, 1, 0},   {0x2000, 1, 1},   {0x4000, 1, 0},   {0x8000, 0, 0},
-        {0x10000, 0, 0},  {0x40000, 1, 0},  {0x80000, 1, 0},  {0x100000, 1, 0},
-        {0x200000, 0, 0}, {0x400000, 0, 0}, {0x800000, 1, 0},
+        {0x1, 1, 0},
+        {0x2, 1, 0},
+        {0x4, 1, 0},
+        {0x8, 1, 0},
+        {0x10, 1, 0},
+        {0x20, 0, 0},
+        {0x40, 1, 0},
+        {0x80, 1, 0},
+        {0x100, 1, 0},
+        {0x200, 1, 0},
+        {0x400, 1, 0},
+        {0x800, 0, 0},
+        {0x1000, 1, 0},
+        {0x2000, 1, 1},
+        {0x4000, 1, 0},
+        {0x8000, 0, 0},
+        {0x10000, 0, 0},
+        {0x40000, 1, 0},
+        {0x80000, 1, 0},
+        {0x100000, 1, 0},
+        {0x200000, 0, 0},
+        {0x400000, 0, 0},
+        {0x800000, 1, 0},
         // Enterable: a windowless engine always stays writable.
         {0x20000, 1, 1},
     };
@@ -172,8 +196,9 @@ TEST_F(FrameTextEditTest, SetOptionsAndGetOptionsRoundTrip) {
     const Row rows[] = {
         {0, 0x22000},
         {0x1 | 0x4 | 0x40000 | 0x80000, 0x1 | 0x4 | 0x40000 | 0x80000 | 0x22000},
-        // Read-only comes before enterable: on a windowless frame enterable lifts it again.
-        {0x2 | 0x8 | 0x10 | 0x20 | 0x200 | 0x400, 0x2 | 0x8 | 0x10 | 0x200 | 0x22000},
+        // Read-only comes before enterable, which keeps it, also on a windowless frame: the
+        // frame reads read-only and not enterable.
+        {0x2 | 0x8 | 0x10 | 0x20 | 0x200 | 0x400, 0x2 | 0x8 | 0x10 | 0x200 | 0x400 | 0x2000},
         {0x80 | 0x100 | 0x1000 | 0x4000 | 0x100000 | 0x800000,
          0x80 | 0x100 | 0x1000 | 0x4000 | 0x100000 | 0x800000 | 0x22000},
         {0x800 | 0x8000 | 0x10000 | 0x200000 | 0x400000, 0x22000},

@@ -257,6 +257,26 @@ TEST_F(TextEngineTest, EnterableOffKeepsAWindowlessEngineWritable) {
     EXPECT_EQ(windowed.GetOption(18), 1);
 }
 
+// Enterable on (option 18), set after the read-only option (11) as a frame's options are, keeps
+// the engine read-only, windowed or not; only the read-only option taken off makes it writable.
+TEST_F(TextEngineTest, EnterableNeverLiftsTheReadOnlyOption) {
+    VTextEngine windowless(kView, nullptr, 0);
+    VTextEngine windowed(kView, NewWindow(), 0);
+    for (VTextEngine* engine : {&windowless, &windowed}) {
+        SCOPED_TRACE(engine == &windowed ? "windowed" : "windowless");
+        engine->SetOption(11, 1);
+        engine->SetOption(18, 1);
+        EXPECT_EQ(Control(*engine, kTXNIOPrivilegesTag), kTXNReadOnly);
+        EXPECT_EQ(engine->GetOption(11), 1);
+        engine->SetOption(18, 0);
+        engine->SetOption(18, 1);
+        EXPECT_EQ(Control(*engine, kTXNIOPrivilegesTag), kTXNReadOnly);
+        engine->SetOption(11, 0);
+        EXPECT_EQ(Control(*engine, kTXNIOPrivilegesTag), kTXNReadWrite);
+        EXPECT_EQ(engine->GetOption(18), 1);
+    }
+}
+
 // --- faces, colours and fonts ---
 
 TEST_F(TextEngineTest, FacesReadMixedOverAPartlyStyledSelection) {

@@ -13,6 +13,7 @@
 #include "dbfiles/StructurePreferences.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Subform.h"
@@ -54,12 +55,14 @@ public:
     void SetMask(FormEventMask mask) {
         RecordAs<FormHeaderRecord>(this->fFormHeader)->eventMask = mask;
     }
-    void GiveMethods(int16_t formMethod, int16_t table) {
-        this->fFormMethodLines = MethodLinesOf(nullptr, {"form"});
-        this->fFormMethodLineCount = -1;
+    void GiveMethods(int16_t formMethod, int16_t table, int16_t lines = 1) {
+        const std::vector<std::string> form(size_t(lines), "form");
+        const std::vector<std::string> tableLines(size_t(lines), "table");
+        this->fFormMethodLines = MethodLinesOf(nullptr, form);
+        this->fFormMethodLineCount = int16_t(-lines);
         this->fFormMethodId = formMethod;
-        this->fTableMethodLines = MethodLinesOf(nullptr, {"table"});
-        this->fTableMethodLineCount = -1;
+        this->fTableMethodLines = MethodLinesOf(nullptr, tableLines);
+        this->fTableMethodLineCount = int16_t(-lines);
         this->fTableNumber = table;
     }
     void SetListMode(bool on) { this->fListMode = on ? 1 : 0; }
@@ -164,6 +167,102 @@ TEST_F(FormEventsTest, TheMethodsRunInTheirOrderWithTheObjectsResult) {
     fTrace.clear();
     EXPECT_EQ(0, RunFormEventMethods(&fForm, 33, 0, object, &fSub, false));
     EXPECT_TRUE(fTrace.empty());
+}
+
+// An object whose own method (two lines) runs through the interpreter.
+class MethodObject final : public VFormObject {
+public:
+    MethodObject(VFormContext* c, FormRecordHandle r, FormEventMask m)
+        : VFormObject(c, r, 1), mask(m) {
+        fMethodLines = MethodLinesOf(nullptr, {"object", "object again"});
+        fMethodLineCount = -2;
+    }
+    bool GetEventMask(FormEventMask* out) override {
+        *out = mask;
+        return true;
+    }
+    int16_t GetMethodId() override { return kObjectMethod; }
+    static constexpr int16_t kObjectMethod = 9300;
+    FormEventMask mask;
+};
+
+// A method that closes its own form (here the form is deleted by its method, as a close of its
+// dialog does): the method runs to its end, nothing runs for the form after it, and neither
+// the form nor its objects are touched again (the sanitizer tree watches every access).
+TEST_F(FormEventsTest, AMethodThatClosesItsOwnFormEndsTheEvent) {
+    const struct {
+        const char* name;
+        int16_t closer;
+        std::vector<std::string> trace;
+    } rows[] = {
+        {"the object's method",
+         MethodObject::kObjectMethod,
+         {Method(MethodObject::kObjectMethod, 1), Method(MethodObject::kObjectMethod, 1)}},
+        {"the table method",
+         kRecordTable,
+         {Method(MethodObject::kObjectMethod, 1), Method(MethodObject::kObjectMethod, 1),
+          Method(kRecordTable, 1), Method(kRecordTable, 1)}},
+        {"the form method",
+         kRecordFormMethod,
+         {Method(MethodObject::kObjectMethod, 1), Method(MethodObject::kObjectMethod, 1),
+          Method(kRecordTable, 1), Method(kRecordTable, 1), Method(kRecordFormMethod, 1),
+          Method(kRecordFormMethod, 1)}},
+    };
+    // The objects ask the form runtime whether their event runs.
+    InstallFormExecutionShellServices();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* form = new RecordForm(Handle(nullptr));
+        FormRecordHandle objectRecord = Active(0);
+        ASSERT_NE(nullptr, objectRecord);
+        form->Take(BuildForm({{}, {objectRecord}}), MaskOf({1}));
+        form->GiveMethods(kRecordFormMethod, kRecordTable, 2);
+        auto* object = new MethodObject(form, objectRecord, MaskOf({1}));
+        (*objectRecord)->runtimeObject = ToRef32(object);
+        bool closed = false;
+        fOnLine = [&](const MethodContext& context) {
+            if (closed || context.methodNumber != row.closer) return;
+            closed = true;
+            delete form;
+        };
+        fTrace.clear();
+        RunFormEventMethods(form, 1, 0, object, nullptr, true);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(row.trace, fTrace);
+        fOnLine = nullptr;
+    }
+    // A broadcast to the objects whose first object's method closes the form ends there.
+    {
+        auto* form = new RecordForm(Handle(nullptr));
+        FormRecordHandle first = Active(0), second = Active(0);
+        form->Take(BuildForm({{}, {first, second}}), MaskOf({1}));
+        form->GiveMethods(kRecordFormMethod, kRecordTable);
+        for (FormRecordHandle r : {first, second})
+            (*r)->runtimeObject = ToRef32(new MethodObject(form, r, MaskOf({1})));
+        bool closed = false;
+        fOnLine = [&](const MethodContext&) {
+            if (!closed) delete form;
+            closed = true;
+        };
+        fTrace.clear();
+        SendEventToSubRecordForms(form, 1, false);
+        EXPECT_EQ((std::vector<std::string>{Method(MethodObject::kObjectMethod, 1),
+                                            Method(MethodObject::kObjectMethod, 1)}),
+                  fTrace);
+        fOnLine = nullptr;
+    }
+    // The form method alone, run by itself, answers no context once it closed the form.
+    auto* form = new RecordForm(Handle(nullptr));
+    form->Take(BuildForm({{}, {}}), MaskOf({1}));
+    form->GiveMethods(kRecordFormMethod, kRecordTable, 2);
+    bool closed = false;
+    fOnLine = [&](const MethodContext&) {
+        if (!closed) delete form;
+        closed = true;
+    };
+    EXPECT_EQ(nullptr, RunFormMethod(form, 1, 0, nullptr));
+    fOnLine = nullptr;
+    RemoveFormExecutionShellServices();
 }
 
 TEST_F(FormEventsTest, ADoubleClickOnAFormEnablingOnlyClicksRunsAsAClick) {

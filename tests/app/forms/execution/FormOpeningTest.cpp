@@ -130,6 +130,12 @@ TEST_F(FormOpeningTest, AUserOutsideTheFormsGroupIsRefused) {
               Alerts());
 }
 
+// A list form of the table: the record form's context in list mode.
+class ListForm final : public saisierec {
+public:
+    explicit ListForm(Handle table) : VFormContext(table, true), saisierec(table) {}
+};
+
 TEST_F(FormOpeningTest, TheTablesLoadGroupIsCheckedForEveryKindOfForm) {
     // The form's group passes; the table may not be read (the storage default refuses).
     RemoveAccessStorageServices();
@@ -141,8 +147,24 @@ TEST_F(FormOpeningTest, TheTablesLoadGroupIsCheckedForEveryKindOfForm) {
         fContext->queryMode = query;
         ExpectRefused(kErrFormAccessRefused);
     }
+    // A list form reads the table's records too.
+    ListForm list(fDescriptor);
+    ASSERT_TRUE(list.IsListMode());
+    list.window = fWindow;
+    list.formNumber = 1;
+    gLastError = 0;
+    EventRecord open = MakeEvent(FormMessage::OpenForm);
+    HandleFormWindowEvent(&list, &open);
+    EXPECT_EQ(0, list.live);
+    EXPECT_EQ(1, list.entryCancelled);
+    EXPECT_EQ(nullptr, list.GetPageObjects());
+    EXPECT_EQ(kErrFormAccessRefused, gLastError);
+    EventRecord close = MakeEvent(FormMessage::CloseForm);
+    HandleFormWindowEvent(&list, &close);
     EXPECT_TRUE(Alerts().empty()); // the database alert, not a message form
-    EXPECT_EQ((std::vector<std::string>{"22 -9991 table 1", "22 -9991 table 1"}), fAlerts.database);
+    EXPECT_EQ(
+        (std::vector<std::string>{"22 -9991 table 1", "22 -9991 table 1", "22 -9991 table 1"}),
+        fAlerts.database);
 }
 
 TEST_F(FormOpeningTest, AFormThatCannotBeLoadedIsRefused) {

@@ -22,9 +22,11 @@
 #include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/FormMouse.h"
+#include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "looks/core/VI_Manager.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/PortHelpers.h"
 
@@ -185,6 +187,28 @@ TEST_F(ThemeButtonBackgroundTest, TheBackgroundUnderTheButtonIsKeptOnce) {
     EXPECT_EQ(Slot(block, kRedrawBlockRequest), 0u);
     EXPECT_EQ(fDraws, 2);
     EXPECT_EQ(kzplat::PortPixel(fPort, 310, 270), 0x3875D7u);
+}
+
+// A form window disposed of before its form closes (as the form stack's pop does) takes the
+// default button's block and world with the button: the object lets go of its control first.
+TEST_F(ThemeButtonBackgroundTest, AWindowDisposedBeforeTheCloseTakesTheButtonsBlockWithIt) {
+    InstallFormExecutionShellServices();
+    Paint(kRed);
+    RefreshThemeButtonBackgrounds(fContext);
+    Handle block = Block();
+    ASSERT_NE(block, nullptr);
+    GWorldPtr world = WorldOf(block);
+    ASSERT_NE(world, nullptr);
+    RemoveEventHandler(fCounter);
+    fCounter = nullptr;
+    HideAndDisposeWindow(fWindow);
+    fWindow = nullptr;
+    EXPECT_FALSE(kzplat::IsLiveHandle(block));
+    EXPECT_FALSE(IsValidPort(reinterpret_cast<CGrafPtr>(world)));
+    EXPECT_EQ(RecordAs<ActiveObjectRecord>(fButton)->controlRef, 0u);
+    fContext->SetWindow(nullptr);
+    fContext->window = nullptr;
+    RemoveFormExecutionShellServices();
 }
 
 TEST_F(ThemeButtonBackgroundTest, AMovedButtonGoesBackToItsKeptPositionAndTheFlagClears) {

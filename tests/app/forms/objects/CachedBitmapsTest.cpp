@@ -127,6 +127,43 @@ TEST_F(CachedBitmapsTest, TilingTenByTenOverTwentyFiveDrawsNineTilesReachingThir
     bitmap->Release();
 }
 
+// Tiling a rectangle far larger than the port draws only the tiles that meet the port's clip,
+// on the grid from the rectangle's top-left: 4 by 4 tiles of 10 for a clip of 5 to 35, whatever
+// the rectangle's size; the same through the looks' tiling and the cached tiling of pictures.
+TEST_F(CachedBitmapsTest, TilingAHugeRectangleDrawsOnlyTheTilesThePortShows) {
+    VPictureBitmap* bitmap = GetCachedBitmap(200);
+    ASSERT_NE(nullptr, bitmap);
+    const Rect clip{5, 5, 35, 35};
+    ClipRect(&clip);
+    std::vector<std::string> expected;
+    for (int top : {0, 10, 20, 30})
+        for (int left : {0, 10, 20, 30})
+            expected.push_back("CopyBits 0,0,10,10 to " + std::to_string(left) + "," +
+                               std::to_string(top) + "," + std::to_string(left + 10) + "," +
+                               std::to_string(top + 10) + " mode 0");
+    const Rect huge{0, 0, 2000, 2000};
+    EXPECT_EQ(expected, Drawn([&] { bitmap->DrawTiled(huge, false, 0, 0); }));
+    EXPECT_EQ(expected, Drawn([&] {
+                  static_cast<VCachedBitmap*>(bitmap)->DrawTiled(huge, srcCopy, nullptr, nullptr,
+                                                                 false);
+              }));
+    bitmap->Release();
+    InstallFormObjectServices();
+    PicHandle picture = Painted(Rect{0, 0, 10, 10}, kRed);
+    const std::vector<std::string> cached = Drawn([&] {
+        EXPECT_TRUE(DrawingFormObjects().DrawTiledCachedBitmap(picture, &huge, 10, 10, false, 0));
+    });
+    size_t blits = 0;
+    for (const std::string& line : cached)
+        if (line.rfind("CopyBits", 0) == 0) ++blits;
+    EXPECT_EQ(expected.size(), blits);
+    KillPicture(picture);
+    RemoveFormObjectServices();
+    CreateBitmapCache();
+    const Rect all{0, 0, 60, 60};
+    ClipRect(&all);
+}
+
 TEST_F(CachedBitmapsTest, GreyingTurnsPureRedIntoGrey76AndLeavesBlack) {
     PicHandle picture = MakePicture(Rect{0, 0, 4, 6}, [] {
         const Rect red{0, 0, 4, 2}, black{0, 2, 4, 4}, blue{0, 4, 4, 6};

@@ -90,6 +90,14 @@ TEST_F(LookManagerTest, TheStructuresLookSettings) {
         // The current-look byte is the look number itself and becomes both settings.
         {"current look 2", withCurrent(open(true, 4, true, 3, 0), 2), 2, 2, 2},
         {"current look -1", withCurrent(open(true, 4, true, 3, 0), -1), 4, 3, 3},
+        // A crafted byte that names no look counts as not set.
+        {"Look 2 of 8", open(true, 8, true, 3, 0), 6, 3, 3},
+        {"Look 2 of 0", open(true, 0, true, 3, 0), 6, 3, 3},
+        {"Look 3 of 9", open(true, 2, true, 9, 0), 2, 6, 5},
+        {"Look 3 of -2", open(true, 2, true, -2, 0), 2, 6, 5},
+        {"Look 3 of 127", open(true, 2, true, 127, 0), 2, 6, 5},
+        {"current look 8", withCurrent(open(true, 4, true, 3, 0), 8), 4, 3, 3},
+        {"current look -128", withCurrent(open(true, 4, true, 3, 0), -128), 4, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +110,9 @@ TEST_F(LookManagerTest, TheStructuresLookSettings) {
         EXPECT_EQ(manager.ResolveHandler(DefaultLookHandler()), c.defaultLook);
         EXPECT_EQ(manager.GetHandler(0), manager.GetHandler(c.defaultLook));
         EXPECT_EQ(manager.GetHandler(8), manager.GetHandler(c.defaultLook));
+        // Every look the settings name has a handler.
+        EXPECT_NE(manager.GetCurrent(), nullptr);
+        EXPECT_NE(manager.GetHandler(0), nullptr);
     }
 }
 

@@ -107,6 +107,13 @@ TEST_F(IndexedStringsTest, AListIsNeverReadPastItsEnd) {
                             "short"));
     // Too short for its count.
     Add(kStrList, 202, kztest::NewHandleWith(std::string("\x01", 1)));
+    // The last item exactly one byte short: its length says 5, four characters follow.
+    Add(kStrList, 203,
+        ListResource(2, std::string("\x01"
+                                    "a",
+                                    2) +
+                            "\x05"
+                            "four"));
     bool found = true;
     EXPECT_EQ("b", Item(kStrList, 200, 2, &found));
     EXPECT_TRUE(found);
@@ -119,6 +126,9 @@ TEST_F(IndexedStringsTest, AListIsNeverReadPastItsEnd) {
     EXPECT_EQ("", Item(kStrList, 201, 2, &found));
     EXPECT_FALSE(found);
     EXPECT_EQ("", Item(kStrList, 202, 1, &found));
+    EXPECT_FALSE(found);
+    EXPECT_EQ("a", Item(kStrList, 203, 1, &found));
+    EXPECT_EQ("", Item(kStrList, 203, 2, &found));
     EXPECT_FALSE(found);
 }
 

@@ -312,6 +312,32 @@ TEST_F(DataCheck, AChecksumDefectIsRegisteredRepairedAndReverifiedClean) {
     EXPECT_EQ(fOutcome.fResult, kResultClean);
 }
 
+// A repair whose first flush the disk refuses (what the cache held may not be in the file it
+// mends) shows the cause and mends nothing: the file stays marked for a check.
+TEST_F(DataCheck, ARepairWhoseFlushTheDiskRefusesMendsNothingAndShowsTheCause) {
+    class OSAlerts final : public IStorageAlertServices {
+    public:
+        OSAlerts() { SetStorageAlertServices(this); }
+        ~OSAlerts() { SetStorageAlertServices(nullptr); }
+        void ErrorAlertOS(int16_t context, OSErr err) override { shown.push_back({context, err}); }
+        std::vector<std::pair<int16_t, OSErr>> shown;
+    };
+    Damage damage;
+    Window window;
+    Make(true, 5);
+    Reopen();
+    Write(fAddresses[2], 14 + 13, {0x77});
+    fOpen.db.fDataChanged = true;
+    OSAlerts alerts;
+    // The state byte the flush writes first is refused.
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 4, kzplat::kFileFaultUntilReset);
+    Run(true);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(alerts.shown, (std::vector<std::pair<int16_t, OSErr>>{{kAlertContextWrite, ioErr}}));
+    EXPECT_EQ(fOutcome.fRecordsRepaired, 0);
+    EXPECT_NE(fOpen.db.fHeader.fConsistencyState, kStateConsistent);
+}
+
 // Faults of one record, each with its line and kind.
 TEST_F(DataCheck, RecordFaultsAsTable) {
     struct Case {

@@ -283,9 +283,9 @@ protected:
             RunIndexJobs(Db());
             ASSERT_EQ(IndexJobCount(Db()), 0);
         }
-        FlushDatabaseCache(Db(), true);
+        (void)FlushDatabaseCache(Db(), true);
         ASSERT_EQ(kzstoragetest::WriteBack(Db()), noErr);
-        FlushDatabaseCache(Db(), true);
+        (void)FlushDatabaseCache(Db(), true);
         Snapshot();
         this->values = values;
         this->deleted = deleted;
@@ -905,7 +905,7 @@ TEST_F(DataCompaction, FewerLiveRecordsThanTheTableCountsFails) {
     ASSERT_FALSE(HasFatalFailure());
     for (int32_t n : {1, 6})
         SetRecordAddress(Db(), n, 1, 0, 0);
-    FlushDatabaseCache(Db(), true);
+    (void)FlushDatabaseCache(Db(), true);
     Snapshot();
     EXPECT_EQ(Compact(Job()), kErrDamagedRecordAddress);
     EXPECT_EQ(lastResult.fData.fDamagedTable, 1);
@@ -977,7 +977,7 @@ TEST_F(DataCompaction, TwoIndexPagesAtOnePlaceAreEachTranslatedOnce) {
     d = GetIndexDescriptor(Db().fIndexDescriptors, i);
     d->fPageCount = pages + 1;
     d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
-    FlushDatabaseCache(Db(), true);
+    (void)FlushDatabaseCache(Db(), true);
     ASSERT_EQ(Compact(Job()), noErr);
     ASSERT_EQ(lastResult.fData.fIndexesRebuilt, 0);
     ASSERT_EQ(GetIndexDescriptor(Db().fIndexDescriptors, i)->fPageCount, pages + 1);
@@ -1231,7 +1231,7 @@ TEST_F(CommandLineCompaction, ASegmentThatCannotBeAddedLeavesNothingNew) {
         ASSERT_EQ(OpenDataFile(state, state.fDataSpec), noErr);
         states = std::make_unique<kzstoragetest::TableStates>();
         states->Make(Db());
-        FlushDatabaseCache(Db(), true);
+        (void)FlushDatabaseCache(Db(), true);
         Snapshot();
     };
     makeOpened();
@@ -1438,7 +1438,7 @@ TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
     DisposeAddressTables(Db());
     // What the engine holds of the file (the crafted counts) reaches it first: the old file's
     // bytes are those after a flush.
-    FlushDatabaseCache(Db(), true);
+    (void)FlushDatabaseCache(Db(), true);
     Snapshot();
     const OSErr err = Compact(Job());
     if (liveRecordDamaged) {
@@ -1498,7 +1498,7 @@ TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
                                             DataPath(), records));
     DisposeRecordImageCaches(Db());
     DisposeAddressTables(Db());
-    FlushDatabaseCache(Db(), true);
+    (void)FlushDatabaseCache(Db(), true);
 
     const int16_t verified = Check(false);
     EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
@@ -1555,7 +1555,7 @@ protected:
         ASSERT_EQ(OpenDataFile(state, state.fDataSpec), noErr);
         states = std::make_unique<kzstoragetest::TableStates>();
         states->Make(Db());
-        FlushDatabaseCache(Db(), true);
+        (void)FlushDatabaseCache(Db(), true);
         Snapshot();
     }
     // The prepared file, its first segment limited to limit bytes.
@@ -1722,7 +1722,7 @@ TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
     MakeRecords();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);
-    FlushDatabaseCache(Db(), true);
+    (void)FlushDatabaseCache(Db(), true);
     Snapshot();
     const std::set<std::string> files = Names(folder.Path(), true);
     // The steps of a run that gets through, counted from the compaction's start.
@@ -1748,7 +1748,7 @@ TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
         MakeRecords();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);
-        FlushDatabaseCache(Db(), true);
+        (void)FlushDatabaseCache(Db(), true);
         Snapshot();
         const std::string structureNow = StructureBytes();
         CompactionJob again = Prepare();

@@ -934,7 +934,9 @@ TEST_F(SelectionSort, FlaggedIndexesOfTheTableAreQueuedForRebuilding) {
     // wait for it, even though yielding would go on answering true.
     YieldingWithoutCacheProcess yielding;
     SetStorageProcessServices(&yielding);
-    EXPECT_EQ(1, RebuildFlaggedIndexes(Db(), flags));
+    OSErr flushed = -1;
+    EXPECT_EQ(1, RebuildFlaggedIndexes(Db(), flags, &flushed));
+    EXPECT_EQ(noErr, flushed);
     SetStorageProcessServices(nullptr);
     EXPECT_EQ(0, yielding.fYields);
     EXPECT_FALSE(flags.IsSet(1));
@@ -973,7 +975,9 @@ TEST_F(SelectionSort, FlaggedIndexesOfSubtablesAreRebuiltAlongTheirPath) {
     flags.Set(2);
     YieldingWithoutCacheProcess yielding;
     SetStorageProcessServices(&yielding);
-    EXPECT_EQ(2, RebuildFlaggedIndexes(Db(), flags));
+    OSErr flushed = -1;
+    EXPECT_EQ(2, RebuildFlaggedIndexes(Db(), flags, &flushed));
+    EXPECT_EQ(noErr, flushed);
     SetStorageProcessServices(nullptr);
     ASSERT_EQ(3, IndexJobCount(Db()));
     EXPECT_EQ(kIndexJobDeleteQueued, IndexJobState(*GetIndexJob(Db(), 1)));

@@ -416,6 +416,33 @@ TEST_F(StructureCheck, ARepairWhoseFilesCannotBeFlushedFailsAndKeepsTheChosenNam
     EXPECT_GT(failing, 0);
 }
 
+// A move to a chosen name that fails (a folder stands at the structure's or at the companion's
+// name) fails the repair and leaves both chosen names as they were: the file that stood at the
+// other one is back with its bytes, and nothing else is left.
+TEST_F(StructureCheck, AFailedMoveLeavesBothChosenNamesAsTheyWere) {
+    Make(SoundStructure());
+    Open();
+    const std::vector<char> old = FileBytes(Path("Base.KzB"));
+    for (const char* blocked : {"Repaired.RSR", "Repaired.KzB"}) {
+        SCOPED_TRACE(blocked);
+        const std::string other =
+            std::string(blocked) == "Repaired.RSR" ? "Repaired.KzB" : "Repaired.RSR";
+        ASSERT_EQ(0, ::mkdir(Path(blocked).c_str(), 0700));
+        std::ofstream(Path(other)) << "the old file at the other name";
+        const std::set<std::string> before = FilesIn(folder.Path());
+        EXPECT_EQ(kErrFileInUse, Run(kRepairMode));
+        EXPECT_EQ(before, FilesIn(folder.Path()));
+        const std::vector<char> kept = FileBytes(Path(other));
+        EXPECT_EQ("the old file at the other name", std::string(kept.begin(), kept.end()));
+        struct stat st {};
+        EXPECT_EQ(0, ::stat(Path(blocked).c_str(), &st));
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(old, FileBytes(Path("Base.KzB")));
+        ::rmdir(Path(blocked).c_str());
+        ::unlink(Path(other).c_str());
+    }
+}
+
 TEST_F(StructureCheck, AListDirectoryCountPastItsSizeIsDamageAndIsReplacedByAnEmptyOne) {
     auto r = SoundStructure();
     Put16(r[{T("LEKz"), 0}], 0, 3);
@@ -719,7 +746,8 @@ TEST_F(StructureCheck, AChosenFileOfTheOpenDatabaseIsRefused) {
     Open();
     const std::set<std::string> before = FilesIn(folder.Path());
     const std::vector<char> data = FileBytes(Path("Base.KzD"));
-    for (const char* name : {"Base.KzD", "Base.RSR"}) {
+    // "Base.KzS" is no file of the database, but its companion would be the open structure's.
+    for (const char* name : {"Base.KzD", "Base.RSR", "Base.KzS"}) {
         SCOPED_TRACE(name);
         newSpec = Spec(name);
         EXPECT_EQ(kErrFileInUse, Run(kRepairMode));

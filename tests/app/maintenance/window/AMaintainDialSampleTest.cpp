@@ -125,7 +125,7 @@ protected:
                     window->CloseModeless(0);
                     for (int16_t t = 1; t <= state.fTableCount; ++t)
                         if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
-                    FlushDatabaseCache(state.fData, true);
+                    (void)FlushDatabaseCache(state.fData, true);
                 }
                 gDatabaseOpen = false;
                 SetOpenDataFile(nullptr);

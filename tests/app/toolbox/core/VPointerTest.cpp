@@ -24,6 +24,12 @@ PointerBlock Field(int16_t table, int16_t field, int16_t count, int16_t first = 
     return b;
 }
 
+// A field pointer whose step i (from 0, up to the 17 the record holds) is value.
+PointerBlock WithStep(PointerBlock b, int32_t i, int16_t value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&b) + kPointerFirstStepOffset + 2 * i, &value, 2);
+    return b;
+}
+
 PointerBlock Variable(uint8_t scope, const char* name, int32_t indice, int32_t tag = 0) {
     PointerBlock b;
     std::memset(&b, 0, sizeof b);
@@ -107,6 +113,12 @@ const EqualCase kEqualCases[] = {
     {"counted subtables differ", Field(2, 3, 2, 1), Field(2, 3, 2, 2), false},
     {"uncounted subtables ignored", Field(2, 3, 0, 1), Field(2, 3, 0, 9), true},
     {"count beyond five", Field(2, 3, 300, 1), Field(2, 3, 300, 1), true},
+    // The record holds 17 steps: those past the fifth count too, as far as the count goes.
+    {"sixth step differs", Field(2, 3, 6, 1), WithStep(Field(2, 3, 6, 1), 5, 99), false},
+    {"last step differs", Field(2, 3, 17, 1), WithStep(Field(2, 3, 17, 1), 16, 99), false},
+    {"step past the count", Field(2, 3, 6, 1), WithStep(Field(2, 3, 6, 1), 6, 99), true},
+    {"count past the record", WithStep(Field(2, 3, 300, 1), 16, 7),
+     WithStep(Field(2, 3, 300, 1), 16, 8), false},
     {"variable and field", Variable(1, "v", -1), Field(2, 3, 0), false},
     {"field and variable", Field(2, 3, 0), Variable(1, "v", -1), false},
     {"same variable", Variable(1, "count", 2, 5), Variable(1, "count", 2, 9), true},

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Bytes.h"
@@ -41,6 +42,26 @@ TEST_F(MappedForks, TheBytesAreTheFilesAndStayAfterTheForkCloses) {
     EXPECT_EQ(bytes[0], 'k');
     EXPECT_EQ(bytes[kFileBytes - 1], 'k');
     KzUnmapForkBytes(bytes, mapped);
+}
+
+// The mapped bytes are the reader's to read only: a write into them never reaches the file or
+// a copy, it ends the run.
+TEST_F(MappedForks, TheMappedBytesAreReadOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Ended by the fault (a signal, or the address sanitizer's report), never by either exit.
+    const auto faulted = [](int status) {
+        return !WIFEXITED(status) || (WEXITSTATUS(status) != 3 && WEXITSTATUS(status) != 5);
+    };
+    EXPECT_EXIT(
+        {
+            int64_t mapped = 0;
+            const uint8_t* bytes = KzMapForkBytes(fFork, kFileBytes, &mapped);
+            if (!bytes || mapped != kFileBytes) std::_Exit(3);
+            *const_cast<volatile uint8_t*>(bytes) = 'w';
+            std::_Exit(5);
+        },
+        faulted, "");
+    EXPECT_EQ(kztest::ReadFileText(fPath), std::string(size_t(kFileBytes), 'k'));
 }
 
 // Another program shortens the file while it is mapped: touching the lost bytes ends the run with
