@@ -540,7 +540,8 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
     CallNormalizeThemeDrawingState();
 }
 
-void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle data) {
+void DrawFormObjectWithLook(const DataFileContext* db, FormRecordHandle record, Handle descriptors,
+                            Handle data) {
     if (!record || !*record || (*record)->type != kFieldRecordType) return;
     if (GetHandleSize(reinterpret_cast<Handle>(record)) < kFieldRecordFixedSize) return;
     FieldRecord field;
@@ -551,7 +552,6 @@ void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle 
     uint32_t datum = 0;
     bool ownDescriptors = field.tableNumber == 0;
     if (!ownDescriptors && descriptors) {
-        const DataFileContext* db = GetOpenDataFile();
         ownDescriptors = db && TableDescriptorOf(*db, field.tableNumber) == descriptors;
     }
     if (ownDescriptors && descriptors && *descriptors &&
