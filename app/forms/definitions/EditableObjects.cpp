@@ -331,6 +331,15 @@ int32_t EditableObject::WriteStateChunks(FormWriter* writer) const {
     return err;
 }
 
+int32_t EditableObject::ReadEventMaskWord(IffContext* reader, bool* maskRead) {
+    int32_t word0 = 0;
+    eventMask = {{0, 0}};
+    const int32_t err = ReadLong(reader, &word0);
+    eventMask.words[0] = uint32_t(word0);
+    *maskRead = err == kIffOk;
+    return err;
+}
+
 int32_t EditableObject::ReadScrollBarToEditableLong(IffContext* reader, int32_t err) {
     auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
     if (more()) {
@@ -485,13 +494,7 @@ int32_t FieldObject::ReadChunk(FormReadState* state, IffContext* reader) {
             }
             auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
             if (more()) err = ReadPString(reader, name, 31);
-            if (more()) {
-                int32_t word0 = 0;
-                eventMask = {{0, 0}};
-                err = ReadLong(reader, &word0);
-                eventMask.words[0] = uint32_t(word0);
-                maskRead = err == kIffOk;
-            }
+            if (more()) err = ReadEventMaskWord(reader, &maskRead);
             if (more()) {
                 uint8_t flags = 0;
                 err = ReadU8(reader, &flags);
@@ -766,11 +769,7 @@ int32_t VarObject::ReadVariableTail(IffContext* reader, bool* maskRead, bool* wi
     if (err == kIffOk) err = ReadWord(reader, &themeVariant);
     if (more()) err = ReadPString(reader, name, 31);
     if (more()) {
-        int32_t word0 = 0;
-        eventMask = {{0, 0}};
-        err = ReadLong(reader, &word0);
-        eventMask.words[0] = uint32_t(word0);
-        *maskRead = err == kIffOk;
+        err = ReadEventMaskWord(reader, maskRead);
         if (more()) {
             uint8_t flags = 0;
             err = ReadU8(reader, &flags);

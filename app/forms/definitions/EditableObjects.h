@@ -113,6 +113,8 @@ protected:
     int32_t WriteStateChunks(FormWriter* writer) const;
     // The mask pair read from a length-prefixed field (at most 8 bytes; the rest skipped).
     int32_t ReadMaskField(IffContext* reader);
+    // The event mask's first word (the second cleared); *maskRead: it was read.
+    int32_t ReadEventMaskWord(IffContext* reader, bool* maskRead);
     // The parts that fields and variables share in their chunks' tails, each read while err is
     // kIffOk and the chunk has bytes left: the vertical scroll bar and the help tips, the
     // transparency, the editable long. The error as it stands after them.

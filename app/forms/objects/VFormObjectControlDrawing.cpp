@@ -179,55 +179,28 @@ void ThemeRoom(ContentRoom& room, uint8_t kind, const Rect& definition) {
     }
 }
 
-// The classic and platinum looks.
-void ClassicRoom(ContentRoom& room, uint8_t kind) {
-    switch (kind) {
-    case 0:
-        room.GrowBars();
-        Grow(&room.q, 3);
-        break;
-    case 23:
-        Grow(&room.q, 3);
-        break;
-    case 1:
-        room.GrowBars();
-        break;
-    case 3:
-    case 4:
-    case 6:
-        Grow(&room.q, 2);
-        break;
-    case 5:
-    case 25:
-        Grow(&room.q, 1);
-        break;
-    case 28:
-        Grow(&room.q, 4);
-        break;
-    default:
-        break;
-    }
-}
+// The room the kinds of a look claim by a table: the scroll bars or not, and a margin all round;
+// the other kinds the look's margin.
+struct KindRoom {
+    uint8_t kind;
+    bool bars;
+    int16_t grow;
+};
+constexpr KindRoom kClassicRooms[] = {{0, true, 3},  {23, false, 3}, {1, true, 0},
+                                      {3, false, 2}, {4, false, 2},  {6, false, 2},
+                                      {5, false, 1}, {25, false, 1}, {28, false, 4}};
+constexpr KindRoom kWindowsRooms[] = {{0, true, 0},  {1, true, 0},  {3, false, 2},
+                                      {4, false, 2}, {6, false, 2}, {23, false, 3}};
 
-// The two Windows looks.
-void WindowsRoom(ContentRoom& room, uint8_t kind) {
-    switch (kind) {
-    case 0:
-    case 1:
-        room.GrowBars();
-        break;
-    case 3:
-    case 4:
-    case 6:
-        Grow(&room.q, 2);
-        break;
-    case 23:
-        Grow(&room.q, 3);
-        break;
-    default:
-        Grow(&room.q, 1);
-        break;
+template <size_t N>
+void RoomByTable(ContentRoom& room, uint8_t kind, const KindRoom (&rooms)[N], int16_t otherwise) {
+    for (const KindRoom& r : rooms) {
+        if (r.kind != kind) continue;
+        if (r.bars) room.GrowBars();
+        Grow(&room.q, r.grow);
+        return;
     }
+    Grow(&room.q, otherwise);
 }
 
 } // namespace
@@ -249,9 +222,9 @@ void VFormObject_Control::GetContentRect(Rect* out, bool includeFocus) {
             GetDefinitionRect(&definition);
             ThemeRoom(room, kind, definition);
         } else if (look == kClassicLook || look == kPlatinumLook) {
-            ClassicRoom(room, kind);
+            RoomByTable(room, kind, kClassicRooms, 0);
         } else if (look == kWindowsLook || look == kWindowsXPLook) {
-            WindowsRoom(room, kind);
+            RoomByTable(room, kind, kWindowsRooms, 1);
         }
     }
     OutsetByBorder(&room.p);
