@@ -19,7 +19,7 @@ constexpr int kObjects = 10;
 
 class BenchFocusForm final : public saisierec {
 public:
-    BenchFocusForm() : VFormContext(nullptr, false), saisierec(static_cast<Handle>(nullptr)) {}
+    BenchFocusForm() : VFormContext(), saisierec(nullptr, static_cast<Handle>(nullptr)) {}
     bool BuildPage() {
         FormRecordHandle header = NewFormHeaderRecord();
         if (!header || !SetFormHeaderPageCount(header, 1)) return false;

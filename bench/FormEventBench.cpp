@@ -23,7 +23,7 @@ constexpr int kObjectsPerPage = 10;
 // A record form whose form is built in memory: a header, then per page a chain of text records.
 class BenchRecordForm final : public saisierec {
 public:
-    BenchRecordForm() : VFormContext(nullptr, false), saisierec(static_cast<Handle>(nullptr)) {}
+    BenchRecordForm() : VFormContext(), saisierec(nullptr, static_cast<Handle>(nullptr)) {}
     bool BuildForm() {
         FormRecordHandle header = NewFormHeaderRecord();
         if (!header || !SetFormHeaderPageCount(header, kPages)) return false;

@@ -24,7 +24,7 @@ struct BenchGridPage {
 // A record form context whose one page is a grid, its runtime objects made.
 class BenchGridForm final : public saisierec {
 public:
-    BenchGridForm() : VFormContext(nullptr, false), saisierec(static_cast<Handle>(nullptr)) {}
+    BenchGridForm() : VFormContext(), saisierec(nullptr, static_cast<Handle>(nullptr)) {}
     bool BuildPage(const BenchGridPage& page);
 };
 

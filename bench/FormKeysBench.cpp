@@ -54,7 +54,7 @@ public:
 
 class BenchKeysForm final : public saisierec {
 public:
-    BenchKeysForm() : VFormContext(nullptr, false), saisierec(static_cast<Handle>(nullptr)) {}
+    BenchKeysForm() : VFormContext(), saisierec(nullptr, static_cast<Handle>(nullptr)) {}
     bool BuildPage() {
         FormRecordHandle header = NewFormHeaderRecord();
         if (!header || !SetFormHeaderPageCount(header, 1)) return false;

@@ -72,7 +72,7 @@ void DeleteObjects(FormRecordHandle form) {
 void BM_BuildFormObjects200(benchmark::State& state) {
     StartDrawingBenchOnce();
     FormRecordHandle form = NewBenchForm();
-    VFormContext context(nullptr, false);
+    VFormContext context;
     for (auto _ : state) {
         const bool built = context.BuildFormObjects(form);
         benchmark::DoNotOptimize(built);

@@ -75,13 +75,12 @@ bool ContainsBelow(Handle table, Handle subtable, int32_t depth) {
     return false;
 }
 
-int16_t Resolve(const FieldReference& r, Handle* descriptorOut, Handle* bufferOut, Handle context,
-                bool withBuffer) {
+int16_t Resolve(const DataFileContext* db, const FieldReference& r, Handle* descriptorOut,
+                Handle* bufferOut, Handle context, bool withBuffer) {
     *descriptorOut = nullptr;
     if (bufferOut) *bufferOut = nullptr;
     gLastResolvedField = 0;
     if (r.fKind != kFieldReferenceKind || r.fDepth < 0 || r.fDepth > kMaxSubtableDepth) return 0;
-    const DataFileContext* db = GetOpenDataFile();
     Handle d = nullptr;
     Handle b = nullptr;
     if (r.fTable != 0) {
@@ -93,7 +92,7 @@ int16_t Resolve(const FieldReference& r, Handle* descriptorOut, Handle* bufferOu
         }
     } else {
         d = context;
-        if (withBuffer) b = GetTableRecordBuffer(d);
+        if (withBuffer) b = GetTableRecordBuffer(db, d);
     }
     if (!d) return 0;
     int16_t field = r.fField;
@@ -119,19 +118,18 @@ int16_t Resolve(const FieldReference& r, Handle* descriptorOut, Handle* bufferOu
 
 } // namespace
 
-Handle GetTableRecordBuffer(Handle descriptor) {
-    const DataFileContext* db = GetOpenDataFile();
+Handle GetTableRecordBuffer(const DataFileContext* db, Handle descriptor) {
     if (!db || !descriptor) return nullptr;
     if (const int16_t t = TableOfDescriptor(*db, descriptor)) return LoadedBuffer(t);
     Handle info = nullptr;
     int32_t field = 0;
-    if (!FindSubtableFieldOwner(descriptor, &info, &field)) return nullptr;
+    if (!FindSubtableFieldOwner(db, descriptor, &info, &field)) return nullptr;
     const FieldInfoEntry* e = GetFieldInfoEntry(info, field);
     return e ? Ref(e->fCurrentSubrecord) : nullptr;
 }
 
-bool FindSubtableFieldOwner(Handle subtable, Handle* ownerInfo, int32_t* field) {
-    const DataFileContext* db = GetOpenDataFile();
+bool FindSubtableFieldOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
+                            int32_t* field) {
     if (!db || !subtable) return false;
     for (int32_t t = 1; t <= TableCount(*db); ++t) {
         Handle d = TableDescriptorOf(*db, t);
@@ -141,22 +139,21 @@ bool FindSubtableFieldOwner(Handle subtable, Handle* ownerInfo, int32_t* field) 
     return false;
 }
 
-int16_t ResolveFieldReference(const FieldReference& reference, Handle* descriptor, Handle* buffer,
-                              Handle context) {
-    return Resolve(reference, descriptor, buffer, context, true);
+int16_t ResolveFieldReference(const DataFileContext* db, const FieldReference& reference,
+                              Handle* descriptor, Handle* buffer, Handle context) {
+    return Resolve(db, reference, descriptor, buffer, context, true);
 }
 
-int16_t ResolveFieldDescriptor(const FieldReference& reference, Handle* descriptor,
-                               Handle context) {
-    return Resolve(reference, descriptor, nullptr, context, false);
+int16_t ResolveFieldDescriptor(const DataFileContext* db, const FieldReference& reference,
+                               Handle* descriptor, Handle context) {
+    return Resolve(db, reference, descriptor, nullptr, context, false);
 }
 
 bool TableContainsSubtable(Handle table, Handle subtable) {
     return subtable && ContainsBelow(table, subtable, 0);
 }
 
-Handle FindParentTableOfSubtable(Handle descriptor) {
-    const DataFileContext* db = GetOpenDataFile();
+Handle FindParentTableOfSubtable(const DataFileContext* db, Handle descriptor) {
     if (!db || !descriptor) return nullptr;
     if (TableOfDescriptor(*db, descriptor)) return descriptor;
     for (int32_t t = TableCount(*db); t >= 1; --t) {
@@ -166,8 +163,7 @@ Handle FindParentTableOfSubtable(Handle descriptor) {
     return nullptr;
 }
 
-int16_t TableHasOnlySubtableFields(int16_t t) {
-    const DataFileContext* db = GetOpenDataFile();
+int16_t TableHasOnlySubtableFields(const DataFileContext* db, int16_t t) {
     if (!db || t < 1 || t > TableCount(*db)) return 0;
     Handle d = TableDescriptorOf(*db, t);
     if (!d) return 0;
@@ -177,20 +173,19 @@ int16_t TableHasOnlySubtableFields(int16_t t) {
     return 1;
 }
 
-void LoadRecordAndSelect(int32_t n, int16_t t, bool select) {
-    DataFileContext* db = GetOpenDataFile();
+void LoadRecordAndSelect(DataFileContext& db, int32_t n, int16_t t, bool select) {
     ProcessTableState* state = GetCurrentTableState(t);
-    if (!db || !state) return;
-    UnloadCurrentRecord(*db, t);
+    if (!state) return;
+    UnloadCurrentRecord(db, t);
     if (n == -1) {
         if (select) {
             state->fRecord.fPosition = 0;
             ResizeTableSelection(t, 0);
         }
-        LoadCurrentRecord(*db, -1, t, true, false);
+        LoadCurrentRecord(db, -1, t, true, false);
         return;
     }
-    LoadCurrentRecord(*db, n, t, true, false);
+    LoadCurrentRecord(db, n, t, true, false);
     if (!select) return;
     state->fRecord.fPosition = 0;
     if (state->fRecord.fLoaded)
@@ -199,15 +194,14 @@ void LoadRecordAndSelect(int32_t n, int16_t t, bool select) {
         ResizeTableSelection(t, 0);
 }
 
-void SaveRecordAndSelect(int16_t t) {
-    DataFileContext* db = GetOpenDataFile();
+void SaveRecordAndSelect(DataFileContext& db, int16_t t) {
     ProcessTableState* state = GetCurrentTableState(t);
-    if (!db || !state || !state->fRecord.fLoaded) return;
+    if (!state || !state->fRecord.fLoaded) return;
     if (state->fRecord.fCurrentRecord != kNewRecordNumber) {
-        SaveExistingRecord(*db, t);
+        SaveExistingRecord(db, t);
         return;
     }
-    SaveNewRecord(*db, t, -1);
+    SaveNewRecord(db, t, -1);
     if (state->fRecord.fCurrentRecord == kNewRecordNumber) {
         ResizeTableSelection(t, 0);
         return;
@@ -225,10 +219,9 @@ void ClearBit(Handle bitmap, int32_t n) {
 
 } // namespace
 
-void SelectAllRecords(int16_t t) {
-    DataFileContext* db = GetOpenDataFile();
+void SelectAllRecords(DataFileContext& db, int16_t t) {
     ProcessTableState* state = GetCurrentTableState(t);
-    if (!db || !state) return;
+    if (!state) return;
     ++state->fSelectionStamp;
     TableSelectionHook(t);
     const bool inTransaction = gInTransaction != 0;
@@ -252,7 +245,7 @@ void SelectAllRecords(int16_t t) {
         for (int32_t n = slots; n < bits; ++n)
             ClearBit(bitmap, n);
         // The bounded walker stops at a damaged chain; the numbers seen so far are cleared.
-        WalkFreeRecordChain(*db, t, [&](const FreeRecordLink& link) {
+        WalkFreeRecordChain(db, t, [&](const FreeRecordLink& link) {
             ClearBit(bitmap, link.fNumber);
             return true;
         });
@@ -285,20 +278,19 @@ void SelectAllRecords(int16_t t) {
     gIndexSearchState.fFoundRecords = nullptr;
     state->fRecord.fPosition = 0;
     if (state->fRecord.fSelectionSize > 0)
-        LoadRecordAndSelect(GetSelectedRecordNumber(0, t), t, false);
+        LoadRecordAndSelect(db, GetSelectedRecordNumber(0, t), t, false);
 }
 
-int32_t FindByIndexedField(ValueCell* criterion, int16_t a, int16_t b) {
-    DataFileContext* db = GetOpenDataFile();
-    if (!criterion || !db || b < 1 || b > TableCount(*db)) return -1;
-    Handle d = TableDescriptorOf(*db, b);
+int32_t FindByIndexedField(DataFileContext& db, ValueCell* criterion, int16_t a, int16_t b) {
+    if (!criterion || b < 1 || b > TableCount(db)) return -1;
+    Handle d = TableDescriptorOf(db, b);
     if (!d || a < 1 || a > DescriptorFieldCount(d)) return -1;
     if (static_cast<uint8_t>(criterion->fType) != static_cast<uint8_t>(GetFieldType(d, a)))
         return -1;
     const int16_t index = FieldKeyIndex(d, a);
-    if (!index || !BeginIndexAccess(*db, index)) return -1;
-    const int32_t found = FindRecordByIndex(*db, criterion, b, false);
-    EndIndexAccess(*db);
+    if (!index || !BeginIndexAccess(db, index)) return -1;
+    const int32_t found = FindRecordByIndex(db, criterion, b, false);
+    EndIndexAccess(db);
     return found;
 }
 

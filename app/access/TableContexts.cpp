@@ -137,8 +137,8 @@ ProcessTableState* BoundState(void* link, int16_t t) {
 
 } // namespace
 
-VDBTableContext_Table::VDBTableContext_Table(Handle descriptor, int16_t t)
-    : VDBTableContext(descriptor, t, GetCurrentTableState(t), t) {}
+VDBTableContext_Table::VDBTableContext_Table(DataFileContext* db, Handle descriptor, int16_t t)
+    : VDBTableContext(db, descriptor, t, GetCurrentTableState(t), t) {}
 
 int32_t VDBTableContext_Table::CountRecords() {
     ProcessTableState* state = BoundState(fStateLink, fNumber);
@@ -164,9 +164,8 @@ int32_t VDBTableContext_Table::CurrentPosition() {
 
 void VDBTableContext_Table::SetCurrentPosition(int32_t n) {
     ProcessTableState* state = BoundState(fStateLink, fNumber);
-    DataFileContext* db = GetOpenDataFile();
-    if (!state || !db || n == CurrentPosition()) return;
-    UnloadCurrentRecord(*db, fNumber);
+    if (!state || !fDb || n == CurrentPosition()) return;
+    UnloadCurrentRecord(*fDb, fNumber);
     state->fRecord.fPosition = -1;
     if (state->fRecord.fCurrentRecord == kNoCurrentRecord && n >= 0 &&
         n < state->fRecord.fSelectionSize)
@@ -175,32 +174,29 @@ void VDBTableContext_Table::SetCurrentPosition(int32_t n) {
 
 int16_t VDBTableContext_Table::GotoPosition(int32_t n, bool lock, bool skip) {
     ProcessTableState* state = BoundState(fStateLink, fNumber);
-    DataFileContext* db = GetOpenDataFile();
     // A negative n (the -1 of "none" among them) lies outside the selection as much as one past
     // its end: it would read the entry before the selection.
-    if (!state || !db || n < 0 || n >= state->fRecord.fSelectionSize) return 0;
+    if (!state || !fDb || n < 0 || n >= state->fRecord.fSelectionSize) return 0;
     if (n == state->fRecord.fPosition && CurrentRecordBuffer()) return 1;
-    LoadCurrentRecord(*db, GetSelectedRecordNumber(n, fNumber), fNumber, lock, skip);
+    LoadCurrentRecord(*fDb, GetSelectedRecordNumber(n, fNumber), fNumber, lock, skip);
     state->fRecord.fPosition = n;
     return CurrentRecordBuffer() ? 1 : 0;
 }
 
 int16_t VDBTableContext_Table::UnloadCurrent(bool keepPosition) {
     ProcessTableState* state = BoundState(fStateLink, fNumber);
-    DataFileContext* db = GetOpenDataFile();
-    if (!state || !db) return 1;
-    UnloadCurrentRecord(*db, fNumber);
+    if (!state || !fDb) return 1;
+    UnloadCurrentRecord(*fDb, fNumber);
     if (!keepPosition) state->fRecord.fPosition = -1;
     return 1;
 }
 
 int16_t VDBTableContext_Table::DeleteAtPosition(int32_t n, bool emptySelection) {
     ProcessTableState* state = BoundState(fStateLink, fNumber);
-    DataFileContext* db = GetOpenDataFile();
-    if (!state || !db || n < 0 || n >= state->fRecord.fSelectionSize) return 0;
+    if (!state || !fDb || n < 0 || n >= state->fRecord.fSelectionSize) return 0;
     const int32_t r = GetSelectedRecordNumber(n, fNumber);
     gAccessError = 0;
-    const bool deleted = DeleteTableRecord(*db, fNumber, r, false, false);
+    const bool deleted = DeleteTableRecord(*fDb, fNumber, r, false, false);
     if (gAccessError == kErrRecordLocked) ShowMessage(kTableContextMessages, kRecordInUseItem);
     if (deleted) {
         if (emptySelection) {
@@ -216,8 +212,7 @@ int16_t VDBTableContext_Table::DeleteAtPosition(int32_t n, bool emptySelection) 
 
 int16_t VDBTableContext_Table::CreateRecord() {
     ProcessTableState* state = BoundState(fStateLink, fNumber);
-    DataFileContext* db = GetOpenDataFile();
-    if (!state || !db) return 0;
+    if (!state || !fDb) return 0;
     if (!CurrentUserHasTableRight(fNumber, TableRight::kCreate)) {
         ShowMessage(kRecordEntryMessages, kNoCreateRightItem);
         return 0;
@@ -225,15 +220,16 @@ int16_t VDBTableContext_Table::CreateRecord() {
     const int32_t position = state->fRecord.fPosition;
     int16_t made = 0;
     state->fCreatedThroughContext = 1;
-    LoadCurrentRecord(*db, kNewRecordNumber, fNumber, true, false);
+    DataFileContext& db = *fDb;
+    LoadCurrentRecord(db, kNewRecordNumber, fNumber, true, false);
     if (Handle buffer = Ref(state->fRecord.fBuffer); buffer && state->fRecord.fLoaded) {
         SetBufferBit(BufferHeader(buffer)->fChangeBits, 0);
-        CopyAutomaticRelatedValues(fNumber);
-        SaveNewRecord(*db, fNumber, -1);
+        CopyAutomaticRelatedValues(db, fNumber);
+        SaveNewRecord(db, fNumber, -1);
     }
     const int32_t r = state->fRecord.fCurrentRecord;
     if (r == kNewRecordNumber || r == kNoCurrentRecord || !state->fRecord.fBuffer) {
-        UnloadCurrentRecord(*db, fNumber);
+        UnloadCurrentRecord(db, fNumber);
         state->fRecord.fPosition = position;
     } else if (AppendRecord(this, r)) {
         // Last in a list; in bitmap form where its number puts it.
@@ -269,13 +265,13 @@ struct SubtableView {
 
 // What a subtable context works on now: the descriptor of the table that holds the field, that
 // table's current record, and the field's entry (valid until memory moves).
-SubtableView ViewOf(void* link, int16_t field) {
+SubtableView ViewOf(const DataFileContext* db, void* link, int16_t field) {
     SubtableView v;
     Handle info = static_cast<Handle>(link);
     if (!info || field <= 0) return v;
     v.entry = GetFieldInfoEntry(info, field);
     v.ownerDescriptor = FieldInfoDescriptor(info);
-    v.parent = v.ownerDescriptor ? GetTableRecordBuffer(v.ownerDescriptor) : nullptr;
+    v.parent = v.ownerDescriptor ? GetTableRecordBuffer(db, v.ownerDescriptor) : nullptr;
     return v;
 }
 
@@ -298,9 +294,10 @@ Handle CurrentOf(const SubtableView& v) {
 
 // Makes the sub-record the field's current one; the sub-records below it start without a
 // current sub-record of their own.
-void MakeCurrentSubrecord(const SubtableView& v, Handle descriptor, Handle sub) {
+void MakeCurrentSubrecord(DataFileContext* db, const SubtableView& v, Handle descriptor,
+                          Handle sub) {
     v.entry->fCurrentSubrecord = ToRef32(sub);
-    if (DataFileContext* db = GetOpenDataFile()) ResetSubtableStates(*db, descriptor);
+    if (db) ResetSubtableStates(*db, descriptor);
 }
 
 void MarkParentChanged(int16_t topTable) {
@@ -311,15 +308,15 @@ void MarkParentChanged(int16_t topTable) {
 
 namespace {
 
-int16_t TopTableOf(Handle descriptor) {
-    Handle top = FindParentTableOfSubtable(descriptor);
+int16_t TopTableOf(const DataFileContext* db, Handle descriptor) {
+    Handle top = FindParentTableOfSubtable(db, descriptor);
     return top ? DescriptorTableNumber(top) : 0;
 }
 
-void* OwnerInfoOf(Handle descriptor, int16_t* field) {
+void* OwnerInfoOf(const DataFileContext* db, Handle descriptor, int16_t* field) {
     Handle info = nullptr;
     int32_t n = 0;
-    if (!FindSubtableFieldOwner(descriptor, &info, &n)) {
+    if (!FindSubtableFieldOwner(db, descriptor, &info, &n)) {
         *field = 0;
         return nullptr;
     }
@@ -329,13 +326,13 @@ void* OwnerInfoOf(Handle descriptor, int16_t* field) {
 
 } // namespace
 
-VDBTableContext_SubTable::VDBTableContext_SubTable(Handle descriptor)
-    : VDBTableContext(descriptor, TopTableOf(descriptor), nullptr, 0) {
-    fStateLink = OwnerInfoOf(descriptor, &fNumber);
+VDBTableContext_SubTable::VDBTableContext_SubTable(DataFileContext* db, Handle descriptor)
+    : VDBTableContext(db, descriptor, TopTableOf(db, descriptor), nullptr, 0) {
+    fStateLink = OwnerInfoOf(db, descriptor, &fNumber);
 }
 
 int32_t VDBTableContext_SubTable::CountRecords() {
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     int32_t count = 0;
     for (Handle r = Subselection(v, fNumber); r; r = NextSelected(r))
         ++count;
@@ -343,16 +340,16 @@ int32_t VDBTableContext_SubTable::CountRecords() {
 }
 
 int32_t VDBTableContext_SubTable::SelectionStamp() {
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     return v.entry ? v.entry->fChangeCounters[0] : 0;
 }
 
 Handle VDBTableContext_SubTable::CurrentRecordBuffer() {
-    return CurrentOf(ViewOf(fStateLink, fNumber));
+    return CurrentOf(ViewOf(fDb, fStateLink, fNumber));
 }
 
 int32_t VDBTableContext_SubTable::CurrentPosition() {
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     Handle current = CurrentOf(v);
     if (!current) return -1;
     int32_t i = 0;
@@ -364,41 +361,41 @@ int32_t VDBTableContext_SubTable::CurrentPosition() {
 void VDBTableContext_SubTable::SetCurrentPosition(int32_t n) {
     if (n == CurrentPosition()) return;
     UnloadCurrent(false);
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     if (!v.entry) return;
     Handle member = MemberAt(v, fNumber, n);
-    MakeCurrentSubrecord(v, fDescriptor, member);
-    if (member) ++ViewOf(fStateLink, fNumber).entry->fChangeCounters[1];
+    MakeCurrentSubrecord(fDb, v, fDescriptor, member);
+    if (member) ++ViewOf(fDb, fStateLink, fNumber).entry->fChangeCounters[1];
 }
 
 int16_t VDBTableContext_SubTable::GotoPosition(int32_t n, bool, bool) {
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     Handle member = MemberAt(v, fNumber, n);
     if (!member || !v.entry) return 0;
     if (member != CurrentOf(v)) {
-        MakeCurrentSubrecord(v, fDescriptor, member);
-        ++ViewOf(fStateLink, fNumber).entry->fChangeCounters[0];
+        MakeCurrentSubrecord(fDb, v, fDescriptor, member);
+        ++ViewOf(fDb, fStateLink, fNumber).entry->fChangeCounters[0];
     }
     return 1;
 }
 
 int16_t VDBTableContext_SubTable::UnloadCurrent(bool keepPosition) {
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     if (!keepPosition && CurrentOf(v)) {
-        MakeCurrentSubrecord(v, fDescriptor, nullptr);
-        ++ViewOf(fStateLink, fNumber).entry->fChangeCounters[0];
+        MakeCurrentSubrecord(fDb, v, fDescriptor, nullptr);
+        ++ViewOf(fDb, fStateLink, fNumber).entry->fChangeCounters[0];
     }
     return 1;
 }
 
 int16_t VDBTableContext_SubTable::DeleteAtPosition(int32_t n, bool dropSubselection) {
-    const SubtableView v = ViewOf(fStateLink, fNumber);
+    const SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     Handle member = MemberAt(v, fNumber, n);
     // Nothing at the position: nothing was deleted, and the answer says so.
     if (!member || !v.entry) return 0;
     if (member != CurrentOf(v)) {
-        MakeCurrentSubrecord(v, fDescriptor, member);
-        ++ViewOf(fStateLink, fNumber).entry->fChangeCounters[0];
+        MakeCurrentSubrecord(fDb, v, fDescriptor, member);
+        ++ViewOf(fDb, fStateLink, fNumber).entry->fChangeCounters[0];
     }
     DeleteSubrecord(v.ownerDescriptor, v.parent, fNumber, dropSubselection);
     MarkParentChanged(fTopTable);
@@ -406,7 +403,7 @@ int16_t VDBTableContext_SubTable::DeleteAtPosition(int32_t n, bool dropSubselect
 }
 
 int16_t VDBTableContext_SubTable::CreateRecord() {
-    SubtableView v = ViewOf(fStateLink, fNumber);
+    SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     if (!v.parent || !v.entry) return 0;
     Handle buffer = nullptr;
     NewRecordBuffer(fDescriptor, &buffer, true);
@@ -442,9 +439,9 @@ int16_t VDBTableContext_SubTable::CreateRecord() {
         BufferHeader(tail)->fSubselectionLink = ToRef32(buffer);
     }
     MarkParentChanged(fTopTable);
-    v = ViewOf(fStateLink, fNumber);
-    MakeCurrentSubrecord(v, fDescriptor, buffer);
-    FieldInfoEntry* e = ViewOf(fStateLink, fNumber).entry;
+    v = ViewOf(fDb, fStateLink, fNumber);
+    MakeCurrentSubrecord(fDb, v, fDescriptor, buffer);
+    FieldInfoEntry* e = ViewOf(fDb, fStateLink, fNumber).entry;
     ++e->fChangeCounters[0];
     ++e->fChangeCounters[1];
     return 1;
@@ -467,11 +464,11 @@ bool VDBTableContext_SubTable::HasNext() {
 
 // --- the operations on contexts ---
 
-VDBTableContext* MakeTableContext(Handle descriptor) {
+VDBTableContext* MakeTableContext(DataFileContext* db, Handle descriptor) {
     if (!descriptor) return nullptr;
     const int16_t t = DescriptorTableNumber(descriptor);
-    if (t != 0) return new VDBTableContext_Table(descriptor, t);
-    return new VDBTableContext_SubTable(descriptor);
+    if (t != 0) return new VDBTableContext_Table(db, descriptor, t);
+    return new VDBTableContext_SubTable(db, descriptor);
 }
 
 uint16_t TableContextRecordSerial(VDBTableContext* context) {
@@ -538,7 +535,7 @@ int32_t PositionOfRecord(VDBTableContext* context, int32_t r) {
 
 void DeleteHighlightedRecords(VDBTableContext* context, VUserSet* set) {
     ProcessTableState* state = TableStateOf(context);
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = context ? context->Database() : nullptr;
     if (!state || !db || !set) return;
     const int16_t t = context->Number();
     uint8_t& stop = *AccessProcessServices().StopRequest();
@@ -581,11 +578,10 @@ void DeleteHighlightedRecords(VDBTableContext* context, VUserSet* set) {
     set->ClearRecordBitmaps();
 }
 
-void CopyAutomaticRelatedValues(int16_t t) {
-    DataFileContext* db = GetOpenDataFile();
+void CopyAutomaticRelatedValues(DataFileContext& db, int16_t t) {
     ProcessTableState* state = GetCurrentTableState(t);
-    if (!db || !state) return;
-    Handle d = TableDescriptorOf(*db, t);
+    if (!state) return;
+    Handle d = TableDescriptorOf(db, t);
     Handle buffer = state->fRecord.fLoaded ? Ref(state->fRecord.fBuffer) : nullptr;
     if (!d || !buffer) return;
     const int32_t count = DescriptorFieldCount(d);
@@ -599,7 +595,7 @@ void CopyAutomaticRelatedValues(int16_t t) {
         const int16_t b = FieldRelatedField(d, i);
         if (u == 0 || b == 0) continue;
         if (!(FieldRelationFlags(d, i) & kRelationAutoAssign)) continue;
-        Handle du = TableDescriptorOf(*db, u);
+        Handle du = TableDescriptorOf(db, u);
         if (!du || b > DescriptorFieldCount(du) || GetFieldType(du, b) != type) continue;
         ProcessTableState* related = GetCurrentTableState(u);
         Handle source =

@@ -22,6 +22,7 @@
 #include "toolbox/core/VObject.h"
 
 class VUserSet;
+struct DataFileContext;
 
 // The message items the contexts show.
 constexpr int16_t kTableContextMessages = 154;
@@ -68,15 +69,21 @@ public:
     virtual bool HasPrevious() = 0;
     virtual bool HasNext() = 0;
 
+    // The database whose table the context walks (null: none, and then no record is loaded,
+    // saved or deleted through it); it outlives the context.
+    DataFileContext* Database() const { return fDb; }
     Handle Descriptor() const { return fDescriptor; }
     int16_t TopTable() const { return fTopTable; }
     // The table number, or the subtable field's number in the table that holds it.
     int16_t Number() const { return fNumber; }
 
 protected:
-    VDBTableContext(Handle descriptor, int16_t topTable, void* stateLink, int16_t number)
-        : fDescriptor(descriptor), fTopTable(topTable), fStateLink(stateLink), fNumber(number) {}
+    VDBTableContext(DataFileContext* db, Handle descriptor, int16_t topTable, void* stateLink,
+                    int16_t number)
+        : fDb(db), fDescriptor(descriptor), fTopTable(topTable), fStateLink(stateLink),
+          fNumber(number) {}
 
+    DataFileContext* fDb;
     Handle fDescriptor;
     int16_t fTopTable;
     // A table's ProcessTableState in the process that made the context; for a subtable the
@@ -87,8 +94,8 @@ protected:
 
 class VDBTableContext_Table final : public VDBTableContext {
 public:
-    // The context of table t's descriptor for the running process.
-    VDBTableContext_Table(Handle descriptor, int16_t t);
+    // The context of table t's descriptor of the database for the running process.
+    VDBTableContext_Table(DataFileContext* db, Handle descriptor, int16_t t);
 
     int32_t CountRecords() override;
     int32_t SelectionStamp() override;
@@ -106,8 +113,8 @@ public:
 class VDBTableContext_SubTable final : public VDBTableContext {
 public:
     // The context of a subtable descriptor; its link and field number stay 0 when no table of
-    // the open database holds it (the context then counts no records).
-    explicit VDBTableContext_SubTable(Handle descriptor);
+    // the database holds it (the context then counts no records).
+    VDBTableContext_SubTable(DataFileContext* db, Handle descriptor);
 
     int32_t CountRecords() override;
     int32_t SelectionStamp() override;
@@ -123,9 +130,9 @@ public:
     bool HasNext() override;
 };
 
-// A table context for a descriptor with a table number, else a subtable context; null for no
-// descriptor or when memory runs short.
-VDBTableContext* MakeTableContext(Handle descriptor);
+// A table context for a descriptor with a table number, else a subtable context, on the
+// database the descriptor belongs to; null for no descriptor or when memory runs short.
+VDBTableContext* MakeTableContext(DataFileContext* db, Handle descriptor);
 // The serial of the context's current record buffer; 0 when there is none.
 uint16_t TableContextRecordSerial(VDBTableContext* context);
 // Appends record r to the selection of a table context (in bitmap form in record order; a
@@ -139,4 +146,4 @@ int32_t PositionOfRecord(VDBTableContext* context, int32_t r);
 void DeleteHighlightedRecords(VDBTableContext* context, VUserSet* set);
 // Fills the fields of table t's current record that take their value from an automatic
 // many-to-one relation: each from the related field of the related table's current record.
-void CopyAutomaticRelatedValues(int16_t t);
+void CopyAutomaticRelatedValues(DataFileContext& db, int16_t t);

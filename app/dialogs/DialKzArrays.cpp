@@ -486,9 +486,9 @@ void DialKzSetArrayTextFromResource(DialKzRecord* record, const char* name, ResT
     }
 }
 
-void DialKzSetArrayTextFromTableList(DialKzRecord* record, const char* name, bool titled) {
+void DialKzSetArrayTextFromTableList(const DataFileContext* db, DialKzRecord* record,
+                                     const char* name, bool titled) {
     FillTextArray(record, name, [&](ValueCell& made) {
-        const DataFileContext* db = GetOpenDataFile();
         if (!db) return;
         const StructureNames s = StructureNamesOf(*db, 0);
         uint8_t title[32];
@@ -508,10 +508,10 @@ void DialKzSetArrayTextFromTableList(DialKzRecord* record, const char* name, boo
     });
 }
 
-void DialKzSetArrayTextFromFieldList(DialKzRecord* record, const char* name, int32_t table,
-                                     bool titled, const char* typeFilter) {
+void DialKzSetArrayTextFromFieldList(const DataFileContext* db, DialKzRecord* record,
+                                     const char* name, int32_t table, bool titled,
+                                     const char* typeFilter) {
     FillTextArray(record, name, [&](ValueCell& made) {
-        const DataFileContext* db = GetOpenDataFile();
         if (!db) return;
         const StructureNames s = StructureNamesOf(*db, 0);
         const bool byTitles = titled && CountTitleEntries(*db, kTitleMode) > 0;

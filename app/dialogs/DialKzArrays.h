@@ -17,6 +17,7 @@
 
 #include "toolbox/core/ValueCell.h"
 
+struct DataFileContext;
 struct DialKzRecord;
 
 // The width of the string arrays that DialKzNewArrayString makes (a length byte and 79
@@ -95,15 +96,18 @@ constexpr int32_t kDialKzTitledListsFlag = 911;
 // table not marked invisible, in table order; with titled and a title list its entries in
 // their order (at most as many as there are tables), each by its display name, skipping the
 // invisible tables and those that hold only subtable fields unless the current process is the
-// design process. No open database gives the empty array.
-void DialKzSetArrayTextFromTableList(DialKzRecord* record, const char* name, bool titled);
+// design process. No database gives the empty array.
+void DialKzSetArrayTextFromTableList(const DataFileContext* db, DialKzRecord* record,
+                                     const char* name, bool titled);
 // The names of a table's fields: with titled and a title list the table is the one at that
 // position of the titled table list and its entry's field titles (when it titles fields) are
 // listed in their order; otherwise the table of that number and the names of its fields not
 // hidden, in field order. With a filter (zero-terminated, null: none) only the fields whose
-// type code is one of its characters. A table outside the list gives the empty array.
-void DialKzSetArrayTextFromFieldList(DialKzRecord* record, const char* name, int32_t table,
-                                     bool titled, const char* typeFilter);
+// type code is one of its characters. A table outside the list (and no database) gives the
+// empty array.
+void DialKzSetArrayTextFromFieldList(const DataFileContext* db, DialKzRecord* record,
+                                     const char* name, int32_t table, bool titled,
+                                     const char* typeFilter);
 // Elements from a text, its lines ended by returns (the characters below 32 after each line
 // skipped): mode 0 one element per line, cut into pieces of 255 characters; 1 the first cell
 // of every line (up to the first tab, at most 255 characters); 2 one element per column of the

@@ -38,6 +38,7 @@
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -557,7 +558,8 @@ DialKzRecord* DialKzNewDialog(bool ownVariables) {
         DisposePtr(reinterpret_cast<Ptr>(record));
         return nullptr;
     }
-    record->formContext = new saisierec(record);
+    // A dialog's form context takes the open database (its first table) as every form does.
+    record->formContext = new saisierec(GetOpenDataFile(), record);
     if (ownVariables) {
         record->variables = new VKzVariables;
     } else if (gCurrentProcessRecord && gCurrentProcessRecord->processVariables) {

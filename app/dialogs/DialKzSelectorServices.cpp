@@ -22,6 +22,7 @@
 #include "pluginhost/PluginDialogServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 
@@ -600,20 +601,25 @@ public:
             break;
         }
     }
+    // A plug-in's dialog lists the tables and fields of the open database: the plug-in's
+    // request names no database.
     void SetArrayFromTableList(PluginDialogRef dialog, const uint8_t* name,
                                bool virtualNumbering) override {
         if (DialKzRecord* record = Live(dialog))
-            DialKzSetArrayTextFromTableList(record, CName(name), virtualNumbering);
+            DialKzSetArrayTextFromTableList(GetOpenDataFile(), record, CName(name),
+                                            virtualNumbering);
     }
     void SetArrayFromFieldList(PluginDialogRef dialog, const uint8_t* name, int16_t table,
                                bool virtualNumbering, const uint8_t* filter) override {
         DialKzRecord* record = Live(dialog);
         if (!record) return;
+        const DataFileContext* db = GetOpenDataFile();
         if (filter)
-            DialKzSetArrayTextFromFieldList(record, CName(name), table, virtualNumbering,
+            DialKzSetArrayTextFromFieldList(db, record, CName(name), table, virtualNumbering,
                                             CName(filter));
         else
-            DialKzSetArrayTextFromFieldList(record, CName(name), table, virtualNumbering, nullptr);
+            DialKzSetArrayTextFromFieldList(db, record, CName(name), table, virtualNumbering,
+                                            nullptr);
     }
     void SetArrayFromText(PluginDialogRef dialog, const uint8_t* name, Handle text,
                           int32_t mode) override {

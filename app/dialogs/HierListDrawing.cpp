@@ -731,27 +731,29 @@ void HListAdjustScrollBar(HListRef list) {
     if (value < list->topRow) list->topRow = int16_t(value);
 }
 
-void HListSetupView(HListRef list, WindowRef window, ControlRef scrollBar, int16_t filterMode,
-                    const uint8_t* allowedChars, bool selectFirst) {
-    if (!HListIsValid(list)) return;
-    // 1. The window, the bar, the current item.
-    if (!window || !IsValidWindowPtr(window)) {
-        GrafPtr port = nullptr;
-        GetPort(&port);
-        window = port ? GetWindowFromPort(port) : nullptr;
-    }
-    if (!scrollBar && list->scrollBar != reinterpret_cast<void*>(intptr_t(-1)) &&
-        !HListScrollBarOf(list))
-        list->scrollBar = nullptr;
-    HListItemHandle current = HListGetSelectedItem(list);
-    // 2. The character filter.
+namespace {
+
+// The window the list is set up in: the one given, else the current port's.
+WindowRef SetupWindow(WindowRef window) {
+    if (window && IsValidWindowPtr(window)) return window;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    return port ? GetWindowFromPort(port) : nullptr;
+}
+
+void SetCharacterFilter(HListRef list, int16_t filterMode, const uint8_t* allowedChars) {
     if (filterMode == 0) {
         list->charFilter = 0;
     } else if (filterMode == 1) {
         list->charFilter = 1;
         if (allowedChars) std::memcpy(list->allowedChars, allowedChars, 32);
     }
-    // 3. The metrics of the row font.
+}
+
+// The metrics of the row font (measured where the list draws), the row height held to the
+// list's minimum, the disclosure widget's size (the larger of its two pictures, 4 pixels
+// wider), the click and content areas and the rows in a page.
+void MeasureRows(HListRef list) {
     if (DrawsHere()) {
         FontSaver font(true);
         SetRowFont(list, 0);
@@ -769,23 +771,25 @@ void HListSetupView(HListRef list, WindowRef window, ControlRef scrollBar, int16
         list->rowHeight = list->minLineHeight;
     }
     if (list->rowHeight <= 0) list->rowHeight = HListDefaultRowHeight();
-    // 4. The disclosure widget: the larger of its two pictures, 4 pixels wider.
     const int32_t widget = WidgetReference(list);
     int16_t h1 = 0, w1 = 0, h2 = 0, w2 = 0;
     GetIconOrPictureSize(widget, &h1, &w1);
     GetIconOrPictureSize(widget + 1, &h2, &w2);
     list->disclosureWidth = int16_t(std::max(w1, w2) + 4);
     list->disclosureHeight = std::max(h1, h2);
-    // 5. The areas.
     list->clickArea = list->bounds;
     list->content = list->bounds;
     InsetRect(&list->content, 1, 1);
-    // 6. The rows and the rows in view.
     HListUpdateRows(list);
     const int32_t height = list->content.bottom - list->content.top;
     list->pageRows =
         int16_t(std::max<int32_t>(0, (list->rowHeight + height - 1) / list->rowHeight));
-    // 7. The scroll position.
+}
+
+// The scroll position: centred on the current row when asked, else kept on the selected item
+// (at the top on the first setup), else at the top with the first row selected when asked.
+void PlaceScrollPosition(HListRef list, WindowRef window, HListItemHandle current,
+                         bool selectFirst) {
     const int16_t oldTop = list->topRow;
     if (list->centreOnSetup) {
         list->centreOnSetup = 0;
@@ -808,56 +812,81 @@ void HListSetupView(HListRef list, WindowRef window, ControlRef scrollBar, int16
         list->currentRow = int16_t(selectFirst && list->rowCount > 0 ? 1 : 0);
         if (HListItemHandle item = HListGetSelectedItem(list)) (*item)->selected = 1;
     }
-    // 8. The scroll bar along the right edge of the click area.
-    if (window) {
+}
+
+// The scroll bar along the right edge of the click area: the one given, else the list's own,
+// else a new one the list owns (a pixel larger on each side in looks 1, 3 and 4 without the
+// platform's appearance). *made: the bar is new.
+ControlRef SetupScrollBar(HListRef list, WindowRef window, ControlRef scrollBar, bool* made) {
+    *made = false;
+    if (scrollBar && IsValidControlHandle(scrollBar)) {
+        list->scrollBar = scrollBar;
+        list->ownsScrollBar = 0;
+        return scrollBar;
+    }
+    ControlRef bar = HListScrollBarOf(list);
+    if (!bar) {
         const int16_t barWidth = GetScrollBarWidth();
         Rect r{list->clickArea.top, int16_t(list->clickArea.right - barWidth),
                list->clickArea.bottom, list->clickArea.right};
-        ControlRef bar = scrollBar;
-        bool own = false;
-        if (bar && IsValidControlHandle(bar)) {
-            list->scrollBar = bar;
-            list->ownsScrollBar = 0;
-        } else {
-            bar = HListScrollBarOf(list);
-            if (!bar) {
-                const int16_t look = HListOwnerView().LookNumber(list->owner);
-                if (!UsesPlatformAppearance() && (look == 1 || look == 3 || look == 4)) {
-                    r.top = int16_t(r.top - 1);
-                    r.bottom = int16_t(r.bottom + 1);
-                    r.right = int16_t(r.right + 1);
-                    r.left = int16_t(r.left + 1);
-                }
-                const unsigned char empty[1] = {0};
-                bar = NewControl(window, &r, empty, false, 0, 0, 0, kControlScrollBarLiveProc,
-                                 long(ToRef32(list->owner)));
-                if (bar) SetControlAction(bar, &HListScrollBarAction);
-                own = true;
-                list->ownsScrollBar = bar ? 1 : 0;
-            }
-            list->scrollBar = bar;
+        const int16_t look = HListOwnerView().LookNumber(list->owner);
+        if (!UsesPlatformAppearance() && (look == 1 || look == 3 || look == 4)) {
+            r.top = int16_t(r.top - 1);
+            r.bottom = int16_t(r.bottom + 1);
+            r.right = int16_t(r.right + 1);
+            r.left = int16_t(r.left + 1);
         }
-        // 9. Its range, value and state; the areas lose its width.
-        if (bar) {
-            const int32_t visible = height / list->rowHeight;
-            const bool shown = IsControlVisible(bar);
-            SetControlVisibility(bar, false, false);
-            SetControlViewSize(bar, visible);
-            SetControl32BitMaximum(bar, std::max<int32_t>(0, list->rowCount - visible));
-            SetControl32BitValue(bar, list->topRow);
-            HiliteControl(bar, list->enabled ? 0 : kControlInactivePart);
-            SetControlVisibility(bar, shown || own, false);
-            if (IsControlVisible(bar)) {
-                Rect b{};
-                GetControlBounds(bar, &b);
-                InvalidateWindowRect(window, &b);
-            }
-            list->content.right = int16_t(list->content.right - (barWidth - 1));
-            list->clickArea.right = int16_t(list->clickArea.right - (barWidth - 1));
-        }
+        const unsigned char empty[1] = {0};
+        bar = NewControl(window, &r, empty, false, 0, 0, 0, kControlScrollBarLiveProc,
+                         long(ToRef32(list->owner)));
+        if (bar) SetControlAction(bar, &HListScrollBarAction);
+        *made = true;
+        list->ownsScrollBar = bar ? 1 : 0;
+    }
+    list->scrollBar = bar;
+    return bar;
+}
+
+// The bar's range, value and state; the areas lose its width.
+void FitScrollBar(HListRef list, WindowRef window, ControlRef bar, bool made) {
+    const int16_t barWidth = GetScrollBarWidth();
+    const int32_t height = list->content.bottom - list->content.top;
+    const int32_t visible = height / list->rowHeight;
+    const bool shown = IsControlVisible(bar);
+    SetControlVisibility(bar, false, false);
+    SetControlViewSize(bar, visible);
+    SetControl32BitMaximum(bar, std::max<int32_t>(0, list->rowCount - visible));
+    SetControl32BitValue(bar, list->topRow);
+    HiliteControl(bar, list->enabled ? 0 : kControlInactivePart);
+    SetControlVisibility(bar, shown || made, false);
+    if (IsControlVisible(bar)) {
+        Rect b{};
+        GetControlBounds(bar, &b);
+        InvalidateWindowRect(window, &b);
+    }
+    list->content.right = int16_t(list->content.right - (barWidth - 1));
+    list->clickArea.right = int16_t(list->clickArea.right - (barWidth - 1));
+}
+
+} // namespace
+
+void HListSetupView(HListRef list, WindowRef window, ControlRef scrollBar, int16_t filterMode,
+                    const uint8_t* allowedChars, bool selectFirst) {
+    if (!HListIsValid(list)) return;
+    window = SetupWindow(window);
+    if (!scrollBar && list->scrollBar != reinterpret_cast<void*>(intptr_t(-1)) &&
+        !HListScrollBarOf(list))
+        list->scrollBar = nullptr;
+    HListItemHandle current = HListGetSelectedItem(list);
+    SetCharacterFilter(list, filterMode, allowedChars);
+    MeasureRows(list);
+    PlaceScrollPosition(list, window, current, selectFirst);
+    if (window) {
+        bool made = false;
+        if (ControlRef bar = SetupScrollBar(list, window, scrollBar, &made))
+            FitScrollBar(list, window, bar, made);
         HListUpdateDialogButtons(list, window);
     }
-    // 10. Done.
     list->frameHolder = window;
     list->editPending = 0;
     list->lineHeightChanged = 0;

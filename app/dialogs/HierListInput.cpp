@@ -312,92 +312,89 @@ int16_t HListTrackScrollBar(HListRef list, const EventRecord* event, ControlRef 
     return part;
 }
 
-int16_t HListClick(HListRef list, const EventRecord* event, int16_t* itemHit) {
-    if (!HListIsValid(list) || !event) return 0;
-    list->collapsedEvent = list->expandedEvent = list->selectionEvent = 0;
-    if (!list->enabled) return 0;
-    WindowRef window = ListWindow(list);
-    const Point where = event->where;
-    gHListCurrent = list;
-    list->editPending = 0;
+namespace {
 
-    // The scroll bar.
-    if (ControlRef bar = HListScrollBarOf(list); bar && window) {
-        ControlPartCode part = 0;
-        if (FindControlUnderMouse(where, window, &part) == bar && part != 0) {
-            if (itemHit) *itemHit = int16_t(*itemHit + kHListScrollBarItemOffset);
-            HListTrackScrollBar(list, event, bar);
-            return 0;
-        }
+// A click in a list, and the row it fell on once the rows are known.
+struct ListClick {
+    HListRef list;
+    const EventRecord* event;
+    int16_t* itemHit;
+    WindowRef window;
+    Point where;
+    int32_t row = 0;
+    HListItemHandle item = nullptr;
+    bool children = false;
+};
+
+// A click on the list's scroll bar tracks it; the item hit is moved past the list's items.
+bool ClickInScrollBar(const ListClick& c) {
+    ControlRef bar = HListScrollBarOf(c.list);
+    if (!bar || !c.window) return false;
+    ControlPartCode part = 0;
+    if (FindControlUnderMouse(c.where, c.window, &part) != bar || part == 0) return false;
+    if (c.itemHit) *c.itemHit = int16_t(*c.itemHit + kHListScrollBarItemOffset);
+    HListTrackScrollBar(c.list, c.event, bar);
+    return true;
+}
+
+// An open editor takes the clicks on it; a click elsewhere in the list commits it.
+bool ClickInEditor(const ListClick& c) {
+    if (!c.list->editor || !PtInRect(c.where, &c.list->bounds)) return false;
+    Rect around = HListEditorRect(c.list);
+    InsetRect(&around, -2, -2);
+    if (PtInRect(c.where, &around)) {
+        PassClickToEditor(c.list, c.event);
+        return true;
     }
-    if (!PtInRect(where, &list->clickArea)) return 0;
+    HListCommitEdit(c.list);
+    return false;
+}
 
-    // An open editor takes the clicks on it; a click elsewhere in the list commits it.
-    if (list->editor && PtInRect(where, &list->bounds)) {
-        Rect around = HListEditorRect(list);
-        InsetRect(&around, -2, -2);
-        if (PtInRect(where, &around)) {
-            PassClickToEditor(list, event);
-            return 0;
-        }
-        HListCommitEdit(list);
-    }
-
-    HListUpdateRows(list);
-    const int32_t row = HListRowAtPoint(list, where);
-
-    // Below the last row or above the first: no selection.
-    if (!ValidRow(list, row)) {
-        list->userActed = 1;
-        HListSetMultipleSelection(list, false);
-        if (HListItemHandle current = HListGetSelectedItem(list)) {
-            (*current)->selected = 0;
-            HListRedrawRowText(list, list->currentRow, false);
-        }
-        list->currentRow = 0;
-        list->selectionEvent = 1;
-        return 0;
-    }
-
-    HListItemHandle item = HListGetItem(list, row);
-    const bool children = HasChildren(item);
-
-    // A double-click: quick enough and on the row that already is current.
-    if (uint32_t(event->when) - uint32_t(list->lastClickTime) < GetDblTime() &&
-        row == list->currentRow) {
-        int16_t result = 1;
-        list->userActed = 1;
-        if (!list->dialogMode) {
-            if (!children || !list->doubleClickToggles) {
-                if ((*item)->editable && list->editable && list->doubleClickEdits) {
-                    result = 0;
-                    HListBeginEdit(list, event);
-                }
-            } else {
-                HListToggleExpanded(list, window, row);
-            }
-        } else if ((*item)->style == 0 && (*item)->choosable) {
-            if (itemHit) *itemHit = list->okItem;
-        } else {
-            HListToggleExpanded(list, window, row);
-        }
-        return result;
-    }
-
-    // A single click. In the triangle look a press on the widget released elsewhere changes
-    // nothing at all.
-    bool widgetToggles = false;
-    if (list->triangleLook && children) {
-        const int16_t tracked = HListTrackDisclosure(where, item, list, row);
-        if (tracked == 0) return 0;
-        widgetToggles = tracked == 1;
-    }
-
+// Below the last row or above the first: no selection.
+void ClickPastRows(const ListClick& c) {
+    HListRef list = c.list;
     list->userActed = 1;
+    HListSetMultipleSelection(list, false);
+    if (HListItemHandle current = HListGetSelectedItem(list)) {
+        (*current)->selected = 0;
+        HListRedrawRowText(list, list->currentRow, false);
+    }
+    list->currentRow = 0;
+    list->selectionEvent = 1;
+}
+
+// A double-click on the current row: in a dialog it chooses the item (or opens and closes a
+// parent); elsewhere it opens and closes a parent, or edits the item when double-clicks edit.
+int16_t DoubleClick(const ListClick& c) {
+    HListRef list = c.list;
+    int16_t result = 1;
+    list->userActed = 1;
+    if (!list->dialogMode) {
+        if (!c.children || !list->doubleClickToggles) {
+            if ((*c.item)->editable && list->editable && list->doubleClickEdits) {
+                result = 0;
+                HListBeginEdit(list, c.event);
+            }
+        } else {
+            HListToggleExpanded(list, c.window, c.row);
+        }
+    } else if ((*c.item)->style == 0 && (*c.item)->choosable) {
+        if (c.itemHit) *c.itemHit = list->okItem;
+    } else {
+        HListToggleExpanded(list, c.window, c.row);
+    }
+    return result;
+}
+
+// The selection a single click makes: the command key adds or removes the row, the shift key
+// the run from the current row; a plain click selects the row, or arms the delayed edit of the
+// current one, or keeps a multiple selection to drag.
+void SelectOnClick(const ListClick& c) {
+    HListRef list = c.list;
+    const int32_t row = c.row;
+    HListItemHandle item = c.item;
     const int32_t last = list->currentRow;
-    const bool command = IsCommandKeyHeld();
-    const bool shift = IsShiftKeyHeld();
-    if (command && list->multiAllowed) {
+    if (IsCommandKeyHeld() && list->multiAllowed) {
         HListSetMultipleSelection(list, true);
         if (row == last) {
             if (list->currentRow) {
@@ -412,7 +409,9 @@ int16_t HListClick(HListRef list, const EventRecord* event, int16_t* itemHit) {
             HListRedrawRowText(list, row, (*item)->selected);
             list->selectionEvent = 1;
         }
-    } else if (shift && list->multiAllowed) {
+        return;
+    }
+    if (IsShiftKeyHeld() && list->multiAllowed) {
         HListSetMultipleSelection(list, true);
         if (ValidRow(list, last)) {
             list->selectionEvent = 1;
@@ -420,46 +419,93 @@ int16_t HListClick(HListRef list, const EventRecord* event, int16_t* itemHit) {
             for (int32_t r = std::min(last, row); r <= std::max(last, row); ++r)
                 MarkRow(list, r, true);
         }
+        return;
+    }
+    const uint16_t modifierKeys = cmdKey | shiftKey | optionKey | controlKey;
+    Rect text{0, 0, 0, 0};
+    Point pen{0, 0};
+    HListRowTextRect(list, row, &text, &pen);
+    if (row == list->currentRow && !(c.event->modifiers & modifierKeys) &&
+        PtInRect(c.where, &text) && (*item)->editable && list->editable &&
+        !list->doubleClickEdits && !list->dialogMode) {
+        // Arms delayed editing; the selection stays.
+        list->editPending = 1;
+        list->editArmTick = int32_t(TickCount());
+    } else if (list->multiAllowed && list->multiActive && (*item)->selected) {
+        // A selected row of a multiple selection: it can be dragged.
     } else {
-        const uint16_t modifierKeys = cmdKey | shiftKey | optionKey | controlKey;
-        Rect text{0, 0, 0, 0};
-        Point pen{0, 0};
-        HListRowTextRect(list, row, &text, &pen);
-        if (row == list->currentRow && !(event->modifiers & modifierKeys) &&
-            PtInRect(where, &text) && (*item)->editable && list->editable &&
-            !list->doubleClickEdits && !list->dialogMode) {
-            // Arms delayed editing; the selection stays.
-            list->editPending = 1;
-            list->editArmTick = int32_t(TickCount());
-        } else if (list->multiAllowed && list->multiActive && (*item)->selected) {
-            // A selected row of a multiple selection: it can be dragged.
-        } else {
-            if (!IsContextualMenuEvent(event)) HListSetMultipleSelection(list, false);
-            MoveSelectionTo(list, row);
-        }
+        if (!IsContextualMenuEvent(c.event)) HListSetMultipleSelection(list, false);
+        MoveSelectionTo(list, row);
     }
+}
 
-    if (!(event->modifiers & optionKey)) {
-        bool toggle = false;
-        if (!children) {
-            list->lastClickTime = int32_t(event->when);
-        } else if (!list->triangleLook) {
-            const int32_t indent = std::max<int32_t>(1, HListIndentPerLevel(list));
-            const int32_t offset = HListIsRightToLeft(list) ? list->content.right - where.h
-                                                            : where.h - list->content.left;
-            toggle = offset >= 0 && offset / indent == HListGetLevel(item, list);
-        } else {
-            toggle = widgetToggles;
-        }
-        if (toggle) {
-            HListToggleExpanded(list, window, row);
-        } else if (children) {
-            list->lastClickTime = int32_t(event->when);
-        }
-    } else if ((*item)->editable && list->editable && !list->dialogMode) {
-        HListBeginEdit(list, event);
+// After the selection: with the option key an editable item is edited; without it a parent
+// opens or closes when the click was on its widget (or, without triangles, on its level's
+// indent), and the click's time is kept for a double-click.
+void ToggleOrEdit(const ListClick& c, bool widgetToggles) {
+    HListRef list = c.list;
+    if (c.event->modifiers & optionKey) {
+        if ((*c.item)->editable && list->editable && !list->dialogMode)
+            HListBeginEdit(list, c.event);
+        return;
     }
-    HListUpdateDialogButtons(list, window);
+    bool toggle = false;
+    if (!c.children) {
+        list->lastClickTime = int32_t(c.event->when);
+    } else if (!list->triangleLook) {
+        const int32_t indent = std::max<int32_t>(1, HListIndentPerLevel(list));
+        const int32_t offset = HListIsRightToLeft(list) ? list->content.right - c.where.h
+                                                        : c.where.h - list->content.left;
+        toggle = offset >= 0 && offset / indent == HListGetLevel(c.item, list);
+    } else {
+        toggle = widgetToggles;
+    }
+    if (toggle) {
+        HListToggleExpanded(list, c.window, c.row);
+    } else if (c.children) {
+        list->lastClickTime = int32_t(c.event->when);
+    }
+}
+
+} // namespace
+
+int16_t HListClick(HListRef list, const EventRecord* event, int16_t* itemHit) {
+    if (!HListIsValid(list) || !event) return 0;
+    list->collapsedEvent = list->expandedEvent = list->selectionEvent = 0;
+    if (!list->enabled) return 0;
+    ListClick c{list, event, itemHit, ListWindow(list), event->where};
+    gHListCurrent = list;
+    list->editPending = 0;
+    if (ClickInScrollBar(c)) return 0;
+    if (!PtInRect(c.where, &list->clickArea)) return 0;
+    if (ClickInEditor(c)) return 0;
+
+    HListUpdateRows(list);
+    c.row = HListRowAtPoint(list, c.where);
+    if (!ValidRow(list, c.row)) {
+        ClickPastRows(c);
+        return 0;
+    }
+    c.item = HListGetItem(list, c.row);
+    c.children = HasChildren(c.item);
+
+    // A double-click: quick enough and on the row that already is current.
+    if (uint32_t(event->when) - uint32_t(list->lastClickTime) < GetDblTime() &&
+        c.row == list->currentRow)
+        return DoubleClick(c);
+
+    // A single click. In the triangle look a press on the widget released elsewhere changes
+    // nothing at all.
+    bool widgetToggles = false;
+    if (list->triangleLook && c.children) {
+        const int16_t tracked = HListTrackDisclosure(c.where, c.item, list, c.row);
+        if (tracked == 0) return 0;
+        widgetToggles = tracked == 1;
+    }
+    list->userActed = 1;
+    SelectOnClick(c);
+    ToggleOrEdit(c, widgetToggles);
+    HListUpdateDialogButtons(list, c.window);
     return 0;
 }
 

@@ -199,142 +199,243 @@ bool CopyOfValueHandle(Handle from, Handle* to) {
     return CopyHandleNoReserveOk(from, to);
 }
 
-bool WriteScalar(ValueCell& array, int32_t index, const ValueCell& value) {
-    uint8_t* e = ElementAt(array, index);
+// What writing a value into an element came to.
+enum class ElementWrite { kWritten, kWrongType, kNoMemory };
+
+// The value as each kind of number element holds it; false for a value of another kind.
+bool RealOf(const ValueCell& value, double* x) {
     const auto& v = value.uValue;
-    const K kind = value.fType;
+    switch (value.fType) {
+    case K::kReal:
+        *x = v.fReal;
+        return true;
+    case K::kLongint:
+    case K::kTime:
+        *x = v.fLongint;
+        return true;
+    case K::kInteger64: {
+        const CellInteger64 w = v.fInteger64;
+        *x = Int64ToReal(&w);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ShortOf(const ValueCell& value, int16_t* x) {
+    const auto& v = value.uValue;
+    switch (value.fType) {
+    case K::kReal: {
+        const double r = v.fReal;
+        *x = static_cast<int16_t>(static_cast<uint16_t>(RoundToLong(&r)));
+        return true;
+    }
+    case K::kInteger:
+        *x = v.fInteger;
+        return true;
+    case K::kLongint:
+        *x = static_cast<int16_t>(static_cast<uint16_t>(v.fLongint));
+        return true;
+    case K::kInteger64: {
+        const CellInteger64 w = v.fInteger64;
+        *x = Int64ToShort(&w);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool LongOf(const ValueCell& value, int32_t* x) {
+    const auto& v = value.uValue;
+    switch (value.fType) {
+    case K::kReal: {
+        const double r = v.fReal;
+        *x = RoundToLong(&r);
+        return true;
+    }
+    case K::kLongint:
+    case K::kTime:
+        *x = v.fLongint;
+        return true;
+    case K::kInteger64: {
+        const CellInteger64 w = v.fInteger64;
+        *x = Int64ToLong(&w);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool Integer64Of(const ValueCell& value, CellInteger64* x) {
+    const auto& v = value.uValue;
+    switch (value.fType) {
+    case K::kReal: {
+        const double r = v.fReal;
+        Int64FromReal(&r, x);
+        return true;
+    }
+    case K::kLongint:
+        *x = Int64Halves(v.fLongint);
+        return true;
+    case K::kInteger64:
+        *x = v.fInteger64;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An element of a real, integer, long integer, time or 64-bit integer array.
+ElementWrite WriteNumber(ValueCell& array, int32_t index, const ValueCell& value) {
+    uint8_t* e = ElementAt(array, index);
     switch (array.fType) {
     case K::kArrayReal: {
         double x = 0;
-        if (kind == K::kReal)
-            x = v.fReal;
-        else if (kind == K::kLongint || kind == K::kTime)
-            x = v.fLongint;
-        else if (kind == K::kInteger64) {
-            const CellInteger64 w = v.fInteger64;
-            x = Int64ToReal(&w);
-        } else
-            break;
+        if (!RealOf(value, &x)) return ElementWrite::kWrongType;
         std::memcpy(e, &x, 8);
-        return true;
+        return ElementWrite::kWritten;
     }
     case K::kArrayInteger: {
         int16_t x = 0;
-        if (kind == K::kReal) {
-            const double r = v.fReal;
-            x = static_cast<int16_t>(static_cast<uint16_t>(RoundToLong(&r)));
-        } else if (kind == K::kInteger)
-            x = v.fInteger;
-        else if (kind == K::kLongint)
-            x = static_cast<int16_t>(static_cast<uint16_t>(v.fLongint));
-        else if (kind == K::kInteger64) {
-            const CellInteger64 w = v.fInteger64;
-            x = Int64ToShort(&w);
-        } else
-            break;
+        if (!ShortOf(value, &x)) return ElementWrite::kWrongType;
         Store16Native(e, static_cast<uint16_t>(x));
-        return true;
+        return ElementWrite::kWritten;
     }
     case K::kArrayLongint:
     case K::kArrayTime: {
         int32_t x = 0;
-        if (kind == K::kReal) {
-            const double r = v.fReal;
-            x = RoundToLong(&r);
-        } else if (kind == K::kLongint || kind == K::kTime)
-            x = v.fLongint;
-        else if (kind == K::kInteger64) {
-            const CellInteger64 w = v.fInteger64;
-            x = Int64ToLong(&w);
-        } else
-            break;
+        if (!LongOf(value, &x)) return ElementWrite::kWrongType;
         Store32Native(e, static_cast<uint32_t>(x));
-        return true;
+        return ElementWrite::kWritten;
     }
-    case K::kArrayInteger64: {
+    default: {
         CellInteger64 x{};
-        if (kind == K::kReal) {
-            const double r = v.fReal;
-            Int64FromReal(&r, &x);
-        } else if (kind == K::kLongint)
-            x = Int64Halves(v.fLongint);
-        else if (kind == K::kInteger64)
-            x = v.fInteger64;
-        else
-            break;
+        if (!Integer64Of(value, &x)) return ElementWrite::kWrongType;
         std::memcpy(e, &x, 8);
-        return true;
+        return ElementWrite::kWritten;
     }
+    }
+}
+
+ElementWrite WriteDate(ValueCell& array, int32_t index, const ValueCell& value) {
+    if (value.fType != K::kDate) return ElementWrite::kWrongType;
+    uint8_t* e = ElementAt(array, index);
+    const auto& date = value.uValue.fDate;
+    Store16Native(e, static_cast<uint16_t>(date.fDay));
+    Store16Native(e + 2, static_cast<uint16_t>(date.fMonth));
+    Store16Native(e + 4, static_cast<uint16_t>(date.fYear));
+    return ElementWrite::kWritten;
+}
+
+ElementWrite WriteBoolean(ValueCell& array, int32_t index, const ValueCell& value) {
+    if (value.fType != K::kBoolean) return ElementWrite::kWrongType;
+    uint8_t& byte = reinterpret_cast<uint8_t&>((*Elements(array))[index / 8]);
+    const uint8_t bit = static_cast<uint8_t>(1u << (index % 8));
+    byte = value.uValue.fBoolean ? (byte | bit) : (byte & ~bit);
+    return ElementWrite::kWritten;
+}
+
+// A text element takes a copy of a text or an inline string; the old text is released once the
+// copy is made.
+ElementWrite WriteText(ValueCell& array, int32_t index, const ValueCell& value) {
+    const auto& v = value.uValue;
+    if (value.fType != K::kText && value.fType != K::kString) return ElementWrite::kWrongType;
+    Handle made = nullptr;
+    int16_t length = 0;
+    if (value.fType == K::kText) {
+        if (!CopyOfValueHandle(v.fText.fHandle.get(), &made)) return ElementWrite::kNoMemory;
+        length = static_cast<int16_t>(std::clamp<int32_t>(v.fText.fSize, 0, SizeOf(made)));
+    } else if (v.fString.fString[0] > 0) {
+        length = v.fString.fString[0];
+        made = NewHandleChecked(length);
+        if (!made) return ElementWrite::kNoMemory;
+        std::memcpy(*made, v.fString.fString + 1, static_cast<size_t>(length));
+    }
+    uint8_t* e = ElementAt(array, index);
+    if (Handle old = HandleAt(e + 2)) DisposeHandleChecked(old);
+    e = ElementAt(array, index);
+    Store16Native(e, static_cast<uint16_t>(made ? length : 0));
+    SetHandleAt(e + 2, made);
+    return ElementWrite::kWritten;
+}
+
+// A picture or blob element takes a copy of a value of its own kind.
+ElementWrite WriteHandleElement(ValueCell& array, int32_t index, const ValueCell& value) {
+    if (value.fType != (array.fType == K::kArrayPicture ? K::kPicture : K::kBlob))
+        return ElementWrite::kWrongType;
+    Handle made = nullptr;
+    if (!CopyOfValueHandle(value.uValue.fPicture.fHandle.get(), &made))
+        return ElementWrite::kNoMemory;
+    if (Handle old = HandleAt(ElementAt(array, index))) DisposeHandleChecked(old);
+    SetHandleAt(ElementAt(array, index), made);
+    return ElementWrite::kWritten;
+}
+
+ElementWrite WritePointer(ValueCell& array, int32_t index, const ValueCell& value) {
+    if (value.fType != K::kPointer) return ElementWrite::kWrongType;
+    uint8_t* e = ElementAt(array, index);
+    std::memset(e, 0, kPointerRecordSize);
+    if (Handle h = value.uValue.fPointer.get(); h && *h)
+        std::memcpy(e, *h, static_cast<size_t>(std::min<int32_t>(SizeOf(h), kPointerRecordSize)));
+    return ElementWrite::kWritten;
+}
+
+// A string element takes a text or an inline string cut (whole characters only) to its width.
+ElementWrite WriteString(ValueCell& array, int32_t index, const ValueCell& value) {
+    int32_t length = 0;
+    bool isText = false;
+    const uint8_t* bytes = TextBytes(value, &length, &isText);
+    if (!isText || value.fType == K::kStringField) return ElementWrite::kWrongType;
+    const int32_t w = Width(Elements(array));
+    uint8_t s[256];
+    s[0] = static_cast<uint8_t>(std::min<int32_t>(length, 255));
+    if (s[0]) std::memcpy(s + 1, bytes, s[0]);
+    TruncatePStringSafely(s, static_cast<int16_t>(w - 1));
+    uint8_t* e = ElementAt(array, index);
+    std::memset(e, 0, static_cast<size_t>(w));
+    std::memcpy(e, s, static_cast<size_t>(s[0]) + 1);
+    return ElementWrite::kWritten;
+}
+
+// A value of the wrong kind for the array raises the wrong-element-type error; false then and
+// without memory.
+bool WriteScalar(ValueCell& array, int32_t index, const ValueCell& value) {
+    ElementWrite result = ElementWrite::kWrongType;
+    switch (array.fType) {
+    case K::kArrayReal:
+    case K::kArrayInteger:
+    case K::kArrayLongint:
+    case K::kArrayTime:
+    case K::kArrayInteger64:
+        result = WriteNumber(array, index, value);
+        break;
     case K::kArrayDate:
-        if (kind != K::kDate) break;
-        Store16Native(e, static_cast<uint16_t>(v.fDate.fDay));
-        Store16Native(e + 2, static_cast<uint16_t>(v.fDate.fMonth));
-        Store16Native(e + 4, static_cast<uint16_t>(v.fDate.fYear));
-        return true;
-    case K::kArrayBoolean: {
-        if (kind != K::kBoolean) break;
-        uint8_t& byte = reinterpret_cast<uint8_t&>((*Elements(array))[index / 8]);
-        const uint8_t bit = static_cast<uint8_t>(1u << (index % 8));
-        byte = v.fBoolean ? (byte | bit) : (byte & ~bit);
-        return true;
-    }
-    case K::kArrayText: {
-        if (kind != K::kText && kind != K::kString) break;
-        Handle made = nullptr;
-        int16_t length = 0;
-        if (kind == K::kText) {
-            if (!CopyOfValueHandle(v.fText.fHandle.get(), &made)) return false;
-            length = static_cast<int16_t>(std::clamp<int32_t>(v.fText.fSize, 0, SizeOf(made)));
-        } else if (v.fString.fString[0] > 0) {
-            length = v.fString.fString[0];
-            made = NewHandleChecked(length);
-            if (!made) return false;
-            std::memcpy(*made, v.fString.fString + 1, static_cast<size_t>(length));
-        }
-        e = ElementAt(array, index);
-        if (Handle old = HandleAt(e + 2)) DisposeHandleChecked(old);
-        e = ElementAt(array, index);
-        Store16Native(e, static_cast<uint16_t>(made ? length : 0));
-        SetHandleAt(e + 2, made);
-        return true;
-    }
+        result = WriteDate(array, index, value);
+        break;
+    case K::kArrayBoolean:
+        result = WriteBoolean(array, index, value);
+        break;
+    case K::kArrayText:
+        result = WriteText(array, index, value);
+        break;
     case K::kArrayPicture:
-    case K::kArrayBlob: {
-        if (kind != (array.fType == K::kArrayPicture ? K::kPicture : K::kBlob)) break;
-        Handle made = nullptr;
-        if (!CopyOfValueHandle(v.fPicture.fHandle.get(), &made)) return false;
-        e = ElementAt(array, index);
-        if (Handle old = HandleAt(e)) DisposeHandleChecked(old);
-        SetHandleAt(ElementAt(array, index), made);
-        return true;
-    }
+    case K::kArrayBlob:
+        result = WriteHandleElement(array, index, value);
+        break;
     case K::kArrayPointer:
-        if (kind != K::kPointer) break;
-        std::memset(e, 0, kPointerRecordSize);
-        if (Handle h = v.fPointer.get(); h && *h)
-            std::memcpy(e, *h,
-                        static_cast<size_t>(std::min<int32_t>(SizeOf(h), kPointerRecordSize)));
-        return true;
-    case K::kArrayString: {
-        int32_t length = 0;
-        bool isText = false;
-        const uint8_t* bytes = TextBytes(value, &length, &isText);
-        if (!isText || kind == K::kStringField) break;
-        const int32_t w = Width(Elements(array));
-        uint8_t s[256];
-        s[0] = static_cast<uint8_t>(std::min<int32_t>(length, 255));
-        if (s[0]) std::memcpy(s + 1, bytes, s[0]);
-        TruncatePStringSafely(s, static_cast<int16_t>(w - 1));
-        e = ElementAt(array, index);
-        std::memset(e, 0, static_cast<size_t>(w));
-        std::memcpy(e, s, static_cast<size_t>(s[0]) + 1);
-        return true;
-    }
+        result = WritePointer(array, index, value);
+        break;
+    case K::kArrayString:
+        result = WriteString(array, index, value);
+        break;
     default:
         break;
     }
-    RaiseRuntimeErrorAtLine(kErrorWrongElementType);
-    return false;
+    if (result == ElementWrite::kWrongType) RaiseRuntimeErrorAtLine(kErrorWrongElementType);
+    return result == ElementWrite::kWritten;
 }
 
 // A duplicate of the value as a row cell; an inline string becomes a text. False without

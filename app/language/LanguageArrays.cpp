@@ -551,15 +551,26 @@ bool SetNumberArrayElement(ValueCell& cell, int32_t index, int32_t value) {
     }
 }
 
+namespace {
+
+// The first element from start on (element 0 never) whose bytes the test takes; -1 for none.
+template <typename Matches>
+int32_t SearchElements(const ValueCell& cell, int32_t start, Matches matches) {
+    const int32_t first = FirstSearched(cell, start);
+    if (first < 0) return -1;
+    for (int32_t i = first; i <= Count(cell); ++i)
+        if (matches(ElementAt(cell, i))) return i;
+    return -1;
+}
+
+} // namespace
+
+// Each search converts the value to the array's own kind and runs the one search above.
 int32_t FindLongInArray(const ValueCell& cell, int32_t value, int32_t start) {
     switch (cell.fType) {
-    case K::kArrayLongint: {
-        const int32_t first = FirstSearched(cell, start);
-        if (first < 0) return -1;
-        for (int32_t i = first; i <= Count(cell); ++i)
-            if (LoadS32Native(ElementAt(cell, i)) == value) return i;
-        return -1;
-    }
+    case K::kArrayLongint:
+        return SearchElements(cell, start,
+                              [value](const uint8_t* e) { return LoadS32Native(e) == value; });
     case K::kArrayReal:
         return FindRealInArray(cell, value, start);
     case K::kArrayInteger:
@@ -571,16 +582,12 @@ int32_t FindLongInArray(const ValueCell& cell, int32_t value, int32_t start) {
 
 int32_t FindRealInArray(const ValueCell& cell, double value, int32_t start) {
     switch (cell.fType) {
-    case K::kArrayReal: {
-        const int32_t first = FirstSearched(cell, start);
-        if (first < 0) return -1;
-        for (int32_t i = first; i <= Count(cell); ++i) {
+    case K::kArrayReal:
+        return SearchElements(cell, start, [value](const uint8_t* e) {
             double x = 0;
-            std::memcpy(&x, ElementAt(cell, i), sizeof x);
-            if (x == value) return i;
-        }
-        return -1;
-    }
+            std::memcpy(&x, e, sizeof x);
+            return x == value;
+        });
     case K::kArrayInteger:
         return FindIntegerInArray(cell, TruncToLowWord(value), start);
     case K::kArrayLongint:
@@ -592,13 +599,9 @@ int32_t FindRealInArray(const ValueCell& cell, double value, int32_t start) {
 
 int32_t FindIntegerInArray(const ValueCell& cell, int16_t value, int32_t start) {
     switch (cell.fType) {
-    case K::kArrayInteger: {
-        const int32_t first = FirstSearched(cell, start);
-        if (first < 0) return -1;
-        for (int32_t i = first; i <= Count(cell); ++i)
-            if (LoadS16Native(ElementAt(cell, i)) == value) return i;
-        return -1;
-    }
+    case K::kArrayInteger:
+        return SearchElements(cell, start,
+                              [value](const uint8_t* e) { return LoadS16Native(e) == value; });
     case K::kArrayReal:
         return FindRealInArray(cell, value, start);
     case K::kArrayLongint:

@@ -82,7 +82,8 @@ struct ResolvedField {
 };
 ResolvedField Resolve(const CommandParameters& call, const ParsedParameter& p) {
     ResolvedField r;
-    r.field = ResolveFieldReference(p.field, &r.descriptor, &r.buffer, call.tableContext);
+    r.field =
+        ResolveFieldReference(call.database, p.field, &r.descriptor, &r.buffer, call.tableContext);
     if (r.field <= 0) r = ResolvedField{};
     return r;
 }
@@ -182,7 +183,8 @@ ValueKind GetParamValueType(const CommandParameters& call, int16_t n) {
     if (!p) return K::kUndefined;
     if (p->kind == kParameterField) {
         Handle descriptor = nullptr;
-        const int16_t field = ResolveFieldDescriptor(p->field, &descriptor, call.tableContext);
+        const int16_t field =
+            ResolveFieldDescriptor(call.database, p->field, &descriptor, call.tableContext);
         return field > 0 ? ValueKindOfFieldType(GetFieldType(descriptor, field)) : K::kUndefined;
     }
     if (p->kind == kParameterMethod) {

@@ -10,8 +10,8 @@
 // variable and the cell always hold the same elements.
 //
 // Field parameters are resolved by the database access layer (access/CurrentRecords.h) against
-// the call's table context: a picture or BLOB field gives and takes the handle of the current
-// record's buffer. The current record buffer of a table context is access's
+// the call's database and table context: a picture or BLOB field gives and takes the handle of
+// the current record's buffer. The current record buffer of a table context is access's
 // GetTableRecordBuffer.
 #pragma once
 
@@ -44,6 +44,8 @@ struct CommandParameters {
     ValueCell* result = nullptr;
     const ParsedParameter* const* parameters = nullptr;
     int16_t count = 0;
+    // The database the command runs on, whose tables field parameters name (null: none).
+    DataFileContext* database = nullptr;
     // The descriptor of the table that field parameters of table 0 name (null: none).
     Handle tableContext = nullptr;
 };

@@ -141,150 +141,187 @@ void ConstantText(const MethodToken& t, Out& out) {
     }
 }
 
+// A token's text with the style and colour it is shown in.
+struct Spelling {
+    Out out;
+    int16_t style = kStylePlain;
+    int16_t colour = kColourPlain;
+};
+
+// The kinds spelled by one symbol.
+constexpr struct {
+    uint8_t kind;
+    int16_t symbol;
+} kSymbolKinds[] = {
+    {kTokenOpenParenthesis, kSymbolOpenParenthesis},
+    {kTokenCloseParenthesis, kSymbolCloseParenthesis},
+    {kTokenSeparator, kSymbolSeparator},
+    {kTokenAssignment, kSymbolAssignment},
+    {kTokenIndirection, kSymbolIndirection},
+    {kTokenOpenBrace, kSymbolOpenBrace},
+    {kTokenCloseBrace, kSymbolCloseBrace},
+    {kTokenOpenCharacter, kSymbolOpenCharacter},
+    {kTokenCloseCharacter, kSymbolCloseCharacter},
+};
+
+int16_t SymbolOfKind(uint8_t kind) {
+    for (const auto& k : kSymbolKinds)
+        if (k.kind == kind) return k.symbol;
+    return 0;
+}
+
+void OperatorTokenText(const MethodToken& token, Out& out) {
+    OperatorSpelling spelling;
+    if (!SpellingOfOperator(TokenOperator(token), &spelling)) return;
+    const uint8_t* text =
+        spelling.list == kSymbolTextList ? SymbolText(spelling.item) : OperatorText(spelling.item);
+    const uint8_t separator = SeparatorCharacter();
+    if (spelling.spaced) out.Add(separator);
+    out.Add(text);
+    if (spelling.spaced) out.Add(separator);
+}
+
+void CommandTokenText(const MethodToken& token, Spelling& sp) {
+    sp.style = kStyleKeyword;
+    sp.colour = kColourCommand;
+    const int16_t n = TokenNumber(token);
+    if (n <= 0) return;
+    Str255 text;
+    GetIndString(text, kCommandNamesList, n);
+    sp.out.Add(text);
+}
+
+void ParameterTokenText(const MethodToken& token, Spelling& sp) {
+    sp.colour = kColourParameter;
+    sp.out.Add(SymbolText(kSymbolLocal));
+    const int16_t n = TokenNumber(token);
+    if (n == -1) return;
+    uint8_t digits[32];
+    NumberToPString(n, digits);
+    sp.out.Add(digits);
+}
+
+// A routine or named constant: its reference text and a space.
+void ReferenceTokenText(const MethodToken& token, uint8_t kind, Spelling& sp) {
+    uint8_t name[256] = {0};
+    if (kind == kTokenRoutine) {
+        sp.style = kStyleRoutine;
+        sp.colour = kColourRoutine;
+        RoutineReferenceText(name, TokenName(token));
+    } else {
+        sp.style = kStyleConstant;
+        sp.colour = kColourConstant;
+        ConstantReferenceText(name, TokenName(token));
+    }
+    sp.out.Add(name);
+    sp.out.Add(uint8_t(' '));
+}
+
+// The kinds spelled by the name the token holds, between their marks.
+void NameTokenText(const MethodToken& token, uint8_t kind, Spelling& sp) {
+    const uint8_t separator = SeparatorCharacter();
+    const uint8_t* name = TokenName(token);
+    switch (kind) {
+    case kTokenProcessVariable:
+        sp.colour = kColourVariable;
+        sp.out.AddOfRecord(token, name);
+        break;
+    case kTokenProjectMethod:
+        sp.style = kStyleMethod;
+        sp.colour = kColourMethod;
+        sp.out.AddOfRecord(token, name);
+        sp.out.Add(uint8_t(' '));
+        break;
+    case kTokenComment:
+        sp.colour = kColourComment;
+        sp.out.Add(separator);
+        sp.out.Add(separator);
+        sp.out.Add(SymbolText(kSymbolComment));
+        sp.out.AddOfRecord(token, name);
+        break;
+    case kTokenLocalVariable:
+        sp.colour = kColourLocal;
+        sp.out.Add(SymbolText(kSymbolLocal));
+        sp.out.AddOfRecord(token, name);
+        break;
+    case kTokenUnresolved:
+        sp.colour = kColourUnresolved;
+        sp.out.Add(separator);
+        sp.out.Add(SymbolText(kSymbolUnresolved));
+        sp.out.AddOfRecord(token, name);
+        sp.out.Add(SymbolText(kSymbolUnresolved));
+        sp.out.Add(separator);
+        break;
+    case kTokenInterprocessVariable:
+        sp.colour = kColourInterprocess;
+        sp.out.Add(SymbolText(kSymbolInterprocess));
+        sp.out.AddOfRecord(token, name);
+        break;
+    default:
+        break;
+    }
+}
+
+// A flow keyword (If, End if, …) and a space; nothing for a kind that is none.
+void FlowKeywordTokenText(uint8_t kind, Spelling& sp) {
+    const int16_t item = FlowKeywordItemOfKind(kind);
+    if (!item) return;
+    sp.style = kStyleKeyword;
+    sp.colour = kColourKeyword;
+    Str255 keyword;
+    GetIndString(keyword, kFlowKeywordList, item);
+    sp.out.Add(keyword);
+    sp.out.Add(uint8_t(' '));
+}
+
 } // namespace
 
 void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToken& token,
                  uint8_t* result, int32_t size, int16_t* style, int16_t* colour) {
-    Out out;
-    int16_t styleKind = kStylePlain;
-    int16_t colourKind = kColourPlain;
+    Spelling sp;
     const uint8_t kind = TokenKindOf(token);
-    const uint8_t separator = SeparatorCharacter();
-    const uint8_t space = ' ';
-    uint8_t name[256] = {0};
     switch (kind) {
-    case kTokenOperator: {
-        OperatorSpelling spelling;
-        if (!SpellingOfOperator(TokenOperator(token), &spelling)) break;
-        const uint8_t* text = spelling.list == kSymbolTextList ? SymbolText(spelling.item)
-                                                               : OperatorText(spelling.item);
-        if (spelling.spaced) out.Add(separator);
-        out.Add(text);
-        if (spelling.spaced) out.Add(separator);
+    case kTokenOperator:
+        OperatorTokenText(token, sp.out);
         break;
-    }
-    case kTokenCommand: {
-        styleKind = kStyleKeyword;
-        colourKind = kColourCommand;
-        const int16_t n = TokenNumber(token);
-        if (n > 0) {
-            Str255 text;
-            GetIndString(text, kCommandNamesList, n);
-            out.Add(text);
-        }
+    case kTokenCommand:
+        CommandTokenText(token, sp);
         break;
-    }
     case kTokenConstant:
-        ConstantText(token, out);
+        ConstantText(token, sp.out);
         break;
     case kTokenField:
-        FieldText(s, defaultFields, token, out, &colourKind);
+        FieldText(s, defaultFields, token, sp.out, &sp.colour);
         break;
-    case kTokenOpenParenthesis:
-        out.Add(SymbolText(kSymbolOpenParenthesis));
+    case kTokenParameter:
+        ParameterTokenText(token, sp);
         break;
-    case kTokenCloseParenthesis:
-        out.Add(SymbolText(kSymbolCloseParenthesis));
-        break;
-    case kTokenSeparator:
-        out.Add(SymbolText(kSymbolSeparator));
-        break;
-    case kTokenAssignment:
-        out.Add(SymbolText(kSymbolAssignment));
-        break;
-    case kTokenProcessVariable:
-        colourKind = kColourVariable;
-        out.AddOfRecord(token, TokenName(token));
-        break;
-    case kTokenProjectMethod:
-        styleKind = kStyleMethod;
-        colourKind = kColourMethod;
-        out.AddOfRecord(token, TokenName(token));
-        out.Add(space);
-        break;
-    case kTokenIndirection:
-        out.Add(SymbolText(kSymbolIndirection));
-        break;
-    case kTokenParameter: {
-        colourKind = kColourParameter;
-        out.Add(SymbolText(kSymbolLocal));
-        const int16_t n = TokenNumber(token);
-        if (n != -1) {
-            uint8_t digits[32];
-            NumberToPString(n, digits);
-            out.Add(digits);
-        }
-        break;
-    }
     case kTokenRoutine:
-        styleKind = kStyleRoutine;
-        colourKind = kColourRoutine;
-        RoutineReferenceText(name, TokenName(token));
-        out.Add(name);
-        out.Add(space);
-        break;
-    case kTokenComment:
-        colourKind = kColourComment;
-        out.Add(separator);
-        out.Add(separator);
-        out.Add(SymbolText(kSymbolComment));
-        out.AddOfRecord(token, TokenName(token));
-        break;
-    case kTokenOpenBrace:
-        out.Add(SymbolText(kSymbolOpenBrace));
-        break;
-    case kTokenCloseBrace:
-        out.Add(SymbolText(kSymbolCloseBrace));
-        break;
-    case kTokenLocalVariable:
-        colourKind = kColourLocal;
-        out.Add(SymbolText(kSymbolLocal));
-        out.AddOfRecord(token, TokenName(token));
-        break;
-    case kTokenUnresolved:
-        colourKind = kColourUnresolved;
-        out.Add(separator);
-        out.Add(SymbolText(kSymbolUnresolved));
-        out.AddOfRecord(token, TokenName(token));
-        out.Add(SymbolText(kSymbolUnresolved));
-        out.Add(separator);
+    case kTokenNamedConstant:
+        ReferenceTokenText(token, kind, sp);
         break;
     case kTokenDereference:
-        out.Add(OperatorText(kOperatorTextDereference));
+        sp.out.Add(OperatorText(kOperatorTextDereference));
         break;
-    case kTokenOpenCharacter:
-        out.Add(SymbolText(kSymbolOpenCharacter));
-        break;
-    case kTokenCloseCharacter:
-        out.Add(SymbolText(kSymbolCloseCharacter));
-        break;
+    case kTokenProcessVariable:
+    case kTokenProjectMethod:
+    case kTokenComment:
+    case kTokenLocalVariable:
+    case kTokenUnresolved:
     case kTokenInterprocessVariable:
-        colourKind = kColourInterprocess;
-        out.Add(SymbolText(kSymbolInterprocess));
-        out.AddOfRecord(token, TokenName(token));
-        break;
-    case kTokenNamedConstant:
-        styleKind = kStyleConstant;
-        colourKind = kColourConstant;
-        ConstantReferenceText(name, TokenName(token));
-        out.Add(name);
-        out.Add(space);
+        NameTokenText(token, kind, sp);
         break;
     default:
-        if (const int16_t item = FlowKeywordItemOfKind(kind)) {
-            styleKind = kStyleKeyword;
-            colourKind = kColourKeyword;
-            Str255 keyword;
-            GetIndString(keyword, kFlowKeywordList, item);
-            out.Add(keyword);
-            out.Add(space);
-        }
+        if (const int16_t symbol = SymbolOfKind(kind))
+            sp.out.Add(SymbolText(symbol));
+        else
+            FlowKeywordTokenText(kind, sp);
         break;
     }
-    if (style) *style = styleKind;
-    if (colour) *colour = colourKind;
+    if (style) *style = sp.style;
+    if (colour) *colour = sp.colour;
     if (!result || size <= 0) return;
-    const int32_t n = std::min<int32_t>(out.text[0], std::min<int32_t>(size, 256) - 1);
+    const int32_t n = std::min<int32_t>(sp.out.text[0], std::min<int32_t>(size, 256) - 1);
     result[0] = uint8_t(n);
-    std::memcpy(result + 1, out.text + 1, size_t(n));
+    std::memcpy(result + 1, sp.out.text + 1, size_t(n));
 }

@@ -507,95 +507,7 @@ bool PunctuationToken(uint8_t ch, Reader& r, MethodToken* t) {
     }
 }
 
-void TokenizeSingleByte(Tokenizer& tk, Reader& r) {
-    while (r.pos < r.length) {
-        const uint8_t ch = r.MappedRead();
-        if (ch == 0) break;
-        MethodToken t;
-        if (ch == kCommentMark) {
-            Text comment;
-            while (r.pos < r.length)
-                comment.Add(r.Read());
-            MakeNameToken(t, kTokenComment, comment.bytes);
-            tk.Append(t, false);
-            break;
-        }
-        if (ch == kQuote) {
-            Text s;
-            ReadUntil(r, kQuote, false, &s);
-            MakeStringConstant(t, s.bytes);
-        } else if (ch == kDateMark) {
-            Text s;
-            ReadUntil(r, kDateMark, false, &s);
-            DateRecord date{};
-            TextToDate(s.bytes, &date);
-            MakeDateConstant(t, date.day, date.month, date.year);
-        } else if (ch == kDagger) {
-            const uint8_t c = r.MappedRead();
-            if (c == kDagger) {
-                MakeOperatorToken(t, kOperatorQuestion);
-            } else if (c == '+') {
-                MakeOperatorToken(t, kOperatorQuestionPlus);
-            } else if (c == '-') {
-                MakeOperatorToken(t, kOperatorQuestionMinus);
-            } else {
-                Text s;
-                if (c != 0) s.Add(c);
-                ReadUntil(r, kDagger, true, &s);
-                int32_t seconds = 0;
-                TextToTime(s.bytes, &seconds);
-                MakeLongConstant(t, kConstantTime, seconds);
-            }
-        } else if (ch == kReferenceQuote) {
-            Text s;
-            ReadUntil(r, kReferenceQuote, true, &s);
-            uint8_t payload[8];
-            const bool constant = ParseReferenceText(s.bytes, payload);
-            MakeNameToken(t, constant ? kTokenNamedConstant : kTokenRoutine, payload);
-        } else if (ch == kInterprocessMark) {
-            Text s;
-            ReadVariableName(r, false, &s);
-            s.CutTo(kMaxTokenName);
-            MakeNameToken(t, kTokenInterprocessVariable, s.bytes);
-        } else if (ch == kLocalMark) {
-            Text s;
-            ReadVariableName(r, true, &s);
-            bool number = true;
-            for (int32_t i = 1; i <= s.Length(); ++i) {
-                const uint8_t u = UpperCaseChar(s.At(i));
-                if (u != '$' && u != ' ' && (u < '0' || u > '9')) number = false;
-            }
-            if (s.Length() == 0) {
-                MakeNumberToken(t, kTokenParameter, r.Peek() == '{' ? -1 : 0);
-            } else if (number) {
-                // A number past 16 bits would wrap into a negative parameter.
-                MakeNumberToken(t, kTokenParameter,
-                                int16_t(std::clamp<int32_t>(PStringToLong(s.bytes), 0, INT16_MAX)));
-            } else {
-                s.CutTo(kMaxTokenName);
-                MakeNameToken(t, kTokenLocalVariable, s.bytes);
-            }
-        } else if (PunctuationToken(ch, r, &t)) {
-            // decided by the character (and the next one)
-        } else if (StartsName(ch, r.Peek())) {
-            Text name;
-            name.Add(ch);
-            while (r.pos < r.length) {
-                const uint8_t next = r.MappedPeek();
-                if (IsNameTerminator(next) || (next == ':' && r.Peek2() == '=')) break;
-                name.Add(r.Read());
-            }
-            name.TrimTrailing();
-            if (name.Length() == 0) continue;
-            tk.Resolve(name, &t);
-        } else {
-            continue; // not a character of the language
-        }
-        tk.Append(t, false);
-    }
-}
-
-// --- two-byte scripts ---
+// --- the walk in both widths ---
 
 // The symbol whose text the characters at the position begin: the text of two characters
 // first, then of one; 0 when none. *size gets the bytes the symbol takes.
@@ -623,208 +535,421 @@ bool IsSystemDigit(uint32_t code) {
     return IsDigitOfAnySet(code);
 }
 
-void TokenizeTwoByte(Tokenizer& tk, const uint8_t* text, int32_t length) {
-    int32_t pos = 0;
-    auto charAt = [&](int32_t at, uint32_t* code, int32_t* size) {
-        return GetMultiByteCharCode(text, at, length, code, size);
-    };
-    // Collects characters up to the symbol item (or the end), 80 bytes at most, whole
-    // characters only.
-    auto collectUntil = [&](int16_t closing, Text* out) {
-        while (pos < length) {
+// The token of a symbol that is an operator or punctuation; false for any other symbol.
+bool SymbolToken(int16_t symbol, MethodToken* t) {
+    if (const int16_t op = OperatorOfSymbol(symbol); op >= 0) {
+        MakeOperatorToken(*t, uint8_t(op));
+        return true;
+    }
+    static constexpr struct {
+        int16_t symbol;
+        uint8_t kind;
+    } kKinds[] = {{kSymbolSeparator, kTokenSeparator},
+                  {kSymbolOpenParenthesis, kTokenOpenParenthesis},
+                  {kSymbolCloseParenthesis, kTokenCloseParenthesis},
+                  {kSymbolOpenBrace, kTokenOpenBrace},
+                  {kSymbolCloseBrace, kTokenCloseBrace},
+                  {kSymbolIndirection, kTokenIndirection},
+                  {kSymbolAssignment, kTokenAssignment},
+                  {kSymbolDereference, kTokenDereference},
+                  {kSymbolOpenCharacter, kTokenOpenCharacter},
+                  {kSymbolCloseCharacter, kTokenCloseCharacter}};
+    for (const auto& k : kKinds)
+        if (k.symbol == symbol) {
+            ClearToken(*t, k.kind);
+            return true;
+        }
+    return false;
+}
+
+// A two-byte name or variable loses its trailing spaces and daggers.
+void TrimTwoByte(Text* s) {
+    while (s->Length() > 0 && (s->At(s->Length()) == ' ' || s->At(s->Length()) == kDagger))
+        s->bytes[0]--;
+}
+
+// What the characters at the walk's position begin: the same kinds in both widths.
+enum class TokenStart {
+    kEnd,  // the text ends, or its next character cannot be read
+    kSkip, // a character of no token
+    kComment,
+    kString,
+    kDate,
+    kTime,
+    kReference, // a quoted routine or constant reference
+    kLocal,     // a parameter or a local variable
+    kInterprocess,
+    kMade, // an operator or punctuation, its token made already
+    kName, // a name or a number
+};
+
+// Where each literal ends: a character of the one-byte script (read through the
+// character-sequence map or not), a symbol of a two-byte script.
+constexpr struct {
+    TokenStart start;
+    uint8_t close;
+    bool mapped;
+    int16_t symbol;
+} kLiteralEnds[] = {
+    {TokenStart::kString, kQuote, false, kSymbolString},
+    {TokenStart::kDate, kDateMark, false, kSymbolDate},
+    {TokenStart::kTime, kDagger, true, kSymbolTime},
+    {TokenStart::kReference, kReferenceQuote, true, kSymbolQuote},
+};
+
+// One walk over a method line's text, its characters one byte wide (read through the
+// character-sequence map, a name ended by the name terminators) or those of a two-byte script
+// (whole characters, the marks the symbols of the symbol list, a name ended by the next
+// symbol). The walk, the literals and the variables are the same in both; the steps that read
+// characters look at the width. The one-byte tokens grow the line as they come; the two-byte
+// ones take exactly their room.
+class TokenWalk {
+public:
+    TokenWalk(Tokenizer& tk, const uint8_t* text, int32_t length, int32_t width,
+              const CharacterSequenceMap* map)
+        : fTk(tk), fR{text, length, 0, map}, fWide(width == 2) {}
+
+    void Run() {
+        while (fR.pos < fR.length) {
+            MethodToken t;
+            const TokenStart start = fWide ? StartTwoByte(&t) : StartOneByte(&t);
+            if (start == TokenStart::kEnd) return;
+            if (start == TokenStart::kComment) {
+                Comment(&t);
+                fTk.Append(t, fWide);
+                return;
+            }
+            if (MakeToken(start, &t)) fTk.Append(t, fWide);
+        }
+    }
+
+private:
+    bool CharAt(int32_t at, uint32_t* code, int32_t* size) const {
+        return GetMultiByteCharCode(fR.text, at, fR.length, code, size);
+    }
+    int16_t SymbolAt(int32_t at, int32_t* size) const {
+        return FindSymbolAt(fR.text, at, fR.length, size);
+    }
+
+    TokenStart StartOneByte(MethodToken* t) {
+        const uint8_t ch = fR.MappedRead();
+        switch (ch) {
+        case 0:
+            return TokenStart::kEnd;
+        case kCommentMark:
+            return TokenStart::kComment;
+        case kQuote:
+            return TokenStart::kString;
+        case kDateMark:
+            return TokenStart::kDate;
+        case kDagger:
+            return DaggerStart(t);
+        case kReferenceQuote:
+            return TokenStart::kReference;
+        case kInterprocessMark:
+            return TokenStart::kInterprocess;
+        case kLocalMark:
+            return TokenStart::kLocal;
+        default:
+            break;
+        }
+        if (PunctuationToken(ch, fR, t)) return TokenStart::kMade;
+        if (!StartsName(ch, fR.Peek())) return TokenStart::kSkip; // not a character of the language
+        fNameStart = ch;
+        return TokenStart::kName;
+    }
+
+    // The dagger starts a time, or with a second dagger, a plus or a minus the operators 24,
+    // 22 and 23.
+    TokenStart DaggerStart(MethodToken* t) {
+        const uint8_t c = fR.MappedPeek();
+        if (c != kDagger && c != '+' && c != '-') return TokenStart::kTime;
+        fR.MappedRead();
+        MakeOperatorToken(*t, c == kDagger ? kOperatorQuestion
+                              : c == '+'   ? kOperatorQuestionPlus
+                                           : kOperatorQuestionMinus);
+        return TokenStart::kMade;
+    }
+
+    TokenStart StartTwoByte(MethodToken* t) {
+        uint32_t code = 0;
+        int32_t n = 1;
+        if (!CharAt(fR.pos, &code, &n)) return TokenStart::kEnd;
+        if (code <= 4 || code == ' ' || code == '\t') {
+            fR.pos += n;
+            return TokenStart::kSkip;
+        }
+        int32_t size = 0;
+        const int16_t symbol = SymbolAt(fR.pos, &size);
+        if (symbol == 0 || symbol == kSymbolTableOpen) {
+            fNameStartSize = n;
+            return TokenStart::kName;
+        }
+        fR.pos += size;
+        switch (symbol) {
+        case kSymbolUnresolved:
+            return TokenStart::kSkip;
+        case kSymbolDate:
+            return TokenStart::kDate;
+        case kSymbolString:
+            return TokenStart::kString;
+        case kSymbolTime:
+            return TokenStart::kTime;
+        case kSymbolQuote:
+            return TokenStart::kReference;
+        case kSymbolComment:
+            return TokenStart::kComment;
+        case kSymbolLocal:
+            return TokenStart::kLocal;
+        case kSymbolInterprocess:
+            return TokenStart::kInterprocess;
+        default:
+            return SymbolToken(symbol, t) ? TokenStart::kMade : TokenStart::kSkip;
+        }
+    }
+
+    // The token of what the start begins; false when there is none.
+    bool MakeToken(TokenStart start, MethodToken* t) {
+        Text s;
+        switch (start) {
+        case TokenStart::kString:
+            ReadLiteral(start, &s);
+            MakeStringConstant(*t, s.bytes);
+            return true;
+        case TokenStart::kDate: {
+            ReadLiteral(start, &s);
+            DateRecord date{};
+            TextToDate(s.bytes, &date);
+            MakeDateConstant(*t, date.day, date.month, date.year);
+            return true;
+        }
+        case TokenStart::kTime: {
+            ReadLiteral(start, &s);
+            int32_t seconds = 0;
+            TextToTime(s.bytes, &seconds);
+            MakeLongConstant(*t, kConstantTime, seconds);
+            return true;
+        }
+        case TokenStart::kReference: {
+            ReadLiteral(start, &s);
+            uint8_t payload[8];
+            const bool constant = ParseReferenceText(s.bytes, payload);
+            MakeNameToken(*t, constant ? kTokenNamedConstant : kTokenRoutine, payload);
+            return true;
+        }
+        case TokenStart::kInterprocess:
+            ReadVariable(false, &s);
+            TruncatePStringSafely(s.bytes, kMaxTokenName);
+            MakeNameToken(*t, kTokenInterprocessVariable, s.bytes);
+            return true;
+        case TokenStart::kLocal:
+            ReadVariable(true, &s);
+            Local(s, t);
+            return true;
+        case TokenStart::kMade:
+            return true;
+        case TokenStart::kName:
+            return Name(t);
+        default:
+            return false;
+        }
+    }
+
+    // The rest of the line, 80 bytes of it, whole characters only.
+    void Comment(MethodToken* t) {
+        Text s;
+        while (fR.pos < fR.length && s.Length() < kTokenizerTextMax)
+            s.Add(fWide ? fR.text[fR.pos++] : fR.Read());
+        TruncatePStringSafely(s.bytes, s.Length());
+        MakeNameToken(*t, kTokenComment, s.bytes);
+    }
+
+    // Up to the literal's closing mark (or the end), 80 bytes at most.
+    void ReadLiteral(TokenStart start, Text* out) {
+        for (const auto& end : kLiteralEnds) {
+            if (end.start != start) continue;
+            if (fWide)
+                CollectUntil(end.symbol, out);
+            else
+                ReadUntil(fR, end.close, end.mapped, out);
+            return;
+        }
+    }
+
+    // Characters up to the symbol (or the end), 80 bytes at most, whole characters only.
+    void CollectUntil(int16_t closing, Text* out) {
+        while (fR.pos < fR.length) {
             int32_t size = 0;
-            if (FindSymbolAt(text, pos, length, &size) == closing) {
-                pos += size;
+            if (SymbolAt(fR.pos, &size) == closing) {
+                fR.pos += size;
                 return;
             }
             uint32_t code = 0;
             int32_t n = 1;
-            charAt(pos, &code, &n);
+            CharAt(fR.pos, &code, &n);
             if (out->Length() + n <= kTokenizerTextMax)
                 for (int32_t i = 0; i < n; ++i)
-                    out->Add(text[pos + i]);
-            pos += n;
+                    out->Add(fR.text[fR.pos + i]);
+            fR.pos += n;
         }
-    };
-    auto trim = [](Text* s) {
-        while (s->Length() > 0 && (s->At(s->Length()) == ' ' || s->At(s->Length()) == kDagger))
-            s->bytes[0]--;
-    };
-    while (pos < length) {
-        uint32_t code = 0;
-        int32_t n = 1;
-        if (!charAt(pos, &code, &n)) break;
-        if (code <= 4 || code == ' ' || code == '\t') {
-            pos += n;
-            continue;
+    }
+
+    // The name after the local or interprocess mark.
+    void ReadVariable(bool local, Text* s) {
+        if (!fWide) {
+            ReadVariableName(fR, local, s);
+            return;
         }
-        MethodToken t;
+        while (fR.pos < fR.length) {
+            uint32_t c = 0;
+            int32_t k = 1;
+            CharAt(fR.pos, &c, &k);
+            int32_t ignored = 0;
+            if (c <= ' ' || SymbolAt(fR.pos, &ignored) != 0) break;
+            if (s->Length() + k > kTokenizerTextMax) break;
+            for (int32_t i = 0; i < k; ++i)
+                s->Add(fR.text[fR.pos + i]);
+            fR.pos += k;
+        }
+        TrimTwoByte(s);
+    }
+
+    // A parameter ($ alone, ${ or $ and a number) or a local variable.
+    void Local(Text& s, MethodToken* t) {
+        if (s.Length() == 0) {
+            MakeNumberToken(*t, kTokenParameter, NextOpensBrace() ? -1 : 0);
+        } else if (IsParameterNumber(s)) {
+            MakeNumberToken(*t, kTokenParameter, ParameterNumber(s));
+        } else {
+            TruncatePStringSafely(s.bytes, kMaxTokenName);
+            MakeNameToken(*t, kTokenLocalVariable, s.bytes);
+        }
+    }
+
+    bool NextOpensBrace() const {
         int32_t size = 0;
-        const int16_t symbol = FindSymbolAt(text, pos, length, &size);
-        if (symbol != 0 && symbol != kSymbolTableOpen) {
-            pos += size;
-            const int16_t op = OperatorOfSymbol(symbol);
-            Text s;
-            switch (symbol) {
-            case kSymbolUnresolved:
-                continue;
-            case kSymbolDate: {
-                collectUntil(kSymbolDate, &s);
-                DateRecord date{};
-                TextToDate(s.bytes, &date);
-                MakeDateConstant(t, date.day, date.month, date.year);
-                break;
-            }
-            case kSymbolString:
-                collectUntil(kSymbolString, &s);
-                MakeStringConstant(t, s.bytes);
-                break;
-            case kSymbolTime: {
-                collectUntil(kSymbolTime, &s);
-                int32_t seconds = 0;
-                TextToTime(s.bytes, &seconds);
-                MakeLongConstant(t, kConstantTime, seconds);
-                break;
-            }
-            case kSymbolQuote: {
-                collectUntil(kSymbolQuote, &s);
-                uint8_t payload[8];
-                const bool constant = ParseReferenceText(s.bytes, payload);
-                MakeNameToken(t, constant ? kTokenNamedConstant : kTokenRoutine, payload);
-                break;
-            }
-            case kSymbolComment:
-                while (pos < length && s.Length() < kTokenizerTextMax)
-                    s.Add(text[pos++]);
-                TruncatePStringSafely(s.bytes, s.Length());
-                MakeNameToken(t, kTokenComment, s.bytes);
-                tk.Append(t, true);
-                return;
-            case kSymbolLocal:
-            case kSymbolInterprocess: {
-                while (pos < length) {
-                    uint32_t c = 0;
-                    int32_t k = 1;
-                    charAt(pos, &c, &k);
-                    int32_t ignored = 0;
-                    if (c <= ' ' || FindSymbolAt(text, pos, length, &ignored) != 0) break;
-                    if (s.Length() + k > kTokenizerTextMax) break;
-                    for (int32_t i = 0; i < k; ++i)
-                        s.Add(text[pos + i]);
-                    pos += k;
-                }
-                trim(&s);
-                uint32_t first = 0;
-                int32_t k = 0;
-                const bool digit = s.Length() > 0 &&
-                                   GetMultiByteCharCode(s.bytes + 1, 0, s.Length(), &first, &k) &&
-                                   DigitValueOfAnySet(first) >= 0 && first >= gDigitSetZeros[0] &&
-                                   first <= uint32_t(gDigitSetZeros[0] + 9);
-                TruncatePStringSafely(s.bytes, kMaxTokenName);
-                if (symbol == kSymbolInterprocess) {
-                    MakeNameToken(t, kTokenInterprocessVariable, s.bytes);
-                } else if (s.Length() == 0) {
-                    int32_t k2 = 0;
-                    MakeNumberToken(t, kTokenParameter,
-                                    FindSymbolAt(text, pos, length, &k2) == kSymbolOpenBrace ? -1
-                                                                                             : 0);
-                } else if (digit) {
-                    MakeNumberToken(t, kTokenParameter, int16_t(PStringToLong(s.bytes)));
-                } else {
-                    MakeNameToken(t, kTokenLocalVariable, s.bytes);
-                }
-                break;
-            }
-            default:
-                if (op >= 0) {
-                    MakeOperatorToken(t, uint8_t(op));
-                } else {
-                    static const struct {
-                        int16_t symbol;
-                        uint8_t kind;
-                    } kKinds[] = {{kSymbolSeparator, kTokenSeparator},
-                                  {kSymbolOpenParenthesis, kTokenOpenParenthesis},
-                                  {kSymbolCloseParenthesis, kTokenCloseParenthesis},
-                                  {kSymbolOpenBrace, kTokenOpenBrace},
-                                  {kSymbolCloseBrace, kTokenCloseBrace},
-                                  {kSymbolIndirection, kTokenIndirection},
-                                  {kSymbolAssignment, kTokenAssignment},
-                                  {kSymbolDereference, kTokenDereference},
-                                  {kSymbolOpenCharacter, kTokenOpenCharacter},
-                                  {kSymbolCloseCharacter, kTokenCloseCharacter}};
-                    bool known = false;
-                    for (const auto& k : kKinds)
-                        if (k.symbol == symbol) {
-                            ClearToken(t, k.kind);
-                            known = true;
-                        }
-                    if (!known) continue;
-                }
-                break;
-            }
-            tk.Append(t, true);
-            continue;
-        }
-        // A name: up to the next symbol that is not part of a field reference.
-        Text name;
-        while (pos < length) {
+        return fWide ? SymbolAt(fR.pos, &size) == kSymbolOpenBrace : fR.Peek() == '{';
+    }
+
+    // One byte wide: digits, spaces and dollars only; two: a first character among the
+    // digits of the first digit set.
+    bool IsParameterNumber(const Text& s) const {
+        if (fWide) {
+            uint32_t first = 0;
             int32_t k = 0;
-            const int16_t sym = FindSymbolAt(text, pos, length, &k);
+            return GetMultiByteCharCode(s.bytes + 1, 0, s.Length(), &first, &k) &&
+                   DigitValueOfAnySet(first) >= 0 && first >= gDigitSetZeros[0] &&
+                   first <= uint32_t(gDigitSetZeros[0] + 9);
+        }
+        for (int32_t i = 1; i <= s.Length(); ++i) {
+            const uint8_t u = UpperCaseChar(s.At(i));
+            if (u != '$' && u != ' ' && (u < '0' || u > '9')) return false;
+        }
+        return true;
+    }
+
+    // One byte wide, a number past 16 bits is held at the greatest rather than wrapped into a
+    // negative parameter; a two-byte name is read from its first characters.
+    int16_t ParameterNumber(const Text& s) const {
+        if (!fWide) return int16_t(std::clamp<int32_t>(PStringToLong(s.bytes), 0, INT16_MAX));
+        Text cut = s;
+        TruncatePStringSafely(cut.bytes, kMaxTokenName);
+        return int16_t(PStringToLong(cut.bytes));
+    }
+
+    // A name (or number); false when it comes out empty.
+    bool Name(MethodToken* t) {
+        Text name;
+        if (fWide)
+            ReadTwoByteName(&name);
+        else
+            ReadOneByteName(&name);
+        if (name.Length() == 0) {
+            if (fWide) fR.pos += fNameStartSize;
+            return false;
+        }
+        if (fWide)
+            TwoByteNameToken(name, t);
+        else
+            fTk.Resolve(name, t);
+        return true;
+    }
+
+    void ReadOneByteName(Text* name) {
+        name->Add(fNameStart);
+        while (fR.pos < fR.length) {
+            const uint8_t next = fR.MappedPeek();
+            if (IsNameTerminator(next) || (next == ':' && fR.Peek2() == '=')) break;
+            name->Add(fR.Read());
+        }
+        name->TrimTrailing();
+    }
+
+    // Up to the next symbol that is not part of a field reference.
+    void ReadTwoByteName(Text* name) {
+        while (fR.pos < fR.length) {
+            int32_t k = 0;
+            const int16_t sym = SymbolAt(fR.pos, &k);
             if (sym != 0 && sym != kSymbolTableOpen && sym != kSymbolTableClose &&
                 sym != kSymbolSubfield)
                 break;
             uint32_t c = 0;
             int32_t m = 1;
-            charAt(pos, &c, &m);
+            CharAt(fR.pos, &c, &m);
             if (sym == 0 && c < ' ') break;
             if (sym == kSymbolTableOpen) {
-                if (name.Length() < kTokenizerTextMax) name.Add('[');
+                if (name->Length() < kTokenizerTextMax) name->Add('[');
             } else if (sym == kSymbolTableClose) {
-                if (name.Length() < kTokenizerTextMax) name.Add(']');
+                if (name->Length() < kTokenizerTextMax) name->Add(']');
             } else if (sym == kSymbolSubfield) {
-                if (name.Length() < kTokenizerTextMax) name.Add('\'');
-            } else if (name.Length() + m <= kTokenizerTextMax) {
+                if (name->Length() < kTokenizerTextMax) name->Add('\'');
+            } else if (name->Length() + m <= kTokenizerTextMax) {
                 for (int32_t i = 0; i < m; ++i)
-                    name.Add(text[pos + i]);
+                    name->Add(fR.text[fR.pos + i]);
             }
-            pos += sym ? k : m;
+            fR.pos += sym ? k : m;
         }
-        trim(&name);
-        if (name.Length() == 0) {
-            pos += n;
-            continue;
-        }
+        TrimTwoByte(name);
+    }
+
+    // A two-byte name that starts with a digit of any set is a named constant or a number;
+    // any other is resolved as a one-byte name is.
+    void TwoByteNameToken(Text& name, MethodToken* t) {
         uint32_t first = 0;
         int32_t k = 0;
         GetMultiByteCharCode(name.bytes + 1, 0, name.Length(), &first, &k);
-        if (IsSystemDigit(first) || first == gDecimalSeparator) {
-            uint8_t constant[256];
-            std::memcpy(constant, name.bytes, size_t(name.Length()) + 1);
-            if (ResolveNamedConstant(constant)) {
-                MakeNameToken(t, kTokenNamedConstant, constant);
-            } else {
-                uint32_t second = 0;
-                int32_t k2 = 0;
-                const bool hex =
-                    name.Length() >= 2 &&
-                    (first == gDigitSetZeros[0] || first == gDigitSetZeros[1]) &&
-                    GetMultiByteCharCode(name.bytes + 1, k, name.Length(), &second, &k2) &&
-                    (second == 'x' || second == 'X');
-                if (hex) {
-                    MakeLongConstant(t, kConstantLong, int32_t(HexTextToLong(name.bytes)));
-                } else {
-                    double value = 0;
-                    TextToReal(name.bytes, &value);
-                    MakeRealConstant(t, value);
-                }
-            }
-        } else {
+        if (!IsSystemDigit(first) && first != gDecimalSeparator) {
             TruncatePStringSafely(name.bytes, kTokenizerTextMax);
-            tk.Resolve(name, &t);
+            fTk.Resolve(name, t);
+            return;
         }
-        tk.Append(t, true);
+        uint8_t constant[256];
+        std::memcpy(constant, name.bytes, size_t(name.Length()) + 1);
+        if (ResolveNamedConstant(constant)) {
+            MakeNameToken(*t, kTokenNamedConstant, constant);
+            return;
+        }
+        uint32_t second = 0;
+        int32_t k2 = 0;
+        const bool hex = name.Length() >= 2 &&
+                         (first == gDigitSetZeros[0] || first == gDigitSetZeros[1]) &&
+                         GetMultiByteCharCode(name.bytes + 1, k, name.Length(), &second, &k2) &&
+                         (second == 'x' || second == 'X');
+        if (hex) {
+            MakeLongConstant(*t, kConstantLong, int32_t(HexTextToLong(name.bytes)));
+        } else {
+            double value = 0;
+            TextToReal(name.bytes, &value);
+            MakeRealConstant(*t, value);
+        }
     }
-}
+
+    Tokenizer& fTk;
+    Reader fR;
+    const bool fWide;
+    uint8_t fNameStart = 0;     // one byte wide: the name's first character, read already
+    int32_t fNameStartSize = 1; // two bytes wide: the size of the name's first character
+};
 
 // The offsets of the items of STR# 8 inside its resource, made on the first lookup.
 struct CommandNameOffsets {
@@ -884,15 +1009,14 @@ void TokenizeMethodLineWithMap(const StructureNames* s, Handle defaultFields, Ha
         }
         std::memset(*line, 0, size_t(kTwoByteStartSize));
         Store16BE(*line, uint16_t(kept));
-        TokenizeTwoByte(tk, text, length);
+        TokenWalk(tk, text, length, 2, &map).Run();
         tk.FallBack(text, length);
         SetHandleSizeChecked(line, std::max<int32_t>(LineUsedCount(line), 0) + kLineOverhead);
         tk.ReportMemory();
         return;
     }
     const int16_t kept = BeginGrowingLine(line);
-    Reader r{text, length, 0, &map};
-    TokenizeSingleByte(tk, r);
+    TokenWalk(tk, text, length, 1, &map).Run();
     tk.FallBack(text, length);
     FinishGrowingLine(line, kept);
     tk.ReportMemory();

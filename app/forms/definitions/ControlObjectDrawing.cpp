@@ -194,112 +194,176 @@ bool HasDefaultRing(uint8_t kind, int16_t look, FormRecordHandle record, FormRec
     return current == record;
 }
 
-void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, const Rect& w,
-                    FormRecordHandle current) {
-    IFormObjectDrawing& drawing = FormObjectDrawing();
-    VI_Handler* handler = FromRef32As<VI_Handler>(object.lookHandler);
-    const int16_t look = GetLookNumber(handler);
-    const uint8_t kind = object.displayKind;
-    const bool focused = drawing.HasFocus(record) && drawing.IsInHilitedActiveWindow(record);
-    switch (kind) {
-    case kEnterableVariable:
-        drawing.ApplyStoredColors(record, true);
-        if (VFrameTextEdit* view = drawing.GetRowView(record)) {
+// What the drawing of an active object's kind works from.
+struct ActiveDrawing {
+    FormRecordHandle record;
+    const ActiveObjectRecord& object;
+    const Rect& w;
+    FormRecordHandle current;
+    IFormObjectDrawing& drawing;
+    int16_t look;
+    uint8_t kind;
+    bool focused;
+};
+
+// Kinds 0 and 1: an entry area drawn by its row view or its text record, else the value (a
+// picture, or its text).
+void DrawVariableKind(const ActiveDrawing& a) {
+    if (a.kind == kEnterableVariable) {
+        a.drawing.ApplyStoredColors(a.record, true);
+        if (VFrameTextEdit* view = a.drawing.GetRowView(a.record)) {
             RGBColor fore;
             GetForeColor(&fore);
             view->SetTextColor(fore, 0);
-            if (!object.autoFlag) FillRect(&w, GetWhitePattern());
-            DrawValueInTextView(view, record, w);
-            break;
+            if (!a.object.autoFlag) FillRect(&a.w, GetWhitePattern());
+            DrawValueInTextView(view, a.record, a.w);
+            return;
         }
-        [[fallthrough]];
-    case kVariable: {
-        ObjectValue value(record);
-        if (value.fCell.fType == ValueKind::kPicture) {
-            drawing.ApplyStoredColors(record, false);
-            DrawPictureValue(
-                record, reinterpret_cast<PicHandle>(value.fCell.uValue.fPicture.fHandle.get()));
-            break;
-        }
-        drawing.ApplyStoredColors(record, true);
-        TEHandle entry = kind == kEnterableVariable ? drawing.GetEntryTextRecord(record) : nullptr;
-        if (entry && *entry) {
-            Rect view = (**entry).viewRect;
-            EraseRect(&view);
-            TEUpdate(&view, entry);
-            CallNormalizeThemeDrawingState();
-        } else {
-            DrawValueText(ContextFor(record, w, value.fCell), ObjectOf(record));
-        }
-        break;
     }
+    ObjectValue value(a.record);
+    if (value.fCell.fType == ValueKind::kPicture) {
+        a.drawing.ApplyStoredColors(a.record, false);
+        DrawPictureValue(a.record,
+                         reinterpret_cast<PicHandle>(value.fCell.uValue.fPicture.fHandle.get()));
+        return;
+    }
+    a.drawing.ApplyStoredColors(a.record, true);
+    TEHandle entry =
+        a.kind == kEnterableVariable ? a.drawing.GetEntryTextRecord(a.record) : nullptr;
+    if (entry && *entry) {
+        Rect view = (**entry).viewRect;
+        EraseRect(&view);
+        TEUpdate(&view, entry);
+        CallNormalizeThemeDrawingState();
+    } else {
+        DrawValueText(ContextFor(a.record, a.w, value.fCell), ObjectOf(a.record));
+    }
+}
+
+void DrawButtonKind(const ActiveDrawing& a) {
+    a.drawing.ApplyStoredColors(a.record, false);
+    // The theme's default button is its system control's to draw: it is only asked to.
+    if (a.kind == kDefaultButton && a.look == kThemeLook) {
+        if (a.object.controlRef)
+            SendRedrawRequest(reinterpret_cast<ControlRef>(FromRef32(a.object.controlRef)), a.w);
+        return;
+    }
+    Rect room = a.w;
+    InsetRect(&room, -kButtonRingRoom, -kButtonRingRoom);
+    RectClipGuard clip(room);
+    VIObj descriptor = DescriptorOf(a.record);
+    SetFlag(descriptor, kVIFlagFocus, a.focused);
+    SetFlag(descriptor, kVIFlagDefaultButton, HasDefaultRing(a.kind, a.look, a.record, a.current));
+    descriptor.Draw(kVIModeFromWindow, nullptr);
+}
+
+// The kinds the look draws from the object's descriptor, with one flag set or cleared.
+void DrawByDescriptor(const ActiveDrawing& a, uint8_t flag, bool on) {
+    a.drawing.ApplyStoredColors(a.record, false);
+    VIObj descriptor = DescriptorOf(a.record);
+    SetFlag(descriptor, flag, on);
+    descriptor.Draw(kVIModeFromWindow, nullptr);
+}
+
+void DrawHighlightRadio(const ActiveDrawing& a) {
+    if (a.drawing.IsDisabled(a.record)) {
+        EmbossRectContents(&a.w);
+        return;
+    }
+    int16_t cache = a.object.highlightCheck;
+    if (cache == kHighlightUnknown) {
+        // Tested once; later draws reuse the answer.
+        cache = RectShowsHighlightColor(a.w) ? kHighlightByColor : kHighlightByInversion;
+        RecordAs<ActiveObjectRecord>(a.record)->highlightCheck = cache;
+    }
+    if (IsPrintingPort()) return;
+    ObjectValue value(a.record);
+    if (!value.IsTrue()) return;
+    if (cache == kHighlightByColor)
+        HiliteInvertRect(a.w);
+    else
+        InvertRect(&a.w);
+}
+
+void DrawClassicPopupOf(FormRecordHandle record, const Rect& w) {
+    ObjectValue value(record);
+    DrawClassicPopup(ContextFor(record, w, value.fCell), value.fDisabled);
+}
+
+void DrawLookPopupOf(FormRecordHandle record, const Rect& w) {
+    ObjectValue value(record);
+    ValueDrawingContext context = ContextFor(record, w, value.fCell);
+    DrawLookPopup(context, value.fDisabled);
+    value.fCell = context.value; // what the pop-up left of it
+}
+
+void DrawHierarchicalList(const ActiveDrawing& a) {
+    ObjectValue value(a.record);
+    IFormHierLists& lists = FormHierLists();
+    if (HListRecord* list = lists.ListOfReference(HierListReferenceOf(value.fCell)))
+        lists.Redraw(list);
+}
+
+void DrawHierarchicalPopup(const ActiveDrawing& a) {
+    a.drawing.ApplyStoredColors(a.record, false);
+    // Looks 1 and 2 show the list's own pop-up box, drawn by the hierarchical lists.
+    if (a.look == kClassicLook || a.look == kWindows311Look) {
+        ObjectValue value(a.record);
+        IFormHierLists& lists = FormHierLists();
+        if (HListRecord* list = lists.ListOfReference(HierListReferenceOf(value.fCell))) {
+            lists.DrawPopupBox(list, a.w);
+            if (value.fDisabled) EmbossRectContents(&a.w);
+        }
+    } else if (a.look >= kWindows2000Look && a.look <= kThemeLook) {
+        DrawLookPopupOf(a.record, a.w);
+    }
+}
+
+void DrawPopupByLook(const ActiveDrawing& a) {
+    if (a.look == kClassicLook)
+        DrawClassicPopupOf(a.record, a.w);
+    else if (a.look == kPlatinumLook || a.look == kThemeLook)
+        DrawLookPopupOf(a.record, a.w);
+    else
+        a.drawing.DrawExecutionKind(a.record, a.kind);
+}
+
+void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, const Rect& w,
+                    FormRecordHandle current) {
+    IFormObjectDrawing& drawing = FormObjectDrawing();
+    const int16_t look = GetLookNumber(FromRef32As<VI_Handler>(object.lookHandler));
+    const ActiveDrawing a{record,
+                          object,
+                          w,
+                          current,
+                          drawing,
+                          look,
+                          object.displayKind,
+                          drawing.HasFocus(record) && drawing.IsInHilitedActiveWindow(record)};
+    switch (a.kind) {
+    case kEnterableVariable:
+    case kVariable:
+        return DrawVariableKind(a);
     case kButton:
-    case kDefaultButton: {
-        drawing.ApplyStoredColors(record, false);
-        // The theme's default button is its system control's to draw: it is only asked to.
-        if (kind == kDefaultButton && look == kThemeLook) {
-            if (object.controlRef)
-                SendRedrawRequest(reinterpret_cast<ControlRef>(FromRef32(object.controlRef)), w);
-            break;
-        }
-        Rect room = w;
-        InsetRect(&room, -kButtonRingRoom, -kButtonRingRoom);
-        RectClipGuard clip(room);
-        VIObj descriptor = DescriptorOf(record);
-        SetFlag(descriptor, kVIFlagFocus, focused);
-        SetFlag(descriptor, kVIFlagDefaultButton, HasDefaultRing(kind, look, record, current));
-        descriptor.Draw(kVIModeFromWindow, nullptr);
-        break;
-    }
+    case kDefaultButton:
+        return DrawButtonKind(a);
     case kRadioButton:
-    case kCheckBox: {
-        drawing.ApplyStoredColors(record, false);
-        VIObj descriptor = DescriptorOf(record);
-        SetFlag(descriptor, kVIFlagFocus, focused);
-        descriptor.Draw(kVIModeFromWindow, nullptr);
-        break;
-    }
-    case kClassicPopup: {
-        ObjectValue value(record);
-        DrawClassicPopup(ContextFor(record, w, value.fCell), value.fDisabled);
-        break;
-    }
+    case kCheckBox:
+        return DrawByDescriptor(a, kVIFlagFocus, a.focused);
+    case kClassicPopup:
+        return DrawClassicPopupOf(record, w);
     case kHighlightButton:
         if (drawing.IsDisabled(record)) EmbossRectContents(&w);
-        break;
-    case kHighlightRadio: {
-        if (drawing.IsDisabled(record)) {
-            EmbossRectContents(&w);
-            break;
-        }
-        int16_t cache = object.highlightCheck;
-        if (cache == kHighlightUnknown) {
-            // Tested once; later draws reuse the answer.
-            cache = RectShowsHighlightColor(w) ? kHighlightByColor : kHighlightByInversion;
-            RecordAs<ActiveObjectRecord>(record)->highlightCheck = cache;
-        }
-        if (IsPrintingPort()) break;
-        ObjectValue value(record);
-        if (!value.IsTrue()) break;
-        if (cache == kHighlightByColor)
-            HiliteInvertRect(w);
-        else
-            InvertRect(&w);
-        break;
-    }
+        return;
+    case kHighlightRadio:
+        return DrawHighlightRadio(a);
     case kThermometer:
     case kRuler:
-    case kDial: {
-        drawing.ApplyStoredColors(record, false);
-        VIObj descriptor = DescriptorOf(record);
-        SetFlag(descriptor, kVIFlagRealValue, true);
-        descriptor.Draw(kVIModeFromWindow, nullptr);
-        break;
-    }
+    case kDial:
+        return DrawByDescriptor(a, kVIFlagRealValue, true);
     case kLookTracked:
         drawing.ApplyStoredColors(record, false);
-        drawing.DrawExecutionKind(record, kind);
-        break;
+        return drawing.DrawExecutionKind(record, a.kind);
     case kTabControl:
     case kPictureMenu:
     case kBevelButton:
@@ -308,55 +372,18 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
     case kDropDown:
     case kComboBox:
     case kPictureButton:
-        drawing.DrawExecutionKind(record, kind);
-        break;
-    case kHierarchicalList: {
-        ObjectValue value(record);
-        IFormHierLists& lists = FormHierLists();
-        if (HListRecord* list = lists.ListOfReference(HierListReferenceOf(value.fCell)))
-            lists.Redraw(list);
-        break;
-    }
+        return drawing.DrawExecutionKind(record, a.kind);
+    case kHierarchicalList:
+        return DrawHierarchicalList(a);
     case kHierarchicalPopup:
-        drawing.ApplyStoredColors(record, false);
-        // Looks 1 and 2 show the list's own pop-up box, drawn by the hierarchical lists.
-        if (look == kClassicLook || look == kWindows311Look) {
-            ObjectValue value(record);
-            IFormHierLists& lists = FormHierLists();
-            if (HListRecord* list = lists.ListOfReference(HierListReferenceOf(value.fCell))) {
-                lists.DrawPopupBox(list, w);
-                if (value.fDisabled) EmbossRectContents(&w);
-            }
-        } else if (look >= kWindows2000Look && look <= kThemeLook) {
-            ObjectValue value(record);
-            ValueDrawingContext context = ContextFor(record, w, value.fCell);
-            DrawLookPopup(context, value.fDisabled);
-            value.fCell = context.value; // what the pop-up left of it
-        }
-        break;
-    case kPopupByLook: {
-        if (look == kClassicLook) {
-            ObjectValue value(record);
-            DrawClassicPopup(ContextFor(record, w, value.fCell), value.fDisabled);
-        } else if (look == kPlatinumLook || look == kThemeLook) {
-            ObjectValue value(record);
-            ValueDrawingContext context = ContextFor(record, w, value.fCell);
-            DrawLookPopup(context, value.fDisabled);
-            value.fCell = context.value; // what the pop-up left of it
-        } else {
-            drawing.DrawExecutionKind(record, kind);
-        }
-        break;
-    }
-    case kSplitter: {
-        drawing.ApplyStoredColors(record, false);
-        VIObj descriptor = DescriptorOf(record);
-        descriptor.Draw(kVIModeFromWindow, nullptr);
-        break;
-    }
+        return DrawHierarchicalPopup(a);
+    case kPopupByLook:
+        return DrawPopupByLook(a);
+    case kSplitter:
+        return DrawByDescriptor(a, 0, false);
     default:
         // 6, 7 (the invisible button), 10, 11 and 15.
-        break;
+        return;
     }
 }
 
@@ -513,7 +540,8 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
     CallNormalizeThemeDrawingState();
 }
 
-void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle data) {
+void DrawFormObjectWithLook(const DataFileContext* db, FormRecordHandle record, Handle descriptors,
+                            Handle data) {
     if (!record || !*record || (*record)->type != kFieldRecordType) return;
     if (GetHandleSize(reinterpret_cast<Handle>(record)) < kFieldRecordFixedSize) return;
     FieldRecord field;
@@ -524,7 +552,6 @@ void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle 
     uint32_t datum = 0;
     bool ownDescriptors = field.tableNumber == 0;
     if (!ownDescriptors && descriptors) {
-        const DataFileContext* db = GetOpenDataFile();
         ownDescriptors = db && TableDescriptorOf(*db, field.tableNumber) == descriptors;
     }
     if (ownDescriptors && descriptors && *descriptors &&

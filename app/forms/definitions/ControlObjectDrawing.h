@@ -9,6 +9,8 @@
 
 #include "shell/windows/FormRecords.h"
 
+struct DataFileContext;
+
 // True for an active object of display kind 21, and of kind 26 unless its look handler resolves
 // to look 1, 4 or 5 (a null handler is the current look's); false for every other record.
 bool IsTextEntryObject(FormRecordHandle record);
@@ -30,5 +32,7 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue);
 // Draws a field's value taken from given arrays instead of the current record: the descriptor
 // array of the record's table (a table's field descriptor block: a 16-bit field count, then one
 // 66-byte descriptor per field with its type at byte 62) and the data array (one 32-bit text
-// handle reference, or a boolean code 1 true, 2 false, 0 mixed, per field, from field 1).
-void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle data);
+// handle reference, or a boolean code 1 true, 2 false, 0 mixed, per field, from field 1). The
+// descriptor array of a record of table t > 0 is read only when it is table t's of the database.
+void DrawFormObjectWithLook(const DataFileContext* db, FormRecordHandle record, Handle descriptors,
+                            Handle data);

@@ -93,12 +93,10 @@ void CompleteSettingsTextOf(VarObject* object) {
 
 // --- the shared part ---
 
-EditableObject::EditableObject(LayoutObjectOwner* owner_) : LayoutObject(owner_) {}
+EditableObject::EditableObject(LayoutObjectOwner* owner_) : TextStyledObject(owner_) {}
 
 EditableObject::EditableObject(const EditableObject& source)
-    : LayoutObject(source), fontNumber(source.fontNumber), face(source.face),
-      fontSize(source.fontSize), justification(source.justification), styleSheet(source.styleSheet),
-      lineHeight(source.lineHeight), entryByte(source.entryByte), focusable(source.focusable),
+    : TextStyledObject(source), entryByte(source.entryByte), focusable(source.focusable),
       keyboardFocusable(source.keyboardFocusable), draggable(source.draggable),
       droppable(source.droppable), verticalScrollBar(source.verticalScrollBar),
       entryOption(source.entryOption), horizontalScrollBar(source.horizontalScrollBar),
@@ -137,14 +135,6 @@ int32_t EditableObject::WriteChunks(FormWriter* writer) {
     return err;
 }
 
-void EditableObject::GetLineMetrics(int16_t* height, int16_t* baseline) {
-    MeasureObjectFont(styleSheet, fontNumber, fontSize, face, height, baseline);
-}
-
-void EditableObject::ResolveFontNumber(const FontNumberMap& fonts) {
-    if (styleSheet == kNoStyleSheet) fontNumber = fonts.MapFontNumber(fontNumber);
-}
-
 bool EditableObject::GetFillPattern(uint8_t* pattern, int8_t* flag) const {
     std::memset(pattern, 0, 8); // white
     *flag = transparent ? 0 : 1;
@@ -153,37 +143,6 @@ bool EditableObject::GetFillPattern(uint8_t* pattern, int8_t* flag) const {
 
 void EditableObject::SetFillPattern(const uint8_t*, int8_t flag) {
     transparent = flag == 0;
-}
-
-void EditableObject::SetFace(int16_t bits, int16_t mask) {
-    face = int16_t(bits | (face & ~mask));
-}
-
-void EditableObject::SetFontNumber(int16_t font) {
-    fontNumber = font;
-    styleSheet = kNoStyleSheet;
-}
-
-void EditableObject::SetFontSize(int16_t size) {
-    fontSize = size;
-    styleSheet = kNoStyleSheet;
-}
-
-void EditableObject::SetJustification(int16_t value) {
-    justification = value;
-}
-
-void EditableObject::SetStyleSheet(int16_t id) {
-    if (styleSheet == kNoStyleSheet) {
-        int16_t baseline;
-        GetLineMetrics(&lineHeight, &baseline);
-    }
-    styleSheet = id;
-}
-
-void EditableObject::ScaleByPercent(int16_t percent, bool scaleSize) {
-    LayoutObject::ScaleByPercent(percent, scaleSize);
-    if (styleSheet == kNoStyleSheet) fontSize = int16_t(int32_t(fontSize) * percent / 100);
 }
 
 void EditableObject::SetEntryFilter(const uint8_t* value) {
@@ -372,6 +331,30 @@ int32_t EditableObject::WriteStateChunks(FormWriter* writer) const {
     return err;
 }
 
+int32_t EditableObject::ReadEventMaskWord(IffContext* reader, bool* maskRead) {
+    int32_t word0 = 0;
+    eventMask = {{0, 0}};
+    const int32_t err = ReadLong(reader, &word0);
+    eventMask.words[0] = uint32_t(word0);
+    *maskRead = err == kIffOk;
+    return err;
+}
+
+int32_t EditableObject::ReadScrollBarToEditableLong(IffContext* reader, int32_t err) {
+    auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
+    if (more()) {
+        err = ReadU8(reader, &verticalScrollBar);
+        if (more()) {
+            int32_t tips = 0;
+            err = ReadLong(reader, &tips);
+            if (err == kIffOk) ApplyStoredHelpTips(tips);
+        }
+    }
+    if (more()) err = ReadU8(reader, &transparent);
+    if (more()) err = ReadLong(reader, &editableLong);
+    return err;
+}
+
 int32_t EditableObject::ReadMaskField(IffContext* reader) {
     int32_t length = 0;
     int32_t err = ReadLong(reader, &length);
@@ -511,29 +494,14 @@ int32_t FieldObject::ReadChunk(FormReadState* state, IffContext* reader) {
             }
             auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
             if (more()) err = ReadPString(reader, name, 31);
-            if (more()) {
-                int32_t word0 = 0;
-                eventMask = {{0, 0}};
-                err = ReadLong(reader, &word0);
-                eventMask.words[0] = uint32_t(word0);
-                maskRead = err == kIffOk;
-            }
+            if (more()) err = ReadEventMaskWord(reader, &maskRead);
             if (more()) {
                 uint8_t flags = 0;
                 err = ReadU8(reader, &flags);
                 if (err == kIffOk) ApplyEntryFlags(flags);
                 if (err == kIffOk) err = ReadU8(reader, &optionByte);
             }
-            if (more()) {
-                err = ReadU8(reader, &verticalScrollBar);
-                if (more()) {
-                    int32_t tips = 0;
-                    err = ReadLong(reader, &tips);
-                    if (err == kIffOk) ApplyStoredHelpTips(tips);
-                }
-            }
-            if (more()) err = ReadU8(reader, &transparent);
-            if (more()) err = ReadLong(reader, &editableLong);
+            err = ReadScrollBarToEditableLong(reader, err);
             if (more()) {
                 err = ReadU8(reader, &horizontalScrollBar);
                 if (more()) err = ReadU8(reader, &layer);
@@ -736,127 +704,139 @@ int32_t VarObject::ReadChunk(FormReadState* state, IffContext* reader) {
     bool maskRead = false;
     bool withoutMarker = false;
     int32_t err = ReadCommonPart(state, reader);
-    uint8_t n = 0;
-    if (err == kIffOk) err = ReadU8(reader, &n);
-    if (err == kIffOk) {
-        if (n > ChunkBytesLeft(reader)) return kIffPastTheChunk;
-        if (n <= kNameFieldLimit) {
-            uint8_t field[kNameFieldLimit] = {};
-            err = IffReadChunkBytes(reader, field, n);
-            if (err == kIffOk && n > 0) {
-                int32_t length = field[0];
-                if (length > n - 1) length = n - 1; // never past its field
-                if (length > 31) length = 31;
-                variableName[0] = uint8_t(length);
-                std::memcpy(variableName + 1, field + 1, size_t(length));
-                if (reader->swap && length == 5 && (variableName[1] == 1 || variableName[1] == 7))
-                    for (int i = 0; i < 2; ++i)
-                        std::swap(variableName[2 + i], variableName[5 - i]);
-            }
-        } else {
-            err = SkipChunkBytes(reader, n);
-        }
-    }
-    uint8_t block[kVariableBlockSize];
-    if (err == kIffOk) err = StrictRead(reader, block, kVariableBlockSize);
-    if (err == kIffOk) {
-        displayKind = DecodeLong(reader, block);
-        displayOption = DecodeLong(reader, block + 4);
-        interprocess = block[8];
-        varByteC = 0;
-        varByteB = block[10];
-        varByteA = 0;
-        legacyFocusByte = block[12];
-        varWordA = DecodeWord(reader, block + 14);
-        varWordB = DecodeWord(reader, block + 16);
-        auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
-        if (!more()) {
-            themeLook = themeVariant = 0;
-        } else {
-            err = ReadLook(reader);
-            if (err == kIffOk) err = ReadWord(reader, &themeVariant);
-            if (more()) err = ReadPString(reader, name, 31);
-            if (more()) {
-                int32_t word0 = 0;
-                eventMask = {{0, 0}};
-                err = ReadLong(reader, &word0);
-                eventMask.words[0] = uint32_t(word0);
-                maskRead = err == kIffOk;
-                if (more()) {
-                    uint8_t flags = 0;
-                    err = ReadU8(reader, &flags);
-                    if (err == kIffOk) ApplyEntryFlags(flags);
-                }
-            }
-            if (more()) err = ReadU8(reader, &optionByte);
-            if (more()) {
-                err = ReadU8(reader, &verticalScrollBar);
-                if (more()) {
-                    int32_t tips = 0;
-                    err = ReadLong(reader, &tips);
-                    if (err == kIffOk) ApplyStoredHelpTips(tips);
-                }
-            }
-            if (more()) err = ReadU8(reader, &transparent);
-            if (more()) err = ReadLong(reader, &editableLong);
-            if (more()) {
-                err = ReadU8(reader, &varByteE);
-                if (err == kIffOk && ChunkBytesLeft(reader) == 0) {
-                    withoutMarker = true;
-                } else if (err == kIffOk) {
-                    uint8_t marker = 0;
-                    err = ReadU8(reader, &marker);
-                    if (more()) err = ReadU8(reader, &horizontalScrollBar);
-                    if (more()) err = ReadU8(reader, &layer);
-                    if (more()) {
-                        err = ReadMaskField(reader);
-                        maskRead = maskRead || err == kIffOk;
-                    }
-                    for (uint8_t* field : {&rowDisplayMode, &varByteD, &hidden, &spareByte,
-                                           &optionC, &optionD, &varByteF, &varTailByte})
-                        if (more()) err = ReadU8(reader, field);
-                }
-            }
-        }
-    }
+    if (err == kIffOk) err = ReadVariableNameField(reader);
+    if (err == kIffOk) err = ReadVariableBlock(reader);
+    if (err == kIffOk) err = ReadVariableTail(reader, &maskRead, &withoutMarker);
     if (err != kIffOk) return err;
     if (displayKind == kObsoleteDisplayKind) displayKind = 0;
     if (withoutMarker && displayKind == 23 && themeVariant == 0) themeVariant = 1;
     if (IsRangeKind(displayKind)) CompleteSettingsTextOf(this);
-    const int16_t t = styleSheet != kNoStyleSheet ? GetStyleSheetLineHeight(styleSheet) : 0;
-    const int16_t s = state->font.lineHeight;
-    const int32_t h = bounds.bottom - bounds.top;
-    if (styleSheet != kNoStyleSheet && t > 0 && s >= 0 && displayKind <= 28) {
-        uint8_t c = 0;
-        const bool codeFormat = SingleCharacterFormat(formatText, &c) && c >= 16 && c <= 24;
-        switch (displayKind) {
-        case 0:
-        case 1:
-            if (!codeFormat && s > 0 && h / s <= 2)
-                bounds.bottom = int16_t(bounds.top + int32_t(double(t) * h / s));
-            break;
-        case 2:
-        case 28:
-            if (s < t && t > h - 2) bounds.bottom = int16_t(bounds.bottom + t - s);
-            break;
-        case 3:
-        case 4:
-            if (s > t && t > h) bounds.bottom = int16_t(bounds.bottom + t - s);
-            break;
-        case 26: {
-            const int16_t look = GetLookNumber(lookHandler);
-            if (look != 1 && look != 4 && look != 5) break;
-        }
-            [[fallthrough]];
-        case 5:
-            if (s < t && t > h - 3) bounds.bottom = int16_t(bounds.bottom + t - s);
-            break;
-        default:
-            break;
-        }
-    }
+    FitBoundsToStyleSheet(state->font.lineHeight);
     FinishReading(maskRead, legacyFocusByte == 0);
     return kIffOk;
+}
+
+// The name's field: its size byte, then a length-byte name held to the field and to 31
+// characters (a field past the limit is skipped). A swapped file's 5-byte names of kinds 1
+// and 7 hold a number whose bytes turn round.
+int32_t VarObject::ReadVariableNameField(IffContext* reader) {
+    uint8_t n = 0;
+    int32_t err = ReadU8(reader, &n);
+    if (err != kIffOk) return err;
+    if (n > ChunkBytesLeft(reader)) return kIffPastTheChunk;
+    if (n > kNameFieldLimit) return SkipChunkBytes(reader, n);
+    uint8_t field[kNameFieldLimit] = {};
+    err = IffReadChunkBytes(reader, field, n);
+    if (err != kIffOk || n == 0) return err;
+    int32_t length = field[0];
+    if (length > n - 1) length = n - 1; // never past its field
+    if (length > 31) length = 31;
+    variableName[0] = uint8_t(length);
+    std::memcpy(variableName + 1, field + 1, size_t(length));
+    if (reader->swap && length == 5 && (variableName[1] == 1 || variableName[1] == 7))
+        for (int i = 0; i < 2; ++i)
+            std::swap(variableName[2 + i], variableName[5 - i]);
+    return kIffOk;
+}
+
+int32_t VarObject::ReadVariableBlock(IffContext* reader) {
+    uint8_t block[kVariableBlockSize];
+    const int32_t err = StrictRead(reader, block, kVariableBlockSize);
+    if (err != kIffOk) return err;
+    displayKind = DecodeLong(reader, block);
+    displayOption = DecodeLong(reader, block + 4);
+    interprocess = block[8];
+    varByteC = 0;
+    varByteB = block[10];
+    varByteA = 0;
+    legacyFocusByte = block[12];
+    varWordA = DecodeWord(reader, block + 14);
+    varWordB = DecodeWord(reader, block + 16);
+    return kIffOk;
+}
+
+// What later versions added after the block, each part read while the chunk has bytes left:
+// the look, the name, the event mask and entry flags, the options, the scroll bar and help
+// tips, and from the marker on the last settings. *withoutMarker: the chunk ends before it.
+int32_t VarObject::ReadVariableTail(IffContext* reader, bool* maskRead, bool* withoutMarker) {
+    int32_t err = kIffOk;
+    auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
+    if (!more()) {
+        themeLook = themeVariant = 0;
+        return err;
+    }
+    err = ReadLook(reader);
+    if (err == kIffOk) err = ReadWord(reader, &themeVariant);
+    if (more()) err = ReadPString(reader, name, 31);
+    if (more()) {
+        err = ReadEventMaskWord(reader, maskRead);
+        if (more()) {
+            uint8_t flags = 0;
+            err = ReadU8(reader, &flags);
+            if (err == kIffOk) ApplyEntryFlags(flags);
+        }
+    }
+    if (more()) err = ReadU8(reader, &optionByte);
+    err = ReadScrollBarToEditableLong(reader, err);
+    if (more()) {
+        err = ReadU8(reader, &varByteE);
+        if (err == kIffOk && ChunkBytesLeft(reader) == 0)
+            *withoutMarker = true;
+        else if (err == kIffOk)
+            err = ReadMarkedTail(reader, maskRead);
+    }
+    return err;
+}
+
+int32_t VarObject::ReadMarkedTail(IffContext* reader, bool* maskRead) {
+    uint8_t marker = 0;
+    int32_t err = ReadU8(reader, &marker);
+    auto more = [&] { return err == kIffOk && ChunkBytesLeft(reader) > 0; };
+    if (more()) err = ReadU8(reader, &horizontalScrollBar);
+    if (more()) err = ReadU8(reader, &layer);
+    if (more()) {
+        err = ReadMaskField(reader);
+        *maskRead = *maskRead || err == kIffOk;
+    }
+    for (uint8_t* field : {&rowDisplayMode, &varByteD, &hidden, &spareByte, &optionC, &optionD,
+                           &varByteF, &varTailByte})
+        if (more()) err = ReadU8(reader, field);
+    return err;
+}
+
+// With a style sheet whose line height t differs from the form font's s, the kinds that show
+// one line of text grow or shrink to the style sheet's.
+void VarObject::FitBoundsToStyleSheet(int16_t s) {
+    const int16_t t = styleSheet != kNoStyleSheet ? GetStyleSheetLineHeight(styleSheet) : 0;
+    const int32_t h = bounds.bottom - bounds.top;
+    if (styleSheet == kNoStyleSheet || t <= 0 || s < 0 || displayKind > 28) return;
+    uint8_t c = 0;
+    const bool codeFormat = SingleCharacterFormat(formatText, &c) && c >= 16 && c <= 24;
+    switch (displayKind) {
+    case 0:
+    case 1:
+        if (!codeFormat && s > 0 && h / s <= 2)
+            bounds.bottom = int16_t(bounds.top + int32_t(double(t) * h / s));
+        break;
+    case 2:
+    case 28:
+        if (s < t && t > h - 2) bounds.bottom = int16_t(bounds.bottom + t - s);
+        break;
+    case 3:
+    case 4:
+        if (s > t && t > h) bounds.bottom = int16_t(bounds.bottom + t - s);
+        break;
+    case 26: {
+        const int16_t look = GetLookNumber(lookHandler);
+        if (look != 1 && look != 4 && look != 5) break;
+    }
+        [[fallthrough]];
+    case 5:
+        if (s < t && t > h - 3) bounds.bottom = int16_t(bounds.bottom + t - s);
+        break;
+    default:
+        break;
+    }
 }
 
 int32_t VarObject::WriteChunk(FormWriter* writer) {

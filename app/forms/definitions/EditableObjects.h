@@ -24,6 +24,7 @@
 #pragma once
 
 #include "forms/definitions/LayoutObject.h"
+#include "forms/definitions/TextStyledObject.h"
 
 constexpr int32_t kExtrasAttachedList = 0;
 constexpr int32_t kExtrasAttachedSet = 2;
@@ -47,7 +48,7 @@ constexpr int16_t kVariableNameItem = 67;
 // Display kind that the stream stores for a plain entry area of older forms.
 constexpr int32_t kObsoleteDisplayKind = 15;
 
-class EditableObject : public LayoutObject {
+class EditableObject : public TextStyledObject {
 public:
     explicit EditableObject(LayoutObjectOwner* owner);
     EditableObject(const EditableObject& source);
@@ -56,16 +57,8 @@ public:
     void GetRect(Rect* out) const override;
     int32_t WriteChunks(FormWriter* writer) override;
     bool IsEditable() const override { return true; }
-    void GetLineMetrics(int16_t* lineHeight, int16_t* baseline) override;
-    void ResolveFontNumber(const FontNumberMap& fonts) override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;
     void SetFillPattern(const uint8_t* pattern, int8_t flag) override;
-    void SetFace(int16_t bits, int16_t mask) override;
-    void SetFontNumber(int16_t font) override;
-    void SetFontSize(int16_t size) override;
-    void SetJustification(int16_t value) override;
-    void SetStyleSheet(int16_t id) override;
-    void ScaleByPercent(int16_t percent, bool scaleSize) override;
 
     virtual void SetEntryFilter(const uint8_t* value);
     virtual void SetAttachedList(int16_t id);
@@ -90,12 +83,6 @@ public:
     virtual void GetDataSourceName(uint8_t* out) = 0;
     virtual void SetExtendedProperties(Handle block, bool flag);
 
-    int16_t fontNumber = 0;
-    int16_t face = 0;
-    int16_t fontSize = 0;
-    int16_t justification = 0;
-    int16_t styleSheet = kNoStyleSheet;
-    int16_t lineHeight = 0;
     uint8_t entryByte = 0;
     uint8_t focusable = 1;
     uint8_t keyboardFocusable = 1;
@@ -126,6 +113,12 @@ protected:
     int32_t WriteStateChunks(FormWriter* writer) const;
     // The mask pair read from a length-prefixed field (at most 8 bytes; the rest skipped).
     int32_t ReadMaskField(IffContext* reader);
+    // The event mask's first word (the second cleared); *maskRead: it was read.
+    int32_t ReadEventMaskWord(IffContext* reader, bool* maskRead);
+    // The parts that fields and variables share in their chunks' tails, each read while err is
+    // kIffOk and the chunk has bytes left: the vertical scroll bar and the help tips, the
+    // transparency, the editable long. The error as it stands after them.
+    int32_t ReadScrollBarToEditableLong(IffContext* reader, int32_t err);
     // Help tips B and C as the chunks store them.
     int32_t StoredHelpTips() const;
     void ApplyStoredHelpTips(int32_t value);
@@ -195,6 +188,15 @@ public:
     virtual void GetVariableName(uint8_t* out) const;
     virtual void SetVariableName(const uint8_t* name);
 
+private:
+    // The chunk's parts after the common part, in their order; then the bounds fitted.
+    int32_t ReadVariableNameField(IffContext* reader);
+    int32_t ReadVariableBlock(IffContext* reader);
+    int32_t ReadVariableTail(IffContext* reader, bool* maskRead, bool* withoutMarker);
+    int32_t ReadMarkedTail(IffContext* reader, bool* maskRead);
+    void FitBoundsToStyleSheet(int16_t formLineHeight);
+
+public:
     Str31 variableName = {0};
     uint8_t interprocess = 0;
     int32_t displayKind = 0;

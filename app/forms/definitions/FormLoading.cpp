@@ -106,7 +106,8 @@ FormRecordHandle NextOf(FormRecordHandle record) {
 }
 
 // The inherited form's id: by name from the application's resources, or from table t's list.
-int16_t InheritedFormId(int16_t table, const unsigned char* name, bool applicationMode) {
+int16_t InheritedFormId(const DataFileContext* db, int16_t table, const unsigned char* name,
+                        bool applicationMode) {
     if (applicationMode) {
         if (name[0] == 0) return 0;
         Handle h = GetNamedResource(kFormResourceType, name);
@@ -117,7 +118,6 @@ int16_t InheritedFormId(int16_t table, const unsigned char* name, bool applicati
         GetResInfo(h, &id, &type, resourceName);
         return id;
     }
-    const DataFileContext* db = GetOpenDataFile();
     if (!db || table < 1) return 0;
     Handle descriptor = TableDescriptorOf(*db, table);
     if (!descriptor) return 0;
@@ -165,7 +165,7 @@ FormRecordHandle GetLastLoadedForm() {
     return gLastLoadedForm;
 }
 
-int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
+int16_t LoadFormResource(const DataFileContext* db, int16_t id, FormIdList* loaded, bool merge) {
     GrafPtr savedPort = nullptr;
     GetPort(&savedPort);
     WindowRef window = GetProcessFrontWindow();
@@ -223,7 +223,7 @@ int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
         FormIdList own;
         FormIdList* list = loaded ? loaded : &own;
         list->push_back(id);
-        MergeInheritedForm(header, list);
+        MergeInheritedForm(db, header, list);
         gLastError = error; // the merge never fails the load
     }
     if (header) {
@@ -236,7 +236,7 @@ int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
     return home;
 }
 
-void MergeInheritedForm(FormRecordHandle header, FormIdList* loaded) {
+void MergeInheritedForm(const DataFileContext* db, FormRecordHandle header, FormIdList* loaded) {
     if (!header || !*header || (*header)->type != kFormHeaderRecordType) return;
     const auto* h = RecordAs<FormHeaderRecord>(header);
     const int16_t table = h->inheritedTableNumber;
@@ -248,9 +248,9 @@ void MergeInheritedForm(FormRecordHandle header, FormIdList* loaded) {
     if (!wanted) return;
     FormIdList own;
     if (!loaded) loaded = &own;
-    const int16_t id = InheritedFormId(table, name, applicationMode);
+    const int16_t id = InheritedFormId(db, table, name, applicationMode);
     if (id == 0 || std::find(loaded->begin(), loaded->end(), id) != loaded->end()) return;
-    LoadFormResource(id, loaded, true);
+    LoadFormResource(db, id, loaded, true);
     FormRecordHandle inherited = GetLastLoadedForm();
     gLastLoadedForm = nullptr;
     if (!inherited) return;

@@ -21,6 +21,8 @@
 
 #include "shell/windows/FormRecords.h"
 
+struct DataFileContext;
+
 constexpr int32_t kFormsListHeaderSize = 6;
 constexpr int32_t kFormEntrySize = 270;
 constexpr int32_t kFormEntryIdAt = 32;
@@ -46,13 +48,14 @@ int16_t FormResourceIdAt(Handle formsList, int16_t index);
 
 // Loads and builds form id: the header goes to the last loaded form (none when nothing was
 // built), the error to the application's last-error word (0 on success). With merge set the
-// inherited form is merged in, id joining loaded (or a list of its own when none is given).
+// inherited form is merged in, id joining loaded (or a list of its own when none is given); a
+// form inherited from a table is looked up among the database's tables (none without one).
 // Answers the home resource file in application-resources mode, else 0.
-int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge);
+int16_t LoadFormResource(const DataFileContext* db, int16_t id, FormIdList* loaded, bool merge);
 // Takes the inherited form's pages 0 and 1 into the front of the header's page 0, each record
 // not yet marked marked with the inherited table and form id. Never fails the load: an
 // inherited form that is missing, already loaded or cannot be read is not merged.
-void MergeInheritedForm(FormRecordHandle header, FormIdList* loaded);
+void MergeInheritedForm(const DataFileContext* db, FormRecordHandle header, FormIdList* loaded);
 
 // The header the last LoadFormResource built, which its caller takes at once.
 FormRecordHandle GetLastLoadedForm();

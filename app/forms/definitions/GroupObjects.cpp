@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "dbfiles/PseudoResources.h"
@@ -102,37 +103,41 @@ bool GroupObject::GetFillPattern(uint8_t* pattern, int8_t* flag) const {
     return have;
 }
 
+namespace {
+
+// A group's setters pass the setting to each of its members.
+template <typename... Args>
+void SetEachMember(LayoutObject* first, void (LayoutObject::*set)(Args...),
+                   std::type_identity_t<Args>... args) {
+    for (LayoutObject* m = first; m; m = m->next)
+        (m->*set)(args...);
+}
+
+} // namespace
+
 void GroupObject::SetFillPattern(const uint8_t* pattern, int8_t flag) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetFillPattern(pattern, flag);
+    SetEachMember(firstMember, &LayoutObject::SetFillPattern, pattern, flag);
 }
 void GroupObject::SetFramePattern(const uint8_t* pattern, int8_t flag) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetFramePattern(pattern, flag);
+    SetEachMember(firstMember, &LayoutObject::SetFramePattern, pattern, flag);
 }
 void GroupObject::SetPenSize(int16_t width, int16_t height) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetPenSize(width, height);
+    SetEachMember(firstMember, &LayoutObject::SetPenSize, width, height);
 }
 void GroupObject::SetFace(int16_t bits, int16_t mask) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetFace(bits, mask);
+    SetEachMember(firstMember, &LayoutObject::SetFace, bits, mask);
 }
 void GroupObject::SetFontNumber(int16_t font) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetFontNumber(font);
+    SetEachMember(firstMember, &LayoutObject::SetFontNumber, font);
 }
 void GroupObject::SetFontSize(int16_t size) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetFontSize(size);
+    SetEachMember(firstMember, &LayoutObject::SetFontSize, size);
 }
 void GroupObject::SetJustification(int16_t value) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetJustification(value);
+    SetEachMember(firstMember, &LayoutObject::SetJustification, value);
 }
 void GroupObject::SetStyleSheet(int16_t id) {
-    for (LayoutObject* m = firstMember; m; m = m->next)
-        m->SetStyleSheet(id);
+    SetEachMember(firstMember, &LayoutObject::SetStyleSheet, id);
 }
 
 LayoutObject* GroupObject::Clone() const {

@@ -36,28 +36,10 @@ Handle DuplicateHandle(Handle source) {
 
 } // namespace
 
-void MeasureObjectFont(int16_t styleSheet, int16_t fontNumber, int16_t fontSize, int16_t face,
-                       int16_t* lineHeight, int16_t* baseline) {
-    FontSaver saver(true);
-    if (styleSheet == kNoStyleSheet) {
-        TextFace(StyleParameter(face));
-        SetTextFontMapped(fontNumber);
-        TextSize(fontSize);
-    } else {
-        SetStyleSheetFont(styleSheet, face);
-    }
-    FontInfo info{};
-    GetFontInfo(&info);
-    *lineHeight = int16_t(info.ascent + info.descent + info.leading);
-    *baseline = int16_t(info.ascent + info.leading);
-}
-
-TextObject::TextObject(LayoutObjectOwner* owner_) : LayoutObject(owner_) {}
+TextObject::TextObject(LayoutObjectOwner* owner_) : TextStyledObject(owner_) {}
 
 TextObject::TextObject(const TextObject& source)
-    : LayoutObject(source), fontNumber(source.fontNumber), fontSize(source.fontSize),
-      justification(source.justification), face(source.face), styleSheet(source.styleSheet),
-      lineHeight(source.lineHeight), text(DuplicateHandle(source.text)), opaque(source.opaque) {
+    : TextStyledObject(source), text(DuplicateHandle(source.text)), opaque(source.opaque) {
     std::memcpy(backgroundPattern, source.backgroundPattern, 8);
 }
 
@@ -157,14 +139,6 @@ int16_t TextObject::GetFirstBaseline() {
     return int16_t(bounds.top + baseline);
 }
 
-void TextObject::GetLineMetrics(int16_t* height, int16_t* baseline) {
-    MeasureObjectFont(styleSheet, fontNumber, fontSize, face, height, baseline);
-}
-
-void TextObject::ResolveFontNumber(const FontNumberMap& fonts) {
-    if (styleSheet == kNoStyleSheet) fontNumber = fonts.MapFontNumber(fontNumber);
-}
-
 bool TextObject::GetFillPattern(uint8_t* pattern, int8_t* flag) const {
     std::memcpy(pattern, backgroundPattern, 8);
     *flag = int8_t(opaque);
@@ -176,30 +150,8 @@ void TextObject::SetFillPattern(const uint8_t* pattern, int8_t flag) {
     opaque = uint8_t(flag);
 }
 
-void TextObject::SetFace(int16_t bits, int16_t mask) {
-    face = int16_t(bits | (face & ~mask));
-}
-
-void TextObject::SetFontNumber(int16_t font) {
-    fontNumber = font;
-    styleSheet = kNoStyleSheet;
-}
-
-void TextObject::SetFontSize(int16_t size) {
-    fontSize = size;
-    styleSheet = kNoStyleSheet;
-}
-
-void TextObject::SetJustification(int16_t value) {
-    justification = value;
-}
-
 void TextObject::SetStyleSheet(int16_t id) {
-    if (styleSheet == kNoStyleSheet) {
-        int16_t baseline;
-        GetLineMetrics(&lineHeight, &baseline);
-    }
-    styleSheet = id;
+    TextStyledObject::SetStyleSheet(id);
     GetStyleSheetFontInfo(id, &fontNumber, &fontSize, nullptr);
     const int16_t n = GetStyleSheetLineHeight(id);
     const int16_t l = lineHeight;
@@ -233,11 +185,6 @@ LayoutObject* GroupBoxObj::Clone() const {
         return nullptr;
     }
     return copy;
-}
-
-void TextObject::ScaleByPercent(int16_t percent, bool scaleSize) {
-    LayoutObject::ScaleByPercent(percent, scaleSize);
-    if (styleSheet == kNoStyleSheet) fontSize = int16_t(int32_t(fontSize) * percent / 100);
 }
 
 OSErr TextObject::SetTextFromHandle(Handle data, int32_t length) {

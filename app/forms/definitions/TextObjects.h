@@ -6,9 +6,9 @@
 // The font is the reader's current 'FONT' state.
 #pragma once
 
-#include "forms/definitions/LayoutObject.h"
+#include "forms/definitions/TextStyledObject.h"
 
-class TextObject : public LayoutObject {
+class TextObject : public TextStyledObject {
 public:
     explicit TextObject(LayoutObjectOwner* owner);
     TextObject(const TextObject& source);
@@ -21,28 +21,16 @@ public:
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     int16_t GetFirstBaseline() override;
-    void GetLineMetrics(int16_t* lineHeight, int16_t* baseline) override;
-    void ResolveFontNumber(const FontNumberMap& fonts) override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;
     void SetFillPattern(const uint8_t* pattern, int8_t flag) override;
-    void SetFace(int16_t bits, int16_t mask) override;
-    void SetFontNumber(int16_t font) override;
-    void SetFontSize(int16_t size) override;
-    void SetJustification(int16_t value) override;
+    // The style sheet's font, and the box kept at whole lines of its line height.
     void SetStyleSheet(int16_t id) override;
     LayoutObject* Clone() const override;
-    void ScaleByPercent(int16_t percent, bool scaleSize) override;
     // The text becomes length bytes of the data's block; the memory manager's error.
     virtual OSErr SetTextFromHandle(Handle data, int32_t length);
     virtual OSErr SetTextFromString(const uint8_t* string);
 
     uint8_t backgroundPattern[8] = {};
-    int16_t fontNumber = 0;
-    int16_t fontSize = 0;
-    int16_t justification = 0;
-    int16_t face = 0;
-    int16_t styleSheet = kNoStyleSheet;
-    int16_t lineHeight = 0;
     Handle text = nullptr;
     uint8_t opaque = 0;
 
@@ -66,8 +54,3 @@ protected:
 
 // True for ":" list "," item; the list id and the item as int16. Outputs untouched otherwise.
 bool ParseStringListReference(const uint8_t* text, int16_t* listId, int16_t* item);
-
-// Line height (ascent + descent + leading) and baseline (ascent + leading) of a font, or of a
-// style sheet's font with face added; the port's font is as it was afterwards.
-void MeasureObjectFont(int16_t styleSheet, int16_t fontNumber, int16_t fontSize, int16_t face,
-                       int16_t* lineHeight, int16_t* baseline);

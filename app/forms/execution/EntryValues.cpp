@@ -438,9 +438,8 @@ bool EntryTextToValue(const VString& text, ValueCell* cell, bool quiet, Handle c
     }
 }
 
-bool CheckUniqueFieldValue(Handle descriptor, int16_t table, int16_t field, Handle buffer,
-                           const ValueCell& value, int32_t currentRecord) {
-    DataFileContext* db = GetOpenDataFile();
+bool CheckUniqueFieldValue(DataFileContext* db, Handle descriptor, int16_t table, int16_t field,
+                           Handle buffer, const ValueCell& value, int32_t currentRecord) {
     if (!db || !descriptor) return true;
     const int16_t index = GetFieldIndexNumber(descriptor, field);
     if (index < 0) return true;
@@ -467,10 +466,12 @@ bool CheckUniqueEntry(VFormObject* object, const ValueCell& value, int32_t curre
     int16_t field = 0;
     if (!object->GetFieldSource(&descriptor, &field, &buffer)) return true;
     int16_t table = RecordAs<FieldRecord>(record)->tableNumber;
+    VFormContext* context = object->GetFormContext();
     if (table == 0) {
-        VFormContext* context = object->GetFormContext();
         saisierec* form = context ? AsRecordContext(context) : nullptr;
         table = form && form->tableNumber > 0 ? int16_t(form->tableNumber) : 1;
     }
-    return CheckUniqueFieldValue(descriptor, table, field, buffer, value, currentRecord);
+    const VFormContext* live = VFormContext::FromObject(context);
+    return CheckUniqueFieldValue(live ? live->GetDatabase() : nullptr, descriptor, table, field,
+                                 buffer, value, currentRecord);
 }

@@ -12,6 +12,7 @@
 
 #include "toolbox/core/ValueCell.h"
 
+struct DataFileContext;
 class VFormObject;
 class VString;
 
@@ -69,6 +70,6 @@ bool CheckTextEntry(ConstStr255Param text, Handle constraints);
 // change mark in the record buffer.
 bool CheckUniqueEntry(VFormObject* object, const ValueCell& value, int32_t currentRecord);
 // The same for field `field` of table `table` (descriptor and record buffer given; the buffer may
-// be null) of the open data file.
-bool CheckUniqueFieldValue(Handle descriptor, int16_t table, int16_t field, Handle buffer,
-                           const ValueCell& value, int32_t currentRecord);
+// be null) of the database (true without one).
+bool CheckUniqueFieldValue(DataFileContext* db, Handle descriptor, int16_t table, int16_t field,
+                           Handle buffer, const ValueCell& value, int32_t currentRecord);

@@ -107,6 +107,10 @@ public:
         VFormContext* c = VFormContext::FromObject(context);
         return c && c->GetDialogRecord() != nullptr;
     }
+    DataFileContext* GetDatabase(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetDatabase() : nullptr;
+    }
     Handle GetTableDescriptor(VFormContext* context) override {
         VFormContext* c = VFormContext::FromObject(context);
         return c ? c->GetTable() : nullptr;

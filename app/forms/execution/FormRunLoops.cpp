@@ -98,7 +98,7 @@ int32_t TableCurrentRecord(int16_t table) {
 // validated) with the process's mark of a data-entry transaction cleared.
 void EndEntryTransaction(const FormRunState& run, bool validate) {
     if (!gFormModeSettings.entryTransactions || !gInTransaction || run.transactionAtOpen) return;
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = run.context ? run.context->GetDatabase() : nullptr;
     if (!db) return;
     if (validate)
         ValidateTransaction(*db, true);
@@ -115,7 +115,7 @@ bool AcceptStepPasses(saisierec*) {
 
 // Saves the table's current record for the form; true when no error occurred.
 bool SaveCurrent(FormRunState& run) {
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = run.context ? run.context->GetDatabase() : nullptr;
     if (!db) return false;
     SetEngineError(noErr);
     SaveCurrentRecord(*db, run.tableNumber, 0, true);
@@ -306,7 +306,7 @@ bool RemoveSelectionPosition(int16_t table, int32_t position) {
 
 void LoadFormRecord(FormRunState& run) {
     saisierec* const context = run.context;
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = context ? context->GetDatabase() : nullptr;
     if (!context || !db) return;
     const int16_t t = run.tableNumber;
     UnloadCurrentRecord(*db, t);
@@ -411,9 +411,9 @@ void ResumeFormWindow(saisierec* context) {
             control->GainFocus(4);
 }
 
-bool RunRecordForm(Handle table, int32_t recordNumber, int16_t tableNumber, bool enterable,
-                   bool subrecord, bool withScrollBars) {
-    auto* context = new saisierec(table);
+bool RunRecordForm(DataFileContext& db, Handle table, int32_t recordNumber, int16_t tableNumber,
+                   bool enterable, bool subrecord, bool withScrollBars) {
+    auto* context = new saisierec(&db, table);
     FormRunState run;
     run.context = context;
     run.transactionAtOpen = gInTransaction != 0;
@@ -440,12 +440,11 @@ bool RunRecordForm(Handle table, int32_t recordNumber, int16_t tableNumber, bool
     return accepted;
 }
 
-bool RunTableFormByName(int16_t tableNumber, ConstStr255Param formName) {
-    const DataFileContext* db = GetOpenDataFile();
-    Handle const table = db ? TableDescriptorOf(*db, tableNumber) : nullptr;
+bool RunTableFormByName(DataFileContext& db, int16_t tableNumber, ConstStr255Param formName) {
+    Handle const table = TableDescriptorOf(db, tableNumber);
     const int16_t formNumber = table ? FindFormByName(table, formName) : 0;
     if (formNumber == 0) return false;
-    auto* context = new saisierec(table);
+    auto* context = new saisierec(&db, table);
     FormRunState run;
     run.context = context;
     run.transactionAtOpen = gInTransaction != 0;

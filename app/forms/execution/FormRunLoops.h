@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class saisierec;
+struct DataFileContext;
 
 // What the run loops need of the built-in dialogs (installed by the dialogs library). Defaults:
 // no dialog takes an event, the idle step does nothing, and no named dialog can be opened.
@@ -72,14 +73,15 @@ struct FormRunState {
 void SetCurrentInputForm(int16_t table, int16_t formNumber);
 int16_t CurrentInputForm(int16_t table);
 
-// Runs the table's current input form (CurrentInputForm) for the table (descriptor) on the
-// record: true when it was accepted, false when cancelled. enterable, subrecord (nothing is carried
-// out at the end of the entry) and withScrollBars set the context's flags.
-bool RunRecordForm(Handle table, int32_t recordNumber, int16_t tableNumber, bool enterable,
-                   bool subrecord, bool withScrollBars);
-// Runs the table's form of that name on its current record (the one loaded, or the table's
-// current record number); false, with nothing opened, when the table has no form of the name.
-bool RunTableFormByName(int16_t tableNumber, ConstStr255Param formName);
+// Runs the table's current input form (CurrentInputForm) for the table (descriptor) of the
+// database on the record: true when it was accepted, false when cancelled. enterable, subrecord
+// (nothing is carried out at the end of the entry) and withScrollBars set the context's flags.
+bool RunRecordForm(DataFileContext& db, Handle table, int32_t recordNumber, int16_t tableNumber,
+                   bool enterable, bool subrecord, bool withScrollBars);
+// Runs the form of that name of the database's table on its current record (the one loaded, or
+// the table's current record number); false, with nothing opened, when the table has no form
+// of the name.
+bool RunTableFormByName(DataFileContext& db, int16_t tableNumber, ConstStr255Param formName);
 // Opens the named form as a built-in dialog, runs its passes until it is done or the process
 // is stopping, closes it; true when its result is 0 (accepted).
 bool RunNamedDialog(ConstStr255Param formName);

@@ -46,9 +46,8 @@ namespace {
 
 constexpr int32_t kLastTable = 255;
 
-// The descriptor of table t of the open data file, or null.
-Handle DescriptorOf(int32_t t) {
-    const DataFileContext* db = GetOpenDataFile();
+// The descriptor of table t of the database, or null (also without one).
+Handle DescriptorOf(const DataFileContext* db, int32_t t) {
     return db && db->fTableList ? TableDescriptorOf(*db, t) : nullptr;
 }
 
@@ -56,11 +55,11 @@ bool RelatedTableBit(const saisierec* context, int32_t table) {
     return (context->relatedTables[31 - table / 8] >> (table % 8) & 1) != 0;
 }
 
-void ClearCurrentRecordMarks(int32_t table) {
+void ClearCurrentRecordMarks(const DataFileContext* db, int32_t table) {
     const ProcessTableState* state = GetCurrentTableState(int16_t(table));
     if (!state) return;
     const Handle buffer = HandleFromRef(state->fRecord.fBuffer);
-    if (buffer) ClearRecordChangeBits(DescriptorOf(table), buffer);
+    if (buffer) ClearRecordChangeBits(DescriptorOf(db, table), buffer);
 }
 
 constexpr int16_t kMandatoryList = 146;
@@ -221,11 +220,12 @@ void ClearFormChangeMarks(Handle table, Handle record, saisierec* context) {
     if (!gCurrentTableStates) return;
     if (record) ClearRecordChangeBits(table, record);
     if (!context) return;
-    ClearCurrentRecordMarks(context->tableNumber);
+    const DataFileContext* db = context->GetDatabase();
+    ClearCurrentRecordMarks(db, context->tableNumber);
     for (int32_t t = 1; t <= kLastTable; ++t) {
         if (!RelatedTableBit(context, t)) continue;
         const ProcessTableState* state = GetCurrentTableState(int16_t(t));
-        if (state && state->fRecord.fLoaded) ClearCurrentRecordMarks(t);
+        if (state && state->fRecord.fLoaded) ClearCurrentRecordMarks(db, t);
     }
 }
 
@@ -253,10 +253,9 @@ int16_t TableOfField(FormRecordHandle record, const saisierec* context) {
     return context && context->tableNumber > 0 ? int16_t(context->tableNumber) : 1;
 }
 
-// The name of table t in the open database's table names list (empty when none).
-void TableNameOf(int32_t t, Str255 out) {
+// The name of table t in the database's table names list (empty when none).
+void TableNameOf(const DataFileContext* db, int32_t t, Str255 out) {
     out[0] = 0;
-    const DataFileContext* db = GetOpenDataFile();
     if (!db || !db->fTableNames || t < 1 || GetHandleSize(db->fTableNames) < 32 * t) return;
     const auto* name = reinterpret_cast<const uint8_t*>(*db->fTableNames) + 32 * (t - 1);
     out[0] = name[0] > 31 ? 31 : name[0];
@@ -274,7 +273,7 @@ void TableAndRecord(saisierec* context, int32_t t, Handle* table, Handle* record
         *record = tables ? tables->CurrentRecordBuffer() : nullptr;
         return;
     }
-    *table = DescriptorOf(t);
+    *table = DescriptorOf(context ? context->GetDatabase() : nullptr, t);
     const ProcessTableState* state = GetCurrentTableState(int16_t(t));
     if (state) *record = HandleFromRef(state->fRecord.fBuffer);
 }
@@ -327,7 +326,7 @@ saisierec* RecordContextOf(VFormObject* object) {
 // only selected and current record; with none, the target's selection becomes empty.
 void LoadRelatedOne(DataFileContext& db, int16_t target, int16_t targetField,
                     const ValueCell& value) {
-    Handle descriptor = DescriptorOf(target);
+    Handle descriptor = DescriptorOf(&db, target);
     if (!descriptor) return;
     int32_t found = -1;
     const int16_t index = GetFieldIndexNumber(descriptor, targetField);
@@ -367,7 +366,8 @@ bool GetIndexableFieldSource(VFormObject* object, IndexableFieldSource* out) {
     if (!object->GetFieldSource(&f.table, &f.n, &f.buffer) || !f.table || f.n <= 0) return false;
     f.type = GetFieldType(f.table, f.n);
     if (!IsIndexableFieldType(f.type)) return false;
-    f.db = GetOpenDataFile();
+    const VFormContext* form = VFormContext::FromObject(object->GetFormContext());
+    f.db = form ? form->GetDatabase() : nullptr;
     if (!f.db) return false;
     f.context = RecordContextOf(object);
     f.own = TableOfField(f.record, f.context);
@@ -407,7 +407,7 @@ bool CheckMandatoryObjects(saisierec* context) {
         if (!table || !record || field > DescriptorFieldCount(table)) continue;
         if (!IsFieldValueEmpty(table, record, field)) continue;
         Str255 tableName = {0};
-        TableNameOf(t, tableName);
+        TableNameOf(context->GetDatabase(), t, tableName);
         uint8_t fieldName[32] = {0};
         GetFieldName(table, field, fieldName);
         Str255 message = {0};
@@ -508,7 +508,7 @@ bool ValidateRecordEntry(saisierec* context) {
     Handle record = nullptr;
     TableAndRecord(context, context->tableNumber, &table, &record);
     Str255 name = {0};
-    TableNameOf(context->tableNumber, name);
+    TableNameOf(context->GetDatabase(), context->tableNumber, name);
     if (CheckMandatoryFields(table, record, name, context)) return true;
     return CheckMandatoryObjects(context);
 }
@@ -523,7 +523,7 @@ constexpr int16_t kNoRightToCreateItem = 2;
 
 // The record of table t whose field n holds the value, or -1 (also without an index).
 int32_t FindRecordHolding(DataFileContext& db, int16_t t, int16_t n, const ValueCell& value) {
-    Handle descriptor = DescriptorOf(t);
+    Handle descriptor = DescriptorOf(&db, t);
     const int16_t index = descriptor ? GetFieldIndexNumber(descriptor, n) : -1;
     if (index < 0 || !BeginIndexAccess(db, index)) return -1;
     ValueCell key = value;
@@ -593,7 +593,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
     if (holder >= 0 || target == formTable) return true;
 
     Str255 targetName = {0};
-    TableNameOf(target, targetName);
+    TableNameOf(db, target, targetName);
     bool wanted = false;
     {
         MethodDepthScope depth(context);
@@ -609,7 +609,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
     SetTableInEntry(own, true);
     SetTableInEntry(formTable, true);
 
-    Handle targetTable = DescriptorOf(target);
+    Handle targetTable = DescriptorOf(db, target);
     LoadCurrentRecord(*db, kNewRecordNumber, target, false, false);
     ProcessTableState* state = GetCurrentTableState(target);
     Handle created = state ? HandleFromRef(state->fRecord.fBuffer) : nullptr;
@@ -617,7 +617,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
         CopyFieldValue(table, buffer, n, targetTable, created, targetField);
     if (state) state->fRecord.fChanged = 1;
 
-    const bool ran = targetTable && RunRecordForm(targetTable, kNewRecordNumber, target, true,
+    const bool ran = targetTable && RunRecordForm(*db, targetTable, kNewRecordNumber, target, true,
                                                   false, context && context->showScrollBars);
     state = GetCurrentTableState(target);
     const bool accepted =

@@ -100,10 +100,9 @@ bool CurrentRecordIsReadOnly(VDBTableContext* tableContext) {
     return state && state->fRecord.fLocked != 0;
 }
 
-// The first table of the open database, or null.
-Handle FirstTableDescriptor() {
+// The first table of the database, or null.
+Handle FirstTableDescriptor(DataFileContext* db) {
     if (!gDatabaseOpen) return nullptr;
-    DataFileContext* db = GetOpenDataFile();
     if (!db || !db->fTableList || TableListCount(db->fTableList) < 1) return nullptr;
     return TableDescriptorOf(*db, 1);
 }
@@ -114,12 +113,13 @@ FormModeSettings gFormModeSettings;
 
 // ---- construction ----
 
-VFormContext::VFormContext(Handle table, VFormContext* parent) : fParent(parent) {
+VFormContext::VFormContext(Handle table, VFormContext* parent)
+    : fParent(parent), fDatabase(parent ? parent->fDatabase : nullptr) {
     fListMode = 1;
     Init(table);
 }
 
-VFormContext::VFormContext(Handle table, bool listMode) {
+VFormContext::VFormContext(DataFileContext* db, Handle table, bool listMode) : fDatabase(db) {
     fListMode = listMode ? 1 : 0;
     Init(table);
 }
@@ -127,9 +127,9 @@ VFormContext::VFormContext(Handle table, bool listMode) {
 void VFormContext::Init(Handle table) {
     LiveContexts().push_back(this);
     fProcess = gCurrentProcessRecord;
-    fTable = table ? table : FirstTableDescriptor();
+    fTable = table ? table : FirstTableDescriptor(fDatabase);
     if (gDatabaseOpen && fTable && fProcess && fProcess->tableStates)
-        fTableContext = MakeTableContext(fTable);
+        fTableContext = MakeTableContext(fDatabase, fTable);
     fExcludedRegion = NewRgn();
 }
 

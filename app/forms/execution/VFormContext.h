@@ -32,6 +32,7 @@ class saisierec;
 class taskuser;
 class VDBTableContext;
 class VFormListContext;
+struct DataFileContext;
 class VFormObject;
 class VFormScroller;
 class VFormWindow;
@@ -64,10 +65,13 @@ struct ListLayoutMarkers {
 
 class VFormContext : public VObject {
 public:
-    // A subform context: listMode set, inside parent.
+    // A subform context: listMode set, inside parent, on the parent's database.
     VFormContext(Handle table, VFormContext* parent);
-    // A root context (parent null).
-    explicit VFormContext(Handle table = nullptr, bool listMode = false);
+    // A root context (parent null) on the database db, which outlives it. Without a table it
+    // takes the database's first table; without a database (null) it has neither a table of
+    // its own nor a table context.
+    explicit VFormContext(DataFileContext* db = nullptr, Handle table = nullptr,
+                          bool listMode = false);
     ~VFormContext() override;
     VFormContext(const VFormContext&) = delete;
     VFormContext& operator=(const VFormContext&) = delete;
@@ -165,6 +169,8 @@ public:
     // Fields.
     VFormContext* GetParent() const { return fParent; }
     VFormContext* GetRoot();
+    // The database the form runs on; null for none.
+    DataFileContext* GetDatabase() const { return fDatabase; }
     Handle GetTable() const { return fTable; }
     VDBTableContext* GetTableContext() const { return fTableContext; }
     FormRecordHandle GetFormHeader() const { return fFormHeader; }
@@ -225,6 +231,7 @@ protected:
 
     VFormContext* fParent = nullptr;
     VFormWindow* fWindow = nullptr;
+    DataFileContext* fDatabase = nullptr;
     Handle fTable = nullptr;
     VDBTableContext* fTableContext = nullptr;
     FormRecordHandle fFormHeader = nullptr;

@@ -21,8 +21,8 @@ namespace {
 
 // The loaded form of id, or null; a record that is no form header is disposed and treated as
 // absent.
-FormRecordHandle LoadFormHeader(int16_t id, int16_t* error) {
-    LoadFormResource(id, nullptr, true);
+FormRecordHandle LoadFormHeader(const DataFileContext* db, int16_t id, int16_t* error) {
+    LoadFormResource(db, id, nullptr, true);
     if (error) *error = gLastError;
     FormRecordHandle form = GetLastLoadedForm();
     if (form && (!*form || (*form)->type != kFormHeaderRecordType)) {
@@ -73,7 +73,7 @@ bool VFormContext::LoadForm(const unsigned char* formRef, bool loadMethods) {
         std::copy_n(formRef + 1, length, fFormName + 1);
 
         int16_t loadError = noErr;
-        FormRecordHandle form = LoadFormHeader(fFormId, &loadError);
+        FormRecordHandle form = LoadFormHeader(fDatabase, fFormId, &loadError);
         if (form) {
             if (!BuildFormObjects(form)) {
                 DisposeFormRecords(&form, true);
@@ -121,7 +121,7 @@ bool VFormContext::LoadFormById(int16_t formId, int16_t methodId, int16_t* error
     int16_t loadError = 0;
     FormRecordHandle form = nullptr;
     if (!fFormHeader) {
-        form = LoadFormHeader(formId, &loadError);
+        form = LoadFormHeader(fDatabase, formId, &loadError);
         if (form && !BuildFormObjects(form)) {
             DisposeFormRecords(&form, true);
             loadError = memFullErr;

@@ -84,12 +84,12 @@ private:
 
 class saisierec : public virtual VFormContext {
 public:
-    // The record form of a table (or of no table: null): the form context part with the table
-    // and list mode off, then InitRecordContext.
-    explicit saisierec(Handle table);
-    // The form of a built-in dialog: the form context part without a table, InitRecordContext,
-    // then dialogRecord.
-    explicit saisierec(DialKzRecord* dialog);
+    // The record form of a table of the database (or of no table: null): the form context part
+    // with the database, the table and list mode off, then InitRecordContext.
+    saisierec(DataFileContext* db, Handle table);
+    // The form of a built-in dialog on the database (null: none): the form context part
+    // without a table, InitRecordContext, then dialogRecord.
+    saisierec(DataFileContext* db, DialKzRecord* dialog);
     // Disposes savedValue when present (once), the button strip, the background, the query
     // criteria and the pending splitter moves; then the form context part goes.
     ~saisierec() override;

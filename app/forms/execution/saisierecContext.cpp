@@ -14,11 +14,11 @@
 #include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 
-saisierec::saisierec(Handle table) : VFormContext(table, false) {
+saisierec::saisierec(DataFileContext* db, Handle table) : VFormContext(db, table, false) {
     InitRecordContext(this);
 }
 
-saisierec::saisierec(DialKzRecord* dialog) : VFormContext(nullptr, false) {
+saisierec::saisierec(DataFileContext* db, DialKzRecord* dialog) : VFormContext(db, nullptr, false) {
     InitRecordContext(this);
     dialogRecord = dialog;
 }

@@ -81,6 +81,9 @@ bool IFormObjectContexts::IsBuiltInDialog(VFormContext*) {
 IVariableContext* IFormObjectContexts::GetVariableContext(VFormContext*) {
     return nullptr;
 }
+DataFileContext* IFormObjectContexts::GetDatabase(VFormContext*) {
+    return nullptr;
+}
 Handle IFormObjectContexts::GetTableDescriptor(VFormContext*) {
     return nullptr;
 }

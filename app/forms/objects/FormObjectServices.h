@@ -30,6 +30,7 @@
 #include "toolbox/core/ValueCell.h"
 
 struct HListRecord;
+struct DataFileContext;
 class IVariableContext;
 struct PointerBlock;
 class VFrameTextEdit;
@@ -126,7 +127,9 @@ public:
     // The variable tables the context keeps (null: the process's).
     virtual IVariableContext* GetVariableContext(VFormContext* context);
 
-    // The context's table descriptor and the current record buffer of its table context.
+    // The database the context's form runs on (null: none), the context's table descriptor
+    // and the current record buffer of its table context.
+    virtual DataFileContext* GetDatabase(VFormContext* context);
     virtual Handle GetTableDescriptor(VFormContext* context);
     virtual Handle GetCurrentRecordBuffer(VFormContext* context);
     // A list context's current row (-1: none, and for every other context).

@@ -79,152 +79,156 @@ int16_t VFormObject_Control::GetHScrollBarHeight() {
 
 // ---- content rectangle ----
 
+namespace {
+
+// The room an object claims: its rectangle p (which a few kinds lengthen) and the room q
+// around it, grown by the look from p for the focus ring, the scroll bars and the frame.
+struct ContentRoom {
+    Rect p;
+    Rect q;
+    int16_t focus; // the focus ring's room, 0 without the focus
+    int16_t vBar;  // the vertical scroll bar's width, 0 without one
+    int16_t hBar;
+    void GrowBars() {
+        q.right = int16_t(q.right + vBar);
+        q.bottom = int16_t(q.bottom + hBar);
+    }
+};
+
+// The theme's buttons of the kind: the button the theme measures the background of.
+bool ThemeButtonOf(uint8_t kind, int16_t focus, const Rect& definition, ThemeButtonKind* buttonKind,
+                   ThemeButtonDrawInfo* info) {
+    *buttonKind = kThemePushButton;
+    *info = ThemeButtonDrawInfo{kThemeStateActive, 0, kThemeAdornmentNone};
+    if (focus != 0) info->adornment |= kThemeAdornmentFocus;
+    switch (kind) {
+    case 2:
+        return true;
+    case 28:
+        info->adornment |= kThemeAdornmentDefault;
+        return true;
+    case 3:
+    case 9:
+        *buttonKind = kThemeRadioButton;
+        info->value = 1;
+        return true;
+    case 4:
+        *buttonKind = kThemeCheckBox;
+        info->value = 1;
+        return true;
+    case 5:
+    case 21:
+    case 24:
+    case 26:
+        if (definition.bottom - definition.top > 23) {
+            *buttonKind = kThemePopupButton;
+        } else {
+            *buttonKind = kThemeArrowButton;
+            info->adornment |= kThemeAdornmentArrowDownArrow;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ThemeRoom(ContentRoom& room, uint8_t kind, const Rect& definition) {
+    ThemeButtonKind buttonKind = kThemePushButton;
+    ThemeButtonDrawInfo info{};
+    if (ThemeButtonOf(kind, room.focus, definition, &buttonKind, &info)) {
+        Rect background = room.p;
+        if (GetThemeButtonBackgroundBounds(&room.p, buttonKind, &info, &background) == noErr) {
+            room.q = background;
+            Grow(&room.q, 2);
+        }
+        return;
+    }
+    switch (kind) {
+    case 0:
+        room.GrowBars();
+        Grow(&room.q, room.focus);
+        break;
+    case 1:
+        room.GrowBars();
+        break;
+    case 12:
+        room.p.bottom = int16_t(std::max<int32_t>(room.p.bottom, room.p.top + 25));
+        break;
+    case 13:
+        room.p.bottom = int16_t(std::max<int32_t>(room.p.bottom, room.p.top + 26));
+        break;
+    case 16:
+        room.q.left = int16_t(room.q.left - 7);
+        room.q.bottom = int16_t(room.q.bottom + 10);
+        room.q.right = int16_t(room.q.right + 9);
+        break;
+    case 18:
+    case 19:
+    case 20:
+        Grow(&room.q, 4);
+        break;
+    case 23:
+        Grow(&room.q, room.focus);
+        break;
+    case 25:
+        room.q.bottom = int16_t(std::max<int32_t>(room.q.bottom, room.q.top + 24));
+        Grow(&room.q, room.focus);
+        break;
+    default:
+        break;
+    }
+}
+
+// The room the kinds of a look claim by a table: the scroll bars or not, and a margin all round;
+// the other kinds the look's margin.
+struct KindRoom {
+    uint8_t kind;
+    bool bars;
+    int16_t grow;
+};
+constexpr KindRoom kClassicRooms[] = {{0, true, 3},  {23, false, 3}, {1, true, 0},
+                                      {3, false, 2}, {4, false, 2},  {6, false, 2},
+                                      {5, false, 1}, {25, false, 1}, {28, false, 4}};
+constexpr KindRoom kWindowsRooms[] = {{0, true, 0},  {1, true, 0},  {3, false, 2},
+                                      {4, false, 2}, {6, false, 2}, {23, false, 3}};
+
+template <size_t N>
+void RoomByTable(ContentRoom& room, uint8_t kind, const KindRoom (&rooms)[N], int16_t otherwise) {
+    for (const KindRoom& r : rooms) {
+        if (r.kind != kind) continue;
+        if (r.bars) room.GrowBars();
+        Grow(&room.q, r.grow);
+        return;
+    }
+    Grow(&room.q, otherwise);
+}
+
+} // namespace
+
 void VFormObject_Control::GetContentRect(Rect* out, bool includeFocus) {
     if (!out) return;
     Rect p{0, 0, 0, 0};
     GetBoundsInWindow(&p, -1);
-    Rect q = p;
-    const int16_t f = includeFocus || HasFocus() ? 5 : 0;
-    const int16_t v = GetVScrollBarWidth();
-    const int16_t h = GetHScrollBarHeight();
-    auto growBars = [&] {
-        q.right = int16_t(q.right + v);
-        q.bottom = int16_t(q.bottom + h);
-    };
+    ContentRoom room{p, p, int16_t(includeFocus || HasFocus() ? 5 : 0), GetVScrollBarWidth(),
+                     GetHScrollBarHeight()};
     if (IsField()) {
-        growBars();
-        Grow(&q, f);
+        room.GrowBars();
+        Grow(&room.q, room.focus);
     } else if (IsActive()) {
         const uint8_t kind = GetDisplayKind();
         const int16_t look = LookNumber();
         if (look == kThemeLook) {
-            bool themed = false;
-            ThemeButtonKind buttonKind = kThemePushButton;
-            ThemeButtonDrawInfo info{kThemeStateActive, 0, kThemeAdornmentNone};
-            if (f != 0) info.adornment |= kThemeAdornmentFocus;
-            switch (kind) {
-            case 0:
-                growBars();
-                Grow(&q, f);
-                break;
-            case 1:
-                growBars();
-                break;
-            case 2:
-                themed = true;
-                break;
-            case 28:
-                themed = true;
-                info.adornment |= kThemeAdornmentDefault;
-                break;
-            case 3:
-            case 9:
-                themed = true;
-                buttonKind = kThemeRadioButton;
-                info.value = 1;
-                break;
-            case 4:
-                themed = true;
-                buttonKind = kThemeCheckBox;
-                info.value = 1;
-                break;
-            case 5:
-            case 21:
-            case 24:
-            case 26: {
-                themed = true;
-                Rect own{0, 0, 0, 0};
-                GetDefinitionRect(&own);
-                if (own.bottom - own.top > 23) {
-                    buttonKind = kThemePopupButton;
-                } else {
-                    buttonKind = kThemeArrowButton;
-                    info.adornment |= kThemeAdornmentArrowDownArrow;
-                }
-                break;
-            }
-            case 12:
-                p.bottom = int16_t(std::max<int32_t>(p.bottom, p.top + 25));
-                break;
-            case 13:
-                p.bottom = int16_t(std::max<int32_t>(p.bottom, p.top + 26));
-                break;
-            case 16:
-                q.left = int16_t(q.left - 7);
-                q.bottom = int16_t(q.bottom + 10);
-                q.right = int16_t(q.right + 9);
-                break;
-            case 18:
-            case 19:
-            case 20:
-                Grow(&q, 4);
-                break;
-            case 23:
-                Grow(&q, f);
-                break;
-            case 25:
-                q.bottom = int16_t(std::max<int32_t>(q.bottom, q.top + 24));
-                Grow(&q, f);
-                break;
-            default:
-                break;
-            }
-            if (themed) {
-                Rect background = p;
-                if (GetThemeButtonBackgroundBounds(&p, buttonKind, &info, &background) == noErr) {
-                    q = background;
-                    Grow(&q, 2);
-                }
-            }
+            Rect definition{0, 0, 0, 0};
+            GetDefinitionRect(&definition);
+            ThemeRoom(room, kind, definition);
         } else if (look == kClassicLook || look == kPlatinumLook) {
-            switch (kind) {
-            case 0:
-                growBars();
-                Grow(&q, 3);
-                break;
-            case 23:
-                Grow(&q, 3);
-                break;
-            case 1:
-                growBars();
-                break;
-            case 3:
-            case 4:
-            case 6:
-                Grow(&q, 2);
-                break;
-            case 5:
-            case 25:
-                Grow(&q, 1);
-                break;
-            case 28:
-                Grow(&q, 4);
-                break;
-            default:
-                break;
-            }
+            RoomByTable(room, kind, kClassicRooms, 0);
         } else if (look == kWindowsLook || look == kWindowsXPLook) {
-            switch (kind) {
-            case 0:
-            case 1:
-                growBars();
-                break;
-            case 3:
-            case 4:
-            case 6:
-                Grow(&q, 2);
-                break;
-            case 23:
-                Grow(&q, 3);
-                break;
-            default:
-                Grow(&q, 1);
-                break;
-            }
+            RoomByTable(room, kind, kWindowsRooms, 1);
         }
     }
-    OutsetByBorder(&p);
-    UnionInto(p, q, out);
+    OutsetByBorder(&room.p);
+    UnionInto(room.p, room.q, out);
 }
 
 // ---- drawing ----

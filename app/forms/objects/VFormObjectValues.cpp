@@ -145,8 +145,9 @@ bool VFormObject::GetFieldSource(Handle* table, int16_t* field, Handle* buffer) 
         FieldReference reference;
         reference.fTable = t;
         reference.fField = number;
-        if (ResolveFieldDescriptor(reference, &descriptor, nullptr) > 0)
-            current = GetTableRecordBuffer(descriptor);
+        const DataFileContext* db = Contexts().GetDatabase(fContext);
+        if (ResolveFieldDescriptor(db, reference, &descriptor, nullptr) > 0)
+            current = GetTableRecordBuffer(db, descriptor);
         else
             descriptor = nullptr;
     }

@@ -546,6 +546,143 @@ void VFormObject_Array::Draw(VPainter*, bool) {
     PenNormal();
 }
 
+namespace {
+
+// The text an element is shown as, and its default justification (Text Edit values).
+struct ElementText {
+    uint8_t text[256 + kCarriedRealSize] = {0};
+    bool hasText = false;
+    int16_t justification = teFlushDefault;
+};
+
+// A number's text through the display format, flush to the side numbers go.
+void NumberElementText(const double& value, const uint8_t* format, bool rightToLeft,
+                       ElementText* shown) {
+    if (format[0] > 0) ApplyNumericDisplayFormat(shown->text, format, &value);
+    shown->justification = rightToLeft ? teFlushLeft : teFlushRight;
+    shown->hasText = true;
+}
+
+// The text up to its first return, or through an alphanumeric display format.
+void TextElementText(const ValueCell& cell, const uint8_t* format, ElementText* shown) {
+    Handle h = cell.uValue.fText.fHandle.get();
+    const int32_t length =
+        h && *h ? std::min<int32_t>(cell.uValue.fText.fSize, GetHandleSize(h)) : 0;
+    if (length <= 0) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    if (format[0] > 0) {
+        SetPString(shown->text, bytes, std::min(length, kAlphaFormatTextMax));
+        ApplyAlphaDisplayFormat(shown->text, format);
+    } else {
+        const auto* end = std::find(bytes, bytes + length, kCarriageReturn);
+        SetPString(shown->text, bytes, int32_t(end - bytes));
+    }
+    shown->hasText = true;
+}
+
+// A format "yes;no" names the two values' texts; without the separator the standard texts.
+void BooleanElementText(bool value, const uint8_t* format, ElementText* shown) {
+    const uint16_t separator = FormatCharacters[kFormatSectionSeparator];
+    const uint8_t* at = separator > 0 && separator < 256 && format[0] > 0
+                            ? std::find(format + 1, format + 1 + format[0], uint8_t(separator))
+                            : nullptr;
+    if (!at || at == format + 1 + format[0]) {
+        BooleanToText(value, shown->text);
+    } else {
+        const int32_t p = int32_t(at - format);
+        if (value)
+            SetPString(shown->text, format + 1, p - 1);
+        else
+            SetPString(shown->text, format + p + 1, format[0] - p);
+    }
+    shown->hasText = true;
+}
+
+// The text of an element of any kind but a picture (none for the kinds without one).
+ElementText ElementTextOf(const ValueCell& cell, const uint8_t* format, bool rightToLeft) {
+    ElementText shown;
+    switch (cell.fType) {
+    case ValueKind::kReal: {
+        const double value = cell.uValue.fReal;
+        RealToText(&value, shown.text);
+        NumberElementText(value, format, rightToLeft, &shown);
+        break;
+    }
+    case ValueKind::kLongint: {
+        NumberToPString(cell.uValue.fLongint, shown.text);
+        NumberElementText(double(cell.uValue.fLongint), format, rightToLeft, &shown);
+        break;
+    }
+    case ValueKind::kInteger64: {
+        // The cell's payload is packed: the halves are read into an aligned copy.
+        const CellInteger64 halves = cell.uValue.fInteger64;
+        Int64ToText(&halves, shown.text);
+        NumberElementText(double(Int64Value(halves)), format, rightToLeft, &shown);
+        break;
+    }
+    case ValueKind::kText:
+        TextElementText(cell, format, &shown);
+        break;
+    case ValueKind::kDate: {
+        const DateRecord date{cell.uValue.fDate.fDay, cell.uValue.fDate.fMonth,
+                              cell.uValue.fDate.fYear};
+        DateToText(date, shown.text, FormatCode(format, 4));
+        shown.hasText = true;
+        break;
+    }
+    case ValueKind::kTime:
+        TimeToText(cell.uValue.fTime, shown.text, FormatCode(format, 1) % 8);
+        shown.hasText = true;
+        break;
+    case ValueKind::kBoolean:
+        BooleanElementText(cell.uValue.fBoolean != 0, format, &shown);
+        break;
+    default:
+        break;
+    }
+    return shown;
+}
+
+void DrawPictureElement(const ValueCell& cell, const Rect& rowRect, bool selected) {
+    auto* picture = reinterpret_cast<PicHandle>(cell.uValue.fPicture.fHandle.get());
+    if (!picture || !*picture || GetHandleSize(reinterpret_cast<Handle>(picture)) <= 0) return;
+    Rect frame = PictureFrameOf(picture);
+    OffsetRect(&frame, int16_t(rowRect.left - frame.left), int16_t(rowRect.top - frame.top));
+    DrawPictureWithBitsHook(picture, &frame, selected);
+}
+
+// The theme's text box, centred in the row's height; a right-flush text cut at its end moves
+// to the row's right edge.
+void DrawThemeRowText(const uint8_t* text, const Rect& rowRect, int16_t justification) {
+    CFStringRef made = CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
+    if (!made) return;
+    CFMutableStringRef string = CFStringCreateMutableCopy(nullptr, 0, made);
+    CFRelease(made);
+    if (!string) return;
+    Point dimensions{0, 0};
+    int16_t baseline = 0;
+    GetThemeTextDimensions(string, kThemeCurrentPortFont, kThemeStateActive, false, &dimensions,
+                           &baseline);
+    const int32_t textHeight = dimensions.v;
+    const int32_t top = rowRect.top + (rowRect.bottom - rowRect.top - textHeight) / 2;
+    Rect box{Clamp16(top), rowRect.left, Clamp16(top + textHeight), rowRect.right};
+    Boolean truncated = false;
+    TruncateThemeText(string, kThemeCurrentPortFont, kThemeStateActive,
+                      int16_t(rowRect.right - rowRect.left), truncEnd, &truncated);
+    if (justification == teFlushRight && truncated) {
+        Point again{0, 0};
+        GetThemeTextDimensions(string, kThemeCurrentPortFont, kThemeStateActive, false, &again,
+                               &baseline);
+        box.left = Clamp16(rowRect.right - again.h);
+        justification = teFlushDefault;
+    }
+    DrawThemeTextBox(string, kThemeCurrentPortFont, kThemeStateActive, false, &box, justification,
+                     nullptr);
+    CFRelease(string);
+}
+
+} // namespace
+
 void VFormObject_Array::DrawRow(int32_t element, const Rect& rowRect, int16_t rowHeight,
                                 bool selected) {
     if (!IsActive()) return;
@@ -566,161 +703,52 @@ void VFormObject_Array::DrawRow(int32_t element, const Rect& rowRect, int16_t ro
         GetArrayElement(array, element, -1, true, &cell);
 
     ColorSaver colors;
-    RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
-    if (!transparent) GetBackColor(&background);
-    if (selected) {
-        VI_Handler* handler = GetLookHandler();
-        const bool active = Contexts().IsInActiveWindow(fContext);
-        const int32_t code = !active               ? kInactiveHighlight
-                             : gRunningOnMacOSX103 ? kHighlight
-                                                   : kHighlightBefore103;
-        RGBColor look{0, 0, 0};
-        if (handler) handler->ResolveLookColor(MakeFormColor(code), &look);
-        RGBColor highlight{};
-        BlendColors(look, background, kHighlightWeight, true, &highlight);
-        RGBBackColor(&highlight);
-        if (gRunningOnMacOSX103 && handler) {
-            RGBColor textColor{0, 0, 0};
-            handler->ResolveLookColor(
-                MakeFormColor(active ? kHighlightText : kInactiveHighlightText), &textColor);
-            RGBForeColor(&textColor);
-        }
-        EraseRect(&rowRect);
-    }
-
-    // The text by the element's kind, and its default justification (Text Edit values).
-    uint8_t text[256 + kCarriedRealSize] = {0};
-    bool hasText = false;
-    const int16_t numeric = rightToLeft ? teFlushLeft : teFlushRight;
-    int16_t justification = teFlushDefault;
-    switch (cell.fType) {
-    case ValueKind::kReal: {
-        const double value = cell.uValue.fReal;
-        RealToText(&value, text);
-        if (format[0] > 0) ApplyNumericDisplayFormat(text, format, &value);
-        justification = numeric;
-        hasText = true;
-        break;
-    }
-    case ValueKind::kLongint: {
-        NumberToPString(cell.uValue.fLongint, text);
-        const double value = cell.uValue.fLongint;
-        if (format[0] > 0) ApplyNumericDisplayFormat(text, format, &value);
-        justification = numeric;
-        hasText = true;
-        break;
-    }
-    case ValueKind::kInteger64: {
-        // The cell's payload is packed: the halves are read into an aligned copy.
-        const CellInteger64 halves = cell.uValue.fInteger64;
-        Int64ToText(&halves, text);
-        const double value = double(Int64Value(halves));
-        if (format[0] > 0) ApplyNumericDisplayFormat(text, format, &value);
-        justification = numeric;
-        hasText = true;
-        break;
-    }
-    case ValueKind::kText: {
-        Handle h = cell.uValue.fText.fHandle.get();
-        const int32_t length =
-            h && *h ? std::min<int32_t>(cell.uValue.fText.fSize, GetHandleSize(h)) : 0;
-        if (length <= 0) break;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
-        if (format[0] > 0) {
-            SetPString(text, bytes, std::min(length, kAlphaFormatTextMax));
-            ApplyAlphaDisplayFormat(text, format);
-        } else {
-            const auto* end = std::find(bytes, bytes + length, kCarriageReturn);
-            SetPString(text, bytes, int32_t(end - bytes));
-        }
-        hasText = true;
-        break;
-    }
-    case ValueKind::kDate: {
-        const DateRecord date{cell.uValue.fDate.fDay, cell.uValue.fDate.fMonth,
-                              cell.uValue.fDate.fYear};
-        DateToText(date, text, FormatCode(format, 4));
-        hasText = true;
-        break;
-    }
-    case ValueKind::kTime:
-        TimeToText(cell.uValue.fTime, text, FormatCode(format, 1) % 8);
-        hasText = true;
-        break;
-    case ValueKind::kBoolean: {
-        const bool value = cell.uValue.fBoolean != 0;
-        const uint16_t separator = FormatCharacters[kFormatSectionSeparator];
-        const uint8_t* at = separator > 0 && separator < 256 && format[0] > 0
-                                ? std::find(format + 1, format + 1 + format[0], uint8_t(separator))
-                                : nullptr;
-        if (!at || at == format + 1 + format[0]) {
-            BooleanToText(value, text);
-        } else {
-            const int32_t p = int32_t(at - format);
-            if (value)
-                SetPString(text, format + 1, p - 1);
-            else
-                SetPString(text, format + p + 1, format[0] - p);
-        }
-        hasText = true;
-        break;
-    }
-    case ValueKind::kPicture: {
-        auto* picture = reinterpret_cast<PicHandle>(cell.uValue.fPicture.fHandle.get());
-        if (picture && *picture && GetHandleSize(reinterpret_cast<Handle>(picture)) > 0) {
-            Rect frame = PictureFrameOf(picture);
-            OffsetRect(&frame, int16_t(rowRect.left - frame.left),
-                       int16_t(rowRect.top - frame.top));
-            DrawPictureWithBitsHook(picture, &frame, selected);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-
-    if (hasText && text[0] > 0) {
+    if (selected) HighlightRow(rowRect, transparent);
+    if (cell.fType == ValueKind::kPicture) DrawPictureElement(cell, rowRect, selected);
+    const ElementText shown = ElementTextOf(cell, format, rightToLeft);
+    if (shown.hasText && shown.text[0] > 0) {
+        int16_t justification = shown.justification;
         if (justificationCode != 0) {
             const int32_t te = justificationCode - 10;
             if (te >= teFlushLeft && te <= teCenter) justification = int16_t(te);
         }
         if (IsPrintingPort() || LookNumber() != kThemeLookNumber) {
             VText string;
-            string.SetFromBlock(text + 1, 0, text[0], kCharSetMac, nullptr);
+            string.SetFromBlock(shown.text + 1, 0, shown.text[0], kCharSetMac, nullptr);
             const int16_t code = int16_t(justification + 10);
             const int16_t middle = int16_t((rowRect.bottom - rowRect.top - h) / 2);
             const Rect box{Clamp16(rowRect.top + middle), rowRect.left,
                            Clamp16(rowRect.top + middle + h), rowRect.right};
             DrawTextInRect(string, box, 0, &code);
-        } else if (CFStringRef made =
-                       CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman)) {
-            CFMutableStringRef string = CFStringCreateMutableCopy(nullptr, 0, made);
-            CFRelease(made);
-            if (string) {
-                Point dimensions{0, 0};
-                int16_t baseline = 0;
-                GetThemeTextDimensions(string, kThemeCurrentPortFont, kThemeStateActive, false,
-                                       &dimensions, &baseline);
-                const int32_t textHeight = dimensions.v;
-                const int32_t top = rowRect.top + (rowRect.bottom - rowRect.top - textHeight) / 2;
-                Rect box{Clamp16(top), rowRect.left, Clamp16(top + textHeight), rowRect.right};
-                Boolean truncated = false;
-                TruncateThemeText(string, kThemeCurrentPortFont, kThemeStateActive,
-                                  int16_t(rowRect.right - rowRect.left), truncEnd, &truncated);
-                if (justification == teFlushRight && truncated) {
-                    Point again{0, 0};
-                    GetThemeTextDimensions(string, kThemeCurrentPortFont, kThemeStateActive, false,
-                                           &again, &baseline);
-                    box.left = Clamp16(rowRect.right - again.h);
-                    justification = teFlushDefault;
-                }
-                DrawThemeTextBox(string, kThemeCurrentPortFont, kThemeStateActive, false, &box,
-                                 justification, nullptr);
-                CFRelease(string);
-            }
+        } else {
+            DrawThemeRowText(shown.text, rowRect, justification);
         }
     }
     DisposeValue(cell);
+}
+
+// The look's highlight colour blended into the row's background, and from 10.3 on the look's
+// highlight text colour.
+void VFormObject_Array::HighlightRow(const Rect& rowRect, bool transparent) {
+    RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
+    if (!transparent) GetBackColor(&background);
+    VI_Handler* handler = GetLookHandler();
+    const bool active = Contexts().IsInActiveWindow(fContext);
+    const int32_t code = !active               ? kInactiveHighlight
+                         : gRunningOnMacOSX103 ? kHighlight
+                                               : kHighlightBefore103;
+    RGBColor look{0, 0, 0};
+    if (handler) handler->ResolveLookColor(MakeFormColor(code), &look);
+    RGBColor highlight{};
+    BlendColors(look, background, kHighlightWeight, true, &highlight);
+    RGBBackColor(&highlight);
+    if (gRunningOnMacOSX103 && handler) {
+        RGBColor textColor{0, 0, 0};
+        handler->ResolveLookColor(MakeFormColor(active ? kHighlightText : kInactiveHighlightText),
+                                  &textColor);
+        RGBForeColor(&textColor);
+    }
+    EraseRect(&rowRect);
 }
 
 void VFormObject_Array::DrawTextInRect(const VString& text, const Rect& rect, int32_t flags,

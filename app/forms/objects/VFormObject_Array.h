@@ -80,6 +80,8 @@ private:
     void SpreadToChain();
     // Rows that fit in the height: rounded down, or up to count a partial row.
     int32_t RowsIn(int32_t height, bool roundUp);
+    // A selected row's background and text colours, the row erased in them.
+    void HighlightRow(const Rect& rowRect, bool transparent);
 
     int16_t fRowHeight = -1;
 };

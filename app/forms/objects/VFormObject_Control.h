@@ -26,6 +26,7 @@
 #include "forms/objects/VFormObject.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 
+class VClic;
 class VFrameTextEdit;
 class VFrameTextEditDropInfo;
 
@@ -249,6 +250,11 @@ protected:
     bool KeepPendingText(const VString& text);
     // A click on a three-dimensional button, by the parts it was pressed and released on.
     void ClickBevelButton(const EventRecord& event, int32_t eventNumber);
+    // Clicks on a field, on an enterable variable (kind 0) and on a part the look tracks
+    // (kind 22).
+    void ClickField(const EventRecord& event, VClic& click, Point local);
+    void ClickEnterableVariable(const EventRecord& event, VClic& click, Point local);
+    void ClickLookPart(const EventRecord& event);
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();

@@ -234,30 +234,7 @@ void VFormObject_Control::Click(const EventRecord& event) {
     contexts.SetDoubleClick(fContext, multiple);
     const int32_t eventNumber = multiple ? kDoubleClickEvent : kClickEvent;
     const Point local = WindowLocalPoint(window, event.where);
-
-    if (IsField()) {
-        ControlPartCode part = 0;
-        if (IsClickInControl(local, &part)) {
-            // A click on the field's scroll bar only scrolls it.
-            contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
-            return;
-        }
-        if (fTextView) {
-            if (IsEnterableByClick() || IsClickOutsideInView(local, -1)) fTextView->Click(click);
-        } else if (IsEnterableByClick()) {
-            Handle table = nullptr;
-            int16_t field = 0;
-            GetFieldSource(&table, &field, nullptr);
-            const FieldType type =
-                table && field > 0 ? GetFieldType(table, field) : FieldType::kNone;
-            if (type == FieldType::kPicture)
-                contexts.TrackControl(FormTracker::kPictureClick, fRecord, &event);
-            else if (type == FieldType::kBoolean)
-                contexts.TrackControl(FormTracker::kBooleanField, fRecord, &event);
-        }
-        if (IsEnterable() && IsEnterableByClick()) PlaceEntrySelection();
-        return;
-    }
+    if (IsField()) return ClickField(event, click, local);
     if (!IsActive()) return;
 
     const uint8_t kind = GetDisplayKind();
@@ -265,23 +242,9 @@ void VFormObject_Control::Click(const EventRecord& event) {
         if (contexts.TrackControl(tracker, fRecord, &event)) RunActionAndClickEvent(eventNumber);
     };
     switch (kind) {
-    case 0: {
-        ControlPartCode part = 0;
-        if (int32_t(GetValueKind()) == kPictureValueKind) {
-            // A picture variable takes clicks as a picture field does.
-            contexts.TrackControl(FormTracker::kPictureClick, fRecord, &event);
-        } else if (IsClickInControl(local, &part)) {
-            contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
-        } else if (fTextRecord && *fTextRecord) {
-            ApplyStoredColors(false);
-            TEClick(local, (event.modifiers & shiftKey) != 0, fTextRecord);
-            if (ControlRef control = GetRecordControl())
-                contexts.UpdateScrollBarFromText(fTextRecord, control, fRecord, fContext);
-        } else if (fTextView) {
-            fTextView->Click(click);
-        }
+    case 0:
+        ClickEnterableVariable(event, click, local);
         break;
-    }
     case 1: {
         ControlPartCode part = 0;
         if (IsClickInControl(local, &part)) {
@@ -339,21 +302,9 @@ void VFormObject_Control::Click(const EventRecord& event) {
     case 20:
         ClickBevelButton(event, eventNumber);
         break;
-    case 22: {
-        const int32_t before = GetValueAsLong();
-        contexts.TrackControl(FormTracker::kLookPart, fRecord, &event);
-        const bool changed = GetValueAsLong() != before;
-        if (changed) contexts.SetDoubleClick(fContext, false);
-        if (contexts.IsDoubleClick(fContext)) {
-            FormEventMask mask{{0, 0}};
-            GetEventMask(&mask);
-            if (mask.Has(kDoubleClickEvent))
-                contexts.RunObjectClickEvent(fContext, fRecord, kDoubleClickEvent);
-        } else if (changed) {
-            contexts.RunObjectClickEvent(fContext, fRecord, kClickEvent);
-        }
+    case 22:
+        ClickLookPart(event);
         break;
-    }
     case 27:
         trackThen(FormTracker::kPictureButton);
         break;
@@ -364,6 +315,66 @@ void VFormObject_Control::Click(const EventRecord& event) {
         break;
     }
     if (IsEnterable()) PlaceEntrySelection();
+}
+
+void VFormObject_Control::ClickField(const EventRecord& event, VClic& click, Point local) {
+    IFormObjectContexts& contexts = Contexts();
+    ControlPartCode part = 0;
+    if (IsClickInControl(local, &part)) {
+        // A click on the field's scroll bar only scrolls it.
+        contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
+        return;
+    }
+    if (fTextView) {
+        if (IsEnterableByClick() || IsClickOutsideInView(local, -1)) fTextView->Click(click);
+    } else if (IsEnterableByClick()) {
+        Handle table = nullptr;
+        int16_t field = 0;
+        GetFieldSource(&table, &field, nullptr);
+        const FieldType type = table && field > 0 ? GetFieldType(table, field) : FieldType::kNone;
+        if (type == FieldType::kPicture)
+            contexts.TrackControl(FormTracker::kPictureClick, fRecord, &event);
+        else if (type == FieldType::kBoolean)
+            contexts.TrackControl(FormTracker::kBooleanField, fRecord, &event);
+    }
+    if (IsEnterable() && IsEnterableByClick()) PlaceEntrySelection();
+}
+
+void VFormObject_Control::ClickEnterableVariable(const EventRecord& event, VClic& click,
+                                                 Point local) {
+    IFormObjectContexts& contexts = Contexts();
+    ControlPartCode part = 0;
+    if (int32_t(GetValueKind()) == kPictureValueKind) {
+        // A picture variable takes clicks as a picture field does.
+        contexts.TrackControl(FormTracker::kPictureClick, fRecord, &event);
+    } else if (IsClickInControl(local, &part)) {
+        contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
+    } else if (fTextRecord && *fTextRecord) {
+        ApplyStoredColors(false);
+        TEClick(local, (event.modifiers & shiftKey) != 0, fTextRecord);
+        if (ControlRef control = GetRecordControl())
+            contexts.UpdateScrollBarFromText(fTextRecord, control, fRecord, fContext);
+    } else if (fTextView) {
+        fTextView->Click(click);
+    }
+}
+
+// A part the look tracks: a changed value runs the click event, a double-click the
+// double-click event when the object asks for it (a change makes no double-click).
+void VFormObject_Control::ClickLookPart(const EventRecord& event) {
+    IFormObjectContexts& contexts = Contexts();
+    const int32_t before = GetValueAsLong();
+    contexts.TrackControl(FormTracker::kLookPart, fRecord, &event);
+    const bool changed = GetValueAsLong() != before;
+    if (changed) contexts.SetDoubleClick(fContext, false);
+    if (contexts.IsDoubleClick(fContext)) {
+        FormEventMask mask{{0, 0}};
+        GetEventMask(&mask);
+        if (mask.Has(kDoubleClickEvent))
+            contexts.RunObjectClickEvent(fContext, fRecord, kDoubleClickEvent);
+    } else if (changed) {
+        contexts.RunObjectClickEvent(fContext, fRecord, kClickEvent);
+    }
 }
 
 void VFormObject_Control::ClickBevelButton(const EventRecord& event, int32_t eventNumber) {

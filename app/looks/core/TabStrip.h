@@ -58,6 +58,22 @@ RgnHandle MakeTabStripClipOf(VIObj* object, bool frontTabBelow);
 // front tab; nothing changes when no current tab shows.
 void ClipOutFrontTab(VI_TabInfoBlock& tabs, RgnHandle outside);
 
+// What a look draws of its tab control, in the walk every look keeps (VI_Handler::DrawTabStrip):
+// the panel with the front tab cut out of the clip, each visible tab clipped to its own part of
+// the strip, the torn edge of an overflow, and then the scroll buttons.
+class TabStripDrawing {
+public:
+    virtual ~TabStripDrawing() = default;
+    // The panel's frame.
+    virtual void DrawPanel(const Rect& panel) = 0;
+    // The region the tabs are drawn in, made for the caller (null: no tab is drawn).
+    virtual RgnHandle MakeStripClip() = 0;
+    // One tab: its edges, its icon and label.
+    virtual void DrawTab(VI_TabInfoBlock& tabs, VI_TabItem& item, const FontInfo& font) = 0;
+    // The two scroll buttons of an overflow.
+    virtual void DrawScrollButtons(VI_TabInfoBlock& tabs) = 0;
+};
+
 // One pass of the torn edge over the last visible tab, in the current fore colour: the dark pass
 // draws pieces 3 pixels long down the tab at the left scroll button's left + wave - 6; the
 // shadow pass the same from one pixel lower and one pixel to the left. Nothing without an

@@ -27,6 +27,7 @@
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
 
+class TabStripDrawing;
 class VIObj;
 class VI_Tracker;
 class VI_BevelInfoBlock;
@@ -221,6 +222,10 @@ public:
     bool IsBangPopUp(VIObj* object);
 
 protected:
+    // The laid-out tab control of the descriptor drawn in the look's parts (TabStrip.h): the
+    // panel, the visible tabs, the torn edge in the framework's dark shadow and shadow, the
+    // scroll buttons; the clip comes back as it was. Nothing without a description.
+    void DrawTabStrip(VIObj* object, TabStripDrawing& look);
     // A framework colour code set as the port's fore or back colour through the framework look
     // handler; nothing without one.
     void SetForeFromFramework(int32_t code);

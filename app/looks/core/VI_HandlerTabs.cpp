@@ -160,9 +160,8 @@ void LayoutTabStrip(VIObj* object, int16_t heightMargin) {
     GetFontInfo(&font);
     const Rect& bounds = object->fBounds;
     const int32_t T = bounds.top, L = bounds.left, B = bounds.bottom, R = bounds.right;
-    const int32_t d =
-        std::max<int32_t>(int32_t(tabs.fMaxIconHeight) + 2,
-                          int32_t(font.ascent) + font.descent + font.leading);
+    const int32_t d = std::max<int32_t>(int32_t(tabs.fMaxIconHeight) + 2,
+                                        int32_t(font.ascent) + font.descent + font.leading);
     const int32_t h = d + heightMargin;
     tabs.fTabHeight = I16(h);
     tabs.fStripBounds = Rect{I16(T), I16(L), I16(T + h), I16(R)};
@@ -221,11 +220,10 @@ void LayoutTabStrip(VIObj* object, int16_t heightMargin) {
 
     tabs.fOverflow = overflow || tabs.fFirstVisible != 0;
     if (tabs.fOverflow) {
-        tabs.fScrollForwardBounds = Rect{I16(T), I16(R - kTabScrollButtonSize),
-                                         I16(T + kTabScrollButtonSize), I16(R)};
-        tabs.fScrollBackBounds =
-            Rect{I16(T), I16(R - 2 * kTabScrollButtonSize),
-                 I16(T + kTabScrollButtonSize), I16(R - kTabScrollButtonSize)};
+        tabs.fScrollForwardBounds =
+            Rect{I16(T), I16(R - kTabScrollButtonSize), I16(T + kTabScrollButtonSize), I16(R)};
+        tabs.fScrollBackBounds = Rect{I16(T), I16(R - 2 * kTabScrollButtonSize),
+                                      I16(T + kTabScrollButtonSize), I16(R - kTabScrollButtonSize)};
         for (int16_t i = tabs.fFirstVisible; i <= tabs.fLastVisible; ++i) {
             if (tabs.GetItem(i)->fTabBounds.right > R - kTabOverflowMargin) {
                 tabs.fLastVisible = i;
@@ -266,14 +264,15 @@ RgnHandle MakeTabStripClip(VI_TabInfoBlock& tabs, bool frontTabBelow) {
         const int32_t edge = int32_t(tabs.fScrollBackBounds.left) - 5;
         const int32_t top = strip.top;
         int32_t bottom = strip.bottom;
-        if (frontTabBelow && current) bottom = std::max<int32_t>(bottom, current->fTabBounds.bottom);
+        if (frontTabBelow && current)
+            bottom = std::max<int32_t>(bottom, current->fTabBounds.bottom);
         first = std::max(first, top);
         last = std::min(last, bottom);
         if (first < last) {
             int32_t band = (first - top) / kTabZigzagStep;
             for (int32_t v = top + band * kTabZigzagStep; v < last; v += kTabZigzagStep, ++band)
-                AddRows(region, scratch, strip.left, std::max(v, first),
-                        edge + TabZigzagWave(band), std::min(v + kTabZigzagStep, last));
+                AddRows(region, scratch, strip.left, std::max(v, first), edge + TabZigzagWave(band),
+                        std::min(v + kTabZigzagStep, last));
         }
     }
     SectRgn(region, clip, region);
@@ -328,28 +327,14 @@ RgnHandle VI_Handler::MakeTabClip(VIObj* object) {
     return MakeTabStripClipOf(object, true);
 }
 
-void VI_Handler::DrawTabControl(VIObj* object) {
-    LayoutTabs(object);
-    // Without a description there is no strip and no panel to draw.
+void VI_Handler::DrawTabStrip(VIObj* object, TabStripDrawing& look) {
     VI_TabInfoBlock* description = TabDescription(object);
     if (!description) return;
     RgnHandle saved = NewRgn();
     if (!saved) return;
     GetClip(saved);
-
-    // The panel, with the front tab cut out of it.
-    const Rect panel = description->fPanelBounds;
     ClipOutFrontTab(*description, saved);
-    const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
-    SetForeFromFramework(kCodeHighlight);
-    Seg(l, b - 1, l, t);
-    On(r - 2, t);
-    SetForeFromFramework(kCodeShadow);
-    Seg(r - 2, t + 1, r - 2, b - 2);
-    On(l + 1, b - 2);
-    SetForeFromFramework(kCodeDarkShadow);
-    Seg(r - 1, t, r - 1, b - 1);
-    On(l, b - 1);
+    look.DrawPanel(description->fPanelBounds);
     SetClip(saved);
 
     if (UsableTabCount(*description) == 0) {
@@ -359,39 +344,14 @@ void VI_Handler::DrawTabControl(VIObj* object) {
     VI_TabInfoBlock& tabs = *description;
     FontInfo font{};
     GetFontInfo(&font);
-    RgnHandle strip = MakeTabClip(object);
+    RgnHandle strip = look.MakeStripClip();
     RgnHandle own = NewRgn();
     if (strip && own) {
         HLock(tabs.fItems);
         for (int16_t i = tabs.fFirstVisible; i <= tabs.fLastVisible; ++i) {
             VI_TabItem* item = ClipToVisibleTab(tabs, i, strip, own);
             if (!item) break;
-
-            const Rect& tab = item->fTabBounds;
-            const int32_t u = tab.top, m = tab.left, o = tab.bottom, n = tab.right;
-            const int32_t e = o + (item->fIsCurrent ? 2 : 0);
-            SetForeFromFramework(kCodeHighlight);
-            Seg(m, e, m, u + 2);
-            On(m + 2, u);
-            On(n - 3, u);
-            SetForeFromFramework(kCodeShadow);
-            Seg(n - 2, e, n - 2, u + 2);
-            SetForeFromFramework(kCodeDarkShadow);
-            Seg(n - 1, e, n - 1, u + 2);
-            On(n - 2, u + 1);
-
-            const Rect content{I16(u + 2), I16(m + 4), I16(o - 3), I16(n - 4)};
-            int32_t textLeft = content.left;
-            if (item->fIcon != 0) {
-                LooksResources().DrawIconOrPicture(item->fIcon, content, item->fEnabled != 0,
-                                                   false);
-                const int32_t width = IconWidth(*item);
-                if (width != 0) textLeft += width + 2;
-            }
-            if (!tabs.fLabelsHidden && item->fLabel[0] != 0) {
-                SetForeFromFramework(item->fEnabled ? kCodeButtonText : kCodeDisabledText);
-                DrawTabLabel(tabs, *item, content, textLeft, font);
-            }
+            look.DrawTab(tabs, *item, font);
             SetClip(strip);
         }
         SetForeFromFramework(kCodeDarkShadow);
@@ -404,10 +364,64 @@ void VI_Handler::DrawTabControl(VIObj* object) {
     if (strip) DisposeRgn(strip);
     SetClip(saved);
     DisposeRgn(saved);
-    if (tabs.fOverflow) {
-        DrawScrollButton(&tabs.fScrollForwardBounds, kScrollArrowRight, true);
-        DrawScrollButton(&tabs.fScrollBackBounds, kScrollArrowLeft, true);
-    }
+    if (tabs.fOverflow) look.DrawScrollButtons(tabs);
+}
+
+void VI_Handler::DrawTabControl(VIObj* object) {
+    LayoutTabs(object);
+    // The panel and tabs in the framework's colours, the base look's scroll buttons.
+    class BaseTabs final : public TabStripDrawing {
+    public:
+        BaseTabs(VI_Handler& look, VIObj* object) : fLook(look), fObject(object) {}
+        void DrawPanel(const Rect& panel) override {
+            const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
+            fLook.SetForeFromFramework(kCodeHighlight);
+            Seg(l, b - 1, l, t);
+            On(r - 2, t);
+            fLook.SetForeFromFramework(kCodeShadow);
+            Seg(r - 2, t + 1, r - 2, b - 2);
+            On(l + 1, b - 2);
+            fLook.SetForeFromFramework(kCodeDarkShadow);
+            Seg(r - 1, t, r - 1, b - 1);
+            On(l, b - 1);
+        }
+        RgnHandle MakeStripClip() override { return fLook.MakeTabClip(fObject); }
+        void DrawTab(VI_TabInfoBlock& tabs, VI_TabItem& item, const FontInfo& font) override {
+            const Rect& tab = item.fTabBounds;
+            const int32_t u = tab.top, m = tab.left, o = tab.bottom, n = tab.right;
+            const int32_t e = o + (item.fIsCurrent ? 2 : 0);
+            fLook.SetForeFromFramework(kCodeHighlight);
+            Seg(m, e, m, u + 2);
+            On(m + 2, u);
+            On(n - 3, u);
+            fLook.SetForeFromFramework(kCodeShadow);
+            Seg(n - 2, e, n - 2, u + 2);
+            fLook.SetForeFromFramework(kCodeDarkShadow);
+            Seg(n - 1, e, n - 1, u + 2);
+            On(n - 2, u + 1);
+
+            const Rect content{I16(u + 2), I16(m + 4), I16(o - 3), I16(n - 4)};
+            int32_t textLeft = content.left;
+            if (item.fIcon != 0) {
+                LooksResources().DrawIconOrPicture(item.fIcon, content, item.fEnabled != 0, false);
+                const int32_t width = IconWidth(item);
+                if (width != 0) textLeft += width + 2;
+            }
+            if (!tabs.fLabelsHidden && item.fLabel[0] != 0) {
+                fLook.SetForeFromFramework(item.fEnabled ? kCodeButtonText : kCodeDisabledText);
+                DrawTabLabel(tabs, item, content, textLeft, font);
+            }
+        }
+        void DrawScrollButtons(VI_TabInfoBlock& tabs) override {
+            fLook.DrawScrollButton(&tabs.fScrollForwardBounds, kScrollArrowRight, true);
+            fLook.DrawScrollButton(&tabs.fScrollBackBounds, kScrollArrowLeft, true);
+        }
+
+    private:
+        VI_Handler& fLook;
+        VIObj* fObject;
+    } drawing(*this, object);
+    DrawTabStrip(object, drawing);
 }
 
 void VI_Handler::ClickTab(VIObj* object, Point point, int32_t* tab) {

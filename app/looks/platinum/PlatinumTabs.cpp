@@ -54,51 +54,29 @@ RgnHandle VI_Handler_Platinum::MakeTabControlClip(VIObj* object) {
 
 void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
     LayoutTabs(object);
-    // Without a description there is no strip and no panel to draw.
-    VI_TabInfoBlock* description = TabDescription(object);
-    if (!description) return;
-    RgnHandle saved = NewRgn();
-    if (!saved) return;
-    GetClip(saved);
-    auto lookFore = [this](int32_t code) {
-        RGBColor color{};
-        if (GetLookColor(code, &color)) RGBForeColor(&color);
-    };
-
-    const Rect panel = description->fPanelBounds;
-    ClipOutFrontTab(*description, saved);
-    const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
-    lookFore(kLookBlack);
-    Seg(l, t + 1, l, b - 2);
-    Seg(l + 1, b - 1, r - 2, b - 1);
-    Seg(l + 1, t, r - 2, t);
-    Seg(r - 1, b - 2, r - 1, t + 1);
-    lookFore(kLookLight);
-    Seg(l + 1, b - 2, l + 1, t + 1);
-    On(r - 2, t + 1);
-    lookFore(kLookShadow);
-    On(r - 2, b - 2);
-    On(l + 2, b - 2);
-    SetClip(saved);
-
-    if (UsableTabCount(*description) == 0) {
-        DisposeRgn(saved);
-        return;
-    }
-    VI_TabInfoBlock& tabs = *description;
-    FontInfo font{};
-    GetFontInfo(&font);
-    RgnHandle strip = MakeTabControlClip(object);
-    RgnHandle own = NewRgn();
-    if (strip && own) {
-        HLock(tabs.fItems);
-        for (int16_t i = tabs.fFirstVisible; i <= tabs.fLastVisible; ++i) {
-            VI_TabItem* item = ClipToVisibleTab(tabs, i, strip, own);
-            if (!item) break;
-
-            const Rect& tab = item->fTabBounds;
+    // The panel and tabs in the look's grays, the look's own scroll buttons.
+    class PlatinumTabs final : public TabStripDrawing {
+    public:
+        PlatinumTabs(VI_Handler_Platinum& look, VIObj* object) : fLook(look), fObject(object) {}
+        void DrawPanel(const Rect& panel) override {
+            const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
+            LookFore(kLookBlack);
+            Seg(l, t + 1, l, b - 2);
+            Seg(l + 1, b - 1, r - 2, b - 1);
+            Seg(l + 1, t, r - 2, t);
+            Seg(r - 1, b - 2, r - 1, t + 1);
+            LookFore(kLookLight);
+            Seg(l + 1, b - 2, l + 1, t + 1);
+            On(r - 2, t + 1);
+            LookFore(kLookShadow);
+            On(r - 2, b - 2);
+            On(l + 2, b - 2);
+        }
+        RgnHandle MakeStripClip() override { return fLook.MakeTabControlClip(fObject); }
+        void DrawTab(VI_TabInfoBlock& tabs, VI_TabItem& item, const FontInfo& font) override {
+            const Rect& tab = item.fTabBounds;
             const int32_t u = tab.top, m = tab.left, o = tab.bottom, n = tab.right;
-            const bool current = item->fIsCurrent != 0;
+            const bool current = item.fIsCurrent != 0;
             const int32_t e = current ? o + 2 : o;
             if (!current) {
                 RGBColor back{}, face{};
@@ -109,50 +87,48 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
                 EraseRect(&inside);
                 RGBBackColor(&back);
             }
-            lookFore(kLookBlack);
+            LookFore(kLookBlack);
             Seg(m, e, m, u + 2);
             On(m + 2, u);
             On(n - 3, u);
             On(n - 1, u + 2);
             On(n - 1, e);
-            lookFore(current ? kLookWhite : kLookFace);
+            LookFore(current ? kLookWhite : kLookFace);
             Seg(m + 1, e, m + 1, u + 2);
             On(m + 2, u + 2);
             On(m + 2, u + 1);
             On(n - 3, u + 1);
-            lookFore(kLookShadow);
+            LookFore(kLookShadow);
             Seg(n - 2, u + 2, n - 2, e);
 
             Rect content = tab;
             InsetRect(&content, 4, 4);
             int32_t textLeft = content.left;
-            if (item->fIcon != 0) {
-                LooksResources().DrawIconOrPicture(item->fIcon, content, item->fEnabled != 0,
-                                                   false);
+            if (item.fIcon != 0) {
+                LooksResources().DrawIconOrPicture(item.fIcon, content, item.fEnabled != 0, false);
                 int16_t height = 0, width = 0;
-                LooksResources().GetIconOrPictureSize(item->fIcon, &height, &width);
+                LooksResources().GetIconOrPictureSize(item.fIcon, &height, &width);
                 textLeft += std::max<int16_t>(width, 0) + 2;
             }
-            if (!tabs.fLabelsHidden && item->fLabel[0] != 0) {
-                SetForeFromFramework(kCodeButtonText);
-                DrawTabLabel(tabs, *item, content, textLeft, font);
+            if (!tabs.fLabelsHidden && item.fLabel[0] != 0) {
+                fLook.SetForeFromFramework(kCodeButtonText);
+                DrawTabLabel(tabs, item, content, textLeft, font);
             }
-            SetClip(strip);
         }
-        SetForeFromFramework(kCodeDarkShadow);
-        DrawTabTornEdge(tabs, true);
-        SetForeFromFramework(kCodeShadow);
-        DrawTabTornEdge(tabs, false);
-        HUnlock(tabs.fItems);
-    }
-    if (own) DisposeRgn(own);
-    if (strip) DisposeRgn(strip);
-    SetClip(saved);
-    DisposeRgn(saved);
-    if (tabs.fOverflow) {
-        DrawTabScrollButton(tabs.fScrollForwardBounds, kScrollArrowRight);
-        DrawTabScrollButton(tabs.fScrollBackBounds, kScrollArrowLeft);
-    }
+        void DrawScrollButtons(VI_TabInfoBlock& tabs) override {
+            fLook.DrawTabScrollButton(tabs.fScrollForwardBounds, kScrollArrowRight);
+            fLook.DrawTabScrollButton(tabs.fScrollBackBounds, kScrollArrowLeft);
+        }
+
+    private:
+        void LookFore(int32_t code) {
+            RGBColor color{};
+            if (fLook.GetLookColor(code, &color)) RGBForeColor(&color);
+        }
+        VI_Handler_Platinum& fLook;
+        VIObj* fObject;
+    } drawing(*this, object);
+    DrawTabStrip(object, drawing);
 }
 
 void VI_Handler_Platinum::DrawTabScrollButton(const Rect& rect, int16_t direction) {

@@ -31,7 +31,7 @@ std::string ItemText(int16_t list, int16_t item) {
     return PText(s);
 }
 
-// Table t's name of the open data file ("" when it has none).
+// Table t's name of the data file ("" when it has none).
 std::string TableName(const DataFileContext* db, int32_t t) {
     if (!db || !db->fTableNames || !*db->fTableNames || t < 1 ||
         GetHandleSize(db->fTableNames) < Size(32) * t)
@@ -83,8 +83,7 @@ void AppendStructure(std::string& text) {
     }
 }
 
-void AppendRecords(std::string& text) {
-    const DataFileContext* db = GetOpenDataFile();
+void AppendRecords(const DataFileContext* db, std::string& text) {
     const int32_t tables = db && db->fTableList ? TableListCount(db->fTableList) : 0;
     DamagedRecordPair pairs[kFewRecords];
     RegisterTimeStamp stamp;
@@ -113,8 +112,7 @@ const IndexDescriptor* NamedIndex(const DataFileContext* db, int32_t n) {
     return d;
 }
 
-void AppendIndexes(std::string& text) {
-    const DataFileContext* db = GetOpenDataFile();
+void AppendIndexes(const DataFileContext* db, std::string& text) {
     int32_t indexes[kFewIndexes];
     RegisterTimeStamp stamp;
     const int32_t count = ReadDamagedIndexes(indexes, kFewIndexes, &stamp);
@@ -124,7 +122,7 @@ void AppendIndexes(std::string& text) {
             const IndexDescriptor* d = NamedIndex(db, indexes[i]);
             if (!d) continue;
             Str255 name = {0};
-            FormatIndexName(*d, name);
+            FormatIndexName(db, *d, name);
             text += PText(name) + kReturn;
         }
     } else {
@@ -142,9 +140,8 @@ void AppendPart(Str255 out, const std::string& part) {
 
 } // namespace
 
-void FormatIndexName(const IndexDescriptor& index, Str255 name) {
+void FormatIndexName(const DataFileContext* db, const IndexDescriptor& index, Str255 name) {
     name[0] = 0;
-    const DataFileContext* db = GetOpenDataFile();
     AppendPart(name, ItemText(kLanguageSymbolsList, kOpeningBracketItem));
     AppendPart(name, TableName(db, index.fTable));
     AppendPart(name, ItemText(kLanguageSymbolsList, kClosingBracketItem));
@@ -163,7 +160,7 @@ void FormatIndexName(const IndexDescriptor& index, Str255 name) {
     }
 }
 
-std::string DamageDetailsText(int32_t mask) {
+std::string DamageDetailsText(const DataFileContext* db, int32_t mask) {
     std::string text;
     if (mask & kDetailsStructure) {
         text += ItemText(kDamageTextsList, kDetailsStructureHeading) + kReturn;
@@ -172,26 +169,26 @@ std::string DamageDetailsText(int32_t mask) {
     }
     if (mask & kDetailsRecords) {
         text += ItemText(kDamageTextsList, kDetailsRecordsHeading) + kReturn;
-        AppendRecords(text);
+        AppendRecords(db, text);
         text += kReturn;
     }
     if (mask & kDetailsIndexes) {
         text += ItemText(kDamageTextsList, kDetailsIndexesHeading) + kReturn;
-        AppendIndexes(text);
+        AppendIndexes(db, text);
         text += kReturn;
     }
     return text;
 }
 
-bool ShowDamageDetails(int32_t mask, bool pageTwo) {
-    auto* dialog = new ADetailsDial(nullptr, mask, pageTwo);
+bool ShowDamageDetails(const DataFileContext* db, int32_t mask, bool pageTwo) {
+    auto* dialog = new ADetailsDial(nullptr, db, mask, pageTwo);
     const bool accepted = dialog->GetReference() != 0 && dialog->DoModal(0, 0);
     delete dialog;
     return accepted;
 }
 
-ADetailsDial::ADetailsDial(VFrame* owner, int32_t mask, bool pageTwo)
-    : VDialKz(owner, kForm, true), fMask(mask), fPageTwo(pageTwo ? 1 : 0) {}
+ADetailsDial::ADetailsDial(VFrame* owner, const DataFileContext* db, int32_t mask, bool pageTwo)
+    : VDialKz(owner, kForm, true), fDb(db), fMask(mask), fPageTwo(pageTwo ? 1 : 0) {}
 
 bool ADetailsDial::CanOpen() {
     SetText("vDetails", VStr<1>(), 0);
@@ -201,7 +198,7 @@ bool ADetailsDial::CanOpen() {
 bool ADetailsDial::Opened() {
     if (fPageTwo) GotoPage(kDetailsRepairPage);
     VText text;
-    text.FromCString(DamageDetailsText(fMask).c_str(), kCharSetMac);
+    text.FromCString(DamageDetailsText(fDb, fMask).c_str(), kCharSetMac);
     SetText("vDetails", text, 0);
     return true;
 }

@@ -30,29 +30,31 @@ constexpr int16_t kSubfieldSeparatorItem = 6;
 // The date format of the date lines.
 constexpr int32_t kDetailsDateFormat = 7;
 
-// Runs the details dialog on the areas of the mask; true when it was accepted, false also when
-// it could not be made.
-bool ShowDamageDetails(int32_t mask, bool pageTwo);
-
+struct DataFileContext;
 struct IndexDescriptor;
+
+// Runs the details dialog on the areas of the mask, the records and indexes named in the data
+// file's tables; true when it was accepted, false also when it could not be made.
+bool ShowDamageDetails(const DataFileContext* db, int32_t mask, bool pageTwo);
 
 // The index's name as the language writes it: "[" table "]" field, then for each subtable level
 // of the field's path the separator and the subfield's name (a length-byte string).
-void FormatIndexName(const IndexDescriptor& index, Str255 name);
+void FormatIndexName(const DataFileContext* db, const IndexDescriptor& index, Str255 name);
 
 // The details text of the areas of the mask, as the dialog shows it (CR-ended lines, Mac
-// bytes), read from the registers of the open database.
-std::string DamageDetailsText(int32_t mask);
+// bytes), read from the registers of the open database and named in the data file's tables.
+std::string DamageDetailsText(const DataFileContext* db, int32_t mask);
 
 class ADetailsDial : public VDialKz {
 public:
-    ADetailsDial(VFrame* owner, int32_t mask, bool pageTwo);
+    ADetailsDial(VFrame* owner, const DataFileContext* db, int32_t mask, bool pageTwo);
 
     bool CanOpen() override;
     bool Opened() override;
     void ObjectHit(const VString& name, int16_t page) override;
 
 private:
+    const DataFileContext* fDb;
     int32_t fMask;
     uint8_t fPageTwo;
 };

@@ -35,13 +35,7 @@ constexpr char kNoIndex[] = "bNoField";
 // The index list is emptied by this many elements at least.
 constexpr int32_t kIndexListClear = 1000;
 
-const IndexDescriptor* Descriptor(int32_t i) {
-    const DataFileContext* db = GetOpenDataFile();
-    return db ? GetIndexDescriptor(db->fIndexDescriptors, i + 1) : nullptr;
-}
-
-int32_t OpenTableCount() {
-    const DataFileContext* db = GetOpenDataFile();
+int32_t TableCountOf(const DataFileContext* db) {
     return db ? TableListCount(db->fTableList) : 0;
 }
 
@@ -51,9 +45,10 @@ int16_t IndexMark(uint8_t chosen) {
 
 } // namespace
 
-AIndexSelectDial::AIndexSelectDial(uint8_t* selected, int32_t count, bool pageTwo)
-    : VDialKz(nullptr, kForm, true), fSelected(selected), fCount(selected ? count : 0),
-      fTableCount(OpenTableCount()), fTableOrder(size_t(fTableCount), 0),
+AIndexSelectDial::AIndexSelectDial(const DataFileContext* db, uint8_t* selected, int32_t count,
+                                   bool pageTwo)
+    : VDialKz(nullptr, kForm, true), fDb(db), fSelected(selected), fCount(selected ? count : 0),
+      fTableCount(TableCountOf(db)), fTableOrder(size_t(fTableCount), 0),
       fTableStates(size_t(fTableCount), kTableNoIndexChosen), fPageTwo(pageTwo ? 1 : 0) {
     if (fCount < 0) fCount = 0;
 }
@@ -75,7 +70,7 @@ bool AIndexSelectDial::Opened() {
     if (fPageTwo) GotoPage(kSelectionRepairPage);
     for (int32_t t = 1; t <= fTableCount; ++t) {
         Str255 name;
-        tooldialogs::TableName(t, name);
+        tooldialogs::TableName(fDb, t, name);
         SetArrayStringFromPString(kTableNames, kAppendElement, name);
         SetMark(*this, kTableMarks, kAppendElement, kIndexAllMark);
         fTableOrder[size_t(t - 1)] = t;
@@ -131,6 +126,10 @@ void AIndexSelectDial::ObjectHit(const VString& name, int16_t) {
     SetEnabled(kSelectionAccept, AnyChosen());
 }
 
+const IndexDescriptor* AIndexSelectDial::Descriptor(int32_t i) const {
+    return fDb ? GetIndexDescriptor(fDb->fIndexDescriptors, i + 1) : nullptr;
+}
+
 bool AIndexSelectDial::IndexOfTable(int32_t i, int32_t table) const {
     const IndexDescriptor* index = Descriptor(i);
     return index && index->fTable == table;
@@ -167,7 +166,7 @@ int32_t UpdateTableIndexState(AIndexSelectDial& dialog, int32_t table) {
 void ShowTableIndexes(AIndexSelectDial& dialog, int32_t table) {
     dialog.fCurrentTable = table;
     Str255 name;
-    tooldialogs::TableName(table, name);
+    tooldialogs::TableName(dialog.fDb, table, name);
     dialog.SetStringFromPString(kCurrentTable, name);
     const int32_t shown = std::max(
         {kIndexListClear, dialog.GetArraySize(kIndexNames), dialog.GetArraySize(kIndexMarks)});
@@ -177,7 +176,7 @@ void ShowTableIndexes(AIndexSelectDial& dialog, int32_t table) {
     for (int32_t i = 0; i < dialog.fCount; ++i) {
         if (!dialog.IndexOfTable(i, table)) continue;
         Str255 indexName;
-        FormatIndexName(*Descriptor(i), indexName);
+        FormatIndexName(dialog.fDb, *dialog.Descriptor(i), indexName);
         dialog.SetArrayStringFromPString(kIndexNames, kAppendElement, indexName);
         dialog.fPositions.push_back(i);
     }
@@ -212,10 +211,10 @@ void SortDialogArrayWithKeys(VDialKz& dialog, const char* array, int32_t* keys, 
             dialog.SetArrayStringFromPString(array, e + 1, texts[size_t(e)].data());
 }
 
-bool SelectIndexes(uint8_t* selected, int32_t count, bool repair) {
+bool SelectIndexes(const DataFileContext* db, uint8_t* selected, int32_t count, bool repair) {
     if (!selected || count < 0) return false;
     std::fill(selected, selected + count, uint8_t(1));
-    AIndexSelectDial dialog(selected, count, repair);
+    AIndexSelectDial dialog(db, selected, count, repair);
     if (dialog.GetReference() == 0) return false;
     return dialog.DoModal(0, 0);
 }

@@ -10,6 +10,9 @@
 
 #include "ui/VDialKz.h"
 
+struct DataFileContext;
+struct IndexDescriptor;
+
 // A table's state: none, all or some of its indexes chosen.
 constexpr int32_t kTableNoIndexChosen = 0;
 constexpr int32_t kTableAllIndexesChosen = 1;
@@ -22,8 +25,8 @@ constexpr int16_t kIndexSomeMark = 811;
 
 class AIndexSelectDial : public VDialKz {
 public:
-    // The bytes stay the caller's; page 2 is shown for a repair.
-    AIndexSelectDial(uint8_t* selected, int32_t count, bool pageTwo);
+    // The bytes stay the caller's, the indexes the database's; page 2 is shown for a repair.
+    AIndexSelectDial(const DataFileContext* db, uint8_t* selected, int32_t count, bool pageTwo);
     ~AIndexSelectDial() override;
 
     bool CanOpen() override;
@@ -36,12 +39,15 @@ private:
     friend int32_t UpdateTableIndexState(AIndexSelectDial& dialog, int32_t table);
     friend void ShowTableIndexes(AIndexSelectDial& dialog, int32_t table);
 
+    // Index i (0-based) of the database, or null.
+    const IndexDescriptor* Descriptor(int32_t i) const;
     // Index i (0-based) belongs to the table.
     bool IndexOfTable(int32_t i, int32_t table) const;
     // Every index of the table (0: of every table) takes the choice.
     void ChooseIndexes(int32_t table, uint8_t chosen);
     bool AnyChosen() const;
 
+    const DataFileContext* fDb;
     uint8_t* fSelected;
     int32_t fCount;
     int32_t fTableCount;
@@ -63,6 +69,6 @@ void ShowTableIndexes(AIndexSelectDial& dialog, int32_t table);
 // moving keys[i] with element i + 1.
 void SortDialogArrayWithKeys(VDialKz& dialog, const char* array, int32_t* keys, int32_t count);
 
-// Every byte starts at 1; the dialog runs modally on the bytes (page 2 for a repair). True when
-// accepted: the bytes then hold the choice.
-bool SelectIndexes(uint8_t* selected, int32_t count, bool repair);
+// Every byte starts at 1; the dialog runs modally on the bytes of the database's indexes (page 2
+// for a repair). True when accepted: the bytes then hold the choice.
+bool SelectIndexes(const DataFileContext* db, uint8_t* selected, int32_t count, bool repair);

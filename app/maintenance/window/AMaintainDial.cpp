@@ -456,13 +456,15 @@ void AMaintainDial::TurnToChosenPage() {
 
 void AMaintainDial::OfferRepairs(int32_t mask, bool repair) {
     MaintenanceContext local;
+    local.fDatabase = OpenDatabase();
     local.fCompiled = fContext.fCompiled;
     local.fReport = fContext.fReport;
-    if (!AssessDamage(local.fStructureLevel, local.fDataLevel, local.fIndexLevel)) return;
+    if (!AssessDamage(local.fDatabase, local.fStructureLevel, local.fDataLevel, local.fIndexLevel))
+        return;
     const bool found = ((mask & kDetailsRecords) && local.fDataLevel != kDamageNone) ||
                        ((mask & kDetailsIndexes) && local.fIndexLevel != kDamageNone);
     if (!found) return;
-    if (!ShowDamageDetails(mask, repair)) return;
+    if (!ShowDamageDetails(DataFileOf(local), mask, repair)) return;
     SetChoicesForCheckedAreas(local, mask);
     RunChosenRepairs(local);
 }
@@ -476,14 +478,14 @@ void AMaintainDial::RunDataOperation(int32_t area, bool repair) {
         const int32_t tables = std::max<int32_t>(db->fTableCount, 0);
         std::unique_ptr<TableSelectEntry[]> entries(new (std::nothrow) TableSelectEntry[tables]);
         if (!entries && tables > 0) return;
-        if (!SelectTables(entries.get(), tables, repair)) return;
+        if (!SelectTables(&db->fData, entries.get(), tables, repair)) return;
         request = ChosenTablesRequest(entries.get(), tables, repair, nullptr);
         heading = kWindowChosenTablesHeading;
     } else if (area == kAreaChosenIndexes) {
         const int32_t indexes = IndexDescriptorCount(db->fData.fIndexDescriptors);
         if (indexes <= 0) return;
         std::vector<uint8_t> selected(size_t(indexes), 1);
-        if (!SelectIndexes(selected.data(), indexes, repair)) return;
+        if (!SelectIndexes(&db->fData, selected.data(), indexes, repair)) return;
         request = ChosenIndexesRequest(selected.data(), indexes, repair, nullptr);
         heading = kWindowChosenIndexesHeading;
     } else {

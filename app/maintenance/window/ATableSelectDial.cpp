@@ -18,8 +18,9 @@ constexpr char kNoTable[] = "vNoTable";
 
 } // namespace
 
-ATableSelectDial::ATableSelectDial(TableSelectEntry* entries, int32_t count, bool pageTwo)
-    : VDialKz(nullptr, kForm, true), fEntries(entries), fCount(entries ? count : 0),
+ATableSelectDial::ATableSelectDial(const DataFileContext* db, TableSelectEntry* entries,
+                                   int32_t count, bool pageTwo)
+    : VDialKz(nullptr, kForm, true), fDb(db), fEntries(entries), fCount(entries ? count : 0),
       fPageTwo(pageTwo ? 1 : 0) {
     if (fCount < 0) fCount = 0;
 }
@@ -40,7 +41,7 @@ bool ATableSelectDial::Opened() {
         tooldialogs::SetMark(*this, kMarks, kAppendElement,
                              fEntries[i].fSelected ? kTableChosenMark : kTableLeftOutMark);
         Str255 name;
-        tooldialogs::TableName(fEntries[i].fTable, name);
+        tooldialogs::TableName(fDb, fEntries[i].fTable, name);
         SetArrayStringFromPString(kNames, kAppendElement, name);
     }
     // With no table at all nothing can be chosen: OK stays off.
@@ -78,13 +79,14 @@ bool ATableSelectDial::AnyChosen() const {
     return false;
 }
 
-bool SelectTables(TableSelectEntry* entries, int32_t count, bool repair) {
+bool SelectTables(const DataFileContext* db, TableSelectEntry* entries, int32_t count,
+                  bool repair) {
     if (!entries || count < 0) return false;
     for (int32_t i = 0; i < count; ++i) {
         entries[i].fTable = i + 1;
         entries[i].fSelected = 1;
     }
-    ATableSelectDial dialog(entries, count, repair);
+    ATableSelectDial dialog(db, entries, count, repair);
     if (dialog.GetReference() == 0) return false;
     return dialog.DoModal(0, 0);
 }

@@ -7,6 +7,8 @@
 
 #include "ui/VDialKz.h"
 
+struct DataFileContext;
+
 struct TableSelectEntry {
     int32_t fTable = 0;
     uint8_t fSelected = 0;
@@ -18,8 +20,9 @@ constexpr int16_t kTableLeftOutMark = 550;
 
 class ATableSelectDial : public VDialKz {
 public:
-    // The entries stay the caller's; page 2 is shown for a repair.
-    ATableSelectDial(TableSelectEntry* entries, int32_t count, bool pageTwo);
+    // The entries stay the caller's, the tables the database's; page 2 is shown for a repair.
+    ATableSelectDial(const DataFileContext* db, TableSelectEntry* entries, int32_t count,
+                     bool pageTwo);
     ~ATableSelectDial() override;
 
     bool CanOpen() override;
@@ -30,11 +33,12 @@ private:
     void ShowMark(int32_t element);
     bool AnyChosen() const;
 
+    const DataFileContext* fDb;
     TableSelectEntry* fEntries;
     int32_t fCount;
     uint8_t fPageTwo;
 };
 
-// Entry i becomes (table i + 1, chosen); the dialog runs modally on the entries (page 2 for a
-// repair). True when accepted: the entries then hold the choice.
-bool SelectTables(TableSelectEntry* entries, int32_t count, bool repair);
+// Entry i becomes (table i + 1 of the database, chosen); the dialog runs modally on the entries
+// (page 2 for a repair). True when accepted: the entries then hold the choice.
+bool SelectTables(const DataFileContext* db, TableSelectEntry* entries, int32_t count, bool repair);

@@ -95,7 +95,7 @@ void AppendLines(MaintenanceReport* report, const std::string& text) {
 }
 
 void RepairStructure(MaintenanceContext& context) {
-    DatabaseOpenState* database = OpenDatabase();
+    DatabaseOpenState* database = context.fDatabase;
     DamagedStructureObject entries[kFewStructureObjects];
     const int32_t count = ReadDamagedStructureObjects(entries, kFewStructureObjects, nullptr);
     std::vector<uint8_t> selection;
@@ -118,7 +118,7 @@ void RepairStructure(MaintenanceContext& context) {
 }
 
 void RepairData(MaintenanceContext& context) {
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = DataFileOf(context);
     Handle stream = context.fReport ? context.fReport->fStream : nullptr;
     if (context.fDataChoice == kRepairCompact || context.fIndexChoice == kRepairCompact) {
         ReportAppendString(context.fReport,
@@ -156,9 +156,10 @@ void RepairData(MaintenanceContext& context) {
 
 } // namespace
 
-bool AssessDamage(int32_t& structureLevel, int32_t& dataLevel, int32_t& indexLevel) {
+bool AssessDamage(const DatabaseOpenState* database, int32_t& structureLevel, int32_t& dataLevel,
+                  int32_t& indexLevel) {
     structureLevel = dataLevel = indexLevel = kDamageNone;
-    const DataFileContext* db = GetOpenDataFile();
+    const DataFileContext* db = database ? &database->fData : nullptr;
     int32_t records = 0;
     bool unreadable = false;
     if (db && db->fTableList) {
@@ -190,7 +191,6 @@ bool AssessDamage(int32_t& structureLevel, int32_t& dataLevel, int32_t& indexLev
         indexLevel = kDamageMany;
     else if (indexes >= 1)
         indexLevel = kDamageFew;
-    const DatabaseOpenState* database = OpenDatabase();
     if ((db && db->fHeader.fConsistencyState != 0) || (database && database->fDataFileUnusable))
         dataLevel = indexLevel = kDamageNeedsCompaction;
     // A register that cannot be read: the whole structure is offered for repair.
@@ -398,11 +398,11 @@ void AToolsShowDamagesDial::ObjectHit(const VString& name, int16_t) {
     } else if (Is(name, "bOther")) {
         fContext.fStartupAction = kStartupOtherOperations;
     } else if (Is(name, "bSDetails")) {
-        (void)ShowDamageDetails(kDetailsStructure, false);
+        (void)ShowDamageDetails(DataFileOf(fContext), kDetailsStructure, false);
     } else if (Is(name, "bDDetails")) {
-        (void)ShowDamageDetails(kDetailsRecords, false);
+        (void)ShowDamageDetails(DataFileOf(fContext), kDetailsRecords, false);
     } else if (Is(name, "bXDetails")) {
-        (void)ShowDamageDetails(kDetailsIndexes, false);
+        (void)ShowDamageDetails(DataFileOf(fContext), kDetailsIndexes, false);
     } else if (Is(name, "bRepair")) {
         if (fReport) RestartMaintenanceReport(*fReport);
         RunChosenRepairs(fContext);

@@ -35,8 +35,10 @@ constexpr int32_t kFewStructureObjects = 10;
 constexpr int32_t kFewRecords = 50;
 constexpr int32_t kFewIndexes = 10;
 
-// The structure, data and index damage levels; true when any is nonzero.
-bool AssessDamage(int32_t& structureLevel, int32_t& dataLevel, int32_t& indexLevel);
+// The structure, data and index damage levels of the database (null: only what the structure's
+// register holds); true when any is nonzero.
+bool AssessDamage(const DatabaseOpenState* database, int32_t& structureLevel, int32_t& dataLevel,
+                  int32_t& indexLevel);
 // Runs the damages dialog on the context: kStartupQuit, kStartupRepaired (a repair choice is
 // still pending) or kStartupOtherOperations.
 int32_t RunDamagesDialog(MaintenanceContext& context);

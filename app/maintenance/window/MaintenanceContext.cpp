@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "dbfiles/DatabaseOpenState.h"
 #include "maintenance/engine/MaintenanceLog.h"
 
 namespace {
@@ -19,6 +20,10 @@ void AppendLine(MaintenanceReport* report, const uint8_t* bytes, size_t length) 
 }
 
 } // namespace
+
+DataFileContext* DataFileOf(const MaintenanceContext& context) {
+    return context.fDatabase ? &context.fDatabase->fData : nullptr;
+}
 
 MaintenanceReport* NewMaintenanceReport(VDialKz* owner, int16_t reportPage, int16_t savedPage) {
     Handle stream = NewHandle(0);

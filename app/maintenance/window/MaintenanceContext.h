@@ -17,6 +17,8 @@
 #include <string>
 
 class VDialKz;
+struct DataFileContext;
+struct DatabaseOpenState;
 
 // Damage levels of an area.
 constexpr int32_t kDamageNone = 0;
@@ -48,6 +50,8 @@ struct MaintenanceReport {
 };
 
 struct MaintenanceContext {
+    // The database the cycle works on, as its start found it open (null: none).
+    DatabaseOpenState* fDatabase = nullptr;
     uint8_t fCompiled = 0; // the structure holds 'VART' 0: it carries compiled code
     int32_t fStartupAction = kStartupQuit;
     int32_t fStructureLevel = kDamageNone;
@@ -58,6 +62,9 @@ struct MaintenanceContext {
     int32_t fIndexChoice = kRepairNothing;
     MaintenanceReport* fReport = nullptr;
 };
+
+// The data file of the context's database (null without one).
+DataFileContext* DataFileOf(const MaintenanceContext& context);
 
 // A report of the owner's with an empty stream (null without memory); sets the report-active
 // flag. The caller disposes of it with DisposeMaintenanceReport.

@@ -263,13 +263,15 @@ bool InCommandLineCompaction() {
 bool StartMaintenanceCycle() {
     MaintenanceContext& context = gContext;
     context = MaintenanceContext{};
+    context.fDatabase = OpenDatabase();
     {
         // Only whether the resource is there counts: its contents are not read.
         const bool load = PseudoSetResLoad(false);
         context.fCompiled = PseudoGetResource(kCompiledVariablesType, 0, true) ? 1 : 0;
         PseudoSetResLoad(load);
     }
-    if (AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel)) {
+    if (AssessDamage(context.fDatabase, context.fStructureLevel, context.fDataLevel,
+                     context.fIndexLevel)) {
         const int32_t action = RunDamagesDialog(context);
         // The dialog notes a repair it ran in the context before it answers.
         const bool repaired = context.fStartupAction == kStartupRepaired;

@@ -38,9 +38,8 @@ void SetMark(VDialKz& dialog, const char* array, int32_t element, int16_t pictur
     dialog.SetArrayPicture(array, element, value);
 }
 
-void TableName(int32_t t, Str255 name) {
+void TableName(const DataFileContext* db, int32_t t, Str255 name) {
     name[0] = 0;
-    const DataFileContext* db = GetOpenDataFile();
     if (!db || !db->fTableNames || !*db->fTableNames || t < 1 ||
         GetHandleSize(db->fTableNames) < Size(kTableNameEntrySize) * t)
         return;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct DataFileContext;
+
 class VDialKz;
 class VString;
 
@@ -24,7 +26,7 @@ bool IsObject(const VString& name, const char* object);
 // Sets element n of the dialog's picture array to the application's 'PICT' of the id (an
 // element n outside the array appends); a missing picture leaves an element without one.
 void SetMark(VDialKz& dialog, const char* array, int32_t element, int16_t pictureId);
-// The name of table t of the open database (empty when it has none).
-void TableName(int32_t t, Str255 name);
+// The name of table t of the database (empty when it has none, and without a database).
+void TableName(const DataFileContext* db, int32_t t, Str255 name);
 
 } // namespace tooldialogs

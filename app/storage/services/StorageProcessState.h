@@ -1,6 +1,6 @@
 // The storage engine's state that the scheduler saves per process or reads on every pass: the
-// engine error and flag (storage/services/StorageErrors.h), the current segment of the open data file,
-// the cache flush state, and the count of processes waiting in a modal dialog.
+// engine error and flag (storage/services/StorageErrors.h), the current segment of the open data
+// file, the cache flush state, and the count of processes waiting in a modal dialog.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -14,7 +14,11 @@
 struct DataFileContext;
 
 // The open database's data file, whose current segment and file belong to the running process;
-// the open code names it, null when no data file is open.
+// the open code names it, null when no data file is open. It is part of this layer's entry of
+// the process-wide table (reset with it). Only what runs for the whole process finds the
+// database here (the cache process, the purge, the index builder, and the entries that take no
+// database of their own: a plug-in's request, the storage engine's alerts, a process's end);
+// every other job takes the database from where it starts and passes it down.
 void SetOpenDataFile(DataFileContext* db);
 DataFileContext* GetOpenDataFile();
 // The open data file's current segment file (0: none) and number (1 to 64), as the scheduler

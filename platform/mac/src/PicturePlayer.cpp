@@ -165,6 +165,33 @@ bool UnpackRow(Reader& in, size_t count, std::vector<uint8_t>& out, bool words) 
 
 enum class Family { Rect, RRect, Oval, Arc };
 
+// How each row of a bits opcode is stored.
+enum class RowForm { Plain, Packed, PackedWords, Planes, NoPad };
+
+// A bits opcode's map as its header gives it, and how its rows are stored and drawn.
+struct BitsMap {
+    bool direct = false;
+    bool pixMap = false;
+    int32_t rowBytes = 0;
+    Rect bounds{};
+    int16_t packType = 0, pixelType = 0, pixelSize = 1, cmpCount = 1, cmpSize = 1;
+    std::vector<uint32_t> colors; // an indexed map's table, 32-bit colours by index
+    Rect srcRect{}, dstRect{};
+    int16_t mode = 0;
+    int32_t width = 0, height = 0;
+    RowForm form = RowForm::Plain;
+    size_t rowLength = 0;    // the bytes of one row as the picture holds it, unpacked
+    int16_t outDepth = 1;    // the depth of our own map
+    int32_t outRowBytes = 0; // and its row bytes
+
+    bool Unpacked() const { return form == RowForm::Plain || form == RowForm::NoPad; }
+    bool Drawable() const;
+    // How the rows are stored and drawn; false for a packing the format does not have.
+    bool PlanRows(bool packedOp);
+    // One row, unpacked, into our own map's row.
+    void ConvertRow(const std::vector<uint8_t>& row, uint8_t* out) const;
+};
+
 class Player {
 public:
     Player(const std::vector<uint8_t>& bytes, const Rect& frame, const Rect& dst)
@@ -174,6 +201,12 @@ public:
 
 private:
     void Step(uint16_t op);
+    bool StateStep(uint16_t op);
+    bool ColourStep(uint16_t op);
+    bool LineOrTextStep(uint16_t op);
+    bool ShapeStep(uint16_t op);
+    bool OtherStep(uint16_t op);
+    void PixelPattern(uint16_t op);
     bool Skip(uint16_t op);
 
     Point Map(Point p) const;
@@ -191,6 +224,11 @@ private:
     void Poly(GrafVerb verb);
     void Region(GrafVerb verb, RgnHandle rgn);
     void Bits(uint16_t op);
+    bool ReadBitsMap(uint16_t op, BitsMap& map);
+    bool ReadColorTable(BitsMap& map);
+    void SkipRows(const BitsMap& map);
+    bool DecodeRows(const BitsMap& map, uint8_t* base);
+    void CopyBitsOut(const BitsMap& map, uint8_t* base, RgnHandle mask);
 
     Reader fIn;
     bool fV2 = false;
@@ -417,51 +455,72 @@ void Player::Region(GrafVerb verb, RgnHandle rgn) {
 // CopyBits onto the port. Maps whose pixel size, component size or rows are not the format's
 // draw nothing; pixels of 32 bits with components other than 8 bits are among them.
 void Player::Bits(uint16_t op) {
-    const bool direct = op == kPictOpDirectBitsRect || op == kPictOpDirectBitsRgn;
+    BitsMap map;
+    if (!ReadBitsMap(op, map)) return;
     const bool withRgn = (op & 1) != 0;
-    const bool packedOp = op == 0x0098 || op == 0x0099;
-    if (direct) fIn.Skip(4); // base address
-    const uint16_t rowWord = fIn.U16();
-    const bool pixMap = direct || (rowWord & kPixMapFlag);
-    const int32_t rowBytes = rowWord & (pixMap ? kRowBytesMask : 0x7FFF);
-    const Rect bounds = fIn.R();
-    int16_t packType = 0, pixelType = 0, pixelSize = 1, cmpCount = 1, cmpSize = 1;
-    std::vector<uint32_t> colors;
-    if (pixMap) {
-        fIn.Skip(2); // version
-        packType = fIn.S16();
-        fIn.Skip(12); // pack size, resolutions
-        pixelType = fIn.S16();
-        pixelSize = fIn.S16();
-        cmpCount = fIn.S16();
-        cmpSize = fIn.S16();
-        fIn.Skip(12); // plane bytes, table, reserved
-        if (!direct) {
-            fIn.Skip(4); // seed
-            const uint16_t flags = fIn.U16();
-            const int16_t last = fIn.S16();
-            if (last > 255) return fIn.Fail();
-            const int32_t entries = last + 1;
-            colors.assign(256, 0);
-            for (int32_t i = 0; i < entries && fIn.Ok(); ++i) {
-                const uint16_t value = fIn.U16();
-                const RGBColor c = fIn.Color();
-                // A device table's entries stand at their positions; others name their index.
-                const uint32_t index = (flags & 0x8000) ? static_cast<uint32_t>(i) : value & 0xFF;
-                colors[index] = uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 |
-                                uint32_t{c.blue} >> 8;
-            }
-        }
-    }
-    const Rect srcRect = fIn.R();
-    const Rect dstRect = fIn.R();
-    const int16_t mode = fIn.S16();
     OwnedRgn mask;
     if (withRgn) mask.Reset(ReadRegion());
     if (!fIn.Ok()) return;
+    // Rows that cannot be placed: the picture cannot be followed past them.
+    if (!map.Drawable() || !map.PlanRows(op == 0x0098 || op == 0x0099)) return fIn.Fail();
+    PixelBlock block(static_cast<size_t>(int64_t{map.outRowBytes} * map.height));
+    // No room for the pixels: the rows are skipped so that the rest of the picture plays.
+    if (!block.base) return SkipRows(map);
+    if (!DecodeRows(map, block.base)) return;
+    if (withRgn && !mask.rgn) return;
+    CopyBitsOut(map, block.base, mask.rgn);
+}
 
-    const int32_t width = int32_t{bounds.right} - bounds.left;
-    const int32_t height = int32_t{bounds.bottom} - bounds.top;
+// The map's header up to the mode; false when the picture cannot be followed.
+bool Player::ReadBitsMap(uint16_t op, BitsMap& m) {
+    m.direct = op == kPictOpDirectBitsRect || op == kPictOpDirectBitsRgn;
+    if (m.direct) fIn.Skip(4); // base address
+    const uint16_t rowWord = fIn.U16();
+    m.pixMap = m.direct || (rowWord & kPixMapFlag);
+    m.rowBytes = rowWord & (m.pixMap ? kRowBytesMask : 0x7FFF);
+    m.bounds = fIn.R();
+    if (m.pixMap) {
+        fIn.Skip(2); // version
+        m.packType = fIn.S16();
+        fIn.Skip(12); // pack size, resolutions
+        m.pixelType = fIn.S16();
+        m.pixelSize = fIn.S16();
+        m.cmpCount = fIn.S16();
+        m.cmpSize = fIn.S16();
+        fIn.Skip(12); // plane bytes, table, reserved
+        if (!m.direct && !ReadColorTable(m)) return false;
+    }
+    m.srcRect = fIn.R();
+    m.dstRect = fIn.R();
+    m.mode = fIn.S16();
+    m.width = int32_t{m.bounds.right} - m.bounds.left;
+    m.height = int32_t{m.bounds.bottom} - m.bounds.top;
+    return true;
+}
+
+// An indexed map's colour table, as 32-bit colours by index.
+bool Player::ReadColorTable(BitsMap& m) {
+    fIn.Skip(4); // seed
+    const uint16_t flags = fIn.U16();
+    const int16_t last = fIn.S16();
+    if (last > 255) {
+        fIn.Fail();
+        return false;
+    }
+    const int32_t entries = last + 1;
+    m.colors.assign(256, 0);
+    for (int32_t i = 0; i < entries && fIn.Ok(); ++i) {
+        const uint16_t value = fIn.U16();
+        const RGBColor c = fIn.Color();
+        // A device table's entries stand at their positions; others name their index.
+        const uint32_t index = (flags & 0x8000) ? static_cast<uint32_t>(i) : value & 0xFF;
+        m.colors[index] =
+            uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | uint32_t{c.blue} >> 8;
+    }
+    return true;
+}
+
+bool BitsMap::Drawable() const {
     bool drawable = width > 0 && height > 0 && width <= kMaxPlayedSide &&
                     height <= kMaxPlayedSide && int64_t{width} * height <= kMaxPlayedPixels;
     if (direct) {
@@ -472,15 +531,12 @@ void Player::Bits(uint16_t op) {
         drawable =
             drawable && (pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8);
     }
-    if (!drawable || int64_t{rowBytes} * 8 < int64_t{width} * pixelSize) {
-        // The rows cannot be placed: the picture cannot be followed past them.
-        return fIn.Fail();
-    }
+    return drawable && int64_t{rowBytes} * 8 >= int64_t{width} * pixelSize;
+}
 
-    // How each row is stored.
-    enum class RowForm { Plain, Packed, PackedWords, Planes, NoPad };
-    RowForm form = RowForm::Plain;
-    size_t rowLength = static_cast<size_t>(rowBytes);
+bool BitsMap::PlanRows(bool packedOp) {
+    form = RowForm::Plain;
+    rowLength = static_cast<size_t>(rowBytes);
     if (rowBytes >= 8) {
         if (direct) {
             int16_t pack = packType;
@@ -497,91 +553,98 @@ void Player::Bits(uint16_t op) {
                 form = RowForm::Planes;
                 rowLength = static_cast<size_t>(width) * static_cast<size_t>(cmpCount);
             } else {
-                return fIn.Fail();
+                return false;
             }
         } else if (packedOp) {
             form = RowForm::Packed;
         }
     }
+    outDepth = !pixMap ? 1 : (direct && pixelSize == 16) ? 16 : 32;
+    outRowBytes = outDepth == 1 ? (rowBytes + 1) & ~1 : outDepth == 16 ? width * 2 : width * 4;
+    return true;
+}
 
-    const int16_t outDepth = !pixMap ? 1 : (direct && pixelSize == 16) ? 16 : 32;
-    const int32_t outRowBytes = outDepth == 1    ? (rowBytes + 1) & ~1
-                                : outDepth == 16 ? width * 2
-                                                 : width * 4;
-    PixelBlock block(static_cast<size_t>(int64_t{outRowBytes} * height));
-    if (!block.base) {
-        // No room for the pixels: skip the rows so that the rest of the picture plays.
-        for (int32_t y = 0; y < height && fIn.Ok(); ++y) {
-            if (form == RowForm::Plain || form == RowForm::NoPad)
-                fIn.Skip(rowLength);
-            else
-                fIn.Skip(rowBytes > kWordCountRowBytes ? fIn.U16() : fIn.U8());
-        }
+void BitsMap::ConvertRow(const std::vector<uint8_t>& row, uint8_t* out) const {
+    if (outDepth == 1) {
+        std::memcpy(out, row.data(), static_cast<size_t>(rowBytes));
         return;
     }
-    std::vector<uint8_t> row(rowLength);
-    for (int32_t y = 0; y < height; ++y) {
-        if (form == RowForm::Plain || form == RowForm::NoPad) {
-            const uint8_t* at = fIn.Take(rowLength);
-            if (!at) return;
-            std::memcpy(row.data(), at, rowLength);
-        } else {
-            const size_t count = rowBytes > kWordCountRowBytes ? fIn.U16() : fIn.U8();
-            if (!fIn.Ok() || !UnpackRow(fIn, count, row, form == RowForm::PackedWords))
-                return fIn.Fail();
-        }
-        uint8_t* out = block.base + int64_t{y} * outRowBytes;
-        if (outDepth == 1) {
-            std::memcpy(out, row.data(), static_cast<size_t>(rowBytes));
+    for (int32_t x = 0; x < width; ++x) {
+        if (outDepth == 16) {
+            const uint16_t v = LoadU16BE(row.data() + 2 * x) & 0x7FFF;
+            std::memcpy(out + 2 * x, &v, 2);
             continue;
         }
-        for (int32_t x = 0; x < width; ++x) {
-            if (outDepth == 16) {
-                const uint16_t v = LoadU16BE(row.data() + 2 * x) & 0x7FFF;
-                std::memcpy(out + 2 * x, &v, 2);
-                continue;
-            }
-            uint32_t rgb = 0;
-            if (!direct) {
-                const int64_t bit = int64_t{x} * pixelSize;
-                const uint32_t index =
-                    (row[static_cast<size_t>(bit / 8)] >> (8 - pixelSize - bit % 8)) &
-                    ((1u << pixelSize) - 1);
-                rgb = colors[index];
-            } else if (form == RowForm::Planes) {
-                const size_t first = cmpCount == 4 ? 1 : 0; // alpha first, not drawn
-                rgb = uint32_t{row[(first + 0) * width + x]} << 16 |
-                      uint32_t{row[(first + 1) * width + x]} << 8 | row[(first + 2) * width + x];
-            } else if (form == RowForm::NoPad) {
-                rgb = uint32_t{row[3 * x]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2];
-            } else {
-                rgb = LoadU32BE(row.data() + 4 * x) & 0xFFFFFF;
-            }
-            std::memcpy(out + 4 * x, &rgb, 4);
+        uint32_t rgb = 0;
+        if (!direct) {
+            const int64_t bit = int64_t{x} * pixelSize;
+            const uint32_t index =
+                (row[static_cast<size_t>(bit / 8)] >> (8 - pixelSize - bit % 8)) &
+                ((1u << pixelSize) - 1);
+            rgb = colors[index];
+        } else if (form == RowForm::Planes) {
+            const size_t first = cmpCount == 4 ? 1 : 0; // alpha first, not drawn
+            rgb = uint32_t{row[(first + 0) * width + x]} << 16 |
+                  uint32_t{row[(first + 1) * width + x]} << 8 | row[(first + 2) * width + x];
+        } else if (form == RowForm::NoPad) {
+            rgb = uint32_t{row[3 * x]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2];
+        } else {
+            rgb = LoadU32BE(row.data() + 4 * x) & 0xFFFFFF;
         }
+        std::memcpy(out + 4 * x, &rgb, 4);
     }
+}
 
+void Player::SkipRows(const BitsMap& m) {
+    for (int32_t y = 0; y < m.height && fIn.Ok(); ++y) {
+        if (m.Unpacked())
+            fIn.Skip(m.rowLength);
+        else
+            fIn.Skip(m.rowBytes > kWordCountRowBytes ? fIn.U16() : fIn.U8());
+    }
+}
+
+// The rows into our own map; false where the picture ends them.
+bool Player::DecodeRows(const BitsMap& m, uint8_t* base) {
+    std::vector<uint8_t> row(m.rowLength);
+    for (int32_t y = 0; y < m.height; ++y) {
+        if (m.Unpacked()) {
+            const uint8_t* at = fIn.Take(m.rowLength);
+            if (!at) return false;
+            std::memcpy(row.data(), at, m.rowLength);
+        } else {
+            const size_t count = m.rowBytes > kWordCountRowBytes ? fIn.U16() : fIn.U8();
+            if (!fIn.Ok() || !UnpackRow(fIn, count, row, m.form == RowForm::PackedWords)) {
+                fIn.Fail();
+                return false;
+            }
+        }
+        m.ConvertRow(row, base + int64_t{y} * m.outRowBytes);
+    }
+    return true;
+}
+
+void Player::CopyBitsOut(const BitsMap& m, uint8_t* base, RgnHandle mask) {
     PixMap pm{};
-    pm.baseAddr.set(reinterpret_cast<Ptr>(block.base));
-    pm.bounds = bounds;
-    if (outDepth == 1) {
-        pm.rowBytes = static_cast<int16_t>(outRowBytes);
+    pm.baseAddr.set(reinterpret_cast<Ptr>(base));
+    pm.bounds = m.bounds;
+    if (m.outDepth == 1) {
+        pm.rowBytes = static_cast<int16_t>(m.outRowBytes);
     } else {
-        pm.rowBytes = static_cast<int16_t>(kPixMapFlag | outRowBytes);
+        pm.rowBytes = static_cast<int16_t>(kPixMapFlag | m.outRowBytes);
         pm.hRes = pm.vRes = kPictResolution72;
         pm.pixelType = kPixelTypeDirect;
-        pm.pixelSize = outDepth;
+        pm.pixelSize = m.outDepth;
         pm.cmpCount = 3;
-        pm.cmpSize = outDepth == 32 ? 8 : 5;
+        pm.cmpSize = m.outDepth == 32 ? 8 : 5;
     }
-    if (withRgn && !mask.rgn) return;
-    if (mask.rgn) MapRegion(mask.rgn);
-    const Rect to = MapR(dstRect);
+    if (mask) MapRegion(mask);
+    const Rect to = MapR(m.dstRect);
     CGrafPtr port = nullptr;
     GetPort(&port);
     const BitMap* portBits = GetPortBitMapForCopyBits(port);
     if (!portBits) return;
-    CopyBits(reinterpret_cast<const BitMap*>(&pm), portBits, &srcRect, &to, mode, mask.rgn);
+    CopyBits(reinterpret_cast<const BitMap*>(&pm), portBits, &m.srcRect, &to, m.mode, mask);
 }
 
 // Skips the data of an opcode that draws nothing here; false when the opcode is unknown.
@@ -605,176 +668,226 @@ bool Player::Skip(uint16_t op) {
     return false;
 }
 
+// Each opcode by its range: the drawing state, the colours and pixel patterns, lines and text,
+// the shapes, then the bits, comments and header; what none of them takes is skipped by its
+// range's length in a version 2 picture and ends any other.
 void Player::Step(uint16_t op) {
-    const GrafVerb verb = static_cast<GrafVerb>(op & 7);
+    bool done = false;
+    if (op < 0x0012)
+        done = StateStep(op);
+    else if (op < 0x0020)
+        done = ColourStep(op);
+    else if (op < 0x0030)
+        done = LineOrTextStep(op);
+    else if (op < 0x0090)
+        done = ShapeStep(op);
+    else
+        done = OtherStep(op);
+    if (!done && (!fV2 || !Skip(op))) fIn.Fail();
+}
+
+bool Player::StateStep(uint16_t op) {
     switch (op) {
     case 0x0000: // no operation
-    case 0x001E: // default highlight
-        return;
+        return true;
     case kPictOpClipRgn: {
         OwnedRgn rgn;
         rgn.Reset(ReadRegion());
         if (rgn.rgn) ClipTo(rgn.rgn);
-        return;
+        return true;
     }
     case kPictOpBkPat: {
         const Pattern p = fIn.Pat();
-        return BackPat(&p);
+        BackPat(&p);
+        return true;
     }
     case kPictOpTxFont:
-        return TextFont(fIn.S16());
+        TextFont(fIn.S16());
+        return true;
     case kPictOpTxFace:
-        return TextFace(fIn.U8());
+        TextFace(fIn.U8());
+        return true;
     case 0x0005:
-        return TextMode(fIn.S16());
+        TextMode(fIn.S16());
+        return true;
     case 0x0006: // space extra
-        return fIn.Skip(4);
+        fIn.Skip(4);
+        return true;
     case kPictOpPnSize: {
         const Point p = fIn.Pt();
-        return PenSize(ScaleH(p.h), ScaleV(p.v));
+        PenSize(ScaleH(p.h), ScaleV(p.v));
+        return true;
     }
     case kPictOpPnMode:
-        return PenMode(fIn.S16());
+        PenMode(fIn.S16());
+        return true;
     case kPictOpPnPat: {
         const Pattern p = fIn.Pat();
-        return PenPat(&p);
+        PenPat(&p);
+        return true;
     }
     case kPictOpFillPat:
         fFillPat = fIn.Pat();
-        return;
+        return true;
     case kPictOpOvSize:
         fOvalSize = fIn.Pt();
-        return;
+        return true;
     case 0x000C: { // origin
         const int16_t dh = fIn.S16(), dv = fIn.S16();
         fOrigin.h = qd::Clamp16(int32_t{fOrigin.h} + dh);
         fOrigin.v = qd::Clamp16(int32_t{fOrigin.v} + dv);
-        return;
+        return true;
     }
     case kPictOpTxSize:
         fTextSize = fIn.S16();
-        return;
+        return true;
     case 0x000E:
-        return ForeColor(static_cast<int32_t>(fIn.U32()));
+        ForeColor(static_cast<int32_t>(fIn.U32()));
+        return true;
     case 0x000F:
-        return BackColor(static_cast<int32_t>(fIn.U32()));
+        BackColor(static_cast<int32_t>(fIn.U32()));
+        return true;
     case 0x0010: // text ratio
-        return fIn.Skip(8);
+        fIn.Skip(8);
+        return true;
     case kPictOpVersion:
-        return fIn.Skip(fV2 ? 2 : 1);
+        fIn.Skip(fV2 ? 2 : 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Player::ColourStep(uint16_t op) {
+    switch (op) {
     case 0x0012:
     case 0x0013:
-    case 0x0014: {
-        // A pixel pattern: its one-bit pattern stands for it.
-        const uint16_t type = fIn.U16();
-        const Pattern p = fIn.Pat();
-        if (type == 2) {
-            fIn.Skip(6);
-        } else {
-            const uint16_t rowWord = (fIn.Skip(4), fIn.U16());
-            const Rect b = fIn.R();
-            fIn.Skip(36);
-            fIn.Skip(6);
-            const int16_t last = fIn.S16();
-            if (last < -1 || last > 255) return fIn.Fail();
-            fIn.Skip(static_cast<size_t>(last + 1) * 8);
-            const int32_t rb = rowWord & 0x7FFF;
-            const int32_t rows = int32_t{b.bottom} - b.top;
-            if (rows < 0) return fIn.Fail();
-            if (rb < 8) {
-                fIn.Skip(static_cast<size_t>(rb) * static_cast<size_t>(rows));
-            } else {
-                for (int32_t y = 0; y < rows && fIn.Ok(); ++y)
-                    fIn.Skip(rb > kWordCountRowBytes ? fIn.U16() : fIn.U8());
-            }
-        }
-        if (op == 0x0012) PenPat(&p);
-        if (op == 0x0013) BackPat(&p);
-        if (op == 0x0014) fFillPat = p;
-        return;
-    }
+    case 0x0014:
+        PixelPattern(op);
+        return true;
     case 0x0015: // pen location fraction
     case 0x0016: // character extra
-        return fIn.Skip(2);
+        fIn.Skip(2);
+        return true;
     case kPictOpRGBFgCol: {
         const RGBColor c = fIn.Color();
-        return RGBForeColor(&c);
+        RGBForeColor(&c);
+        return true;
     }
     case kPictOpRGBBkCol: {
         const RGBColor c = fIn.Color();
-        return RGBBackColor(&c);
+        RGBBackColor(&c);
+        return true;
     }
     case kPictOpHiliteMode:
-        return LMSetHiliteMode(static_cast<uint8_t>(LMGetHiliteMode() & ~(1u << kHiliteBit)));
+        LMSetHiliteMode(static_cast<uint8_t>(LMGetHiliteMode() & ~(1u << kHiliteBit)));
+        return true;
     case 0x001D: {
         const RGBColor c = fIn.Color();
-        return HiliteColor(&c);
+        HiliteColor(&c);
+        return true;
     }
+    case 0x001E: // default highlight
+        return true;
     case kPictOpOpColor: {
         const RGBColor c = fIn.Color();
-        return OpColor(&c);
+        OpColor(&c);
+        return true;
     }
+    default:
+        return false;
+    }
+}
+
+// A pixel pattern: its one-bit pattern stands for it.
+void Player::PixelPattern(uint16_t op) {
+    const uint16_t type = fIn.U16();
+    const Pattern p = fIn.Pat();
+    if (type == 2) {
+        fIn.Skip(6);
+    } else {
+        const uint16_t rowWord = (fIn.Skip(4), fIn.U16());
+        const Rect b = fIn.R();
+        fIn.Skip(36);
+        fIn.Skip(6);
+        const int16_t last = fIn.S16();
+        if (last < -1 || last > 255) return fIn.Fail();
+        fIn.Skip(static_cast<size_t>(last + 1) * 8);
+        const int32_t rb = rowWord & 0x7FFF;
+        const int32_t rows = int32_t{b.bottom} - b.top;
+        if (rows < 0) return fIn.Fail();
+        if (rb < 8) {
+            fIn.Skip(static_cast<size_t>(rb) * static_cast<size_t>(rows));
+        } else {
+            for (int32_t y = 0; y < rows && fIn.Ok(); ++y)
+                fIn.Skip(rb > kWordCountRowBytes ? fIn.U16() : fIn.U8());
+        }
+    }
+    if (op == 0x0012) PenPat(&p);
+    if (op == 0x0013) BackPat(&p);
+    if (op == 0x0014) fFillPat = p;
+}
+
+bool Player::LineOrTextStep(uint16_t op) {
+    switch (op) {
     case kPictOpLine: {
         const Point from = fIn.Pt(), to = fIn.Pt();
         if (fIn.Ok()) Line(from, to);
-        return;
+        return true;
     }
     case 0x0021: {
         const Point to = fIn.Pt();
         if (fIn.Ok()) Line(fPen, to);
-        return;
+        return true;
     }
     case 0x0022: {
         const Point from = fIn.Pt();
         const auto dh = static_cast<int8_t>(fIn.U8()), dv = static_cast<int8_t>(fIn.U8());
         if (fIn.Ok())
             Line(from, Point{qd::Clamp16(int32_t{from.v} + dv), qd::Clamp16(int32_t{from.h} + dh)});
-        return;
+        return true;
     }
     case 0x0023: {
         const auto dh = static_cast<int8_t>(fIn.U8()), dv = static_cast<int8_t>(fIn.U8());
         if (fIn.Ok())
             Line(fPen, Point{qd::Clamp16(int32_t{fPen.v} + dv), qd::Clamp16(int32_t{fPen.h} + dh)});
-        return;
+        return true;
     }
     case kPictOpLongText:
         fTextAt = fIn.Pt();
-        return TextRun();
+        break;
     case 0x0029:
         fTextAt.h = qd::Clamp16(int32_t{fTextAt.h} + fIn.U8());
-        return TextRun();
+        break;
     case 0x002A:
         fTextAt.v = qd::Clamp16(int32_t{fTextAt.v} + fIn.U8());
-        return TextRun();
+        break;
     case 0x002B: {
         const uint8_t dh = fIn.U8(), dv = fIn.U8();
         fTextAt.h = qd::Clamp16(int32_t{fTextAt.h} + dh);
         fTextAt.v = qd::Clamp16(int32_t{fTextAt.v} + dv);
-        return TextRun();
-    }
-    case 0x002C: // font name
-        return fIn.Skip(fIn.U16());
-    case 0x002D: // line justification
-        return fIn.Skip(10);
-    case 0x002E: // glyph state
-        return fIn.Skip(8);
-    case kPictOpBitsRect:
-    case kPictOpBitsRgn:
-    case 0x0098:
-    case 0x0099:
-    case kPictOpDirectBitsRect:
-    case kPictOpDirectBitsRgn:
-        return Bits(op);
-    case kPictOpShortComment:
-        return fIn.Skip(2);
-    case kPictOpLongComment:
-        fIn.Skip(2);
-        return fIn.Skip(fIn.U16());
-    case kPictOpHeader:
-        return fIn.Skip(kPictHeaderDataSize);
-    default:
         break;
     }
+    case 0x002C: // font name
+        fIn.Skip(fIn.U16());
+        return true;
+    case 0x002D: // line justification
+        fIn.Skip(10);
+        return true;
+    case 0x002E: // glyph state
+        fIn.Skip(8);
+        return true;
+    default:
+        return false;
+    }
+    TextRun();
+    return true;
+}
+
+// Rectangles, round rectangles, ovals and arcs (0x30 to 0x6F), polygons (0x70 to 0x7F) and
+// regions (0x80 to 0x8F); the "same" forms repeat the last shape of their family.
+bool Player::ShapeStep(uint16_t op) {
+    const GrafVerb verb = static_cast<GrafVerb>(op & 7);
     if (op >= 0x0030 && op <= 0x006F) {
         static constexpr Family kFamilies[] = {Family::Rect, Family::RRect, Family::Oval,
                                                Family::Arc};
@@ -784,26 +897,59 @@ void Player::Step(uint16_t op) {
         int16_t start = 0, arc = 0;
         if (family == Family::Arc) start = fIn.S16(), arc = fIn.S16();
         if (fIn.Ok()) Shape(family, verb, r, start, arc);
-        return;
+        return true;
     }
     if (op >= 0x0070 && op <= 0x0077) {
         const uint16_t size = fIn.U16();
-        if (!fIn.Ok() || size < 10 || (size - 10) % 4) return fIn.Fail();
+        if (!fIn.Ok() || size < 10 || (size - 10) % 4) {
+            fIn.Fail();
+            return true;
+        }
         fIn.Skip(8); // bounds
         const uint8_t* points = fIn.Take(size - 10u);
-        if (!points) return;
+        if (!points) return true;
         fLastPoly.clear();
         for (size_t i = 0; i + 4 <= size - 10u; i += 4)
             fLastPoly.push_back(Point{LoadS16BE(points + i), LoadS16BE(points + i + 2)});
-        return Poly(verb);
+        Poly(verb);
+        return true;
     }
-    if (op >= 0x0078 && op <= 0x007F) return Poly(verb);
-    if (op >= 0x0080 && op <= 0x0087) {
-        fLastRgn.Reset(ReadRegion());
-        return Region(verb, fLastRgn.rgn);
+    if (op >= 0x0078 && op <= 0x007F) {
+        Poly(verb);
+        return true;
     }
-    if (op >= 0x0088 && op <= 0x008F) return Region(verb, fLastRgn.rgn);
-    if (!fV2 || !Skip(op)) fIn.Fail();
+    if (op >= 0x0080 && op <= 0x0087) fLastRgn.Reset(ReadRegion());
+    if (op >= 0x0080 && op <= 0x008F) {
+        Region(verb, fLastRgn.rgn);
+        return true;
+    }
+    return false;
+}
+
+// The bits opcodes, the comments and the version 2 header.
+bool Player::OtherStep(uint16_t op) {
+    switch (op) {
+    case kPictOpBitsRect:
+    case kPictOpBitsRgn:
+    case 0x0098:
+    case 0x0099:
+    case kPictOpDirectBitsRect:
+    case kPictOpDirectBitsRgn:
+        Bits(op);
+        return true;
+    case kPictOpShortComment:
+        fIn.Skip(2);
+        return true;
+    case kPictOpLongComment:
+        fIn.Skip(2);
+        fIn.Skip(fIn.U16());
+        return true;
+    case kPictOpHeader:
+        fIn.Skip(kPictHeaderDataSize);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Player::Run() {

@@ -8,10 +8,11 @@
 #include "access/CurrentRecords.h"
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/btree/IndexSearches.h"
-#include "storage/tables/TableList.h"
 #include "storage/records/TableRecordState.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/ValueCell.h"
 
 namespace {
@@ -44,8 +45,8 @@ protected:
 
 TEST_F(SelectingRecords, EveryRecordDeletedGivesAnEmptySelectionAndNoCurrentRecord) {
     MakeRecords(3, {0, 1, 2});
-    LoadRecordAndSelect(-1, 1, false);
-    SelectAllRecords(1);
+    LoadRecordAndSelect(*GetOpenDataFile(), -1, 1, false);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     EXPECT_EQ(0, State()->fRecord.fSelectionSize);
     EXPECT_EQ(0, State()->fBitmap);
     EXPECT_EQ(0, State()->fRecord.fLoaded);
@@ -69,7 +70,7 @@ TEST_F(SelectingRecords, TheSelectionHoldsExactlyTheLiveRecordsAndTheFirstIsLoad
         SetUp();
         MakeRecords(c.records, c.deleted);
         const int32_t stamp = State()->fSelectionStamp;
-        SelectAllRecords(1);
+        SelectAllRecords(*GetOpenDataFile(), 1);
         EXPECT_EQ(c.live, Selected()) << c.records;
         EXPECT_EQ(1, State()->fBitmap);
         EXPECT_EQ(0, State()->fLeadingRun);
@@ -87,14 +88,14 @@ TEST_F(SelectingRecords, ACycleInTheDeletedChainEndsItsWalk) {
     SetRecordAddress(open.db, 1, 1, -(3 + 1), 0);
     // The count as it was cached before the damage, so that the bitmap is made.
     GetTableEntry(open.db.fTableList, 1)->fCachedRecordCount = 3;
-    SelectAllRecords(1);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     EXPECT_EQ((std::vector<int32_t>{0, 2, 4}), Selected());
     EXPECT_EQ(0, State()->fRecord.fCurrentRecord);
 }
 
 TEST_F(SelectingRecords, TheBitmapFormCountsItsLeadingRunInWholeWords) {
     MakeRecords(70, {35});
-    SelectAllRecords(1);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     ASSERT_EQ(1, State()->fBitmap);
     EXPECT_EQ(69, State()->fRecord.fSelectionSize);
     EXPECT_EQ(32, State()->fLeadingRun);
@@ -107,24 +108,24 @@ TEST_F(SelectingRecords, TheBitmapFormCountsItsLeadingRunInWholeWords) {
 
 TEST_F(SelectingRecords, LoadingARecordSelectsItOnlyWithTheFlag) {
     MakeRecords(4);
-    SelectAllRecords(1);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     ASSERT_EQ(4, State()->fRecord.fSelectionSize);
 
-    LoadRecordAndSelect(2, 1, false);
+    LoadRecordAndSelect(*GetOpenDataFile(), 2, 1, false);
     EXPECT_EQ(2, State()->fRecord.fCurrentRecord);
     EXPECT_EQ(1, State()->fRecord.fLoaded);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), Selected()) << "selection kept";
 
-    LoadRecordAndSelect(3, 1, true);
+    LoadRecordAndSelect(*GetOpenDataFile(), 3, 1, true);
     EXPECT_EQ(3, State()->fRecord.fCurrentRecord);
     EXPECT_EQ(std::vector<int32_t>{3}, Selected());
     EXPECT_EQ(0, State()->fRecord.fPosition);
 
-    LoadRecordAndSelect(-1, 1, false);
+    LoadRecordAndSelect(*GetOpenDataFile(), -1, 1, false);
     EXPECT_EQ(kNoCurrentRecord, State()->fRecord.fCurrentRecord);
     EXPECT_EQ(std::vector<int32_t>{3}, Selected());
 
-    LoadRecordAndSelect(-1, 1, true);
+    LoadRecordAndSelect(*GetOpenDataFile(), -1, 1, true);
     EXPECT_EQ(0, State()->fRecord.fSelectionSize);
     EXPECT_EQ(0, State()->fRecord.fLoaded);
     EXPECT_EQ(kNoCurrentRecord, State()->fRecord.fCurrentRecord);
@@ -132,10 +133,10 @@ TEST_F(SelectingRecords, LoadingARecordSelectsItOnlyWithTheFlag) {
 
 TEST_F(SelectingRecords, ANewRecordSavedThisWayBecomesTheWholeSelection) {
     MakeRecords(3);
-    SelectAllRecords(1);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     NewRecord();
     Put(SampleValues(9));
-    SaveRecordAndSelect(1);
+    SaveRecordAndSelect(*GetOpenDataFile(), 1);
     const int32_t n = State()->fRecord.fCurrentRecord;
     ASSERT_GE(n, 0);
     EXPECT_EQ(std::vector<int32_t>{n}, Selected());
@@ -145,10 +146,10 @@ TEST_F(SelectingRecords, ANewRecordSavedThisWayBecomesTheWholeSelection) {
 
 TEST_F(SelectingRecords, ANewRecordThatCannotBeSavedLeavesAnEmptySelection) {
     MakeRecords(3);
-    SelectAllRecords(1);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     NewRecord();
     Put(SampleValues(1)); // the unique values of record 0
-    SaveRecordAndSelect(1);
+    SaveRecordAndSelect(*GetOpenDataFile(), 1);
     EXPECT_EQ(kNewRecordNumber, State()->fRecord.fCurrentRecord);
     EXPECT_EQ(0, State()->fRecord.fSelectionSize);
     EXPECT_EQ(3, RecordCount());
@@ -156,16 +157,16 @@ TEST_F(SelectingRecords, ANewRecordThatCannotBeSavedLeavesAnEmptySelection) {
 
 TEST_F(SelectingRecords, SavingAnExistingRecordKeepsTheSelection) {
     MakeRecords(3);
-    SelectAllRecords(1);
-    LoadRecordAndSelect(1, 1, false);
+    SelectAllRecords(*GetOpenDataFile(), 1);
+    LoadRecordAndSelect(*GetOpenDataFile(), 1, 1, false);
     SetLong(4, 777);
-    SaveRecordAndSelect(1);
+    SaveRecordAndSelect(*GetOpenDataFile(), 1);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), Selected());
     ValueCell c{};
     c.fType = ValueKind::kLongint;
     const int32_t v = 777;
     std::memcpy(c.uValue.fBytes, &v, 4);
-    EXPECT_EQ(1, FindByIndexedField(&c, 4, 1));
+    EXPECT_EQ(1, FindByIndexedField(*GetOpenDataFile(), &c, 4, 1));
 }
 
 TEST_F(SelectingRecords, FindingByAnIndexedField) {
@@ -195,9 +196,9 @@ TEST_F(SelectingRecords, FindingByAnIndexedField) {
         } else {
             std::memcpy(cell.uValue.fBytes, &c.value, 4);
         }
-        EXPECT_EQ(c.expected, FindByIndexedField(&cell, c.field, 1)) << c.label;
+        EXPECT_EQ(c.expected, FindByIndexedField(*GetOpenDataFile(), &cell, c.field, 1)) << c.label;
     }
-    EXPECT_EQ(-1, FindByIndexedField(nullptr, 4, 1));
+    EXPECT_EQ(-1, FindByIndexedField(*GetOpenDataFile(), nullptr, 4, 1));
     EXPECT_EQ(0, WindowStackPosition(nullptr));
 }
 

@@ -14,8 +14,8 @@
 #include "access/AccessProcessState.h"
 #include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -166,13 +166,15 @@ TEST_F(CurrentRecords, FieldReferencesResolveThroughTablesAndSubtables) {
         Handle descriptor = t2;
         Handle buffer = t2;
         gLastResolvedField = 99;
-        EXPECT_EQ(ResolveFieldReference(k.reference, &descriptor, &buffer, contexts[k.context]),
-                  k.field);
+        EXPECT_EQ(
+            ResolveFieldReference(&db, k.reference, &descriptor, &buffer, contexts[k.context]),
+            k.field);
         EXPECT_EQ(gLastResolvedField, k.field);
         EXPECT_EQ(descriptor, k.field ? holders[k.holder] : nullptr);
         EXPECT_EQ(buffer, k.field ? buffers[k.holder] : nullptr);
         const int16_t expected = k.descriptorField < 0 ? k.field : k.descriptorField;
-        EXPECT_EQ(ResolveFieldDescriptor(k.reference, &descriptor, contexts[k.context]), expected);
+        EXPECT_EQ(ResolveFieldDescriptor(&db, k.reference, &descriptor, contexts[k.context]),
+                  expected);
         EXPECT_EQ(gLastResolvedField, expected);
         EXPECT_EQ(descriptor, expected ? holders[k.holder] : nullptr);
     }
@@ -182,49 +184,49 @@ TEST_F(CurrentRecords, AParentWithoutACurrentSubrecordAnswersFieldZero) {
     Entry(a, 2)->fCurrentSubrecord = 0;
     Handle descriptor = nullptr;
     Handle buffer = nullptr;
-    EXPECT_EQ(ResolveFieldReference(Ref(1, 2, {2, 2, 1}), &descriptor, &buffer, nullptr), 0);
+    EXPECT_EQ(ResolveFieldReference(&db, Ref(1, 2, {2, 2, 1}), &descriptor, &buffer, nullptr), 0);
     EXPECT_EQ(buffer, nullptr);
     // One level up still has its sub-record.
-    EXPECT_EQ(ResolveFieldReference(Ref(1, 2, {1}), &descriptor, &buffer, nullptr), 1);
+    EXPECT_EQ(ResolveFieldReference(&db, Ref(1, 2, {1}), &descriptor, &buffer, nullptr), 1);
     EXPECT_EQ(buffer, subA);
     // The descriptors alone still resolve.
-    EXPECT_EQ(ResolveFieldDescriptor(Ref(1, 2, {2, 2, 1}), &descriptor, nullptr), 1);
+    EXPECT_EQ(ResolveFieldDescriptor(&db, Ref(1, 2, {2, 2, 1}), &descriptor, nullptr), 1);
     EXPECT_EQ(descriptor, c);
     // An unloaded record leaves no buffer either.
     GetCurrentTableState(1)->fRecord.fLoaded = 0;
-    EXPECT_EQ(ResolveFieldReference(Ref(1, 1), &descriptor, &buffer, nullptr), 0);
-    EXPECT_EQ(ResolveFieldReference(Ref(0, 1), &descriptor, &buffer, t1), 0);
+    EXPECT_EQ(ResolveFieldReference(&db, Ref(1, 1), &descriptor, &buffer, nullptr), 0);
+    EXPECT_EQ(ResolveFieldReference(&db, Ref(0, 1), &descriptor, &buffer, t1), 0);
 }
 
 TEST_F(CurrentRecords, WithoutAnOpenDatabaseNothingResolvesThroughTables) {
     SetOpenDataFile(nullptr);
     Handle descriptor = nullptr;
     Handle buffer = nullptr;
-    EXPECT_EQ(ResolveFieldReference(Ref(1, 1), &descriptor, &buffer, nullptr), 0);
-    EXPECT_EQ(ResolveFieldReference(Ref(0, 1), &descriptor, &buffer, t1), 0);
-    EXPECT_EQ(ResolveFieldDescriptor(Ref(1, 1), &descriptor, nullptr), 0);
-    EXPECT_EQ(GetTableRecordBuffer(t1), nullptr);
-    EXPECT_EQ(FindParentTableOfSubtable(t1), nullptr);
-    EXPECT_EQ(TableHasOnlySubtableFields(2), 0);
+    EXPECT_EQ(ResolveFieldReference(nullptr, Ref(1, 1), &descriptor, &buffer, nullptr), 0);
+    EXPECT_EQ(ResolveFieldReference(nullptr, Ref(0, 1), &descriptor, &buffer, t1), 0);
+    EXPECT_EQ(ResolveFieldDescriptor(nullptr, Ref(1, 1), &descriptor, nullptr), 0);
+    EXPECT_EQ(GetTableRecordBuffer(nullptr, t1), nullptr);
+    EXPECT_EQ(FindParentTableOfSubtable(nullptr, t1), nullptr);
+    EXPECT_EQ(TableHasOnlySubtableFields(nullptr, 2), 0);
 }
 
 TEST_F(CurrentRecords, TheCurrentBufferOfADescriptor) {
-    EXPECT_EQ(GetTableRecordBuffer(t1), buffer1);
-    EXPECT_EQ(GetTableRecordBuffer(a), subA);
-    EXPECT_EQ(GetTableRecordBuffer(b), subB);
-    EXPECT_EQ(GetTableRecordBuffer(c), subC);
-    EXPECT_EQ(GetTableRecordBuffer(t3), nullptr);
-    EXPECT_EQ(GetTableRecordBuffer(d), nullptr);
-    EXPECT_EQ(GetTableRecordBuffer(nullptr), nullptr);
+    EXPECT_EQ(GetTableRecordBuffer(&db, t1), buffer1);
+    EXPECT_EQ(GetTableRecordBuffer(&db, a), subA);
+    EXPECT_EQ(GetTableRecordBuffer(&db, b), subB);
+    EXPECT_EQ(GetTableRecordBuffer(&db, c), subC);
+    EXPECT_EQ(GetTableRecordBuffer(&db, t3), nullptr);
+    EXPECT_EQ(GetTableRecordBuffer(&db, d), nullptr);
+    EXPECT_EQ(GetTableRecordBuffer(&db, nullptr), nullptr);
     Handle info = nullptr;
     int32_t field = 0;
-    ASSERT_TRUE(FindSubtableFieldOwner(c, &info, &field));
+    ASSERT_TRUE(FindSubtableFieldOwner(&db, c, &info, &field));
     EXPECT_EQ(info, GetTableFieldInfo(db, b));
     EXPECT_EQ(field, 2);
-    ASSERT_TRUE(FindSubtableFieldOwner(d, &info, &field));
+    ASSERT_TRUE(FindSubtableFieldOwner(&db, d, &info, &field));
     EXPECT_EQ(info, GetTableFieldInfo(db, t2));
     EXPECT_EQ(field, 1);
-    EXPECT_FALSE(FindSubtableFieldOwner(t1, &info, &field));
+    EXPECT_FALSE(FindSubtableFieldOwner(&db, t1, &info, &field));
 }
 
 TEST_F(CurrentRecords, SubtablesAreFoundAtAnyDepthAndTheirTableAnswers) {
@@ -244,9 +246,9 @@ TEST_F(CurrentRecords, SubtablesAreFoundAtAnyDepthAndTheirTableAnswers) {
     };
     const Parent parents[] = {{t1, t1}, {t3, t3}, {a, t1}, {c, t1}, {d, t2}, {nullptr, nullptr}};
     for (const Parent& p : parents)
-        EXPECT_EQ(FindParentTableOfSubtable(p.descriptor), p.parent);
+        EXPECT_EQ(FindParentTableOfSubtable(&db, p.descriptor), p.parent);
     Handle unrelated = MakeDescriptor({{FieldType::kAlpha, 4, 0}}, 6);
-    EXPECT_EQ(FindParentTableOfSubtable(unrelated), nullptr);
+    EXPECT_EQ(FindParentTableOfSubtable(&db, unrelated), nullptr);
     DisposeHandle(unrelated);
 }
 
@@ -264,7 +266,7 @@ TEST_F(CurrentRecords, OnlySubtableOrHiddenFields) {
         int16_t answer;
     } cases[] = {{1, 0}, {2, 1}, {3, 0}, {0, 0}, {4, 0}, {-1, 0}};
     for (const auto& k : cases)
-        EXPECT_EQ(TableHasOnlySubtableFields(k.table), k.answer) << k.table;
+        EXPECT_EQ(TableHasOnlySubtableFields(&db, k.table), k.answer) << k.table;
 }
 
 } // namespace

@@ -81,7 +81,7 @@ std::string Item(int16_t list, int16_t item) {
 
 // A context, released when it goes.
 struct Context {
-    explicit Context(Handle descriptor) : c(MakeTableContext(descriptor)) {}
+    explicit Context(Handle descriptor) : c(MakeTableContext(GetOpenDataFile(), descriptor)) {}
     ~Context() {
         if (c) c->Release();
     }
@@ -123,7 +123,7 @@ protected:
     void Select(Form form, const std::vector<int32_t>& records) {
         ResizeTableSelection(1, 0);
         if (form == Form::kBitmap) {
-            SelectAllRecords(1);
+            SelectAllRecords(*GetOpenDataFile(), 1);
             ASSERT_EQ(1, State()->fBitmap);
             Handle bitmap = FromRef32As<char*>(State()->fSelection);
             std::memset(*bitmap, 0, size_t(GetHandleSize(bitmap)));
@@ -720,13 +720,13 @@ TEST_F(RelatedContexts, AnAutomaticRelationFillsTheNewRecord) {
     SetFieldRelationFlags(table2, 1, uint8_t(FieldRelationFlags(table2, 1) | kRelationAutoAssign));
     current = 2;
     NewRecord();
-    CopyAutomaticRelatedValues(2);
+    CopyAutomaticRelatedValues(*GetOpenDataFile(), 2);
     EXPECT_EQ(42, Long(1));
     EXPECT_EQ("", Alpha(2)) << "a field without a relation is left";
     // Without the attribute nothing is copied.
     SetFieldRelationFlags(table2, 1, uint8_t(FieldRelationFlags(table2, 1) & ~kRelationAutoAssign));
     NewRecord();
-    CopyAutomaticRelatedValues(2);
+    CopyAutomaticRelatedValues(*GetOpenDataFile(), 2);
     EXPECT_EQ(0, Long(1));
 }
 

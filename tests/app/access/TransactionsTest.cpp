@@ -17,17 +17,17 @@
 #include "access/CurrentRecords.h"
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileLayout.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexSearches.h"
 #include "storage/btree/IndexWalks.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileLayout.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/transactions/Transactions.h"
 
 namespace {
@@ -183,7 +183,7 @@ protected:
         std::sort(inRange.begin(), inRange.end());
         EXPECT_EQ(inRange, FoundInRange(low, high));
 
-        SelectAllRecords(1);
+        SelectAllRecords(*GetOpenDataFile(), 1);
         std::vector<int32_t> all = Selected();
         std::sort(all.begin(), all.end());
         std::vector<int32_t> scan;
@@ -358,7 +358,7 @@ TEST_F(Transactions, ACancelDeletesTheCacheFileAndEmptiesTheSelectionOfATableWit
         SaveNew(NewValues(random));
     const FileState before = Snapshot();
     StartTransaction(open.db, true, false);
-    SelectAllRecords(1);
+    SelectAllRecords(*GetOpenDataFile(), 1);
     ASSERT_EQ(3, Record()->fSelectionSize);
     ASSERT_EQ(noErr, OpenTransactionCacheFile());
     int16_t volume = 0;

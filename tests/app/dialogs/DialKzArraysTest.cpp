@@ -561,25 +561,25 @@ protected:
 
 TEST_F(DialKzStructureListsTest, TableNamesWithAndWithoutTheTitles) {
     using Names = std::vector<std::string>;
-    DialKzSetArrayTextFromTableList(fRecord, "aTables", false);
+    DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", false);
     EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables")) << "the invisible table left out";
     // 911 without a title list: the same.
-    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", true);
     EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));
     AddTitles();
-    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", true);
     EXPECT_EQ((Names{"Bills"}), Texts("aTables")) << "subtable-only and invisible tables skipped";
     // The process the shell records for the structure sees them all, in the titles' order.
     const int16_t keptDesign = gDesignProcessNumber;
     fProcess.processNumber = 3;
     gDesignProcessNumber = 3;
-    DialKzSetArrayTextFromTableList(fRecord, "aTables", true);
+    DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", true);
     EXPECT_EQ((Names{"Lines", "Bills", "Secret"}), Texts("aTables"));
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 2, true, nullptr);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 2, true, nullptr);
     EXPECT_EQ((Names{"Reference", "Customer", "Amount"}), Texts("aFields")) << "by its position";
     gDesignProcessNumber = keptDesign;
     fProcess.processNumber = 0;
-    DialKzSetArrayTextFromTableList(fRecord, "aTables", false);
+    DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", false);
     EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));
 }
 
@@ -587,23 +587,24 @@ TEST_F(DialKzStructureListsTest, FieldNamesWithTitlesAndTypeFilters) {
     using Names = std::vector<std::string>;
     const char longOnly[] = {char(FieldType::kLongInteger), 0};
     const char alphaOrLong[] = {char(FieldType::kLongInteger), char(FieldType::kSubtable), 0};
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, false, nullptr);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 1, false, nullptr);
     EXPECT_EQ((Names{"F1", "F2", "F4", "F5"}), Texts("aFields")) << "the hidden field left out";
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, false, longOnly);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 1, false, longOnly);
     EXPECT_EQ((Names{"F2"}), Texts("aFields"));
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, false, alphaOrLong);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 1, false, alphaOrLong);
     EXPECT_EQ((Names{"F2", "F4"}), Texts("aFields"));
     for (int32_t outside : {0, 4, -1}) {
-        DialKzSetArrayTextFromFieldList(fRecord, "aFields", outside, false, nullptr);
+        DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", outside, false,
+                                        nullptr);
         EXPECT_EQ(Names{}, Texts("aFields")) << outside;
     }
     AddTitles();
     // With 911 the table is the first of the titled list, its titles in their order.
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, true, nullptr);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 1, true, nullptr);
     EXPECT_EQ((Names{"Reference", "Customer", "Amount"}), Texts("aFields"));
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 1, true, longOnly);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 1, true, longOnly);
     EXPECT_EQ((Names{"Amount"}), Texts("aFields"));
-    DialKzSetArrayTextFromFieldList(fRecord, "aFields", 2, true, nullptr);
+    DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 2, true, nullptr);
     EXPECT_EQ(Names{}, Texts("aFields")) << "past the titled list";
 }
 

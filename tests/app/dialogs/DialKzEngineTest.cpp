@@ -163,7 +163,7 @@ TEST_F(DialKzEngineTest, AFocusMoveSwitchesToTheTargetsDialogOrSuspendsTheSource
     SetLong("v", 1);
     DialKzRecord* dialog = DialKzNewDialog(true);
     ASSERT_NE(nullptr, dialog);
-    saisierec plain(Handle(nullptr));
+    saisierec plain(nullptr, Handle(nullptr));
     const struct {
         const char* what;
         VFormContext* source;

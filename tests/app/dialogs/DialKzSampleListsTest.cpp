@@ -13,6 +13,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 
@@ -38,27 +39,28 @@ TEST_F(DialKzSampleListsTest, TheFieldsOfTheSamplesTablesWithItsContactsSubtable
         if (!kept) gCurrentProcessRecord->processVariables = new VKzVariables;
         DialKzRecord* record = DialKzNewDialog(true);
         ASSERT_NE(nullptr, record);
-        DialKzSetArrayTextFromFieldList(record, "aFields", 1, false, nullptr);
+        DialKzSetArrayTextFromFieldList(GetOpenDataFile(), record, "aFields", 1, false, nullptr);
         EXPECT_EQ((Names{"ID", "Name", "City", "Notes", "Photo", "Joined", "Active", "Rating",
                          "Visits", "Since", "Big", "Tag", "File", "Contacts"}),
                   Texts(record, "aFields"));
         const char longs[] = {char(FieldType::kLongInteger), 0};
-        DialKzSetArrayTextFromFieldList(record, "aFields", 1, false, longs);
+        DialKzSetArrayTextFromFieldList(GetOpenDataFile(), record, "aFields", 1, false, longs);
         EXPECT_EQ((Names{"ID"}), Texts(record, "aFields"));
         const char dates[] = {char(FieldType::kDate), 0};
-        DialKzSetArrayTextFromFieldList(record, "aFields", 2, false, dates);
+        DialKzSetArrayTextFromFieldList(GetOpenDataFile(), record, "aFields", 2, false, dates);
         EXPECT_EQ((Names{"Placed"}), Texts(record, "aFields"));
         const char subtable[] = {char(FieldType::kSubtable), 0};
-        DialKzSetArrayTextFromFieldList(record, "aFields", 1, false, subtable);
+        DialKzSetArrayTextFromFieldList(GetOpenDataFile(), record, "aFields", 1, false, subtable);
         EXPECT_EQ((Names{"Contacts"}), Texts(record, "aFields"));
         // 911 without a title list: the table by its number.
-        DialKzSetArrayTextFromFieldList(record, "aFields", 4, true, longs);
+        DialKzSetArrayTextFromFieldList(GetOpenDataFile(), record, "aFields", 4, true, longs);
         EXPECT_EQ((Names{"Order"}), Texts(record, "aFields"));
         // The sample's tables are all listed: none is made invisible.
-        DialKzSetArrayTextFromTableList(record, "aTables", false);
+        DialKzSetArrayTextFromTableList(GetOpenDataFile(), record, "aTables", false);
         EXPECT_EQ((Names{"Customers", "Orders", "Products", "Lines"}), Texts(record, "aTables"));
         for (int32_t outside : {0, 5, -1}) {
-            DialKzSetArrayTextFromFieldList(record, "aFields", outside, false, nullptr);
+            DialKzSetArrayTextFromFieldList(GetOpenDataFile(), record, "aFields", outside, false,
+                                            nullptr);
             EXPECT_EQ(Names{}, Texts(record, "aFields")) << outside;
         }
         DialKzCloseDialog(record, false);

@@ -451,7 +451,9 @@ protected:
         p.kind = kParameterField;
         p.field.fTable = table;
         p.field.fField = 1;
-        return Call(p);
+        CommandParameters call = Call(p);
+        call.database = &fDb;
+        return call;
     }
     // A handle of n bytes of the value.
     static Handle Filled(Size n, uint8_t value) {

@@ -82,7 +82,7 @@ void LoadInstalledForm(const std::string& formName, int16_t resources, FormRecor
     EXPECT_EQ(kztest::ToHex(kztest::HandleBytes(form)),
               kztest::ToHex(
                   Compile(FileText(std::string(KZ_FORMS_SOURCE_DIR "/") + formName + ".form"))));
-    ASSERT_EQ(LoadFormResource(id, nullptr, true), resources);
+    ASSERT_EQ(LoadFormResource(nullptr, id, nullptr, true), resources);
     FormRecordHandle h = GetLastLoadedForm();
     ASSERT_NE(h, nullptr);
     *loaded = h;
@@ -122,7 +122,7 @@ TEST_F(FormCompiler, TheReplacementFormLoadsByNameFromTheApplicationsResources) 
     taskuser process;
     process.applicationResourcesMode = 1;
     gCurrentProcessRecord = &process;
-    const int16_t home = LoadFormResource(id, nullptr, true);
+    const int16_t home = LoadFormResource(nullptr, id, nullptr, true);
     EXPECT_EQ(home, resources.RefNum());
     FormRecordHandle h = GetLastLoadedForm();
     ASSERT_NE(h, nullptr);
@@ -259,7 +259,7 @@ TEST_F(FormCompiler, AFormInheritingTheReplacementFormByNameMergesIt) {
     taskuser process;
     process.applicationResourcesMode = 1;
     gCurrentProcessRecord = &process;
-    LoadFormResource(900, nullptr, true);
+    LoadFormResource(nullptr, 900, nullptr, true);
     FormRecordHandle h = GetLastLoadedForm();
     ASSERT_NE(h, nullptr);
     auto* header = RecordAs<FormHeaderRecord>(h);

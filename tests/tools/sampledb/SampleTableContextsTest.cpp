@@ -16,6 +16,7 @@
 #include "access/TableContexts.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordLoading.h"
+#include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
 
 namespace {
@@ -57,10 +58,10 @@ TEST_F(SampleTableContexts, CustomersAndTheirContactsAreWalkedBothWays) {
         ASSERT_NE(nullptr, customers);
         Handle contacts = SubtableDescriptor(customers, kContactsField);
         ASSERT_NE(nullptr, contacts);
-        SelectAllRecords(kCustomers);
+        SelectAllRecords(*GetOpenDataFile(), kCustomers);
         UnloadCurrentRecord(state.fData, kCustomers);
-        VDBTableContext* table = MakeTableContext(customers);
-        VDBTableContext* sub = MakeTableContext(contacts);
+        VDBTableContext* table = MakeTableContext(GetOpenDataFile(), customers);
+        VDBTableContext* sub = MakeTableContext(GetOpenDataFile(), contacts);
         ASSERT_NE(nullptr, table);
         ASSERT_NE(nullptr, sub);
         EXPECT_EQ(kContactsField, sub->Number());
@@ -122,11 +123,11 @@ TEST_F(SampleTableContexts, TheOnlyCustomerOfASelectionIsDeletedAndOneIsAppended
     Make();
     Opened([](DatabaseOpenState& state) {
         Handle customers = TableDescriptorOf(state.fData, kCustomers);
-        VDBTableContext* table = MakeTableContext(customers);
+        VDBTableContext* table = MakeTableContext(GetOpenDataFile(), customers);
         ASSERT_NE(nullptr, table);
         // Every customer, in bitmap form; record 4 (after the deleted record 2) is deleted at
         // its position and a new record takes its number and its place.
-        SelectAllRecords(kCustomers);
+        SelectAllRecords(*GetOpenDataFile(), kCustomers);
         ProcessTableState* s = GetCurrentTableState(kCustomers);
         ASSERT_EQ(1, s->fBitmap);
         ASSERT_EQ(3, PositionOfRecord(table, 4));

@@ -18,6 +18,7 @@
 #include "language/ValueCells.h"
 #include "looks/core/VI_Manager.h"
 #include "storage/descriptors/FieldDescriptors.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/system/PortHelpers.h"
 
 namespace {
@@ -140,7 +141,8 @@ TEST_F(ControlObjectDrawingTest, ShortOrForeignRecordsDrawNothing) {
     DrawControlFormObject(reinterpret_cast<FormRecordHandle>(tiny), nullptr);
     reinterpret_cast<FormRecordHandle>(tiny)[0]->type = kFieldRecordType;
     DrawEnterableObjectValue(reinterpret_cast<FormRecordHandle>(tiny), true);
-    DrawFormObjectWithLook(reinterpret_cast<FormRecordHandle>(tiny), nullptr, nullptr);
+    DrawFormObjectWithLook(GetOpenDataFile(), reinterpret_cast<FormRecordHandle>(tiny), nullptr,
+                           nullptr);
     DrawControlFormObject(nullptr, nullptr);
     FormRecordHandle field = NewField(Rect{10, 10, 30, 50}, 0, 1);
     DrawControlFormObject(field, nullptr);
@@ -171,7 +173,7 @@ TEST_F(ControlObjectDrawingTest, ListRowBooleansDrawCheckedUncheckedAndMixed) {
         Handle data = NewHandleClear(8);
         std::memcpy(*data + 4, &c.datum, 4);
         kzplat::ClearThemeCalls();
-        DrawFormObjectWithLook(field, descriptors, data);
+        DrawFormObjectWithLook(GetOpenDataFile(), field, descriptors, data);
         bool found = false;
         for (const std::string& line : kzplat::ThemeCallLines())
             if (line.find("DrawThemeButton") == 0 && line.find(c.value) != std::string::npos)
@@ -187,7 +189,7 @@ TEST_F(ControlObjectDrawingTest, ListRowBooleansDrawCheckedUncheckedAndMixed) {
     const uint32_t ref = ToRef32(words);
     std::memcpy(*data, &ref, 4);
     Calls();
-    DrawFormObjectWithLook(text, descriptors, data);
+    DrawFormObjectWithLook(GetOpenDataFile(), text, descriptors, data);
     const std::vector<std::string> calls = Calls();
     EXPECT_NE(
         std::find_if(calls.begin(), calls.end(),
@@ -196,7 +198,7 @@ TEST_F(ControlObjectDrawingTest, ListRowBooleansDrawCheckedUncheckedAndMixed) {
         << ::testing::PrintToString(calls);
     // A field number beyond the descriptors: type text, no datum.
     RecordAs<FieldRecord>(text)->fieldNumber = 3;
-    DrawFormObjectWithLook(text, descriptors, data);
+    DrawFormObjectWithLook(GetOpenDataFile(), text, descriptors, data);
     for (const std::string& c : Calls())
         EXPECT_EQ(c.find("\"abc\""), std::string::npos);
     DisposeHandle(words);

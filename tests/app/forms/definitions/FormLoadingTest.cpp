@@ -172,7 +172,7 @@ protected:
     }
     // Loads id with merging; the header is the test's.
     FormRecordHandle Load(int16_t id, bool merge = true) {
-        LoadFormResource(id, nullptr, merge);
+        LoadFormResource(GetOpenDataFile(), id, nullptr, merge);
         FormRecordHandle h = GetLastLoadedForm();
         if (h) fLoaded.push_back(h);
         return h;
@@ -336,7 +336,7 @@ TEST_F(FormLoadingTest, TwoFormsInheritingEachOtherMergeOnce) {
     }
     // The caller's list stops the merge of a form it names.
     FormIdList loaded = {101};
-    LoadFormResource(100, &loaded, true);
+    LoadFormResource(GetOpenDataFile(), 100, &loaded, true);
     FormRecordHandle h = GetLastLoadedForm();
     ASSERT_NE(h, nullptr);
     fLoaded.push_back(h);
@@ -429,7 +429,7 @@ TEST_F(FormLoadingTest, TheApplicationsOwnFormsTakeLookSix) {
     const Bytes stream = f.Stream();
     ::AddResource(kztest::NewHandleWith(stream), kFormResourceType, 900, kztest::PStr("Own"));
     ASSERT_EQ(ResError(), noErr);
-    const int16_t home = LoadFormResource(900, nullptr, true);
+    const int16_t home = LoadFormResource(GetOpenDataFile(), 900, nullptr, true);
     FormRecordHandle h = GetLastLoadedForm();
     ASSERT_NE(h, nullptr);
     fLoaded.push_back(h);

@@ -105,7 +105,7 @@ TEST_F(ControlObjectServicesTest, TheDefaultButtonDrawHandlerGoesOnItsControlAnd
 }
 
 TEST_F(ControlObjectServicesTest, FieldsMarkTheirTablesInTheEntryContext) {
-    saisierec record(Handle(nullptr));
+    saisierec record(nullptr, Handle(nullptr));
     for (int32_t table : {3, 200, 255})
         FormObjectContexts().MarkEntryTable(&record, table);
     EXPECT_EQ(record.relatedTables[31], 0x08);

@@ -19,6 +19,7 @@
 #include "shell/windows/FormRecords.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
+#include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -55,7 +56,7 @@ TEST_F(EntryUniqueTest, AnotherRecordsValueIsRefusedAndItsChangeMarkCleared) {
         SetShellDialogs(&alerts);
         Handle d = TableDescriptorOf(state.fData, kCustomers);
         ASSERT_NE(nullptr, d);
-        SelectAllRecords(kCustomers);
+        SelectAllRecords(*GetOpenDataFile(), kCustomers);
         const int32_t first = GetSelectedRecordNumber(0, kCustomers);
         const int32_t second = GetSelectedRecordNumber(1, kCustomers);
         LoadCurrentRecord(state.fData, first, kCustomers, false, false);
@@ -73,8 +74,8 @@ TEST_F(EntryUniqueTest, AnotherRecordsValueIsRefusedAndItsChangeMarkCleared) {
         // The second record typing the first one's ID.
         SetFieldValue(d, buffer, kIdField, &secondId);
         ASSERT_TRUE(ModifiedBit(buffer, kIdField));
-        EXPECT_FALSE(
-            CheckUniqueFieldValue(d, kCustomers, kIdField, buffer, LongCell(firstId), second));
+        EXPECT_FALSE(CheckUniqueFieldValue(&state.fData, d, kCustomers, kIdField, buffer,
+                                           LongCell(firstId), second));
         EXPECT_FALSE(ModifiedBit(buffer, kIdField));
         ASSERT_EQ(1u, alerts.shown.size());
         EXPECT_NE(std::string::npos, alerts.shown[0].find("ID")) << alerts.shown[0];
@@ -82,19 +83,20 @@ TEST_F(EntryUniqueTest, AnotherRecordsValueIsRefusedAndItsChangeMarkCleared) {
 
         // Its own ID, an ID nobody holds, and a field that is not unique pass without alert.
         alerts.shown.clear();
-        EXPECT_TRUE(
-            CheckUniqueFieldValue(d, kCustomers, kIdField, buffer, LongCell(secondId), second));
-        EXPECT_TRUE(
-            CheckUniqueFieldValue(d, kCustomers, kIdField, buffer, LongCell(987654321), second));
+        EXPECT_TRUE(CheckUniqueFieldValue(&state.fData, d, kCustomers, kIdField, buffer,
+                                          LongCell(secondId), second));
+        EXPECT_TRUE(CheckUniqueFieldValue(&state.fData, d, kCustomers, kIdField, buffer,
+                                          LongCell(987654321), second));
         ValueCell name{};
         name.fType = ValueKind::kStringField;
         std::memcpy(name.uValue.fStringField.fString, firstName, size_t(firstName[0]) + 1);
-        EXPECT_TRUE(CheckUniqueFieldValue(d, kCustomers, kNameField, buffer, name, second));
+        EXPECT_TRUE(
+            CheckUniqueFieldValue(&state.fData, d, kCustomers, kNameField, buffer, name, second));
         EXPECT_TRUE(alerts.shown.empty());
         // No object, and no descriptor, pass.
         EXPECT_TRUE(CheckUniqueEntry(nullptr, LongCell(firstId), second));
-        EXPECT_TRUE(CheckUniqueFieldValue(nullptr, kCustomers, kIdField, buffer, LongCell(firstId),
-                                          second));
+        EXPECT_TRUE(CheckUniqueFieldValue(&state.fData, nullptr, kCustomers, kIdField, buffer,
+                                          LongCell(firstId), second));
         UnloadCurrentRecord(state.fData, kCustomers);
         SetShellDialogs(nullptr);
     });

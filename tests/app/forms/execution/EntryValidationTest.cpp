@@ -20,6 +20,7 @@
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
 #include "forms/definitions/RuntimeRecords.h"
+#include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -28,6 +29,7 @@
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
+#include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -50,7 +52,8 @@ class EntryValidationTest : public kzsampletest::SampleOpen {};
 // A record form on the table whose form is the header given (the test disposes of it).
 class TestForm final : public saisierec {
 public:
-    TestForm(Handle table, FormRecordHandle header) : VFormContext(table, false), saisierec(table) {
+    TestForm(Handle table, FormRecordHandle header)
+        : VFormContext(GetOpenDataFile(), table, false), saisierec(GetOpenDataFile(), table) {
         fFormHeader = header;
     }
     ~TestForm() override { fFormHeader = nullptr; }
@@ -191,6 +194,8 @@ TEST_F(EntryValidationTest, AnEmptyMandatoryEnterableObjectRefusesTheEntry) {
 class RelatedLookup {
 public:
     RelatedLookup(DataFileContext& db, bool wildcard) : fDb(db) {
+        // The form objects find their form's database through the form contexts.
+        InstallFormObjectContexts();
         fLines = TableDescriptorOf(db, kLines);
         uint8_t* f = reinterpret_cast<uint8_t*>(*fLines) + FieldDescriptorOffset(kProductField);
         fKeptRelation = f[kFdRelationFlags];
@@ -214,6 +219,7 @@ public:
         f[kFdRelationFlags] = fKeptRelation;
         f[kFdFieldFlags] = fKeptFlags;
         UnloadCurrentRecord(fDb, kLines);
+        RemoveFormObjectContexts();
     }
     RelatedLookup(const RelatedLookup&) = delete;
     RelatedLookup& operator=(const RelatedLookup&) = delete;
@@ -291,6 +297,8 @@ TEST_F(EntryValidationTest, AMissingRelatedRecordIsOfferedAndOnlyASavedOneAccept
         FormRecordHandle header = formcontexts::BuildForm({{}, {field}});
         uint8_t before[32];
         std::memcpy(before, gTablesInEntry, sizeof before);
+        // The form objects find their form's database through the form contexts.
+        InstallFormObjectContexts();
         {
             TestForm form(lines, header);
             VFormObject object(&form, field, 1);
@@ -319,6 +327,7 @@ TEST_F(EntryValidationTest, AMissingRelatedRecordIsOfferedAndOnlyASavedOneAccept
             EXPECT_TRUE(CreateLinkedRecord(&object, &object));
             EXPECT_EQ(shown, dialogs.shown.size());
         }
+        RemoveFormObjectContexts();
         Handle extras = HandleFromRef(RecordAs<FieldRecord>(field)->extendedProperties);
         RecordAs<FieldRecord>(field)->extendedProperties = 0;
         DisposeHandle(extras);

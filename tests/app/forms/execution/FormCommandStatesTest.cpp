@@ -30,8 +30,7 @@ constexpr uint8_t U = kCommandStateUnchanged;
 class ListRecordForm final : public saisierec, public VFormListContext {
 public:
     ListRecordForm()
-        : VFormContext(nullptr, false), saisierec(Handle(nullptr)),
-          VFormListContext(nullptr, nullptr) {}
+        : VFormContext(), saisierec(nullptr, Handle(nullptr)), VFormListContext(nullptr, nullptr) {}
 };
 
 std::vector<uint8_t> States(saisierec* context, std::initializer_list<int> indices) {
@@ -61,7 +60,7 @@ TEST(FormCommandStatesTest, TheRecordStatesFollowTheEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         context.displayOnly = c.displayOnly;
         context.queryMode = c.query;
         context.recordNumber = c.record;
@@ -76,7 +75,7 @@ TEST(FormCommandStatesTest, TheRecordStatesFollowTheEntry) {
         EXPECT_EQ(std::vector<uint8_t>(7, U), States(&context, {17, 18, 19, 20, 21, 22, 31}));
     }
     // Without a form the only page disables all four page actions.
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), States(&context, {8, 9, 10, 11}));
     uint8_t s[kCommandStateCount];
     ComputeCommandStates(nullptr, s);
@@ -85,7 +84,7 @@ TEST(FormCommandStatesTest, TheRecordStatesFollowTheEntry) {
 
 TEST(FormCommandStatesTest, ADialogKeepsItsRecordAndListButtons) {
     DialKzRecord* dialog = reinterpret_cast<DialKzRecord*>(uintptr_t(0x10));
-    saisierec context(dialog);
+    saisierec context(nullptr, dialog);
     context.enterable = 1;
     context.recordNumber = -3;
     EXPECT_EQ(std::vector<uint8_t>(12, U),

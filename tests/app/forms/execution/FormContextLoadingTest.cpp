@@ -183,7 +183,7 @@ protected:
 };
 
 TEST_F(FormContextLoadingTest, LoadFormBuildsAnObjectForEveryRecordAndShowsPageOne) {
-    VFormContext c(fTable, true);
+    VFormContext c(GetOpenDataFile(), fTable, true);
     ASSERT_TRUE(c.LoadForm(kztest::PStr("input"), false));
     EXPECT_EQ(c.GetFormId(), 100);
     EXPECT_EQ(c.GetTableNumber(), 1);
@@ -230,7 +230,7 @@ TEST_F(FormContextLoadingTest, FormsThatCannotBeReadOrFoundLoadAsNoForm) {
     } cases[] = {{"Broken"}, {"Missing"}, {"Nothing"}, {""}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        VFormContext c(fTable, false);
+        VFormContext c(GetOpenDataFile(), fTable, false);
         EXPECT_FALSE(c.LoadForm(kztest::PStr(k.name), true));
         EXPECT_EQ(c.GetFormHeader(), nullptr);
         EXPECT_EQ(c.GetPageObjects(), nullptr);
@@ -240,12 +240,12 @@ TEST_F(FormContextLoadingTest, FormsThatCannotBeReadOrFoundLoadAsNoForm) {
         c.UpdateAllObjects();
         EXPECT_EQ(c.FindObjectAt(Point{10, 10}, false), nullptr);
     }
-    VFormContext none(nullptr, false);
+    VFormContext none(GetOpenDataFile(), nullptr, false);
     EXPECT_FALSE(none.LoadForm(nullptr, false));
 }
 
 TEST_F(FormContextLoadingTest, LoadFormByIdReadsTheFormWithoutATable) {
-    VFormContext c(fTable, false);
+    VFormContext c(GetOpenDataFile(), fTable, false);
     int16_t error = -1;
     EXPECT_TRUE(c.LoadFormById(100, 0, &error));
     EXPECT_EQ(error, 0);
@@ -254,7 +254,7 @@ TEST_F(FormContextLoadingTest, LoadFormByIdReadsTheFormWithoutATable) {
     EXPECT_EQ(c.GetFormMethodId(), 0);
     EXPECT_EQ(c.GetCurrentPage(), 1);
     EXPECT_EQ(Census(c).boundHere, 4);
-    VFormContext missing(fTable, false);
+    VFormContext missing(GetOpenDataFile(), fTable, false);
     EXPECT_FALSE(missing.LoadFormById(555, 77, &error));
     EXPECT_NE(error, 0);
     // A method that cannot be loaded clears the method id.
@@ -264,7 +264,7 @@ TEST_F(FormContextLoadingTest, LoadFormByIdReadsTheFormWithoutATable) {
 TEST_F(FormContextLoadingTest, EveryFailingAllocationOfALoadLeavesNoObjectRecordOrBlock) {
     kztest::FailEachStepSpec spec;
     spec.operation = [&] {
-        VFormContext c(fTable, false);
+        VFormContext c(GetOpenDataFile(), fTable, false);
         const bool loaded = c.LoadForm(kztest::PStr("Input"), true);
         const FormCensus census = Census(c);
         if (c.GetFormHeader()) {
@@ -293,7 +293,7 @@ TEST(FormObjectBuildingTest, AnObjectThatCannotBeMadeTakesTheObjectsMadeSoFarAwa
         }
         FormRecordHandle form = BuildFormForTest({page0, page1});
         ASSERT_NE(form, nullptr);
-        VFormContext c(nullptr, false);
+        VFormContext c(GetOpenDataFile(), nullptr, false);
         gLastError = 0;
         kzplat::FailStep(kzplat::StepKind::Allocation, step);
         const bool built = c.BuildFormObjects(form);

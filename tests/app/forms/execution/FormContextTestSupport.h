@@ -50,7 +50,7 @@ inline FormRecordHandle Shape(Rect bounds = Rect{0, 0, 20, 20}) {
 // A root context whose fields the tests set, counting the scrolls it is asked to make.
 class TestContext : public VFormContext {
 public:
-    TestContext() : VFormContext(nullptr, false) {}
+    TestContext() : VFormContext() {}
     void SetContent(int32_t width, int32_t height) {
         fContentWidth = width;
         fContentHeight = height;

@@ -1,4 +1,5 @@
 #include "FormEventFixture.h"
+#include "storage/services/StorageProcessState.h"
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
@@ -82,7 +83,8 @@ void RecordingEvaluator::RunLine(Handle, bool, ValueCell&, MethodContext& contex
     if (hook && *hook) (*hook)(context);
 }
 
-TestRecordForm::TestRecordForm(Handle table) : VFormContext(table, false), saisierec(table) {}
+TestRecordForm::TestRecordForm(Handle table)
+    : VFormContext(GetOpenDataFile(), table, false), saisierec(GetOpenDataFile(), table) {}
 
 void TestRecordForm::GiveFormMethod() {
     fFormMethodLines = MethodLinesOf(nullptr, {"formmethod"});

@@ -45,7 +45,7 @@ FormEventMask MaskOf(std::initializer_list<int32_t> events) {
 // and list mode are the test's.
 template <class Base> class MethodForm : public Base {
 public:
-    template <class... A> explicit MethodForm(A... a) : VFormContext(nullptr, false), Base(a...) {}
+    template <class... A> explicit MethodForm(A... a) : VFormContext(), Base(nullptr, a...) {}
     void Take(FormRecordHandle form, FormEventMask mask) {
         this->fFormHeader = form;
         this->fCurrentPage = 0;
@@ -72,7 +72,7 @@ using RecordForm = MethodForm<saisierec>;
 
 class SubformContext final : public VFormContext {
 public:
-    SubformContext() : VFormContext(nullptr, false) {}
+    SubformContext() : VFormContext() {}
     void Take(FormRecordHandle form, FormEventMask mask) {
         fFormHeader = form;
         fCurrentPage = 0;

@@ -41,7 +41,7 @@ public:
 
 class FocusForm final : public saisierec {
 public:
-    FocusForm() : VFormContext(nullptr, false), saisierec(Handle(nullptr)) {}
+    FocusForm() : VFormContext(), saisierec(nullptr, Handle(nullptr)) {}
     void Take(FormRecordHandle form) {
         fFormHeader = form;
         fCurrentPage = 0;

@@ -14,6 +14,7 @@
 #include "forms/objects/VFormObject_List.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormObject_Subform.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(FormObjectFactoryTest, BuildFormObjectsMakesTheClassOfEachRecordAndBindsIt)
         (i % 2 ? page1 : page0).push_back(cases[i].record);
     FormRecordHandle form = formcontexts::BuildForm({page0, page1});
     ASSERT_NE(form, nullptr);
-    VFormContext context(nullptr, false);
+    VFormContext context(GetOpenDataFile(), nullptr, false);
     ASSERT_TRUE(context.BuildFormObjects(form));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].expected);

@@ -169,7 +169,7 @@ protected:
             RegisterWindow(user.window, GetCurrentProcessSlot(), 0, nullptr, 0);
             gCurrentFormWindow = user.window;
             SetFormRunDialogs(&user);
-            SelectAllRecords(kCustomers);
+            SelectAllRecords(*GetOpenDataFile(), kCustomers);
             SetCurrentInputForm(kCustomers, 1);
             body(state, customers);
             SetFormRunDialogs(nullptr);
@@ -213,8 +213,8 @@ protected:
         const int32_t record = GoTo(state, position);
         user.trace.clear();
         user.PostSteps(std::move(script));
-        return RunRecordForm(TableDescriptorOf(state.fData, kCustomers), record, kCustomers,
-                             enterable, false, false);
+        return RunRecordForm(state.fData, TableDescriptorOf(state.fData, kCustomers), record,
+                             kCustomers, enterable, false, false);
     }
     ScriptedUser user;
     // The form the runs show, and its form method's id (0: none).
@@ -330,14 +330,14 @@ TEST_F(FormRunLoopsTest, AFailedSaveKeepsTheRunGoing) {
 }
 
 TEST_F(FormRunLoopsTest, AnUnknownFormNameOpensNothing) {
-    WithForm([&](DatabaseOpenState&, Handle) {
+    WithForm([&](DatabaseOpenState& state, Handle) {
         user.trace.clear();
-        EXPECT_FALSE(RunTableFormByName(kCustomers, kztest::PStr("NoSuchForm")));
+        EXPECT_FALSE(RunTableFormByName(state.fData, kCustomers, kztest::PStr("NoSuchForm")));
         EXPECT_EQ(nullptr, GetWindowAttachedObject(user.window));
         EXPECT_TRUE(user.trace.empty());
         // The form of the table's list runs by its name.
         user.PostSteps({Action(kStandardActionAccept)});
-        EXPECT_TRUE(RunTableFormByName(kCustomers, kztest::PStr("Entry")));
+        EXPECT_TRUE(RunTableFormByName(state.fData, kCustomers, kztest::PStr("Entry")));
         EXPECT_EQ(1u, user.trace.size());
     });
 }
@@ -365,7 +365,7 @@ TEST_F(FormRunLoopsTest, ADeletionTakesItsPositionOutOfTheSelectionOnlyWhenItIsI
         // The deleted record's position goes; the others keep their order.
         EXPECT_FALSE(Run(state, 1, true, {Action(kStandardActionDeleteRecord)}));
         EXPECT_EQ((std::vector<int32_t>{live[0], live[2]}), Live());
-        SelectAllRecords(kCustomers);
+        SelectAllRecords(*GetOpenDataFile(), kCustomers);
         // A position outside the selection removes nothing.
         EXPECT_FALSE(Run(state, 0, true, {[](saisierec* form) {
                              GetCurrentTableState(kCustomers)->fRecord.fPosition = 7;
@@ -383,9 +383,9 @@ TEST_F(FormRunLoopsTest, AWindowlessRunThatTheOpeningDidNotEndEndsCancelled) {
         user.trace.clear();
         const int32_t record = GoTo(state, 0);
         // No step is posted: nothing could end the form but the run itself.
-        EXPECT_FALSE(RunRecordForm(TableDescriptorOf(state.fData, kCustomers), record, kCustomers,
-                                   true, false, false));
-        EXPECT_FALSE(RunTableFormByName(kCustomers, kztest::PStr("Entry")));
+        EXPECT_FALSE(RunRecordForm(state.fData, TableDescriptorOf(state.fData, kCustomers), record,
+                                   kCustomers, true, false, false));
+        EXPECT_FALSE(RunTableFormByName(state.fData, kCustomers, kztest::PStr("Entry")));
         gCurrentProcessRecord->noUserInterface = 0;
         EXPECT_TRUE(user.trace.empty());
     });
@@ -400,8 +400,9 @@ TEST_F(FormRunLoopsTest, AFormRunningInTheWindowIsSuspendedAndResumed) {
             Run(state, 0, true,
                 {[&](saisierec* form) {
                      outer = form;
-                     innerAccepted = RunRecordForm(d, GetCurrentRecordNumber(kCustomers),
-                                                   kCustomers, true, false, false);
+                     innerAccepted =
+                         RunRecordForm(state.fData, d, GetCurrentRecordNumber(kCustomers),
+                                       kCustomers, true, false, false);
                      seen.push_back("after inner: suspended " + std::to_string(outer->suspended));
                      EXPECT_EQ(static_cast<VFormContext*>(outer),
                                VFormContext::FromObject(GetWindowAttachedObject(user.window)));
@@ -481,7 +482,8 @@ TEST_F(FormRunLoopsTest, AnAcceptedNewRecordBecomesTheSelectionsOnlyRecord) {
                             SetFieldValue(d, Buffer(), kNameField, name);
                         },
                         Action(kStandardActionAccept)});
-        EXPECT_TRUE(RunRecordForm(d, kNewRecordNumber, kCustomers, true, false, false));
+        EXPECT_TRUE(
+            RunRecordForm(state.fData, d, kNewRecordNumber, kCustomers, true, false, false));
         const int32_t saved = GetCurrentRecordNumber(kCustomers);
         EXPECT_GE(saved, 0);
         EXPECT_EQ((std::vector<int32_t>{saved}), Live());
@@ -684,7 +686,7 @@ namespace {
 // the run's end does not touch it (nothing is resumed).
 TEST_F(FormRunLoopsTest, AFormSuspendedAndDeletedDuringTheRunIsNotResumed) {
     WithForm([&](DatabaseOpenState& state, Handle d) {
-        auto* other = new saisierec(d);
+        auto* other = new saisierec(&state.fData, d);
         other->window = user.window;
         other->tableNumber = kCustomers;
         other->formNumber = 1;

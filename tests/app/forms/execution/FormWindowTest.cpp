@@ -115,7 +115,7 @@ protected:
     // A record form context shown in a form window on the test's window, its form area
     // starting at originH.
     saisierec* Context(int16_t originH) {
-        fContext = std::make_unique<saisierec>(Handle{nullptr});
+        fContext = std::make_unique<saisierec>(nullptr, Handle{nullptr});
         auto* window = new VFormWindow(fRef);
         fContext->SetWindow(window);
         fContext->SetOrigin(originH, 0);
@@ -156,7 +156,7 @@ TEST_F(FormWindowTest, ClipsLikeAWindowUntilAContextIsAttached) {
     EXPECT_TRUE(SameRegion(clip, expected));
     EXPECT_TRUE(SameRect(Bounds(clip), Rect{0, 0, kWindowHeight, kWindowWidth}));
 
-    auto context = std::make_unique<saisierec>(Handle{nullptr});
+    auto context = std::make_unique<saisierec>(nullptr, Handle{nullptr});
     context->SetWindow(window);
     EXPECT_EQ(window->GetFormContext(), context.get());
     context->SetOrigin(60, 8);
@@ -185,7 +185,7 @@ public:
 // it; the platform window outlives both.
 TEST_F(FormWindowTest, TheContextOwnsItsFormWindowButNotThePlatformWindow) {
     int deleted = 0;
-    auto context = std::make_unique<saisierec>(Handle{nullptr});
+    auto context = std::make_unique<saisierec>(nullptr, Handle{nullptr});
     auto* first = new CountedFormWindow(fRef, &deleted);
     context->SetWindow(first);
     context->SetWindow(first);

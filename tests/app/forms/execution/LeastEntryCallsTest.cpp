@@ -195,7 +195,7 @@ public:
 
 TEST(FormFocusTest, TheFocusMovesToTheObjectOnlyWhenTheCurrentOneLetsItGo) {
     InstallFormObjectContexts();
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     FormRecordHandle first = NewActiveObjectRecord();
     FormRecordHandle second = NewActiveObjectRecord();
     ASSERT_TRUE(first && second);

@@ -107,7 +107,7 @@ TEST_F(ObjectDataSourcesTest, QueryByFormIsTheListEditModeWithItsPerFieldCriteri
     ASSERT_NE(table, nullptr);
     ASSERT_NE(other, nullptr);
     {
-        saisierec record(table);
+        saisierec record(nullptr, table);
         IFormObjectContexts& contexts = FormObjectContexts();
         EXPECT_FALSE(contexts.IsListEditMode(&record));
         EXPECT_EQ(contexts.GetPerFieldEntryValues(&record, table), nullptr);

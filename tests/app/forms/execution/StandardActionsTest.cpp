@@ -45,8 +45,7 @@ public:
 class ListRecordForm final : public saisierec, public VFormListContext {
 public:
     ListRecordForm()
-        : VFormContext(nullptr, false), saisierec(Handle(nullptr)),
-          VFormListContext(nullptr, nullptr) {}
+        : VFormContext(), saisierec(nullptr, Handle(nullptr)), VFormListContext(nullptr, nullptr) {}
     void GoToRow(int32_t row) override { done.push_back("go to " + std::to_string(row)); }
     void OpenRowInDetailForm(bool enterable, int16_t page) override {
         done.push_back(std::string(enterable ? "edit" : "display") + " page " +
@@ -110,7 +109,7 @@ TEST_F(StandardActionsTest, TheRecordActionsEndTheEntryAndTheOthersAnswerTrue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.action));
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         EXPECT_TRUE(PerformStandardAction(c.action, nullptr, &context));
         EXPECT_EQ(context.entryDone, c.done);
         EXPECT_EQ(context.entryCancelled, c.cancelled);
@@ -136,7 +135,7 @@ TEST_F(StandardActionsTest, DeletingAndQuittingAskFirstAndARefusalChangesNothing
         SCOPED_TRACE(int(c.action));
         user.shown.clear();
         user.answer = c.answer;
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         EXPECT_EQ(c.result, PerformStandardAction(c.action, nullptr, &context));
         EXPECT_EQ(c.done, context.entryDone);
         EXPECT_EQ(c.done ? c.action : 0, context.action);
@@ -154,7 +153,7 @@ TEST_F(StandardActionsTest, TheSplitterActionAnswersFalseAndTheClipboardWindowIs
         void ShowClipboardWindow() override { ++shown; }
         int shown = 0;
     } clipboard;
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     EXPECT_FALSE(PerformStandardAction(kStandardActionSplitter, nullptr, &context));
     EXPECT_TRUE(PerformStandardAction(kStandardActionShowClipboard, nullptr, &context));
     SetFormClipboardWindow(&clipboard);
@@ -245,13 +244,13 @@ TEST_F(StandardActionsTest, AListWithoutACurrentRowOpensAndGoesToNothing) {
         EXPECT_TRUE(form.done.empty());
     }
     // A record form that is no list does nothing for the list actions.
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     EXPECT_TRUE(PerformStandardAction(13, nullptr, &context));
     EXPECT_TRUE(user.shown.empty());
 }
 
 TEST_F(StandardActionsTest, APageActionWithoutPagesToTurnToLeavesThePage) {
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     const int32_t page = context.GetCurrentPage();
     for (uint8_t action : {uint8_t(8), uint8_t(9), uint8_t(11)}) {
         EXPECT_TRUE(PerformStandardAction(action, nullptr, &context));
@@ -261,7 +260,7 @@ TEST_F(StandardActionsTest, APageActionWithoutPagesToTurnToLeavesThePage) {
 }
 
 TEST_F(StandardActionsTest, TheObjectsReachTheActionsThroughTheirInterface) {
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     InstallFormObjectContexts();
     EXPECT_TRUE(FormObjectContexts().RunStandardAction(1, nullptr, &context));
     EXPECT_EQ(context.entryCancelled, 1);
@@ -415,7 +414,7 @@ TEST_F(StandardActionsTest, TheDesignReturnActionAndItsStates) {
         gDesignReturnSwitch = row.switchOn;
         gDesignReturnRequested = false;
         gQuitRequested = false;
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         EXPECT_TRUE(PerformStandardAction(kStandardActionDesignReturn, nullptr, &context));
         EXPECT_EQ(row.design, gDesignReturnRequested);
         EXPECT_EQ(row.quit, gQuitRequested);

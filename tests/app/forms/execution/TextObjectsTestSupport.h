@@ -16,7 +16,7 @@ namespace formcontexts {
 
 class TextObjectForm final : public saisierec {
 public:
-    TextObjectForm() : VFormContext(nullptr, false), saisierec(Handle(nullptr)) {}
+    TextObjectForm() : VFormContext(), saisierec(nullptr, Handle(nullptr)) {}
     void Take(FormRecordHandle form) {
         fFormHeader = form;
         fCurrentPage = 0;

@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(RecordFormContextTest, StartsWithTheListedValues) {
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     // Without a database there is no table context.
     EXPECT_EQ(context.GetTableContext(), nullptr);
     EXPECT_EQ(context.tableNumber, 1);
@@ -122,7 +122,7 @@ TEST_F(RecordFormContextTest, TakesTheTableNumberOfItsTableContext) {
     Handle descriptor = NewHandleClear(kTableDescriptorHeaderSize);
     SetDescriptorTableNumber(descriptor, 7);
     {
-        saisierec context(descriptor);
+        saisierec context(nullptr, descriptor);
         ASSERT_NE(context.GetTableContext(), nullptr);
         EXPECT_EQ(context.GetTableContext()->Number(), 7);
         EXPECT_EQ(context.tableNumber, 7);
@@ -137,7 +137,7 @@ TEST_F(RecordFormContextTest, TakesTheTableNumberOfItsTableContext) {
 
 TEST_F(RecordFormContextTest, ADialogContextServesItsDialog) {
     auto* dialog = reinterpret_cast<DialKzRecord*>(0x1234);
-    saisierec context(dialog);
+    saisierec context(nullptr, dialog);
     EXPECT_EQ(context.dialogRecord, dialog);
     VFormContext& asForm = context;
     EXPECT_EQ(asForm.GetDialogRecord(), dialog);
@@ -158,7 +158,7 @@ TEST_F(RecordFormContextTest, AContextMadeDuringAStopKeepsRunningAfterIt) {
         process->abort = c.abort ? 1 : 0;
         gQuitRequested = c.quitRequested;
         gQuitInProgress = c.quitInProgress;
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         EXPECT_EQ(context.openedDuringStop, c.expected)
             << c.abort << c.quitRequested << c.quitInProgress;
     }
@@ -167,9 +167,9 @@ TEST_F(RecordFormContextTest, AContextMadeDuringAStopKeepsRunningAfterIt) {
 }
 
 TEST_F(RecordFormContextTest, CommandsActOnTheGivenTheMethodsOrTheCurrentFormContext) {
-    saisierec given(Handle(nullptr));
-    saisierec running(Handle(nullptr));
-    saisierec current(Handle(nullptr));
+    saisierec given(nullptr, Handle(nullptr));
+    saisierec running(nullptr, Handle(nullptr));
+    saisierec current(nullptr, Handle(nullptr));
     // Nothing given, no method running, no form event: none.
     EXPECT_EQ(CurrentFormContextOr(nullptr), nullptr);
     EXPECT_EQ(CurrentFormContextOr(&given), &given);
@@ -196,12 +196,13 @@ TEST_F(RecordFormContextTest, CommandsActOnTheGivenTheMethodsOrTheCurrentFormCon
 // no current context behind.
 TEST_F(RecordFormContextTest, ADeletedContextTakesItsDetailFormAndIsCurrentNoMore) {
     struct CountedDetail : saisierec {
-        explicit CountedDetail(int* deleted) : saisierec(Handle(nullptr)), fDeleted(deleted) {}
+        explicit CountedDetail(int* deleted)
+            : saisierec(nullptr, Handle(nullptr)), fDeleted(deleted) {}
         ~CountedDetail() override { ++*fDeleted; }
         int* fDeleted;
     };
     int deleted = 0;
-    auto* form = new saisierec(Handle(nullptr));
+    auto* form = new saisierec(nullptr, Handle(nullptr));
     form->detailContext = new CountedDetail(&deleted);
     gCurrentFormContext = form;
     delete form;
@@ -215,7 +216,7 @@ TEST_F(RecordFormContextTest, ASavedValueIsACopyDisposedExactlyOnce) {
     std::memcpy(*value, "abcd", 4);
     const size_t blocksBefore = kzplat::ArenaBlocksInUse();
     {
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         ASSERT_TRUE(SetSavedValue(&context, value));
         EXPECT_EQ(context.hasSavedValue, 1);
         ASSERT_NE(context.savedValue, nullptr);
@@ -246,7 +247,7 @@ TEST_F(RecordFormContextTest, ACopyWhoseFlagWasClearedGoesWithTheContext) {
     Handle value = NewHandle(4);
     const size_t blocksBefore = kzplat::ArenaBlocksInUse();
     {
-        saisierec context(Handle(nullptr));
+        saisierec context(nullptr, Handle(nullptr));
         ASSERT_TRUE(SetSavedValue(&context, value));
         SetSavedValueFlag(&context, false);
         DisposeSavedValue(&context);
@@ -258,7 +259,7 @@ TEST_F(RecordFormContextTest, ACopyWhoseFlagWasClearedGoesWithTheContext) {
 
 TEST_F(RecordFormContextTest, NullOrAFailedCopyLeavesNoSavedValue) {
     Handle value = NewHandle(8);
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     ASSERT_TRUE(SetSavedValue(&context, value));
     EXPECT_TRUE(SetSavedValue(&context, nullptr));
     EXPECT_EQ(context.hasSavedValue, 0);
@@ -286,7 +287,7 @@ TEST_F(RecordFormContextTest, SplitterMovesApplyFromTheLastAndOnlyAboveTheLowWor
     ObjectOnRecord a(NewActiveObjectRecord(), kSplitterKind, kVerticalBar);
     ObjectOnRecord b(NewActiveObjectRecord(), kSplitterKind, kHorizontalBar);
     ObjectOnRecord c(NewActiveObjectRecord(), kSplitterKind, kVerticalBar);
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     ASSERT_TRUE(RequestSplitterMove(&context, a.record, 3 << 16));
     ASSERT_TRUE(RequestSplitterMove(&context, b.record, 65535)); // not above: no move
     ASSERT_TRUE(RequestSplitterMove(&context, c.record, 7 << 16 | 5));
@@ -317,7 +318,7 @@ TEST_F(RecordFormContextTest, SplitterMovesApplyFromTheLastAndOnlyAboveTheLowWor
 TEST_F(RecordFormContextTest, SplitterRequestsWaitNoDragAndNeedASplitter) {
     ObjectOnRecord bar(NewActiveObjectRecord(), kSplitterKind, kVerticalBar);
     ObjectOnRecord notABar(NewActiveObjectRecord(), 0, kVerticalBar);
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     context.splitterDragDepth = 1;
     EXPECT_TRUE(RequestSplitterMove(&context, bar.record, 4 << 16));
     EXPECT_EQ(context.pendingSplitterMoves, nullptr);
@@ -350,7 +351,7 @@ TEST_F(RecordFormContextTest, FailedRequestsKeepTheListWhole) {
         records.push_back(NewActiveObjectRecord());
     kztest::FailEachStepSpec spec;
     spec.operation = [&records] {
-        auto* context = new saisierec(Handle(nullptr));
+        auto* context = new saisierec(nullptr, Handle(nullptr));
         if (!context) return false;
         bool all = true;
         std::vector<int> stored;
@@ -383,8 +384,8 @@ TEST_F(RecordFormContextTest, BlockedWhileAMethodRunsOrAnotherWindowTopsTheStack
     auto* own = reinterpret_cast<WindowRef>(ownBlock);
     auto* other = reinterpret_cast<WindowRef>(otherBlock);
     {
-        saisierec form(Handle(nullptr));
-        saisierec dialog(reinterpret_cast<DialKzRecord*>(0x10));
+        saisierec form(nullptr, Handle(nullptr));
+        saisierec dialog(nullptr, reinterpret_cast<DialKzRecord*>(0x10));
         form.window = own;
         dialog.window = own;
         EXPECT_FALSE(form.IsBlocked());
@@ -412,7 +413,7 @@ TEST_F(RecordFormContextTest, BlockedWhileAMethodRunsOrAnotherWindowTopsTheStack
 
 TEST_F(RecordFormContextTest, FocusHelpersReadTheFocusedRecord) {
     ObjectOnRecord focused(NewActiveObjectRecord(), 0, kVerticalBar);
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     EXPECT_EQ(FocusedObject(&context), nullptr);
     EXPECT_EQ(CallFocusedObjectSlot60(&context), nullptr);
     EXPECT_EQ(GetFocusedControlView(&context), nullptr);
@@ -425,7 +426,7 @@ TEST_F(RecordFormContextTest, FocusHelpersReadTheFocusedRecord) {
 }
 
 TEST_F(RecordFormContextTest, ResettingThePageForgetsTheRelatedTables) {
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     std::memset(context.relatedTables, 0xFF, sizeof context.relatedTables);
     ResetObjectsForPage(&context, 0);
     for (uint8_t b : context.relatedTables)
@@ -438,7 +439,7 @@ TEST(RecordFormProcessGlobalsTest, TheFormWindowContextAndFlagAreKeptPerProcess)
     auto* window = reinterpret_cast<WindowRef>(&windowStandIn);
     SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, window);
     EXPECT_EQ(gCurrentFormWindow, window);
-    saisierec context(Handle(nullptr));
+    saisierec context(nullptr, Handle(nullptr));
     gCurrentFormContext = &context;
     gInFormEventHandler = 1;
 
@@ -480,7 +481,7 @@ TEST(QueryValuesTest, OnlyTheEntriesOfFieldsThatAreNotBooleanAreDisposed) {
     Handle criterion = NewHandle(4);
     ASSERT_NE(nullptr, kept);
     ASSERT_NE(nullptr, criterion);
-    auto* context = new saisierec(table);
+    auto* context = new saisierec(nullptr, table);
     context->queryMode = 1;
     context->queryValues = NewHandleClear(12);
     const uint32_t entries[3] = {ToRef32(criterion), ToRef32(kept), 0};

@@ -119,6 +119,7 @@ protected:
                 if (state.fDatabaseOpen) {
                     SetOpenDataFile(&state.fData);
                     MaintenanceContext context;
+                    context.fDatabase = OpenDatabase();
                     auto* window = new AMaintainDial(nullptr, context);
                     EXPECT_TRUE(window->OpenModeless(0, false));
                     fBody(*window, state);

@@ -620,6 +620,7 @@ TEST_F(MaintainDialTest, TheRepairChoicesFollowTheLevelsOfTheAreasChecked) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mask * 100 + row.data * 10 + row.index);
         MaintenanceContext c;
+        c.fDatabase = OpenDatabase();
         c.fStructureLevel = 1;
         c.fDataLevel = row.data;
         c.fIndexLevel = row.index;

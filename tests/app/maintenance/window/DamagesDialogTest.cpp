@@ -16,6 +16,7 @@
 #include "DamagesOnSample.h"
 #include "DialogPresses.h"
 #include "SampleDatabase.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/PseudoResources.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
@@ -26,6 +27,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/file/DataFileLayout.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 
@@ -395,8 +397,9 @@ TEST_F(DamagesDialog, EachDamageGivesItsLevelsAndTheDialogOffersTheirRepairs) {
     };
     WithDialogs([&](DatabaseOpenState& state) {
         MaintenanceContext context;
+        context.fDatabase = OpenDatabase();
         int32_t s = 9, d = 9, x = 9;
-        EXPECT_FALSE(AssessDamage(s, d, x)) << "the sample as made is sound";
+        EXPECT_FALSE(AssessDamage(OpenDatabase(), s, d, x)) << "the sample as made is sound";
         EXPECT_EQ((std::vector<int32_t>{s, d, x}), (std::vector<int32_t>{0, 0, 0}));
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
@@ -425,8 +428,8 @@ TEST_F(DamagesDialog, EachDamageGivesItsLevelsAndTheDialogOffersTheirRepairs) {
             }
             context = MaintenanceContext{};
             context.fCompiled = r.compiled ? 1 : 0;
-            EXPECT_TRUE(
-                AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+            EXPECT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                     context.fIndexLevel));
             EXPECT_EQ((std::vector<int32_t>{context.fStructureLevel, context.fDataLevel,
                                             context.fIndexLevel}),
                       (std::vector<int32_t>{r.levels[0], r.levels[1], r.levels[2]}));
@@ -480,8 +483,9 @@ TEST_F(DamagesDialog, LeavingTheRecordsLeavesTheIndexesButNotTheOtherWayRound) {
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
             MaintenanceContext context;
-            ASSERT_TRUE(
-                AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+            context.fDatabase = OpenDatabase();
+            ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                     context.fIndexLevel));
             std::vector<Seen> seen;
             EXPECT_EQ(Run(context, r.presses, &seen), kStartupOtherOperations);
             EXPECT_EQ(context.fDataChoice, r.data);
@@ -502,7 +506,9 @@ TEST_F(DamagesDialog, QuitEndsTheApplication) {
     RegisterRecords(1, {3}, 1);
     WithDialogs([&](DatabaseOpenState&) {
         MaintenanceContext context;
-        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        context.fDatabase = OpenDatabase();
+        ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                 context.fIndexLevel));
         std::vector<Seen> seen;
         const int32_t answer = Run(context, {"bQuit"}, &seen);
         const bool closing = gShuttingDown;
@@ -526,7 +532,9 @@ TEST_F(DamagesDialog, RepairingTheRegisteredRecordLeavesTheDataFileSound) {
         EXPECT_TRUE(before.fDamage);
         EXPECT_FALSE(before.fHardDamage);
         MaintenanceContext context;
-        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        context.fDatabase = OpenDatabase();
+        ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                 context.fIndexLevel));
         std::vector<Seen> seen;
         gPicturePath = folder.Path("fdproblem_one_record.png");
         EXPECT_EQ(Run(context, {"bRepair", "bDone"}, &seen), kStartupQuit);
@@ -553,7 +561,8 @@ TEST_F(DamagesDialog, RepairingTheRegisteredRecordLeavesTheDataFileSound) {
                                         context.fIndexChoice}),
                   (std::vector<int32_t>{0, 0, 0}));
         int32_t s = 9, d = 9, x = 9;
-        EXPECT_FALSE(AssessDamage(s, d, x)) << "the repair emptied the record registers";
+        EXPECT_FALSE(AssessDamage(OpenDatabase(), s, d, x))
+            << "the repair emptied the record registers";
     });
     WithDialogs([&](DatabaseOpenState& state) {
         DataCheckRequest verify;
@@ -571,7 +580,9 @@ TEST_F(DamagesDialog, RepairingRegisteredStructureObjectsRunsTheStructureRepair)
                 kzdamagestest::StructureRegister({{kForms, 3, 7, "Entry"}}, 1));
     WithDialogs([&](DatabaseOpenState&) {
         MaintenanceContext context;
-        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        context.fDatabase = OpenDatabase();
+        ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                 context.fIndexLevel));
         EXPECT_EQ(context.fStructureLevel, kDamageFew);
         std::vector<Seen> seen;
         EXPECT_EQ(Run(context, {"bRepair", "bDone"}, &seen), kStartupQuit);
@@ -592,8 +603,10 @@ TEST_F(DamagesDialog, ACompiledStructureIsNeverRepairedFromTheDialog) {
     RegisterRecords(1, {3}, 1);
     WithDialogs([&](DatabaseOpenState&) {
         MaintenanceContext context;
+        context.fDatabase = OpenDatabase();
         context.fCompiled = 1;
-        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                 context.fIndexLevel));
         std::vector<Seen> seen;
         EXPECT_EQ(Run(context, {"bRepair", "bDone"}, &seen), kStartupQuit);
         ASSERT_EQ(seen.size(), 2u);
@@ -613,7 +626,9 @@ TEST_F(DamagesDialog, TheDetailsButtonsShowTheirAreasDetails) {
     RegisterRecords(3, {5}, 1);
     WithDialogs([&](DatabaseOpenState&) {
         MaintenanceContext context;
-        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        context.fDatabase = OpenDatabase();
+        ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                 context.fIndexLevel));
         std::string details;
         int16_t page = 0;
         kzdamagestest::ProcessPresses presses;
@@ -642,7 +657,9 @@ TEST_F(DamagesDialog, ADataFileThatNeedsCompactionIsCompacted) {
     WithDialogs([&](DatabaseOpenState& state) {
         state.fData.fHeader.fConsistencyState = 2;
         MaintenanceContext context;
-        ASSERT_TRUE(AssessDamage(context.fStructureLevel, context.fDataLevel, context.fIndexLevel));
+        context.fDatabase = OpenDatabase();
+        ASSERT_TRUE(AssessDamage(OpenDatabase(), context.fStructureLevel, context.fDataLevel,
+                                 context.fIndexLevel));
         std::vector<Seen> seen;
         EXPECT_EQ(Run(context, {"bRepair", "bOther"}, &seen), kStartupOtherOperations);
         ASSERT_EQ(seen.size(), 2u);

@@ -11,12 +11,14 @@
 
 #include "DamagesOnSample.h"
 #include "DialogPresses.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/window/ADetailsDial.h"
 #include "maintenance/window/DamageRegisters.h"
 #include "storage/btree/IndexDescriptor.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ protected:
             *page = DialKzGetCurrentPage(d);
         });
         presses.Press(kForm, {object});
-        const bool accepted = ShowDamageDetails(mask, pageTwo);
+        const bool accepted = ShowDamageDetails(GetOpenDataFile(), mask, pageTwo);
         EXPECT_EQ(presses.Left(kForm), 0);
         return accepted;
     }
@@ -106,15 +108,16 @@ TEST_F(DetailsDialog, TheRegistersAreListedAreaByAreaAsTheMaskAsks) {
 // Empty registers, a register that counted more than it holds, one without a date.
 TEST_F(DetailsDialog, EmptyFullAndUndatedRegisters) {
     WithDialogs([&](DatabaseOpenState&) {
-        EXPECT_EQ(Lines(DamageDetailsText(7)), Lines("Damaged structure objects\r"
-                                                     "Nothing is registered as damaged.\r"
-                                                     "\r"
-                                                     "Damaged records\r"
-                                                     "Nothing is registered as damaged.\r"
-                                                     "\r"
-                                                     "Damaged indexes\r"
-                                                     "Nothing is registered as damaged.\r"
-                                                     "\r"));
+        EXPECT_EQ(Lines(DamageDetailsText(GetOpenDataFile(), 7)),
+                  Lines("Damaged structure objects\r"
+                        "Nothing is registered as damaged.\r"
+                        "\r"
+                        "Damaged records\r"
+                        "Nothing is registered as damaged.\r"
+                        "\r"
+                        "Damaged indexes\r"
+                        "Nothing is registered as damaged.\r"
+                        "\r"));
         // 51 records noted in table 2: too many to list.
         PutResource("Sample.KzR", kDamagedRecordsType, 0, kzdamagestest::RecordRegister({0}, 1));
         PutResource("Sample.KzR", kDamagedRecordsType, 2,
@@ -122,7 +125,7 @@ TEST_F(DetailsDialog, EmptyFullAndUndatedRegisters) {
         // Undated registers show no date line.
         PutResource("Sample.KzR", kDamagedIndexesType, 1,
                     kzdamagestest::IndexRegister({2}, 1, false));
-        EXPECT_EQ(Lines(DamageDetailsText(6)),
+        EXPECT_EQ(Lines(DamageDetailsText(GetOpenDataFile(), 6)),
                   Lines("Damaged records\r"
                         "Last registered: 04/07/2004\r"
                         "Records of the data file are registered as damaged.\r"
@@ -131,7 +134,7 @@ TEST_F(DetailsDialog, EmptyFullAndUndatedRegisters) {
                         "[Customers]Name\r"
                         "\r"));
         PutResource("Sample.KzR", kDamagedIndexesType, 1, kzdamagestest::IndexRegister({1, 2}, 11));
-        EXPECT_EQ(Lines(DamageDetailsText(4)),
+        EXPECT_EQ(Lines(DamageDetailsText(GetOpenDataFile(), 4)),
                   Lines("Damaged indexes\r"
                         "Last registered: 04/07/2004\r"
                         "Indexes of the data file are registered as damaged.\r"
@@ -151,7 +154,8 @@ TEST_F(DetailsDialog, IndexNamesAreWrittenAsTheLanguageWritesThem) {
         ASSERT_EQ(IndexDescriptorCount(state.fData.fIndexDescriptors), int32_t(names.size()));
         for (size_t i = 0; i < names.size(); ++i) {
             Str255 name = {0};
-            FormatIndexName(*GetIndexDescriptor(state.fData.fIndexDescriptors, int32_t(i + 1)),
+            FormatIndexName(GetOpenDataFile(),
+                            *GetIndexDescriptor(state.fData.fIndexDescriptors, int32_t(i + 1)),
                             name);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), names[i]);
         }

@@ -15,6 +15,7 @@
 #include "PascalStrings.h"
 #include "TableDescriptorBytes.h"
 #include "ToolDialogsTestSupport.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "dialogs/DialKzPressScript.h"
 #include "maintenance/window/ADetailsDial.h"
 #include "maintenance/window/AIndexSelectDial.h"
@@ -167,7 +168,7 @@ protected:
         const DataFileContext* db = GetOpenDataFile();
         auto name = [db](int32_t i) {
             Str255 text;
-            FormatIndexName(*GetIndexDescriptor(db->fIndexDescriptors, i), text);
+            FormatIndexName(GetOpenDataFile(), *GetIndexDescriptor(db->fIndexDescriptors, i), text);
             return std::vector<uint8_t>(text, text + text[0] + 1);
         };
         std::stable_sort(indexes.begin(), indexes.end(), [&](int32_t a, int32_t b) {
@@ -180,7 +181,8 @@ protected:
         std::vector<std::string> names;
         for (int32_t i : indexes) {
             Str255 text;
-            FormatIndexName(*GetIndexDescriptor(GetOpenDataFile()->fIndexDescriptors, i), text);
+            FormatIndexName(GetOpenDataFile(),
+                            *GetIndexDescriptor(GetOpenDataFile()->fIndexDescriptors, i), text);
             names.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
         }
         return names;
@@ -276,7 +278,7 @@ TEST_F(SelectionDialogsTest, TheTableDialogChoosesTablesInTableNumberOrder) {
         SCOPED_TRACE(row.what);
         Script("FDSelectTable", row.steps);
         TableSelectEntry entries[3];
-        EXPECT_EQ(row.accepted, SelectTables(entries, 3, row.repair));
+        EXPECT_EQ(row.accepted, SelectTables(GetOpenDataFile(), entries, 3, row.repair));
         EXPECT_EQ(fNext, row.steps.size());
         EXPECT_EQ(DialKzCountScriptedPresses(kztest::PStr("FDSelectTable")), 0);
         EXPECT_EQ(fShown.page, row.page);
@@ -297,7 +299,7 @@ TEST_F(SelectionDialogsTest, TheTableDialogChoosesTablesInTableNumberOrder) {
 TEST_F(SelectionDialogsTest, TheTableDialogWithoutTablesCannotBeAccepted) {
     Script("FDSelectTable", {Press("bRepair"), Press("bCancel")});
     TableSelectEntry none[1];
-    EXPECT_FALSE(SelectTables(none, 0, false));
+    EXPECT_FALSE(SelectTables(GetOpenDataFile(), none, 0, false));
     EXPECT_EQ(fNext, 2u);
     EXPECT_TRUE(fShown.texts["vTableName"].empty());
     EXPECT_FALSE(fShown.acceptEnabled);
@@ -474,7 +476,7 @@ TEST_F(SelectionDialogsTest, TheIndexDialogListsByNameAndKeepsTheBytesInIndexOrd
         SCOPED_TRACE(row.what);
         Script("FDSelectIndex", row.steps);
         std::vector<uint8_t> chosen(5, 7);
-        EXPECT_EQ(row.accepted, SelectIndexes(chosen.data(), 5, row.repair));
+        EXPECT_EQ(row.accepted, SelectIndexes(GetOpenDataFile(), chosen.data(), 5, row.repair));
         EXPECT_EQ(fNext, row.steps.size());
         EXPECT_EQ(DialKzCountScriptedPresses(kztest::PStr("FDSelectIndex")), 0);
         EXPECT_EQ(fShown.page, row.page);
