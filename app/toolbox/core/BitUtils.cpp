@@ -69,12 +69,37 @@ void SetBitRangeInMask(void* mask, int32_t first, int32_t last, int32_t size) {
         SetBitInMask(mask, bit, size);
 }
 
+namespace {
+
+// The bits set in x in a few register steps: std::popcount becomes a call into the compiler's
+// support library where the processor's own instruction is not assumed, a call per byte of a
+// table of a million records.
+constexpr int BitsSetIn(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+static_assert(BitsSetIn(0) == 0 && BitsSetIn(~uint64_t{0}) == 64 &&
+              BitsSetIn(0x8000000000000001ull) == 2);
+
+} // namespace
+
 int32_t CountSetBits(const void* table, int32_t n) {
+    if (n <= 0) return 0;
+    const auto* t = static_cast<const uint8_t*>(table);
+    const int32_t bytes = n / 8;
     int32_t count = 0;
-    WalkSetBits(static_cast<const uint8_t*>(table), 0, n, [&](int32_t) {
-        ++count;
-        return true;
-    });
+    int32_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, t + i, sizeof word);
+        count += BitsSetIn(word);
+    }
+    for (; i < bytes; ++i)
+        count += BitsSetIn(t[i]);
+    // The last byte's bits below n (bit b of a byte is 1 << b).
+    if (n % 8) count += BitsSetIn(t[bytes] & ((1u << (n % 8)) - 1));
     return count;
 }
 

@@ -1,9 +1,9 @@
-#include "maintenance/engine/SegmentPlaceScan.h"
+#include "storage/file/SegmentPlaceScan.h"
 
 #include <kzmac/KzAssert.h>
 #include <kzmac/MappedForks.h>
 
-#include "maintenance/engine/LargeBlockVector.h"
+#include "storage/file/LargeBlockVector.h"
 
 #include <algorithm>
 #include <cstring>
