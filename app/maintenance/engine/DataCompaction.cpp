@@ -398,6 +398,9 @@ struct Work {
     size_t nextPath = 0;
     // An addition that added none ends the additions.
     bool addedNone = false;
+    // While the copy runs, the new file's segments are lengthened ahead in steps of this many
+    // bytes (0: not yet, or no longer).
+    int64_t lengthStep = 0;
     OSErr segmentError = noErr;
 
     Work(DatabaseOpenState& d, CompactionState& s, CompactionProgressProc p)
@@ -458,7 +461,9 @@ struct Work {
             return false;
         }
         // The added segment has no size limit, as every segment added to a data file.
-        AddWriter(nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1]);
+        DataSegment& added = nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1];
+        AddWriter(added);
+        if (lengthStep > 0) StartLengtheningAhead(added, lengthStep);
         return true;
     }
     // The writer of a new segment. The segment's fork is this copy's alone, written forward:
@@ -1730,12 +1735,35 @@ OSErr MakeNewDataFile(Work& w, const CompactionJob& job, const NewPlaces& places
     return err;
 }
 
+// The new file's segments are lengthened in large steps while the copy fills them (a tenth of
+// the old file's bytes, at least kLengthAheadLeast), not in the allocator's 128 KB: a step of
+// the file system's allocation costs about the same whatever its size, and each one stops the
+// writes of the file meanwhile.
+void StartLengtheningNewFile(Work& w) {
+    int64_t old = 0;
+    for (const int32_t end : w.readers.ends)
+        old += end;
+    w.lengthStep = std::max<int64_t>(kLengthAheadLeast, old / 10);
+    for (int32_t k = 0; k < DataSegmentCount(w.nf.fDb); ++k)
+        StartLengtheningAhead(w.nf.fDb.fSegments[k], w.lengthStep);
+}
+
+// Once the copy is done, each segment gets the length the allocator's rule gave it, as if it
+// had been lengthened by the rule's steps: the new file's bytes do not depend on the steps.
+void FinishLengtheningNewFile(Work& w) {
+    w.lengthStep = 0;
+    for (int32_t k = 0; k < DataSegmentCount(w.nf.fDb); ++k)
+        if (const OSErr err = FinishLengtheningAhead(w.nf.fDb.fSegments[k]); err != noErr)
+            w.Fail(err);
+}
+
 // The records table by table, then the index pages (an old file in the other order has its
 // indexes built again instead); the space the copy did not use goes back to the new file's
 // free space.
 void CopyTablesAndIndexes(Work& w, int32_t tables) {
     w.maps.assign(size_t(tables) + 1, {});
     w.oldSlots.assign(size_t(tables) + 1, 0);
+    StartLengtheningNewFile(w);
     for (int32_t t = 1; t <= tables && w.Going(); ++t)
         CopyTable(w, t);
     const int32_t indexes =
@@ -1744,6 +1772,7 @@ void CopyTablesAndIndexes(Work& w, int32_t tables) {
         for (int32_t i = 1; i <= indexes && w.Going(); ++i)
             CopyIndex(w, i);
     if (w.Going()) w.ReleaseRun();
+    FinishLengtheningNewFile(w);
 }
 
 // Every writer and reader goes (the writers flushing); their first failure counts.

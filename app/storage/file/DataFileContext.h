@@ -38,6 +38,12 @@ struct DataSegment {
     bool fReadOnly = false;
     // 0: no limit of its own.
     int32_t fMaximumSize = 0;
+    // Lengthening ahead (storage/tables/SpaceAllocation.h, StartLengtheningAhead): with a step
+    // above 0 the file is lengthened in steps of that many bytes, while fRuleLength keeps the
+    // length the allocator's rule gives it and fFileLength the length the file has.
+    int32_t fLengthStep = 0;
+    int64_t fRuleLength = -1;
+    int64_t fFileLength = -1;
 };
 
 // Counters of the data file's input and output; they decide nothing.
