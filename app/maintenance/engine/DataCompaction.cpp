@@ -249,8 +249,12 @@ public:
                 const int32_t count = std::min(fPerPage, total - page * fPerPage);
                 if (!IsValidDataAddress(at, fSegments)) return false;
                 fEntries.assign(size_t(count) * 8, 0);
-                if (!ReadOldDirect(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
-                                   fEntries.data(), int32_t(fEntries.size())))
+                const int32_t k = DataAddressSegmentIndex(at);
+                if (size_t(k) < fReaders.scans.size() && fReaders.scans[size_t(k)])
+                    fReaders.scans[size_t(k)]->ReadAhead(DataAddressOffset(at),
+                                                         int64_t(fEntries.size()));
+                if (!ReadOldDirect(fReaders, k, DataAddressOffset(at), fEntries.data(),
+                                   int32_t(fEntries.size())))
                     return false;
             }
         }
@@ -1150,6 +1154,12 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
         first = last;
     }
     if (!images.bytes.Reserve(size_t(room))) return;
+    // A mapped segment's system reads the runs meanwhile, the pages and nothing between them.
+    for (const Run& run : runs) {
+        const size_t k = size_t(PlaceSegmentIndex(order[run.first]));
+        if (k < w.readers.scans.size() && w.readers.scans[k])
+            w.readers.scans[k]->ReadAhead(run.from, run.to - run.from);
+    }
     for (const Run& run : runs) {
         size_t base = 0;
         uint8_t* into = images.bytes.Append(size_t(run.to - run.from), &base);
@@ -1713,6 +1723,9 @@ void OpenOldReaders(Work& w) {
         if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
         w.readers.ends.push_back(end);
         w.readers.scans.emplace_back(s.fFile != 0 ? new SegmentPlaceScan(s.fFile, end) : nullptr);
+        // An empty plan until the first chunk's: the scans read only what the copy names (its
+        // chunks' blocks, the pages read where they lie), never the whole file ahead.
+        if (w.readers.scans.back()) w.readers.scans.back()->Plan({}, {});
         // One page: no read fits its buffer.
         w.readers.direct.emplace_back(s.fFile != 0 ? new AFastRead(1, s.fFile) : nullptr);
     }
