@@ -320,13 +320,8 @@ void StartDelivery(CandidateScan& s) {
     }
 }
 
-// A candidate decided on its image where the image can tell, else loaded and tested.
-bool TestCandidate(CandidateScan& s, ImageLineTests& tests, int32_t r, const uint8_t* image,
-                   int32_t length) {
-    bool undecided = true;
-    bool match = false;
-    if (image) match = TestImageLines(tests, image, length, &undecided);
-    if (!undecided) return match;
+// A candidate that its image could not decide, loaded and tested.
+bool LoadAndTestCandidate(CandidateScan& s, int32_t r) {
     return HasAddress(s.db, r, s.t) && LoadForTest(s.run, r, true, false) &&
            TestLinesOnRecord(s.run);
 }
@@ -345,7 +340,13 @@ bool ScanOnImages(CandidateScan& s, ImageLineTests& tests) {
     RecordPlaceScan::Item item;
     while (places.Next(&item)) {
         ++s.visited;
-        if (TestCandidate(s, tests, item.fNumber, item.fImage, item.fLength)) s.Found(item.fNumber);
+        bool undecided = true;
+        bool match = false;
+        if (item.fImage) match = TestImageLines(tests, item.fImage, item.fLength, &undecided);
+        // A block lent from the image cache goes back before anything loads or yields.
+        places.GiveBack();
+        if (undecided) match = LoadAndTestCandidate(s, item.fNumber);
+        if (match) s.Found(item.fNumber);
         if (!s.AfterRecord()) break;
     }
     return true;
@@ -384,7 +385,7 @@ void ScanWithReader(CandidateScan& s, ImageLineTests& tests) {
         bool match = false;
         if (bytes) match = TestImageLines(tests, bytes, length, &undecided);
         ReleaseReaderImage(&image);
-        if (undecided) match = TestCandidate(s, tests, r, nullptr, 0);
+        if (undecided) match = LoadAndTestCandidate(s, r);
         if (match) s.Found(r);
         if (!s.AfterRecord()) break;
     }

@@ -61,6 +61,7 @@
 #include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
+#include "toolbox/core/BitUtils.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VStringServices.h"
 #include "toolbox/core/VUniString.h"
@@ -330,18 +331,6 @@ private:
     size_t fCapacity = 0;
 };
 
-// The bits set in x, counted in a few register steps: std::popcount becomes a call into the
-// compiler's support library where the processor's own instruction is not assumed, and the map
-// below counts at every index key.
-constexpr int BitCount(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return int((x * 0x0101010101010101ull) >> 56);
-}
-static_assert(BitCount(0) == 0 && BitCount(~uint64_t{0}) == 64 &&
-              BitCount(0x8000000000000001ull) == 2);
-
 // The record-number map of a table: bit r is set when old record r was copied, and each word
 // of 64 bits has the count of records copied before it. Old record r takes the new number
 // (records copied up to r) - 1, so a number that was not copied maps to the last new number
@@ -362,14 +351,14 @@ public:
         int32_t sum = 0;
         for (size_t k = 0; k < fLive.size(); ++k) {
             fBefore[k] = sum;
-            sum += BitCount(fLive[k]);
+            sum += BitsSetIn(fLive[k]);
         }
     }
     // r from 0 to Slots() - 1.
     int32_t NewNumber(int32_t r) const {
         const size_t k = size_t(r) >> 6;
         const uint64_t upTo = fLive[k] & (~uint64_t{0} >> (63 - (r & 63)));
-        return fBefore[k] + BitCount(upTo) - 1;
+        return fBefore[k] + BitsSetIn(upTo) - 1;
     }
 
 private:
@@ -1748,6 +1737,50 @@ OSErr MakeNewDataFile(Work& w, const CompactionJob& job, const NewPlaces& places
     return err;
 }
 
+// The blocks in use of old segment k by its bitmap (one bit a block, the page table at the
+// segment's start), as runs of bytes joined through gaps below kPlaceScanGapBytes: what the copy
+// will read of the segment, its records, index pages and tables, and nothing of its free space.
+// Empty when the bitmap cannot be read (the chunks' plans then read ahead what they name).
+std::vector<std::pair<int64_t, int64_t>> UsedRunsOfSegment(Work& w, int32_t k) {
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    const DataSegment& s = w.old.fSegments[k];
+    const int64_t block = s.fBlockSize;
+    const int64_t pages =
+        std::clamp<int64_t>(BitmapPageCount(s.fEnd, s.fBlockSize), 0, kMaxBitmapPages);
+    if (pages == 0 || block <= 0) return runs;
+    std::vector<uint8_t> table(size_t(pages) * 4);
+    const int32_t at =
+        k == 0 ? BitmapPageTableOffset1(s.fBlockSize) : kSegmentBitmapPageTableOffset;
+    if (!ReadOldDirect(w.readers, k, at, table.data(), int32_t(table.size()))) return {};
+    uint8_t page[kBitmapPageSize];
+    for (int64_t p = 0; p < pages; ++p) {
+        const DataAddress address = Load32(table.data() + 4 * p, w.old.fNative);
+        if (!IsValidDataAddress(address, DataSegmentCount(w.old)) ||
+            DataAddressSegmentIndex(address) != k ||
+            !ReadOldDirect(w.readers, k, DataAddressOffset(address), page, kBitmapPageSize))
+            return {};
+        for (int32_t b = 0; b < kBlocksPerBitmapPage; ++b) {
+            if (!((page[b >> 3] >> (b & 7)) & 1)) continue;
+            const int64_t from = (p * kBlocksPerBitmapPage + b) * block;
+            if (!runs.empty() && from <= runs.back().second + kPlaceScanGapBytes)
+                runs.back().second = from + block;
+            else
+                runs.emplace_back(from, from + block);
+        }
+    }
+    return runs;
+}
+
+// The old file's blocks in use asked for at once, segment by segment: the system reads them
+// while the copy goes on, and the copy finds them read when it comes to them.
+void ReadUsedBlocksAhead(Work& w) {
+    for (int32_t k = 0; k < DataSegmentCount(w.old); ++k) {
+        if (size_t(k) >= w.readers.scans.size() || !w.readers.scans[size_t(k)]) continue;
+        for (const auto& [from, to] : UsedRunsOfSegment(w, k))
+            w.readers.scans[size_t(k)]->ReadAhead(from, to - from);
+    }
+}
+
 // The new file's segments are lengthened in large steps while the copy fills them (a tenth of
 // the old file's bytes, at least kLengthAheadLeast), not in the allocator's 128 KB: a step of
 // the file system's allocation costs about the same whatever its size, and each one stops the
@@ -1777,6 +1810,7 @@ void CopyTablesAndIndexes(Work& w, int32_t tables) {
     w.maps.assign(size_t(tables) + 1, {});
     w.oldSlots.assign(size_t(tables) + 1, 0);
     StartLengtheningNewFile(w);
+    ReadUsedBlocksAhead(w);
     for (int32_t t = 1; t <= tables && w.Going(); ++t)
         CopyTable(w, t);
     const int32_t indexes =

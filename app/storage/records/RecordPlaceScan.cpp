@@ -114,6 +114,10 @@ bool RecordPlaceScan::Open(DataFileContext& db, int16_t t, const uint8_t* bits, 
     }
 }
 
+void RecordPlaceScan::GiveBack() {
+    if (fPlan) fPlan->GiveBackLent();
+}
+
 int64_t RecordPlaceScan::Count() const {
     return fPlan ? int64_t(fPlan->places.size() + fPlan->unplaced.size()) : 0;
 }

@@ -20,7 +20,7 @@
 // every record not in the cache is handed out without image, for the caller to load.
 //
 // Ownership: the scan reads the database's segment files and owns none of them; what Next hands
-// out stays valid until the next call of Next or the scan's end.
+// out stays valid until the next call of Next or GiveBack, or the scan's end.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -51,6 +51,10 @@ public:
     [[nodiscard]] bool Open(DataFileContext& db, int16_t t, const uint8_t* bits, int32_t limit);
     // The next record; false at the end.
     bool Next(Item* out);
+    // Gives back what the last Next handed out from the record image cache (its block stays
+    // locked until then): the caller does so once it has tested the image, before it loads a
+    // record or lets another process run, which may replace the block. Next does it too.
+    void GiveBack();
     // How many records the plan holds.
     int64_t Count() const;
 

@@ -69,22 +69,6 @@ void SetBitRangeInMask(void* mask, int32_t first, int32_t last, int32_t size) {
         SetBitInMask(mask, bit, size);
 }
 
-namespace {
-
-// The bits set in x in a few register steps: std::popcount becomes a call into the compiler's
-// support library where the processor's own instruction is not assumed, a call per byte of a
-// table of a million records.
-constexpr int BitsSetIn(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return int((x * 0x0101010101010101ull) >> 56);
-}
-static_assert(BitsSetIn(0) == 0 && BitsSetIn(~uint64_t{0}) == 64 &&
-              BitsSetIn(0x8000000000000001ull) == 2);
-
-} // namespace
-
 int32_t CountSetBits(const void* table, int32_t n) {
     if (n <= 0) return 0;
     const auto* t = static_cast<const uint8_t*>(table);
