@@ -569,18 +569,25 @@ void RunSteps() {
     ProgressClose();
 }
 
-TEST_F(ProgressTest, OnATerminalOneLineIsRewrittenAndCleared) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+// A raw terminal whose other side the test reads (*master), made the progress line's descriptor
+// (*slave).
+void OpenLineTerminal(int* master, int* slave) {
+    *master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(*master, 0);
+    ASSERT_EQ(grantpt(*master), 0);
+    ASSERT_EQ(unlockpt(*master), 0);
+    *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(*slave, 0);
     termios raw{};
-    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    ASSERT_EQ(tcgetattr(*slave, &raw), 0);
     cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-    SetProgressLineDescriptor(slave);
+    ASSERT_EQ(tcsetattr(*slave, TCSANOW, &raw), 0);
+    SetProgressLineDescriptor(*slave);
+}
+
+TEST_F(ProgressTest, OnATerminalOneLineIsRewrittenAndCleared) {
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenLineTerminal(&master, &slave));
     RunSteps();
     EXPECT_EQ(Drain(master), "\r\x1b[KCopying 1 of 10 (10%)"
                              "\r\x1b[KCopying 4 of 10 (40%)"
@@ -609,17 +616,8 @@ public:
 };
 
 TEST_F(ProgressTest, AJobThatShowsNothingMakesNoWindowAndKeepsTheTerminalLine) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios raw{};
-    ASSERT_EQ(tcgetattr(slave, &raw), 0);
-    cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-    SetProgressLineDescriptor(slave);
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenLineTerminal(&master, &slave));
     CommandLineJob job;
     SetShellMaintenance(&job);
     for (const uint32_t flags : {uint32_t{0}, kCadranDelayed}) {
