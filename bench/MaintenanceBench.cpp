@@ -1,35 +1,43 @@
-// kz_maintenance_bench [--records N] [--repeat R] [--folder F] [--keep]: the maintenance tools
-// against SQLite on the same records. kzsample's benchmark profile makes the database (one table
-// of six fields: a long key, two indexed alpha fields, a real, a long and a 60-character text,
-// every third record deleted); the sample library's generator (BenchRecord) gives the same values
-// to an SQLite table of the same columns, indexes and deletions. Then, in one run, it times:
+// kz_maintenance_bench [--records N] [--repeat R] [--cold] [--folder F] [--keep]: the
+// maintenance tools against SQLite on the same records. kzsample's benchmark profile makes the
+// database (one table of six fields: a long key, two indexed alpha fields, a real, a long and a
+// 60-character text, every third record deleted); the sample library's generator (BenchRecord)
+// gives the same values to an SQLite table of the same columns, indexes and deletions. Then it
+// times:
 //   - the data file check (kzcheck, through KzMender's start-up) against PRAGMA quick_check,
 //     which checks the same things of each page and row (structure, sizes, order of the keys in
 //     each index) without looking up every index entry's row; and, as a further line, against
 //     PRAGMA integrity_check, which also matches every index against every row;
 //   - the command-line compaction (KzMender -compdata) against VACUUM INTO a new file (the
-//     compaction too writes a new file and keeps the old one);
-//   - the machine's copy floor: reading the data file and its segments once, writing a file of
-//     the compacted file's size and syncing it, the least any compaction can do here.
+//     compaction too writes a new file and keeps the old one), and against the machine's copy
+//     floor: reading the data file and its segments once, writing a file of the compacted
+//     file's size and syncing it, the least any compaction can do here.
 // Both sides are timed as whole programs on the same records, start-up, open and quit included:
 // SQLite's statements run in a program of their own (this one, started again with
 // --sqlite-quick, --sqlite-integrity or --sqlite-vacuum); their time inside this process is
-// shown too. Each timed program runs R times (3 by default) and the median is taken. Both
-// databases are made, then flushed to the disk, before anything is timed, so that neither side's
-// timing pays for writing out the other's or its own making.
+// shown too. The peers of a comparison run in rounds (R, 3 by default): each peer once a round,
+// the order turning by one from round to round, so that a load that comes and goes on the
+// machine falls on every peer alike; each ratio is taken within a round, and its smallest and
+// median value over the rounds are shown, with the machine's load before the rounds. Both
+// databases are made, then flushed to the disk, before anything is timed, so that neither
+// side's timing pays for writing out the other's or its own making. With --cold, every input
+// file (ours, SQLite's) is dropped from the page cache (POSIX_FADV_DONTNEED) before each run.
 //
-// For each run it also shows what the program read and wrote through its system calls (rchar and
-// wchar of /proc/<pid>/io, read while the ended program is not yet reaped) over the input's size
-// (the data file and its segments; the SQLite file), and how many fsyncs it made (see
-// SyncCountFile). Bytes that a program reads through a mapping of the file (the place-ordered
-// scans of ours map the segments where they can) are not among rchar's: ours counts the bytes it
-// maps (KZ_MAPPED_BYTES_OUT) and its read figure is both together, with the mapped part shown
-// apart. The last lines are
-//   verify <our seconds> <quick_check's seconds> <ours over theirs>
-//   integrity <our seconds> <integrity_check's seconds> <ours over theirs>
-//   compact <our seconds> <VACUUM INTO's seconds> <ours over theirs>
-//   floor <the copy floor's seconds> <our compaction's seconds over them>
-// so that runs can be compared over time. Status 0 when every step succeeded.
+// For each peer it also shows what the program read and wrote through its system calls (rchar
+// and wchar of /proc/<pid>/io, read while the ended program is not yet reaped) over the input's
+// size (the data file and its segments; the SQLite file), with --cold what the disk gave it
+// (read_bytes), and how many fsyncs it made (see SyncCountFile). Bytes that a program reads
+// through a mapping of the file (the place-ordered scans of ours map the segments where they
+// can) are not among rchar's: ours counts the bytes it maps (KZ_MAPPED_BYTES_OUT) and its read
+// figure is both together, with the mapped part shown apart. The closing lines are
+//   verify <our seconds> <quick_check's seconds> <ours over theirs> min <least ratio>
+//   integrity <our seconds> <integrity_check's seconds> <ours over theirs> min <least ratio>
+//   load <min> <median> <max> (...)
+//   compact <our seconds> <VACUUM INTO's seconds> <ours over theirs> min <least ratio>
+//   floor <our compaction's seconds> <the floor's seconds> <ours over the floor> min <least>
+//   load <min> <median> <max> (...)
+// (seconds and ratios the medians of the rounds) so that runs can be compared over time. Status
+// 0 when every step succeeded.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -45,6 +53,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +70,7 @@ namespace fs = std::filesystem;
 struct Options {
     int32_t records = 1000000;
     int32_t repeat = 3;
+    bool cold = false;
     std::string folder;
     bool keep = false;
 };
@@ -78,6 +88,8 @@ bool ParseOptions(int argc, char** argv, Options* out) {
             out->folder = argv[++i];
         } else if (arg == "--keep") {
             out->keep = true;
+        } else if (arg == "--cold") {
+            out->cold = true;
         } else {
             return false;
         }
@@ -103,12 +115,14 @@ constexpr char kSqliteSyncCountVariable[] = "KZ_BENCH_SQLITE_SYNC_COUNT_OUT";
 constexpr char kMappedBytesVariable[] = "KZ_MAPPED_BYTES_OUT";
 
 // What one whole-program run took: its time, the bytes its read and write calls moved and its
-// read and write calls (rchar, wchar, syscr, syscw of /proc/<pid>/io; the page cache is warm, so
-// these are what it asked for, not what the disk did), and its fsyncs (-1: not counted).
+// read and write calls (rchar, wchar, syscr, syscw of /proc/<pid>/io: what it asked for), the
+// bytes the disk gave it (read_bytes: what it asked for that the page cache did not hold), and
+// its fsyncs (-1: not counted).
 struct RunCost {
     double seconds = 0;
     bool io = false; // the counts below were read
     uint64_t readBytes = 0, writtenBytes = 0, readCalls = 0, writeCalls = 0;
+    uint64_t diskReadBytes = 0;
     int64_t syncs = -1;
     uint64_t mappedBytes = 0; // bytes of files mapped for reading (ours), among readBytes
 };
@@ -125,6 +139,7 @@ bool ReadProcessIo(pid_t pid, RunCost* cost) {
         if (name == "wchar:") cost->writtenBytes = value, ++found;
         if (name == "syscr:") cost->readCalls = value, ++found;
         if (name == "syscw:") cost->writeCalls = value, ++found;
+        if (name == "read_bytes:") cost->diskReadBytes = value;
     }
     return found == 4;
 }
@@ -481,55 +496,118 @@ bool CopyFloor(const std::vector<std::string>& inputs, uint64_t outBytes,
     return ok;
 }
 
-// --- measuring and printing ---
+// --- the rounds ---
 
-// The median of the runs' times; *last gets the last run's costs (the counts hardly vary).
-struct Measured {
-    double median = 0;
-    RunCost last;
+// One peer of a round: a program (or, for the floor, a step in this process) run once per round,
+// with what to do untimed before each run, the input it reads, and each round's costs.
+struct Peer {
+    const char* label = "";
+    std::function<bool(RunCost*)> run;
+    std::function<void()> prepare = [] {};
+    uint64_t inputBytes = 0;
+    std::vector<RunCost> costs;
     bool ok = true;
+
+    double Median() const {
+        std::vector<double> times;
+        for (const RunCost& c : costs)
+            times.push_back(c.seconds);
+        if (times.empty()) return 0;
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
 };
 
-// Runs the program `repeat` times (before each, `prepare` runs untimed) and takes the median.
-template <typename Prepare>
-Measured Measure(const std::vector<std::string>& args, const std::string& root, int32_t repeat,
-                 Prepare prepare) {
-    Measured m;
-    std::vector<double> times;
-    for (int32_t i = 0; i < repeat; ++i) {
-        prepare();
-        RunCost cost;
-        if (RunMeasured(args, root, &cost) != 0) m.ok = false;
-        times.push_back(cost.seconds);
-        m.last = cost;
-    }
-    std::sort(times.begin(), times.end());
-    m.median = times[times.size() / 2];
-    return m;
+// The machine's load over the last minute (the first of the load averages), -1 when unknown.
+double LoadNow() {
+    double load[1] = {-1};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
-void PrintRun(const char* what, const Measured& m, uint64_t inputBytes, int32_t records) {
-    const double s = m.median > 0 ? m.median : 1e-9;
-    const double mb = double(inputBytes) / (1024.0 * 1024.0);
-    std::printf("%-32s %9.3f s %9.1f MB/s %11.0f records/s", what, m.median, mb / s,
+// Runs the rounds: in each, every peer once, the order turning by one peer from round to round
+// (so that none always runs first, or always after the same neighbour, while the machine's load
+// comes and goes); before each run the peer's preparation, then evict (the page cache's copy of
+// the inputs dropped, for a cold run). The load is taken before each round.
+void RunRounds(const std::vector<Peer*>& peers, int32_t rounds, const std::function<void()>& evict,
+               std::vector<double>* loads) {
+    for (int32_t r = 0; r < rounds; ++r) {
+        loads->push_back(LoadNow());
+        for (size_t k = 0; k < peers.size(); ++k) {
+            Peer& peer = *peers[(size_t(r) + k) % peers.size()];
+            peer.prepare();
+            evict();
+            RunCost cost;
+            if (!peer.run(&cost)) peer.ok = false;
+            peer.costs.push_back(cost);
+        }
+    }
+}
+
+// The smallest and the median of the rounds' ratios a over b.
+struct RatioFigures {
+    double min = 0, median = 0;
+};
+
+RatioFigures Ratios(const Peer& a, const Peer& b) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < a.costs.size() && r < b.costs.size(); ++r)
+        if (b.costs[r].seconds > 0) ratios.push_back(a.costs[r].seconds / b.costs[r].seconds);
+    if (ratios.empty()) return {};
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios.front(), ratios[ratios.size() / 2]};
+}
+
+// Drops the page cache's copy of each file (its pages are clean: the bench synced them).
+void EvictFiles(const std::vector<std::string>& files) {
+    for (const std::string& f : files) {
+        const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+void PrintRun(const Peer& p, int32_t records, bool cold) {
+    const double median = p.Median();
+    const double s = median > 0 ? median : 1e-9;
+    const double mb = double(p.inputBytes) / (1024.0 * 1024.0);
+    std::printf("%-32s %9.3f s %9.1f MB/s %11.0f records/s", p.label, median, mb / s,
                 double(records) / s);
-    const double in = inputBytes ? double(inputBytes) : 1.0;
-    if (m.last.io) {
-        std::printf("  read %.2fx (%llu calls", double(m.last.readBytes) / in,
-                    (unsigned long long)m.last.readCalls);
-        if (m.last.mappedBytes) std::printf(", %.2fx mapped", double(m.last.mappedBytes) / in);
-        std::printf(") written %.2fx (%llu calls)", double(m.last.writtenBytes) / in,
-                    (unsigned long long)m.last.writeCalls);
+    const double in = p.inputBytes ? double(p.inputBytes) : 1.0;
+    const RunCost last = p.costs.empty() ? RunCost{} : p.costs.back();
+    if (last.io) {
+        std::printf("  read %.2fx (%llu calls", double(last.readBytes) / in,
+                    (unsigned long long)last.readCalls);
+        if (last.mappedBytes) std::printf(", %.2fx mapped", double(last.mappedBytes) / in);
+        std::printf(")");
+        if (cold) std::printf(" from disk %.1f MB", double(last.diskReadBytes) / 1048576.0);
+        std::printf(" written %.2fx (%llu calls)", double(last.writtenBytes) / in,
+                    (unsigned long long)last.writeCalls);
     } else
         std::printf("  read - written -");
-    if (m.last.syncs >= 0)
-        std::printf("  fsyncs %lld\n", (long long)m.last.syncs);
+    if (last.syncs >= 0)
+        std::printf("  fsyncs %lld\n", (long long)last.syncs);
     else
         std::printf("  fsyncs -\n");
 }
 
 void PrintInside(const char* what, double seconds) {
     std::printf("%-32s %9.3f s\n", what, seconds);
+}
+
+// A ratio's closing line: name, both medians, the median and the smallest ratio of the rounds.
+void PrintRatio(const char* name, const Peer& a, const Peer& b) {
+    const RatioFigures r = Ratios(a, b);
+    std::printf("%s %.3f %.3f %.3f min %.3f\n", name, a.Median(), b.Median(), r.median, r.min);
+}
+
+void PrintLoads(std::vector<double> loads) {
+    std::sort(loads.begin(), loads.end());
+    if (loads.empty()) return;
+    std::printf("load %.2f %.2f %.2f (1-minute average before each round: min median max, %d "
+                "cores)\n",
+                loads.front(), loads[loads.size() / 2], loads.back(),
+                int(::sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 // This program's own path, to start it again.
@@ -539,13 +617,154 @@ std::string OwnPath(const char* argv0) {
     return ec ? std::string(argv0) : self.string();
 }
 
+// The bench's folder and the paths in it.
+struct BenchPaths {
+    std::string root, kz, structure, data, compacted, sqlite, sqliteCompacted, floorFile;
+    explicit BenchPaths(const std::string& r)
+        : root(r), kz(r + "/kz"), structure(kz + "/" + kSampleStructureName),
+          data(kz + "/" + kSampleDataName), compacted(kz + "/Sample-compacted.KzD"),
+          sqlite(r + "/bench.sqlite"), sqliteCompacted(r + "/bench-vacuumed.sqlite"),
+          floorFile(r + "/floor.bin") {}
+};
+
+// A peer that runs a program with args; failure (shown unless quiet) makes it not ok.
+Peer ProgramPeer(const char* label, std::vector<std::string> args, const std::string& root,
+                 uint64_t inputBytes) {
+    Peer p;
+    p.label = label;
+    p.inputBytes = inputBytes;
+    p.run = [args = std::move(args), root](RunCost* cost) {
+        return RunMeasured(args, root, cost) == 0;
+    };
+    return p;
+}
+
+// Both databases made, flushed to the disk, and each program run once untimed, so that both
+// sides are timed with their programs and files as warm. False when a database was not made.
+bool MakeDatabases(const BenchPaths& paths, const Options& options, const std::string& self) {
+    RunCost cost;
+    if (RunMeasured({KZ_SAMPLE_PROGRAM, paths.kz, "--records", std::to_string(options.records),
+                     "--profile", "bench"},
+                    paths.root, &cost) != 0) {
+        std::fprintf(stderr, "kz_maintenance_bench: kzsample could not make the database\n");
+        return false;
+    }
+    std::printf("made %d records (every third deleted) in %.3f s\n", options.records, cost.seconds);
+    const auto start = std::chrono::steady_clock::now();
+    if (!MakeSqliteTwin(paths.sqlite, options.records, /*analyze=*/false)) {
+        std::fprintf(stderr, "kz_maintenance_bench: the SQLite twin could not be made\n");
+        return false;
+    }
+    std::printf("made the SQLite twin in %.3f s\n", Seconds(start));
+    // On the disk, so that no timed run writes out what their making left in memory.
+    ::sync();
+    // The compaction's first run goes to a structure that is not there (it stops at the open).
+    RunMeasured({KZ_KZCHECK_PROGRAM, paths.structure}, paths.root, &cost);
+    RunMeasured({self, "--sqlite-quick", paths.sqlite}, paths.root, &cost);
+    RunMeasured({self, "--sqlite-integrity", paths.sqlite}, paths.root, &cost);
+    RunMeasured(
+        {KZ_KZMENDER_PROGRAM, "-compdata", paths.kz + "/None.KzB", paths.data, paths.compacted},
+        paths.root, &cost, false);
+    return true;
+}
+
+// Verify: kzcheck against quick_check and integrity_check, in rounds. False when one failed.
+bool MeasureVerify(const BenchPaths& paths, const Options& options, const std::string& self,
+                   const std::function<void()>& evict) {
+    const uint64_t ours = InputBytes(paths.data), theirs = InputBytes(paths.sqlite);
+    Peer check =
+        ProgramPeer("verify: kzcheck", {KZ_KZCHECK_PROGRAM, paths.structure}, paths.root, ours);
+    Peer quick = ProgramPeer("verify: PRAGMA quick_check", {self, "--sqlite-quick", paths.sqlite},
+                             paths.root, theirs);
+    Peer integrity = ProgramPeer("verify: PRAGMA integrity_check",
+                                 {self, "--sqlite-integrity", paths.sqlite}, paths.root, theirs);
+    std::vector<double> loads;
+    RunRounds({&check, &quick, &integrity}, options.repeat, evict, &loads);
+    double quickInside = 0, integrityInside = 0;
+    bool ok = check.ok && quick.ok && integrity.ok;
+    ok = SqliteCheck(paths.sqlite, "quick_check", &quickInside) && ok;
+    ok = SqliteCheck(paths.sqlite, "integrity_check", &integrityInside) && ok;
+    PrintRun(check, options.records, options.cold);
+    PrintRun(quick, options.records, options.cold);
+    PrintInside("  (the statement alone)", quickInside);
+    PrintRun(integrity, options.records, options.cold);
+    PrintInside("  (the statement alone)", integrityInside);
+    PrintRatio("verify", check, quick);
+    PrintRatio("integrity", check, integrity);
+    PrintLoads(loads);
+    return ok;
+}
+
+// Compact: the compaction against VACUUM INTO and the copy floor, in rounds; each run writes
+// its new files afresh (what a run made in the database's folder is removed before the next).
+bool MeasureCompaction(const BenchPaths& paths, const Options& options, const std::string& self,
+                       const std::function<void()>& evict) {
+    std::error_code ec;
+    const uint64_t ours = InputBytes(paths.data), theirs = InputBytes(paths.sqlite);
+    const std::vector<std::string> inputs = DataFileAndSegments(paths.data);
+    std::vector<fs::path> before;
+    for (const auto& entry : fs::directory_iterator(paths.kz, ec))
+        before.push_back(entry.path());
+    const auto removeNew = [&] {
+        std::vector<fs::path> made;
+        for (const auto& entry : fs::directory_iterator(paths.kz, ec))
+            if (std::find(before.begin(), before.end(), entry.path()) == before.end())
+                made.push_back(entry.path());
+        for (const fs::path& p : made)
+            fs::remove_all(p, ec);
+    };
+    Peer compact = ProgramPeer(
+        "compact: KzMender -compdata",
+        {KZ_KZMENDER_PROGRAM, "-compdata", paths.structure, paths.data, paths.compacted},
+        paths.root, ours);
+    compact.prepare = removeNew;
+    Peer vacuum = ProgramPeer("compact: VACUUM INTO",
+                              {self, "--sqlite-vacuum", paths.sqlite, paths.sqliteCompacted},
+                              paths.root, theirs);
+    vacuum.prepare = [&] { fs::remove(paths.sqliteCompacted, ec); };
+    // The floor writes a file of the compacted file's size: a first compaction, untimed, tells
+    // it (and warms the compaction's program as the others are warm).
+    {
+        RunCost untimed;
+        removeNew();
+        RunMeasured(
+            {KZ_KZMENDER_PROGRAM, "-compdata", paths.structure, paths.data, paths.compacted},
+            paths.root, &untimed);
+    }
+    uint64_t compactedBytes = fs::file_size(paths.compacted, ec);
+    if (ec || compactedBytes == 0) compactedBytes = ours;
+    Peer floor;
+    floor.label = "floor: read D and S, write N";
+    floor.inputBytes = ours;
+    floor.run = [&](RunCost* cost) {
+        return CopyFloor(inputs, compactedBytes, paths.floorFile, &cost->seconds);
+    };
+    std::vector<double> loads;
+    RunRounds({&compact, &vacuum, &floor}, options.repeat, evict, &loads);
+    fs::remove(paths.sqliteCompacted, ec);
+    double vacuumInside = 0;
+    const bool ok = compact.ok && vacuum.ok && floor.ok &&
+                    SqliteVacuum(paths.sqlite, paths.sqliteCompacted, &vacuumInside);
+    PrintRun(compact, options.records, options.cold);
+    std::printf("%-32s %llu bytes (%.2fx the input)\n", "  (the compacted file)",
+                (unsigned long long)compactedBytes, ours ? double(compactedBytes) / ours : 0.0);
+    PrintRun(vacuum, options.records, options.cold);
+    PrintInside("  (the statement alone)", vacuumInside);
+    std::printf("%-32s %9.3f s  read 1.00x written %.2fx  fsyncs 1\n", floor.label, floor.Median(),
+                ours ? double(compactedBytes) / double(ours) : 0.0);
+    PrintRatio("compact", compact, vacuum);
+    PrintRatio("floor", compact, floor);
+    PrintLoads(loads);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (const int sqlite = RunSqliteProgram(argc, argv); sqlite >= 0) return sqlite;
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fputs("usage: kz_maintenance_bench [--records N] [--repeat R] [--folder F] "
+        std::fputs("usage: kz_maintenance_bench [--records N] [--repeat R] [--cold] [--folder F] "
                    "[--keep]\n",
                    stderr);
         return 2;
@@ -565,135 +784,31 @@ int main(int argc, char** argv) {
     std::error_code ec;
     for (const char* sub : {"home", "tmp", "local", "kz"})
         fs::create_directories(root + "/" + sub, ec);
-    const std::string kz = root + "/kz";
-    const std::string structure = kz + "/" + kSampleStructureName;
-    const std::string data = kz + "/" + kSampleDataName;
-    const std::string compacted = kz + "/Sample-compacted.KzD";
-    const std::string sqlite = root + "/bench.sqlite";
-    const std::string sqliteCompacted = root + "/bench-vacuumed.sqlite";
-    const std::string floorFile = root + "/floor.bin";
-
-    int status = 0;
-    auto fail = [&](const char* what) {
-        std::fprintf(stderr, "kz_maintenance_bench: %s\n", what);
-        status = 1;
-    };
-
-    // Our database, made by kzsample with the benchmark profile.
-    {
-        RunCost cost;
-        if (RunMeasured({KZ_SAMPLE_PROGRAM, kz, "--records", std::to_string(options.records),
-                         "--profile", "bench"},
-                        root, &cost) != 0) {
-            fail("kzsample could not make the database");
-            return 1;
-        }
-        std::printf("made %d records (every third deleted) in %.3f s\n", options.records,
-                    cost.seconds);
-    }
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!MakeSqliteTwin(sqlite, options.records, /*analyze=*/false)) {
-            fail("the SQLite twin could not be made");
-            return 1;
-        }
-        std::printf("made the SQLite twin in %.3f s\n", Seconds(start));
-    }
-
-    // Both databases on the disk, so that no timed run writes out what their making left in
-    // memory (the page cache stays warm for both).
-    ::sync();
+    const BenchPaths paths(root);
     const std::string self = OwnPath(argv[0]);
-    // A first run of each program, untimed, so that both sides are timed with their programs
-    // and files as warm: the check and SQLite's checks on the databases, the compaction on a
-    // structure that is not there (it stops at the open).
-    {
-        RunCost untimed;
-        RunMeasured({KZ_KZCHECK_PROGRAM, structure}, root, &untimed);
-        RunMeasured({self, "--sqlite-quick", sqlite}, root, &untimed);
-        RunMeasured({self, "--sqlite-integrity", sqlite}, root, &untimed);
-        RunMeasured({KZ_KZMENDER_PROGRAM, "-compdata", kz + "/None.KzB", data, compacted}, root,
-                    &untimed, false);
-    }
-    const uint64_t ourBytes = InputBytes(data);
-    const uint64_t theirBytes = InputBytes(sqlite);
-    std::printf("inputs: data file and segments %llu bytes, SQLite file %llu bytes; %d runs "
-                "each, the median shown\n",
-                (unsigned long long)ourBytes, (unsigned long long)theirBytes, options.repeat);
-    const auto nothing = [] {};
+    if (!MakeDatabases(paths, options, self)) return 1;
 
-    // Verify: one check of ours against both of SQLite's.
-    const Measured ourVerify =
-        Measure({KZ_KZCHECK_PROGRAM, structure}, root, options.repeat, nothing);
-    if (!ourVerify.ok) fail("kzcheck did not find the data file sound");
-    const Measured quick = Measure({self, "--sqlite-quick", sqlite}, root, options.repeat, nothing);
-    if (!quick.ok) fail("PRAGMA quick_check failed");
-    const Measured integrity =
-        Measure({self, "--sqlite-integrity", sqlite}, root, options.repeat, nothing);
-    if (!integrity.ok) fail("PRAGMA integrity_check failed");
-    double quickInside = 0, integrityInside = 0;
-    if (!SqliteCheck(sqlite, "quick_check", &quickInside)) fail("PRAGMA quick_check failed");
-    if (!SqliteCheck(sqlite, "integrity_check", &integrityInside))
-        fail("PRAGMA integrity_check failed");
-    PrintRun("verify: kzcheck", ourVerify, ourBytes, options.records);
-    PrintRun("verify: PRAGMA quick_check", quick, theirBytes, options.records);
-    PrintInside("  (the statement alone)", quickInside);
-    PrintRun("verify: PRAGMA integrity_check", integrity, theirBytes, options.records);
-    PrintInside("  (the statement alone)", integrityInside);
-
-    // Compact; each run writes its new files afresh: what a run made in the database's folder
-    // (the new data file, its companion and segments) is removed before the next.
-    const std::vector<std::string> inputs = DataFileAndSegments(data);
-    std::vector<fs::path> before;
-    for (const auto& entry : fs::directory_iterator(kz, ec))
-        before.push_back(entry.path());
-    const auto removeNew = [&] {
-        std::vector<fs::path> made;
-        for (const auto& entry : fs::directory_iterator(kz, ec))
-            if (std::find(before.begin(), before.end(), entry.path()) == before.end())
-                made.push_back(entry.path());
-        for (const fs::path& p : made)
-            fs::remove_all(p, ec);
+    std::vector<std::string> inputs = DataFileAndSegments(paths.data);
+    inputs.push_back(paths.structure);
+    inputs.push_back(paths.sqlite);
+    const std::function<void()> evict = [&] {
+        if (options.cold) EvictFiles(inputs);
     };
-    const Measured ourCompact =
-        Measure({KZ_KZMENDER_PROGRAM, "-compdata", structure, data, compacted}, root,
-                options.repeat, removeNew);
-    if (!ourCompact.ok) fail("KzMender -compdata failed");
-    const uint64_t compactedBytes = fs::file_size(compacted, ec);
-    const Measured vacuum = Measure({self, "--sqlite-vacuum", sqlite, sqliteCompacted}, root,
-                                    options.repeat, [&] { fs::remove(sqliteCompacted, ec); });
-    if (!vacuum.ok) fail("VACUUM INTO failed");
-    fs::remove(sqliteCompacted, ec);
-    double vacuumInside = 0;
-    if (!SqliteVacuum(sqlite, sqliteCompacted, &vacuumInside)) fail("VACUUM INTO failed");
-    PrintRun("compact: KzMender -compdata", ourCompact, ourBytes, options.records);
-    PrintRun("compact: VACUUM INTO", vacuum, theirBytes, options.records);
-    PrintInside("  (the statement alone)", vacuumInside);
-
-    // The copy floor, as often as the others, with the new file's size from our compaction.
-    std::vector<double> floors;
-    for (int32_t i = 0; i < options.repeat; ++i) {
-        double seconds = 0;
-        if (!CopyFloor(inputs, compactedBytes, floorFile, &seconds))
-            fail("the copy floor could not be measured");
-        floors.push_back(seconds);
+    std::printf("inputs: data file and segments %llu bytes, SQLite file %llu bytes; %d rounds, "
+                "each peer once a round in turning order%s\n",
+                (unsigned long long)InputBytes(paths.data),
+                (unsigned long long)InputBytes(paths.sqlite), options.repeat,
+                options.cold ? ", the inputs evicted from the page cache before each run" : "");
+    int status = 0;
+    if (!MeasureVerify(paths, options, self, evict)) {
+        std::fprintf(stderr, "kz_maintenance_bench: a check failed\n");
+        status = 1;
     }
-    std::sort(floors.begin(), floors.end());
-    const double floor = floors[floors.size() / 2];
-    std::printf("%-32s %9.3f s  read 1.00x written %.2fx  fsyncs 1\n",
-                "floor: read D and S, write N", floor,
-                ourBytes ? double(compactedBytes) / double(ourBytes) : 0.0);
-
-    const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
-    std::printf("verify %.3f %.3f %.3f\n", ourVerify.median, quick.median,
-                ratio(ourVerify.median, quick.median));
-    std::printf("integrity %.3f %.3f %.3f\n", ourVerify.median, integrity.median,
-                ratio(ourVerify.median, integrity.median));
-    std::printf("compact %.3f %.3f %.3f\n", ourCompact.median, vacuum.median,
-                ratio(ourCompact.median, vacuum.median));
-    std::printf("floor %.3f %.3f\n", floor, ratio(ourCompact.median, floor));
+    if (!MeasureCompaction(paths, options, self, evict)) {
+        std::fprintf(stderr, "kz_maintenance_bench: a compaction failed\n");
+        status = 1;
+    }
     std::fflush(stdout);
-
     if (made && !options.keep) fs::remove_all(root, ec);
     return status;
 }

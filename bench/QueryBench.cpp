@@ -1,4 +1,5 @@
-// kz_query_bench [--records N] [--folder F] [--keep]: queries against SQLite on the same records.
+// kz_query_bench [--records N] [--repeat R] [--folder F] [--keep]: queries against SQLite on the
+// same records.
 // The sample maker's benchmark profile makes the database in this process (one table of six
 // fields: a long key with a unique index, two indexed alpha fields, a real, a long and a
 // 60-character text, every third record deleted); the sample library's generator (BenchRecord)
@@ -11,12 +12,17 @@
 //   - text: a "contains" line on the text, which images cannot answer: every record is loaded;
 //   - range: an indexed long range (two lines on the key, one search);
 //   - prefix: an indexed alpha prefix (the wildcard at the end).
-// It prints one line per query: its name, our seconds, SQLite's, ours over theirs, and both
-// counts. Measured, not asserted; status 0 when every query ran and both sides agree on the count.
+// Each query runs in R rounds (5 by default), both sides once a round, the one that starts turning
+// from round to round, our record image caches emptied before each of our runs. It prints one
+// line per query: its name, the medians of our seconds and SQLite's, the median and the smallest
+// of the rounds' ratios (ours over theirs), and both counts; then the machine's load before the
+// rounds. Measured, not asserted; status 0 when every query ran and both sides agree on the
+// count.
 #include <kzmac/MacMemory.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +56,7 @@ constexpr int16_t kNoteField = 6;
 
 struct Options {
     int32_t records = 1000000;
+    int32_t repeat = 5;
     std::string folder;
     bool keep = false;
 };
@@ -57,11 +64,12 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options* out) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--records" && i + 1 < argc) {
+        if ((arg == "--records" || arg == "--repeat") && i + 1 < argc) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end != '\0' || n < 1 || n > 100000000) return false;
-            out->records = static_cast<int32_t>(n);
+            if (arg == "--repeat" && n > 99) return false;
+            (arg == "--records" ? out->records : out->repeat) = static_cast<int32_t>(n);
         } else if (arg == "--folder" && i + 1 < argc) {
             out->folder = argv[++i];
         } else if (arg == "--keep") {
@@ -151,12 +159,58 @@ std::vector<BenchQuery> Queries() {
     return out;
 }
 
+// One query's figures over the rounds: the medians of both sides' seconds, the median and the
+// smallest of the rounds' ratios, and both counts (of the last round).
+struct QueryFigures {
+    double ours = 0, theirs = 0, ratio = 0, minRatio = 0;
+    int32_t count = -1;
+    int64_t expected = -1;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs the query on both sides once a round, the side that starts turning from round to round,
+// so that a load that comes and goes on the machine falls on both alike; before each of our
+// runs the record image caches are emptied, so that every run reads the records from the file,
+// as after an open. The 1-minute load before each round goes into loads.
+QueryFigures MeasureQuery(DataFileContext& db, sqlite3* sqlite, const BenchQuery& q, int32_t rounds,
+                          std::vector<double>* loads) {
+    QueryFigures f;
+    std::vector<double> ours, theirs, ratios;
+    for (int32_t r = 0; r < rounds; ++r) {
+        double load[1] = {-1};
+        if (::getloadavg(load, 1) == 1) loads->push_back(load[0]);
+        double a = 0, b = 0;
+        for (int32_t k = 0; k < 2; ++k) {
+            if ((k + r) % 2 == 0) {
+                DisposeRecordImageCaches(db);
+                f.count = RunOurs(db, q.lines, &a);
+            } else {
+                f.expected = RunSqlite(sqlite, q.sql, &b);
+            }
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+        if (b > 0) ratios.push_back(a / b);
+    }
+    f.ours = Median(ours);
+    f.theirs = Median(theirs);
+    f.ratio = Median(ratios);
+    f.minRatio = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: kz_query_bench [--records N] [--folder F] [--keep]\n");
+        std::fprintf(stderr,
+                     "usage: kz_query_bench [--records N] [--repeat R] [--folder F] [--keep]\n");
         return 2;
     }
     std::error_code ec;
@@ -198,18 +252,21 @@ int main(int argc, char** argv) {
     sample.recordCount = options.records;
     sample.profile = "bench";
     sample.whileOpen = [&](DataFileContext& db) -> OSErr {
-        // The records come from the file, as after an open.
-        DisposeRecordImageCaches(db);
-        std::printf("query seconds sqlite ratio count sqlite-count\n");
+        std::printf("query seconds sqlite ratio min-ratio count sqlite-count (%d rounds)\n",
+                    options.repeat);
+        std::vector<double> loads;
         for (const BenchQuery& q : Queries()) {
-            double ours = 0;
-            double theirs = 0;
-            const int32_t count = RunOurs(db, q.lines, &ours);
-            const int64_t expected = RunSqlite(sqlite, q.sql, &theirs);
-            std::printf("%s %.4f %.4f %.2f %d %lld\n", q.name, ours, theirs,
-                        theirs > 0 ? ours / theirs : 0.0, count, static_cast<long long>(expected));
-            if (count < 0 || expected < 0 || count != expected) status = 1;
+            const QueryFigures f = MeasureQuery(db, sqlite, q, options.repeat, &loads);
+            std::printf("%s %.4f %.4f %.2f %.2f %d %lld\n", q.name, f.ours, f.theirs, f.ratio,
+                        f.minRatio, f.count, static_cast<long long>(f.expected));
+            if (f.count < 0 || f.expected < 0 || f.count != f.expected) status = 1;
         }
+        std::sort(loads.begin(), loads.end());
+        if (!loads.empty())
+            std::printf("load %.2f %.2f %.2f (1-minute average before each round: min median "
+                        "max, %d cores)\n",
+                        loads.front(), loads[loads.size() / 2], loads.back(),
+                        int(::sysconf(_SC_NPROCESSORS_ONLN)));
         return noErr;
     };
     if (status == 0) {

@@ -122,6 +122,15 @@ uint8_t IAccessProcessServices::CompareCachedTexts(int16_t lengthA, Handle a, in
     return IndexTextServices().CompareNameStrings(x, y);
 }
 
+uint8_t IAccessProcessServices::CompareTextBytes(const uint8_t* text, int32_t length,
+                                                 const uint8_t* pattern) {
+    uint8_t x[256];
+    const int32_t n = text ? std::min<int32_t>(CountedTextLength(length), 255) : 0;
+    x[0] = static_cast<uint8_t>(n);
+    if (n > 0) std::memcpy(x + 1, text, static_cast<size_t>(n));
+    return IndexTextServices().CompareNameStrings(x, pattern);
+}
+
 void IAccessLanguageServices::StoreOKVariable(int16_t) {}
 
 void IAccessLanguageServices::SetVariableLongThroughRef(const AccessVariableReference&, int32_t) {}

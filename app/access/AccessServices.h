@@ -96,6 +96,10 @@ public:
     // equal, 1 the first greater, 2 the first smaller. Default: the first 255 bytes of each
     // through the index text services' name comparison (storage/btree/IndexServices.h).
     virtual uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b);
+    // The same for a text of length bytes where it lies (its first CountedTextLength(length)
+    // bytes count, as a cached text's do) and a length-byte pattern. Default: the first 255
+    // bytes of the text through the index text services' name comparison.
+    virtual uint8_t CompareTextBytes(const uint8_t* text, int32_t length, const uint8_t* pattern);
     // The running process's stop request (a long operation checks it between its steps); the
     // default: one of the engine's own.
     virtual uint8_t* StopRequest();
@@ -112,6 +116,11 @@ protected:
 AccessQuerySettings& DefaultQuerySettings();
 int16_t& DefaultOKValue();
 uint8_t& DefaultInterrupted();
+
+// The bytes of a text of length bytes that a comparison of texts takes: at most 32,767.
+constexpr int16_t CountedTextLength(int32_t length) {
+    return static_cast<int16_t>(length < 0 ? 0 : length > 32767 ? 32767 : length);
+}
 
 // The answer of CompareTextWithPattern for a match; any other value is none.
 constexpr uint8_t kTextsMatch = 0;

@@ -18,8 +18,11 @@
 #include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "storage/btree/IndexSearches.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
+#include "storage/records/RecordPlaceScan.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
@@ -232,6 +235,414 @@ void AppendTemporaryRecords(Handle temporary, int16_t t) {
         SetSelectedRecordNumber(p++, t, kQueryTemporaryBase + i);
 }
 
+// The process's mask of the tables whose records a record load brings along (storage's record
+// load tables): a scan widens it for the tables its lines reach through relations, and it is
+// given back as it was on every way out of the scan.
+class RecordLoadMaskScope {
+public:
+    RecordLoadMaskScope() : fMask(StorageProcessServices().RecordLoadTables()) {
+        if (fMask) std::memcpy(fSaved, fMask, kRelationMaskBytes);
+    }
+    ~RecordLoadMaskScope() {
+        if (fMask) std::memcpy(fMask, fSaved, kRelationMaskBytes);
+    }
+    RecordLoadMaskScope(const RecordLoadMaskScope&) = delete;
+    RecordLoadMaskScope& operator=(const RecordLoadMaskScope&) = delete;
+    void Widen(const uint8_t* mask) {
+        if (!fMask) return;
+        for (int32_t i = 0; i < kRelationMaskBytes; ++i)
+            fMask[i] |= mask[i];
+    }
+
+private:
+    uint8_t* fMask;
+    uint8_t fSaved[kRelationMaskBytes] = {0};
+};
+
+// One scan of a run's candidates against its lines after the index part: where the matches go,
+// the counts, the records held locked; every step of the scan takes it.
+struct CandidateScan {
+    CandidateScan(QueryRun& r, bool i, bool l)
+        : run(r), db(*r.fDatabase), t(r.fDefinition.fTable), into(i), lock(l), settings(Settings()),
+          progress(StorageProgressServices()) {}
+    QueryRun& run;
+    DataFileContext& db;
+    const int16_t t;
+    const bool into;
+    const bool lock;
+    AccessQuerySettings& settings;
+    IStorageProgressServices& progress;
+    Delivery out;
+    int32_t candidates = 0;
+    int32_t found = 0;
+    int32_t visited = 0;
+    std::vector<int32_t> locked;
+
+    bool Full() const { return settings.fMaximum > 0 && found >= settings.fMaximum; }
+    void Found(int32_t r) {
+        Deliver(out, r);
+        ++found;
+    }
+    // After each record: the stop, a pending language error, the progress and the limit; false
+    // when the scan ends.
+    bool AfterRecord() {
+        if (AccessProcessServices().LanguageErrorStops()) Interrupted() = 1;
+        progress.ProgressSetValue(visited, candidates, false);
+        if (progress.ProgressIsStopped()) Interrupted() = 1;
+        return !Interrupted() && !Full();
+    }
+};
+
+// The tables the lines read: loaded through their relations, the others not; a line through a
+// one-to-many relation is marked as such.
+void MarkLineRelations(CandidateScan& s, RecordLoadMaskScope& scope) {
+    QueryDefinition& d = s.run.fDefinition;
+    uint8_t mask[kRelationMaskBytes];
+    std::memset(mask, 0xFF, sizeof mask);
+    ClearBitInMask(mask, s.t, kRelationMaskBytes);
+    for (int32_t j = 0; j < d.fCount; ++j) {
+        QueryLine& line = QueryLines(d)[j];
+        line.fRelatedMany = 0;
+        const int16_t kind = RelationKindOfLine(s.run, line.fTable, line.fField, mask);
+        if (kind == 2) QueryLines(d)[j].fRelatedMany = 1;
+    }
+    scope.Widen(mask);
+}
+
+// The sets the matches go into (none for a selection destination, which takes them in order).
+void StartDelivery(CandidateScan& s) {
+    s.candidates = RecordSetCount(s.run.fResult, s.t);
+    const uint8_t destination = s.settings.fDestination;
+    s.out.toSelection = !s.into && (destination == 0 || destination == 2);
+    if (!s.out.toSelection) {
+        s.out.found = NewRecordSet(s.t);
+        if (gInTransaction) s.out.foundTemporary = NewRecordSet(static_cast<int16_t>(-s.t));
+    }
+}
+
+// A candidate that its image could not decide, loaded and tested.
+bool LoadAndTestCandidate(CandidateScan& s, int32_t r) {
+    return HasAddress(s.db, r, s.t) && LoadForTest(s.run, r, true, false) &&
+           TestLinesOnRecord(s.run);
+}
+
+// The image scan: the candidates' blocks read in the order of their places, each tested where it
+// lies. False when the plan could not be made (nothing visited then).
+bool ScanOnImages(CandidateScan& s, ImageLineTests& tests) {
+    Handle set = s.run.fResult;
+    if (!set) return false;
+    RecordPlaceScan places;
+    HLock(set);
+    const int32_t limit = std::min<int32_t>(GetHandleSize(set) * 8, RecordSetBitCount(s.t));
+    const bool open = places.Open(s.db, s.t, reinterpret_cast<const uint8_t*>(*set), limit);
+    HUnlock(set);
+    if (!open) return false;
+    RecordPlaceScan::Item item;
+    while (places.Next(&item)) {
+        ++s.visited;
+        bool undecided = true;
+        bool match = false;
+        if (item.fImage) match = TestImageLines(tests, item.fImage, item.fLength, &undecided);
+        // A block lent from the image cache goes back before anything loads or yields.
+        places.GiveBack();
+        if (undecided) match = LoadAndTestCandidate(s, item.fNumber);
+        if (match) s.Found(item.fNumber);
+        if (!s.AfterRecord()) break;
+    }
+    return true;
+}
+
+// The image scan in the little memory of the sequential reader: runs of adjacent records read
+// with one read each, in the order of their addresses.
+void ScanWithReader(CandidateScan& s, ImageLineTests& tests) {
+    SequentialRecordReader reader;
+    bool open = false;
+    const int32_t n = s.candidates;
+    Handle list = n > 0 ? StorageProcessServices().NewHandleNoReserve(n * 4) : nullptr;
+    if (list && s.run.fResult) {
+        HLock(s.run.fResult);
+        HLock(list);
+        const int32_t limit =
+            std::min<int32_t>(GetHandleSize(s.run.fResult) * 8, RecordSetBitCount(s.t));
+        const int32_t listed =
+            std::min(ListSetBits(*s.run.fResult, reinterpret_cast<int32_t*>(*list), limit), n);
+        HUnlock(list);
+        HUnlock(s.run.fResult);
+        SortRecordNumbersByAddress(s.db, s.t, list, listed, nullptr);
+        open = OpenReaderOnList(&reader, s.t, list, listed);
+    } else {
+        open = OpenReaderOnRecordSet(&reader, s.t, s.run.fResult);
+    }
+    while (open) {
+        Handle image = nullptr;
+        const int32_t r = ReaderNext(s.db, &reader, &image);
+        if (r < 0) break;
+        ++s.visited;
+        const uint8_t* bytes =
+            image ? reinterpret_cast<const uint8_t*>(*image) + kCachedImagePrefixSize : nullptr;
+        const int32_t length = image ? CacheGetHandleSize(image) - kCachedImagePrefixSize : 0;
+        bool undecided = true;
+        bool match = false;
+        if (bytes) match = TestImageLines(tests, bytes, length, &undecided);
+        ReleaseReaderImage(&image);
+        if (undecided) match = LoadAndTestCandidate(s, r);
+        if (match) s.Found(r);
+        if (!s.AfterRecord()) break;
+    }
+    if (open) CloseSequentialReader(&reader);
+    if (list) DisposeHandle(list);
+}
+
+// The cursor scan: records with cached images first, then by number, each loaded.
+void ScanWithCursor(CandidateScan& s) {
+    RecordRunCursor cursor;
+    OpenRecordRunCursor(&cursor, s.t, s.run.fResult);
+    for (;;) {
+        const int32_t r = RecordRunCursorNext(s.db, &cursor, nullptr);
+        if (r < 0) break;
+        ++s.visited;
+        if (HasAddress(s.db, r, s.t) && LoadForTest(s.run, r, true, false) &&
+            TestLinesOnRecord(s.run))
+            s.Found(r);
+        if (!s.AfterRecord()) break;
+    }
+    CloseRecordRunCursor(&cursor);
+}
+
+// A match that the scan with lock found held by another process: waited for as the settings
+// say, as long as it still matches. True when it still matches; *held whether it is still held.
+bool WaitForHeldMatch(CandidateScan& s, int32_t r, bool* held) {
+    if (s.settings.fLockWait < 1) return true;
+    const uint32_t start = TickCount();
+    bool stillMatches = true;
+    while (TickCount() - start < uint32_t(s.settings.fLockWait)) {
+        StorageProcessServices().DelayCurrentProcess(kQueryLockRetryTicks);
+        StorageProcessServices().YieldNow();
+        if (!HasAddress(s.db, r, s.t)) return false;
+        stillMatches = LoadForTest(s.run, r, false, s.lock) && TestLinesOnRecord(s.run);
+        ProcessTableState* state = GetCurrentTableState(s.t);
+        *held = state && state->fRecord.fLocked;
+        if (!stillMatches || !*held || Interrupted()) break;
+    }
+    return stillMatches;
+}
+
+// The plain scan, in number order: inside a transaction or with lock, every candidate loaded as
+// the process's current record; with lock, a match another process holds goes to the locked set.
+void ScanInNumberOrder(CandidateScan& s) {
+    for (int32_t r = RecordSetNextRecord(s.run.fResult, 0, s.t); r >= 0;
+         r = RecordSetNextRecord(s.run.fResult, r + 1, s.t)) {
+        s.progress.ProgressSetValue(s.visited, s.candidates, false);
+        if (s.progress.ProgressIsStopped()) Interrupted() = 1;
+        if (Interrupted()) break;
+        ++s.visited;
+        if (HasAddress(s.db, r, s.t) && LoadForTest(s.run, r, false, s.lock) &&
+            TestLinesOnRecord(s.run)) {
+            ProcessTableState* state = GetCurrentTableState(s.t);
+            const bool held = s.lock && state && state->fRecord.fLocked;
+            bool stillHeld = held;
+            const bool stillMatches = !held || WaitForHeldMatch(s, r, &stillHeld);
+            if (held && stillMatches && stillHeld) {
+                s.locked.push_back(r);
+            } else if (stillMatches) {
+                s.Found(r);
+                if (s.lock) UnloadCurrentRecord(s.db, static_cast<int16_t>(-s.t));
+            }
+        }
+        if (!s.AfterRecord()) break;
+    }
+    if (s.lock) (void)MakeLockedSet(s.t, static_cast<int32_t>(s.locked.size()), s.locked.data());
+}
+
+// The transaction's temporary records, after the others.
+void ScanTemporaryRecords(CandidateScan& s) {
+    if (!gInTransaction || !s.run.fTemporaryResult || Interrupted() || s.Full()) return;
+    const int16_t tt = static_cast<int16_t>(-s.t);
+    for (int32_t i = RecordSetNextRecord(s.run.fTemporaryResult, 0, tt); i >= 0;
+         i = RecordSetNextRecord(s.run.fTemporaryResult, i + 1, tt)) {
+        const int32_t r = kQueryTemporaryBase + i;
+        ++s.visited;
+        const int32_t leaf = GetTransactionRecord(r, s.t);
+        if (leaf != 0 && leaf != -1 && LoadForTest(s.run, r, false, false) &&
+            TestLinesOnRecord(s.run))
+            s.Found(r);
+        if (!s.AfterRecord()) break;
+    }
+}
+
+// The matches into the run's result sets, or to the destination.
+void DeliverScan(CandidateScan& s) {
+    QueryRun& run = s.run;
+    const int16_t t = s.t;
+    const int16_t tt = static_cast<int16_t>(-t);
+    if (s.into) {
+        if (run.fResult && s.out.found) {
+            RecordSetClearAll(run.fResult, t);
+            RecordSetUnion(run.fResult, s.out.found, t);
+        }
+        if (run.fTemporaryResult && s.out.foundTemporary) {
+            RecordSetClearAll(run.fTemporaryResult, tt);
+            RecordSetUnion(run.fTemporaryResult, s.out.foundTemporary, tt);
+        }
+    } else if (s.out.toSelection) {
+        ResizeTableSelection(t, 0);
+        ResizeTableSelection(t, static_cast<int32_t>(s.out.selection.size()));
+        for (size_t k = 0; k < s.out.selection.size(); ++k)
+            SetSelectedRecordNumber(static_cast<int32_t>(k), t, s.out.selection[k]);
+        if (ProcessTableState* state = GetCurrentTableState(t)) state->fRecord.fPosition = 0;
+        if (s.settings.fDestination == 2) (void)CutNamedSelection(gQueryDestinationName, t);
+    } else if (s.settings.fDestination == 1) {
+        (void)StoreQueryResultInNamedSet(s.out.found, s.out.foundTemporary, t);
+    } else {
+        StoreCount(RecordSetCount(s.out.found, t) + RecordSetCount(s.out.foundTemporary, tt));
+    }
+    FreeSet(&s.out.found);
+    FreeSet(&s.out.foundTemporary);
+}
+
+// --- the run ---
+
+void FreeRunSets(QueryRun& run) {
+    FreeSet(&run.fResult);
+    FreeSet(&run.fTemporaryResult);
+    FreeSet(&run.fStartCopy);
+    FreeSet(&run.fTemporaryStartCopy);
+}
+
+// The start sets: every record (and every live temporary record of the transaction), or the
+// current selection with its copy. False without memory (the error set in the caller's
+// definition d, the sets freed).
+bool MakeStartSets(QueryRun& run, QueryDefinition& d, bool inSelection) {
+    const int16_t t = d.fTable;
+    const int16_t tt = static_cast<int16_t>(-t);
+    run.fResult = NewRecordSet(t);
+    if (gInTransaction) run.fTemporaryResult = NewRecordSet(tt);
+    bool failed = !run.fResult || (gInTransaction && !run.fTemporaryResult);
+    if (!failed && !inSelection) {
+        const int32_t temporaries = gInTransaction ? TemporaryCount(t) : 0;
+        for (int32_t i = 0; i < temporaries; ++i)
+            if (GetTransactionRecord(-(kQueryTemporaryBase + i), t) != -1)
+                SetBit(run.fTemporaryResult, i);
+        RecordSetFillAll(run.fResult, t);
+        gLastError = noErr;
+        d.fError = 0;
+    } else if (!failed) {
+        if (run.fTemporaryResult) RecordSetClearAll(run.fTemporaryResult, tt);
+        ProcessTableState* state = GetCurrentTableState(t);
+        const int32_t size = state ? state->fRecord.fSelectionSize : 0;
+        for (int32_t p = 0; p < size; ++p) {
+            const int32_t r = GetSelectedRecordNumber(p, t);
+            if (r >= kQueryTemporaryBase)
+                SetBit(gInTransaction ? run.fTemporaryResult : nullptr, r - kQueryTemporaryBase);
+            else
+                SetBit(run.fResult, r);
+        }
+        run.fStartCopy = CopySet(run.fResult);
+        if (run.fTemporaryResult) run.fTemporaryStartCopy = CopySet(run.fTemporaryResult);
+        failed = !run.fStartCopy || (run.fTemporaryResult && !run.fTemporaryStartCopy);
+    }
+    if (failed) {
+        d.fError = gLastError = memFullErr;
+        FreeRunSets(run);
+    }
+    return !failed;
+}
+
+// A query in a selection of s of the table's records takes no index when 100000 x s / all is at
+// most the table's threshold.
+bool SelectionTakesNoIndex(int16_t t) {
+    ProcessTableState* state = GetCurrentTableState(t);
+    const int32_t s = state ? state->fRecord.fSelectionSize : 0;
+    const int32_t all = CountTableRecords(t);
+    const double x = s == 0 || all == 0 ? 0.0 : 100000.0 * s / all;
+    const int32_t threshold = state ? state->fTableValues[kQueryThresholdValue] : 0;
+    return x <= threshold;
+}
+
+// A query with lock first finds its matches without lock: they become the start set of the
+// pass with lock, which takes no index and runs in that selection.
+void FindBeforeLocking(QueryRun& run) {
+    SetIndexWalkProgress(true);
+    RunIndexPart(run, false);
+    SetIndexWalkProgress(false);
+    if (!run.fAllByIndex) ScanQueryCandidates(run, true, false);
+    run.fAllByIndex = 0;
+    Settings().fInSelection = 1;
+    FreeSet(&run.fStartCopy);
+    FreeSet(&run.fTemporaryStartCopy);
+    run.fStartCopy = CopySet(run.fResult);
+    run.fTemporaryStartCopy = CopySet(run.fTemporaryResult);
+}
+
+// A result all by index within the maximum: the lowest record numbers, temporary records only
+// while the maximum leaves room for them.
+void LimitIndexResult(QueryRun& run) {
+    const int16_t tt = static_cast<int16_t>(-run.fDefinition.fTable);
+    const int32_t m = Settings().fMaximum;
+    const int32_t h = RecordSetCount(run.fResult, run.fDefinition.fTable);
+    if (m > 0 && h > m) {
+        HLock(run.fResult);
+        const int32_t from = FindNthSetBit(*run.fResult, m);
+        HUnlock(run.fResult);
+        ClearBitsFrom(run.fResult, from);
+        if (run.fTemporaryResult) RecordSetClearAll(run.fTemporaryResult, tt);
+    } else if (m > 0 && run.fTemporaryResult) {
+        // At most m - h temporary records, the lowest numbers first.
+        int32_t kept = 0;
+        for (int32_t i = RecordSetNextRecord(run.fTemporaryResult, 0, tt); i >= 0;
+             i = RecordSetNextRecord(run.fTemporaryResult, i + 1, tt)) {
+            if (kept >= m - h) {
+                ClearBitsFrom(run.fTemporaryResult, i);
+                break;
+            }
+            ++kept;
+        }
+    }
+}
+
+// A result all by index to the destination.
+void DeliverIndexResult(QueryRun& run) {
+    const int16_t t = run.fDefinition.fTable;
+    AccessQuerySettings& settings = Settings();
+    LimitIndexResult(run);
+    if (settings.fDestination == 0 || settings.fDestination == 2) {
+        if (ProcessTableState* state = GetCurrentTableState(t)) state->fRecord.fPosition = 0;
+        SelectionFromRecordSet(run.fResult, t);
+        // The temporary records found follow, as the scans deliver them.
+        if (run.fTemporaryResult) AppendTemporaryRecords(run.fTemporaryResult, t);
+        if (settings.fDestination == 2) (void)CutNamedSelection(gQueryDestinationName, t);
+    } else if (settings.fDestination == 1) {
+        (void)StoreQueryResultInNamedSet(run.fResult, run.fTemporaryResult, t);
+    } else {
+        StoreCount(RecordSetCount(run.fResult, t) +
+                   RecordSetCount(run.fTemporaryResult, static_cast<int16_t>(-t)));
+    }
+}
+
+// The lines run: the pass before locking, the index part, then the scan or the index's result.
+void RunQueryLines(DataFileContext& db, QueryRun& run, bool inSelection) {
+    AccessQuerySettings& settings = Settings();
+    const int16_t t = run.fDefinition.fTable;
+    ++settings.fNesting;
+    bool disabled = inSelection && SelectionTakesNoIndex(t);
+    IStorageProgressServices& progress = StorageProgressServices();
+    progress.ProgressOpenKind(kNoTitle, kProgressKindQuery);
+    if (settings.fWithLock) {
+        FindBeforeLocking(run);
+        disabled = true;
+    }
+    SetIndexWalkProgress(true);
+    RunIndexPart(run, disabled);
+    SetIndexWalkProgress(false);
+    if (!run.fAllByIndex)
+        ScanQueryCandidates(run, false, settings.fWithLock != 0);
+    else
+        DeliverIndexResult(run);
+    progress.ProgressClose();
+    if (settings.fDestination == 0 || settings.fDestination == 2) UnloadCurrentRecord(db, t);
+    --settings.fNesting;
+}
+
 } // namespace
 
 void ConvertQueryLineValues(DataFileContext& db, QueryDefinition& d) {
@@ -273,315 +684,41 @@ int16_t RelationKindOfLine(QueryRun& run, int16_t t, int16_t f, uint8_t* mask) {
 }
 
 void ScanQueryCandidates(QueryRun& run, bool into, bool lock) {
-    DataFileContext& db = *run.fDatabase;
-    QueryDefinition& d = run.fDefinition;
-    const int16_t t = d.fTable;
-    AccessQuerySettings& settings = Settings();
-    uint8_t* processMask = StorageProcessServices().RecordLoadTables();
-    uint8_t savedMask[kRelationMaskBytes] = {0};
-    if (processMask) std::memcpy(savedMask, processMask, kRelationMaskBytes);
-
-    // The tables the lines read: loaded through their relations, the others not.
-    uint8_t mask[kRelationMaskBytes];
-    std::memset(mask, 0xFF, sizeof mask);
-    ClearBitInMask(mask, t, kRelationMaskBytes);
-    for (int32_t j = 0; j < d.fCount; ++j) {
-        QueryLine& line = QueryLines(d)[j];
-        line.fRelatedMany = 0;
-        const int16_t kind = RelationKindOfLine(run, line.fTable, line.fField, mask);
-        if (kind == 2) QueryLines(d)[j].fRelatedMany = 1;
-    }
-    if (processMask)
-        for (int32_t i = 0; i < kRelationMaskBytes; ++i)
-            processMask[i] |= mask[i];
-
-    const int32_t n = RecordSetCount(run.fResult, t);
-    Delivery out;
-    out.toSelection = !into && (settings.fDestination == 0 || settings.fDestination == 2);
-    if (!out.toSelection) {
-        out.found = NewRecordSet(t);
-        if (gInTransaction) out.foundTemporary = NewRecordSet(static_cast<int16_t>(-t));
-    }
-    IStorageProgressServices& progress = StorageProgressServices();
-    progress.ProgressOpenKind(kNoTitle, kProgressKindQueryScan);
-    int32_t found = 0;
-    int32_t visited = 0;
-    const int32_t maximum = settings.fMaximum;
-    std::vector<int32_t> locked;
-
-    // After each record: the stop, a pending language error, the progress and the limit.
-    auto afterRecord = [&]() {
-        if (AccessProcessServices().LanguageErrorStops()) Interrupted() = 1;
-        progress.ProgressSetValue(visited, n, false);
-        if (progress.ProgressIsStopped()) Interrupted() = 1;
-        return !Interrupted() && !(maximum > 0 && found >= maximum);
-    };
-    auto matchFound = [&](int32_t r) {
-        Deliver(out, r);
-        ++found;
-    };
-
-    const bool plain = gInTransaction || lock;
-    if (!plain && LinesTestableOnImage(run)) {
-        // The image scan.
-        SequentialRecordReader reader;
-        bool open = false;
-        Handle list = n > 0 ? StorageProcessServices().NewHandleNoReserve(n * 4) : nullptr;
-        int32_t listed = 0;
-        if (list && run.fResult) {
-            HLock(run.fResult);
-            HLock(list);
-            const int32_t limit =
-                std::min<int32_t>(GetHandleSize(run.fResult) * 8, RecordSetBitCount(t));
-            listed =
-                std::min(ListSetBits(*run.fResult, reinterpret_cast<int32_t*>(*list), limit), n);
-            HUnlock(list);
-            HUnlock(run.fResult);
-            SortRecordNumbersByAddress(db, t, list, listed, nullptr);
-            open = OpenReaderOnList(&reader, t, list, listed);
-        } else {
-            open = OpenReaderOnRecordSet(&reader, t, run.fResult);
-        }
-        while (open) {
-            Handle image = nullptr;
-            const int32_t r = ReaderNext(db, &reader, &image);
-            if (r < 0) break;
-            ++visited;
-            bool undecided = true;
-            bool match = false;
-            if (image) {
-                match = TestLinesOnImage(run, image, &undecided);
-                ReleaseReaderImage(&image);
-            }
-            if (undecided && HasAddress(db, r, t) && LoadForTest(run, r, true, false))
-                match = TestLinesOnRecord(run);
-            else if (undecided)
-                match = false;
-            if (match) matchFound(r);
-            if (!afterRecord()) break;
-        }
-        if (open) CloseSequentialReader(&reader);
-        if (list) DisposeHandle(list);
-    } else if (!plain) {
-        // The cursor scan.
-        RecordRunCursor cursor;
-        OpenRecordRunCursor(&cursor, t, run.fResult);
-        for (;;) {
-            const int32_t r = RecordRunCursorNext(db, &cursor, nullptr);
-            if (r < 0) break;
-            ++visited;
-            if (HasAddress(db, r, t) && LoadForTest(run, r, true, false) && TestLinesOnRecord(run))
-                matchFound(r);
-            if (!afterRecord()) break;
-        }
-        CloseRecordRunCursor(&cursor);
+    RecordLoadMaskScope mask;
+    CandidateScan scan(run, into, lock);
+    MarkLineRelations(scan, mask);
+    StartDelivery(scan);
+    scan.progress.ProgressOpenKind(kNoTitle, kProgressKindQueryScan);
+    if (gInTransaction || lock) {
+        ScanInNumberOrder(scan);
+    } else if (LinesTestableOnImage(run)) {
+        ImageLineTests tests;
+        PrepareImageLineTests(run, &tests);
+        if (!ScanOnImages(scan, tests)) ScanWithReader(scan, tests);
     } else {
-        // The plain scan, in number order.
-        for (int32_t r = RecordSetNextRecord(run.fResult, 0, t); r >= 0;
-             r = RecordSetNextRecord(run.fResult, r + 1, t)) {
-            progress.ProgressSetValue(visited, n, false);
-            if (progress.ProgressIsStopped()) Interrupted() = 1;
-            if (Interrupted()) break;
-            ++visited;
-            if (HasAddress(db, r, t) && LoadForTest(run, r, false, lock) &&
-                TestLinesOnRecord(run)) {
-                ProcessTableState* state = GetCurrentTableState(t);
-                const bool held = lock && state && state->fRecord.fLocked;
-                bool stillMatches = true;
-                bool stillHeld = held;
-                if (held && settings.fLockWait >= 1) {
-                    const uint32_t start = TickCount();
-                    while (TickCount() - start < uint32_t(settings.fLockWait)) {
-                        StorageProcessServices().DelayCurrentProcess(kQueryLockRetryTicks);
-                        StorageProcessServices().YieldNow();
-                        if (!HasAddress(db, r, t)) {
-                            stillMatches = false;
-                            break;
-                        }
-                        stillMatches = LoadForTest(run, r, false, lock) && TestLinesOnRecord(run);
-                        state = GetCurrentTableState(t);
-                        stillHeld = state && state->fRecord.fLocked;
-                        if (!stillMatches || !stillHeld || Interrupted()) break;
-                    }
-                }
-                if (held && stillMatches && stillHeld) {
-                    locked.push_back(r);
-                } else if (stillMatches) {
-                    matchFound(r);
-                    if (lock) UnloadCurrentRecord(db, static_cast<int16_t>(-t));
-                }
-            }
-            if (!afterRecord()) break;
-        }
-        if (lock) (void)MakeLockedSet(t, static_cast<int32_t>(locked.size()), locked.data());
+        ScanWithCursor(scan);
     }
-
-    // The transaction's temporary records.
-    if (gInTransaction && run.fTemporaryResult && !Interrupted() &&
-        !(maximum > 0 && found >= maximum)) {
-        const int16_t tt = static_cast<int16_t>(-t);
-        for (int32_t i = RecordSetNextRecord(run.fTemporaryResult, 0, tt); i >= 0;
-             i = RecordSetNextRecord(run.fTemporaryResult, i + 1, tt)) {
-            const int32_t r = kQueryTemporaryBase + i;
-            ++visited;
-            const int32_t leaf = GetTransactionRecord(r, t);
-            if (leaf != 0 && leaf != -1 && LoadForTest(run, r, false, false) &&
-                TestLinesOnRecord(run))
-                matchFound(r);
-            if (!afterRecord()) break;
-        }
-    }
-
-    progress.ProgressClose();
-    UnloadCurrentRecord(db, t);
-    d.fMainBuffer = nullptr;
-
-    if (into) {
-        if (run.fResult && out.found) {
-            RecordSetClearAll(run.fResult, t);
-            RecordSetUnion(run.fResult, out.found, t);
-        }
-        if (run.fTemporaryResult && out.foundTemporary) {
-            RecordSetClearAll(run.fTemporaryResult, static_cast<int16_t>(-t));
-            RecordSetUnion(run.fTemporaryResult, out.foundTemporary, static_cast<int16_t>(-t));
-        }
-    } else if (out.toSelection) {
-        ResizeTableSelection(t, 0);
-        ResizeTableSelection(t, static_cast<int32_t>(out.selection.size()));
-        for (size_t k = 0; k < out.selection.size(); ++k)
-            SetSelectedRecordNumber(static_cast<int32_t>(k), t, out.selection[k]);
-        if (ProcessTableState* state = GetCurrentTableState(t)) state->fRecord.fPosition = 0;
-        if (settings.fDestination == 2) (void)CutNamedSelection(gQueryDestinationName, t);
-    } else if (settings.fDestination == 1) {
-        (void)StoreQueryResultInNamedSet(out.found, out.foundTemporary, t);
-    } else {
-        StoreCount(RecordSetCount(out.found, t) +
-                   RecordSetCount(out.foundTemporary, static_cast<int16_t>(-t)));
-    }
-    FreeSet(&out.found);
-    FreeSet(&out.foundTemporary);
-    if (processMask) std::memcpy(processMask, savedMask, kRelationMaskBytes);
+    ScanTemporaryRecords(scan);
+    scan.progress.ProgressClose();
+    UnloadCurrentRecord(scan.db, scan.t);
+    run.fDefinition.fMainBuffer = nullptr;
+    DeliverScan(scan);
 }
 
 void ExecuteQuery(DataFileContext& db, QueryDefinition& d) {
-    const int16_t t = d.fTable;
     AccessQuerySettings& settings = Settings();
     const bool inSelection = settings.fInSelection != 0;
     QueryRun run;
     run.fDatabase = &db;
     run.fDefinition = d;
-    const int16_t tt = static_cast<int16_t>(-t);
-    run.fResult = NewRecordSet(t);
-    if (gInTransaction) run.fTemporaryResult = NewRecordSet(tt);
-    bool failed = !run.fResult || (gInTransaction && !run.fTemporaryResult);
-    if (!failed && !inSelection) {
-        const int32_t temporaries = gInTransaction ? TemporaryCount(t) : 0;
-        for (int32_t i = 0; i < temporaries; ++i)
-            if (GetTransactionRecord(-(kQueryTemporaryBase + i), t) != -1)
-                SetBit(run.fTemporaryResult, i);
-        RecordSetFillAll(run.fResult, t);
-        gLastError = noErr;
-        d.fError = 0;
-    } else if (!failed) {
-        if (run.fTemporaryResult) RecordSetClearAll(run.fTemporaryResult, tt);
-        ProcessTableState* state = GetCurrentTableState(t);
-        const int32_t size = state ? state->fRecord.fSelectionSize : 0;
-        for (int32_t p = 0; p < size; ++p) {
-            const int32_t r = GetSelectedRecordNumber(p, t);
-            if (r >= kQueryTemporaryBase)
-                SetBit(gInTransaction ? run.fTemporaryResult : nullptr, r - kQueryTemporaryBase);
-            else
-                SetBit(run.fResult, r);
-        }
-        run.fStartCopy = CopySet(run.fResult);
-        if (run.fTemporaryResult) run.fTemporaryStartCopy = CopySet(run.fTemporaryResult);
-        failed = !run.fStartCopy || (run.fTemporaryResult && !run.fTemporaryStartCopy);
-    }
-    if (failed) {
-        d.fError = gLastError = memFullErr;
-        FreeSet(&run.fResult);
-        FreeSet(&run.fTemporaryResult);
-        FreeSet(&run.fStartCopy);
-        FreeSet(&run.fTemporaryStartCopy);
-        return;
-    }
+    if (!MakeStartSets(run, d, inSelection)) return;
     int32_t parked = 0;
-    if (settings.fDestination == 2) parked = PushSelection(t);
-    if (d.fRun) {
-        ++settings.fNesting;
-        bool disabled = false;
-        if (inSelection) {
-            ProcessTableState* state = GetCurrentTableState(t);
-            const int32_t s = state ? state->fRecord.fSelectionSize : 0;
-            const int32_t all = CountTableRecords(t);
-            const double x = s == 0 || all == 0 ? 0.0 : 100000.0 * s / all;
-            const int32_t threshold = state ? state->fTableValues[kQueryThresholdValue] : 0;
-            disabled = x <= threshold;
-        }
-        IStorageProgressServices& progress = StorageProgressServices();
-        progress.ProgressOpenKind(kNoTitle, kProgressKindQuery);
-        if (settings.fWithLock) {
-            SetIndexWalkProgress(true);
-            RunIndexPart(run, false);
-            SetIndexWalkProgress(false);
-            if (!run.fAllByIndex) ScanQueryCandidates(run, true, false);
-            run.fAllByIndex = 0;
-            disabled = true;
-            settings.fInSelection = 1;
-            FreeSet(&run.fStartCopy);
-            FreeSet(&run.fTemporaryStartCopy);
-            run.fStartCopy = CopySet(run.fResult);
-            run.fTemporaryStartCopy = CopySet(run.fTemporaryResult);
-        }
-        SetIndexWalkProgress(true);
-        RunIndexPart(run, disabled);
-        SetIndexWalkProgress(false);
-        if (!run.fAllByIndex) {
-            ScanQueryCandidates(run, false, settings.fWithLock != 0);
-        } else {
-            const int32_t m = settings.fMaximum;
-            const int32_t h = RecordSetCount(run.fResult, t);
-            if (m > 0 && h > m) {
-                HLock(run.fResult);
-                const int32_t from = FindNthSetBit(*run.fResult, m);
-                HUnlock(run.fResult);
-                ClearBitsFrom(run.fResult, from);
-                if (run.fTemporaryResult) RecordSetClearAll(run.fTemporaryResult, tt);
-            } else if (m > 0 && run.fTemporaryResult) {
-                // At most m - h temporary records, the lowest numbers first.
-                int32_t kept = 0;
-                for (int32_t i = RecordSetNextRecord(run.fTemporaryResult, 0, tt); i >= 0;
-                     i = RecordSetNextRecord(run.fTemporaryResult, i + 1, tt)) {
-                    if (kept >= m - h) {
-                        ClearBitsFrom(run.fTemporaryResult, i);
-                        break;
-                    }
-                    ++kept;
-                }
-            }
-            if (settings.fDestination == 0 || settings.fDestination == 2) {
-                if (ProcessTableState* state = GetCurrentTableState(t))
-                    state->fRecord.fPosition = 0;
-                SelectionFromRecordSet(run.fResult, t);
-                // The temporary records found follow, as the scans deliver them.
-                if (run.fTemporaryResult) AppendTemporaryRecords(run.fTemporaryResult, t);
-                if (settings.fDestination == 2) (void)CutNamedSelection(gQueryDestinationName, t);
-            } else if (settings.fDestination == 1) {
-                (void)StoreQueryResultInNamedSet(run.fResult, run.fTemporaryResult, t);
-            } else {
-                StoreCount(RecordSetCount(run.fResult, t) +
-                           RecordSetCount(run.fTemporaryResult, tt));
-            }
-        }
-        progress.ProgressClose();
-        if (settings.fDestination == 0 || settings.fDestination == 2) UnloadCurrentRecord(db, t);
-        --settings.fNesting;
-    }
+    if (settings.fDestination == 2) parked = PushSelection(d.fTable);
+    if (d.fRun) RunQueryLines(db, run, inSelection);
     FreeSet(&run.fStartCopy);
     FreeSet(&run.fTemporaryStartCopy);
     if (settings.fDestination == 2) PopSelection(parked);
-    FreeSet(&run.fResult);
-    FreeSet(&run.fTemporaryResult);
+    FreeRunSets(run);
     d.fLines = run.fDefinition.fLines;
     d.fPaths = run.fDefinition.fPaths;
 }

@@ -36,11 +36,6 @@ bool IsNegation(uint8_t comparison) {
     return comparison == eQC_IsDifferent || comparison == eQC_NotContains;
 }
 
-// A field whose values an index can hold; "indexable, no data" fields have no value to compare.
-bool IsKeyedType(FieldType type) {
-    return type != FieldType::kIndexableNoData && IsIndexableFieldType(type);
-}
-
 // Whether an alpha line's wildcards let a key walk answer it.
 bool AlphaWildcardsIndexable(const QueryLine& line, uint8_t wildcard) {
     const int32_t n = std::min<int32_t>(line.fValue.fAlpha[0], kQueryValueAlphaMax);
@@ -175,69 +170,52 @@ void ClearFreeSlots(QueryRun& run) {
     if (err != noErr) SetEngineError(err);
 }
 
-} // namespace
+// One run of the index part: the run, which of its lines an index can answer, and how many
+// leading lines the part takes; each step below takes it.
+struct IndexPart {
+    explicit IndexPart(QueryRun& r)
+        : run(r), db(*r.fDatabase), d(r.fDefinition), count(r.fDefinition.fCount),
+          t(r.fDefinition.fTable),
+          inSelection(AccessProcessServices().QuerySettings()->fInSelection != 0),
+          wildcard(IndexTextServices().Wildcard()) {}
+    QueryRun& run;
+    DataFileContext& db;
+    QueryDefinition& d;
+    const int32_t count;
+    const int16_t t;
+    const bool inSelection;
+    const uint8_t wildcard;
+    std::vector<uint8_t> indexable;
+    // The leading lines the part takes.
+    int32_t taken = 0;
+};
 
-bool QueryLineIndexable(QueryRun& run, int32_t j, bool indexUseDisabled) {
-    if (indexUseDisabled) return false;
-    DataFileContext& db = *run.fDatabase;
-    const QueryDefinition& d = run.fDefinition;
-    const QueryLine& line = QueryLines(d)[j];
-    const QueryLinePath& path = QueryPaths(d)[j];
-    if (line.fTable != 0 && line.fTable != d.fTable) return false;
-    if (!QueryLineHasTest(db, d, line, path)) return false;
-    QueryLineField field;
-    if (!ResolveQueryLineField(db, d, line, path, &field) || !IsKeyedType(field.fType))
-        return false;
-    const uint8_t attributes = FieldAttributes(field.fFieldDescriptor, field.fField);
-    if (!(attributes & kFieldIndexed) || (attributes & kFieldIndexBeingBuilt)) return false;
-    const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
-    if (index < 1 || !GetIndexDescriptor(db.fIndexDescriptors, index)) return false;
-    if (line.fField < 0 && IsNegation(line.fComparison)) return false;
-    if (field.fType == FieldType::kAlpha &&
-        !AlphaWildcardsIndexable(line, IndexTextServices().Wildcard()))
-        return false;
-    return true;
-}
-
-void RunIndexPart(QueryRun& run, bool indexUseDisabled) {
-    DataFileContext& db = *run.fDatabase;
-    QueryDefinition& d = run.fDefinition;
-    const int32_t count = d.fCount;
-    const int16_t t = d.fTable;
-    const bool inSelection = AccessProcessServices().QuerySettings()->fInSelection != 0;
-    const uint8_t wildcard = IndexTextServices().Wildcard();
-    run.fIndexPartCount = 0;
-    run.fAllByIndex = 0;
-    if (count <= 0 || !d.fLines || !d.fPaths) return;
-    HLock(d.fLines);
-    HLock(d.fPaths);
-
-    // Which lines an index can answer.
-    std::vector<uint8_t> indexable(static_cast<size_t>(count));
-    for (int32_t j = 0; j < count; ++j)
-        indexable[size_t(j)] = QueryLineIndexable(run, j, indexUseDisabled);
-
-    // With only none and AND, the indexable lines move in front, in their order.
-    bool allAnd = count >= 2;
-    for (int32_t j = 0; j < count && allAnd; ++j)
+// With only none and AND, the indexable lines move in front, in their order, all joined by AND.
+void MoveIndexableLinesFirst(IndexPart& p) {
+    QueryRun& run = p.run;
+    bool allAnd = p.count >= 2;
+    for (int32_t j = 0; j < p.count && allAnd; ++j)
         allAnd =
             Line(run, j).fOperator == eQO_NoOperator || Line(run, j).fOperator == eQO_LogicalAND;
-    if (allAnd) {
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (int32_t j = 0; j + 1 < count; ++j)
-                if (!indexable[size_t(j)] && indexable[size_t(j + 1)]) {
-                    SwapLines(run, j, j + 1, &indexable);
-                    moved = true;
-                }
-        }
-        for (int32_t j = 0; j < count; ++j)
-            Line(run, j).fOperator = j == 0 ? eQO_NoOperator : eQO_LogicalAND;
+    if (!allAnd) return;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int32_t j = 0; j + 1 < p.count; ++j)
+            if (!p.indexable[size_t(j)] && p.indexable[size_t(j + 1)]) {
+                SwapLines(run, j, j + 1, &p.indexable);
+                moved = true;
+            }
     }
+    for (int32_t j = 0; j < p.count; ++j)
+        Line(run, j).fOperator = j == 0 ? eQO_NoOperator : eQO_LogicalAND;
+}
 
-    // How many leading lines the index part takes (positions from 1 here).
-    auto indexableAt = [&](int32_t j) { return indexable[size_t(j - 1)] != 0; };
-    auto operatorAt = [&](int32_t j) { return Line(run, j - 1).fOperator; };
+// How many leading lines the index part takes (positions from 1 here): indexable lines joined by
+// none, AND or EXCEPT, and runs of OR whose lines up to the next AND are all indexable.
+int32_t CountIndexPartLines(IndexPart& p) {
+    const int32_t count = p.count;
+    auto indexableAt = [&](int32_t j) { return p.indexable[size_t(j - 1)] != 0; };
+    auto operatorAt = [&](int32_t j) { return Line(p.run, j - 1).fOperator; };
     int32_t k = 0;
     for (int32_t j = 1; j <= count;) {
         if (!indexableAt(j)) {
@@ -264,26 +242,24 @@ void RunIndexPart(QueryRun& run, bool indexUseDisabled) {
                 break;
             }
         }
-        if (!success) {
-            k = 0;
-            break;
-        }
+        if (!success) return 0;
         k = q;
         if (q > count) break;
         j = q;
     }
-    k = std::min(k, count);
-    run.fIndexPartCount = static_cast<int16_t>(k);
-    run.fAllByIndex = k >= count;
+    return std::min(k, count);
+}
 
-    // Range lines on one field joined by AND gather behind the first of them.
-    for (int32_t j = 0; j < k;) {
+// Range lines on one field joined by AND gather behind the first of them.
+void GroupRangeLines(IndexPart& p) {
+    QueryRun& run = p.run;
+    for (int32_t j = 0; j < p.taken;) {
         if (!IsRange(Line(run, j).fComparison)) {
             ++j;
             continue;
         }
         int32_t grouped = j + 1;
-        for (int32_t q = j + 1; q < k; ++q) {
+        for (int32_t q = j + 1; q < p.taken; ++q) {
             const QueryLine& other = Line(run, q);
             if (other.fOperator != eQO_LogicalAND) break;
             if (other.fField == Line(run, j).fField && other.fTable == Line(run, j).fTable &&
@@ -294,94 +270,146 @@ void RunIndexPart(QueryRun& run, bool indexUseDisabled) {
         }
         j = grouped;
     }
+}
+
+// Whether the part's result may hold free slots: nothing restricts it, a negation comes in
+// through OR, or it is one EXCEPT line.
+bool MayHoldFreeSlots(IndexPart& p) {
+    if (p.taken <= 0) return false;
+    bool restricting = false;
+    bool negationByOr = false;
+    for (int32_t j = 0; j < p.taken; ++j) {
+        const QueryLine& line = Line(p.run, j);
+        if (!IsNegation(line.fComparison) && line.fOperator != eQO_LogicalOR) restricting = true;
+        if (IsNegation(line.fComparison) && line.fOperator == eQO_LogicalOR) negationByOr = true;
+    }
+    return !restricting || negationByOr || (p.taken == 1 && Line(p.run, 0).fOperator == eQO_Except);
+}
+
+// The records a search found, combined into a result set by the line's operator (inside the
+// selection's start set for an OR of a query in the selection).
+void CombineFound(const IndexPart& p, uint8_t op, Handle result, Handle set, Handle start,
+                  int16_t table) {
+    if (!result || !set) return;
+    switch (op) {
+    case eQO_LogicalOR:
+        RecordSetUnion(result, set, table);
+        if (p.inSelection && start) RecordSetIntersect(result, start, table);
+        break;
+    case eQO_NoOperator:
+    case eQO_LogicalAND:
+        RecordSetIntersect(result, set, table);
+        break;
+    case eQO_Except:
+        RecordSetMinus(result, set, table);
+        break;
+    default:
+        break;
+    }
+}
+
+// Line j's search (with the next line when it closes the open side of j's range), combined
+// into the result; answers the last line it took. limit: the search's limit (0 none).
+int32_t SearchIndexLine(IndexPart& p, int32_t j, int32_t limit) {
+    QueryRun& run = p.run;
+    const int16_t t = p.t;
+    const QueryLine line = Line(run, j);
+    const QueryLinePath path = QueryPaths(p.d)[j];
+    QueryLineField field;
+    if (!ResolveQueryLineField(p.db, p.d, line, path, &field)) return j;
+    Range range = BoundsOf(line, field.fType, p.wildcard);
+    // A second range line on the field, joined by AND and pointing the other way, closes the
+    // open side; only when this line itself is joined by none or AND.
+    // Never for sub-records: "some sub-record above a and some below b" is not "some
+    // sub-record between a and b".
+    if (j + 1 < p.taken && IsRange(line.fComparison) && line.fField > 0 &&
+        (line.fOperator == eQO_NoOperator || line.fOperator == eQO_LogicalAND)) {
+        const QueryLine& next = Line(run, j + 1);
+        if (next.fField == line.fField && next.fTable == line.fTable &&
+            next.fOperator == eQO_LogicalAND && IsRange(next.fComparison) &&
+            IsLowSide(next.fComparison) != IsLowSide(line.fComparison)) {
+            SetBound(&range, next, field.fType, p.wildcard);
+            ++j;
+        }
+    }
+    if (ResizeRecordSetBitmap(run.fResult, t) != noErr) return j;
+    if (gInTransaction && run.fTemporaryResult)
+        (void)ResizeRecordSetBitmap(run.fTemporaryResult, static_cast<int16_t>(-t));
+    const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
+    if (!BeginIndexAccess(p.db, index)) return j;
+    SetIndexSearchLimit(IsNegation(line.fComparison) ? 0 : limit);
+    gLastError = noErr;
+    (void)SearchIndexKeysIntoSet(p.db, t, &range.low, range.hasHigh ? &range.high : nullptr,
+                                 range.lowExclusive, range.highExclusive, false);
+    Handle found = gIndexSearchState.fFoundRecords;
+    Handle foundTemporary = gIndexSearchState.fFoundTemporary;
+    if (gLastError == noErr && found) {
+        if (IsNegation(line.fComparison)) {
+            RecordSetInvert(found, t);
+            if (foundTemporary) RecordSetInvert(foundTemporary, static_cast<int16_t>(-t));
+        }
+        CombineFound(p, line.fOperator, run.fResult, found, run.fStartCopy, t);
+        if (gInTransaction)
+            CombineFound(p, line.fOperator, run.fTemporaryResult, foundTemporary,
+                         run.fTemporaryStartCopy, static_cast<int16_t>(-t));
+    }
+    FreeFoundRecordSets();
+    EndIndexAccess(p.db);
+    return j;
+}
+
+} // namespace
+
+bool QueryLineIndexable(QueryRun& run, int32_t j, bool indexUseDisabled) {
+    if (indexUseDisabled) return false;
+    DataFileContext& db = *run.fDatabase;
+    const QueryDefinition& d = run.fDefinition;
+    const QueryLine& line = QueryLines(d)[j];
+    const QueryLinePath& path = QueryPaths(d)[j];
+    if (line.fTable != 0 && line.fTable != d.fTable) return false;
+    if (!QueryLineHasTest(db, d, line, path)) return false;
+    QueryLineField field;
+    if (!ResolveQueryLineField(db, d, line, path, &field) || !IsKeyedFieldType(field.fType))
+        return false;
+    const uint8_t attributes = FieldAttributes(field.fFieldDescriptor, field.fField);
+    if (!(attributes & kFieldIndexed) || (attributes & kFieldIndexBeingBuilt)) return false;
+    const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
+    if (index < 1 || !GetIndexDescriptor(db.fIndexDescriptors, index)) return false;
+    if (line.fField < 0 && IsNegation(line.fComparison)) return false;
+    if (field.fType == FieldType::kAlpha &&
+        !AlphaWildcardsIndexable(line, IndexTextServices().Wildcard()))
+        return false;
+    return true;
+}
+
+void RunIndexPart(QueryRun& run, bool indexUseDisabled) {
+    QueryDefinition& d = run.fDefinition;
+    run.fIndexPartCount = 0;
+    run.fAllByIndex = 0;
+    if (d.fCount <= 0 || !d.fLines || !d.fPaths) return;
+    HLock(d.fLines);
+    HLock(d.fPaths);
+    IndexPart p(run);
+    p.indexable.resize(size_t(p.count));
+    for (int32_t j = 0; j < p.count; ++j)
+        p.indexable[size_t(j)] = QueryLineIndexable(run, j, indexUseDisabled);
+    MoveIndexableLinesFirst(p);
+    p.taken = CountIndexPartLines(p);
+    run.fIndexPartCount = static_cast<int16_t>(p.taken);
+    run.fAllByIndex = p.taken >= p.count;
+    GroupRangeLines(p);
 
     // The search limit: only a single line outside the selection may stop early.
     const int32_t savedLimit = IndexSearchLimit();
-    const int32_t maximum = AccessProcessServices().QuerySettings()->fMaximum;
     bool someNotIndexable = false;
-    for (int32_t j = 0; j < count; ++j)
-        someNotIndexable = someNotIndexable || !indexable[size_t(j)];
-
-    bool mayHoldFree = false;
-    if (k > 0) {
-        bool restricting = false;
-        bool negationByOr = false;
-        for (int32_t j = 0; j < k; ++j) {
-            const QueryLine& line = Line(run, j);
-            if (!IsNegation(line.fComparison) && line.fOperator != eQO_LogicalOR)
-                restricting = true;
-            if (IsNegation(line.fComparison) && line.fOperator == eQO_LogicalOR)
-                negationByOr = true;
-        }
-        mayHoldFree =
-            !restricting || negationByOr || (k == 1 && Line(run, 0).fOperator == eQO_Except);
-    }
-
-    for (int32_t j = 0; j < k; ++j) {
-        const QueryLine line = Line(run, j);
-        const QueryLinePath path = QueryPaths(d)[j];
-        QueryLineField field;
-        if (!ResolveQueryLineField(db, d, line, path, &field)) continue;
-        Range range = BoundsOf(line, field.fType, wildcard);
-        // A second range line on the field, joined by AND and pointing the other way, closes the
-        // open side; only when this line itself is joined by none or AND.
-        // Never for sub-records: "some sub-record above a and some below b" is not "some
-        // sub-record between a and b".
-        if (j + 1 < k && IsRange(line.fComparison) && line.fField > 0 &&
-            (line.fOperator == eQO_NoOperator || line.fOperator == eQO_LogicalAND)) {
-            const QueryLine& next = Line(run, j + 1);
-            if (next.fField == line.fField && next.fTable == line.fTable &&
-                next.fOperator == eQO_LogicalAND && IsRange(next.fComparison) &&
-                IsLowSide(next.fComparison) != IsLowSide(line.fComparison)) {
-                SetBound(&range, next, field.fType, wildcard);
-                ++j;
-            }
-        }
-        if (ResizeRecordSetBitmap(run.fResult, t) != noErr) continue;
-        if (gInTransaction && run.fTemporaryResult)
-            (void)ResizeRecordSetBitmap(run.fTemporaryResult, static_cast<int16_t>(-t));
-        const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
-        if (!BeginIndexAccess(db, index)) continue;
-        int32_t limit = 0;
-        if (!someNotIndexable && !inSelection && count == 1 && !IsNegation(line.fComparison))
-            limit = maximum;
-        SetIndexSearchLimit(limit);
-        gLastError = noErr;
-        (void)SearchIndexKeysIntoSet(db, t, &range.low, range.hasHigh ? &range.high : nullptr,
-                                     range.lowExclusive, range.highExclusive, false);
-        Handle found = gIndexSearchState.fFoundRecords;
-        Handle foundTemporary = gIndexSearchState.fFoundTemporary;
-        if (gLastError == noErr && found) {
-            if (IsNegation(line.fComparison)) {
-                RecordSetInvert(found, t);
-                if (foundTemporary) RecordSetInvert(foundTemporary, static_cast<int16_t>(-t));
-            }
-            auto combine = [&](Handle result, Handle set, Handle start, int16_t table) {
-                if (!result || !set) return;
-                switch (line.fOperator) {
-                case eQO_LogicalOR:
-                    RecordSetUnion(result, set, table);
-                    if (inSelection && start) RecordSetIntersect(result, start, table);
-                    break;
-                case eQO_NoOperator:
-                case eQO_LogicalAND:
-                    RecordSetIntersect(result, set, table);
-                    break;
-                case eQO_Except:
-                    RecordSetMinus(result, set, table);
-                    break;
-                default:
-                    break;
-                }
-            };
-            combine(run.fResult, found, run.fStartCopy, t);
-            if (gInTransaction)
-                combine(run.fTemporaryResult, foundTemporary, run.fTemporaryStartCopy,
-                        static_cast<int16_t>(-t));
-        }
-        FreeFoundRecordSets();
-        EndIndexAccess(db);
-    }
+    for (int32_t j = 0; j < p.count; ++j)
+        someNotIndexable = someNotIndexable || !p.indexable[size_t(j)];
+    const int32_t limit = !someNotIndexable && !p.inSelection && p.count == 1
+                              ? AccessProcessServices().QuerySettings()->fMaximum
+                              : 0;
+    const bool mayHoldFree = MayHoldFreeSlots(p);
+    for (int32_t j = 0; j < p.taken; ++j)
+        j = SearchIndexLine(p, j, limit);
     SetIndexSearchLimit(savedLimit);
     if (mayHoldFree) ClearFreeSlots(run);
     HUnlock(d.fLines);

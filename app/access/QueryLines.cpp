@@ -99,8 +99,7 @@ bool MatchAlpha(const uint8_t* field, const QueryLine& line) {
 }
 
 bool IsTestedType(FieldType type) {
-    return type == FieldType::kText ||
-           (type != FieldType::kIndexableNoData && IsIndexableFieldType(type));
+    return type == FieldType::kText || IsKeyedFieldType(type);
 }
 
 // The per-line state of a record test.
@@ -123,13 +122,16 @@ bool TestOnBuffer(Handle d, Handle buffer, int32_t n, FieldType type, const Quer
         Handle text = FromRef32As<char*>(ref);
         Str255 pattern;
         QueryLinePattern(line, IndexTextServices().Wildcard(), pattern);
-        Handle block = CacheNewHandle(pattern[0] + 10, kCacheKindFieldValue);
-        if (!block) return false;
-        std::memcpy(*block, pattern + 1, pattern[0]);
-        const uint8_t k = AccessProcessServices().CompareCachedTexts(length < 0 ? 32767 : length,
-                                                                     text, pattern[0], block);
-        CacheDisposeHandle(block);
-        return MatchByOrder(k, line.fComparison);
+        // The text's bytes as far as its block holds them (none without block).
+        const int32_t counted = length < 0 ? 32767 : length;
+        if (!text || !*text)
+            return MatchByOrder(AccessProcessServices().CompareTextBytes(nullptr, 0, pattern),
+                                line.fComparison);
+        CacheLock locked(text);
+        const int32_t held = std::min(counted, CacheGetHandleSize(text));
+        return MatchByOrder(AccessProcessServices().CompareTextBytes(
+                                reinterpret_cast<const uint8_t*>(*text), held, pattern),
+                            line.fComparison);
     }
     uint8_t value[kFieldValueBlockSize] = {0};
     GetFieldValue(d, buffer, n, value);
@@ -324,33 +326,50 @@ void QueryLinePattern(const QueryLine& line, uint8_t wildcard, Str255 pattern) {
     std::memcpy(pattern + 1, line.fValue.fAlpha + 1, static_cast<size_t>(n));
 }
 
-bool TestLineOnImage(DataFileContext& db, const QueryDefinition& d, const QueryLine& line,
-                     const QueryLinePath& path, Handle image, bool* undecided) {
+void PrepareImageLineTests(QueryRun& run, ImageLineTests* out) {
+    const QueryDefinition& d = run.fDefinition;
+    out->fLines.clear();
+    const uint8_t wildcard = IndexTextServices().Wildcard();
+    for (int32_t j = run.fIndexPartCount; j < d.fCount; ++j) {
+        ImageLineTest& test = out->fLines.emplace_back();
+        test.fLine = QueryLines(d)[j];
+        test.fHasTest = QueryLineHasTest(*run.fDatabase, d, test.fLine, QueryPaths(d)[j]);
+        const auto type = static_cast<FieldType>(test.fLine.fValueType);
+        if (type == FieldType::kAlpha || type == FieldType::kText)
+            QueryLinePattern(test.fLine, wildcard, test.fPattern);
+    }
+}
+
+namespace {
+
+// One prepared line against an image where it lies.
+bool TestImageLine(const ImageLineTest& test, const uint8_t* image, int32_t length,
+                   StoredFieldValue& v, bool* undecided) {
     *undecided = false;
     // A line without a test matches nothing, on the image as on the record.
-    if (!QueryLineHasTest(db, d, line, path)) return false;
-    const FieldType type = static_cast<FieldType>(line.fValueType);
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-        break;
-    default:
+    if (!test.fHasTest) return false;
+    const QueryLine& line = test.fLine;
+    const auto type = static_cast<FieldType>(line.fValueType);
+    if (type == FieldType::kText) {
+        const uint8_t* text = nullptr;
+        int32_t textLength = 0;
+        if (line.fField <= 0 || !GetStoredTextAt(image, length, line.fField, &text, &textLength)) {
+            *undecided = true;
+            return false;
+        }
+        return MatchByOrder(
+            AccessProcessServices().CompareTextBytes(text, textLength, test.fPattern),
+            line.fComparison);
+    }
+    if (!IsComparableFieldType(type) || line.fField <= 0 ||
+        !GetStoredFieldValueAt(image, length, line.fField, line.fValueType, &v)) {
         *undecided = true;
         return false;
     }
-    StoredFieldValue v;
-    if (line.fField <= 0 || !GetStoredFieldValue(image, line.fField, line.fValueType, &v)) {
-        *undecided = true;
-        return false;
-    }
     switch (type) {
     case FieldType::kAlpha:
-        return MatchAlpha(v.fAlpha, line);
+        return MatchByOrder(IndexTextServices().CompareNameStrings(v.fAlpha, test.fPattern),
+                            line.fComparison);
     case FieldType::kReal:
         return MatchReal(v.fReal, line.fValue.fReal, line.fComparison);
     case FieldType::kDate:
@@ -361,6 +380,24 @@ bool TestLineOnImage(DataFileContext& db, const QueryDefinition& d, const QueryL
     default:
         return MatchNumber<int32_t>(v.fLong, line.fValue.fLong, line.fComparison);
     }
+}
+
+} // namespace
+
+bool TestImageLines(ImageLineTests& tests, const uint8_t* image, int32_t length, bool* undecided) {
+    *undecided = false;
+    StoredFieldValue& v = tests.fValue;
+    bool result = true;
+    for (const ImageLineTest& test : tests.fLines) {
+        bool lineUndecided = false;
+        const bool m = TestImageLine(test, image, length, v, &lineUndecided);
+        if (lineUndecided) {
+            *undecided = true;
+            return false;
+        }
+        result = CombineQueryMatch(result, m, test.fLine.fOperator);
+    }
+    return result;
 }
 
 bool CombineQueryMatch(bool result, bool match, uint8_t op) {
@@ -375,24 +412,6 @@ bool CombineQueryMatch(bool result, bool match, uint8_t op) {
     default:
         return result;
     }
-}
-
-bool TestLinesOnImage(QueryRun& run, Handle image, bool* undecided) {
-    *undecided = false;
-    const QueryDefinition& d = run.fDefinition;
-    bool result = true;
-    for (int32_t j = run.fIndexPartCount; j < d.fCount; ++j) {
-        const QueryLine line = QueryLines(d)[j];
-        const QueryLinePath path = QueryPaths(d)[j];
-        bool lineUndecided = false;
-        const bool m = TestLineOnImage(*run.fDatabase, d, line, path, image, &lineUndecided);
-        if (lineUndecided) {
-            *undecided = true;
-            return false;
-        }
-        result = CombineQueryMatch(result, m, line.fOperator);
-    }
-    return result;
 }
 
 bool LinesTestableOnImage(QueryRun& run) {

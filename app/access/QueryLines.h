@@ -42,7 +42,9 @@
 #include <KzPluginTypes.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "access/RecordScanning.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "toolbox/core/DateRecord.h"
@@ -157,14 +159,29 @@ bool QueryLineHasTest(DataFileContext& db, const QueryDefinition& d, const Query
 // kept, up to 82 characters), else the value as it is.
 void QueryLinePattern(const QueryLine& line, uint8_t wildcard, Str255 pattern);
 
-// One line against a stored image (the reader's image handle): *undecided when the image cannot
-// tell (the caller loads the record).
-bool TestLineOnImage(DataFileContext& db, const QueryDefinition& d, const QueryLine& line,
-                     const QueryLinePath& path, Handle image, bool* undecided);
-// The lines after the index part against an image; *undecided stops at the first line the image
-// cannot tell.
-bool TestLinesOnImage(QueryRun& run, Handle image, bool* undecided);
-// Whether TestLinesOnImage can serve the query.
+// The lines after the index part made ready, once per scan, for the tests on stored images:
+// each line's value, whether it has a test at all (QueryLineHasTest), and for alpha and text
+// its pattern. A scan tests every record's image with the same preparation.
+struct ImageLineTest {
+    QueryLine fLine{};
+    bool fHasTest = false;
+    Str255 fPattern = {0};
+};
+struct ImageLineTests {
+    std::vector<ImageLineTest> fLines;
+    // Where each test reads a stored value (made once: it holds a whole Str255).
+    StoredFieldValue fValue;
+};
+void PrepareImageLineTests(QueryRun& run, ImageLineTests* out);
+// The prepared lines against a host-order image of length bytes where it lies, the stored bytes
+// compared in place: alpha, reals, dates, booleans, integers, long integers and times from the
+// fixed data (converted as GetStoredFieldValueAt converts a stored type), texts from the variable
+// part with the language's comparison (IAccessProcessServices::CompareTextBytes), a "contains"
+// ending at its first match. *undecided stops at the first line the image cannot tell (another
+// type, a conversion the table does not give, a text among sub-records): the caller loads the
+// record then.
+bool TestImageLines(ImageLineTests& tests, const uint8_t* image, int32_t length, bool* undecided);
+// Whether the tests on images can serve the query.
 bool LinesTestableOnImage(QueryRun& run);
 // The lines after the index part against the current record of the main table (loaded by the
 // caller), the related tables' current records and the sub-records of subtable paths.

@@ -640,9 +640,13 @@ bool GetStoredFieldValue(Handle image, int32_t n, uint8_t wanted, StoredFieldVal
     if (!image || !out) return false;
     const int32_t size = CacheGetHandleSize(image);
     if (size <= kRecordBlockHeaderSize) return false;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(*image) + kCachedImagePrefixSize;
-    const int32_t length = size - kCachedImagePrefixSize;
-    if (length < kRecordImageHeaderSize) return false;
+    return GetStoredFieldValueAt(reinterpret_cast<const uint8_t*>(*image) + kCachedImagePrefixSize,
+                                 size - kCachedImagePrefixSize, n, wanted, out);
+}
+
+bool GetStoredFieldValueAt(const uint8_t* p, int32_t length, int32_t n, uint8_t wanted,
+                           StoredFieldValue* out) {
+    if (!p || !out || length < kRecordImageHeaderSize) return false;
     const int32_t count = LoadS16Native(p + 4);
     if (n >= 1 && n <= count && count < 512) {
         const int32_t valuesStart = kRecordImageHeaderSize + 4 * count;
@@ -676,6 +680,41 @@ bool GetStoredFieldValue(Handle image, int32_t n, uint8_t wanted, StoredFieldVal
         default:
             return false;
         }
+    }
+    return false;
+}
+
+bool GetStoredTextAt(const uint8_t* p, int32_t length, int32_t n, const uint8_t** text,
+                     int32_t* textLength) {
+    *text = nullptr;
+    *textLength = 0;
+    if (!p || length < kRecordImageHeaderSize || n < 1) return false;
+    const int32_t count = LoadS16Native(p + 4);
+    const int32_t fixedSize = LoadS16Native(p + 2);
+    if (count < 0 || count >= 512 || fixedSize < 0) return false;
+    if (kRecordImageHeaderSize + 4 * count > length) return false;
+    // A field added after the record was written holds the empty text.
+    if (n > count) return true;
+    const uint8_t* entries = p + kRecordImageHeaderSize;
+    if (static_cast<FieldType>(entries[4 * (n - 1)]) != FieldType::kText) return false;
+    // Sub-record lists lie before the variable part: their images would have to be walked.
+    if (p[7] != 0) return false;
+    // Without a variable part, or with its flag byte clear, the field holds the empty text.
+    if (p[6] == 0 || entries[4 * (n - 1) + 1] == 0) return true;
+    int64_t pos = kRecordImageHeaderSize + 4 * int64_t{count} + fixedSize;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* e = entries + 4 * i;
+        if (!e[1] || !IsVariableFieldType(static_cast<FieldType>(e[0]))) continue;
+        if (pos + 4 > length) return false;
+        const int32_t l = LoadS32Native(p + pos);
+        pos += 4;
+        if (l < 0 || pos + l > length) return false;
+        if (i == n - 1) {
+            *text = p + pos;
+            *textLength = l;
+            return true;
+        }
+        pos += l;
     }
     return false;
 }

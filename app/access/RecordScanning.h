@@ -141,6 +141,17 @@ struct StoredFieldValue {
 // table does not give.
 [[nodiscard]] bool GetStoredFieldValue(Handle image, int32_t n, uint8_t wanted,
                                        StoredFieldValue* out);
+// The same on a host-order image of length bytes where it lies (a block's image in a read or
+// mapped segment, or a cached block's image after its prefix).
+[[nodiscard]] bool GetStoredFieldValueAt(const uint8_t* image, int32_t length, int32_t n,
+                                         uint8_t wanted, StoredFieldValue* out);
+// The text of field n (from 1) of a host-order image of length bytes, where it lies in the
+// image's variable part: *text and *textLength (null and 0 for the empty text: a clear flag byte,
+// no variable part, a field added after the record was written). False when the image cannot
+// tell so: the stored field is no text, the image holds sub-records (their lists lie before the
+// variable part), or an entry or length leads outside the image.
+[[nodiscard]] bool GetStoredTextAt(const uint8_t* image, int32_t length, int32_t n,
+                                   const uint8_t** text, int32_t* textLength);
 
 // Back to the start state: no image lent (the tests' reset).
 void ResetRecordScanning();

@@ -10,6 +10,7 @@
 #include "storage/file/DataFileLayout.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "toolbox/core/BitUtils.h"
 
 namespace {
 
@@ -102,12 +103,7 @@ void RecordSetInvert(Handle bitmap, int16_t t) {
 int32_t RecordSetCount(Handle bitmap, int16_t t) {
     const int32_t limit = Limit(bitmap, t);
     if (limit <= 0) return 0;
-    const auto* x = reinterpret_cast<const uint8_t*>(*bitmap);
-    int32_t count = 0;
-    for (int32_t i = 0; i < limit / 8; ++i)
-        count += std::popcount(x[i]);
-    if (limit % 8) count += std::popcount(uint8_t(x[limit / 8] & ((1u << (limit % 8)) - 1)));
-    return count;
+    return CountSetBits(*bitmap, limit);
 }
 
 int32_t RecordSetBitmapBytes(int32_t bits) {

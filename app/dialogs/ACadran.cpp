@@ -17,6 +17,7 @@
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "shell/globals/AppSettings.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -251,7 +252,7 @@ void ACadran_Ecran::Invalidate() {
 
 void ACadran_Ecran::OpenWindow() {
     const ProgressProcessFields f = CurrentProgressFields();
-    if (*f.suppressed || *f.windowUp) return;
+    if (*f.suppressed || *f.windowUp || ShellMaintenance().ShowsNothing()) return;
     *f.windowUp = 1;
     RefuseProgressHook();
 
@@ -364,6 +365,8 @@ void ACadran_Ecran::Update(bool) {
             HandleEvent(event);
         }
     } else {
+        // A job that shows nothing shows its progress on the terminal's line alone.
+        if (ShellMaintenance().ShowsNothing()) ShowProgressLine(fTitle, fValue, fMaximum);
         StorageProcessServices().YieldIfSliceUsed();
     }
     if (*f.abort) gStopRequest = 1;

@@ -68,6 +68,8 @@ public:
     void LoadToolsSettings() override { ::LoadToolsSettings(); }
     // The check changes nothing it checks: the database opens for reading only.
     bool OpensDatabaseReadOnly() override { return true; }
+    // Its report goes to standard output: nothing is shown in a window.
+    bool ShowsNothing() override { return true; }
 
     void MaintenanceEventLoop(const DatabaseRequest&) override {
         DataFileContext* db = GetOpenDataFile();

@@ -13,11 +13,9 @@
 #include <utility>
 
 #include "maintenance/engine/AFastRead.h"
-#include "maintenance/engine/LargeBlockVector.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
-#include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -28,6 +26,8 @@
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/file/LargeBlockVector.h"
+#include "storage/file/SegmentPlaceScan.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
@@ -889,6 +889,149 @@ struct AheadSource {
     bool index = false;
 };
 
+// The plan of the read ahead: the places of every block the walks will look at (packed with a
+// running item number, then sorted), the bytes expected at each item (a record's size word, an
+// index page's space), where each table's visits and each index's pages start among the items,
+// and the visited record numbers by table.
+struct AheadPlan {
+    std::vector<AheadSource> sources;
+    std::vector<LargeBlockVector<int32_t>> numbers;
+    LargeBlockVector<uint64_t> places;
+    LargeBlockVector<int32_t> sizes;
+    int64_t item = 0;
+    int64_t reserve = kIndexImagesBudget;
+
+    // Room for more places, grown by doubling so that they are not copied as they grow (the
+    // room not used is never touched).
+    void MakeRoom(size_t more) {
+        if (places.size() + more > places.capacity())
+            places.reserve(std::max(places.size() + more, 2 * places.capacity()));
+    }
+};
+
+bool Placeable(const DataFileContext& db, DataAddress a) {
+    return a > 0 && IsValidDataAddress(a, DataSegmentCount(db)) &&
+           db.fSegments[DataAddressSegmentIndex(a)].fFile != 0;
+}
+
+// The address entries of each checked table's visits, read a page at a time, and the places of
+// their blocks.
+void PlanTableReads(Check& c, AheadPlan& plan) {
+    DataFileContext& db = c.db;
+    const int32_t tables = TableCount(db);
+    for (int32_t t = 1; t <= tables && c.request.fCheckRecords; ++t) {
+        if (!TableSelected(c.request, t)) continue;
+        const CheckRange range = GetCheckRange(db, t, c.request);
+        TableDirectoryEntry e;
+        GetTableDirectoryEntry(db, t, &e);
+        if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
+        if (size_t(t) < c.tables.size() && c.tables[size_t(t)].fPastEnd) continue;
+        const RecordsToVisit visits(c, t, range);
+        LargeBlockVector<int32_t>& all = plan.numbers[size_t(t)];
+        all.resize(size_t(visits.Count()));
+        for (size_t v = 0; v < all.size(); ++v)
+            all[v] = visits.At(int64_t(v));
+        const int64_t reachable =
+            int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
+        TableReadAhead& ahead = c.aheadTables[size_t(t)];
+        // The size words go straight to the items' sizes (read only for the items placed).
+        const int64_t item = plan.item;
+        plan.sizes.resize(size_t(item) + all.size(), 0);
+        ahead.addresses = ReadVisitedAddresses(
+            c, t, all, reachable, std::span<int32_t>(plan.sizes.data() + item, all.size()));
+        ahead.seen.assign(all.size(), SeenBlock{});
+        plan.sources.push_back(AheadSource{item, t, false});
+        plan.MakeRoom(all.size());
+        for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
+            if (Placeable(db, ahead.addresses[v]))
+                plan.places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
+        plan.item += int64_t(all.size());
+    }
+}
+
+// The page addresses of each checked index and the places of its pages, with room reserved for
+// their images within the budget.
+void PlanIndexReads(Check& c, AheadPlan& plan) {
+    DataFileContext& db = c.db;
+    const int32_t indexes = IndexCount(db);
+    for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
+        if (!IndexSelected(c.request, i)) continue;
+        IndexDescriptor d;
+        if (!LoadDescriptor(db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
+        if (size_t(i) >= c.indexes.size() || !c.indexes[size_t(i)].fRead ||
+            c.indexes[size_t(i)].fPastEnd)
+            continue;
+        IndexImages& images = c.aheadIndexes[size_t(i)];
+        images.Start(d.fPageCount, d.fKeyType, 2 * int32_t{d.fHalfPageSize});
+        ReadIndexPageTable(c, i, d.fPageCount);
+        const int64_t item = plan.item;
+        plan.sources.push_back(AheadSource{item, i, true});
+        plan.sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
+        int64_t room = 0;
+        for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
+            DataAddress address = kAddressError;
+            int32_t space = 0;
+            if (IndexPageAddress(c, p, i, &address, &space) != noErr || !Placeable(db, address))
+                continue;
+            plan.places.push_back(PackPlace(address, int32_t(item + p)));
+            plan.sizes[size_t(item) + size_t(p)] = space;
+            room += std::clamp<int64_t>(space, kIndexImageHeadSize, 1 << 20);
+        }
+        room = std::min(room, plan.reserve);
+        images.Reserve(room);
+        plan.reserve -= room;
+        plan.item += std::max(d.fPageCount, 0);
+    }
+}
+
+// The sorted places visited segment by segment, each through one scan told the plan: what each
+// record block showed, and each index page's image within the budget. False when a stop came.
+bool VisitPlaces(Check& c, AheadPlan& plan) {
+    DataFileContext& db = c.db;
+    int64_t budget = kIndexImagesBudget;
+    LargeBlockVector<int32_t> planned;
+    size_t seenBlocks = 0;
+    const LargeBlockVector<uint64_t>& places = plan.places;
+    for (size_t k = 0; k < places.size();) {
+        const int32_t segment = PlaceSegmentIndex(places[k]);
+        size_t last = k;
+        while (last < places.size() && PlaceSegmentIndex(places[last]) == segment)
+            ++last;
+        const DataSegment& s = db.fSegments[size_t(segment)];
+        int32_t length = 0;
+        if (GetEOF(s.fFile, &length) != noErr) length = 0;
+        length = std::max<int32_t>(length, 0);
+        const int64_t end = std::min<int64_t>(s.fEnd, length);
+        const std::span<const uint64_t> here(places.data() + k, last - k);
+        planned.resize(here.size());
+        for (size_t j = 0; j < here.size(); ++j)
+            planned[j] = plan.sizes[size_t(PlaceItem(here[j]))];
+        SegmentPlaceScan scan(s.fFile, length);
+        scan.Plan(here, planned);
+        for (const uint64_t place : here) {
+            if (++seenBlocks % kBlocksBetweenYields == 0) {
+                StorageProcessServices().YieldIfSliceUsed();
+                if (gStopRequest) return false;
+            }
+            const int64_t at = PlaceItem(place);
+            const AheadSource& from =
+                *(std::upper_bound(plan.sources.begin(), plan.sources.end(), at,
+                                   [](int64_t x, const AheadSource& y) { return x < y.base; }) -
+                  1);
+            const int32_t within = int32_t(at - from.base);
+            if (from.index)
+                KeepIndexPage(db, scan, PlaceOffset(place), plan.sizes[size_t(at)], within,
+                              c.aheadIndexes[size_t(from.number)], budget);
+            else
+                SeeRecordBlock(db, scan, PlaceOffset(place), end,
+                               plan.numbers[size_t(from.number)][size_t(within)], from.number,
+                               c.aheadTables[size_t(from.number)].seen[size_t(within)]);
+        }
+        k = last;
+    }
+    return true;
+}
+
 // Reads what the walks of this pass will look at, in one pass over each segment in the order of
 // the places: the address entries of the tables' numbers a page at a time, then every record
 // block and index page there, what each block showed by table and visit, each page's image by
@@ -904,125 +1047,19 @@ void ReadAhead(Check& c) {
         const int32_t indexes = IndexCount(db);
         c.aheadTables.resize(size_t(tables) + 1);
         c.aheadIndexes.resize(size_t(indexes) + 1);
-        const int32_t segments = DataSegmentCount(db);
-        const auto placeable = [&](DataAddress a) {
-            return a > 0 && IsValidDataAddress(a, segments) &&
-                   db.fSegments[DataAddressSegmentIndex(a)].fFile != 0;
-        };
-        std::vector<AheadSource> sources;
-        std::vector<LargeBlockVector<int32_t>> numbers(size_t(tables) + 1);
-        LargeBlockVector<uint64_t> places;
-        // The bytes expected at each item: a record's size word, an index page's space.
-        LargeBlockVector<int32_t> sizes;
-        int64_t item = 0;
-        int64_t reserve = kIndexImagesBudget;
-        // Room for the places of every index page at most, so that the places are not copied
-        // as they grow (the room not used is never touched).
+        AheadPlan plan;
+        plan.numbers.resize(size_t(tables) + 1);
+        // Room for the places of every index page at most.
         size_t pagePlaces = 0;
         for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
             IndexDescriptor d;
             if (LoadDescriptor(db, i, &d)) pagePlaces += size_t(std::max(d.fPageCount, 0));
         }
-        const auto makeRoom = [&places](size_t more) {
-            if (places.size() + more > places.capacity())
-                places.reserve(std::max(places.size() + more, 2 * places.capacity()));
-        };
-        makeRoom(pagePlaces);
-        for (int32_t t = 1; t <= tables && c.request.fCheckRecords; ++t) {
-            if (!TableSelected(c.request, t)) continue;
-            const CheckRange range = GetCheckRange(db, t, c.request);
-            TableDirectoryEntry e;
-            GetTableDirectoryEntry(db, t, &e);
-            if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
-            if (size_t(t) < c.tables.size() && c.tables[size_t(t)].fPastEnd) continue;
-            const RecordsToVisit visits(c, t, range);
-            LargeBlockVector<int32_t>& all = numbers[size_t(t)];
-            all.resize(size_t(visits.Count()));
-            for (size_t v = 0; v < all.size(); ++v)
-                all[v] = visits.At(int64_t(v));
-            const int64_t reachable =
-                int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
-            TableReadAhead& ahead = c.aheadTables[size_t(t)];
-            // The size words go straight to the items' sizes (read only for the items placed).
-            sizes.resize(size_t(item) + all.size(), 0);
-            ahead.addresses = ReadVisitedAddresses(
-                c, t, all, reachable, std::span<int32_t>(sizes.data() + item, all.size()));
-            ahead.seen.assign(all.size(), SeenBlock{});
-            sources.push_back(AheadSource{item, t, false});
-            makeRoom(all.size());
-            for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
-                if (placeable(ahead.addresses[v]))
-                    places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
-            item += int64_t(all.size());
-        }
-        for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
-            if (!IndexSelected(c.request, i)) continue;
-            IndexDescriptor d;
-            if (!LoadDescriptor(db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
-            if (size_t(i) >= c.indexes.size() || !c.indexes[size_t(i)].fRead ||
-                c.indexes[size_t(i)].fPastEnd)
-                continue;
-            IndexImages& images = c.aheadIndexes[size_t(i)];
-            images.Start(d.fPageCount, d.fKeyType, 2 * int32_t{d.fHalfPageSize});
-            ReadIndexPageTable(c, i, d.fPageCount);
-            sources.push_back(AheadSource{item, i, true});
-            sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
-            int64_t room = 0;
-            for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
-                DataAddress address = kAddressError;
-                int32_t space = 0;
-                if (IndexPageAddress(c, p, i, &address, &space) != noErr || !placeable(address))
-                    continue;
-                places.push_back(PackPlace(address, int32_t(item + p)));
-                sizes[size_t(item) + size_t(p)] = space;
-                room += std::clamp<int64_t>(space, kIndexImageHeadSize, 1 << 20);
-            }
-            room = std::min(room, reserve);
-            images.Reserve(room);
-            reserve -= room;
-            item += std::max(d.fPageCount, 0);
-        }
-        SortPlaces(places);
-        int64_t budget = kIndexImagesBudget;
-        LargeBlockVector<int32_t> planned;
-        size_t seenBlocks = 0;
-        for (size_t k = 0; k < places.size();) {
-            const int32_t segment = PlaceSegmentIndex(places[k]);
-            size_t last = k;
-            while (last < places.size() && PlaceSegmentIndex(places[last]) == segment)
-                ++last;
-            const DataSegment& s = db.fSegments[size_t(segment)];
-            int32_t length = 0;
-            if (GetEOF(s.fFile, &length) != noErr) length = 0;
-            length = std::max<int32_t>(length, 0);
-            const int64_t end = std::min<int64_t>(s.fEnd, length);
-            const std::span<const uint64_t> here(places.data() + k, last - k);
-            planned.resize(here.size());
-            for (size_t j = 0; j < here.size(); ++j)
-                planned[j] = sizes[size_t(PlaceItem(here[j]))];
-            SegmentPlaceScan scan(s.fFile, length);
-            scan.Plan(here, planned);
-            for (const uint64_t place : here) {
-                if (++seenBlocks % kBlocksBetweenYields == 0) {
-                    StorageProcessServices().YieldIfSliceUsed();
-                    if (gStopRequest) return;
-                }
-                const int64_t at = PlaceItem(place);
-                const AheadSource& from =
-                    *(std::upper_bound(sources.begin(), sources.end(), at,
-                                       [](int64_t x, const AheadSource& y) { return x < y.base; }) -
-                      1);
-                const int32_t within = int32_t(at - from.base);
-                if (from.index)
-                    KeepIndexPage(db, scan, PlaceOffset(place), sizes[size_t(at)], within,
-                                  c.aheadIndexes[size_t(from.number)], budget);
-                else
-                    SeeRecordBlock(db, scan, PlaceOffset(place), end,
-                                   numbers[size_t(from.number)][size_t(within)], from.number,
-                                   c.aheadTables[size_t(from.number)].seen[size_t(within)]);
-            }
-            k = last;
-        }
+        plan.MakeRoom(pagePlaces);
+        PlanTableReads(c, plan);
+        PlanIndexReads(c, plan);
+        SortPlaces(plan.places);
+        (void)VisitPlaces(c, plan);
     } catch (const std::bad_alloc&) {
         c.aheadTables.clear();
         c.aheadIndexes.clear();

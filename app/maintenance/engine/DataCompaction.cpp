@@ -33,10 +33,8 @@
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/CachePause.h"
 #include "maintenance/engine/DataCheck.h"
-#include "maintenance/engine/LargeBlockVector.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
-#include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/SelectionSort.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
@@ -54,6 +52,8 @@
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/file/DatabasePathPreferences.h"
+#include "storage/file/LargeBlockVector.h"
+#include "storage/file/SegmentPlaceScan.h"
 #include "storage/records/RecordImages.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
@@ -61,6 +61,7 @@
 #include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
+#include "toolbox/core/BitUtils.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VStringServices.h"
 #include "toolbox/core/VUniString.h"
@@ -249,8 +250,12 @@ public:
                 const int32_t count = std::min(fPerPage, total - page * fPerPage);
                 if (!IsValidDataAddress(at, fSegments)) return false;
                 fEntries.assign(size_t(count) * 8, 0);
-                if (!ReadOldDirect(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
-                                   fEntries.data(), int32_t(fEntries.size())))
+                const int32_t k = DataAddressSegmentIndex(at);
+                if (size_t(k) < fReaders.scans.size() && fReaders.scans[size_t(k)])
+                    fReaders.scans[size_t(k)]->ReadAhead(DataAddressOffset(at),
+                                                         int64_t(fEntries.size()));
+                if (!ReadOldDirect(fReaders, k, DataAddressOffset(at), fEntries.data(),
+                                   int32_t(fEntries.size())))
                     return false;
             }
         }
@@ -326,18 +331,6 @@ private:
     size_t fCapacity = 0;
 };
 
-// The bits set in x, counted in a few register steps: std::popcount becomes a call into the
-// compiler's support library where the processor's own instruction is not assumed, and the map
-// below counts at every index key.
-constexpr int BitCount(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return int((x * 0x0101010101010101ull) >> 56);
-}
-static_assert(BitCount(0) == 0 && BitCount(~uint64_t{0}) == 64 &&
-              BitCount(0x8000000000000001ull) == 2);
-
 // The record-number map of a table: bit r is set when old record r was copied, and each word
 // of 64 bits has the count of records copied before it. Old record r takes the new number
 // (records copied up to r) - 1, so a number that was not copied maps to the last new number
@@ -358,14 +351,14 @@ public:
         int32_t sum = 0;
         for (size_t k = 0; k < fLive.size(); ++k) {
             fBefore[k] = sum;
-            sum += BitCount(fLive[k]);
+            sum += BitsSetIn(fLive[k]);
         }
     }
     // r from 0 to Slots() - 1.
     int32_t NewNumber(int32_t r) const {
         const size_t k = size_t(r) >> 6;
         const uint64_t upTo = fLive[k] & (~uint64_t{0} >> (63 - (r & 63)));
-        return fBefore[k] + BitCount(upTo) - 1;
+        return fBefore[k] + BitsSetIn(upTo) - 1;
     }
 
 private:
@@ -398,6 +391,9 @@ struct Work {
     size_t nextPath = 0;
     // An addition that added none ends the additions.
     bool addedNone = false;
+    // While the copy runs, the new file's segments are lengthened ahead in steps of this many
+    // bytes (0: not yet, or no longer).
+    int64_t lengthStep = 0;
     OSErr segmentError = noErr;
 
     Work(DatabaseOpenState& d, CompactionState& s, CompactionProgressProc p)
@@ -458,7 +454,9 @@ struct Work {
             return false;
         }
         // The added segment has no size limit, as every segment added to a data file.
-        AddWriter(nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1]);
+        DataSegment& added = nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1];
+        AddWriter(added);
+        if (lengthStep > 0) StartLengtheningAhead(added, lengthStep);
         return true;
     }
     // The writer of a new segment. The segment's fork is this copy's alone, written forward:
@@ -1148,6 +1146,12 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
         first = last;
     }
     if (!images.bytes.Reserve(size_t(room))) return;
+    // A mapped segment's system reads the runs meanwhile, the pages and nothing between them.
+    for (const Run& run : runs) {
+        const size_t k = size_t(PlaceSegmentIndex(order[run.first]));
+        if (k < w.readers.scans.size() && w.readers.scans[k])
+            w.readers.scans[k]->ReadAhead(run.from, run.to - run.from);
+    }
     for (const Run& run : runs) {
         size_t base = 0;
         uint8_t* into = images.bytes.Append(size_t(run.to - run.from), &base);
@@ -1711,6 +1715,9 @@ void OpenOldReaders(Work& w) {
         if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
         w.readers.ends.push_back(end);
         w.readers.scans.emplace_back(s.fFile != 0 ? new SegmentPlaceScan(s.fFile, end) : nullptr);
+        // An empty plan until the first chunk's: the scans read only what the copy names (its
+        // chunks' blocks, the pages read where they lie), never the whole file ahead.
+        if (w.readers.scans.back()) w.readers.scans.back()->Plan({}, {});
         // One page: no read fits its buffer.
         w.readers.direct.emplace_back(s.fFile != 0 ? new AFastRead(1, s.fFile) : nullptr);
     }
@@ -1733,12 +1740,80 @@ OSErr MakeNewDataFile(Work& w, const CompactionJob& job, const NewPlaces& places
     return err;
 }
 
+// The blocks in use of old segment k by its bitmap (one bit a block, the page table at the
+// segment's start), as runs of bytes joined through gaps below kPlaceScanGapBytes: what the copy
+// will read of the segment, its records, index pages and tables, and nothing of its free space.
+// Empty when the bitmap cannot be read (the chunks' plans then read ahead what they name).
+std::vector<std::pair<int64_t, int64_t>> UsedRunsOfSegment(Work& w, int32_t k) {
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    const DataSegment& s = w.old.fSegments[k];
+    const int64_t block = s.fBlockSize;
+    const int64_t pages =
+        std::clamp<int64_t>(BitmapPageCount(s.fEnd, s.fBlockSize), 0, kMaxBitmapPages);
+    if (pages == 0 || block <= 0) return runs;
+    std::vector<uint8_t> table(size_t(pages) * 4);
+    const int32_t at =
+        k == 0 ? BitmapPageTableOffset1(s.fBlockSize) : kSegmentBitmapPageTableOffset;
+    if (!ReadOldDirect(w.readers, k, at, table.data(), int32_t(table.size()))) return {};
+    uint8_t page[kBitmapPageSize];
+    for (int64_t p = 0; p < pages; ++p) {
+        const DataAddress address = Load32(table.data() + 4 * p, w.old.fNative);
+        if (!IsValidDataAddress(address, DataSegmentCount(w.old)) ||
+            DataAddressSegmentIndex(address) != k ||
+            !ReadOldDirect(w.readers, k, DataAddressOffset(address), page, kBitmapPageSize))
+            return {};
+        for (int32_t b = 0; b < kBlocksPerBitmapPage; ++b) {
+            if (!((page[b >> 3] >> (b & 7)) & 1)) continue;
+            const int64_t from = (p * kBlocksPerBitmapPage + b) * block;
+            if (!runs.empty() && from <= runs.back().second + kPlaceScanGapBytes)
+                runs.back().second = from + block;
+            else
+                runs.emplace_back(from, from + block);
+        }
+    }
+    return runs;
+}
+
+// The old file's blocks in use asked for at once, segment by segment: the system reads them
+// while the copy goes on, and the copy finds them read when it comes to them.
+void ReadUsedBlocksAhead(Work& w) {
+    for (int32_t k = 0; k < DataSegmentCount(w.old); ++k) {
+        if (size_t(k) >= w.readers.scans.size() || !w.readers.scans[size_t(k)]) continue;
+        for (const auto& [from, to] : UsedRunsOfSegment(w, k))
+            w.readers.scans[size_t(k)]->ReadAhead(from, to - from);
+    }
+}
+
+// The new file's segments are lengthened in large steps while the copy fills them (a tenth of
+// the old file's bytes, at least kLengthAheadLeast), not in the allocator's 128 KB: a step of
+// the file system's allocation costs about the same whatever its size, and each one stops the
+// writes of the file meanwhile.
+void StartLengtheningNewFile(Work& w) {
+    int64_t old = 0;
+    for (const int32_t end : w.readers.ends)
+        old += end;
+    w.lengthStep = std::max<int64_t>(kLengthAheadLeast, old / 10);
+    for (int32_t k = 0; k < DataSegmentCount(w.nf.fDb); ++k)
+        StartLengtheningAhead(w.nf.fDb.fSegments[k], w.lengthStep);
+}
+
+// Once the copy is done, each segment gets the length the allocator's rule gave it, as if it
+// had been lengthened by the rule's steps: the new file's bytes do not depend on the steps.
+void FinishLengtheningNewFile(Work& w) {
+    w.lengthStep = 0;
+    for (int32_t k = 0; k < DataSegmentCount(w.nf.fDb); ++k)
+        if (const OSErr err = FinishLengtheningAhead(w.nf.fDb.fSegments[k]); err != noErr)
+            w.Fail(err);
+}
+
 // The records table by table, then the index pages (an old file in the other order has its
 // indexes built again instead); the space the copy did not use goes back to the new file's
 // free space.
 void CopyTablesAndIndexes(Work& w, int32_t tables) {
     w.maps.assign(size_t(tables) + 1, {});
     w.oldSlots.assign(size_t(tables) + 1, 0);
+    StartLengtheningNewFile(w);
+    ReadUsedBlocksAhead(w);
     for (int32_t t = 1; t <= tables && w.Going(); ++t)
         CopyTable(w, t);
     const int32_t indexes =
@@ -1747,6 +1822,7 @@ void CopyTablesAndIndexes(Work& w, int32_t tables) {
         for (int32_t i = 1; i <= indexes && w.Going(); ++i)
             CopyIndex(w, i);
     if (w.Going()) w.ReleaseRun();
+    FinishLengtheningNewFile(w);
 }
 
 // Every writer and reader goes (the writers flushing); their first failure counts.

@@ -222,6 +222,8 @@ void RunCommandLineCompactionCycle(MaintenanceContext& context) {
 class MaintenanceForShell final : public IShellMaintenance {
 public:
     void LoadToolsSettings() override { ::LoadToolsSettings(); }
+    // The compaction the command line asks for shows nothing.
+    bool ShowsNothing() override { return KeptRunRequest().mode == RunMode::kCompaction; }
     void MaintenanceEventLoop(const DatabaseRequest& request) override {
         SetCommandLineCompaction(request.compaction ? &request : nullptr);
         // The application's Preferences command reaches the loop as a 'PREF' message.

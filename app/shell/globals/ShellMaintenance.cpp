@@ -13,6 +13,9 @@ bool IShellMaintenance::OpensDatabaseReadOnly() {
     return false;
 }
 void IShellMaintenance::MaintenanceEventLoop(const DatabaseRequest&) {}
+bool IShellMaintenance::ShowsNothing() {
+    return false;
+}
 
 void SetShellMaintenance(IShellMaintenance* maintenance) {
     gMaintenance = maintenance;

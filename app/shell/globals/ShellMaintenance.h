@@ -16,6 +16,10 @@ public:
     virtual bool OpensDatabaseReadOnly();
     // The request the database was opened with (shell/globals/ShellDatabase.h).
     virtual void MaintenanceEventLoop(const DatabaseRequest& request);
+    // The session is a job of the command line that shows nothing (the check of kzcheck, the
+    // compaction of -compdata): no window is made or drawn for it, its progress shows on the
+    // terminal's line alone. Default: false.
+    virtual bool ShowsNothing();
 
 protected:
     ~IShellMaintenance() = default;

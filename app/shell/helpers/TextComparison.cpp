@@ -67,6 +67,25 @@ bool SystemIdentical(Run a, Run b) {
     return IdenticalText(a.p, b.p, la, lb, nullptr) == 0;
 }
 
+// A "contains" pattern B (the wildcard, characters none of which is a wildcard, the wildcard)
+// against text A, in one pass that ends at the first place where the characters stand in A by
+// their base characters (T1). It answers what the walk below answers for such a pattern: equal
+// when they stand somewhere in A, else the answer for a pattern left over, smaller when B is as
+// long as A or longer.
+uint8_t ContainsCompare(Run a, Run b, const uint8_t* t1) {
+    const uint8_t* core = b.p + 1;
+    const int32_t m = b.n - 2;
+    const uint8_t first = t1[core[0]];
+    for (int32_t s = 0; s + m <= a.n; ++s) {
+        if (t1[a[s]] != first) continue;
+        int32_t k = 1;
+        while (k < m && t1[a[s + k]] == t1[core[k]])
+            ++k;
+        if (k == m) return kCompareEqual;
+    }
+    return b.n >= a.n ? kCompareSmaller : kCompareGreater;
+}
+
 // Text A against pattern B through the base table T1 and the order table T2. A wildcard that
 // ends the pattern matches the rest of A; nothing is read past either text.
 uint8_t WildcardCompare(Run a, Run b, const SortTables& t, bool restricted) {
@@ -75,6 +94,12 @@ uint8_t WildcardCompare(Run a, Run b, const SortTables& t, bool restricted) {
     auto isWildcard = [&](int32_t at) {
         return t1[b[at]] == kWildcard && (!restricted || at == 0 || at == b.n - 1);
     };
+    if (b.n >= 3 && isWildcard(0) && isWildcard(b.n - 1)) {
+        bool inner = false;
+        for (int32_t k = 1; k < b.n - 1 && !inner; ++k)
+            inner = isWildcard(k);
+        if (!inner) return ContainsCompare(a, b, t1);
+    }
     int32_t ia = 0, ib = 0;
     bool searching = false;
     uint8_t result = kCompareEqual;

@@ -62,6 +62,10 @@ public:
     uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b) override {
         return ::CompareCachedTexts(lengthA, a, lengthB, b);
     }
+    uint8_t CompareTextBytes(const uint8_t* text, int32_t length, const uint8_t* pattern) override {
+        return CompareTextsWithSortOrder(text, pattern + 1, CountedTextLength(length), pattern[0],
+                                         kCompareModeLanguage);
+    }
     uint8_t* StopRequest() override { return &gStopRequest; }
     int16_t FormStackPositionOfWindow(WindowRef window) override {
         return FormStackIndexOfWindow(gCurrentProcessRecord, window);

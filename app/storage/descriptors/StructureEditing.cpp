@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -594,18 +594,7 @@ OSErr SetRelation(int16_t file, int16_t table, int16_t field, int16_t targetTabl
     if (field < 1 || StoredFieldCount(source) < field) return kErrBadFieldNumber;
 
     uint8_t* f = Bytes(source) + FieldDescriptorOffset(field);
-    switch (static_cast<FieldType>(f[kFdType])) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-        break;
-    default:
-        return kErrBadFieldNumber;
-    }
+    if (!IsComparableFieldType(static_cast<FieldType>(f[kFdType]))) return kErrBadFieldNumber;
     Store16BE(f + kFdRelatedTable, uint16_t(targetTable));
     Store16BE(f + kFdRelatedField, uint16_t(targetField));
     f[kFdRelationFlags] |= 0x82;

@@ -56,6 +56,10 @@ bool IsKeyedFieldType(FieldType type) {
     return type != FieldType::kIndexableNoData && IsIndexableFieldType(type);
 }
 
+bool IsComparableFieldType(FieldType type) {
+    return IsKeyedFieldType(type) && type != FieldType::kInteger64;
+}
+
 int32_t FixedFieldSize(FieldType type, int32_t alphaLength) {
     switch (type) {
     case FieldType::kAlpha:

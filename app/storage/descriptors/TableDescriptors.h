@@ -85,6 +85,10 @@ constexpr bool IsVariableFieldType(FieldType type) {
 bool IsIndexableFieldType(FieldType type);
 // The indexable types whose fields give index keys: all but 24, which holds no data.
 bool IsKeyedFieldType(FieldType type);
+// The types whose values compare by their fixed-size stored form: alpha, real, date, boolean,
+// integer, long integer and time. A relation joins fields of these types, and a search compares
+// them on stored images.
+bool IsComparableFieldType(FieldType type);
 // Bytes of a field's value in the fixed data of a record image and of a buffer's data area:
 // alpha its room for the declared length ((length + 2) & ~1), real 10, date 6, boolean and
 // integer 2, long integer and time 4, subtable and 64-bit integer 8; other types 0.

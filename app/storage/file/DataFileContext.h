@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/file/DataFileLayout.h"
 #include "storage/btree/IndexJobRecords.h"
+#include "storage/file/DataFileLayout.h"
 
 // One segment of the data file, in memory.
 struct DataSegment {
@@ -38,6 +38,12 @@ struct DataSegment {
     bool fReadOnly = false;
     // 0: no limit of its own.
     int32_t fMaximumSize = 0;
+    // Lengthening ahead (storage/tables/SpaceAllocation.h, StartLengtheningAhead): with a step
+    // above 0 the file is lengthened in steps of that many bytes, while fRuleLength keeps the
+    // length the allocator's rule gives it and fFileLength the length the file has.
+    int32_t fLengthStep = 0;
+    int64_t fRuleLength = -1;
+    int64_t fFileLength = -1;
 };
 
 // Counters of the data file's input and output; they decide nothing.
@@ -67,8 +73,8 @@ struct DataFileStatistics {
     uint32_t fRecordImageHits = 0;
 };
 
-// The database's transaction lock and validations (storage/transactions/Transactions.h): the process number
-// of the transaction owner (0: free) and the count of validations in progress.
+// The database's transaction lock and validations (storage/transactions/Transactions.h): the
+// process number of the transaction owner (0: free) and the count of validations in progress.
 struct TransactionSharedState {
     int16_t fOwner = 0;
     int32_t fValidations = 0;
@@ -120,8 +126,8 @@ struct DataFileContext {
     // The index whose tree of cached pages is being changed (0: none); the purge leaves that
     // tree, and the root array of the trees, alone meanwhile.
     int16_t fIndexPageTableInWork = 0;
-    // The structure's display titles (storage/descriptors/TitleLists.h), one list per display mode, and
-    // its table names (32-byte length-byte strings, table n at n - 1): Memory Manager handles
+    // The structure's display titles (storage/descriptors/TitleLists.h), one list per display mode,
+    // and its table names (32-byte length-byte strings, table n at n - 1): Memory Manager handles
     // owned by the open database; null when none.
     Handle fTitleLists[2] = {nullptr, nullptr};
     Handle fTableNames = nullptr;
@@ -129,6 +135,10 @@ struct DataFileContext {
     // insertion, and the table whose tree is being changed (0: none).
     uint32_t fImageCacheGeneration = 0;
     int16_t fImageTreeInWork = 0;
+    // Raised whenever a record's stored image or place may change: an address entry set
+    // (SetRecordAddress), a modified image entered in the image cache, an image removed from it.
+    // A reader that planned places from the address tables sees from it whether they still hold.
+    uint32_t fRecordChanges = 0;
     // The data-file write turn: the process number that holds it (0: free) and its nesting.
     int16_t fWriteTurnOwner = 0;
     int32_t fWriteTurnNesting = 0;

@@ -619,6 +619,11 @@ Handle FindCachedRecordImage(DataFileContext& db, int32_t n, int16_t t) {
     return block;
 }
 
+bool TableHasCachedImages(DataFileContext& db, int16_t t) {
+    const TableEntry* entry = EntryOf(db, t);
+    return entry && entry->fImageCacheRoot != 0;
+}
+
 bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block) {
     TreeIndex i;
     if (!block || !IndexOf(n, &i) || !EntryOf(db, t)) return false;
@@ -645,7 +650,10 @@ bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block) {
     reinterpret_cast<uint8_t*>(*block)[1] = use;
     leaf = LeafNode(db, t, i, false);
     Entries(leaf)[i.level3] = ToRef32(block);
-    if (reinterpret_cast<const uint8_t*>(*block)[0] & kCachedImageModified) db.fDataChanged = true;
+    if (reinterpret_cast<const uint8_t*>(*block)[0] & kCachedImageModified) {
+        db.fDataChanged = true;
+        ++db.fRecordChanges;
+    }
     db.fImageTreeInWork = 0;
     ++db.fImageCacheGeneration;
     return true;
@@ -660,6 +668,7 @@ void UncacheRecordImage(DataFileContext& db, int32_t n, int16_t t) {
         CacheDisposeHandle(block);
         Entries(leaf)[i.level3] = 0;
         db.fDataChanged = true;
+        ++db.fRecordChanges;
     }
     if (StorageLockIsSet(StorageLockArray::kFlushTables, t) &&
         StorageLockIsSet(StorageLockArray::kFlushDirectories, i.level1) &&

@@ -201,6 +201,9 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
 // The cached block of record n of table t, its use byte raised by 1 (to at most 10); null when
 // none. Counted in the context's statistics.
 Handle FindCachedRecordImage(DataFileContext& db, int32_t n, int16_t t);
+// Whether table t has a record image cache tree (it may hold blocks): a reader that visits many
+// records skips the lookups while it has none and the generation has not moved.
+bool TableHasCachedImages(DataFileContext& db, int16_t t);
 // Enters the block under record n of table t, replacing (and disposing) the one there; false
 // when a node could not be allocated (the block stays the caller's). Every insertion raises the
 // context's image cache generation (fImageCacheGeneration) by one, a refused one leaves it: a

@@ -9,9 +9,10 @@
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileContext.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/records/RecordBuffer.h"
+#include "storage/tables/FreeRecordChain.h"
 #include "storage/tables/TableList.h"
+#include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -63,9 +64,7 @@ void IStorageSelectionServices::SelectionFromRecordSet(Handle bitmap, int16_t t)
     ResizeTableSelection(t, 0);
     if (!bitmap || !*bitmap) return;
     const int32_t bytes = GetHandleSize(bitmap);
-    int32_t count = 0;
-    for (int32_t i = 0; i < bytes; ++i)
-        count += std::popcount(static_cast<uint8_t>((*bitmap)[i]));
+    const int32_t count = CountSetBits(*bitmap, bytes * 8);
     if (count == 0 || !ResizeTableSelection(t, count)) return;
     int32_t p = 0;
     for (int32_t n = 0; n < bytes * 8 && p < count; ++n)

@@ -769,6 +769,7 @@ OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g,
 void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress address,
                       int32_t size) {
     if (StorageProcessServices().TransactionOpen()) return;
+    ++db.fRecordChanges;
     db.fTableInWork = t;
     gStorageFlag = 0;
     const uint32_t generation = PurgeGeneration();

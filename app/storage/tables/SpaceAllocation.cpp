@@ -4,15 +4,16 @@
 #include <kzmac/KzAssert.h>
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/PlatformWrappers.h"
@@ -158,8 +159,13 @@ bool TransactionOpen() {
     return StorageProcessServices().TransactionOpen();
 }
 
-// The physical length of the segment's file.
+// The physical length of the segment's file: while it is lengthened ahead, the length the rule
+// gave it.
 OSErr PhysicalLength(const DataSegment& s, int64_t* length) {
+    if (s.fLengthStep > 0 && s.fRuleLength >= 0) {
+        *length = s.fRuleLength;
+        return noErr;
+    }
     int32_t size = 0;
     const OSErr err = GetFileEOF(s.fFile, &size);
     *length = size;
@@ -171,9 +177,32 @@ bool TestBitInTable(const void* page, int32_t b) {
     return (static_cast<const uint8_t*>(page)[b >> 3] >> (b & 7)) & 1;
 }
 
-OSErr SetPhysicalLength(const DataSegment& s, int64_t length) {
+OSErr SetPhysicalLength(DataSegment& s, int64_t length) {
     if (length > INT32_MAX) return dskFulErr;
-    return SetEOF(s.fFile, static_cast<int32_t>(length));
+    if (s.fLengthStep <= 0 || s.fRuleLength < 0)
+        return SetEOF(s.fFile, static_cast<int32_t>(length));
+    if (length > s.fFileLength) {
+        // The file as it is (a write may have lengthened it), never shortened: then a whole step
+        // past the length asked for, or only that length when the step does not fit.
+        int32_t size = 0;
+        OSErr err = GetFileEOF(s.fFile, &size);
+        if (err != noErr) return err;
+        s.fFileLength = size;
+        if (length > size) {
+            const int64_t step = s.fLengthStep;
+            const int64_t ahead = std::min<int64_t>((length + step - 1) / step * step, INT32_MAX);
+            err = SetEOF(s.fFile, static_cast<int32_t>(ahead));
+            if (err == noErr) {
+                s.fFileLength = ahead;
+            } else {
+                err = SetEOF(s.fFile, static_cast<int32_t>(length));
+                if (err != noErr) return err;
+                s.fFileLength = length;
+            }
+        }
+    }
+    s.fRuleLength = length;
+    return noErr;
 }
 
 void SetEnd(DataFileContext& db, DataSegment& s, int64_t end) {
@@ -196,6 +225,31 @@ int64_t SegmentBitmapPages(const DataSegment& segment) {
 }
 
 // --- the steps ---
+
+void StartLengtheningAhead(DataSegment& segment, int64_t step) {
+    int32_t size = 0;
+    if (segment.fFile == 0 || GetFileEOF(segment.fFile, &size) != noErr) return;
+    segment.fLengthStep =
+        static_cast<int32_t>(std::clamp<int64_t>(step, kLengthAheadLeast, INT32_MAX / 4));
+    segment.fRuleLength = size;
+    segment.fFileLength = size;
+}
+
+OSErr FinishLengtheningAhead(DataSegment& segment) {
+    if (segment.fLengthStep <= 0) return noErr;
+    const int64_t rule = segment.fRuleLength;
+    const int64_t lengthened = segment.fFileLength;
+    segment.fLengthStep = 0;
+    segment.fRuleLength = -1;
+    segment.fFileLength = -1;
+    int32_t size = 0;
+    OSErr err = GetFileEOF(segment.fFile, &size);
+    if (err != noErr) return err;
+    // Bytes written past the last step stay (none are: the writes go to allocated space).
+    const int64_t wanted = size > lengthened ? std::max<int64_t>(rule, size) : rule;
+    if (wanted != size) err = SetEOF(segment.fFile, static_cast<int32_t>(wanted));
+    return err;
+}
 
 OSErr LoadSegmentBitmaps(DataFileContext& db, int32_t segment) {
     DataSegment* sp = GetDataSegment(db, segment);

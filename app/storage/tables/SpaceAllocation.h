@@ -54,6 +54,19 @@ constexpr int32_t kSegmentAddMinimumFree = 67108864;
 constexpr ResType kPrefSegmentGrow = 0x53474741; // 'SGGA'
 constexpr int16_t kPrefSegmentGrowId = -1;
 
+// Lengthening ahead, for a writer that fills a new segment front to back (the compaction): from
+// StartLengtheningAhead on, the allocator lengthens the segment's file in steps of at least
+// kLengthAheadLeast bytes (step, when larger) instead of the rule's 128 KB, and remembers the
+// length its rule gives (RoundUpToBlock(end, kGrowthStep) + the growth ahead, as ever), which
+// it answers as the file's length without asking the file. FinishLengtheningAhead gives the
+// file that length, the one it would have had, and ends the mode. A lengthening by a step that
+// the volume cannot take is tried again by the rule's length alone.
+constexpr int32_t kLengthAheadLeast = 8 << 20;
+void StartLengtheningAhead(DataSegment& segment, int64_t step);
+// Sets the file's length to the rule's (never below what was written past it); the error of
+// the file, 0 when none. Nothing for a segment that is not lengthened ahead.
+[[nodiscard]] OSErr FinishLengtheningAhead(DataSegment& segment);
+
 // The working record of one allocation.
 struct AllocationRequest {
     int64_t fSize = 0;

@@ -70,11 +70,20 @@ void SetBitRangeInMask(void* mask, int32_t first, int32_t last, int32_t size) {
 }
 
 int32_t CountSetBits(const void* table, int32_t n) {
+    if (n <= 0) return 0;
+    const auto* t = static_cast<const uint8_t*>(table);
+    const int32_t bytes = n / 8;
     int32_t count = 0;
-    WalkSetBits(static_cast<const uint8_t*>(table), 0, n, [&](int32_t) {
-        ++count;
-        return true;
-    });
+    int32_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, t + i, sizeof word);
+        count += BitsSetIn(word);
+    }
+    for (; i < bytes; ++i)
+        count += BitsSetIn(t[i]);
+    // The last byte's bits below n (bit b of a byte is 1 << b).
+    if (n % 8) count += BitsSetIn(t[bytes] & ((1u << (n % 8)) - 1));
     return count;
 }
 

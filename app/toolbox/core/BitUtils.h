@@ -21,6 +21,18 @@ uint8_t TestBitInMask(const void* mask, int32_t bit, int32_t size);
 // Bits first to last inclusive; a negative first counts as 0, last is cut to the mask.
 void SetBitRangeInMask(void* mask, int32_t first, int32_t last, int32_t size);
 
+// The bits set in x, counted in a few register steps: std::popcount becomes a call into the
+// compiler's support library where the processor's own instruction is not assumed, and the
+// counts of record sets and number maps run over millions of bits.
+constexpr int BitsSetIn(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+static_assert(BitsSetIn(0) == 0 && BitsSetIn(~uint64_t{0}) == 64 &&
+              BitsSetIn(0x8000000000000001ull) == 2);
+
 // Bit tables. Only the bytes that hold bits 0 to n − 1 (or start to limit − 1) are read.
 int32_t CountSetBits(const void* table, int32_t n);
 // Writes the numbers of the set bits among bits 0 to n − 1, in increasing order; answers how

@@ -288,15 +288,37 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     return OpenForkAt(vpath, st, resource, permissions, forkRefNum);
 }
 
-const uint8_t* KzMapForkBytes(FSIORefNum forkRefNum, int64_t length, int64_t* mapped) {
+namespace {
+
+const uint8_t* MapFork(FSIORefNum forkRefNum, int64_t length, int64_t* mapped, bool wholeAhead) {
     if (mapped) *mapped = 0;
     const Fork* f = Find(forkRefNum);
     if (!mapped || !f || f->resource || f->fd < 0 || IoFaultArmed()) return nullptr;
-    return os::MapForReading(f->fd, length, *mapped);
+    return os::MapForReading(f->fd, length, *mapped, wholeAhead);
+}
+
+} // namespace
+
+const uint8_t* KzMapForkBytes(FSIORefNum forkRefNum, int64_t length, int64_t* mapped) {
+    return MapFork(forkRefNum, length, mapped, true);
+}
+
+const uint8_t* KzMapForkBytesToPlan(FSIORefNum forkRefNum, int64_t length, int64_t* mapped) {
+    return MapFork(forkRefNum, length, mapped, false);
+}
+
+void KzReadMappingAhead(const uint8_t* bytes, int64_t mapped) {
+    os::ReadMappingAhead(bytes, mapped);
 }
 
 void KzUnmapForkBytes(const uint8_t* bytes, int64_t mapped) {
     os::Unmap(bytes, mapped);
+}
+
+void KzReadForkBytesAhead(FSIORefNum forkRefNum, int64_t offset, int64_t count) {
+    const Fork* f = Find(forkRefNum);
+    if (!f || f->resource || f->fd < 0 || offset < 0 || count <= 0) return;
+    os::ReadBytesAhead(f->fd, offset, count);
 }
 
 OSErr KzQueueForkWrites(FSIORefNum forkRefNum) {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordSavingTestSupport.h"
@@ -766,6 +768,96 @@ TEST_F(Queries, RandomLinesInATransactionFindItsTemporaryRecordsToo) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(Brute(lines), Run(lines));
     }
+}
+
+// The progress window of a scan that runs a step once, at the scan's first record: what
+// another process may do while the scan yields.
+class ProgressWithStep final : public IStorageProgressServices {
+public:
+    explicit ProgressWithStep(std::function<void()> step) : fStep(std::move(step)) {
+        SetStorageProgressServices(this);
+    }
+    ~ProgressWithStep() { SetStorageProgressServices(nullptr); }
+    void ProgressSetValue(int32_t, int32_t, bool) override {
+        if (fStep) std::exchange(fStep, nullptr)();
+    }
+
+private:
+    std::function<void()> fStep;
+};
+
+TEST_F(Queries, ARecordChangedWhileTheImageScanRunsIsTestedAsItIsThen) {
+    SaveValues(EdgeValues());
+    FlushAndReopen();
+    // The records' blocks in the order of their places: the scan visits the last ones after
+    // the step, from the places it planned before it.
+    std::vector<std::pair<DataAddress, int32_t>> placed;
+    for (const auto& [n, v] : model) {
+        int32_t size = 0;
+        placed.emplace_back(GetRecordAddress(open.db, n, 1, &size), n);
+    }
+    std::sort(placed.begin(), placed.end());
+    ASSERT_GE(placed.size(), 4u);
+    const int32_t deleted = placed.back().second;
+    const int32_t changed = placed[placed.size() - 2].second;
+    const std::vector<Line> lines = {QLong(eQC_IsGreater, 0, -50)};
+    ASSERT_TRUE(Brute(lines).count(deleted) && Brute(lines).count(changed));
+    Records got;
+    {
+        ProgressWithStep step([&] {
+            ASSERT_TRUE(DeleteTableRecord(open.db, 1, deleted, false, false));
+            model.erase(deleted);
+            // A value the line does not match (and the unique index takes): the record's new
+            // image is then in the cache.
+            Load(changed);
+            SetLong(4, -100);
+            Save();
+            model[changed].longValue = -100;
+            UnloadCurrentRecord(open.db, 1);
+        });
+        got = RunWalk(lines, Walk::kImageOnly);
+    }
+    EXPECT_EQ(Brute(lines), got);
+    EXPECT_EQ(0u, got.count(deleted)) << "a deleted record is not read from its old place";
+    EXPECT_EQ(0u, got.count(changed)) << "a saved record is tested on its new image";
+}
+
+TEST_F(Queries, TheScansGiveTheRecordLoadMaskBackAsTheyFoundIt) {
+    SaveValues(EdgeValues());
+    uint8_t* mask = StorageProcessServices().RecordLoadTables();
+    ASSERT_NE(nullptr, mask);
+    std::vector<uint8_t> before(32);
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] = uint8_t(0x5A ^ i);
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        bool stop;
+        bool withLock;
+    };
+    const Case cases[] = {
+        {"image scan", {QAlpha(6, eQC_Contains, 0, "p")}, false, false},
+        {"cursor scan", {QSub(eQC_IsDifferent, 0, "a")}, false, false},
+        {"stopped scan", {QAlpha(6, eQC_Contains, 0, "xy")}, true, false},
+        {"scan with lock", {QAlpha(6, eQC_Contains, 0, "xy")}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memcpy(mask, before.data(), before.size());
+        bool widened = false;
+        DefaultQuerySettings().fWithLock = c.withLock ? 1 : 0;
+        {
+            ProgressWithStep step([&] {
+                widened = std::memcmp(mask, before.data(), before.size()) != 0;
+                if (c.stop) DefaultInterrupted() = 1;
+            });
+            Run(c.lines);
+        }
+        EXPECT_TRUE(widened) << "the scan reads the other tables' records while it runs";
+        EXPECT_EQ(before, std::vector<uint8_t>(mask, mask + before.size()));
+        DropNamedSets();
+    }
+    ResetDefaultRecordLoadTables();
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "drawing/quickdraw/StandardColors.h"
 #include "looks/core/LooksInstallation.h"
 #include "looks/core/VI_Manager.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -568,18 +569,25 @@ void RunSteps() {
     ProgressClose();
 }
 
-TEST_F(ProgressTest, OnATerminalOneLineIsRewrittenAndCleared) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+// A raw terminal whose other side the test reads (*master), made the progress line's descriptor
+// (*slave).
+void OpenLineTerminal(int* master, int* slave) {
+    *master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(*master, 0);
+    ASSERT_EQ(grantpt(*master), 0);
+    ASSERT_EQ(unlockpt(*master), 0);
+    *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(*slave, 0);
     termios raw{};
-    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    ASSERT_EQ(tcgetattr(*slave, &raw), 0);
     cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-    SetProgressLineDescriptor(slave);
+    ASSERT_EQ(tcsetattr(*slave, TCSANOW, &raw), 0);
+    SetProgressLineDescriptor(*slave);
+}
+
+TEST_F(ProgressTest, OnATerminalOneLineIsRewrittenAndCleared) {
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenLineTerminal(&master, &slave));
     RunSteps();
     EXPECT_EQ(Drain(master), "\r\x1b[KCopying 1 of 10 (10%)"
                              "\r\x1b[KCopying 4 of 10 (40%)"
@@ -597,6 +605,36 @@ TEST_F(ProgressTest, OnATerminalOneLineIsRewrittenAndCleared) {
     EXPECT_EQ(Drain(master), "\r\x1b[KFast 1 of 2 (50%)"
                              "\r\x1b[KFast 2 of 2 (100%)"
                              "\r\x1b[K");
+    close(slave);
+    close(master);
+}
+
+// A job of the command line that shows nothing (kzcheck, -compdata).
+class CommandLineJob final : public IShellMaintenance {
+public:
+    bool ShowsNothing() override { return true; }
+};
+
+TEST_F(ProgressTest, AJobThatShowsNothingMakesNoWindowAndKeepsTheTerminalLine) {
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenLineTerminal(&master, &slave));
+    CommandLineJob job;
+    SetShellMaintenance(&job);
+    for (const uint32_t flags : {uint32_t{0}, kCadranDelayed}) {
+        ProgressOpen(PStr("Checking"), 0, flags, 1);
+        ASSERT_NE(ProgressThermometer(), nullptr);
+        kzplat::AdvanceTicks(kCadranDelayTicks + 1);
+        ProgressSetValue(1, 4, false);
+        EXPECT_EQ(Window(), nullptr) << flags;
+        ProgressClose();
+        EXPECT_EQ(Drain(master), "\r\x1b[KChecking 1 of 4 (25%)\r\x1b[K") << flags;
+    }
+    SetShellMaintenance(nullptr);
+    // The same job in the application shows its window.
+    ProgressOpen(PStr("Checking"), 0, 0, 1);
+    EXPECT_NE(Window(), nullptr);
+    ProgressClose();
+    (void)Drain(master);
     close(slave);
     close(master);
 }

@@ -76,6 +76,12 @@ TEST_F(TextComparisonTest, LanguageModeWithTheDefaultTables) {
         {"abx", "@ab", kCompareSmaller},
         {"xxabyy", "@ab@", kCompareEqual}, // contains
         {"xxaby", "@abc@", kCompareSmaller},
+        {"xaaab", "@aab@", kCompareEqual}, // a partial match, then the match one place on
+        {"XAAAB", "@aab@", kCompareEqual},
+        {"ababac", "@abac@", kCompareEqual},
+        {"aab", "@aab@", kCompareEqual},        // at the very start and end
+        {"abababab", "@abc@", kCompareGreater}, // none, the text longer than the pattern
+        {"aba", "@abab@", kCompareSmaller},
         {"axxb", "a@b", kCompareEqual},
         {"ab", "a@b", kCompareEqual},
         {"axxc", "a@b", kCompareGreater}, // the pattern is left over, and shorter

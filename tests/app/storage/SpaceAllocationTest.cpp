@@ -217,6 +217,45 @@ protected:
     Model model;
 };
 
+// --- lengthening ahead ---
+
+TEST_F(SpaceAllocationTest, LengtheningAheadGivesTheFileTheLengthTheRuleGives) {
+    // Requests that cross the rule's 128 KB steps and several of the large steps, and a page of
+    // the bitmap added on the way.
+    std::vector<int32_t> sizes;
+    for (int k = 0; k < 700; ++k)
+        sizes.push_back(k % 7 == 0 ? 200000 : 3000 + 97 * (k % 13));
+    std::vector<DataAddress> taken[2];
+    int32_t lengths[2] = {0, 0};
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        SCOPED_TRACE(ahead ? "lengthened ahead" : "by the rule");
+        open.Close();
+        folder = std::make_unique<kztest::TempFolder>(ahead ? "alloc-ahead" : "alloc-rule");
+        Make(1);
+        DataSegment& s = open.db.fSegments[0];
+        if (ahead) StartLengtheningAhead(s, 0);
+        int32_t most = 0;
+        for (const int32_t size : sizes) {
+            taken[ahead].push_back(Take(size));
+            int32_t length = 0;
+            ASSERT_EQ(noErr, GetEOF(s.fFile, &length));
+            // Ahead, the file is at least as long as the rule makes it, by whole steps.
+            EXPECT_GE(length, s.fEnd);
+            most = std::max(most, length);
+        }
+        if (ahead) {
+            EXPECT_EQ(0, most % kLengthAheadLeast) << "lengthened by whole steps";
+            ASSERT_EQ(noErr, FinishLengtheningAhead(s));
+            EXPECT_EQ(0, s.fLengthStep);
+        }
+        ASSERT_EQ(noErr, GetEOF(s.fFile, &lengths[ahead]));
+        EXPECT_TRUE(BitmapsHold(open.db));
+    }
+    EXPECT_EQ(taken[0], taken[1]);
+    EXPECT_EQ(lengths[0], lengths[1]);
+    EXPECT_GT(lengths[0], 2 * kLengthAheadLeast);
+}
+
 // --- edge cases ---
 
 TEST_F(SpaceAllocationTest, ARequestOfNothingTakesOneBlock) {

@@ -18,9 +18,21 @@ extern "C" {
 
 // The fork's first `length` bytes (no more than its size now): *mapped receives the bytes
 // mapped, and they stay valid until KzUnmapForkBytes, also after the fork is closed. Null
-// (*mapped 0) when the mapping is not had.
+// (*mapped 0) when the mapping is not had. The mapping is read ahead whole, front to back, while
+// its reader goes on, and a touch reads ahead of the place touched.
 const uint8_t* KzMapForkBytes(FSIORefNum fork, int64_t length, int64_t* mapped);
 // Gives back a mapping of KzMapForkBytes with its size; null does nothing.
 void KzUnmapForkBytes(const uint8_t* bytes, int64_t mapped);
+// The same for a reader that knows which bytes it will take: nothing of the mapping is read
+// ahead. The reader names the bytes with KzReadForkBytesAhead (a touch of them then waits for
+// them at most), or has the mapping read ahead whole after all (KzReadMappingAhead).
+const uint8_t* KzMapForkBytesToPlan(FSIORefNum fork, int64_t length, int64_t* mapped);
+// A mapping of KzMapForkBytesToPlan (of mapped bytes) read ahead whole, front to back, as
+// KzMapForkBytes reads its mappings, while the reader goes on.
+void KzReadMappingAhead(const uint8_t* bytes, int64_t mapped);
+// Asks the system to read count bytes of the fork at offset into its copy of the file now,
+// while the caller goes on (a mapped reader's touch of the bytes then waits for them at most);
+// only advice, nothing is answered.
+void KzReadForkBytesAhead(FSIORefNum fork, int64_t offset, int64_t count);
 
 } // extern "C"

@@ -858,7 +858,7 @@ void StopReadAhead(const void* at) {
 
 } // namespace
 
-const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
+const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped, bool wholeAhead) {
     mapped = 0;
     if (steps::Watched() || length <= 0) return nullptr;
     (void)WaitForQueuedFile(fd, false);
@@ -869,13 +869,24 @@ const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
     if (size <= 0 || uint64_t(size) > SIZE_MAX) return nullptr;
     void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
     if (at == MAP_FAILED) return nullptr;
-    // Only advice: a system that ignores it reads ahead less.
-    (void)::madvise(at, size_t(size), MADV_SEQUENTIAL);
     mapped = size;
     gMappedBytes.fetch_add(size, std::memory_order_relaxed);
     NoteMapped(at, size_t(size), fd);
-    StartReadAhead(at, size_t(size));
+    // Without, the reader asks for what it touches ahead (ReadBytesAhead): a touch then finds
+    // the pages in the system's copy, and reads around only a page that is not there.
+    if (wholeAhead) ReadMappingAhead(static_cast<const uint8_t*>(at), size);
     return static_cast<const uint8_t*>(at);
+}
+
+void ReadMappingAhead(const uint8_t* bytes, int64_t mapped) {
+    if (!bytes || mapped <= 0) return;
+    // Only advice: a system that ignores it reads ahead less.
+    (void)::madvise(const_cast<uint8_t*>(bytes), size_t(mapped), MADV_SEQUENTIAL);
+    StartReadAhead(bytes, size_t(mapped));
+}
+
+void ReadBytesAhead(int fd, int64_t offset, int64_t count) {
+    (void)::posix_fadvise(fd, offset, count, POSIX_FADV_WILLNEED);
 }
 
 void Unmap(const uint8_t* bytes, int64_t mapped) {

@@ -50,8 +50,15 @@ int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done);
 // (steps::Watched): the caller then reads with ReadAt, whose steps count. Should another program
 // make the file shorter while it is mapped, touching the lost bytes ends the process (status 1)
 // with a message on standard error naming the file, as nothing can be read there any more.
-const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped);
+// With wholeAhead the mapping is read ahead whole (ReadMappingAhead); without, nothing is read
+// ahead but around a touched page that the system's copy of the file does not hold.
+const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped, bool wholeAhead);
 void Unmap(const uint8_t* bytes, int64_t mapped);
+// The mapping at bytes (of mapped bytes) read ahead whole, front to back, while its reader goes
+// on, and a touch of it reading ahead of the place touched.
+void ReadMappingAhead(const uint8_t* bytes, int64_t mapped);
+// Advice that count bytes at offset of the file are read soon (the system reads them now).
+void ReadBytesAhead(int fd, int64_t offset, int64_t count);
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);
 // From now on WriteAt hands fd's bytes to the layer's writing thread, which writes them in
 // order, and answers at once; every other call on fd (read, stat, truncate, sync, close, map)

@@ -18,7 +18,9 @@
 //                            space, other structures); without a plan a run is read whole.
 //                            Where the file layer maps the file (KzMapForkBytes), the scan
 //                            answers the mapped bytes in place instead: no reads and no copy
-//                            into its window, the system reading ahead as the visit goes on.
+//                            into its window, the system reading ahead as the visit goes on:
+//                            the whole file without a plan, with one only the planned blocks
+//                            and the small gaps between them.
 //
 // Rules of a scan:
 //   S1 nothing at or past the length given at construction is read or answered, nor anything
@@ -79,6 +81,10 @@ public:
     // for more, and a size out of range is taken as 0). Both stay the caller's and must outlive
     // the requests.
     void Plan(std::span<const uint64_t> places, std::span<const int32_t> sizes);
+    // Mapped, asks the system to read count bytes at offset now, for requests to come (a plan
+    // asks so for its blocks; without a plan the mapping is read ahead whole). Read, nothing:
+    // the requests read what they ask for.
+    void ReadAhead(int64_t offset, int64_t count);
 
     // The count bytes at offset (a count of 0 gives a valid pointer to nothing), or null when
     // they do not all lie inside the scan's length or the file did not give them.
@@ -130,6 +136,8 @@ private:
     std::span<const uint64_t> fPlaces;
     std::span<const int32_t> fSizes;
     bool fPlanned = false;
+    // The mapping is read ahead whole (a request came before any plan).
+    bool fWholeAhead = false;
     // The first planned block not before the last request.
     size_t fNext = 0;
 };

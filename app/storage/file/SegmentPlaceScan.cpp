@@ -1,9 +1,9 @@
-#include "maintenance/engine/SegmentPlaceScan.h"
+#include "storage/file/SegmentPlaceScan.h"
 
 #include <kzmac/KzAssert.h>
 #include <kzmac/MappedForks.h>
 
-#include "maintenance/engine/LargeBlockVector.h"
+#include "storage/file/LargeBlockVector.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,7 +98,7 @@ SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runB
     : fFile(file), fLength(std::max<int64_t>(length, 0)),
       fRunBytes(int32_t(std::max<int64_t>(runBytes, kPage) / kPage * kPage)) {
     if (reading == Reading::kMappedWherePossible && fLength > 0) {
-        fMapped = KzMapForkBytes(file, fLength, &fMappedLength);
+        fMapped = KzMapForkBytesToPlan(file, fLength, &fMappedLength);
         fMappedEnd = fMappedLength;
         if (fMapped) return;
     }
@@ -137,6 +137,25 @@ void SegmentPlaceScan::Plan(std::span<const uint64_t> places, std::span<const in
     fSizes = sizes.size() < places.size() ? sizes : sizes.first(places.size());
     fPlanned = true;
     fNext = 0;
+    if (!fMapped || fWholeAhead) return;
+    // Mapped, the system reads the planned blocks and the small gaps between them, no more: not
+    // the free space between them, nor what the plan does not ask for.
+    for (size_t k = 0; k < fPlaces.size();) {
+        const int64_t from = PlaceOffset(fPlaces[k]);
+        int64_t to = from;
+        for (; k < fPlaces.size(); ++k) {
+            const int64_t at = PlaceOffset(fPlaces[k]);
+            if (at > to + kPlaceScanGapBytes) break;
+            const int32_t size = k < fSizes.size() ? fSizes[k] : 0;
+            to = std::max(to, at + std::clamp<int64_t>(size, 0, fLength));
+        }
+        ReadAhead(from, std::min(to, fLength) - from);
+    }
+}
+
+void SegmentPlaceScan::ReadAhead(int64_t offset, int64_t count) {
+    if (fMapped && offset >= 0 && count > 0 && offset < fLength)
+        KzReadForkBytesAhead(fFile, offset, std::min(count, fLength - offset));
 }
 
 int64_t SegmentPlaceScan::PlannedEnd(int64_t start, int64_t end) {
@@ -188,6 +207,11 @@ const uint8_t* SegmentPlaceScan::Bytes(int64_t offset, int32_t count) {
     if (count == 0) return &kNothing;
     // A file shorter than its measure has no bytes past its end, as a read would find.
     if (fMapped) {
+        // Without a plan, the whole mapping is read ahead from the first request on.
+        if (!fPlanned && !fWholeAhead) {
+            fWholeAhead = true;
+            KzReadMappingAhead(fMapped, fMappedLength);
+        }
         if (fAnsweredSinceMeasure >= fRunBytes) MeasureMappedFile();
         if (count > fMappedEnd - offset) return nullptr;
         fAnsweredSinceMeasure += count;

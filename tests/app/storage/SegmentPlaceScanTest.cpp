@@ -17,7 +17,7 @@
 #include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "maintenance/engine/SegmentPlaceScan.h"
+#include "storage/file/SegmentPlaceScan.h"
 
 using kztest::Bytes;
 

@@ -1,4 +1,4 @@
-#include "maintenance/engine/LargeBlockVector.h"
+#include "storage/file/LargeBlockVector.h"
 
 #include <gtest/gtest.h>
 
