@@ -34,6 +34,7 @@
 #include "shell/windows/WindowTable.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -133,7 +134,8 @@ TEST_F(FormOpeningTest, AUserOutsideTheFormsGroupIsRefused) {
 // A list form of the table: the record form's context in list mode.
 class ListForm final : public saisierec {
 public:
-    explicit ListForm(Handle table) : VFormContext(table, true), saisierec(table) {}
+    explicit ListForm(Handle table)
+        : VFormContext(GetOpenDataFile(), table, true), saisierec(GetOpenDataFile(), table) {}
 };
 
 TEST_F(FormOpeningTest, TheTablesLoadGroupIsCheckedForEveryKindOfForm) {
