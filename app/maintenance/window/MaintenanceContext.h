@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/globals/ShellDatabase.h"
+
 class VDialKz;
 
 // Damage levels of an area.
@@ -48,6 +50,9 @@ struct MaintenanceReport {
 };
 
 struct MaintenanceContext {
+    // The compaction the command line asks for (compaction false: none), a copy of the shell's
+    // request for the run's one cycle.
+    DatabaseRequest fCompaction;
     uint8_t fCompiled = 0; // the structure holds 'VART' 0: it carries compiled code
     int32_t fStartupAction = kStartupQuit;
     int32_t fStructureLevel = kDamageNone;
