@@ -296,12 +296,12 @@ bool IsEntryVariable(DialKzRecord* record, ConstStr255Param name) {
     return false;
 }
 
-// The dialog's variables as text: "name = value" for each, separated by "; "; a variable the
-// user types into is named without its value.
-std::string VariablesText(DialKzRecord* record) {
-    std::string text;
+// Calls visit(name, cell) for each of the dialog's variables, in order; cell is null for a
+// variable the user types into, whose value is never read, and for one without a value. The
+// cell shares the variable's handles: it is read, never released.
+template <typename Visit> void VisitVariables(DialKzRecord* record, Visit visit) {
     VKzVariables* table = record->variables;
-    if (!table || !table->fRecords || !*table->fRecords) return text;
+    if (!table || !table->fRecords || !*table->fRecords) return;
     const int32_t count =
         std::min<int32_t>(table->fCount, int32_t(GetHandleSize(table->fRecords) / 4));
     for (int32_t i = 0; i < count; ++i) {
@@ -311,19 +311,26 @@ std::string VariablesText(DialKzRecord* record) {
         if (!variable || !*variable) continue;
         Str255 name;
         CopyName(name, reinterpret_cast<const unsigned char*>(*variable), 31);
+        ValueCell cell{};
+        const bool read =
+            !IsEntryVariable(record, name) && GetTableVariableValue(*table, name, &cell);
+        visit(name, read ? &cell : nullptr);
+    }
+}
+
+// The dialog's variables as text: "name = value" for each, separated by "; "; a variable the
+// user types into is named without its value.
+std::string VariablesText(DialKzRecord* record) {
+    std::string text;
+    VisitVariables(record, [&text](const Str255 name, const ValueCell* cell) {
         if (!text.empty()) text += "; ";
         text.append(reinterpret_cast<const char*>(name + 1), name[0]);
-        if (IsEntryVariable(record, name)) continue;
-        // The cell shares the variable's handles: it is read, never released.
-        ValueCell cell{};
-        if (GetTableVariableValue(*table, name, &cell)) {
-            uint8_t value[256] = {0};
-            if (ValueToString255(cell, value)) {
-                text += " = ";
-                text.append(reinterpret_cast<const char*>(value + 1), value[0]);
-            }
+        uint8_t value[256] = {0};
+        if (cell && ValueToString255(*cell, value)) {
+            text += " = ";
+            text.append(reinterpret_cast<const char*>(value + 1), value[0]);
         }
-    }
+    });
     return text;
 }
 
@@ -332,31 +339,17 @@ std::string VariablesText(DialKzRecord* record) {
 std::string DialogSentence(DialKzRecord* record) {
     std::string sentence;
     std::vector<std::string> said;
-    VKzVariables* table = record->variables;
-    if (!table || !table->fRecords || !*table->fRecords) return sentence;
-    const int32_t count =
-        std::min<int32_t>(table->fCount, int32_t(GetHandleSize(table->fRecords) / 4));
-    for (int32_t i = 0; i < count; ++i) {
-        uint32_t ref = 0;
-        std::memcpy(&ref, *table->fRecords + 4 * i, 4);
-        Handle variable = static_cast<Handle>(FromRef32(ref));
-        if (!variable || !*variable) continue;
-        Str255 name;
-        CopyName(name, reinterpret_cast<const unsigned char*>(*variable), 31);
-        if (IsEntryVariable(record, name)) continue;
-        // The cell shares the variable's handles: it is read, never released.
-        ValueCell cell{};
+    VisitVariables(record, [&](const Str255, const ValueCell* cell) {
         uint8_t value[256] = {0};
-        if (!GetTableVariableValue(*table, name, &cell) ||
-            (cell.fType != ValueKind::kString && cell.fType != ValueKind::kText) ||
-            !ValueToString255(cell, value) || value[0] == 0)
-            continue;
+        if (!cell || (cell->fType != ValueKind::kString && cell->fType != ValueKind::kText) ||
+            !ValueToString255(*cell, value) || value[0] == 0)
+            return;
         const std::string text(reinterpret_cast<const char*>(value + 1), value[0]);
-        if (std::find(said.begin(), said.end(), text) != said.end()) continue;
+        if (std::find(said.begin(), said.end(), text) != said.end()) return;
         said.push_back(text);
         if (!sentence.empty()) sentence += ' ';
         sentence += text;
-    }
+    });
     return sentence;
 }
 

@@ -124,6 +124,14 @@ OSErr ClaimDataFork(int fd, int8_t permission) {
         fd, permission == fsRdWrShPerm ? os::Claim::Shared : os::Claim::Exclusive, 0);
 }
 
+// The lowest reference number no open fork has, 0 when none is left.
+int16_t FreeForkRef() {
+    int16_t refNum = 1;
+    while (refNum <= kMaxForks && Forks().count(refNum))
+        ++refNum;
+    return refNum > kMaxForks ? int16_t(0) : refNum;
+}
+
 OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource, int8_t permission,
                  FSIORefNum* forkRefNum) {
     if (st.IsDir()) return notAFileErr;
@@ -137,10 +145,8 @@ OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource
                     (CanWrite(permission) ? uint32_t(kMayWrite) : 0u);
     if (!MayAccess(st, need)) return afpAccessDenied;
     if (Conflicts(node, resource, permission)) return permErr;
-    int16_t refNum = 1;
-    while (refNum <= kMaxForks && Forks().count(refNum))
-        ++refNum;
-    if (refNum > kMaxForks) return tmfoErr;
+    const int16_t refNum = FreeForkRef();
+    if (refNum == 0) return tmfoErr;
 
     Fork f;
     f.node = node;
@@ -193,10 +199,8 @@ OSErr OpenForkCopy(const std::string& vpath, const os::FileStat& st, FSIORefNum*
     if (!MayAccess(st, kMayRead | kMayWrite)) return afpAccessDenied;
     const uint32_t node = NodeIdFor(vpath, st);
     if (Conflicts(node, false, fsRdWrPerm)) return permErr;
-    int16_t refNum = 1;
-    while (refNum <= kMaxForks && Forks().count(refNum))
-        ++refNum;
-    if (refNum > kMaxForks) return tmfoErr;
+    const int16_t refNum = FreeForkRef();
+    if (refNum == 0) return tmfoErr;
     const std::string real = ToReal(vpath);
     int source = -1;
     OSErr err = os::OpenExisting(real, false, source);

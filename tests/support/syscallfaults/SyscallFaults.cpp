@@ -208,6 +208,16 @@ int OnOpen(int dirfd, const char* path, int flags) {
     if (MayCreate(flags)) return OnPath(kCreate, dirfd, path);
     return Writes(flags) ? OnPath(kOpen, dirfd, path) : 0;
 }
+// An open (or the making of a file) through the system's openat, once counted.
+int Opened(int dirfd, const char* path, int flags, mode_t mode) {
+    static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+    if (const int failure = OnOpen(dirfd, path, flags)) {
+        errno = failure;
+        return -1;
+    }
+    return real(dirfd, path, flags, mode);
+}
+
 // A call naming two paths counts once when either lies below the folder.
 int OnPaths(int kind, int fromDir, const char* from, int toDir, const char* to) {
     return PathIsBelow(fromDir, from) || PathIsBelow(toDir, to) ? Count(kind) : 0;
@@ -340,57 +350,35 @@ int ftruncate64(int fd, off64_t length) {
     return real(fd, length);
 }
 
-// The opens count before the file is opened (or made).
-int open(const char* path, int flags, ...) {
-    static auto real = Next<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if (MayCreate(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
+// The opens count before the file is opened (or made); every open goes to the system's openat.
+// A mode is passed only with the flags that take one.
+#define KZ_MODE_ARGUMENT(flags, mode)                                                              \
+    mode_t mode = 0;                                                                               \
+    if (MayCreate(flags)) {                                                                        \
+        va_list args;                                                                              \
+        va_start(args, flags);                                                                     \
+        mode = mode_t(va_arg(args, int));                                                          \
+        va_end(args);                                                                              \
     }
-    KZ_FAIL_WITH(OnOpen(AT_FDCWD, path, flags), -1);
-    return real(path, flags, mode);
+
+int open(const char* path, int flags, ...) {
+    KZ_MODE_ARGUMENT(flags, mode)
+    return Opened(AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-    static auto real = Next<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if (MayCreate(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    KZ_FAIL_WITH(OnOpen(AT_FDCWD, path, flags), -1);
-    return real(path, flags, mode);
+    KZ_MODE_ARGUMENT(flags, mode)
+    return Opened(AT_FDCWD, path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
-    static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if (MayCreate(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    KZ_FAIL_WITH(OnOpen(dirfd, path, flags), -1);
-    return real(dirfd, path, flags, mode);
+    KZ_MODE_ARGUMENT(flags, mode)
+    return Opened(dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
-    static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
-    mode_t mode = 0;
-    if (MayCreate(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    KZ_FAIL_WITH(OnOpen(dirfd, path, flags), -1);
-    return real(dirfd, path, flags, mode);
+    KZ_MODE_ARGUMENT(flags, mode)
+    return Opened(dirfd, path, flags, mode);
 }
 
 } // extern "C"

@@ -110,24 +110,24 @@ TEST_P(CompactionFaults, EndsDoneOrNamesTheFailedFileWithNothingChanged) {
     }
 }
 
+// The kinds of call and what they meet, each in as many shards as its calls want.
+struct FaultClass {
+    const char* kind;
+    const char* action;
+    int shards;
+};
+const FaultClass kClasses[] = {
+    {"write", "enospc", 3}, {"write", "eio", 3},    {"allocate", "enospc", 1},
+    {"flush", "eio", 1},    {"rename", "eio", 1},   {"rename", "enospc", 1},
+    {"unlink", "eio", 1},   {"mkdir", "enospc", 1}, {"create", "enospc", 1},
+    {"create", "eio", 1},   {"open", "eio", 1},     {"any", "kill", 6},
+};
+
 std::vector<FaultCase> Cases() {
     std::vector<FaultCase> cases;
-    auto add = [&](const char* kind, const char* action, int shards) {
-        for (int shard = 0; shard < shards; ++shard)
-            cases.push_back({kind, action, shard, shards});
-    };
-    add("write", "enospc", 3);
-    add("write", "eio", 3);
-    add("allocate", "enospc", 1);
-    add("flush", "eio", 1);
-    add("rename", "eio", 1);
-    add("rename", "enospc", 1);
-    add("unlink", "eio", 1);
-    add("mkdir", "enospc", 1);
-    add("create", "enospc", 1);
-    add("create", "eio", 1);
-    add("open", "eio", 1);
-    add("any", "kill", 6);
+    for (const FaultClass& c : kClasses)
+        for (int shard = 0; shard < c.shards; ++shard)
+            cases.push_back({c.kind, c.action, shard, c.shards});
     return cases;
 }
 
