@@ -1,9 +1,11 @@
 #include "dbfiles/DataLink.h"
 
+#include <kzmac/CFString.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dbfiles/DatabaseOpenState.h"
@@ -294,6 +296,85 @@ int16_t SaveStructurePathPreference(DatabaseOpenState& state) {
 OSErr SaveDataPathPreference(DatabaseOpenState& state) {
     StatePathStore store(state);
     return SaveDataPathPreference(store);
+}
+
+namespace {
+
+bool SameUnits(const VString& a, const VString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 1; i <= a.GetLength(); ++i)
+        if (a.GetUniChar(i) != b.GetUniChar(i)) return false;
+    return true;
+}
+
+// Whether the last component of a path is text that normalisation to the composed form changes.
+bool IsDecomposedName(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    CFStringRef text = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);
+    if (!text) return false;
+    CFMutableStringRef composed = CFStringCreateMutableCopy(nullptr, 0, text);
+    bool decomposed = false;
+    if (composed) {
+        CFStringNormalize(composed, kCFStringNormalizationFormC);
+        decomposed = CFStringCompare(text, composed, 0) != kCFCompareEqualTo;
+        CFRelease(composed);
+    }
+    CFRelease(text);
+    return decomposed;
+}
+
+} // namespace
+
+bool DataPathReadsBack(const FSSpec& structure, const FSSpec& data, const std::string& givenPath,
+                       std::string* cause) {
+    VText text;
+    if (!BuildDataPathText(structure, data, text)) {
+        *cause = IsDecomposedName(givenPath)
+                     ? "its name is in decomposed form: the structure keeps its data file's path "
+                       "in the Mac character set, where it reads back composed, which on Linux "
+                       "names another file"
+                     : "the structure keeps its data file's path in the Mac character set, which "
+                       "cannot hold this name";
+        return false;
+    }
+    if (text.GetLength() > kStoredDataPathLimit) {
+        *cause = "the structure keeps its data file's path in " +
+                 std::to_string(kStoredDataPathLimit) + " characters at most, and this one takes " +
+                 std::to_string(text.GetLength());
+        return false;
+    }
+    // Read back as the open reads it: the stored text in the Mac character set (every
+    // character of it there, folders' names too), then the file it names.
+    Str255 stored = {0};
+    text.ToPString(stored, kStoredDataPathLimit, kCharSetMac);
+    VText mac;
+    if (!mac.FromPString(stored, kCharSetMac) || !SameUnits(mac, text)) {
+        *cause = "the structure keeps its data file's path in the Mac character set, which "
+                 "cannot hold this path";
+        return false;
+    }
+    FSSpec back = {};
+    const OSErr made = MakeSpecRelativeToFolder(ColonPathFromStored(TextOfPString(stored)),
+                                                FolderPathOfSpec(structure), &back);
+    Str255 backName = {0}, dataName = {0};
+    const bool same = (made == noErr || made == fnfErr) && back.vRefNum == data.vRefNum &&
+                      back.parID == data.parID && FSpGetFullName(&back, backName) == noErr &&
+                      FSpGetFullName(&data, dataName) == noErr &&
+                      std::memcmp(backName, dataName, size_t(dataName[0]) + 1) == 0;
+    if (!same) {
+        *cause = "the structure would read its data file's path back as \"" +
+                 TextOfPString(stored) + "\", which names another file";
+        return false;
+    }
+    return true;
+}
+
+OSErr StoreDataPath(DatabaseOpenState& state) {
+    if (!state.fHasStructure || !state.fHasDataFile) return noErr;
+    VText path, stored;
+    if (!BuildDataPathText(state.fStructureSpec, state.fDataSpec, path)) return bdNamErr;
+    if (ReadStoredDataPath(stored) == noErr && SameUnits(stored, path)) return noErr;
+    return WriteStoredDataPath(path);
 }
 
 bool WriteNewStructureDefaults(DatabaseOpenState& state, int16_t fileRef) {

@@ -14,9 +14,11 @@
 // no wildcard of the text comparison can make a stamp match another.
 #pragma once
 
+#include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <string>
 
 struct DatabaseOpenState;
 class VString;
@@ -52,6 +54,19 @@ bool ConfirmDataLink(ConstStr255Param structureStamp, ConstStr255Param dataStamp
 // The stored data path: 0, the preference's error, or -1 when it is empty.
 [[nodiscard]] OSErr ReadStoredDataPath(VString& out);
 [[nodiscard]] OSErr WriteStoredDataPath(const VString& path);
+
+// Whether the structure can keep the path of a data file at data so that it reads it back as
+// that file: the text it stores (BuildDataPathText) fits in kStoredDataPathLimit Mac characters
+// and, read back as the open reads it, names the same folder and the same name byte for byte.
+// Otherwise false with the cause in words. givenPath (may be empty) is the file's path as the
+// user gave it: a name in decomposed form is told as such, since its stored form would read
+// back composed, which on Linux is another name.
+constexpr int32_t kStoredDataPathLimit = 255;
+bool DataPathReadsBack(const FSSpec& structure, const FSSpec& data, const std::string& givenPath,
+                       std::string* cause);
+// Writes the open data file's path into the current structure when the stored one differs;
+// nothing is flushed: the caller makes the structure durable.
+[[nodiscard]] OSErr StoreDataPath(DatabaseOpenState& state);
 
 // The path preferences of the open database (storage/file/DatabasePathPreferences.h) over its
 // stores: the preference document and the structure's preference.

@@ -15,8 +15,8 @@
 #include "dbfiles/PreferenceResources.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/VResourceReader.h"
@@ -180,37 +180,6 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
     return noErr;
 }
 
-// The state's protected files (N1) besides the segments and pending files.
-std::vector<FSSpec> OwnFiles(const DatabaseOpenState& state) {
-    std::vector<FSSpec> files;
-    auto add = [&](const FSSpec& spec) {
-        if (spec.name[0] != 0) files.push_back(spec);
-    };
-    auto addWithCompanion = [&](const FSSpec& spec, const char* extension) {
-        if (spec.name[0] == 0) return;
-        add(spec);
-        FSSpec companion;
-        BuildCompanionFileSpec(spec, extension, &companion);
-        add(companion);
-    };
-    if (state.fHasStructure) addWithCompanion(state.fStructureSpec, kStructureCompanionExtension);
-    if (state.fHasDataFile) addWithCompanion(state.fDataSpec, kDataCompanionExtension);
-    // While a new data file is made, its segment 1 is the new file, whose companion is made
-    // with it.
-    const DataSegment* first = GetDataSegment(state.fData, 1);
-    if (first && !state.fCreatingDataFile)
-        addWithCompanion(first->fSpec, kDataCompanionExtension);
-    else if (first)
-        add(first->fSpec);
-    for (int32_t n = 2; n <= DataSegmentCount(state.fData); ++n)
-        add(state.fData.fSegments[n - 1].fSpec);
-    for (const FSSpec& spec : state.fProtectedFiles)
-        add(spec);
-    for (const PendingSegmentFile& pending : state.fPendingFiles)
-        add(pending.fChosen);
-    return files;
-}
-
 int32_t gTemporaryCounter = 0;
 
 PendingSegmentFile* FindPending(DatabaseOpenState& state, FSIORefNum file) {
@@ -303,6 +272,37 @@ OSErr LayOutAddedSegment(DataFileContext& db, int32_t n) {
 }
 
 } // namespace
+
+// The state's protected files (N1) besides the segments and pending files.
+std::vector<FSSpec> OwnFiles(const DatabaseOpenState& state) {
+    std::vector<FSSpec> files;
+    auto add = [&](const FSSpec& spec) {
+        if (spec.name[0] != 0) files.push_back(spec);
+    };
+    auto addWithCompanion = [&](const FSSpec& spec, const char* extension) {
+        if (spec.name[0] == 0) return;
+        add(spec);
+        FSSpec companion;
+        BuildCompanionFileSpec(spec, extension, &companion);
+        add(companion);
+    };
+    if (state.fHasStructure) addWithCompanion(state.fStructureSpec, kStructureCompanionExtension);
+    if (state.fHasDataFile) addWithCompanion(state.fDataSpec, kDataCompanionExtension);
+    // While a new data file is made, its segment 1 is the new file, whose companion is made
+    // with it.
+    const DataSegment* first = GetDataSegment(state.fData, 1);
+    if (first && !state.fCreatingDataFile)
+        addWithCompanion(first->fSpec, kDataCompanionExtension);
+    else if (first)
+        add(first->fSpec);
+    for (int32_t n = 2; n <= DataSegmentCount(state.fData); ++n)
+        add(state.fData.fSegments[n - 1].fSpec);
+    for (const FSSpec& spec : state.fProtectedFiles)
+        add(spec);
+    for (const PendingSegmentFile& pending : state.fPendingFiles)
+        add(pending.fChosen);
+    return files;
+}
 
 bool HasApplicationResource(ResType type, int16_t id) {
     VResourceReader* reader = GetApplicationResReader();

@@ -126,6 +126,9 @@ void EnsureSegmentBaseName(DatabaseOpenState& state);
 // A free temporary name (no file has it) in the folder of chosen, for a new file that takes
 // chosen's name only once it is complete.
 [[nodiscard]] OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out);
+// The database's own files, which no new file may be (N1): the structure and the data file
+// with their companions, the segments, the protected and the pending files.
+std::vector<FSSpec> OwnFiles(const DatabaseOpenState& state);
 // N1: 0 when chosen may be made, else kErrFileInUse.
 [[nodiscard]] OSErr CheckNewFileChoice(const DatabaseOpenState& state, const FSSpec& chosen);
 // N2: makes the file under a temporary name beside chosen (creator DatabaseCreator, kind),

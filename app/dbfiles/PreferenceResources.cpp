@@ -39,8 +39,8 @@ PrefsFileState gPrefs;
 
 // The FSSpec of the preferences file in the application data folder; false when the
 // folder or the name is missing.
-bool PrefsFileSpec(FSSpec* spec) {
-    std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindAppData, false));
+bool PrefsFileSpec(FSSpec* spec, bool makeFolder) {
+    std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindAppData, makeFolder));
     if (!folder) return false;
     Str255 name;
     GetIndString(name, kPrefsFileNameList, kPrefsFileNameItem);
@@ -76,16 +76,42 @@ Handle StructureResource(ResType type, int16_t id) {
     return structure ? structure->Get1Resource(type, id, false) : nullptr;
 }
 
+// A read's open of the preferences file: opened (EndPrefsResFile ends it), not made yet (its
+// folder is there: the read finds what lies below it in the chain, as an empty file would
+// give), or none.
+enum class PrefsRead { kOpened, kNotMade, kNone };
+PrefsRead BeginPrefsRead() {
+    if (BeginPrefsResFile(fsRdPerm)) return PrefsRead::kOpened;
+    FSSpec spec;
+    FSRef ref;
+    if (!gPrefs.located && PrefsFileSpec(&spec, false) && FSpMakeFSRef(&spec, &ref) != noErr)
+        return PrefsRead::kNotMade;
+    return PrefsRead::kNone;
+}
+
+// Whether the preferences file's own resource holds exactly these n bytes (read without
+// opening the file for writing).
+bool PrefsFileHolds(ResType type, int16_t id, const void* data, int32_t n) {
+    if (!BeginPrefsResFile(fsRdPerm)) return false;
+    Handle h = Get1Resource(type, id);
+    if (h) LoadResource(h);
+    const bool same =
+        h && *h && GetHandleSize(h) == n && (n == 0 || std::memcmp(*h, data, size_t(n)) == 0);
+    if (h) HPurge(h);
+    EndPrefsResFile();
+    return same;
+}
+
 } // namespace
 
-bool LocatePrefsFile() {
+bool LocatePrefsFile(bool create) {
     if (gPrefs.located) return true;
     FSSpec spec;
-    if (!PrefsFileSpec(&spec)) return false;
+    if (!PrefsFileSpec(&spec, create)) return false;
     FSRef ref;
     if (FSpMakeFSRef(&spec, &ref) != noErr) {
-        if (CreateResourceFileOfSpec(&spec, CurrentApplicationSignature(), kPrefsFileType,
-                                     smSystemScript, true) != noErr)
+        if (!create || CreateResourceFileOfSpec(&spec, CurrentApplicationSignature(),
+                                                kPrefsFileType, smSystemScript, true) != noErr)
             return false;
         if (DbFilesServices().SharedPermissionsSetting()) ShareWithGroup(spec);
     }
@@ -99,7 +125,9 @@ bool BeginPrefsResFile(SignedByte permission) {
         ++gPrefs.openCount;
         return true;
     }
-    if (!LocatePrefsFile()) return false;
+    // Reading neither makes the file nor opens it for writing.
+    const bool writes = permission != fsRdPerm;
+    if (!LocatePrefsFile(writes)) return false;
     const int16_t previous = CurResFile();
     const int16_t ref = OpenResourceFileOfSpec(&gPrefs.spec, permission);
     if (ref < 0) return false;
@@ -127,12 +155,13 @@ int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t n, bool fr
         if (h) GetPseudoStructureFile()->MarkPurgeable(h);
         return result;
     }
-    if (!BeginPrefsResFile(0)) return kPrefNoFile;
+    const PrefsRead open = BeginPrefsRead();
+    if (open == PrefsRead::kNone) return kPrefNoFile;
     Handle h = GetResource(type, id);
     if (h) LoadResource(h);
     const int16_t result = CopyBytes(h, buffer, n);
     if (h) HPurge(h);
-    EndPrefsResFile();
+    if (open == PrefsRead::kOpened) EndPrefsResFile();
     return result;
 }
 
@@ -145,8 +174,9 @@ int16_t ReadPrefHandle(ResType type, int16_t id, Handle* out, bool fromStructure
         if (!GetPseudoStructureFile()) return kPrefNoFile;
         h = StructureResource(type, id);
     } else {
-        if (!BeginPrefsResFile(0)) return kPrefNoFile;
-        nested = true;
+        const PrefsRead open = BeginPrefsRead();
+        if (open == PrefsRead::kNone) return kPrefNoFile;
+        nested = open == PrefsRead::kOpened;
         h = GetResource(type, id);
         if (h) LoadResource(h);
     }
@@ -189,6 +219,8 @@ OSErr WritePrefValue(ResType type, int16_t id, const void* data, int32_t n, bool
         structure->MarkPurgeable(h);
         return err;
     }
+    // A value the file holds already is not written again.
+    if (PrefsFileHolds(type, id, data, n)) return noErr;
     if (!BeginPrefsResFile(fsRdWrPerm)) return kPrefNoFile;
     OSErr err = noErr;
     Handle h = Get1Resource(type, id);

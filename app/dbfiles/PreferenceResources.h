@@ -36,11 +36,13 @@ constexpr int32_t kMaxNameForExtension = 251;
 // Free bytes beyond 31 bits are answered as this.
 constexpr int32_t kMaxVolumeFreeBytes = 0x7FFFFFFE;
 
-// Finds or makes the preferences file and remembers it; true once it is known. While it cannot
-// be (no application data folder), every call tries again. The folder is not made.
-bool LocatePrefsFile();
+// Finds the preferences file and remembers it; true once it is known. With create, a file that
+// is not there is made (with the application data folder when there is none yet); without it,
+// nothing is made. While it cannot be found, every call tries again.
+bool LocatePrefsFile(bool create);
 // The first call opens the preferences file's resource map with the permission and makes it
-// current (false when it cannot be opened); nested calls only count.
+// current (false when it cannot be opened); nested calls only count. A reading permission
+// (fsRdPerm) neither makes the file nor opens it for writing: it is false while there is none.
 [[nodiscard]] bool BeginPrefsResFile(SignedByte permission);
 // The last of the nested calls makes the resource file current again that was current before
 // the first, and closes the preferences file.
@@ -48,16 +50,20 @@ void EndPrefsResFile();
 
 // Copies the first n bytes of the resource into buffer: kPrefRead, kPrefNoFile, kPrefMissing or
 // kPrefTooShort; on any other answer than kPrefRead the buffer is left as it was. A structure's
-// resource is made purgeable again afterwards.
+// resource is made purgeable again afterwards. The preferences file is read without being made:
+// one not made yet in its folder reads as an empty one (what the files below it in the chain
+// hold); kPrefNoFile when there is no application data folder.
 [[nodiscard]] int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t n,
                                     bool fromStructure);
 // The whole resource in a new handle the caller owns (null on failure): kPrefRead, kPrefNoFile
 // or kPrefMissing.
 [[nodiscard]] int16_t ReadPrefHandle(ResType type, int16_t id, Handle* out, bool fromStructure);
 // Writes n bytes as the resource: an existing one is resized and overwritten, a missing one
-// added; the file is updated. kPrefNoFile when the file cannot be opened (nothing changes), else
-// the resource manager's, memory manager's or pseudo resource error, 0 when all is well. In the
-// preferences file a resource counts as existing only when it is that file's own.
+// added; the file is updated. A preference the file holds already with these bytes is not
+// written again (the file is not even opened for writing). kPrefNoFile when the file cannot be
+// opened (nothing changes), else the resource manager's, memory manager's or pseudo resource error,
+// 0 when all is well. In the preferences file a resource counts as existing only when it is that
+// file's own.
 [[nodiscard]] OSErr WritePrefValue(ResType type, int16_t id, const void* data, int32_t n,
                                    bool toStructure);
 

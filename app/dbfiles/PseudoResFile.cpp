@@ -1,6 +1,7 @@
 #include "dbfiles/PseudoResFile.h"
 
 #include <kzmac/DateTimeUtils.h>
+#include <kzmac/FileCommits.h>
 #include <kzmac/KzAssert.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
@@ -432,9 +433,10 @@ bool CPseudoResFile::Open(bool openInUse) {
     SetError(kPseudoErrNotStructure);
     if (fForkRef) return SetError(paramErr), false;
     const uint32_t openDate = Now();
-    const bool writable = !fReadOnly && !IsFileReadOnly(fSpec, false);
+    const bool writable = fThroughCopy || (!fReadOnly && !IsFileReadOnly(fSpec, false));
     int16_t ref = 0;
-    OSErr err = FSpOpenDF(&fSpec, writable ? fsRdWrPerm : fsRdPerm, &ref);
+    OSErr err = fThroughCopy ? KzOpenForkCopy(&fSpec, &ref)
+                             : FSpOpenDF(&fSpec, writable ? fsRdWrPerm : fsRdPerm, &ref);
     if (err != noErr) return SetError(err), false;
     fForkRef = ref;
     fForkWritable = writable;
@@ -464,8 +466,12 @@ bool CPseudoResFile::Open(bool openInUse) {
         fAllocTableOffset = h.allocTableOffset;
         fMapSize = h.mapSize;
         if (!fReadOnly && !fWasInUse) {
-            if (fForkWritable && WriteHeader(h.flags | kPseudoFlagInUse) == noErr)
+            const OSErr marked =
+                fForkWritable ? WriteHeader(h.flags | kPseudoFlagInUse) : OSErr(wrPermErr);
+            if (marked == noErr)
                 markedInUse = true;
+            else if (fThroughCopy) // a copy that misses a write is no copy to put in place
+                err = marked;
             else
                 inUseWriteFailed = true;
         }
@@ -834,9 +840,19 @@ OSErr CPseudoResFile::Close(bool update) {
         const OSErr err = WriteHeader(0);
         if (first == noErr) first = err;
     }
+    // A copy takes the file's place last, only when all of it (its companion too) was written:
+    // once it has, the change is made, whatever the close of its descriptor answers.
+    if (fCompanion && fThroughCopy) {
+        CPseudoCustResFile* companion = fCompanion;
+        fCompanion = nullptr;
+        const OSErr err = companion->Close(true);
+        if (first == noErr) first = err;
+    }
+    const bool commit = fThroughCopy && fForkRef && update && first == noErr;
+    if (commit) first = KzCommitForkCopy(fForkRef);
     if (fForkRef) {
         const OSErr err = FSClose(fForkRef);
-        if (first == noErr) first = err;
+        if (first == noErr && !commit) first = err;
         fForkRef = 0;
     }
     DisposeMap();

@@ -240,6 +240,10 @@ public:
     bool IsNative() const { return fNative != 0; }
     bool IsReadOnly() const { return fReadOnly != 0; }
     void RequireNewFile() { fNewFileOnly = true; }
+    // Open writes a copy of the file (kzmac/FileCommits.h): nothing reaches the file before
+    // Close(true), which puts the copy in its place in one step once everything was written (its
+    // error then is Close's); any other end leaves the file as it was.
+    void WriteThroughCopy() { fThroughCopy = true; }
     bool WasInUse() const { return fWasInUse != 0; }
     uint32_t GetVersion() const { return fVersion; }
     const FSSpec& GetSpec() const { return fSpec; }
@@ -331,6 +335,7 @@ protected:
     FSSpec fSpec;
     uint8_t fReadOnly = 0;
     bool fNewFileOnly = false;
+    bool fThroughCopy = false;
     uint8_t fAllocTableChanged = 0;
     uint8_t fNative = 1;
     uint8_t fWasInUse = 0;

@@ -86,6 +86,17 @@ int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly) {
     return SetError(err), 0;
 }
 
+int16_t PseudoOpenResFileToReplace(const FSSpec* spec) {
+    if (!spec) return SetError(paramErr), 0;
+    auto* file = new CPseudoResFile(*spec, false);
+    if (!file || !file->IsRegistered()) return delete file, SetError(kPseudoErrNoMemory), 0;
+    file->WriteThroughCopy();
+    if (file->Open(true)) return file->GetFileRef();
+    const OSErr err = gPseudoLastError;
+    delete file;
+    return SetError(err), 0;
+}
+
 int16_t PseudoOpenResFileByPath(const char* path) {
     FSSpec spec;
     const OSErr err = MakeFSSpecFromPath(path, &spec, false);

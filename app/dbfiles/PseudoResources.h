@@ -36,6 +36,10 @@ extern int16_t gStructureResFile;
 // it is) is left untouched, answering 0 with -48.
 [[nodiscard]] int16_t PseudoCreateNewResFile(const FSSpec* spec, OSType creator, OSType fileType);
 [[nodiscard]] int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly);
+// Opens the file for writing on a copy of it (CPseudoResFile::WriteThroughCopy): what is written
+// reaches the file at PseudoCloseResFile(ref, true) in one step, whose error is then the last
+// error; every other end leaves the file as it was.
+[[nodiscard]] int16_t PseudoOpenResFileToReplace(const FSSpec* spec);
 // -1 when the path gives no file specification, with the path's error as the last error.
 [[nodiscard]] int16_t PseudoOpenResFileByPath(const char* path);
 void PseudoCloseResFile(int16_t fileRef, bool update);

@@ -400,6 +400,13 @@ VFolder* GetAppDataFolder(bool create) {
     }
     if (!AppDataFolderIsUsable(folder)) {
         delete folder;
+        if (!create) {
+            // A caller that makes nothing takes the folder that is there, changing nothing of
+            // it; the one a writer makes or makes writable is resolved when it is asked for.
+            folder = GetAppSupportSubfolder(kLocalDomain, false);
+            if (!folder) folder = GetAppSupportSubfolder(kUserDomain, false);
+            return folder ? Existing(folder, false) : nullptr;
+        }
         domain = kLocalDomain;
         folder = MakeWritableAppSupportSubfolder(kLocalDomain);
         if (!folder) {

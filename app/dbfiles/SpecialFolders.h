@@ -84,7 +84,9 @@ VFolder* GetAppSupportSubfolder(int16_t domain, bool create);
 // The folder exists, this process may write it, and it holds a sub-folder named by item 16.
 bool AppDataFolderIsUsable(VFolder* folder);
 // Kind 5: resolved once per run (the user domain first, then the local one, then either made
-// writable for its owner) and remembered.
+// writable for its owner) and remembered. Without create nothing is made or changed: when
+// neither domain holds a usable folder, the local domain's folder (else the user's) is answered
+// as it is, or null.
 VFolder* GetAppDataFolder(bool create);
 // Forgets the remembered application data folder (and with it the preferences file's place)
 // and the plug-in folder names.

@@ -447,7 +447,7 @@ OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther &&
                              o.fSecurity.ProcessHasUserToken();
     return result != 0 && result != userCanceledErr && result != kCheckRefused ? OSErr(result)
-                                                                             : OSErr(noErr);
+                                                                               : OSErr(noErr);
 }
 
 OSErr AllocateDatabaseCache(StructureOpening& o) {
@@ -564,10 +564,12 @@ OSErr OpenTheDataFile(StructureOpening& o) {
     const bool commandLine = !state.fCommandLineDataPath.empty();
     SetEngineError(noErr);
     OSErr err = noErr;
+    // The compaction of the command line names what failed in its own line: no alert.
+    const bool alert = !state.fCommandLine;
     if (!option && !commandLine && !stored) {
         err = OpenDataFile(state, defaultSpec);
         if (err != noErr && err != fnfErr && err != kErrAbandoned && err != paramErr) {
-            o.fDialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, defaultName);
+            if (alert) o.fDialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, defaultName);
             err = kErrAbandoned;
         }
     }
@@ -577,7 +579,7 @@ OSErr OpenTheDataFile(StructureOpening& o) {
         err = LocateAndOpenDataFile(state, defaultName);
         state.fCommandLineDataPath.clear();
     }
-    if (err != noErr && err != kErrGaveUp && err != kErrAbandoned)
+    if (err != noErr && err != kErrGaveUp && err != kErrAbandoned && alert)
         o.fDialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, state.fDataSpec.name);
     return err;
 }
@@ -750,7 +752,8 @@ OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr
         return SetEngineError(err);
     }
     gPseudoLastError = noErr;
-    const int16_t ref = PseudoOpenResFile(&state.fStructureSpec, false);
+    // The change reaches the file in one step, once all of it was written.
+    const int16_t ref = PseudoOpenResFileToReplace(&state.fStructureSpec);
     CPseudoResFile* writable = ref > 0 ? PseudoFindResFile(ref) : nullptr;
     if (!writable) {
         const OSErr err = gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr);
@@ -762,7 +765,8 @@ OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr
     OSErr err = write();
     PseudoSetStructureFile(open);
     PseudoUseResFile(saved);
-    PseudoCloseResFile(ref, true);
+    // Only a write that went through whole puts the copy in the structure's place.
+    PseudoCloseResFile(ref, err == noErr);
     if (err == noErr) err = gPseudoLastError;
     return SetEngineError(err);
 }

@@ -144,8 +144,10 @@ void IncrementStructureCounter();
 // Runs write on the structure file with it current and writable, and answers write's error or
 // that of writing the file. A structure opened for writing is used as it is. One opened only
 // for reading (DatabaseOpenState::fReadOnly) keeps its changes in memory, which are never
-// written: the structure file is opened once more for writing, made the structure file for
-// write alone and closed again (written), so that only what write changes reaches the file.
-// The compaction of the command line stores its new data file's path this way.
+// written: the structure file is opened once more for writing, on a copy of it
+// (PseudoOpenResFileToReplace), made the structure file for write alone and closed again, so
+// that only what write changes reaches the file, in one step and on the disk once the answer is
+// noErr (and not at all otherwise). The compaction of the command line stores its new data
+// file's path this way.
 [[nodiscard]] OSErr WriteIntoStructureFile(DatabaseOpenState& state,
                                            const std::function<OSErr()>& write);

@@ -13,6 +13,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialogPlacement.h"
@@ -296,12 +297,12 @@ bool IsEntryVariable(DialKzRecord* record, ConstStr255Param name) {
     return false;
 }
 
-// The dialog's variables as text: "name = value" for each, separated by "; "; a variable the
-// user types into is named without its value.
-std::string VariablesText(DialKzRecord* record) {
-    std::string text;
+// Calls visit(name, cell) for each of the dialog's variables, in order; cell is null for a
+// variable the user types into, whose value is never read, and for one without a value. The
+// cell shares the variable's handles: it is read, never released.
+template <typename Visit> void VisitVariables(DialKzRecord* record, Visit visit) {
     VKzVariables* table = record->variables;
-    if (!table || !table->fRecords || !*table->fRecords) return text;
+    if (!table || !table->fRecords || !*table->fRecords) return;
     const int32_t count =
         std::min<int32_t>(table->fCount, int32_t(GetHandleSize(table->fRecords) / 4));
     for (int32_t i = 0; i < count; ++i) {
@@ -311,26 +312,52 @@ std::string VariablesText(DialKzRecord* record) {
         if (!variable || !*variable) continue;
         Str255 name;
         CopyName(name, reinterpret_cast<const unsigned char*>(*variable), 31);
+        ValueCell cell{};
+        const bool read =
+            !IsEntryVariable(record, name) && GetTableVariableValue(*table, name, &cell);
+        visit(name, read ? &cell : nullptr);
+    }
+}
+
+// The dialog's variables as text: "name = value" for each, separated by "; "; a variable the
+// user types into is named without its value.
+std::string VariablesText(DialKzRecord* record) {
+    std::string text;
+    VisitVariables(record, [&text](const Str255 name, const ValueCell* cell) {
         if (!text.empty()) text += "; ";
         text.append(reinterpret_cast<const char*>(name + 1), name[0]);
-        if (IsEntryVariable(record, name)) continue;
-        // The cell shares the variable's handles: it is read, never released.
-        ValueCell cell{};
-        if (GetTableVariableValue(*table, name, &cell)) {
-            uint8_t value[256] = {0};
-            if (ValueToString255(cell, value)) {
-                text += " = ";
-                text.append(reinterpret_cast<const char*>(value + 1), value[0]);
-            }
+        uint8_t value[256] = {0};
+        if (cell && ValueToString255(*cell, value)) {
+            text += " = ";
+            text.append(reinterpret_cast<const char*>(value + 1), value[0]);
         }
-    }
+    });
     return text;
 }
 
+// What the dialog says, as a sentence: the texts its text variables hold (not those the user
+// types into), each once, in order; empty when it says nothing.
+std::string DialogSentence(DialKzRecord* record) {
+    std::string sentence;
+    std::vector<std::string> said;
+    VisitVariables(record, [&](const Str255, const ValueCell* cell) {
+        uint8_t value[256] = {0};
+        if (!cell || (cell->fType != ValueKind::kString && cell->fType != ValueKind::kText) ||
+            !ValueToString255(*cell, value) || value[0] == 0)
+            return;
+        const std::string text(reinterpret_cast<const char*>(value + 1), value[0]);
+        if (std::find(said.begin(), said.end(), text) != said.end()) return;
+        said.push_back(text);
+        if (!sentence.empty()) sentence += ' ';
+        sentence += text;
+    });
+    return sentence;
+}
+
 // A modal dialog that waited kDialKzHeadlessWaitTicks (in a process without a user interface:
-// one turn) with nothing scripted and no input: the unscripted handler hears it and the dialog
-// ends cancelled; without one, unless it has a timer of its own, it ends with its headless
-// default and its texts go to standard error.
+// one turn) with nothing scripted and no input: the unscripted handler hears it (its variables
+// by name) and the dialog ends cancelled; without one, unless it has a timer of its own, it ends
+// with its headless default and what it says goes to standard error as a sentence.
 bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
     saisierec* const context = record->formContext;
     if (!context) return false;
@@ -345,8 +372,8 @@ bool EndUnscriptedWait(DialKzRecord* record, uint32_t now) {
         return true;
     }
     if (context->timerInterval > 0) return false;
-    std::fprintf(stderr, "%.*s: %s\n", record->name[0],
-                 reinterpret_cast<const char*>(record->name + 1), VariablesText(record).c_str());
+    const std::string sentence = DialogSentence(record);
+    if (!sentence.empty()) std::fprintf(stderr, "%s\n", sentence.c_str());
     DialKzCancelValidate(record, record->headlessAccepts == 0);
     return true;
 }

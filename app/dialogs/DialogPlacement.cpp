@@ -74,7 +74,7 @@ bool DecodeDialogPosition(const uint8_t* bytes, size_t size, Rect* position) {
 
 bool ReadDialogPosition(ConstStr255Param name, int16_t toolBarHeight, Rect* position) {
     if (!name || name[0] == 0 || !position) return false;
-    if (!BeginPrefsResFile(0)) return false;
+    if (!BeginPrefsResFile(fsRdPerm)) return false;
     bool found = false;
     if (Handle h = Get1NamedResource(kDialogPositionType, name)) {
         LoadResource(h);
@@ -137,6 +137,21 @@ OSErr DialKzSaveWindowPosition(ConstStr255Param name, int16_t dialogKind, const 
     stored.bottom = Clamp16(int32_t(stored.bottom) - toolBarHeight);
     uint8_t bytes[kDialogPositionSize];
     EncodeDialogPosition(stored, bytes);
+    // A position the file holds already is not written again.
+    bool same = false;
+    if (BeginPrefsResFile(fsRdPerm)) {
+        if (Handle h = Get1NamedResource(kDialogPositionType, name)) {
+            LoadResource(h);
+            same = *h && GetHandleSize(h) == kDialogPositionSize &&
+                   std::memcmp(*h, bytes, sizeof bytes) == 0;
+            HPurge(h);
+        }
+        EndPrefsResFile();
+    }
+    if (same) {
+        if (position) *position = stored;
+        return noErr;
+    }
     if (!BeginPrefsResFile(fsRdWrPerm)) return kPrefNoFile;
     const int16_t file = CurResFile();
     OSErr err = noErr;

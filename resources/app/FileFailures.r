@@ -1,5 +1,5 @@
 # The one line a run ends with when it could not use a file: what could not be done to which
-# file (1 to 14), the causes in words (21 to 36, 61 to 63; ^0 stands for a path or a part of the
+# file (1 to 16), the causes in words (21 to 36, 61 to 63; ^0 stands for a path or a part of the
 # file) and the parts of a file where damage was found (41 to 47).
 resource 'STR#' 93 "File failures" purgeable {
     strings {
@@ -17,7 +17,9 @@ resource 'STR#' 93 "File failures" purgeable {
         "Cannot read the data file"                                        # 12
         "Cannot compact the data file"                                     # 13
         "Cannot open the structure's companion file"                       # 14
-        "" "" "" "" "" ""                                                  # 15 to 20
+        "Cannot write the new data file's companion"                       # 15
+        "Cannot open the data file's companion"                            # 16
+        "" "" "" ""                                                        # 17 to 20
         "it does not exist"                                                # 21
         "the folder ^0 does not exist"                                     # 22
         "^0 is not a folder"                                               # 23

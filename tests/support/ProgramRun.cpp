@@ -62,9 +62,14 @@ ProgramResult RunProgram(const ProgramRun& run) {
     std::vector<std::string> argTexts{run.program};
     argTexts.insert(argTexts.end(), run.args.begin(), run.args.end());
     std::vector<std::string> envTexts = run.env;
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            envTexts.push_back(std::string(name) + "=" + value);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const std::string prefix = std::string(name) + "=";
+        const bool given = std::any_of(run.env.begin(), run.env.end(), [&](const std::string& e) {
+            return e.rfind(prefix, 0) == 0;
+        });
+        if (const char* value = std::getenv(name); value && !given)
+            envTexts.push_back(prefix + value);
+    }
     std::vector<char*> argv = Pointers(argTexts);
     std::vector<char*> envp = Pointers(envTexts);
 
@@ -107,6 +112,23 @@ ProgramResult RunProgram(const ProgramRun& run) {
     result.out = ReadWhole(out);
     result.err = WithoutStackSwitchNote(ReadWhole(err));
     return result;
+}
+
+std::string WhyCannotRunAs(uid_t uid, const std::string& program) {
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv.c_str(), X_OK) != 0) return "no setpriv to run a program as another user";
+    ProgramRun run;
+    run.program = setpriv;
+    const std::string id = std::to_string(uid);
+    run.args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", program, "-h"};
+    run.env = {"PATH=/usr/bin:/bin"};
+    run.workingFolder = "/";
+    run.timeLimitSeconds = 60;
+    const ProgramResult r = RunProgram(run);
+    if (r.exited && r.status == 0) return "";
+    std::string line = r.err.substr(0, r.err.find('\n'));
+    if (line.empty()) line = "it did not end with 0";
+    return "user " + id + " cannot run " + program + " where it lies: " + line;
 }
 
 ProgramSandbox::ProgramSandbox(const std::string& prefix) {

@@ -1,7 +1,8 @@
 // Whole-program runs: a program started with its arguments and an environment of its own, its
 // standard output and error kept, and its exit status. While it runs a test may send it signals.
-// The sanitizers' settings of the test's own environment go to the program too, and the one
-// note of the address sanitizer on stack switching is left out of its standard error.
+// The sanitizers' settings of the test's own environment go to the program too (unless the run
+// gives its own), and the one note of the address sanitizer on stack switching is left out of
+// its standard error.
 #pragma once
 
 #include <sys/types.h>
@@ -39,6 +40,12 @@ ProgramResult RunProgram(const ProgramRun& run);
 // The text without the address sanitizer's note that it cannot follow every stack switch of
 // the fibers (RunProgram leaves it out of standard error already).
 std::string WithoutStackSwitchNote(const std::string& text);
+
+// Why the program cannot be run as another user (uid, its own group) from where it lies: a
+// folder on its way that the user may not enter, a library the user cannot read (a checkout in a
+// home folder of mode 0700), no setpriv to run it with. Empty when a run of it with "-h" as that
+// user ends 0. Tests that run a program as another user skip with this reason.
+std::string WhyCannotRunAs(uid_t uid, const std::string& program);
 
 // A whole-program run's world of its own: a fresh folder holding "home", "tmp", "local" and
 // "work"; programs run there (in "work") with HOME, TMPDIR and KZ_LOCAL_DOMAIN ("local") inside

@@ -1,17 +1,21 @@
 // kzcheck <structure>: the data file check of a database, run by KzMender's own start-up and
 // quit. The database opens as KzMender opens it (its data file where the open finds it), but for
-// reading only: the check changes no file of it. Then the check verifies every table, record and
-// index, without its window, with a report of its own in the window's place, and its closing
-// text goes to standard output. The status is 0 only when the check found the data file sound;
-// otherwise, or when the database did not open, it is 1 with the cause on standard error (the
-// file concerned and the cause in words). -h or --help prints the usage on standard output.
+// reading only: the check changes no file of it, and opens none outside it for writing. What a
+// compaction or a save that did not end left beside it, it removes first, as the compaction's
+// next run would. Then the check verifies every table, record and index, without its window,
+// with a report of its own in the window's place, and its closing text goes to standard output. The
+// status is 0 only when the check found the data file sound; otherwise, or when the database did
+// not open, it is 1 with the cause on standard error (the file concerned and the cause in words).
+// -h or --help prints the usage on standard output.
 #include <kzmac/MacMemory.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "dbfiles/DatabaseOpenState.h"
 #include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "maintenance/window/MaintenanceContext.h"
@@ -77,6 +81,9 @@ public:
             ReportRunFailure("No data file is open", -1);
             return;
         }
+        // What a compaction or a save that did not end left beside the database goes first.
+        if (const DatabaseOpenState* database = OpenDatabase())
+            RemoveEndedCompactionLeftovers({database->fStructureSpec, database->fDataSpec});
         // In damaged mode the open describes an empty data file in memory in place of the one
         // it could not read: that is no data file to call sound.
         if (db->fUnusable) {
@@ -101,7 +108,10 @@ public:
         if (report) PrintReport(report->fStream);
         DisposeMaintenanceReport(report);
         fVerdict = VerdictOf(outcome);
-        PathOfFileSpec(db->fSegments[0].fSpec, &fVerdict.fFile);
+        // The file the verdict concerns: the segment that could not be read, else the data file.
+        const int32_t unread = outcome.fUnreadSegment;
+        const bool segment = unread > 0 && unread < DataSegmentCount(*db);
+        PathOfFileSpec(db->fSegments[segment ? unread : 0].fSpec, &fVerdict.fFile);
     }
 
     const CheckVerdict& Verdict() const { return fVerdict; }

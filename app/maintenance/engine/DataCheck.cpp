@@ -1566,10 +1566,11 @@ void ActOnDamage(Check& c) {
 
 // --- the check bitmap set ---
 
-OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps) {
+OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps, int32_t* failed) {
     bitmaps.fSegments.clear();
     const int32_t count = DataSegmentCount(db);
     for (int32_t k = 0; k < count; ++k) {
+        if (failed) *failed = k;
         const DataSegment& segment = db.fSegments[k];
         CheckBitmapSegment s;
         s.fBlockSize = segment.fBlockSize > 0 ? segment.fBlockSize : kBlockSize128;
@@ -1704,8 +1705,10 @@ DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& requ
     StorageProgressServices().ProgressOpen(empty);
 
     Check c(db, request);
-    const OSErr loaded = LoadCheckBitmaps(db, c.bitmaps);
+    int32_t reading = -1;
+    const OSErr loaded = LoadCheckBitmaps(db, c.bitmaps, &reading);
     if (loaded != noErr) {
+        if (loaded != memFullErr) c.outcome.fUnreadSegment = reading;
         Show(c, loaded == memFullErr ? kResultNoMemory : kResultReadFailed);
     } else {
         CheckEverything(c);

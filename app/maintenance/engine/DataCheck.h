@@ -121,6 +121,8 @@ struct DataCheckOutcome {
     bool fStopped = false;
     // The result text shown (list 8002 item), 0 when none.
     int16_t fResult = 0;
+    // The segment (index from 0) that could not be read, -1 when none.
+    int32_t fUnreadSegment = -1;
     // Records and pages the repair mended.
     int32_t fRecordsRepaired = 0;
     int32_t fPagesDropped = 0;
@@ -148,8 +150,10 @@ struct CheckBitmaps {
 };
 
 // Reads every segment's bitmap page table and pages into the copies: 0, the read's or
-// positioning's error, or -108 without memory.
-[[nodiscard]] OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps);
+// positioning's error, or -108 without memory; *failed (when given) gets the index of the
+// segment being read at the failure.
+[[nodiscard]] OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps,
+                                     int32_t* failed = nullptr);
 // Claims the blocks of [address, address + |length|): true when every one was still marked
 // used (and clears them). A negative length leaves the first block out. False at once for a
 // segment not below the count or a range past the segment's size.

@@ -1,6 +1,7 @@
 #include "maintenance/engine/DataCompaction.h"
 
 #include <kzmac/CompanionSyncs.h>
+#include <kzmac/FileCommits.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QueuedForkWrites.h>
@@ -200,6 +201,15 @@ bool ReadOldDirect(OldSegments& old, int32_t k, int32_t offset, void* out, int32
     return r.Read(out, count) == count && r.GetError() == noErr;
 }
 
+// The segment of the first reader that met a failure of the file system (0 when none did).
+int32_t FailedReader(const OldSegments& old) {
+    for (size_t k = 0; k < old.scans.size(); ++k)
+        if (old.scans[k] && old.scans[k]->GetError() != noErr) return int32_t(k);
+    for (size_t k = 0; k < old.direct.size(); ++k)
+        if (old.direct[k] && old.direct[k]->GetError() != noErr) return int32_t(k);
+    return 0;
+}
+
 // The first failure of the file system among the readers (a read past a file's end is none).
 OSErr ReadersError(const OldSegments& old) {
     for (const auto& s : old.scans)
@@ -396,8 +406,11 @@ struct Work {
     int64_t lengthStep = 0;
     OSErr segmentError = noErr;
 
-    Work(DatabaseOpenState& d, CompactionState& s, CompactionProgressProc p)
-        : database(d), old(d.fData), state(s), progress(p) {}
+    // A compaction the user follows (the maintenance window): its failures are also alerts.
+    bool interactive = false;
+
+    Work(DatabaseOpenState& d, CompactionState& s, CompactionProgressProc p, bool i)
+        : database(d), old(d.fData), state(s), progress(p), interactive(i) {}
 
     bool CommandLinePathsLeft() const {
         return database.fCommandLine && database.fCompacting &&
@@ -481,8 +494,31 @@ struct Work {
     void Fail(OSErr err) {
         // The engine's "no room" is the file system's disk full to the caller.
         if (err == kErrNoDataSpace) err = dskFulErr;
+        // A read of the old file that failed names the segment it read.
+        if (!state.fFailure.IsSet() && err != noErr && ReadersError(readers) == err)
+            NoteFailure(FileAction::kReadData, old.fSegments[size_t(FailedReader(readers))].fSpec,
+                        err);
         if (state.fError == noErr) state.fError = err;
         state.fFailed = 1;
+    }
+    // The first failure's file: what was being done to which file.
+    void NoteFailure(FileAction action, const FSSpec& spec, OSErr err) {
+        if (state.fFailure.IsSet() || err == noErr) return;
+        if (err == kErrNoDataSpace) err = dskFulErr;
+        // A file that could not be made for want of room could not be written.
+        if (action == FileAction::kMakeNewData && err == dskFulErr)
+            action = FileAction::kWriteNewData;
+        state.fFailure = MakeFileFailure(action, spec, err);
+    }
+    void FailOn(FileAction action, const FSSpec& spec, OSErr err) {
+        NoteFailure(action, spec, err);
+        Fail(err);
+    }
+    // Where segment k of the new file (0 for the file itself) goes.
+    FSSpec NewSegmentPlace(int32_t k) const {
+        const int32_t own = DataSegmentCount(nf.fDb) - int32_t(nf.fAdded.size());
+        if (k <= 0 || k >= DataSegmentCount(nf.fDb)) return nf.fFinal;
+        return k < own ? nf.fDb.fSegments[k].fSpec : nf.fAdded[size_t(k - own)].fFinal;
     }
     bool Going() const { return !state.fFailed; }
     bool Update(int32_t value, int32_t maximum) {
@@ -505,9 +541,10 @@ struct Work {
         }
         if (a <= 0) {
             // No room: disk full, or why the segment that would have given room was not added.
-            Fail(gLastError != noErr && gLastError != kErrNoDataSpace ? OSErr(gLastError)
-                 : segmentError != noErr                              ? segmentError
-                                                                      : OSErr(dskFulErr));
+            FailOn(FileAction::kWriteNewData, nf.fFinal,
+                   gLastError != noErr && gLastError != kErrNoDataSpace ? OSErr(gLastError)
+                   : segmentError != noErr                              ? segmentError
+                                                                        : OSErr(dskFulErr));
             return kNoDataAddress;
         }
         return a;
@@ -536,7 +573,7 @@ struct Work {
             // Without room for a whole run the record takes only its own space; another failure
             // ends the copy.
             if (gLastError != noErr && gLastError != kErrNoDataSpace) {
-                Fail(OSErr(gLastError));
+                FailOn(FileAction::kWriteNewData, nf.fFinal, OSErr(gLastError));
                 return kNoDataAddress;
             }
             return Allocate(size);
@@ -577,7 +614,8 @@ struct Work {
         w.MoveTo(DataAddressOffset(a));
         if (w.Append(bytes, count) != count ||
             (moreCount > 0 && w.Append(more, moreCount) != moreCount) || w.GetError() != noErr) {
-            Fail(w.GetError() != noErr ? w.GetError() : OSErr(ioErr));
+            FailOn(FileAction::kWriteNewData, NewSegmentPlace(k),
+                   w.GetError() != noErr ? w.GetError() : OSErr(ioErr));
             return false;
         }
         return true;
@@ -936,8 +974,10 @@ void FailOnDamagedRecord(Work& w, int32_t t, int32_t r, const ChunkRecord& c) {
         !PathOfFileSpec(w.old.fSegments[k].fSpec, &w.state.fDamagedFile))
         PathOfFileSpec(w.old.fSegments[0].fSpec, &w.state.fDamagedFile);
     w.Fail(kErrDamagedRecord);
-    StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation, kErrDamagedRecord,
-                                                  int16_t(t), r);
+    // The command line's run says it all in its last line: nothing was registered.
+    if (!w.database.fCommandLine)
+        StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation, kErrDamagedRecord,
+                                                      int16_t(t), r);
 }
 
 // Writes the address page being filled, if any; false when the copy failed.
@@ -1465,11 +1505,9 @@ void CopyIndex(Work& w, int32_t i) {
     }
 }
 
-// The companion of the new file, with the old companion's 'WEDD' 0.
-OSErr MakeCompanion(Work& w, const FSSpec& newSpec) {
-    OSErr err = CreateDataResourceFile(newSpec);
-    if (err != noErr) return err;
-    const int16_t saved = CurResFile();
+// The old companion's link stamp ('WEDD' 0), detached, or null when it has none. A companion
+// that is there but cannot be read is noted: the new one is made without what it holds.
+Handle OldLinkStamp(Work& w) {
     const int16_t oldMap = OpenDataResourceFile(w.database.fDataSpec, fsRdPerm);
     Handle link = nullptr;
     if (oldMap != -1) {
@@ -1477,23 +1515,45 @@ OSErr MakeCompanion(Work& w, const FSSpec& newSpec) {
         link = Get1Resource(kLinkStampType, 0);
         if (link) DetachResource(link);
         CloseResFile(oldMap);
+        return link;
     }
+    FSSpec oldCompanion;
+    BuildCompanionFileSpec(w.database.fDataSpec, kDataCompanionExtension, &oldCompanion);
+    NewFilePlace place = NewFilePlace::kFree;
+    if (FindNewFilePlace(oldCompanion, &place) == noErr && place != NewFilePlace::kFree) {
+        const OSErr err = ResError() != noErr ? ResError() : OSErr(ioErr);
+        FileFailure unread = MakeFileFailure(FileAction::kOpenDataCompanion, oldCompanion, err);
+        w.state.fLeftOut = FileFailureLine(unread) +
+                           "; the new data file's companion was made without its link stamp";
+    }
+    return nullptr;
+}
+
+// The companion of the new file, written once: the old companion's 'WEDD' 0 and the
+// compaction's date.
+OSErr MakeCompanion(Work& w, const FSSpec& newSpec) {
+    OSErr err = CreateDataResourceFile(newSpec);
+    if (err != noErr) return err;
+    const int16_t saved = CurResFile();
+    Handle link = OldLinkStamp(w);
+    const int16_t newMap = OpenDataResourceFile(newSpec, fsRdWrPerm);
+    if (newMap == -1) {
+        err = ResError() != noErr ? ResError() : OSErr(resFNotFound);
+        if (link) DisposeHandle(link);
+        UseResFile(saved);
+        return err;
+    }
+    UseResFile(newMap);
     if (link) {
-        const int16_t newMap = OpenDataResourceFile(newSpec, fsRdWrPerm);
-        if (newMap == -1) {
-            err = ResError() != noErr ? ResError() : OSErr(resFNotFound);
-            DisposeHandle(link);
-        } else {
-            UseResFile(newMap);
-            const unsigned char empty[1] = {0};
-            AddResource(link, kLinkStampType, 0, empty);
-            err = ResError();
-            if (err != noErr) DisposeHandle(link);
-            UpdateResFile(newMap);
-            if (err == noErr) err = ResError();
-            CloseResFile(newMap);
-        }
+        const unsigned char empty[1] = {0};
+        AddResource(link, kLinkStampType, 0, empty);
+        err = ResError();
+        if (err != noErr) DisposeHandle(link);
     }
+    if (err == noErr) err = MaintenanceWindowServices().AddOperationDate(kStampCompaction);
+    UpdateResFile(newMap);
+    if (err == noErr) err = ResError();
+    CloseResFile(newMap);
     UseResFile(saved);
     return err;
 }
@@ -1542,16 +1602,16 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     DisposeAddressTables(db);
     DisposeIndexJobs(db);
     const bool commandLine = database.fCommandLine;
-    const std::string dataPath = database.fCommandLineDataPath;
     database.fCommandLineDataPath.clear();
     // The new file is the compaction's own: it opens for writing, also when the old one was
     // open only for reading.
     database.fReadOnly = false;
     OSErr err = OpenDataFile(database, newSpec);
-    // The structure's path the new file was given at its open, refused by the disk, fails it.
+    // The structure's path the new file was given at its open, refused by the disk, fails it;
+    // so does a write test that found the new file could not be written.
     if (err == noErr && database.fStructurePathStored != noErr) err = database.fStructurePathStored;
+    if (err == noErr && database.fDataReadOnly) err = ioErr;
     database.fCommandLine = commandLine;
-    (void)dataPath;
     return err;
 }
 
@@ -1574,29 +1634,27 @@ private:
     bool fLeft;
 };
 
-// Removes the private folders of ended compactions in the folders that hold the given items
-// (each folder once), saying so on standard error.
-void RemoveEndedCompactionFolders(const std::vector<FSSpec>& items) {
-    std::vector<std::string> looked;
-    for (const FSSpec& item : items) {
-        FSRef folder;
-        std::string path;
-        uint8_t bytes[4096];
-        if (item.name[0] == 0 || ParentFolderOf(item, &folder) != noErr ||
-            FSRefMakePath(&folder, bytes, sizeof bytes) != noErr)
-            continue;
-        path = reinterpret_cast<const char*>(bytes);
-        if (std::find(looked.begin(), looked.end(), path) != looked.end()) continue;
-        looked.push_back(path);
-        std::vector<std::string> removed;
-        RemoveEndedPrivateFolders(folder, kCompactionFolderPrefix, &removed);
-        for (const std::string& gone : removed)
-            std::fprintf(stderr,
-                         "Removed the private folder of a compaction that did not end: %s\n",
-                         gone.c_str());
-        if (!removed.empty()) std::fflush(stderr);
+// The old data file's job claim for the run: another compaction of it is refused while it
+// lasts (kzmac/FileCommits.h).
+class OldFileClaim {
+public:
+    OldFileClaim() = default;
+    ~OldFileClaim() {
+        if (fFork != 0) KzEndForkJob(fFork);
     }
-}
+    OldFileClaim(const OldFileClaim&) = delete;
+    OldFileClaim& operator=(const OldFileClaim&) = delete;
+    OSErr Take(FSIORefNum fork) {
+        const OSErr err = fork != 0 ? KzClaimForkForJob(fork) : OSErr(noErr);
+        if (err == noErr) fFork = fork;
+        return err;
+    }
+    // The old file closes when the new one is adopted: the claim goes with it.
+    void Forget() { fFork = 0; }
+
+private:
+    FSIORefNum fFork = 0;
+};
 
 // The new data file's specification: the job's, the command line's, or the proposal.
 OSErr ChooseNewDataFile(DatabaseOpenState& database, const CompactionJob& job, bool interactive,
@@ -1634,63 +1692,69 @@ struct NewPlaces {
     std::vector<FSSpec> segments;
 };
 
-// The refusals before anything is made: the damaged mode, a prepared file that is not one, a
-// new file (its companion, a segment) naming one of the database's own or a place that is not
-// free for a file. True when the compaction may go on; otherwise the state says why.
-bool ChooseNewPlaces(Work& w, const CompactionJob& job, bool interactive, NewPlaces& places) {
-    DatabaseOpenState& database = w.database;
-    const DataFileContext& old = w.old;
-    if (database.fDataFileUnusable || old.fUnusable || !database.fHasDataFile || !old.fDirectory ||
-        DataSegmentCount(old) < 1) {
-        w.Fail(kErrCompactionDamagedMode);
-        return false;
+std::string Quoted(const FSSpec& spec) {
+    return "\"" + FileFailurePath(spec) + "\"";
+}
+
+// The database's own file that spec names, or null.
+const FSSpec* OwnFileNamed(const std::vector<FSSpec>& own, const FSSpec& spec) {
+    for (const FSSpec& file : own)
+        if (spec.name[0] != 0 && SameFile(file, spec)) return &file;
+    return nullptr;
+}
+
+// Refuses a new file whose name meets another file: N or its companion one of the database's,
+// N's companion N itself, a segment N, its companion, one of the database's or another segment.
+// True when none does; otherwise the refusal names both files.
+bool NamesMeetNoFile(Work& w, const NewPlaces& places) {
+    const std::vector<FSSpec> own = OwnFiles(w.database);
+    std::string refusal;
+    const std::string n = "Cannot make the new data file " + Quoted(places.file) + ": ";
+    if (const FSSpec* file = OwnFileNamed(own, places.file)) {
+        refusal = n + "it is the database's file " + Quoted(*file);
+    } else if (SameFile(places.companion, places.file)) {
+        refusal = n + "its companion " + Quoted(places.companion) + " would be the file itself";
+    } else if (const FSSpec* file = OwnFileNamed(own, places.companion)) {
+        refusal = n + "its companion " + Quoted(places.companion) +
+                  " would be the database's file " + Quoted(*file);
     }
-    places.prepared = job.fPreparedDataFile.fSpec.name[0] != 0;
-    if (places.prepared &&
-        (!job.fPreparedDataFile.fState || DataSegmentCount(*job.fPreparedDataFile.fState) < 1 ||
-         !job.fPreparedDataFile.fState->fDirectory)) {
-        w.Fail(paramErr);
-        return false;
-    }
-    const OSErr err = places.prepared ? OSErr(noErr)
-                                      : ChooseNewDataFile(database, job, interactive, &places.file);
-    if (places.prepared) places.file = job.fPreparedDataFile.fSpec;
-    if (err == kErrCompactionStopped) {
-        w.state.fStopped = true;
-        w.state.fFailed = 1;
-        return false;
-    }
-    if (err != noErr) {
-        w.Fail(err);
-        return false;
-    }
-    BuildCompanionFileSpec(places.file, kDataCompanionExtension, &places.companion);
-    FSSpec oldCompanion;
-    BuildCompanionFileSpec(database.fDataSpec, kDataCompanionExtension, &oldCompanion);
-    const auto ours = [&](const FSSpec& spec) {
-        return spec.name[0] != 0 &&
-               (CheckNewFileChoice(database, spec) != noErr || SameFile(spec, oldCompanion));
-    };
-    if (ours(places.file) || ours(places.companion)) {
-        w.Fail(kErrNameTaken);
-        return false;
-    }
-    for (const std::string& path : database.fSegmentPaths) {
-        FSSpec segment;
-        const OSErr e = MakeFSSpecFromPath(path, &segment, false);
-        if ((e == noErr || e == fnfErr) && ours(segment)) {
-            w.Fail(kErrNameTaken);
-            return false;
+    for (size_t k = 0; refusal.empty() && k < places.segments.size(); ++k) {
+        const FSSpec& segment = places.segments[k];
+        const std::string m = "Cannot make the segment " + Quoted(segment) + ": ";
+        if (SameFile(segment, places.file)) {
+            refusal = m + "it would be the new data file " + Quoted(places.file);
+        } else if (SameFile(segment, places.companion)) {
+            refusal = m + "it would be the new data file's companion " + Quoted(places.companion);
+        } else if (const FSSpec* file = OwnFileNamed(own, segment)) {
+            refusal = m + "it would be the database's file " + Quoted(*file);
+        } else {
+            for (size_t j = 0; j < k && refusal.empty(); ++j)
+                if (SameFile(segment, places.segments[j]))
+                    refusal = m + "it is given twice, as " + Quoted(places.segments[j]);
         }
-        if (e == noErr || e == fnfErr) places.segments.push_back(segment);
     }
-    FSRef newFolder;
-    if (ParentFolderOf(places.file, &newFolder) != noErr) {
-        w.Fail(dirNFErr);
-        return false;
-    }
-    // A new file takes a free name or replaces a regular file; a folder, a link, a device or a
-    // pipe at one of the names is refused before anything is made.
+    if (refusal.empty()) return true;
+    w.state.fRefusal = refusal;
+    w.Fail(kErrNameTaken);
+    return false;
+}
+
+// Refuses an N whose path the structure cannot keep so that it reads it back as N; true when it
+// can.
+bool StructureCanNameNewFile(Work& w, const CompactionJob& job, const NewPlaces& places) {
+    DatabaseOpenState& database = w.database;
+    std::string cause;
+    if (!database.fHasStructure ||
+        DataPathReadsBack(database.fStructureSpec, places.file, job.fNewDataPathGiven, &cause))
+        return true;
+    w.state.fRefusal = "Cannot make the new data file " + Quoted(places.file) + ": " + cause;
+    w.Fail(bdNamErr);
+    return false;
+}
+
+// A new file takes a free name or replaces a regular file; a folder, a link, a device or a
+// pipe at one of the names is refused before anything is made.
+bool PlacesAreFree(Work& w, const NewPlaces& places) {
     std::vector<FSSpec> all = {places.file, places.companion};
     all.insert(all.end(), places.segments.begin(), places.segments.end());
     for (const FSSpec& place : all) {
@@ -1705,6 +1769,65 @@ bool ChooseNewPlaces(Work& w, const CompactionJob& job, bool interactive, NewPla
         }
     }
     return true;
+}
+
+// The new data file and its companion, a prepared file being one; false when the compaction
+// may not go on (the state says why).
+bool ChooseNewFile(Work& w, const CompactionJob& job, bool interactive, NewPlaces& places) {
+    places.prepared = job.fPreparedDataFile.fSpec.name[0] != 0;
+    if (places.prepared &&
+        (!job.fPreparedDataFile.fState || DataSegmentCount(*job.fPreparedDataFile.fState) < 1 ||
+         !job.fPreparedDataFile.fState->fDirectory)) {
+        w.Fail(paramErr);
+        return false;
+    }
+    const OSErr err = places.prepared
+                          ? OSErr(noErr)
+                          : ChooseNewDataFile(w.database, job, interactive, &places.file);
+    if (places.prepared) places.file = job.fPreparedDataFile.fSpec;
+    if (err == kErrCompactionStopped) {
+        w.state.fStopped = true;
+        w.state.fFailed = 1;
+        return false;
+    }
+    if (err != noErr) {
+        w.Fail(err);
+        return false;
+    }
+    BuildCompanionFileSpec(places.file, kDataCompanionExtension, &places.companion);
+    for (const std::string& path : w.database.fSegmentPaths) {
+        FSSpec segment;
+        const OSErr e = MakeFSSpecFromPath(path, &segment, false);
+        if (e == noErr || e == fnfErr) places.segments.push_back(segment);
+    }
+    return true;
+}
+
+// The refusals before anything is made: the damaged mode, a prepared file that is not one, a
+// new file (its companion, a segment) meeting another file, a path the structure cannot keep, a
+// place that is not free for a file, an old file another compaction reads. True when the
+// compaction may go on; otherwise the state says why.
+bool ChooseNewPlaces(Work& w, const CompactionJob& job, bool interactive, NewPlaces& places,
+                     OldFileClaim& claim) {
+    DatabaseOpenState& database = w.database;
+    const DataFileContext& old = w.old;
+    if (database.fDataFileUnusable || old.fUnusable || !database.fHasDataFile || !old.fDirectory ||
+        DataSegmentCount(old) < 1) {
+        w.Fail(kErrCompactionDamagedMode);
+        return false;
+    }
+    if (!ChooseNewFile(w, job, interactive, places) || !NamesMeetNoFile(w, places) ||
+        !StructureCanNameNewFile(w, job, places))
+        return false;
+    FSRef newFolder;
+    if (ParentFolderOf(places.file, &newFolder) != noErr) {
+        w.Fail(dirNFErr);
+        return false;
+    }
+    if (!PlacesAreFree(w, places)) return false;
+    const OSErr claimed = claim.Take(old.fSegments[0].fFile);
+    if (claimed != noErr) w.FailOn(FileAction::kCompactData, database.fDataSpec, claimed);
+    return claimed == noErr;
 }
 
 // One reader per old segment, each reading up to the segment's end as it is now.
@@ -1828,25 +1951,23 @@ void CopyTablesAndIndexes(Work& w, int32_t tables) {
 // Every writer and reader goes (the writers flushing); their first failure counts.
 void CloseWritersAndReaders(Work& w) {
     w.writers.clear();
-    if (w.writeError != noErr) w.Fail(w.writeError);
+    if (w.writeError != noErr) w.FailOn(FileAction::kWriteNewData, w.nf.fFinal, w.writeError);
     if (ReadersError(w.readers) != noErr) w.Fail(ReadersError(w.readers));
     w.readers.scans.clear();
     w.readers.direct.clear();
 }
 
 // The new file completed: the preferences, its header and tables written out, its type and
-// creator, and its companion (with the old file's link); madeCompanion gets the companion's
-// specification.
-void CompleteNewDataFile(Work& w, FSSpec* madeCompanion) {
+// creator, and its companion (with the old file's link and the compaction's date); madeCompanion
+// gets the companion's specification. Nothing is synced here: the flush before the structure
+// names the file syncs each once.
+void CompleteNewDataFile(Work& w, const NewPlaces& places, FSSpec* madeCompanion) {
     OSErr err = noErr;
     if (w.Going()) {
         err = CopyPreferences(w);
         if (err == noErr) err = StoreStructurePath(w);
-        if (err != noErr) w.Fail(err);
-    }
-    if (w.Going()) {
-        err = FinishPrivateDataFile(w.nf);
-        if (err != noErr) w.Fail(err);
+        if (err == noErr) err = FinishPrivateDataFile(w.nf, false);
+        if (err != noErr) w.FailOn(FileAction::kWriteNewData, places.file, err);
     }
     if (w.Going()) {
         // A file made with its kind and creator (not one prepared beforehand) has them already:
@@ -1857,10 +1978,13 @@ void CompleteNewDataFile(Work& w, FSSpec* madeCompanion) {
             info.fdType = kDataFileKind;
             info.fdCreator = DatabaseCreator();
             err = FSpSetFInfo(&w.nf.fMade, &info);
+            if (err != noErr) w.FailOn(FileAction::kWriteNewData, places.file, err);
         }
+    }
+    if (w.Going()) {
         BuildCompanionFileSpec(w.nf.fMade, kDataCompanionExtension, madeCompanion);
-        if (err == noErr) err = MakeCompanion(w, w.nf.fMade);
-        if (err != noErr) w.Fail(err);
+        err = MakeCompanion(w, w.nf.fMade);
+        if (err != noErr) w.FailOn(FileAction::kWriteNewDataCompanion, places.companion, err);
     }
 }
 
@@ -1877,55 +2001,103 @@ std::vector<FSSpec> PlacedFilesOf(const Work& w, const NewPlaces& places) {
 }
 
 // The added segments, the file and then its companion take their places (N exists only once
-// it is complete), and the private folders go. False when the compaction failed: nothing new
-// is left.
+// it is complete), each move noted first in the journal of the first private folder, which
+// stays until the structure names the file. False when the compaction failed: nothing new is
+// left but the folders, which the caller removes.
 bool MoveNewDataFileIntoPlace(Work& w, const NewPlaces& places, const FSSpec& madeCompanion,
                               const std::vector<FSSpec>& placedFiles) {
     const bool madeInFolder = !w.nf.fPrepared;
     w.nf.Dispose();
-    OSErr err = MovePrivateDataFileIntoPlace(w.nf);
-    if (err != noErr) {
-        w.nf.Remove();
-        w.Fail(err);
+    PrivateFolder* journal = w.nf.fFolders.empty() ? nullptr : &w.nf.fFolders.front();
+    std::string structure;
+    OSErr err = noErr;
+    if (journal && (!PathOfFileSpec(w.database.fStructureSpec, &structure) ||
+                    (err = StartMoveJournal(*journal, structure)) != noErr)) {
+        w.FailOn(FileAction::kMakeNewData, places.file, err != noErr ? err : OSErr(fnfErr));
         return false;
     }
-    // N is complete from here on; its companion follows it.
-    if (madeInFolder) err = MoveIntoPlace(madeCompanion, places.companion);
+    err = MovePrivateDataFileIntoPlace(w.nf, journal);
     if (err != noErr) {
+        w.FailOn(FileAction::kWriteNewData, places.file, err);
+        return false;
+    }
+    // N is complete from here on; its companion follows it (the journal's note is the making of
+    // N's, the move the companion's).
+    OSErr noted = noErr;
+    if (madeInFolder && journal)
+        noted = NoteMoveInJournal(*journal, madeCompanion, places.companion);
+    if (madeInFolder && noted == noErr) err = MoveIntoPlace(madeCompanion, places.companion);
+    if (noted != noErr || err != noErr) {
         // The file and the segments that reached their places go again.
         for (const FSSpec& spec : placedFiles)
             if (!SameFile(spec, places.companion) && FileSpecExists(spec)) FSpDelete(&spec);
-        w.nf.Remove();
-        w.Fail(err);
+        if (noted != noErr) w.FailOn(FileAction::kWriteNewData, places.file, noted);
+        w.FailOn(FileAction::kWriteNewDataCompanion, places.companion, err);
         return false;
     }
-    for (PrivateFolder& folder : w.nf.fFolders)
-        RemovePrivateFolder(folder);
-    w.nf.fFolders.clear();
     return true;
 }
 
-// The new file becomes the data file, its indexes that could not be copied are built again,
-// and the structure names it. A failure before the structure was opened for writing uses the
-// old file again (as it was opened) and removes the new one with its companion and segments;
-// once it was opened, the structure may already name the new file, which then stays.
-void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>& placedFiles) {
+// The current structure holds a look: a 'Look' 128 of one byte, 5, added and written when it
+// has none.
+OSErr AddLookIfMissing() {
+    if (PseudoGet1Resource(kLookType, kLookId)) return noErr;
+    Handle look = NewHandle(1);
+    if (!look) return memFullErr;
+    **look = 5;
+    PseudoAddResource(look, kLookType, kLookId);
+    if (gPseudoLastError != noErr) {
+        DisposeHandle(look);
+        return gPseudoLastError;
+    }
+    return WriteStructureResource(look, true);
+}
+
+// Whether the structure, open only for reading, can be put in its place rewritten: the file may
+// be written, and its folder too (its copy is made there). The error that refuses it.
+OSErr StructureCanBeReplaced(const FSSpec& structure) {
+    int16_t probe = 0;
+    OSErr err = FSpOpenDF(&structure, fsRdWrPerm, &probe);
+    if (err != noErr) return err;
+    FSClose(probe);
+    const std::string folder = FolderOfPath(FileFailurePath(structure));
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return afpAccessDenied;
+    return noErr;
+}
+
+// The structure's data path names the open data file, and the structure holds a look.
+OSErr StoreDataPathAndLook(DatabaseOpenState& database) {
+    const OSErr err = StoreDataPath(database);
+    return err != noErr ? err : AddLookIfMissing();
+}
+
+// The new file becomes the data file, its indexes that could not be copied are built again, it
+// is flushed to disk with its companions and the folders that received them, and last the
+// structure names it, in one step. A failure before that uses the old file again (as it was
+// opened) and removes the new one with its companion and segments. A structure open for
+// writing in place (the maintenance window's) may already name the new file when its write
+// fails: the new file then stays.
+void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>& placedFiles,
+                    OldFileClaim& claim) {
     DatabaseOpenState& database = w.database;
     CompactionState& state = w.state;
     PathOfFileSpec(places.file, &state.fNewDataPath);
     FSSpec placed = places.file;
     FSMakeFSSpec(places.file.vRefNum, places.file.parID, places.file.name, &placed);
     const bool oldReadOnly = database.fReadOnly;
-    const auto putOldBack = [&](OSErr cause) {
-        w.Fail(cause);
+    const auto putOldBack = [&](FileAction action, const FSSpec& file, OSErr cause) {
+        w.FailOn(action, file, cause);
         database.fReadOnly = oldReadOnly;
         // The cause is what is answered; the old file is untouched
         (void)OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
     };
+    claim.Forget();
     OSErr err = AdoptNewFile(database, placed);
-    if (err != noErr) return putOldBack(err);
+    if (err != noErr)
+        return putOldBack(err == ioErr ? FileAction::kWriteNewData : FileAction::kOpenData,
+                          places.file, err);
     // The indexes that could not be copied are built again from the records.
     IndexRebuildFlags rebuild;
     for (int32_t i : w.rebuild)
@@ -1935,29 +2107,55 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
         state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild, &flushed);
     if (flushed == noErr) flushed = FlushDatabaseCache(database.fData, true);
     // A new file the disk did not take whole is not named by the structure: the old one stays.
-    const OSErr synced = FlushDatabaseVolumes(&database.fData);
-    if (flushed != noErr) return putOldBack(flushed);
-    if (synced != noErr) return putOldBack(synced);
-    // A structure opened only for reading takes this write alone.
-    bool opened = false;
-    err = WriteIntoStructureFile(database, [&database, &opened] {
-        opened = true;
-        return SaveDataPathPreference(database);
-    });
+    if (flushed != noErr) return putOldBack(FileAction::kWriteNewData, places.file, flushed);
+    // The structure's path in the new file's preferences (stored before it was finished: mostly
+    // nothing to write), then the flush: what the structure is to name is on the disk first.
+    err = SaveStructurePathPreference(database);
+    if (err == noErr) err = FlushDatabaseVolumes(&database.fData);
+    if (err != noErr) return putOldBack(FileAction::kWriteNewData, places.file, err);
+    const CPseudoResFile* open = GetPseudoStructureFile();
+    const bool inPlace = open && !open->IsReadOnly();
+    err = WriteIntoStructureFile(database, [&database] { return StoreDataPathAndLook(database); });
+    // A structure written in place is made durable here (a copy was synced with its folder).
+    if (err == noErr && inPlace) err = FlushDatabaseVolumes(&database.fData);
     if (err != noErr) {
         state.fStructureWriteFailed = true;
-        // A structure that does not name the new file leaves it unused: the compaction fails.
-        if (!opened) return putOldBack(err);
-        w.Fail(err);
-        return;
+        if (!inPlace) return putOldBack(FileAction::kWriteStructure, database.fStructureSpec, err);
+        return w.FailOn(FileAction::kWriteStructure, database.fStructureSpec, err);
     }
-    // The structure names the new file, which stays; a path the disk refused is the failure.
-    const int16_t stored = SaveStructurePathPreference(database);
-    if (stored != noErr) return w.Fail(stored);
-    MaintenanceWindowServices().StampOperationDate(kStampCompaction);
+    state.fStructureNamesNew = true;
 }
 
 } // namespace
+
+void RemoveEndedCompactionLeftovers(const std::vector<FSSpec>& items) {
+    std::vector<std::string> looked;
+    for (const FSSpec& item : items) {
+        FSRef folder;
+        uint8_t bytes[4096];
+        if (item.name[0] == 0 || ParentFolderOf(item, &folder) != noErr ||
+            FSRefMakePath(&folder, bytes, sizeof bytes) != noErr)
+            continue;
+        const std::string path = reinterpret_cast<const char*>(bytes);
+        if (std::find(looked.begin(), looked.end(), path) != looked.end()) continue;
+        looked.push_back(path);
+        std::vector<std::string> removed;
+        RemoveEndedPrivateFolders(folder, kCompactionFolderPrefix, &removed);
+        for (const std::string& gone : removed)
+            std::fprintf(stderr, "Removed %s a compaction that did not end: %s\n",
+                         gone.find("/.kz-compact-") != std::string::npos ? "the private folder of"
+                                                                         : "a file put in place by",
+                         gone.c_str());
+        KzRemoveEndedSaves(
+            &folder,
+            [](const char* gone, void*) {
+                std::fprintf(stderr, "Removed the unfinished save of a run that did not end: %s\n",
+                             gone);
+            },
+            nullptr);
+        std::fflush(stderr);
+    }
+}
 
 int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param title) {
     IStorageProgressServices& window = StorageProgressServices();
@@ -1987,58 +2185,83 @@ int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstSt
     }
 }
 
-void CompactDataFile(CompactionState& state, const CompactionJob& job,
-                     CompactionProgressProc progress, bool interactive) {
-    DatabaseOpenState& database = *state.fDatabase;
-    state.fOldDataFile = database.fDataSpec;
-    Work w(database, state, progress);
-    DataFileContext& old = database.fData;
-    NewPlaces places;
-    if (!ChooseNewPlaces(w, job, interactive, places)) return;
-    // The private folders that killed runs left where this one makes its files go first.
-    {
-        std::vector<FSSpec> folders = {places.file, database.fDataSpec, database.fStructureSpec};
-        folders.insert(folders.end(), places.segments.begin(), places.segments.end());
-        RemoveEndedCompactionFolders(folders);
-    }
+namespace {
 
-    // What the cache holds of the old file reaches it and the cache gives up what it can; the
-    // cache process stays paused until the new file's tables are prepared (resumed by the
-    // pause's end on every way out).
-    // Changes the disk did not take are not surely in the old file the copy reads: a flush that
-    // failed fails the compaction with its error, and nothing is made.
-    if (const OSErr flushed = FlushDatabaseCache(old, true); flushed != noErr)
-        return w.Fail(flushed);
+// What the cache holds of the old file reaches it and the cache gives up what it can; a flush
+// that failed fails the compaction with its error (changes the disk did not take are not surely
+// in the old file the copy reads), and nothing is made. False then.
+bool FlushOldFile(Work& w) {
+    if (const OSErr flushed = FlushDatabaseCache(w.old, true); flushed != noErr) {
+        w.FailOn(FileAction::kWriteData, w.database.fDataSpec, flushed);
+        return false;
+    }
     PurgeDatabaseCache();
+    return true;
+}
+
+// The new file made and filled: its tables prepared while the cache process is paused, the
+// records and index pages copied, the segments the command line names added, the file finished
+// with its companion.
+void WriteNewDataFile(Work& w, const CompactionJob& job, const NewPlaces& places,
+                      FSSpec* madeCompanion, CompactionProgressProc progress) {
     CachePause cache;
     cache.Pause();
     OpenOldReaders(w);
     // Segments may be added while the new file is written.
     w.grow = GetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0) != 0;
-    const int32_t tables = TableCount(old);
-    // The companions of the files made in the private folder (its owner file's, the new
-    // file's and its resource file's) are synced once, by the flush that makes the new file
-    // durable at its place before the structure names it (FlushDatabaseVolumes), after the
-    // file's own sync; the owner file's is gone by then.
-    CompanionSyncsLeftToFlush companionSyncs(!places.prepared);
+    const int32_t tables = TableCount(w.old);
     const OSErr made = MakeNewDataFile(w, job, places, tables);
-    if (made != noErr) w.Fail(made);
+    if (made != noErr) w.FailOn(FileAction::kMakeNewData, places.file, made);
     cache.Resume();
     for (int32_t k = 0; w.Going() && k < DataSegmentCount(w.nf.fDb); ++k)
         w.AddWriter(w.nf.fDb.fSegments[k]);
     Str255 title;
     GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
     Report(progress, kCompactionProgressOpen, 0, 0, title);
-
     CopyTablesAndIndexes(w, tables);
     // The segments the command line names that the copy did not need, each path once: added
     // now, so that they take their places with the file (or go with it).
     while (w.Going() && job.fAllSegmentPaths && w.CommandLinePathsLeft())
         if (!w.AddSegment()) w.Fail(w.segmentError != noErr ? w.segmentError : OSErr(dskFulErr));
     CloseWritersAndReaders(w);
-    FSSpec madeCompanion = {};
-    CompleteNewDataFile(w, &madeCompanion);
+    CompleteNewDataFile(w, places, madeCompanion);
     Report(progress, kCompactionProgressClose, 0, 0, nullptr);
+}
+
+} // namespace
+
+void CompactDataFile(CompactionState& state, const CompactionJob& job,
+                     CompactionProgressProc progress, bool interactive) {
+    DatabaseOpenState& database = *state.fDatabase;
+    state.fOldDataFile = database.fDataSpec;
+    Work w(database, state, progress, interactive);
+    DataFileContext& old = database.fData;
+    NewPlaces places;
+    OldFileClaim claim;
+    if (!ChooseNewPlaces(w, job, interactive, places, claim)) {
+        // A file the caller prepared is the compaction's: it goes with the refusal.
+        if (places.prepared && places.file.name[0] != 0 && job.fPreparedDataFile.fState) {
+            TakePreparedDataFile(*job.fPreparedDataFile.fState, places.file, w.nf);
+            w.nf.Remove();
+        }
+        return;
+    }
+    // What killed runs left where this one makes its files goes first.
+    {
+        std::vector<FSSpec> folders = {places.file, database.fDataSpec, database.fStructureSpec};
+        folders.insert(folders.end(), places.segments.begin(), places.segments.end());
+        RemoveEndedCompactionLeftovers(folders);
+    }
+    // The cache process stays paused until the new file's tables are prepared (resumed by the
+    // pause's end on every way out).
+    if (!FlushOldFile(w)) return;
+    // The companions of the files made in the private folder (its owner file's, the new
+    // file's and its resource file's) are synced once, by the flush that makes the new file
+    // durable at its place before the structure names it (FlushDatabaseVolumes), after the
+    // file's own sync; the owner file's is never synced.
+    CompanionSyncsLeftToFlush companionSyncs(!places.prepared);
+    FSSpec madeCompanion = {};
+    WriteNewDataFile(w, job, places, &madeCompanion, progress);
 
     // Failure or stop: the new file goes with its segments and folders, the cache is flushed
     // and gives up what it can; the old file stays in use.
@@ -2051,9 +2274,12 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         return;
     }
     const std::vector<FSSpec> placedFiles = PlacedFilesOf(w, places);
-    if (!MoveNewDataFileIntoPlace(w, places, madeCompanion, placedFiles)) return;
-    companionSyncs.End();
-    UseNewDataFile(w, places, placedFiles);
+    if (MoveNewDataFileIntoPlace(w, places, madeCompanion, placedFiles)) {
+        companionSyncs.End();
+        UseNewDataFile(w, places, placedFiles, claim);
+    }
+    // The folders go last: once the structure names the new file, or once it is gone again.
+    w.nf.Remove();
 }
 
 namespace {
@@ -2085,21 +2311,11 @@ CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job
             err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
     }
     // The structure holds a look (a structure opened only for reading takes this write alone;
-    // one whose map, read from the disk at its open, has the look is not opened again for it).
-    if (err == noErr && database.fStructureResFile > 0 && !StructureHoldsLook()) {
-        (void)WriteIntoStructureFile(database, [] {
-            if (PseudoGet1Resource(kLookType, kLookId)) return OSErr(noErr);
-            Handle look = NewHandle(1);
-            if (!look) return OSErr(memFullErr);
-            **look = 5;
-            PseudoAddResource(look, kLookType, kLookId);
-            if (gPseudoLastError != noErr) {
-                DisposeHandle(look);
-                return OSErr(gPseudoLastError);
-            }
-            return WriteStructureResource(look, true);
-        }); // the look is only the structure's appearance
-    }
+    // one whose map, read from the disk at its open, has the look is not opened again for it,
+    // nor one that took the look with the new data file's path).
+    if (err == noErr && database.fStructureResFile > 0 && !result.fData.fStructureNamesNew &&
+        !StructureHoldsLook())
+        (void)WriteIntoStructureFile(database, AddLookIfMissing); // only the appearance
     return result;
 }
 
@@ -2123,6 +2339,7 @@ CompactionResult RunCommandLineCompaction(DatabaseOpenState& database,
     if (!request.newDataPath.empty() && !FolderExists(request.newDataPath))
         return refuse("new data file", request.newDataPath, dirNFErr);
     if (newDataFile.name[0] != 0) job.fNewDataFile = newDataFile;
+    job.fNewDataPathGiven = request.newDataPath;
     const size_t given = std::min<size_t>(request.segmentPaths.size(), kMaxSegmentPaths);
     std::vector<std::string> segmentPaths;
     for (size_t n = 0; n < given; ++n) {
@@ -2134,18 +2351,16 @@ CompactionResult RunCommandLineCompaction(DatabaseOpenState& database,
         if (segmentPaths.back().empty()) return refuse("segment", path, dirNFErr);
     }
     // The run ends by naming the new file in the structure: a structure that cannot be written
-    // is refused before anything is made.
-    // (A structure already open for writing is writable.)
+    // (its copy put in its place: its folder too) is refused before anything is made. A
+    // structure already open for writing is writable.
     const CPseudoResFile* structure = GetPseudoStructureFile();
     if (structure && structure->IsReadOnly()) {
-        int16_t probe = 0;
-        const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
+        const OSErr writable = StructureCanBeReplaced(database.fStructureSpec);
         if (writable != noErr) {
             CompactionResult refused{writable, {}};
             refused.fData.fStructureWriteFailed = true;
             return refused;
         }
-        FSClose(probe);
     }
     database.fCompacting = true;
     database.fCommandLine = true;

@@ -6,10 +6,21 @@
 // compaction, and makes sure the structure holds a 'Look' 128.
 //
 // Files: the new data file N and its companion are made in a private folder beside N's place
-// (PrivateDataFile.h), written, flushed and closed; only after every write succeeded are they
-// renamed to their places and the folder removed, and only then does N become the database's
-// data file and the structure change (its data path names N). The data file in use D and its
-// segments are only read. A failure or a stop removes the folder: N stays absent, D in use.
+// (PrivateDataFile.h) and written whole, the companion with the compaction's date; only after
+// every write succeeded are they renamed to their places (each move noted first in the folder's
+// journal), N becomes the database's data file and is flushed to disk with its companions and
+// its folder, and last the structure changes (its data path names N), in one step: a copy of it
+// written and synced is renamed over it and its folder synced (WriteIntoStructureFile). Only
+// then is the folder removed. The data file in use D and its segments are only read. A failure
+// or a stop before the structure changed removes N and the folder: N stays absent, D in use,
+// the structure as it was. A run killed on the way leaves its folder, with its journal; the next
+// run removes both, with what the journal moved into place when the structure is still the old
+// one (RemoveEndedCompactionLeftovers).
+//
+// The syncs a compaction makes: none in the private folder (its entries and its owner file are
+// the run's bookkeeping, never synced); the companion's one, made as its resource map is written
+// whole; then the flush before the structure names N: N's segments, the companions of N and of
+// its companion, and the folders that received them; last the structure's copy and its folder.
 //
 // Segments: when the new file runs out of room and the structure's 'SGGA' is set or the command
 // line names further segment paths, a segment is added to N (at most 64): at the next given
@@ -21,9 +32,12 @@
 // A new data file the caller prepared (CompactionJob::fPreparedDataFile) is written in its
 // place instead; a failure deletes it with its segments.
 //
-// Refused before anything is made: a data file in damaged mode (-50, described as empty in
-// memory: its copy would be an empty file), and an N, a companion of N or a segment path
-// naming a file of the open database (-48).
+// Refused before anything is made, with a line that names the file and the cause: a data file
+// in damaged mode (-50, described as empty in memory: its copy would be an empty file); a data
+// file another compaction is reading (-47, its job claim, kzmac/FileCommits.h); an N, a
+// companion of N or a segment path naming a file of the open database, N itself, its companion
+// or another segment path (-48); an N whose path the structure cannot keep so that it reads it
+// back as N (-37: longer than it holds, or not in its character set).
 //
 // A live record whose block does not hold it (tag, table, number, length) ends the compaction
 // with the damaged-record error (-10502), naming table and record: its number would otherwise be
@@ -40,6 +54,7 @@
 #include <vector>
 
 #include "maintenance/engine/StructureCompaction.h"
+#include "toolbox/system/FileFailure.h"
 
 struct CompactionRequest;
 struct DatabaseOpenState;
@@ -93,6 +108,15 @@ struct CompactionState {
     std::string fRefusedPlace;
     // The structure could not be written (it would not name the new data file).
     bool fStructureWriteFailed = false;
+    // The structure names the new data file (its look was stored with its path).
+    bool fStructureNamesNew = false;
+    // The file whose call failed and what was being done to it, when the run knows it.
+    FileFailure fFailure;
+    // A refusal before anything was made: the whole cause, naming the files concerned.
+    std::string fRefusal;
+    // What the new file lacks of the old one's, told when it is done (a companion of the old
+    // file that could not be read).
+    std::string fLeftOut;
 };
 
 // The progress callback both callers pass: kind 0 opens the progress window with the title and
@@ -114,6 +138,13 @@ struct CompactionResult {
 // The data phase; the state's failed flag and error tell how it ended.
 void CompactDataFile(CompactionState& state, const CompactionJob& job,
                      CompactionProgressProc progress, bool interactive);
+
+// Removes what compactions and saves that did not end left in the folders that hold the given
+// items (each folder once): the private folders of ended runs with the files their journal moved
+// into place (RemoveEndedPrivateFolders) and the file layer's saves of ended processes
+// (KzRemoveEndedSaves), saying on standard error what was removed. kzcheck and the compaction
+// call it before anything else is done there.
+void RemoveEndedCompactionLeftovers(const std::vector<FSSpec>& items);
 
 // The maintenance start record the command line's compaction reads.
 struct MaintenanceStartState {

@@ -12,6 +12,9 @@ IMaintenanceWindowServices* gWindowServices = nullptr;
 } // namespace
 
 void IMaintenanceWindowServices::StampOperationDate(int16_t) {}
+OSErr IMaintenanceWindowServices::AddOperationDate(int16_t) {
+    return noErr;
+}
 void IMaintenanceWindowServices::ShowCheckStatus(ConstStr255Param, ConstStr255Param) {}
 bool IMaintenanceWindowServices::IsReportActive() {
     return true;

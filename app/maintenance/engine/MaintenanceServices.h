@@ -31,6 +31,10 @@ public:
     // Stamps today's date as the date of operation kind 1 to 11 (1, 2 in the structure's
     // resource file, the others in the data file's companion).
     virtual void StampOperationDate(int16_t kind);
+    // Adds today's date as the date of operation kind to the current resource file (a new data
+    // file's companion, written by its maker) and marks it changed; the Resource Manager's error.
+    // The default adds nothing.
+    virtual OSErr AddOperationDate(int16_t kind);
     // The window's two status lines; the window's error list shows the check's error list.
     virtual void ShowCheckStatus(ConstStr255Param first, ConstStr255Param second);
     // The maintenance runs without its window: closing texts go to the report stream.

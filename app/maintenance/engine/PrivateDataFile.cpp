@@ -1,5 +1,6 @@
 #include "maintenance/engine/PrivateDataFile.h"
 
+#include <kzmac/FileCommits.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Script.h>
 #include <signal.h>
@@ -8,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <sstream>
 
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
@@ -23,6 +26,7 @@
 #include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
+#include "toolbox/system/FileFailure.h"
 
 namespace {
 
@@ -32,8 +36,12 @@ constexpr int kPrivateFolderTries = 64;
 constexpr ItemCount kRemovalBatch = 32;
 // The eight hexadecimal digits after the prefix of a private folder's name.
 constexpr size_t kFolderNameDigits = 8;
-// The owner file's text: the process id in decimal and a line end.
+// The owner file's first line: the process id in decimal (and a line end); the journal's lines
+// after it: a kind, a device and inode number, and a path.
 constexpr int32_t kOwnerTextMax = 24;
+constexpr int32_t kOwnerFileMost = 1 << 20;
+constexpr char kJournalStructure[] = "structure";
+constexpr char kJournalMoved[] = "moved";
 
 OSErr NameTaken(OSErr err) {
     return err == dupFNErr ? kErrNameTaken : err;
@@ -80,39 +88,114 @@ OSErr MakeOwnerFile(PrivateFolder& folder) {
     return noErr;
 }
 
-// Whether a name is a private folder's: "." + prefix + "-" and eight lower-case hexadecimal
-// digits, as MakePrivateFolder makes them.
-bool IsPrivateFolderName(const HFSUniStr255& name, const char* prefix, std::string* text) {
+// Whether a name is a private folder's: "." + prefix + "-", the process id of the run that made
+// it and "-", then eight lower-case hexadecimal digits, as MakePrivateFolder makes them (or
+// without the process id, as earlier runs made them). *pid gets the name's process id (0
+// without one).
+bool IsPrivateFolderName(const HFSUniStr255& name, const char* prefix, std::string* text,
+                         long* pid) {
     const std::string head = std::string(".") + prefix + "-";
-    if (name.length != head.size() + kFolderNameDigits) return false;
     text->clear();
     for (size_t i = 0; i < name.length; ++i) {
-        const UniChar c = name.unicode[i];
-        if (i < head.size() ? c != UniChar(uint8_t(head[i]))
-                            : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-        text->push_back(char(c));
+        if (name.unicode[i] > 0x7F) return false;
+        text->push_back(char(name.unicode[i]));
     }
-    return true;
+    if (text->compare(0, head.size(), head) != 0) return false;
+    std::string rest = text->substr(head.size());
+    *pid = 0;
+    const size_t dash = rest.find('-');
+    if (dash != std::string::npos) {
+        const std::string digits = rest.substr(0, dash);
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        *pid = std::atol(digits.c_str());
+        rest = rest.substr(dash + 1);
+    }
+    return rest.size() == kFolderNameDigits &&
+           rest.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The process id an owner file holds, or 0 when it holds none (being written, or not ours).
-long OwnerProcess(const FSSpec& owner) {
-    int16_t ref = 0;
-    if (FSpOpenDF(&owner, fsRdPerm, &ref) != noErr) return 0;
-    char text[kOwnerTextMax + 1] = {};
-    int32_t count = kOwnerTextMax;
-    const OSErr err = FSRead(ref, &count, text);
-    FSClose(ref);
-    if ((err != noErr && err != eofErr) || count < 2 || count > kOwnerTextMax) return 0;
+// What an owner file holds: the process id on its first line (0 when it holds none: being
+// written, or not ours), then the moves of the run's journal.
+struct OwnerRecord {
     long pid = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const char c = text[i];
-        if (c == '\n' && i == count - 1 && i > 0) return pid;
+    MoveJournal journal;
+};
+
+// The first line's process id, or 0.
+long ProcessOfLine(const std::string& line) {
+    if (line.empty() || line.size() > size_t(kOwnerTextMax)) return 0;
+    long pid = 0;
+    for (const char c : line) {
         if (c < '0' || c > '9' || pid > 100000000) return 0;
         pid = pid * 10 + (c - '0');
     }
-    return 0; // no line end: not written whole
+    return pid;
+}
+
+OwnerRecord ReadOwnerRecord(const FSSpec& owner) {
+    OwnerRecord record;
+    int16_t ref = 0;
+    if (FSpOpenDF(&owner, fsRdPerm, &ref) != noErr) return record;
+    int32_t size = 0;
+    std::string text;
+    if (GetEOF(ref, &size) == noErr && size > 0 && size <= kOwnerFileMost) {
+        text.resize(size_t(size));
+        int32_t count = size;
+        if (FSRead(ref, &count, text.data()) != noErr || count != size) text.clear();
+    }
+    FSClose(ref);
+    // Only whole lines count: the last one may be being written.
+    std::istringstream lines(
+        text.substr(0, text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1));
+    std::string line;
+    if (!std::getline(lines, line)) return record;
+    record.pid = ProcessOfLine(line);
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        FileIdentity identity;
+        fields >> kind >> identity.device >> identity.inode;
+        std::string path;
+        std::getline(fields, path);
+        if (!fields.eof() && fields.fail()) continue;
+        if (path.size() < 2 || path[0] != ' ') continue;
+        path.erase(0, 1);
+        if (kind == kJournalStructure) {
+            record.journal.structure = path;
+            record.journal.structureBefore = identity;
+        } else if (kind == kJournalMoved) {
+            record.journal.moved.push_back({path, identity});
+        }
+    }
+    return record;
+}
+
+// The identity of the item at path (not following a final link); false when there is none.
+bool IdentityOf(const std::string& path, FileIdentity* out) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    out->device = uint64_t(st.st_dev);
+    out->inode = uint64_t(st.st_ino);
+    return true;
+}
+
+// A dead run's moves whose structure was not changed: the files it moved into place go (only
+// those still the ones it moved), with their companions; the paths removed are added.
+void RollBackMoves(const MoveJournal& journal, std::vector<std::string>* removed) {
+    FileIdentity now;
+    if (journal.moved.empty() || journal.structure.empty() ||
+        !IdentityOf(journal.structure, &now) || !(now == journal.structureBefore))
+        return;
+    for (const MoveJournal::Move& move : journal.moved) {
+        FileIdentity there;
+        FSSpec spec;
+        if (!IdentityOf(move.path, &there) || !(there == move.identity) ||
+            !FileSpecOfPath(move.path, &spec))
+            continue;
+        if (FSpDelete(&spec) == noErr && removed) removed->push_back(move.path);
+    }
 }
 
 bool ProcessIsAlive(long pid) {
@@ -123,7 +206,7 @@ bool ProcessIsAlive(long pid) {
 
 bool PathOfFileSpec(const FSSpec& spec, std::string* path) {
     FSRef ref;
-    uint8_t bytes[1024];
+    uint8_t bytes[PATH_MAX];
     if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, bytes, sizeof bytes) != noErr)
         return false;
     *path = reinterpret_cast<const char*>(bytes);
@@ -161,7 +244,8 @@ OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* 
     OSErr err = dupFNErr;
     for (int k = 0; k < kPrivateFolderTries && err == dupFNErr; ++k) {
         char name[64];
-        std::snprintf(name, sizeof name, ".%s-%08x", prefix, unsigned(random()));
+        std::snprintf(name, sizeof name, ".%s-%ld-%08x", prefix, long(::getpid()),
+                      unsigned(random()));
         UniChar units[64];
         const size_t length = std::strlen(name);
         for (size_t i = 0; i < length; ++i)
@@ -176,9 +260,43 @@ OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* 
         }
     }
     if (err != noErr) return err;
+    // The folder's own entries and its owner file are the run's bookkeeping: never synced.
+    (void)KzLeaveUnsynced(&folder->fRef);
     err = MakeOwnerFile(*folder);
+    FSSpec owner;
+    FSRef ownerRef;
+    if (err == noErr &&
+        OwnerFileSpec(folder->fSpec.vRefNum, folder->fID, NameOfFolder(*folder), &owner) == noErr &&
+        FSpMakeFSRef(&owner, &ownerRef) == noErr)
+        (void)KzLeaveUnsynced(&ownerRef);
     if (err != noErr) RemovePrivateFolder(*folder);
     return err;
+}
+
+OSErr AppendToOwnerFile(PrivateFolder& folder, const std::string& line) {
+    if (folder.fOwner == 0) return rfNumErr;
+    OSErr err = SetFPos(folder.fOwner, fsFromLEOF, 0);
+    int32_t count = int32_t(line.size());
+    if (err == noErr) err = FSWrite(folder.fOwner, &count, line.data());
+    if (err == noErr && count != int32_t(line.size())) err = ioErr;
+    return err;
+}
+
+OSErr StartMoveJournal(PrivateFolder& folder, const std::string& structurePath) {
+    FileIdentity identity;
+    if (!IdentityOf(structurePath, &identity)) return fnfErr;
+    return AppendToOwnerFile(
+        folder, std::string(kJournalStructure) + " " + std::to_string(identity.device) + " " +
+                    std::to_string(identity.inode) + " " + structurePath + "\n");
+}
+
+OSErr NoteMoveInJournal(PrivateFolder& folder, const FSSpec& made, const FSSpec& final) {
+    std::string madePath, finalPath = FileFailurePath(final);
+    FileIdentity identity;
+    if (!PathOfFileSpec(made, &madePath) || !IdentityOf(madePath, &identity)) return fnfErr;
+    return AppendToOwnerFile(folder, std::string(kJournalMoved) + " " +
+                                         std::to_string(identity.device) + " " +
+                                         std::to_string(identity.inode) + " " + finalPath + "\n");
 }
 
 void RemovePrivateFolder(PrivateFolder& folder) {
@@ -227,6 +345,7 @@ void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
         FSVolumeRefNum volume;
         uint32_t id;
         std::string name;
+        long pid; // the process id of its name, 0 without one
     };
     std::vector<Candidate> candidates;
     FSIterator iterator = nullptr;
@@ -244,10 +363,11 @@ void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
             FSPermissionInfo permissions;
             std::memcpy(&permissions, infos[i].permissions, sizeof permissions);
             std::string name;
+            long pid = 0;
             // Only a folder itself: a link to one is never looked into.
             if ((permissions.mode & S_IFMT) == S_IFDIR &&
-                IsPrivateFolderName(names[i], prefix, &name))
-                candidates.push_back({refs[i], infos[i].volume, infos[i].nodeID, name});
+                IsPrivateFolderName(names[i], prefix, &name, &pid))
+                candidates.push_back({refs[i], infos[i].volume, infos[i].nodeID, name, pid});
         }
         if (listed != noErr || found == 0) break;
     }
@@ -255,15 +375,23 @@ void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
     for (const Candidate& c : candidates) {
         FSSpec owner;
         NewFilePlace place = NewFilePlace::kOther;
-        if (OwnerFileSpec(c.volume, int32_t(c.id), c.name, &owner) != noErr ||
-            FindNewFilePlace(owner, &place) != noErr || place != NewFilePlace::kRegularFile)
+        const OSErr named = OwnerFileSpec(c.volume, int32_t(c.id), c.name, &owner);
+        if ((named != noErr && named != fnfErr) || FindNewFilePlace(owner, &place) != noErr)
             continue;
-        // A folder whose owner is running, or whose owner file is not yet written, stays; the
-        // claim is tried only then, so that a run making its folder never meets it.
-        const long pid = OwnerProcess(owner);
+        // A folder whose owner is running stays. A name without the process id tells it by its
+        // owner file alone, which must be written whole; one with it is a dead run's from its
+        // first step on (made before any file in it), whatever it holds.
+        const bool owned = place == NewFilePlace::kRegularFile;
+        if (!owned && (c.pid == 0 || place != NewFilePlace::kFree)) continue;
+        const OwnerRecord record = owned ? ReadOwnerRecord(owner) : OwnerRecord{};
+        const long pid = c.pid != 0 ? c.pid : record.pid;
         if (pid <= 0 || pid == long(::getpid()) || ProcessIsAlive(pid)) continue;
+        // The claim of an owner file is tried only then, so that a run making its folder never
+        // meets it.
         int16_t claim = 0;
-        if (FSpOpenDF(&owner, fsRdWrPerm, &claim) != noErr) continue;
+        if (owned && FSpOpenDF(&owner, fsRdWrPerm, &claim) != noErr) continue;
+        // What the run moved into place before its structure named it goes first.
+        RollBackMoves(record.journal, removed);
         PrivateFolder folder;
         folder.fRef = c.ref;
         folder.fID = int32_t(c.id);
@@ -311,12 +439,15 @@ PrivateDataFile::~PrivateDataFile() {
         }
 }
 
-void PrivateDataFile::Close() {
+OSErr PrivateDataFile::Close() {
+    OSErr first = noErr;
     for (DataSegment& s : fDb.fSegments)
         if (s.fFile != 0) {
-            FSClose(s.fFile);
+            const OSErr err = FSClose(s.fFile);
+            if (first == noErr) first = err;
             s.fFile = 0;
         }
+    return first;
 }
 
 void PrivateDataFile::Dispose() {
@@ -444,15 +575,19 @@ OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final, const char* 
     return noErr;
 }
 
-OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file) {
+OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file, PrivateFolder* journal) {
     // The segments first: the file appears at its place only once everything it names is there.
     size_t moved = 0;
     OSErr err = noErr;
     while (moved < file.fAdded.size()) {
-        err = MoveIntoPlace(file.fAdded[moved].fMade, file.fAdded[moved].fFinal);
+        const PrivateDataFile::AddedSegment& added = file.fAdded[moved];
+        if (journal) err = NoteMoveInJournal(*journal, added.fMade, added.fFinal);
+        if (err == noErr) err = MoveIntoPlace(added.fMade, added.fFinal);
         if (err != noErr) break;
         ++moved;
     }
+    if (err == noErr && !file.fPrepared && journal)
+        err = NoteMoveInJournal(*journal, file.fMade, file.fFinal);
     if (err == noErr && !file.fPrepared) err = MoveIntoPlace(file.fMade, file.fFinal);
     if (err != noErr) {
         // What reached its place goes again; the rest goes with the folders.
@@ -505,7 +640,7 @@ OSErr PrepareNewTables(DataFileContext& db, int32_t count, const std::vector<int
     return err;
 }
 
-OSErr FinishPrivateDataFile(PrivateDataFile& file) {
+OSErr FinishPrivateDataFile(PrivateDataFile& file, bool sync) {
     DataFileContext& db = file.fDb;
     OSErr first = noErr;
     auto keep = [&](OSErr err) {
@@ -541,8 +676,10 @@ OSErr FinishPrivateDataFile(PrivateDataFile& file) {
     db.fHeader.fConsistencyState = kStateConsistent;
     keep(SeekDataAddress(db, 0, 0));
     if (first == noErr) keep(WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false));
-    for (int32_t n = 1; n <= DataSegmentCount(db); ++n)
-        if (db.fSegments[n - 1].fFile != 0) keep(FSFlushFork(db.fSegments[n - 1].fFile));
-    file.Close();
+    if (sync)
+        for (int32_t n = 1; n <= DataSegmentCount(db); ++n)
+            if (db.fSegments[n - 1].fFile != 0) keep(FSFlushFork(db.fSegments[n - 1].fFile));
+    // A write still on its way that failed is answered by the close.
+    keep(file.Close());
     return first;
 }

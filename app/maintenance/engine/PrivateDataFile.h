@@ -12,15 +12,17 @@
 // hooks see the creation of the folder, the files, their flushes and moves as well as their
 // writes.
 //
-// A private folder says whose it is: it holds a file of its own name with the process id of the
-// run that made it, which that run keeps open for writing (the File Manager's claim on a file
-// open for writing, seen by every process) until it removes the folder. A run that ended without
-// removing its folder (killed) leaves it with the claim gone and its process id no longer alive;
-// the next run that makes files in that place removes such folders (RemoveEndedPrivateFolders).
-// A folder is taken for an ended run's only when its name has the private folders' form, it is a
-// folder (not a link), its owner file is a regular file holding a process id that is not this
-// one's and is no longer running, and the owner file's claim can be had; anything else is left
-// alone.
+// A private folder says whose it is: its name holds the process id of the run that made it, and
+// it holds a file of its own name with that process id, which that run keeps open for writing
+// (the File Manager's claim on a file open for writing, seen by every process) until it removes
+// the folder. A run that ended without removing its folder (killed) leaves it with the claim gone
+// and its process id no longer alive, from the making of the folder on; the next run that makes
+// files in that place, or checks the database there, removes such folders
+// (RemoveEndedPrivateFolders). A folder is taken for an ended run's only when its name has the
+// private folders' form, it is a folder (not a link), its process id (its name's, or for a name
+// of the earlier form without one, its owner file's) is not this one's and no longer running, and
+// the owner file, when there is one, is a regular file whose claim can be had; anything else is
+// left alone.
 #pragma once
 
 #include <kzmac/Files.h>
@@ -51,17 +53,46 @@ struct PrivateFolder {
     // The owner file, open for writing while the folder is the run's (0 when not open).
     int16_t fOwner = 0;
 };
-// Makes a private folder in parent: "." + prefix + "-" and eight random hexadecimal digits,
-// mode 0700, retried under another name while one is taken, with its owner file (the folder's
-// name, holding this process's id) kept open. 0 or the File Manager's error, when nothing of it
-// is left.
+// Makes a private folder in parent: "." + prefix + "-", this process's id, "-" and eight random
+// hexadecimal digits, mode 0700, retried under another name while one is taken, with its owner file
+// (the folder's name, holding this process's id) kept open. 0 or the File Manager's error, when
+// nothing of it is left. The folder's entries and its owner file are never synced
+// (kzmac/FileCommits.h): they are the run's bookkeeping, which the run or a later one removes.
 [[nodiscard]] OSErr MakePrivateFolder(const FSRef& parent, const char* prefix,
                                       PrivateFolder* folder);
+
+// A run's journal of what it moved into place before its structure names it, in the owner file
+// of its first private folder after the process id: the structure's path with its identity on
+// the disk (device and inode) as it was before the run changed it, then each file moved with its
+// identity and its final path. A run that ends removes its folder and the journal with it. A run
+// killed meanwhile leaves it: when the structure is still the same file (the run did not put its
+// changed structure in place), the next run removes the files moved that are still the ones
+// moved (RemoveEndedPrivateFolders); when the structure is another file, the moves stand.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+struct MoveJournal {
+    std::string structure;
+    FileIdentity structureBefore;
+    struct Move {
+        std::string path;
+        FileIdentity identity;
+    };
+    std::vector<Move> moved;
+};
+// The journal's first line: the structure as it is now. The owner file's error.
+[[nodiscard]] OSErr StartMoveJournal(PrivateFolder& folder, const std::string& structurePath);
+// A file about to be moved from made to final.
+[[nodiscard]] OSErr NoteMoveInJournal(PrivateFolder& folder, const FSSpec& made,
+                                      const FSSpec& final);
 // Closes the owner file, removes every item in the folder, then the folder (no subfolder is
 // looked into); nothing for a folder not made.
 void RemovePrivateFolder(PrivateFolder& folder);
 // Removes the private folders (prefix) in parent that runs which ended without removing them
-// left behind (see above); the path of each one removed is added to removed.
+// left behind (see above), after the files their journal moved into place before the structure
+// named them; the path of each folder and file removed is added to removed.
 void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
                                std::vector<std::string>* removed);
 // The file specification of name inside the folder; -48 when an item of that name is there.
@@ -104,8 +135,9 @@ struct PrivateDataFile {
     ~PrivateDataFile();
     PrivateDataFile(const PrivateDataFile&) = delete;
     PrivateDataFile& operator=(const PrivateDataFile&) = delete;
-    // Closes every open segment file.
-    void Close();
+    // Closes every open segment file; the first close's error (a write still on its way that
+    // failed).
+    OSErr Close();
     // Closes the files and frees what the engine keeps for the file (address tables, bitmaps,
     // record images, the table list and index descriptors it owns).
     void Dispose();
@@ -131,10 +163,10 @@ void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, Private
 // final, relative to the data file's folder when inside it. 0 or the error (nothing added).
 [[nodiscard]] OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final,
                                       const char* prefix);
-// Moves the added segments, then the file, to their final places; the folders go. 0 or the
-// first error, when what was moved already is removed again (the file's final place may then
-// be empty).
-[[nodiscard]] OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file);
+// Moves the added segments, then the file, to their final places, each move noted first in the
+// journal's owner file (when given); the folders stay. 0 or the first error, when what was moved
+// already is removed again (the file's final place may then be empty).
+[[nodiscard]] OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file, PrivateFolder* journal);
 
 // Makes the open file ref (spec, named name) the only segment of a new native data file and
 // fills its first blocks with zeros, as the layout of a new data file expects.
@@ -148,5 +180,7 @@ void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, Private
 
 // Writes everything the new file holds in memory (address tables, index page tables and
 // descriptors when it has indexes, bitmaps, directory, segment table, the header marked
-// consistent), flushes every segment to disk and closes them. The first error.
-[[nodiscard]] OSErr FinishPrivateDataFile(PrivateDataFile& file);
+// consistent) and closes every segment, flushed to disk first with sync (a caller that flushes
+// the volume before anything names the file leaves it: the file is synced there once). The
+// first error, a failed write still on its way included.
+[[nodiscard]] OSErr FinishPrivateDataFile(PrivateDataFile& file, bool sync);

@@ -13,6 +13,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <string>
 
 struct DataFileContext;
 struct DatabaseOpenState;
@@ -32,6 +33,9 @@ struct CompactionJob {
     // The new data file; an empty name makes the data phase take the command line's path, or
     // propose one (and ask for it in interactive mode).
     FSSpec fNewDataFile = {};
+    // Its path as the user gave it (the command line's), for the causes a refusal tells; empty
+    // when the path came otherwise.
+    std::string fNewDataPathGiven;
     // A new data file the caller already made (through the data file creation): its state,
     // which the data phase takes over (the caller's context is left empty), and its
     // specification. An empty name: none; the data phase makes the new file itself.

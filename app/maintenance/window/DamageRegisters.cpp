@@ -324,6 +324,7 @@ DamageForStorage gServices;
 class DamageForMaintenance final : public IMaintenanceWindowServices {
 public:
     void StampOperationDate(int16_t kind) override { ::StampOperationDate(kind); }
+    OSErr AddOperationDate(int16_t kind) override { return ::AddOperationDate(kind); }
     bool IsReportActive() override { return ::IsReportActive(); }
     void RegisterDamagedIndex(int32_t index) override { ::RegisterDamagedIndex(index); }
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
@@ -430,6 +431,39 @@ void RegisterDamagedStructureObject(ResType type, int32_t id, int32_t subNumber,
          StoreStructureObject);
 }
 
+namespace {
+
+// Today's date as the date of operation kind in the current resource file, marked changed (the
+// caller writes the file); an older one goes. The handle added (null on an error, in err).
+Handle AddDateResource(int16_t kind, OSErr* err) {
+    *err = noErr;
+    if (Handle old = Get1Resource(kOperationDateType, kind)) {
+        if (!Remove(old)) {
+            *err = ResError() != noErr ? ResError() : OSErr(resNotFound);
+            return nullptr;
+        }
+    }
+    Handle h = NewHandle(kOperationDateSize);
+    if (!h || MemError() != noErr) {
+        *err = memFullErr;
+        return nullptr;
+    }
+    const DateTimeRec now = Now();
+    Put16(Bytes(h), now.year);
+    Put16(Bytes(h) + 2, now.month);
+    Put16(Bytes(h) + 4, now.day);
+    AddResource(h, kOperationDateType, kind, kNoName);
+    *err = ResError();
+    if (*err != noErr) {
+        DisposeHandle(h);
+        return nullptr;
+    }
+    ChangedResource(h);
+    return h;
+}
+
+} // namespace
+
 void StampOperationDate(int16_t kind) {
     if (kind < kFirstOperationKind || kind > kLastOperationKind) return;
     AUseRsrcFile use(
@@ -439,21 +473,19 @@ void StampOperationDate(int16_t kind) {
         if (!Remove(old)) return;
         UpdateResFile(use.File());
     }
-    Handle h = NewHandle(kOperationDateSize);
-    if (!h || MemError() != noErr) return;
-    const DateTimeRec now = Now();
-    Put16(Bytes(h), now.year);
-    Put16(Bytes(h) + 2, now.month);
-    Put16(Bytes(h) + 4, now.day);
-    AddResource(h, kOperationDateType, kind, kNoName);
-    if (ResError() != noErr) {
-        DisposeHandle(h);
-        return;
-    }
-    ChangedResource(h);
+    OSErr err = noErr;
+    Handle h = AddDateResource(kind, &err);
+    if (!h) return;
     WriteResource(h);
     UpdateResFile(use.File());
     ReleaseResource(h);
+}
+
+OSErr AddOperationDate(int16_t kind) {
+    if (kind < kFirstOperationKind || kind > kLastOperationKind) return paramErr;
+    OSErr err = noErr;
+    AddDateResource(kind, &err);
+    return err;
 }
 
 void GetOperationDate(int16_t kind, int16_t* day, int16_t* month, int16_t* year) {

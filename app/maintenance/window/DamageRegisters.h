@@ -136,6 +136,8 @@ void RegisterDamagedStructureObject(ResType type, int32_t id, int32_t subNumber,
 
 // Stamps today's date as the date of operation kind 1 to 11 (others are refused).
 void StampOperationDate(int16_t kind);
+// Adds it to the current resource file instead, marked changed for its writer; the error.
+OSErr AddOperationDate(int16_t kind);
 // The date of the operation kind; all three 0 when there is none.
 void GetOperationDate(int16_t kind, int16_t* day, int16_t* month, int16_t* year);
 

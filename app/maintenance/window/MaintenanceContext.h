@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/globals/ShellDatabase.h"
+
 class VDialKz;
 struct DataFileContext;
 struct DatabaseOpenState;
@@ -52,6 +54,9 @@ struct MaintenanceReport {
 struct MaintenanceContext {
     // The database the cycle works on, as its start found it open (null: none).
     DatabaseOpenState* fDatabase = nullptr;
+    // The compaction the command line asks for (compaction false: none), a copy of the shell's
+    // request for the run's one cycle.
+    DatabaseRequest fCompaction;
     uint8_t fCompiled = 0; // the structure holds 'VART' 0: it carries compiled code
     int32_t fStartupAction = kStartupQuit;
     int32_t fStructureLevel = kDamageNone;

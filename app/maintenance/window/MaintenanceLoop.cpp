@@ -5,8 +5,10 @@
 #include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dbfiles/CompiledStructure.h"
 #include "dbfiles/DatabaseOpenState.h"
@@ -72,6 +74,12 @@ FileFailure CompactionFailure(const CompactionRequest& request, OSErr err) {
 
 void ReportCompactionResult(const DatabaseOpenState& database, const CompactionRequest& request,
                             const CompactionResult& result) {
+    const CompactionState& last = result.fData;
+    // What the new file lacks is said whatever the end, before the run's last line.
+    if (!last.fLeftOut.empty()) {
+        std::fprintf(stderr, "Note: %s\n", last.fLeftOut.c_str());
+        std::fflush(stderr);
+    }
     const OSErr err = result.fError;
     if (err == noErr) return;
     if (err == kErrCompactionDamagedMode && database.fFailure.IsSet() &&
@@ -80,9 +88,10 @@ void ReportCompactionResult(const DatabaseOpenState& database, const CompactionR
         ReportFileFailure(database.fFailure);
         return;
     }
-    const CompactionState& last = result.fData;
     std::string cause;
-    if (err == kErrCompactionStopped) {
+    if (!last.fRefusal.empty()) {
+        cause = last.fRefusal;
+    } else if (err == kErrCompactionStopped) {
         cause = "The compaction was stopped";
     } else if (err == kErrDamagedRecord && last.fDamagedRecord >= 0) {
         // The record, its table by number and name, the file and what is wrong; a repair of
@@ -98,6 +107,9 @@ void ReportCompactionResult(const DatabaseOpenState& database, const CompactionR
         cause = "The compaction failed: the record addresses of table " +
                 std::to_string(last.fDamagedTable) +
                 " are damaged (fewer live records than the table counts; repair the data file)";
+    } else if (err == kErrDamagedRecordAddress) {
+        cause = "The compaction failed: the record addresses in " +
+                FileFailurePath(database.fDataSpec) + " are damaged; repair the data file first";
     } else if (err == kErrCompactionDamagedMode &&
                (database.fDataFileUnusable || database.fData.fUnusable)) {
         cause = "The compaction refused the data file: it is open in damaged mode";
@@ -106,11 +118,11 @@ void ReportCompactionResult(const DatabaseOpenState& database, const CompactionR
                 ": it is not a regular file";
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
-    } else if (last.fStructureWriteFailed) {
+    } else if (last.fStructureWriteFailed && !last.fFailure.IsSet()) {
         cause =
             "The compaction failed: the structure " + request.structurePath + " cannot be written";
     } else {
-        ReportFileFailure(CompactionFailure(request, err));
+        ReportFileFailure(last.fFailure.IsSet() ? last.fFailure : CompactionFailure(request, err));
         return;
     }
     ReportRunFailure(cause.c_str(), err);
@@ -136,7 +148,6 @@ constexpr int kMenuFlagItems = 31;
 
 MaintenanceContext gContext;
 AMaintainDial* gWindow = nullptr;
-const DatabaseRequest* gCompaction = nullptr;
 
 // The menu of a 'MENU' resource of the application; null when there is none or it does not
 // read (a length running past the resource's end).
@@ -202,7 +213,8 @@ bool IsClipboardWindow(WindowRef window) {
 // The command line's compaction in the cycle's start: its own report while it runs, so that
 // the engine's closing texts go to the report stream, not to alerts.
 void RunCommandLineCompactionCycle(MaintenanceContext& context) {
-    if (!gCompaction || !gCompaction->compaction) return;
+    const DatabaseRequest& request = context.fCompaction;
+    if (!request.compaction) return;
     DatabaseOpenState* database = OpenDatabase();
     if (!database || !database->fHasDataFile) {
         ReportRunFailure("The compaction did not run", -1);
@@ -213,10 +225,10 @@ void RunCommandLineCompactionCycle(MaintenanceContext& context) {
     MaintenanceStartState start;
     start.fCompiled = context.fCompiled;
     const CompactionResult result =
-        RunCommandLineCompaction(*database, start, gCompaction->paths, gCompaction->newDataFile);
+        RunCommandLineCompaction(*database, start, request.paths, request.newDataFile);
     context.fReport = nullptr;
     DisposeMaintenanceReport(report);
-    ReportCompactionResult(*database, gCompaction->paths, result);
+    ReportCompactionResult(*database, request.paths, result);
 }
 
 class MaintenanceForShell final : public IShellMaintenance {
@@ -225,7 +237,6 @@ public:
     // The compaction the command line asks for shows nothing.
     bool ShowsNothing() override { return KeptRunRequest().mode == RunMode::kCompaction; }
     void MaintenanceEventLoop(const DatabaseRequest& request) override {
-        SetCommandLineCompaction(request.compaction ? &request : nullptr);
         // The application's Preferences command reaches the loop as a 'PREF' message.
         EventHandlerRef handler = nullptr;
         const EventTypeSpec commands = {kCommandEventClass, kCommandProcessKind};
@@ -236,9 +247,8 @@ public:
             },
             1, &commands, nullptr, &handler);
         EnablePreferencesCommand();
-        ::MaintenanceEventLoop();
+        ::MaintenanceEventLoop(request);
         if (handler) RemoveEventHandler(handler);
-        SetCommandLineCompaction(nullptr);
     }
 };
 
@@ -254,23 +264,28 @@ AMaintainDial* MaintenanceWindow() {
     return gWindow;
 }
 
-void SetCommandLineCompaction(const DatabaseRequest* request) {
-    gCompaction = request;
-}
-
-bool InCommandLineCompaction() {
-    return gCompaction != nullptr;
+bool InCommandLineCompaction(const MaintenanceContext& context) {
+    return context.fCompaction.compaction;
 }
 
 bool StartMaintenanceCycle() {
     MaintenanceContext& context = gContext;
+    // Every field but the run's compaction request starts anew.
+    DatabaseRequest compaction = std::move(context.fCompaction);
     context = MaintenanceContext{};
     context.fDatabase = OpenDatabase();
+    context.fCompaction = std::move(compaction);
     {
         // Only whether the resource is there counts: its contents are not read.
         const bool load = PseudoSetResLoad(false);
         context.fCompiled = PseudoGetResource(kCompiledVariablesType, 0, true) ? 1 : 0;
         PseudoSetResLoad(load);
+    }
+    // The compaction of the command line shows no dialog: it refuses a data file it cannot
+    // compact itself, naming the cause.
+    if (InCommandLineCompaction(context)) {
+        RunCommandLineCompactionCycle(context);
+        return false;
     }
     if (AssessDamage(context.fDatabase, context.fStructureLevel, context.fDataLevel,
                      context.fIndexLevel)) {
@@ -281,14 +296,9 @@ bool StartMaintenanceCycle() {
         if (action == kStartupQuit) {
             // Repairs that left nothing pending: the cycle starts again on the database still
             // open, which is assessed anew.
-            if (repaired && !gShuttingDown && !InCommandLineCompaction())
-                return StartMaintenanceCycle();
+            if (repaired && !gShuttingDown) return StartMaintenanceCycle();
             return false;
         }
-    }
-    if (InCommandLineCompaction()) {
-        RunCommandLineCompactionCycle(context);
-        return false;
     }
     return OpenMaintenanceWindow(context);
 }
@@ -408,16 +418,19 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
     }
 }
 
-void MaintenanceEventLoop() {
+void MaintenanceEventLoop(const DatabaseRequest& request) {
     InstallMaintenanceMenuBar();
+    // The command line's compaction travels in the context, for the cycle's start to run.
+    gContext.fCompaction = request.compaction ? request : DatabaseRequest{};
+    const bool compaction = InCommandLineCompaction(gContext);
     bool startFailed = !StartMaintenanceCycle();
     // The command line's compaction writes nothing beside the new data file: no log.
-    if (!InCommandLineCompaction()) OpenMaintenanceLog();
+    if (!compaction) OpenMaintenanceLog();
     gLeaveMaintenanceLoop = false;
     gRestartRequested = false;
-    if (InCommandLineCompaction()) {
-        // The request is the shell's (it lives in the first process's frame): only forgotten.
-        SetCommandLineCompaction(nullptr);
+    if (compaction) {
+        // Done: the request is forgotten and the run ends.
+        gContext.fCompaction = DatabaseRequest{};
         gLeaveMaintenanceLoop = true;
         gShuttingDown = true;
     }
@@ -470,6 +483,5 @@ void RemoveShellMaintenance() {
 void ResetMaintenanceLoop() {
     gContext = MaintenanceContext{};
     gWindow = nullptr;
-    gCompaction = nullptr;
     gLeaveMaintenanceLoop = false;
 }

@@ -37,7 +37,6 @@ class AMaintainDial;
 struct CompactionRequest;
 struct CompactionResult;
 struct DatabaseOpenState;
-struct DatabaseRequest;
 
 // The menus of the maintenance menu bar and the items the loop serves.
 constexpr int16_t kMaintenanceMenuBarSet = 1;
@@ -68,22 +67,23 @@ MaintenanceContext& TheMaintenanceContext();
 extern bool gLeaveMaintenanceLoop;
 AMaintainDial* MaintenanceWindow();
 
-// The command line's compaction, as the shell gives it to the loop (null: none); the loop's
-// start forgets it in that mode.
-void SetCommandLineCompaction(const DatabaseRequest* request);
-bool InCommandLineCompaction();
+// Whether the context carries the command line's compaction.
+bool InCommandLineCompaction(const MaintenanceContext& context);
 
-// Runs the maintenance cycle (see above); returns when it ends.
-void MaintenanceEventLoop();
+// Runs the maintenance cycle (see above); returns when it ends. A request that is the command
+// line's compaction travels in the context to the cycle's start, which runs it; the loop
+// forgets it at its end.
+void MaintenanceEventLoop(const DatabaseRequest& request = DatabaseRequest{});
 // Menu bar set 1, given the menus 8000 and 8001 of the application's 'MENU' resources when it
 // lacks them, installed for the running process.
 void InstallMaintenanceMenuBar();
 // The menu choice (menu id in the high word, item in the low word) after the shell's standard
 // menu handler had its turn; the menu bar is unhighlighted at the end.
 void DoMaintenanceMenuCommand(int32_t choice);
-// Sets the compiled-code flag, clears the rest of the context, assesses the damage (the
-// damages dialog when there is any), runs the command line's compaction or opens the window;
-// true only when the window was opened.
+// Sets the compiled-code flag, clears the rest of the context (the compaction request aside),
+// then runs the command line's compaction (no dialog is shown in that mode), or assesses the
+// damage (the damages dialog when there is any) and opens the window; true only when the window
+// was opened.
 bool StartMaintenanceCycle();
 // Item 1 the tools preferences, items 2 to 5 the window's pages 1 to 4 (nothing without a
 // window); others nothing.

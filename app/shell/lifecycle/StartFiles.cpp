@@ -3,14 +3,17 @@
 #include <kzmac/CFURL.h>
 #include <kzmac/Resources.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResFormat.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
@@ -182,6 +185,72 @@ bool StructureOfPackage(const FSSpec& package, const FSRef& packageRef, FSSpec* 
     return true;
 }
 
+// A POSIX path with its symbolic links resolved: the item's own real path when it is there and
+// item is set (a link to a file stands for the file), else its folder's real path and its last
+// name (no link at the name itself is followed); the text as given for a colon path or when the
+// folder cannot be resolved.
+std::string RealPathOf(const std::string& path, bool item) {
+    if (path.empty() || (path[0] != '/' && path.find(':') != std::string::npos)) return path;
+    char real[kMaxPosixPath];
+    if (item && ::realpath(path.c_str(), real)) return real;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || !::realpath(folder.c_str(), real)) return path;
+    const std::string base = real;
+    return (base == "/" ? base : base + "/") + name;
+}
+
+// Whether path names an item that is there and is no regular file (a folder, a pipe, a socket,
+// a device); the file's action is then reported with the cause.
+bool RefusedAsSpecial(const std::string& path, FileAction action) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    ReportFileFailure(action, path, notAFileErr);
+    return true;
+}
+
+// Whether the file begins as a structure does (the header of its resource format).
+bool HoldsStructureHeader(const FSSpec& spec) {
+    int16_t ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
+    uint8_t bytes[kPseudoHeaderSize];
+    int32_t count = kPseudoHeaderSize;
+    const bool read = FSRead(ref, &count, bytes) == noErr && count == kPseudoHeaderSize;
+    FSClose(ref);
+    PseudoResFileHeader header;
+    bool native = true;
+    return read && LoadPseudoResFileHeader(bytes, &header, &native);
+}
+
+// Whether spec (at path) has a structure's file type; otherwise false with the cause reported:
+// for a structure without its companion ("._" + its name, which holds its type), that the
+// companion is missing.
+bool HasStructureType(const FSSpec& spec, const std::string& path) {
+    OSErr err = noErr;
+    if (IsStructureType(FileTypeOf(spec, &err))) return true;
+    const size_t slash = path.rfind('/');
+    const std::string companion = slash == std::string::npos
+                                      ? "._" + path
+                                      : path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
+    struct stat st;
+    const bool posix = path.find(':') == std::string::npos;
+    if (posix && ::lstat(companion.c_str(), &st) != 0 && HoldsStructureHeader(spec)) {
+        const std::string cause = "Not a structure file \"" + path + "\": its companion \"" +
+                                  companion + "\", which holds its file type, is missing";
+        ReportRunFailure(cause.c_str(), fnfErr);
+        return false;
+    }
+    if (posix && ::lstat(companion.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        ReportFileFailure(FileAction::kOpenStructureCompanion, companion, notAFileErr);
+        return false;
+    }
+    ReportPathFailure("Not a structure file", path, err != noErr ? err : -1);
+    return false;
+}
+
 // The spec of the command line's structure path; false with the error when it names no file.
 bool ResolveCommandLinePath(const std::string& path, FSSpec* spec, OSErr* err) {
     *err = MakeFSSpecFromPathText(path, spec);
@@ -245,11 +314,6 @@ bool FindStructureOfDataFile(FSSpec* spec) {
     return true;
 }
 
-// Whether a new data file of that specification can be made and named by its structure, or the
-// cause in words: each file keeps its Finder information in a companion "._" + name, which
-// must fit the file system's 255 bytes too (as must the companion "<name>.KzR"), and the
-// structure keeps the data file's path in the Mac character set, which must hold the name (and
-// the folders, when they are not the structure's).
 // Whether a file of that specification leaves room for its companion "._" + name (and, when
 // companion is set, for "<name>.KzR" and its own "._"), or the cause in words.
 bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* cause) {
@@ -271,19 +335,13 @@ bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* ca
     return true;
 }
 
-bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
-    // No specification: its folder is missing, which the compaction refuses, naming it.
+// Whether a new data file of that specification can be made beside its companions, or the cause
+// in words.
+bool NewDataFileNameFits(const FSSpec& data, std::string* cause) {
+    // No specification: its folder is missing, which the compaction refuses, naming it. Whether
+    // the structure can keep its path is the compaction's to tell.
     if (data.name[0] == 0) return true;
-    if (!NameHasRoomForCompanion(data, true, cause)) return false;
-    Str255 whole;
-    const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
-    if (FSpGetFullName(&data, whole) != noErr ||
-        (!sameFolder && StorablePathOfSpec(data).empty())) {
-        *cause = "the structure keeps its data file's path in the Mac character set, which "
-                 "cannot hold this name";
-        return false;
-    }
-    return true;
+    return NameHasRoomForCompanion(data, true, cause);
 }
 
 namespace {
@@ -294,7 +352,7 @@ namespace {
 bool SegmentPathsFit(const CompactionRequest& paths, const FSSpec& target) {
     for (const std::string& given : paths.segmentPaths) {
         FSSpec segment;
-        const OSErr found = MakeFSSpecFromPathText(given, &segment);
+        const OSErr found = MakeFSSpecFromPathText(RealPathOf(given, false), &segment);
         // A segment in a missing folder has no specification: the compaction refuses it.
         if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
         Str255 stored;
@@ -319,17 +377,25 @@ bool SegmentPathsFit(const CompactionRequest& paths, const FSSpec& target) {
 // failure reported.
 bool ResolveCompaction(const CompactionRequest& paths, DatabaseRequest* request) {
     FSSpec structure, data, target;
-    OSErr err = MakeFSSpecFromPathText(paths.structurePath, &structure);
+    // Links stand for what they name; the new files go beside their folders' real paths.
+    const std::string structurePath = RealPathOf(paths.structurePath, true);
+    const std::string dataPath = RealPathOf(paths.dataPath, true);
+    const std::string newDataPath = RealPathOf(paths.newDataPath, false);
+    if (RefusedAsSpecial(structurePath, FileAction::kOpenStructure) ||
+        RefusedAsSpecial(dataPath, FileAction::kOpenData))
+        return false;
+    OSErr err = MakeFSSpecFromPathText(structurePath, &structure);
     if (err != noErr) {
         ReportFileFailure(FileAction::kFindStructure, paths.structurePath, err);
         return false;
     }
-    err = MakeFSSpecFromPathText(paths.dataPath, &data);
+    if (!HasStructureType(structure, structurePath)) return false;
+    err = MakeFSSpecFromPathText(dataPath, &data);
     if (err != noErr) {
         ReportFileFailure(FileAction::kFindData, paths.dataPath, err);
         return false;
     }
-    err = MakeFSSpecFromPathText(paths.newDataPath, &target);
+    err = MakeFSSpecFromPathText(newDataPath, &target);
     // A folder of the path that is missing, or an item on it that is not a folder, is named as
     // such, before the name itself is looked at.
     if (err == fnfErr && PosixFolderMissing(paths.newDataPath)) err = dirNFErr;
@@ -338,7 +404,7 @@ bool ResolveCompaction(const CompactionRequest& paths, DatabaseRequest* request)
         return false;
     }
     std::string cause;
-    if (!NewDataFileNameFits(structure, target, &cause)) {
+    if (!NewDataFileNameFits(target, &cause)) {
         const std::string text =
             "Cannot make the new data file \"" + paths.newDataPath + "\": " + cause;
         ReportRunFailure(text.c_str(), bdNamErr);
@@ -349,6 +415,8 @@ bool ResolveCompaction(const CompactionRequest& paths, DatabaseRequest* request)
     request->dataFile = data;
     request->compaction = true;
     request->paths = paths;
+    for (std::string& segment : request->paths.segmentPaths)
+        segment = RealPathOf(segment, false);
     request->newDataFile = target;
     return true;
 }
@@ -359,7 +427,10 @@ bool TakeStructurePathAsDocument(const RunRequest& run, bool* fromCommandLine) {
     if (gPendingOpenDocument.name[0] != 0 || !run.structurePath) return true;
     FSSpec structure;
     OSErr err = noErr;
-    if (!ResolveCommandLinePath(*run.structurePath, &structure, &err)) {
+    // A link to the structure stands for it.
+    const std::string path = RealPathOf(*run.structurePath, true);
+    if (RefusedAsSpecial(path, FileAction::kOpenStructure)) return false;
+    if (!ResolveCommandLinePath(path, &structure, &err)) {
         ReportFileFailure(FileAction::kFindStructure, *run.structurePath, err);
         return false;
     }
@@ -402,9 +473,11 @@ StartChoice FindStructureFromCommandLine(const RunRequest& run, DatabaseRequest*
         }
     }
     if (!fromCommandLine) return StartChoice::kDialog;
-    ReportPathFailure(type == kDataFileType ? "No structure is recorded for the data file"
-                                            : "Not a structure file",
-                      PathOfSpec(pending), err != noErr ? err : -1);
+    if (type == kDataFileType)
+        ReportPathFailure("No structure is recorded for the data file", PathOfSpec(pending),
+                          err != noErr ? err : -1);
+    else
+        HasStructureType(pending, PathOfSpec(pending));
     return StartChoice::kEnd;
 }
 

@@ -17,8 +17,8 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/StoredFields.h"
@@ -292,7 +292,7 @@ OSErr MakeFileWritableByAll(const FSSpec& spec) {
 bool SortedIndexBuildsAllowed() {
     if (gSortedBuilds < 0) {
         bool off = false;
-        if (BeginPrefsResFile(0)) {
+        if (BeginPrefsResFile(fsRdPerm)) {
             // Only the file's own resource counts; its contents are not needed.
             SetResLoad(false);
             Handle h = Get1Resource(kSortedBuildsOffType, kSortedBuildsOffId);

@@ -35,6 +35,8 @@ enum class FileAction : int16_t {
     kReadData = 12,
     kCompactData = 13,
     kOpenStructureCompanion = 14,
+    kWriteNewDataCompanion = 15,
+    kOpenDataCompanion = 16,
 };
 
 // The part of a file in which the damage was found (items from 41).

@@ -13,9 +13,6 @@ namespace kzplat::appledouble {
 
 namespace {
 
-// KzLeaveCompanionSyncsToFlush's choice.
-std::atomic<bool> gSyncsLeftToFlush{false};
-
 // New companions follow the same rule as new files: owner write only.
 constexpr uint32_t kCompanionMode = 0644;
 
@@ -132,8 +129,7 @@ OSErr Write(const std::string& filePath, const Companion& c) {
         OSErr err = os::RemoveFile(path);
         return err == fnfErr ? OSErr(noErr) : err;
     }
-    return os::WriteWholeFile(path, Build(c), kCompanionMode,
-                              gSyncsLeftToFlush.load(std::memory_order_relaxed));
+    return os::WriteWholeFile(path, Build(c), kCompanionMode, os::WholeFileSyncsLeft());
 }
 
 OSErr ReadResourceFork(const std::string& filePath, std::vector<uint8_t>& out) {
@@ -156,5 +152,5 @@ OSErr WriteResourceFork(const std::string& filePath, const std::vector<uint8_t>&
 } // namespace kzplat::appledouble
 
 extern "C" void KzLeaveCompanionSyncsToFlush(Boolean leave) {
-    kzplat::appledouble::gSyncsLeftToFlush.store(leave != 0, std::memory_order_relaxed);
+    kzplat::os::LeaveWholeFileSyncs(leave != 0);
 }

@@ -594,7 +594,9 @@ bool IsInvisibleName(const std::string& disk) {
 bool MayAccess(const os::FileStat& st, uint32_t access) {
     os::Identity id = os::CurrentIdentity();
     uint32_t bits;
-    if (id.uid == st.uid)
+    // Root has the owner's rights on every item: a file no one may write stays so for root
+    // too, one its owner may write root may write.
+    if (id.uid == st.uid || id.uid == 0)
         bits = (st.mode >> 6) & 7;
     else if (std::find(id.gids.begin(), id.gids.end(), st.gid) != id.gids.end())
         bits = (st.mode >> 3) & 7;

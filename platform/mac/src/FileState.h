@@ -140,5 +140,9 @@ OSErr ReplaceDataFork(int16_t refNum, const std::vector<uint8_t>& bytes, os::Fil
 // Replaces a whole resource fork; the companion is written first (atomically), so a failed
 // write leaves both the companion and the open fork's bytes as they were.
 OSErr ReplaceResourceFork(int16_t refNum, const std::vector<uint8_t>& bytes);
+// The fork copies and job claims of kzmac/FileCommits.h.
+OSErr OpenForkCopy(const std::string& vpath, const os::FileStat& st, FSIORefNum* forkRefNum);
+OSErr CommitForkCopy(FSIORefNum refNum);
+OSErr ForkJobClaim(FSIORefNum refNum, bool claim);
 
 } // namespace kzplat::files

@@ -7,6 +7,7 @@
 #include <kzmac/MappedForks.h>
 #include <kzmac/QueuedForkWrites.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -35,6 +36,9 @@ struct Fork {
     int fd = -1;
     int64_t mark = 0;
     std::shared_ptr<ResourceBuffer> rsrc;
+    // A fork copy (kzmac/FileCommits.h) not yet committed: the copy's real path and the file's.
+    std::string copy;
+    std::string original;
 };
 
 // Never destroyed: resource maps still open at exit close their forks during static destruction.
@@ -120,6 +124,14 @@ OSErr ClaimDataFork(int fd, int8_t permission) {
         fd, permission == fsRdWrShPerm ? os::Claim::Shared : os::Claim::Exclusive, 0);
 }
 
+// The lowest reference number no open fork has, 0 when none is left.
+int16_t FreeForkRef() {
+    int16_t refNum = 1;
+    while (refNum <= kMaxForks && Forks().count(refNum))
+        ++refNum;
+    return refNum > kMaxForks ? int16_t(0) : refNum;
+}
+
 OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource, int8_t permission,
                  FSIORefNum* forkRefNum) {
     if (st.IsDir()) return notAFileErr;
@@ -133,10 +145,8 @@ OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource
                     (CanWrite(permission) ? uint32_t(kMayWrite) : 0u);
     if (!MayAccess(st, need)) return afpAccessDenied;
     if (Conflicts(node, resource, permission)) return permErr;
-    int16_t refNum = 1;
-    while (refNum <= kMaxForks && Forks().count(refNum))
-        ++refNum;
-    if (refNum > kMaxForks) return tmfoErr;
+    const int16_t refNum = FreeForkRef();
+    if (refNum == 0) return tmfoErr;
 
     Fork f;
     f.node = node;
@@ -177,8 +187,98 @@ void CloseAllForks() {
     for (auto& [ref, f] : Forks()) {
         FlushResource(f);
         if (f.fd >= 0) os::CloseFd(f.fd);
+        if (!f.copy.empty()) os::RemoveFile(f.copy);
     }
     Forks().clear();
+}
+
+OSErr OpenForkCopy(const std::string& vpath, const os::FileStat& st, FSIORefNum* forkRefNum) {
+    if (!forkRefNum) return paramErr;
+    *forkRefNum = 0;
+    if (!st.IsRegular()) return notAFileErr;
+    if (!MayAccess(st, kMayRead | kMayWrite)) return afpAccessDenied;
+    const uint32_t node = NodeIdFor(vpath, st);
+    if (Conflicts(node, false, fsRdWrPerm)) return permErr;
+    const int16_t refNum = FreeForkRef();
+    if (refNum == 0) return tmfoErr;
+    const std::string real = ToReal(vpath);
+    int source = -1;
+    OSErr err = os::OpenExisting(real, false, source);
+    if (err != noErr) return err;
+    int fd = -1;
+    std::string made;
+    err = os::CreateSaveBeside(real, st.mode & 07777, fd, made);
+    if (err == noErr) {
+        ::fchmod(fd, st.mode & 07777); // the umask took bits the file has
+        // The file keeps its owner where the run may give it (root's run on another's file).
+        if (st.uid != ::geteuid() || st.gid != ::getegid()) (void)::fchown(fd, st.uid, st.gid);
+        std::vector<uint8_t> buffer(size_t(1) << 20);
+        for (int64_t at = 0; err == noErr;) {
+            size_t got = 0, put = 0;
+            err = os::ReadAt(source, buffer.data(), buffer.size(), at, got);
+            if (err != noErr || got == 0) break;
+            err = os::WriteAt(fd, buffer.data(), got, at, put);
+            at += int64_t(got);
+        }
+    }
+    os::CloseFd(source);
+    if (err != noErr) {
+        if (fd >= 0) os::CloseFd(fd);
+        if (!made.empty()) os::RemoveFile(made);
+        return err;
+    }
+    Fork f;
+    f.node = node;
+    f.vpath = vpath;
+    f.permission = fsRdWrPerm;
+    f.fd = fd;
+    f.copy = made;
+    f.original = real;
+    Forks()[refNum] = std::move(f);
+    *forkRefNum = refNum;
+    return noErr;
+}
+
+OSErr CommitForkCopy(FSIORefNum refNum) {
+    Fork* f = Find(refNum);
+    if (!f || f->copy.empty()) return paramErr;
+    os::FileStat old, fresh;
+    OSErr err = os::LinkStat(f->original, old);
+    if (err == noErr) err = os::Sync(f->fd);
+    if (err != noErr) return err;
+    // The file keeps a second name until its replacement is on the disk, so that a folder the
+    // disk did not sync can have it back.
+    std::string kept;
+    const bool keeping = os::LinkSaveBeside(f->original, kept) == noErr;
+    err = os::RenameReplace(f->copy, f->original);
+    if (err != noErr) {
+        if (keeping) os::RemoveFile(kept);
+        return err;
+    }
+    f->copy.clear();
+    if (os::FdStat(f->fd, fresh) == noErr) NodeReplaced(old, fresh);
+    err = os::SyncFolder(ParentPath(f->original));
+    if (err != noErr) {
+        if (keeping && os::RenameReplace(kept, f->original) == noErr) NodeReplaced(fresh, old);
+        return err;
+    }
+    // The second name is the run's own: what the disk keeps of its removal does not matter (a
+    // later run removes a save whose process ended).
+    if (keeping) {
+        os::LeaveUnsynced(kept);
+        os::RemoveFile(kept);
+    }
+    return noErr;
+}
+
+OSErr ForkJobClaim(FSIORefNum refNum, bool claim) {
+    Fork* f = Find(refNum);
+    if (!f || f->resource || f->fd < 0) return rfNumErr;
+    if (!claim) {
+        os::EndJob(f->fd);
+        return noErr;
+    }
+    return os::ClaimForJob(f->fd);
 }
 
 bool IsForkOpen(const std::string& vpath) {
@@ -482,6 +582,8 @@ OSErr FSCloseFork(FSIORefNum forkRefNum) {
         OSErr cerr = os::CloseFd(f->fd);
         if (err == noErr) err = cerr;
     }
+    // A copy that was not committed goes: the file stays as it was.
+    if (!f->copy.empty()) os::RemoveFile(f->copy);
     Forks().erase(forkRefNum);
     return err;
 }

@@ -131,7 +131,7 @@ TEST_F(PreferenceResourcesTest, WithoutTheApplicationDataFolderThereIsNoFile) {
     fs::remove_all(Path("local"));
     ASSERT_TRUE(kztest::WriteFileText(Path("home"), "not a folder"));
     ASSERT_TRUE(kztest::WriteFileText(Path("local"), "not a folder"));
-    EXPECT_FALSE(LocatePrefsFile());
+    EXPECT_FALSE(LocatePrefsFile(true));
     EXPECT_EQ(kPrefNoFile, WritePrefValue(kTest, 1, "x", 1, false));
     uint8_t b = 0;
     EXPECT_EQ(kPrefNoFile, ReadPrefValue(kTest, 1, &b, 1, false));
@@ -139,7 +139,7 @@ TEST_F(PreferenceResourcesTest, WithoutTheApplicationDataFolderThereIsNoFile) {
     fs::remove(Path("home"));
     fs::create_directories(fAppData + "/Preferences");
     ResetSpecialFolders();
-    EXPECT_TRUE(LocatePrefsFile());
+    EXPECT_TRUE(LocatePrefsFile(true));
 }
 
 TEST_F(PreferenceResourcesTest, NestedPairsKeepTheFileOpenAndCurrent) {
@@ -204,7 +204,7 @@ TEST_F(PreferenceResourcesTest, ThePreferencesFileIsNeverWritableByOthers) {
         SetDbFilesServices(shared ? &services : nullptr);
         ResetPreferenceResources();
         fs::remove(PrefsPath());
-        ASSERT_TRUE(LocatePrefsFile());
+        ASSERT_TRUE(LocatePrefsFile(true));
         struct stat st;
         ASSERT_EQ(0, ::stat(PrefsPath().c_str(), &st));
         EXPECT_EQ(0u, st.st_mode & S_IWOTH);

@@ -382,19 +382,24 @@ TEST_F(DatabaseLayout, AppDataFolderThatOnlyOthersMayWriteIsNotUsable) {
 }
 
 TEST_F(DatabaseLayout, AppDataFolderMadeWritableForItsOwnerOnly) {
-    // Neither domain's folder is usable; the local one exists without write permission and is
-    // given write permission for its owner alone.
+    // Neither domain's folder is usable; the local one exists without write permission. Asked
+    // for without creating, it is answered as it is; asked for with creating, it is given write
+    // permission for its owner alone.
     MakeFolder(kAppSupportLocal, 0555);
     EXPECT_EQ(KindUnmasked(5, false), (fRoot / kAppSupportLocal).string());
+    EXPECT_EQ(fs::status(fRoot / kAppSupportLocal).permissions(), fs::perms(0555));
+    EXPECT_EQ(KindUnmasked(5, true), (fRoot / kAppSupportLocal).string());
     EXPECT_EQ(fs::status(fRoot / kAppSupportLocal).permissions(), fs::perms(0755));
     EXPECT_EQ(FoldersWritableByOthers(), std::vector<std::string>{});
 }
 
 TEST_F(DatabaseLayout, AppDataFolderThatCannotBeMadeFallsToTheUserDomain) {
-    // The local folder is missing and its parent may not be written: the user domain's is
-    // made.
+    // The local folder is missing and its parent may not be written: without creating there is
+    // none; with creating the user domain's is made.
     MakeFolder("local/Application Support", 0555);
-    EXPECT_EQ(KindUnmasked(5, false), (fRoot / kAppSupportUser).string());
+    EXPECT_EQ(KindUnmasked(5, false), "none");
+    EXPECT_FALSE(fs::exists(fRoot / kAppSupportUser));
+    EXPECT_EQ(KindUnmasked(5, true), (fRoot / kAppSupportUser).string());
     EXPECT_FALSE(fs::exists(fRoot / kAppSupportLocal));
     fs::permissions(fRoot / "local/Application Support", fs::perms(0755));
     EXPECT_EQ(FoldersWritableByOthers(), std::vector<std::string>{});

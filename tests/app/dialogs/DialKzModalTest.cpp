@@ -20,6 +20,7 @@
 #include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
+#include "dialogs/DialKzVariables.h"
 #include "forms/execution/FormRunLoops.h"
 #include "forms/execution/saisierec.h"
 #include "shell/processes/ProcessRecords.h"
@@ -254,17 +255,19 @@ TEST_F(DialKzModalTest, WithoutAnEventSourceAHeadlessDialogEndsAtOnce) {
                                                 5, false, nullptr, false);
         ASSERT_NE(nullptr, dialog);
         DialKzSetHeadlessDefault(dialog, alert);
-        // A text array: the headless line reads it and leaves it whole.
+        // A text array: the headless line reads the dialog and leaves it whole. What it says
+        // goes to standard error as a sentence, never as its objects' names.
         ASSERT_TRUE(DialKzNewArrayText(dialog, "aItems"));
         DialKzSetArrayString(dialog, "aItems", -1, kztest::PStr("first"));
         DialKzSetArrayString(dialog, "aItems", -1, kztest::PStr("second"));
+        DialKzSetString(dialog, "vSaid", kztest::PStr("Nothing was done."));
         const uint32_t start = TickCount();
         unsigned char name[32];
         bool cancelled = !alert;
         testing::internal::CaptureStderr();
         EXPECT_TRUE(DialKzModalDialog(dialog, name, &cancelled, nullptr));
         const std::string written = testing::internal::GetCapturedStderr();
-        EXPECT_NE(std::string::npos, written.find("aItems")) << written;
+        EXPECT_EQ(written, "Nothing was done.\n");
         EXPECT_EQ(!alert, cancelled);
         EXPECT_LT(TickCount() - start, kDialKzHeadlessWaitTicks);
         EXPECT_EQ(2, DialKzGetArraySize(dialog, "aItems"));

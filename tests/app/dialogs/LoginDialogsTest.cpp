@@ -216,9 +216,9 @@ TEST_F(DialKzTest, HeadlessTheLoginDialogIsCancelledWithoutItsPassword) {
     EXPECT_TRUE(BuiltInDialogStep(dialog, hit, &cancelled));
     EXPECT_TRUE(cancelled);
     const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, written.find("PassBootNoList")) << written;
-    // The password variable is named, its value never written.
-    EXPECT_NE(std::string::npos, written.find("password")) << written;
+    // What it says, never its objects' names, and never the password typed.
+    EXPECT_EQ(std::string::npos, written.find("PassBootNoList")) << written;
+    EXPECT_EQ(std::string::npos, written.find("password")) << written;
     EXPECT_EQ(std::string::npos, written.find("secret")) << written;
     DialKzCloseDialog(dialog, false);
 }

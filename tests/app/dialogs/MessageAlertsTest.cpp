@@ -183,18 +183,15 @@ TEST_F(MessageAlertsTest, AProcessAskedToAbortIsNotAsked) {
 }
 
 // Headless (no press scripted, nobody watching), a dialog that waited long enough ends: a
-// confirmation cancelled, an alert with its OK; each writes its form and texts.
+// confirmation cancelled, an alert with its OK; each writes what it says as a sentence, never
+// its form's or objects' names.
 TEST_F(MessageAlertsTest, HeadlessConfirmationsAnswerNo) {
     DialKzSetUnscriptedHandler(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ConfirmMessage(nullptr, PStr("Replace the file?")));
     AlertMessage(PStr("Saved."));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("daccord: "), std::string::npos) << err;
-    EXPECT_NE(err.find("mess0 = Replace the file?"), std::string::npos) << err;
-    EXPECT_NE(err.find("attention: "), std::string::npos) << err;
-    EXPECT_NE(err.find("mess0 = Saved."), std::string::npos) << err;
-    EXPECT_LT(err.find("daccord: "), err.find("attention: ")) << err;
+    EXPECT_EQ(err, "Replace the file?\nSaved.\n");
 }
 
 TEST_F(MessageAlertsTest, TheSystemNoteAlertShowsTheMessage) {

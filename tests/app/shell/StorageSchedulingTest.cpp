@@ -109,7 +109,7 @@ TEST_F(StorageSchedulingTest, SortedBuildsAreOffWhileThePreferencesHoldInsy1) {
         ResetSpecialFolders();
         ResetStartupPreferences();
         fs::remove(home + "/.local/share/Kz/KzMender Preferences");
-        ASSERT_TRUE(LocatePrefsFile());
+        ASSERT_TRUE(LocatePrefsFile(true));
         if (c.type != 0) {
             ASSERT_EQ(noErr, WritePrefValue(c.type, c.id, "", 0, false));
         }

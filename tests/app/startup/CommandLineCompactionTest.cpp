@@ -120,9 +120,15 @@ protected:
         return Run(kProgram, {"-compdata", S(), D(), N()}, env, std::move(whileRunning));
     }
 
-    std::string S() const { return fBox.Path("db/") + kSampleStructureName; }
-    std::string D() const { return fBox.Path("db/") + kSampleDataName; }
-    std::string N() const { return fBox.Path("db/") + kNewName; }
+    std::string S() const {
+        return fBox.Path("db/") + kSampleStructureName;
+    }
+    std::string D() const {
+        return fBox.Path("db/") + kSampleDataName;
+    }
+    std::string N() const {
+        return fBox.Path("db/") + kNewName;
+    }
 
     // The old database's data files, by name, with their bytes: every file of the folder but the
     // structure, its companion, the log and what the compaction makes.
@@ -293,7 +299,7 @@ TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone)
 TEST_F(CompactionOfANewSample, ItsNewFileOpensInPlaceWithNothingToSync) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 10);
+    EXPECT_EQ(SyncsOfACompaction(), 7);
     ExpectStructureOpensSound();
 }
 
@@ -303,7 +309,8 @@ TEST_F(CompactionOfANewSample, ItsNewFileOpensInPlaceWithNothingToSync) {
 TEST_F(CommandLineCompaction, ADatabaseThatMayNotBeWrittenOpensReadOnly) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give the files to another user";
     const std::string setpriv = "/usr/bin/setpriv";
-    if (!fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+    const std::string cannot = kztest::WhyCannotRunAs(65534, kProgram);
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
     const std::string folder = fBox.Path("db");
     std::map<std::string, kztest::Bytes> before;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -339,20 +346,19 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
-// The fsyncs of a compaction whose structure holds its look (the second one here), 10: before
-// the move, N and its resource file once each in the private folder; then the flush before the
-// structure names N: N, the companions of N and of its resource file (written in the private
-// folder, their syncs left to this flush, after N's own), and the folder holding them; then the
-// structure, twice, storing the in-use mark and the data path; last N's resource file and its
-// folder once each, as the compaction's date is stamped there. The owner file's companion is
-// gone with the private folder before the flush and never synced. N's preference document gets
-// the structure's path before N is finished, so that its open in place has nothing to write and
-// its cache nothing to flush; a structure that holds its look is not opened for writing a
-// second time.
+// The fsyncs of a compaction whose structure holds its look (the second one here), 7, each what
+// the safety needs: none in the private folder (its entries and owner file are the run's
+// bookkeeping, never synced; N and its resource file, written there whole, leave their syncs to
+// the flush); the flush before the structure names N: N, its resource file (written once, with
+// the link stamp and the compaction's date), the companions of N and of its resource file, and
+// the folder that received them; then the structure's copy, before it is renamed over the
+// structure, and the structure's folder, so that the rename is on the disk before the run says
+// done. N's preference document gets the structure's path before N is finished, so that its open
+// in place has nothing to write and its cache nothing to flush.
 TEST_F(CommandLineCompaction, ACompactionSyncsWhatItWroteOnce) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 10);
+    EXPECT_EQ(SyncsOfACompaction(), 7);
     EXPECT_TRUE(StructureNamesN());
     ExpectStructureOpensSound();
 }
@@ -408,7 +414,10 @@ TEST_F(CommandLineCompaction, AKilledRunsFolderIsRemovedByTheNext) {
             left = entry.path().string();
     ASSERT_FALSE(left.empty()) << "the killed run left no private folder";
     EXPECT_TRUE(fs::exists(fs::path(left) / kNewName));
-    ExpectNothingChanged();
+    // (kzcheck would remove the folder too: the compaction is the next run here.)
+    ExpectNoNewFile();
+    ExpectOldFilesUnchanged();
+    EXPECT_FALSE(StructureNamesN());
     const kztest::ProgramResult next = Compact();
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.err.find("Removed the private folder of a compaction that did not end: " + left +
@@ -468,13 +477,6 @@ TEST_P(CompactionFault, AnIoErrorEndsItWithNothingChanged) {
     }
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("error"), std::string::npos) << r.err;
-    if (fs::exists(N()) && StructureNamesN()) {
-        // A failure while the structure was open for storing the new path, once that was
-        // stored: N stays as the data file the structure names, the old files as they were.
-        ExpectOldFilesUnchanged();
-        ExpectStructureOpensSound();
-        return;
-    }
     ExpectNothingChanged();
 }
 
@@ -816,7 +818,8 @@ TEST_F(CommandLineCompaction, AStructureThatCannotBeWrittenIsRefused) {
     std::vector<std::string> command = {kProgram, "-compdata", S(), D(), N()};
     if (::geteuid() == 0) {
         const std::string setpriv = "/usr/bin/setpriv";
-        if (!fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+        const std::string cannot = kztest::WhyCannotRunAs(65534, kProgram);
+        if (!cannot.empty()) GTEST_SKIP() << cannot;
         // Everything but the structure belongs to the user the run is made as.
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().string() != S()) {
@@ -847,7 +850,8 @@ TEST_F(CommandLineCompaction, AStructureThatCannotBeWrittenIsRefused) {
 
 // A file operation failing at each of the last steps of a compaction (where the structure is
 // given the new data path): a run that ends with 0 left a structure naming N; one that fails
-// changed nothing, and the failed write into the structure is reported naming it.
+// changed nothing (the structure's change is its last step, in one), and a failed write into the
+// structure is reported naming it.
 TEST_F(CommandLineCompaction, AFailedWriteIntoTheStructureFailsIt) {
     const std::string snapshot = fBox.Path("snapshot");
     fs::copy(fBox.Path("db"), snapshot, fs::copy_options::recursive);
@@ -868,16 +872,8 @@ TEST_F(CommandLineCompaction, AFailedWriteIntoTheStructureFailsIt) {
             EXPECT_TRUE(StructureNamesN()) << "a success that left the structure unchanged";
         } else {
             EXPECT_EQ(r.status, 1);
-            ExpectOldFilesUnchanged();
-            if (StructureNamesN()) {
-                // The structure failed once written to: what it names stays.
-                EXPECT_TRUE(fs::exists(N()));
-                ExpectStructureOpensSound();
-            } else if (r.err.find(S()) != std::string::npos && !fs::exists(N())) {
-                // The structure could not be opened for writing: nothing was changed.
-                ++namedStructure;
-                ExpectNothingChanged();
-            }
+            if (r.err.find(S()) != std::string::npos) ++namedStructure;
+            ExpectNothingChanged();
         }
         restore();
     }

@@ -14,49 +14,19 @@
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "ToolRuns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kztest::LastLine;
+using kztest::Replaced;
 
 const std::string kKzMender = KZ_KZMENDER_PROGRAM;
 
-// The last line of a program's standard error, without its newline.
-std::string LastLine(const std::string& text) {
-    std::string t = text;
-    if (!t.empty() && t.back() == '\n') t.pop_back();
-    const size_t at = t.rfind('\n');
-    return at == std::string::npos ? t : t.substr(at + 1);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-class FailureLines : public ::testing::Test {
+class FailureLines : public kztest::ToolRuns {
 protected:
-    kztest::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
-                              const std::vector<std::string>& env = {}) {
-        kztest::ProgramRun run = fBox.Prepare(program, args, env);
-        run.timeLimitSeconds = 100;
-        kztest::ProgramResult result = kztest::RunProgram(run);
-        EXPECT_TRUE(result.started);
-        EXPECT_TRUE(result.exited) << result.err;
-        return result;
-    }
-    // A fresh sample in folder (of the other byte order when asked).
-    void MakeSample(const std::string& folder, bool otherOrder = false) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        std::vector<std::string> args = {folder};
-        if (otherOrder) args.push_back("--other-order");
-        const kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, args);
-        ASSERT_EQ(made.status, 0) << made.err;
-    }
-
-    kztest::ProgramSandbox fBox{"failurelines"};
+    FailureLines() : ToolRuns("failurelines") {}
 };
 
 // Each case damages a fresh sample in folder F (or names places that are not there); "@" in
@@ -220,8 +190,9 @@ TEST_F(FailureLines, KzsampleMakesAFolderThatDoesNotExist) {
     const kztest::ProgramResult r = Run(KZ_SAMPLE_PROGRAM, {F});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* name : {kSampleStructureName, kSampleDataName, kSampleSegmentName})
+    for (const char* name : {kSampleStructureName, kSampleDataName, kSampleSegmentName}) {
         EXPECT_TRUE(fs::is_regular_file(F + "/" + name)) << name;
+    }
     const kztest::ProgramResult check = Run(KZ_KZCHECK_PROGRAM, {F + "/" + kSampleStructureName});
     EXPECT_EQ(check.status, 0) << check.err;
 }

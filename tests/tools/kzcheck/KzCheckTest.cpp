@@ -229,7 +229,11 @@ TEST_F(KzCheck, ADatabaseOfAnotherUserThatMayNotBeWrittenIsChecked) {
     for (const char* own : {"home", "tmp", "local", "work"})
         ASSERT_EQ(::chmod(fBox.Path(own).c_str(), 0777), 0);
     const std::string setpriv = "/usr/bin/setpriv";
-    if (fs::exists(setpriv)) {
+    // A checkout the other user may not enter (in a home folder of mode 0700) holds a program
+    // that user cannot run: skipped, saying why.
+    const std::string cannot = kztest::WhyCannotRunAs(kOther, KZ_KZCHECK_PROGRAM);
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
+    {
         SCOPED_TRACE("as the owner");
         const kztest::ProgramResult owner =
             Run(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", KZ_KZCHECK_PROGRAM,

@@ -23,6 +23,7 @@
 #include <new>
 #include <set>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -88,6 +89,8 @@ struct Unsynced {
     std::set<int> written;
     std::set<std::string> closedFiles;
     std::set<std::string> folders;
+    // The items that need no sync (LeaveUnsynced), with what lies below them.
+    std::set<std::string> leftUnsynced;
 };
 
 Unsynced& Pending() {
@@ -173,6 +176,27 @@ bool Moved(const std::string& path, const std::string& from, const std::string& 
     if (path.size() != from.size() && path[from.size()] != '/') return false;
     *moved = to + path.substr(from.size());
     return true;
+}
+
+// Whether path is an item that needs no sync (a file, or a folder's entries), or the companion
+// of one.
+bool IsLeftUnsynced(const Unsynced& u, const std::string& path) {
+    if (u.leftUnsynced.count(path)) return true;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.compare(slash + 1, 2, "._") != 0) return false;
+    return u.leftUnsynced.count(path.substr(0, slash + 1) + path.substr(slash + 3)) != 0;
+}
+
+// An item removed: its folder's entries changed, unless the item needs no sync (what the disk
+// keeps of its removal does not matter either), which is forgotten.
+void NoteRemoved(const std::string& path) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    if (IsLeftUnsynced(u, path)) {
+        u.leftUnsynced.erase(path);
+        return;
+    }
+    u.folders.insert(FolderOfPath(path));
 }
 
 void NoteRenamed(const std::string& from, const std::string& to) {
@@ -498,11 +522,13 @@ using FileIdentity = std::pair<dev_t, ino_t>;
 // 0, or the errno of the failed fsync. A file among synced (already synced through another
 // descriptor, with nothing written since) is not synced again.
 int SyncPath(const std::string& path, int flags, const std::set<FileIdentity>* synced = nullptr) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    // Without waiting: what another program put at the path since (a pipe) is not ours.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     if (fd < 0) return 0; // gone since: nothing of it to keep
     struct stat st {};
-    if (synced && !synced->empty() && ::fstat(fd, &st) == 0 &&
-        synced->count(FileIdentity(st.st_dev, st.st_ino))) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
+        (synced && synced->count(FileIdentity(st.st_dev, st.st_ino)))) {
         ::close(fd);
         return 0;
     }
@@ -604,12 +630,34 @@ int16_t FdStat(int fd, FileStat& out) {
     return noErr;
 }
 
+int16_t OpenRegularFile(const std::string& path, int flags, int& fd) {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int failed = errno;
+        // A socket cannot be opened at all, a folder not for writing: neither is a file.
+        struct stat st;
+        if (failed != ENOENT && failed != ELOOP && ::lstat(path.c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return notAFileErr;
+        return MapErrno(failed);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return notAFileErr;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return noErr;
+}
+
 int16_t OpenExisting(const std::string& path, bool write, int& fd) {
     fd = -1;
     if (StepFails()) return ioErr;
     identity::NoteFileOpen(path, write);
-    fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return MapErrno(errno);
+    const int16_t err = OpenRegularFile(path, write ? O_RDWR : O_RDONLY, fd);
+    if (err != noErr) return err;
     if (write) NoteOpenForWriting(fd, path);
     return noErr;
 }
@@ -997,6 +1045,17 @@ int16_t SyncAll() {
         written.swap(u.written);
         closedFiles.swap(u.closedFiles);
         folders.swap(u.folders);
+        // What needs no sync is dropped (a file open for writing, by its path).
+        if (!u.leftUnsynced.empty()) {
+            for (auto it = written.begin(); it != written.end();) {
+                const auto open = u.openForWriting.find(*it);
+                const bool left = open != u.openForWriting.end() && IsLeftUnsynced(u, open->second);
+                it = left ? written.erase(it) : std::next(it);
+            }
+            for (std::set<std::string>* paths : {&closedFiles, &folders})
+                for (auto it = paths->begin(); it != paths->end();)
+                    it = IsLeftUnsynced(u, *it) ? paths->erase(it) : std::next(it);
+        }
     }
     if (!steps::DiskSync()) return noErr;
     // What did not reach the disk stays pending, so that a later sync tries it again; the
@@ -1047,14 +1106,14 @@ int16_t MakeDir(const std::string& path, uint32_t mode) {
 int16_t RemoveFile(const std::string& path) {
     if (StepFails()) return ioErr;
     if (::unlink(path.c_str()) != 0) return MapErrno(errno);
-    NoteEntriesChanged(path);
+    NoteRemoved(path);
     return noErr;
 }
 
 int16_t RemoveDir(const std::string& path) {
     if (StepFails()) return ioErr;
     if (::rmdir(path.c_str()) != 0) return MapErrno(errno);
-    NoteEntriesChanged(path);
+    NoteRemoved(path);
     return noErr;
 }
 
@@ -1135,11 +1194,11 @@ int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalByt
 int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
     if (StepFails()) return ioErr;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return MapErrno(errno);
+    int fd = -1;
+    int16_t err = OpenRegularFile(path, O_RDONLY, fd);
+    if (err != noErr) return err;
     FileStat st;
-    int16_t err = FdStat(fd, st);
-    if (err == noErr && !st.IsRegular()) err = paramErr;
+    err = FdStat(fd, st);
     if (err == noErr) {
         out.resize(static_cast<size_t>(st.size));
         size_t done = 0;
@@ -1152,15 +1211,9 @@ int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode,
                        bool syncLater) {
-    std::string tmp = path + ".kztmp";
-    // A name too long for the suffix takes a short one of this process beside it.
-    const size_t slash = path.rfind('/');
-    if (path.size() - (slash == std::string::npos ? 0 : slash + 1) + 6 > 255)
-        tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".kztmp-" +
-              std::to_string(::getpid());
-    ::unlink(tmp.c_str());
+    std::string tmp;
     int fd = -1;
-    int16_t err = CreateExclusive(tmp, mode, fd);
+    int16_t err = CreateSaveBeside(path, mode, fd, tmp);
     if (err != noErr) return err;
     size_t done = 0;
     err = WriteAt(fd, bytes.data(), bytes.size(), 0, done);
@@ -1181,6 +1234,18 @@ int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& byte
     return err;
 }
 
+namespace {
+std::atomic<bool> gWholeFileSyncsLeft{false};
+} // namespace
+
+void LeaveWholeFileSyncs(bool leave) {
+    gWholeFileSyncsLeft.store(leave, std::memory_order_relaxed);
+}
+
+bool WholeFileSyncsLeft() {
+    return gWholeFileSyncsLeft.load(std::memory_order_relaxed);
+}
+
 int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, int& fd,
                          FileStat& st) {
     fd = -1;
@@ -1188,21 +1253,22 @@ int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& by
     int16_t err = Stat(path, old);
     if (err != noErr) return err;
     // A hidden name beside the file that no other item has: never one that is removed first.
-    static unsigned counter = 0;
-    const size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string tmp;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tmp = folder + "/.kzsave-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        err = CreateExclusive(tmp, old.mode & 07777, fd);
-        if (err != dupFNErr) break;
-    }
+    err = CreateSaveBeside(path, old.mode & 07777, fd, tmp);
     if (err != noErr) return err;
     ::fchmod(fd, old.mode & 07777); // the umask took bits the old file has
     size_t done = 0;
     err = WriteAt(fd, bytes.data(), bytes.size(), 0, done);
-    if (err == noErr) err = Sync(fd);
+    // Left to the next SyncAll, the bytes are only on their way to the disk before the name is
+    // theirs (see WriteWholeFile).
+    if (err == noErr && WholeFileSyncsLeft()) {
+        if (steps::DiskSync() && !bytes.empty())
+            while (::sync_file_range(fd, 0, int64_t(bytes.size()), SYNC_FILE_RANGE_WRITE) != 0 &&
+                   errno == EINTR) {
+            }
+    } else if (err == noErr) {
+        err = Sync(fd);
+    }
     if (err == noErr) err = FdStat(fd, st);
     if (err == noErr) err = RenameReplace(tmp, path);
     if (err != noErr) {
@@ -1212,6 +1278,102 @@ int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& by
         ::unlink(tmp.c_str());
     }
     return err;
+}
+
+namespace {
+
+constexpr char kSavePrefix[] = ".kzsave-";
+
+// The process id of a save's name (".kzsave-<id>-<number>"), 0 for any other name.
+long SaveOwner(const std::string& name) {
+    const size_t head = sizeof kSavePrefix - 1;
+    if (name.compare(0, head, kSavePrefix) != 0) return 0;
+    const size_t dash = name.find('-', head);
+    if (dash == std::string::npos || dash == head || dash + 1 == name.size()) return 0;
+    for (size_t i = head; i < name.size(); ++i)
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+    if (dash - head > 9) return 0;
+    return std::atol(name.substr(head, dash - head).c_str());
+}
+
+// A save's name beside path that this process has not given before.
+std::string SaveName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    return folder + "/" + kSavePrefix + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1) + 1);
+}
+
+} // namespace
+
+int16_t CreateSaveBeside(const std::string& path, uint32_t mode, int& fd, std::string& made) {
+    int16_t err = dupFNErr;
+    for (int attempt = 0; attempt < 64 && err == dupFNErr; ++attempt) {
+        made = SaveName(path);
+        err = CreateExclusive(made, mode, fd);
+    }
+    return err;
+}
+
+void RemoveEndedSaves(const std::string& folder, std::vector<std::string>& removed) {
+    std::vector<std::string> names;
+    if (ListDir(folder, names) != noErr) return;
+    for (const std::string& name : names) {
+        const long owner = SaveOwner(name);
+        if (owner <= 0 || owner == long(::getpid())) continue;
+        if (::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue; // still running
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (RemoveFile(path) == noErr) removed.push_back(path);
+    }
+}
+
+int16_t SyncFolder(const std::string& folder) {
+    if (StepFails()) return ioErr;
+    if (steps::DiskSync()) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return MapErrno(errno);
+        const int failed = CountedFsync(fd) != 0 ? errno : 0;
+        ::close(fd);
+        if (failed != 0) return MapErrno(failed);
+    }
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.folders.erase(folder);
+    return noErr;
+}
+
+void LeaveUnsynced(const std::string& path) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.leftUnsynced.insert(path);
+}
+
+int16_t LinkSaveBeside(const std::string& path, std::string& made) {
+    if (StepFails()) return ioErr;
+    int16_t err = dupFNErr;
+    for (int attempt = 0; attempt < 64 && err == dupFNErr; ++attempt) {
+        made = SaveName(path);
+        err = ::link(path.c_str(), made.c_str()) == 0 ? OSErr(noErr) : MapErrno(errno);
+    }
+    if (err == noErr) NoteEntriesChanged(made);
+    return err;
+}
+
+int16_t ClaimForJob(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return fBsyErr;
+        return noErr; // no locks on this filesystem: nothing to enforce
+    }
+    return noErr;
+}
+
+void EndJob(int fd) {
+    ::flock(fd, LOCK_UN);
 }
 
 Identity CurrentIdentity() {

@@ -39,7 +39,12 @@ int16_t Stat(const std::string& path, FileStat& out);
 int16_t FdStat(int fd, FileStat& out);
 
 // Opens an existing file without following a final link; write opens for read and write.
+// Only a regular file is opened, and the open never waits (for a pipe's writer, a device):
+// anything else answers notAFileErr.
 int16_t OpenExisting(const std::string& path, bool write, int& fd);
+// The same open of a regular file with the given access flags, outside the step count and the
+// bookkeeping of what was written (the caller's own).
+int16_t OpenRegularFile(const std::string& path, int flags, int& fd);
 // Creates a new file (O_EXCL, links not followed).
 int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd);
 int16_t CloseFd(int fd);
@@ -108,7 +113,7 @@ int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime);
 int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes,
                 uint32_t& blockSize);
 
-// Whole small files (companions).
+// Whole small files (companions); a path that holds no regular file answers notAFileErr.
 int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 // Writes through a temporary file and a rename, so a failed write keeps the old bytes. The
 // bytes are synced before the rename; with syncLater they are only handed to the disk before it,
@@ -116,11 +121,38 @@ int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 // into a folder of its own and moved from there before that SyncAll names it).
 int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode,
                        bool syncLater = false);
+// While set, the whole files written (WriteWholeFile with syncLater, ReplaceWholeFile) leave
+// their syncs to the next SyncAll (kzmac/CompanionSyncs.h).
+void LeaveWholeFileSyncs(bool leave);
+bool WholeFileSyncsLeft();
 // Replaces the contents of an existing file the same way: the bytes go into a new file beside
-// it (mode bits copied), synced, then renamed over it. On success fd is the new file, open
-// for reading and writing, and st its status; on failure the old file is untouched.
+// it (mode bits copied), synced (or left to SyncAll, as above), then renamed over it. On success fd
+// is the new file, open for reading and writing, and st its status; on failure the old file is
+// untouched.
 int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, int& fd,
                          FileStat& st);
+
+// A new file beside path under a hidden name of this layer's: ".kzsave-" + the process id + "-" +
+// a number, made exclusively (never over an item that is there) with the mode; made receives
+// its path. A file under such a name is a save on its way, removed once it took its place; one
+// whose process is no longer running is a leftover (RemoveEndedSaves).
+int16_t CreateSaveBeside(const std::string& path, uint32_t mode, int& fd, std::string& made);
+// Removes the saves of ended processes in the folder; removed receives their paths.
+void RemoveEndedSaves(const std::string& folder, std::vector<std::string>& removed);
+
+// Makes the folder's entries durable now (they are not synced again by SyncAll until they
+// change once more).
+int16_t SyncFolder(const std::string& folder);
+// The item at path needs no sync from now on: a file (its bytes and its companion) or a
+// folder's entries; SyncAll leaves it alone (see kzmac/FileCommits.h).
+void LeaveUnsynced(const std::string& path);
+// A second name for an existing file beside it (a hard link under a save's name, as
+// CreateSaveBeside gives them); made receives it.
+int16_t LinkSaveBeside(const std::string& path, std::string& made);
+// A job's claim on an open file (kzmac/FileCommits.h): fBsyErr when another descriptor holds
+// one.
+int16_t ClaimForJob(int fd);
+void EndJob(int fd);
 
 Identity CurrentIdentity();
 std::string CurrentDirectory();

@@ -98,7 +98,8 @@ OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool cre
     if (path.empty()) return fnfErr;
     if (permission < fsCurPerm || permission > fsRdWrShPerm) return paramErr;
     const bool wantWrite = permission != fsRdPerm;
-    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+    // Never waiting for what is no regular file (a pipe's writer).
+    int flags = O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
     identity::NoteFileOpen(path, wantWrite);
     int fd = ::open(path.c_str(), flags | (wantWrite ? O_RDWR : O_RDONLY), 0644);
     bool writable = wantWrite && fd >= 0;
@@ -106,12 +107,20 @@ OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool cre
         (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = ::open(path.c_str(), flags | O_RDONLY, 0644);
     }
-    if (fd < 0) return FromErrno(errno);
+    if (fd < 0) {
+        const int failed = errno;
+        struct stat st;
+        if (failed != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return notAFileErr;
+        return FromErrno(failed);
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return paramErr;
+        return notAFileErr;
     }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     out = std::make_unique<PosixDataFork>(path, fd, writable, st.st_dev, st.st_ino);
     return noErr;
 }

@@ -1902,13 +1902,16 @@ FSRef RefOfPath(const std::string& path) {
     return ref;
 }
 
-// The folders a killed run left are removed by the next run when their owner is gone; any other
-// folder, one that only looks like a private folder, a link, and a folder whose owner runs or has
-// not written its owner file yet, stay as they are.
+// The folders a killed run left are removed by the next run when their owner is gone: a folder
+// named with its run's process id at whatever step the run died (no owner file yet, or one being
+// written), one of the earlier form once its owner file names its run. Any other folder, one that
+// only looks like a private folder, a link, and a folder whose owner runs, stay as they are.
 TEST_F(DataCompaction, OnlyTheFoldersOfEndedRunsAreRemoved) {
-    const std::string dead = std::to_string(EndedProcessId()) + "\n";
+    const std::string deadId = std::to_string(EndedProcessId());
+    const std::string dead = deadId + "\n";
     const std::string alive = std::to_string(::getppid()) + "\n";
     const std::string self = std::to_string(::getpid()) + "\n";
+    const std::string named = ".kz-compact-" + deadId + "-0000a1b2";
     struct Case {
         const char* what;
         std::string name;
@@ -1927,6 +1930,15 @@ TEST_F(DataCompaction, OnlyTheFoldersOfEndedRunsAreRemoved) {
         {"capital digits", ".kz-compact-0000A1B2", dead, false},
         {"seven digits", ".kz-compact-000a1b2", dead, false},
         {"no leading dot", "kz-compact-0000a1b2", dead, false},
+        {"named by an ended run", named, dead, true},
+        {"named by an ended run, no owner file", named, "", true},
+        {"named by an ended run, an owner file being written", named,
+         dead.substr(0, dead.size() - 1), true},
+        {"named by a running process", ".kz-compact-" + std::to_string(::getppid()) + "-0000a1b2",
+         "", false},
+        {"named by this process", ".kz-compact-" + std::to_string(::getpid()) + "-0000a1b2", "",
+         false},
+        {"named by no process id", ".kz-compact-x" + deadId + "-0000a1b2", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1968,31 +1980,40 @@ TEST_F(DataCompaction, ALinkNamedAsAPrivateFolderIsNotFollowed) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-// A folder made by MakePrivateFolder holds this process's id and its claim: another look at it
-// leaves it while it is open (even with the id of an ended process written over), and removes it
-// once its owner file is closed and its id is gone.
+// A folder made by MakePrivateFolder holds this process's id, in its name and its owner file,
+// and its claim: another look at it leaves it while it is open (even named as an ended process's,
+// with that id written over), and removes it once its owner file is closed.
 TEST_F(DataCompaction, APrivateFolderIsClaimedWhileItsOwnerRuns) {
     kztest::TempFolder parent("claimed");
     PrivateFolder made;
     ASSERT_EQ(MakePrivateFolder(RefOfPath(parent.Path()), "kz-compact", &made), noErr);
     ASSERT_NE(made.fOwner, 0);
     const std::string name(reinterpret_cast<const char*>(made.fSpec.name + 1), made.fSpec.name[0]);
-    const std::string owner = parent.Path(name + "/" + name);
-    EXPECT_EQ(FileBytes(owner), std::to_string(::getpid()) + "\n");
+    const std::string self = std::to_string(::getpid());
+    EXPECT_EQ(name.rfind(".kz-compact-" + self + "-", 0), 0u) << name;
+    EXPECT_EQ(FileBytes(parent.Path(name + "/" + name)), self + "\n");
     struct stat st;
     ASSERT_EQ(::stat(parent.Path(name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    const std::string dead = std::to_string(EndedProcessId()) + "\n";
-    ASSERT_TRUE(kztest::WriteFileBytes(owner, kztest::Bytes(dead.begin(), dead.end())));
+    // Renamed as an ended process's folder, with that process's id in its owner file.
+    const std::string deadId = std::to_string(EndedProcessId());
+    const std::string renamed = ".kz-compact-" + deadId + name.substr(name.rfind('-'));
+    ASSERT_EQ(::rename(parent.Path(name).c_str(), parent.Path(renamed).c_str()), 0);
+    ASSERT_EQ(::rename(parent.Path(renamed + "/" + name).c_str(),
+                       parent.Path(renamed + "/" + renamed).c_str()),
+              0);
+    const std::string dead = deadId + "\n";
+    ASSERT_TRUE(kztest::WriteFileBytes(parent.Path(renamed + "/" + renamed),
+                                       kztest::Bytes(dead.begin(), dead.end())));
     std::vector<std::string> removed;
     RemoveEndedPrivateFolders(RefOfPath(parent.Path()), "kz-compact", &removed);
     EXPECT_TRUE(removed.empty());
-    EXPECT_EQ(::stat(parent.Path(name).c_str(), &st), 0);
+    EXPECT_EQ(::stat(parent.Path(renamed).c_str(), &st), 0);
     FSClose(made.fOwner);
     made.fOwner = 0;
     RemoveEndedPrivateFolders(RefOfPath(parent.Path()), "kz-compact", &removed);
-    EXPECT_EQ(removed, std::vector<std::string>{parent.Path(name)});
-    EXPECT_NE(::stat(parent.Path(name).c_str(), &st), 0);
+    EXPECT_EQ(removed, std::vector<std::string>{parent.Path(renamed)});
+    EXPECT_NE(::stat(parent.Path(renamed).c_str(), &st), 0);
 }
 
 // A failure at each file step of the removal leaves the folder whole enough for a later run

@@ -398,17 +398,17 @@ TEST_F(MaintenanceLoopEvents, EnablingThePreferencesCommand) {
     EXPECT_TRUE(IsMenuCommandEnabled(nullptr, kHICommandPreferences));
 }
 
-// The command line's compaction runs in the cycle's start (here without a database: it did not
-// run, and the run fails); the loop waits for one event and ends closing, without a restart.
+// The command line's compaction, given to the loop, runs in the cycle's start (here without a
+// database: it did not run, and the run fails); the loop waits for one event and ends closing,
+// without a restart, and forgets the request.
 TEST_F(MaintenanceLoopEvents, TheCommandLinesCompactionRunsOnePass) {
     DatabaseRequest request;
     request.compaction = true;
-    SetCommandLineCompaction(&request);
     testing::internal::CaptureStderr();
-    MaintenanceEventLoop();
+    MaintenanceEventLoop(request);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The compaction did not run (error -1)\n");
     EXPECT_EQ(GetRunExitStatus(), kRunFailed);
-    EXPECT_FALSE(InCommandLineCompaction());
+    EXPECT_FALSE(InCommandLineCompaction(TheMaintenanceContext()));
     EXPECT_TRUE(gShuttingDown);
     EXPECT_TRUE(gFirstProcessDone);
     EXPECT_FALSE(gRestartRequested);
