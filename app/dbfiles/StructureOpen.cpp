@@ -447,7 +447,7 @@ OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther &&
                              o.fSecurity.ProcessHasUserToken();
     return result != 0 && result != userCanceledErr && result != kCheckRefused ? OSErr(result)
-                                                                             : OSErr(noErr);
+                                                                               : OSErr(noErr);
 }
 
 OSErr AllocateDatabaseCache(StructureOpening& o) {
@@ -505,8 +505,10 @@ OSErr CheckSettingsAndLogIn(StructureOpening& o) {
         if (PseudoIsNativeResFile(o.fRef)) {
             AlertItem(kOldStructureList, 1);
             err = kErrStructureRefused;
+            state.fOlderStructureRefused = true;
         } else {
             err = kErrOtherByteOrderVersion;
+            state.fOlderStructureSwapped = true;
         }
     } else if (usable && version == kCurrentStructureVersion) {
         state.fFormRuntimeByte = RecordByte(o.fPrefs, kPrefsFormByteAt);
