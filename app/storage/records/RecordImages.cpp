@@ -424,8 +424,9 @@ RecordBlockFault TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t
 }
 
 RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
-                                      const RecordBlockHeader& header, RecordBlockOrder order) {
-    if (RecordBlockTagIsChecked(storedTag) &&
+                                      const RecordBlockHeader& header, RecordBlockOrder order,
+                                      RecordChecksumTest test) {
+    if ((test == RecordChecksumTest::kEveryTag || RecordBlockTagIsChecked(storedTag)) &&
         RecordImageChecksum(image, header.fLength, order) != header.fChecksum)
         return RecordBlockFault::kChecksum;
     if (order == RecordBlockOrder::kOther &&

@@ -7,18 +7,18 @@
 
 #include "access/RecordBuffers.h"
 #include "access/RecordDeletion.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -186,7 +186,7 @@ void SavingTest::Build(const std::vector<FieldSpec>& fields, int16_t fixed,
     }
     specs.insert(specs.end(), extraIndexes.begin(), extraIndexes.end());
     indexCount = int16_t(specs.size());
-    paths = kzstoragetest::DataFilePaths(folder.Path(), 1);
+    paths = kzstoragetest::DataFilePaths(folder.Path(), segmentCount);
     ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
     ASSERT_TRUE(kzstoragetest::AddTables(open.db, tableCount));
     if (!specs.empty()) {
