@@ -99,6 +99,8 @@ bool IsHierListReference(const ValueCell& value);
 
 // The area event record the area calls pass to the plug-in host.
 EventRecord& CurrentAreaEvent();
+// The kind of area call that passes the event of CurrentAreaEvent as it is.
+constexpr int16_t kAreaCallEvent = 1;
 // Calls the plug-in area with the event of CurrentAreaEvent (kind 0 init, 2 deinit, 3 cursor,
 // 1 the event as it is), the area being the process's current area object for the time of the
 // call; redraws the context once when the area asked for a redraw meanwhile. True when it
