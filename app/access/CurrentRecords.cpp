@@ -125,12 +125,12 @@ Handle GetTableRecordBuffer(Handle descriptor) {
     if (const int16_t t = TableOfDescriptor(*db, descriptor)) return LoadedBuffer(t);
     Handle info = nullptr;
     int32_t field = 0;
-    if (!FindSubtableFieldOwner(descriptor, &info, &field)) return nullptr;
+    if (!FindSubtableOwner(descriptor, &info, &field)) return nullptr;
     const FieldInfoEntry* e = GetFieldInfoEntry(info, field);
     return e ? Ref(e->fCurrentSubrecord) : nullptr;
 }
 
-bool FindSubtableFieldOwner(Handle subtable, Handle* ownerInfo, int32_t* field) {
+bool FindSubtableOwner(Handle subtable, Handle* ownerInfo, int32_t* field) {
     const DataFileContext* db = GetOpenDataFile();
     if (!db || !subtable) return false;
     for (int32_t t = 1; t <= TableCount(*db); ++t) {

@@ -319,7 +319,7 @@ int16_t TopTableOf(Handle descriptor) {
 void* OwnerInfoOf(Handle descriptor, int16_t* field) {
     Handle info = nullptr;
     int32_t n = 0;
-    if (!FindSubtableFieldOwner(descriptor, &info, &n)) {
+    if (!FindSubtableOwner(descriptor, &info, &n)) {
         *field = 0;
         return nullptr;
     }

@@ -14,8 +14,8 @@
 #include "access/AccessProcessState.h"
 #include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -218,13 +218,13 @@ TEST_F(CurrentRecords, TheCurrentBufferOfADescriptor) {
     EXPECT_EQ(GetTableRecordBuffer(nullptr), nullptr);
     Handle info = nullptr;
     int32_t field = 0;
-    ASSERT_TRUE(FindSubtableFieldOwner(c, &info, &field));
+    ASSERT_TRUE(FindSubtableOwner(c, &info, &field));
     EXPECT_EQ(info, GetTableFieldInfo(db, b));
     EXPECT_EQ(field, 2);
-    ASSERT_TRUE(FindSubtableFieldOwner(d, &info, &field));
+    ASSERT_TRUE(FindSubtableOwner(d, &info, &field));
     EXPECT_EQ(info, GetTableFieldInfo(db, t2));
     EXPECT_EQ(field, 1);
-    EXPECT_FALSE(FindSubtableFieldOwner(t1, &info, &field));
+    EXPECT_FALSE(FindSubtableOwner(t1, &info, &field));
 }
 
 TEST_F(CurrentRecords, SubtablesAreFoundAtAnyDepthAndTheirTableAnswers) {
