@@ -108,6 +108,23 @@ protected:
         }
         return out;
     }
+    // The records of the list read through a reader opened on it and closed again.
+    std::vector<Delivered> ReadList(const std::vector<int32_t>& numbers) {
+        Handle list = List(numbers);
+        SequentialRecordReader reader;
+        EXPECT_TRUE(OpenReaderOnList(&reader, 1, list, int32_t(numbers.size())));
+        const std::vector<Delivered> got = ReadAll(&reader);
+        CloseSequentialReader(&reader);
+        DisposeHandle(list);
+        return got;
+    }
+    // Every record came with its image, its alpha field the model's.
+    void ExpectEveryImage(const std::vector<Delivered>& got) {
+        for (const Delivered& d : got) {
+            EXPECT_TRUE(d.image) << d.record;
+            EXPECT_EQ(model.at(d.record).alpha, d.alpha) << d.record;
+        }
+    }
 
     kzstoragetest::RecordingDamage damage;
 };
@@ -234,19 +251,11 @@ TEST_F(Scanning, ReaderReadsEveryRecordOfAListWithItsImage) {
     std::vector<int32_t> numbers;
     for (int32_t k = 0; k < 40; ++k)
         numbers.push_back(k);
-    Handle list = List(numbers);
-    SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnList(&reader, 1, list, 40));
-    const std::vector<Delivered> got = ReadAll(&reader);
-    CloseSequentialReader(&reader);
+    const std::vector<Delivered> got = ReadList(numbers);
     ASSERT_EQ(40u, got.size());
-    for (const Delivered& d : got) {
-        EXPECT_TRUE(d.image) << d.record;
-        EXPECT_EQ(model.at(d.record).alpha, d.alpha);
-    }
+    ExpectEveryImage(got);
     EXPECT_TRUE(damage.noted.empty());
     EXPECT_FALSE(ReaderImageIsLent());
-    DisposeHandle(list);
 }
 
 TEST_F(Scanning, ReaderOnARecordSetLendsTheCachedImageAndFeedsTheCache) {
@@ -303,16 +312,11 @@ TEST_F(Scanning, ARecordLongerThanTheBufferComesWithoutImage) {
     SaveNew(big);
     SaveNew(SampleValues(2));
     FlushAndReopen();
-    Handle list = List({0, 1});
-    SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnList(&reader, 1, list, 2));
-    const std::vector<Delivered> got = ReadAll(&reader);
-    CloseSequentialReader(&reader);
+    const std::vector<Delivered> got = ReadList({0, 1});
     ASSERT_EQ(2u, got.size());
     EXPECT_FALSE(got[0].image);
     EXPECT_TRUE(got[1].image);
     EXPECT_TRUE(damage.noted.empty());
-    DisposeHandle(list);
 }
 
 TEST_F(Scanning, AFailedBatchReadHandsEveryRecordOutWithoutImage) {
@@ -414,17 +418,11 @@ TEST_F(Scanning, APlainBlockWithItsChecksumRightIsReadAndCached) {
     kztest::Bytes block = StoredBlock(1, &a);
     Store16Native(block.data(), kRecordTagPlain);
     WriteBlock(a, block);
-    Handle list = List({0, 1, 2});
-    SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnList(&reader, 1, list, 3));
-    const std::vector<Delivered> got = ReadAll(&reader);
-    CloseSequentialReader(&reader);
+    const std::vector<Delivered> got = ReadList({0, 1, 2});
     ASSERT_EQ(3u, got.size());
-    EXPECT_TRUE(got[1].image);
-    EXPECT_EQ(model.at(1).alpha, got[1].alpha);
+    ExpectEveryImage(got);
     EXPECT_NE(nullptr, FindCachedRecordImage(open.db, 1, 1));
     EXPECT_TRUE(damage.noted.empty());
-    DisposeHandle(list);
 }
 
 // A bitmap with no record set: the reader ends at once, and stays ended (the cursor's own
@@ -469,18 +467,10 @@ TEST_F(ScanningTwoSegments, ABatchEndsWhereItsSegmentEnds) {
     }
     ASSERT_EQ(0, DataAddressSegmentIndex(addresses[2]));
     ASSERT_EQ(1, DataAddressSegmentIndex(addresses[3]));
-    Handle list = List({1, 2, 3});
-    SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnList(&reader, 1, list, 3));
-    const std::vector<Delivered> got = ReadAll(&reader);
-    CloseSequentialReader(&reader);
+    const std::vector<Delivered> got = ReadList({1, 2, 3});
     ASSERT_EQ(3u, got.size());
-    for (const Delivered& d : got) {
-        EXPECT_TRUE(d.image) << d.record;
-        EXPECT_EQ(model.at(d.record).alpha, d.alpha) << d.record;
-    }
+    ExpectEveryImage(got);
     EXPECT_TRUE(damage.noted.empty());
-    DisposeHandle(list);
 }
 
 // --- one field of an image ---
