@@ -123,12 +123,12 @@ Handle GetTableRecordBuffer(const DataFileContext* db, Handle descriptor) {
     if (const int16_t t = TableOfDescriptor(*db, descriptor)) return LoadedBuffer(t);
     Handle info = nullptr;
     int32_t field = 0;
-    if (!FindSubtableFieldOwner(db, descriptor, &info, &field)) return nullptr;
+    if (!FindSubtableOwner(db, descriptor, &info, &field)) return nullptr;
     const FieldInfoEntry* e = GetFieldInfoEntry(info, field);
     return e ? Ref(e->fCurrentSubrecord) : nullptr;
 }
 
-bool FindSubtableFieldOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
+bool FindSubtableOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
                             int32_t* field) {
     if (!db || !subtable) return false;
     for (int32_t t = 1; t <= TableCount(*db); ++t) {

@@ -37,7 +37,7 @@ Handle GetTableRecordBuffer(const DataFileContext* db, Handle descriptor);
 // The per-field information block of the table (or subtable) that holds the subtable field of
 // subtable, and that field's number: the first found depth first over the tables in order,
 // each table's fields in order. False when nothing holds it.
-bool FindSubtableFieldOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
+bool FindSubtableOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
                             int32_t* field);
 
 // Resolves a field reference (context: the descriptor of table 0). Answers the field number

@@ -111,7 +111,7 @@ struct LineTest {
 };
 
 // One line against one record buffer, field n of descriptor d of type `type`.
-bool TestOnBuffer(Handle d, Handle buffer, int32_t n, FieldType type, const QueryLine& line) {
+bool TestLineOnRecord(Handle d, Handle buffer, int32_t n, FieldType type, const QueryLine& line) {
     if (type == FieldType::kText) {
         uint8_t value[kFieldValueBlockSize] = {0};
         GetFieldValue(d, buffer, n, value);
@@ -190,7 +190,7 @@ void TestLineOnSubrecords(int32_t level, int32_t f, Handle d, Handle b, LineTest
     for (Handle r = FromRef32As<char*>(head); r && guard < 10000000;
          r = NextSubrecord(r), ++guard) {
         if (level == test.path->fDepth) {
-            if (TestOnBuffer(sub, r, entry, GetFieldType(sub, entry), *test.line))
+            if (TestLineOnRecord(sub, r, entry, GetFieldType(sub, entry), *test.line))
                 test.anyMatch = true;
         } else if (GetFieldType(sub, entry) == FieldType::kSubtable) {
             TestLineOnSubrecords(level + 1, entry, sub, r, test);
@@ -215,7 +215,7 @@ void TestLineOnRelatedMany(DataFileContext& db, const QueryLineField& field, Lin
         state->fRecord.fReadOnly = readOnly;
         Handle buffer = FromRef32As<char*>(state->fRecord.fBuffer);
         if (state->fRecord.fLoaded && buffer &&
-            TestOnBuffer(field.fFieldDescriptor, buffer, field.fField, field.fType, *test.line))
+            TestLineOnRecord(field.fFieldDescriptor, buffer, field.fField, field.fType, *test.line))
             test.anyMatch = true;
         if (AccessProcessServices().LanguageErrorStops()) break;
     }
@@ -450,8 +450,8 @@ bool TestLinesOnRecord(QueryRun& run) {
                                      test);
                 test.match = test.anyMatch;
             } else {
-                test.match = buffer && TestOnBuffer(field.fFieldDescriptor, buffer, field.fField,
-                                                    field.fType, line);
+                test.match = buffer && TestLineOnRecord(field.fFieldDescriptor, buffer,
+                                                        field.fField, field.fType, line);
             }
         }
         result = CombineQueryMatch(result, test.match, line.fOperator);

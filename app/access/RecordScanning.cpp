@@ -190,7 +190,7 @@ void FeedCache(DataFileContext& db, SequentialRecordReader* r, int32_t n, DataAd
 }
 
 // The batch record at the current position; -1 (and an empty batch) past its end.
-int32_t NextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Handle* image) {
+int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Handle* image) {
     *image = nullptr;
     if (r->fBatchPosition >= r->fBatchCount) {
         DropBatch(r);
@@ -220,8 +220,10 @@ int32_t NextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Handle* i
         return n;
     }
     uint8_t* imageBytes = block + kRecordBlockHeaderSize;
-    if (TestRecordBlockImage(LoadU16Native(block), imageBytes, header, order) !=
-        RecordBlockFault::kNone) {
+    // Every block the reader may offer to the image cache is held to its checksum, a plain
+    // one (0x4444) too: a bad image is never cached.
+    if (TestRecordBlockImage(LoadU16Native(block), imageBytes, header, order,
+                             RecordChecksumTest::kEveryTag) != RecordBlockFault::kNone) {
         HUnlock(r->fBuffer);
         BadBlock(r->fTable, n, true);
         return n;
@@ -432,7 +434,7 @@ bool OpenReaderOnList(SequentialRecordReader* reader, int16_t t, Handle list, in
 
 int32_t ReaderNext(DataFileContext& db, SequentialRecordReader* r, Handle* image) {
     *image = nullptr;
-    if (r->fBatchPosition < r->fBatchCount) return NextFromBuffer(db, r, image);
+    if (r->fBatchPosition < r->fBatchCount) return ReaderNextFromBuffer(db, r, image);
     Handle cached = nullptr;
     int32_t n;
     if (r->fLookAhead >= 0) {
@@ -501,7 +503,7 @@ int32_t ReaderNext(DataFileContext& db, SequentialRecordReader* r, Handle* image
         r->fBatchUnread = 1;
     }
     r->fBatchPosition = 0;
-    return NextFromBuffer(db, r, image);
+    return ReaderNextFromBuffer(db, r, image);
 }
 
 void ReleaseReaderImage(Handle* image) {

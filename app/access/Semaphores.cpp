@@ -39,12 +39,12 @@ void RemoveItemsOf(ASemaphore& s, const int16_t* word) {
 class ListTurn {
 public:
     explicit ListTurn(ASemaList& list) : fList(list) {
-        fList.Lock();
+        fList.LockSemaList();
         ++fList.fUseCount;
     }
     ~ListTurn() {
         --fList.fUseCount;
-        fList.Unlock();
+        fList.UnlockSemaList();
     }
     ListTurn(const ListTurn&) = delete;
     ListTurn& operator=(const ListTurn&) = delete;
@@ -86,7 +86,7 @@ ASemaList::~ASemaList() {
     }
 }
 
-void ASemaList::Lock() {
+void ASemaList::LockSemaList() {
     int32_t expected = 0;
     while (!fLock.compare_exchange_weak(expected, 1, std::memory_order_acquire,
                                         std::memory_order_relaxed)) {
@@ -95,7 +95,7 @@ void ASemaList::Lock() {
     }
 }
 
-void ASemaList::Unlock() {
+void ASemaList::UnlockSemaList() {
     fLock.store(0, std::memory_order_release);
 }
 

@@ -76,8 +76,10 @@ public:
     ASemaList(const ASemaList&) = delete;
     ASemaList& operator=(const ASemaList&) = delete;
 
-    void Lock();
-    void Unlock();
+    // The list's spin lock: taken by every operation (an atomic compare-and-swap of the lock
+    // word from 0 to 1, retried until it succeeds) and given back by storing 0.
+    void LockSemaList();
+    void UnlockSemaList();
     // The index of the name, or where it would go (found false).
     size_t Find(std::string_view name, bool* found) const;
     // Deletes the semaphores of the released chain that no operation is busy with.

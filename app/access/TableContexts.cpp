@@ -316,7 +316,7 @@ int16_t TopTableOf(const DataFileContext* db, Handle descriptor) {
 void* OwnerInfoOf(const DataFileContext* db, Handle descriptor, int16_t* field) {
     Handle info = nullptr;
     int32_t n = 0;
-    if (!FindSubtableFieldOwner(db, descriptor, &info, &n)) {
+    if (!FindSubtableOwner(db, descriptor, &info, &n)) {
         *field = 0;
         return nullptr;
     }

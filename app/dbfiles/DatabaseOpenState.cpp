@@ -36,6 +36,8 @@ void InitDatabaseOpenState(DatabaseOpenState& state) {
     state.fStructureResFile = -1;
     state.fStructureCompanion = -1;
     state.fUserLoggedIn = false;
+    state.fOlderStructureRefused = false;
+    state.fOlderStructureSwapped = false;
     state.fStructureLists = StructureListDefaults{};
     state.fDefinitions = StructureDefinitions{};
     state.fDefinitions.fData = &state.fData;

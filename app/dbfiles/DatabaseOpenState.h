@@ -51,6 +51,11 @@ struct DatabaseOpenState {
     int16_t fStructureCompanion = -1;
     // A user was logged in while the structure opened.
     bool fUserLoggedIn = false;
+    // The two refusals of the open that make the structure check refuse the structure as well:
+    // a structure of the older format in the native byte order (the open's error 4), and one
+    // in the other byte order, which needs a conversion (error 5).
+    bool fOlderStructureRefused = false;
+    bool fOlderStructureSwapped = false;
     // The structure's preferences record ('PRKz', 0), owned by the structure file; null when
     // not read. Its table count (0 to 255, checked against the record's size at open).
     Handle fStructurePrefs = nullptr;

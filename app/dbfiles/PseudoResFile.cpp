@@ -868,6 +868,19 @@ OSErr CPseudoResFile::Close(bool update) {
     return result;
 }
 
+bool CPseudoResFile::SetNative(bool native) {
+    if (fReadOnly || !fForkRef || !fForkWritable || !fMap) return SetError(wrPermErr), false;
+    // Blocks already written keep the order they were written in: only a file without a
+    // resource can change its order.
+    if (LoadS16BE(*fMap) != 0) return SetError(paramErr), false;
+    fNative = native ? 1 : 0;
+    fSwap = native ? 0 : -1;
+    // The header, the allocation table and the map are written again in the new order.
+    fAllocTableChanged = 1;
+    SetMapChanged();
+    return Update();
+}
+
 void CPseudoResFile::SetVersion(uint32_t version) {
     fVersion = version;
     if (fReadOnly || !fForkRef || !fForkWritable) return;
@@ -999,6 +1012,14 @@ Handle CPseudoResFile::Get1IndResource(ResType type, int16_t index) {
 }
 
 Handle CPseudoResFile::ReadResourceCopy(ResType type, int16_t id, uint32_t* date) {
+    return ReadCopy(type, id, date, false);
+}
+
+Handle CPseudoResFile::ReadPlainResourceCopy(ResType type, int16_t id) {
+    return ReadCopy(type, id, nullptr, true);
+}
+
+Handle CPseudoResFile::ReadCopy(ResType type, int16_t id, uint32_t* date, bool unscramble) {
     int16_t ti = 0, ei = 0;
     if (!FindEntry(type, id, &ti, &ei, true)) return SetError(kPseudoErrMissing), nullptr;
     const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(ti, ei), true);
@@ -1010,6 +1031,10 @@ Handle CPseudoResFile::ReadResourceCopy(ResType type, int16_t id, uint32_t* date
     if (length > 0) {
         HLock(copy);
         const OSErr err = ReadAt(int64_t{e.offset} + kPseudoBlockHeaderSize, *copy, length);
+        // The stored image is scrambled in the file's byte order: it is unscrambled before it
+        // is converted, as a fetch does.
+        if (err == noErr && unscramble && (e.attributes & kPseudoAttrScrambled))
+            Scramble(reinterpret_cast<uint8_t*>(*copy), length, ScrambleKey(type, e.id, e));
         HUnlock(copy);
         if (err != noErr) {
             DisposeHandle(copy);

@@ -161,6 +161,9 @@ public:
     virtual ResType GetIndType(int16_t index);
     // The stored data in a new handle the caller owns (not unscrambled), and the entry's date.
     virtual Handle ReadResourceCopy(ResType type, int16_t id, uint32_t* date);
+    // The same, unscrambled when the entry is scrambled: the data as a fetch gives it, read from
+    // the file whatever a loaded handle of the entry holds.
+    Handle ReadPlainResourceCopy(ResType type, int16_t id);
     virtual Handle Get1Resource(ResType type, int16_t id, bool withHidden);
     virtual bool VisitResource(ResType type, int16_t id, bool withHidden,
                                IPseudoResVisitor* visitor);
@@ -211,6 +214,11 @@ public:
 
     // --- other operations ---
     void SetVersion(uint32_t version);
+    // Makes a file that holds no resource yet big-endian (native) or little-endian (swapped):
+    // its header, allocation table and map are written again in that order at once. False
+    // (-61 for a file that cannot be written, -50 for one that holds resources) changes
+    // nothing.
+    [[nodiscard]] bool SetNative(bool native);
     // The scrambled bit of the handle's entry, and its key-variant bit; -3 when no entry holds it.
     bool GetScrambleState(Handle data, bool* variant);
     // Data bytes (sum of block size + 8), bookkeeping bytes and the data fork's length.
@@ -277,6 +285,8 @@ protected:
     void SetMapChanged();
     // Fetches the entry's data (the common part of the fetches).
     Handle Fetch(int16_t typeIndex, int16_t entryIndex);
+    // The stored data in a new handle (ReadResourceCopy), unscrambled when asked.
+    Handle ReadCopy(ResType type, int16_t id, uint32_t* date, bool unscramble);
     // Removes the entry from the map (its space freed) without touching the names; answers
     // its data handle, which the caller owns from then on.
     Handle RemoveEntry(int16_t typeIndex, int16_t entryIndex);

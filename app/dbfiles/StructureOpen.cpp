@@ -505,8 +505,10 @@ OSErr CheckSettingsAndLogIn(StructureOpening& o) {
         if (PseudoIsNativeResFile(o.fRef)) {
             AlertItem(kOldStructureList, 1);
             err = kErrStructureRefused;
+            state.fOlderStructureRefused = true;
         } else {
             err = kErrOtherByteOrderVersion;
+            state.fOlderStructureSwapped = true;
         }
     } else if (usable && version == kCurrentStructureVersion) {
         state.fFormRuntimeByte = RecordByte(o.fPrefs, kPrefsFormByteAt);

@@ -18,6 +18,7 @@
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialogPlacement.h"
 #include "drawing/quickdraw/PortSavers.h"
+#include "forms/definitions/LabelReferences.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
@@ -507,9 +508,44 @@ public:
 EngineForForms gEngineForForms;
 EngineForShell gEngineForShell;
 
-// The window of a new dialog (steps of window creation), or null.
+// The window's title: the form's own (a label reference resolved), else the given one, else
+// none.
+void DialogWindowTitle(FormRecordHandle header, ConstStr255Param given, Str255 title) {
+    title[0] = 0;
+    if (header && *header && (*header)->type == kFormHeaderRecordType && (*header)->name[0] != 0) {
+        const uint8_t* own = (*header)->name;
+        const uint8_t n = std::min<uint8_t>(own[0], kFormRecordNameSize - 1);
+        title[0] = n;
+        std::memcpy(title + 1, own + 1, n);
+        if (n > 1 && title[1] == ':') ResolveIndexedStringReference(title);
+        return;
+    }
+    if (given) CopyName(title, given, 255);
+}
+
+// The window becomes the dialog's: registered as a window of type 8 when it is one, marked as a
+// dialog's, and given its form window object.
+WindowRef AdoptDialogWindow(DialKzRecord* record, WindowRef window, int16_t type) {
+    saisierec* const context = record->formContext;
+    if (type == kDialKzRegisteredType)
+        RegisterWindow(window, GetCurrentProcessSlot(), kDialKzRegisteredType, record->parentWindow,
+                       1);
+    SetWindowKindCode(window, kDialKzWindowKind);
+    context->window = window;
+    context->SetWindow(new VFormWindow(window));
+    return window;
+}
+
+// The window of a new dialog (steps of window creation), or null: the window the process
+// handed over for its next form, when it holds one, else a new one.
 WindowRef CreateDialogWindow(DialKzRecord* record, ConstStr255Param title, const Rect* given,
                              int16_t windowType, bool closeBox) {
+    if (taskuser* process = gCurrentProcessRecord; process && process->handedOverWindow) {
+        WindowRef handed = FromRef32As<OpaqueWindowPtr>(process->handedOverWindow);
+        process->handedOverWindow = 0;
+        if (IsValidWindowPtr(handed))
+            return AdoptDialogWindow(record, handed, int16_t(GetWindowTypeCode(handed)));
+    }
     saisierec* const context = record->formContext;
     FormRecordHandle header = context->GetFormHeader();
     context->UpdateContentSize(true);
@@ -536,7 +572,7 @@ WindowRef CreateDialogWindow(DialKzRecord* record, ConstStr255Param title, const
         rect = Rect{0, 0, height, width};
     }
     Str255 windowTitle = {0};
-    if (title) CopyName(windowTitle, title, 255);
+    DialogWindowTitle(header, title, windowTitle);
     int16_t type = windowType;
     if (type == kDialKzUntitledType || type == kDialKzPlainType) {
         if (type == kDialKzUntitledType) windowTitle[0] = 0;
@@ -560,10 +596,7 @@ WindowRef CreateDialogWindow(DialKzRecord* record, ConstStr255Param title, const
     WindowRef window = CreateAppWindow(&rect, !kind3, windowTitle, kind3, type, layer,
                                        record->parentWindow, kFirstWindowOfClass, closeBox, 0);
     if (!window) return nullptr;
-    SetWindowKindCode(window, kDialKzWindowKind);
-    context->window = window;
-    context->SetWindow(new VFormWindow(window));
-    return window;
+    return AdoptDialogWindow(record, window, type);
 }
 
 } // namespace

@@ -73,6 +73,8 @@ constexpr int16_t kDialKzUntitledType = 720;
 constexpr int16_t kDialKzPlainType = 722;
 constexpr int16_t kDialKzKind3Type = 2;
 constexpr int16_t kDialKzOtherType = 1984;
+// A dialog window of this type is registered with the shell as a window of its type.
+constexpr int16_t kDialKzRegisteredType = 8;
 // The menu arrangement of the modal step.
 constexpr int16_t kDialKzMenuEditBar = 1500;
 constexpr int16_t kDialKzMenuKept = 151;

@@ -56,7 +56,7 @@ PicHandle IDrawingFormObjects::GetCachedPicture(int16_t id, ConstStr255Param nam
 
 void IDrawingFormObjects::ReleaseCachedPicture(int16_t, PicHandle) {}
 
-int32_t IDrawingFormObjects::PurgePictureCache(int32_t) {
+int32_t IDrawingFormObjects::PurgePictures(int32_t) {
     return 0;
 }
 

@@ -53,7 +53,7 @@ public:
     // One use less of the entry of the id (an unknown id: of the handle).
     virtual void ReleaseCachedPicture(int16_t id, PicHandle picture);
     // Frees unused entries until at least `bytes` are released; answers the bytes freed.
-    virtual int32_t PurgePictureCache(int32_t bytes);
+    virtual int32_t PurgePictures(int32_t bytes);
     // Draws the picture at every tile position of the area (columns by tileWidth, rows by
     // tileHeight, from the area's top-left) through a cached bitmap, the option handed through.
     // False when there is no cached bitmap: the caller then tiles without one.

@@ -1,6 +1,8 @@
 #include "language/LineChecks.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "language/TokenText.h"
 #include "language/Tokenizer.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/windows/FormulaTextFont.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -87,6 +90,48 @@ void DetokenizeLineToText(const StructureNames* s, Handle defaultFields, Handle 
         if (TokenKindOf(token) == kTokenEndOfLine) break;
     }
     SetHandleSizeChecked(*text, used);
+}
+
+void DetokenizeLineIntoTextEdit(const StructureNames* s, Handle defaultFields, Handle line,
+                                TEHandle* record, int32_t position, bool create) {
+    if (!record) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    GrafPtr port = saved;
+    if (!port)
+        if (WindowRef front = FrontWindow()) port = reinterpret_cast<GrafPtr>(GetWindowPort(front));
+    if (!port) return;
+    SetPort(port);
+    const CGrafPtr cport = reinterpret_cast<CGrafPtr>(port);
+    const int16_t font = GetPortTextFont(cport), size = GetPortTextSize(cport);
+    const Style face = GetPortTextFace(cport);
+    UseFormulaTextFont();
+    RgnHandle clip = NewRgn();
+    if (clip) GetClip(clip);
+    const Rect none{0, 0, 0, 0};
+    ClipRect(&none);
+    if (create) {
+        const Rect bounds{10, 5, 50, 50};
+        *record = TENew(&bounds, &bounds);
+    }
+    Handle text = nullptr;
+    int32_t start = -1, length = -1;
+    DetokenizeLineToText(s, defaultFields, line, &text, position, &start, &length);
+    if (*record && text && GetHandleSize(text) > 0) {
+        HLock(text);
+        TESetText(*text, GetHandleSize(text), *record);
+        HUnlock(text);
+    }
+    if (*record && start >= 0) TESetSelect(start, start + length, *record);
+    if (text) DisposeHandle(text);
+    if (clip) {
+        SetClip(clip);
+        DisposeRgn(clip);
+    }
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    if (saved) SetPort(saved);
 }
 
 int16_t CheckTokenizedLine(const StructureNames* s, Handle defaultFields, Handle line) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstdint>
 
@@ -31,6 +32,15 @@ constexpr int32_t kDetokenizedTextStep = 10000;
 // length of the text before it and *length its text's length; otherwise both are -1.
 void DetokenizeLineToText(const StructureNames* s, Handle defaultFields, Handle line, Handle* text,
                           int32_t position, int32_t* start, int32_t* length);
+
+// The line's text into a text-edit record, drawn nowhere: with the current port (the front
+// window's without one) in the method text font, size and plain style and the clip empty for
+// the time of the call. With create, *record becomes a new record (destination and view
+// rectangle left 5, top 10, right 50, bottom 50; null when none can be made). A non-empty text
+// replaces the record's; the token that position marks (DetokenizeLineToText) is selected.
+// The port, its font and its clip are put back.
+void DetokenizeLineIntoTextEdit(const StructureNames* s, Handle defaultFields, Handle line,
+                                TEHandle* record, int32_t position, bool create);
 
 // 0 or the first fault's code.
 int16_t CheckTokenizedLine(const StructureNames* s, Handle defaultFields, Handle line);

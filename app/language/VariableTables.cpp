@@ -56,9 +56,7 @@ int32_t PayloadBytes(const ValueCell& cell) {
 }
 
 Handle RecordAt(const VKzVariables& table, int32_t position) {
-    return static_cast<Handle>(
-        FromRef32(LoadU32Native(reinterpret_cast<const uint8_t*>(*table.fRecords) +
-                                4 * static_cast<size_t>(position - 1))));
+    return table.RecordAt(position);
 }
 
 void SetRecordAt(VKzVariables& table, int32_t position, Handle record) {
@@ -67,32 +65,25 @@ void SetRecordAt(VKzVariables& table, int32_t position, Handle record) {
                   ToRef32(record));
 }
 
-// The entries the records array holds, and the count within them.
+// The entries the records array holds.
 int32_t Entries(const VKzVariables& table) {
     return table.fRecords && *table.fRecords ? GetHandleSize(table.fRecords) / 4 : 0;
 }
 
-int32_t CountWithin(const VKzVariables& table) {
-    return std::clamp<int32_t>(table.fCount, 0, Entries(table));
-}
-
-void RecordName(Handle record, uint8_t* name) {
-    std::memcpy(name, *record, kVariableNameSize);
-    name[0] = std::min<uint8_t>(name[0], kVariableNameSize - 1);
+VariableRecord* RecordOf(Handle record) {
+    return reinterpret_cast<VariableRecord*>(*record);
 }
 
 uint8_t* RecordFlags(Handle record) {
-    return reinterpret_cast<uint8_t*>(*record) + kVariableFlagsOffset;
+    return &RecordOf(record)->flags;
 }
 
 int32_t RecordStamp(Handle record) {
-    return static_cast<int32_t>(
-        LoadU32Native(reinterpret_cast<uint8_t*>(*record) + kVariableStampOffset));
+    return RecordOf(record)->stamp;
 }
 
 void SetRecordStamp(Handle record, int32_t stamp) {
-    Store32Native(reinterpret_cast<uint8_t*>(*record) + kVariableStampOffset,
-                  static_cast<uint32_t>(stamp));
+    RecordOf(record)->stamp = stamp;
 }
 
 // The record's value cell; the bytes the record does not hold read as zeros.
@@ -159,39 +150,9 @@ int32_t VariableRecordSize(const ValueCell& cell) {
     return kVariableCellOffset + kCellHeadSize + PayloadBytes(cell);
 }
 
-int32_t FindVariablePosition(VKzVariables& table, ConstStr255Param name, bool* found) {
-    if (found) *found = false;
-    if (!name) return 1;
-    const int32_t count = CountWithin(table);
-    if (table.fCachedPosition > 0 && table.fCachedPosition <= count &&
-        std::memcmp(table.fCachedName, name, static_cast<size_t>(name[0]) + 1) == 0) {
-        if (found) *found = true;
-        return table.fCachedPosition;
-    }
-    int32_t low = 0, high = count;
-    while (low < high) {
-        const int32_t middle = (low + high) / 2;
-        uint8_t recordName[kVariableNameSize];
-        RecordName(RecordAt(table, middle + 1), recordName);
-        const uint8_t order = CompareTextsWithSortOrder(recordName + 1, name + 1, recordName[0],
-                                                        name[0], kCompareModeLanguage);
-        if (order == kCompareGreater) {
-            high = middle;
-        } else if (order == kCompareSmaller) {
-            low = middle + 1;
-        } else {
-            if (found) *found = true;
-            table.fCachedPosition = middle + 1;
-            std::memcpy(table.fCachedName, name, static_cast<size_t>(name[0]) + 1);
-            return middle + 1;
-        }
-    }
-    return low + 1;
-}
-
 Handle FindVariable(VKzVariables& table, ConstStr255Param name) {
     bool found = false;
-    const int32_t position = FindVariablePosition(table, name, &found);
+    const int32_t position = table.FindPosition(name, &found);
     return found ? RecordAt(table, position) : nullptr;
 }
 
@@ -262,7 +223,7 @@ bool FindOrCreateVariable(VKzVariables& table, ConstStr255Param name, const Valu
                           std::optional<bool> mark, std::optional<int32_t> stamp) {
     if (!name) return false;
     bool found = false;
-    const int32_t position = FindVariablePosition(table, name, &found);
+    const int32_t position = table.FindPosition(name, &found);
     if (found) return StoreVariableValue(RecordAt(table, position), cell, true, mark, stamp);
     table.fCachedPosition = 0;
     ValueCell undefined{};
@@ -287,7 +248,7 @@ bool FindOrCreateVariable(VKzVariables& table, ConstStr255Param name, const Valu
     if (stamp) SetRecordStamp(record, *stamp);
     if (!cell && mark && *mark && !stamp) SetRecordStamp(record, 1);
     // Room in the records array.
-    const int32_t count = CountWithin(table);
+    const int32_t count = table.CountWithin();
     if (!table.fRecords) {
         table.fRecords = NewHandleChecked(kVariableFirstCapacity * 4);
         if (!table.fRecords) {
@@ -349,7 +310,7 @@ bool AssignVariable(VKzVariables& table, ConstStr255Param name, const ValueCell*
 
 bool DeleteVariable(VKzVariables& table, ConstStr255Param name) {
     bool found = false;
-    const int32_t position = FindVariablePosition(table, name, &found);
+    const int32_t position = table.FindPosition(name, &found);
     table.fCachedPosition = 0;
     if (!found) return false;
     Handle record = RecordAt(table, position);
@@ -358,7 +319,7 @@ bool DeleteVariable(VKzVariables& table, ConstStr255Param name) {
         DisposeValue(value);
     }
     if (record) DisposeHandleChecked(record);
-    const int32_t count = CountWithin(table);
+    const int32_t count = table.CountWithin();
     char* entries = *table.fRecords;
     std::memmove(entries + 4 * (position - 1), entries + 4 * position,
                  4 * static_cast<size_t>(count - position));

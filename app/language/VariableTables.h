@@ -36,8 +36,6 @@ constexpr uint8_t kErrorVariable[] = "\x05"
 // copying the cell (CopyValueCell) writes.
 int32_t VariableRecordSize(const ValueCell& cell);
 
-// The 1-based position of the name (found), or where it would be inserted.
-int32_t FindVariablePosition(VKzVariables& table, ConstStr255Param name, bool* found);
 // The variable's record, or null.
 Handle FindVariable(VKzVariables& table, ConstStr255Param name);
 // A copy of the value that shares its handles, with the flag byte cleared; an undefined cell and

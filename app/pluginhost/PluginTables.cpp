@@ -19,9 +19,7 @@ static_assert(sizeof(ExternalRoutine) == kExternalRoutineEntrySize);
 
 constexpr size_t kMaxEntries = std::numeric_limits<int16_t>::max();
 
-// A deque: an entry stays where it is while plug-ins are added, so a data slot handed to a
-// running call stays valid.
-std::deque<PluginEntry> gPlugins;
+PluginTable gPluginTable;
 std::vector<ExternalRoutine> gRoutines;
 std::vector<int16_t> gModuleKeys;
 // Per routine: its result type, then its parameter types (empty: none described).
@@ -29,7 +27,7 @@ std::vector<std::vector<uint8_t>> gSignatures;
 
 class HostTables final : public ILanguagePluginTables {
 public:
-    int16_t CountPlugins() override { return static_cast<int16_t>(gPlugins.size()); }
+    int16_t CountPlugins() override { return gPluginTable.Count(); }
     bool GetPlugin(int16_t plugin, PluginTableEntry* out) override {
         const PluginEntry* entry = GetPluginEntry(plugin);
         if (!entry || !out) return false;
@@ -75,9 +73,9 @@ PluginEntry MakePluginEntry(ConstStr255Param name, int16_t pluginId) {
 }
 
 int16_t AddPlugin(const PluginEntry& entry) {
-    if (gPlugins.size() >= kMaxEntries) return 0;
-    gPlugins.push_back(entry);
-    return static_cast<int16_t>(gPlugins.size());
+    if (gPluginTable.entries.size() >= kMaxEntries) return 0;
+    gPluginTable.entries.push_back(entry);
+    return gPluginTable.Count();
 }
 
 int16_t AddPluginEntry(const PluginTableEntry& entry) {
@@ -88,12 +86,12 @@ int16_t AddPluginEntry(const PluginTableEntry& entry) {
 }
 
 PluginEntry* GetPluginEntry(int16_t plugin) {
-    if (plugin < 1 || size_t(plugin) > gPlugins.size()) return nullptr;
-    return &gPlugins[plugin - 1];
+    if (plugin < 1 || size_t(plugin) > gPluginTable.entries.size()) return nullptr;
+    return &gPluginTable.entries[plugin - 1];
 }
 
 int16_t CountPluginEntries() {
-    return static_cast<int16_t>(gPlugins.size());
+    return gPluginTable.Count();
 }
 
 int16_t AddExternalRoutine(ConstStr255Param name, int16_t plugin) {
@@ -144,7 +142,7 @@ int16_t AddPluginModule(int16_t key) {
 }
 
 void ClearPluginTables() {
-    gPlugins.clear();
+    gPluginTable.entries.clear();
     gRoutines.clear();
     gModuleKeys.clear();
     gSignatures.clear();

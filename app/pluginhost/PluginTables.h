@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "language/PluginTables.h"
@@ -68,6 +69,26 @@ struct PluginEntry {
     uint8_t fAlternateRefusal;
     int16_t fModuleKey;       // the language's module key, -1 none
     uint8_t fNewerGeneration; // the module exports KazenPackex: it gets the newer hand-shake
+};
+// The fields keep their declared widths and order; the data slot and the entry point are
+// pointer-sized and aligned.
+static_assert(offsetof(PluginEntry, fPluginId) == 32 &&
+                  offsetof(PluginEntry, fCommandResourceId) == 34 &&
+                  offsetof(PluginEntry, fCodeLockCount) == 36 &&
+                  offsetof(PluginEntry, fRoutineBase) == 38 &&
+                  offsetof(PluginEntry, fAccessGroup) == 40 &&
+                  offsetof(PluginEntry, fDataSlot) % alignof(intptr_t) == 0,
+              "PluginEntry's fields");
+static_assert(sizeof(PluginEntry::fDataSlot) == sizeof(void*) &&
+                  sizeof(PluginEntry::fEntryPoint) == sizeof(void*),
+              "PluginEntry's pointer-sized fields");
+
+// The plug-in table: the PluginEntry records numbered from 1, and their count. The records
+// stay where they are while plug-ins are added (a deque), so that a data slot handed to a
+// running call stays valid.
+struct PluginTable {
+    std::deque<PluginEntry> entries;
+    int16_t Count() const { return static_cast<int16_t>(entries.size()); }
 };
 
 #pragma pack(push, 2)

@@ -18,21 +18,21 @@
 namespace {
 
 // Offsets of the flattened block.
-constexpr size_t kAtHeaderSize = 0;
-constexpr size_t kAtVersion = 4;
-constexpr size_t kAtSettingsSize = 6;
-constexpr size_t kAtFormatSize = 10;
-constexpr size_t kAtState = 14;
-constexpr size_t kAtCopies = 16;
-constexpr size_t kAtFirstPage = 20;
-constexpr size_t kAtLastPage = 24;
-constexpr size_t kAtOrientation = 28;
-constexpr size_t kAtScale = 30;
-constexpr size_t kAtColorMode = 38;
-constexpr size_t kAtResolution1 = 40;
-constexpr size_t kAtResolution2 = 48;
-constexpr size_t kAtReservedWords = 56; // four 16-bit words swapped with the header
-constexpr size_t kAtClassicRecord = kFlattenedHeaderSize;
+constexpr size_t kAtHeaderSize = offsetof(FlattenedPrintJob, headerSize);
+constexpr size_t kAtVersion = offsetof(FlattenedPrintJob, version);
+constexpr size_t kAtSettingsSize = offsetof(FlattenedPrintJob, settingsSize);
+constexpr size_t kAtFormatSize = offsetof(FlattenedPrintJob, formatSize);
+constexpr size_t kAtState = offsetof(FlattenedPrintJob, state);
+constexpr size_t kAtCopies = offsetof(FlattenedPrintJob, copies);
+constexpr size_t kAtFirstPage = offsetof(FlattenedPrintJob, firstPage);
+constexpr size_t kAtLastPage = offsetof(FlattenedPrintJob, lastPage);
+constexpr size_t kAtOrientation = offsetof(FlattenedPrintJob, orientation);
+constexpr size_t kAtScale = offsetof(FlattenedPrintJob, scale);
+constexpr size_t kAtColorMode = offsetof(FlattenedPrintJob, colorMode);
+constexpr size_t kAtResolution1 = offsetof(FlattenedPrintJob, resolution1);
+constexpr size_t kAtResolution2 = offsetof(FlattenedPrintJob, resolution2);
+constexpr size_t kAtReservedWords = offsetof(FlattenedPrintJob, reservedWords);
+constexpr size_t kAtClassicRecord = offsetof(FlattenedPrintJob, classicRecord);
 constexpr size_t kAtObjects = kFlattenedFixedSize;
 
 // The parts of a classic record that say which printer and paper it describes: a fresh record

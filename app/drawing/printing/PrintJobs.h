@@ -30,13 +30,51 @@
 #include <kzmac/Printing.h>
 #include <kzmac/QDPorts.h>
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t kPrintJobRecordSize = 120;
 constexpr int32_t kClassicPrintRecordSize = 120;
-constexpr int32_t kFlattenedHeaderSize = 66;
+
+// The flattened block's fixed part as laid out above: big-endian on every host, so it is read
+// and written field by field at these offsets, never over the struct.
+#pragma pack(push, 2)
+struct FlattenedPrintJob {
+    uint32_t headerSize;
+    uint16_t version;
+    uint32_t settingsSize;
+    uint32_t formatSize;
+    int16_t state;
+    uint32_t copies;
+    uint32_t firstPage;
+    uint32_t lastPage;
+    uint16_t orientation;
+    double scale;
+    uint16_t colorMode;
+    double resolution1;
+    double resolution2;
+    uint16_t reservedWords[4]; // swapped with the header
+    uint8_t reservedTail[2];
+    uint8_t classicRecord[kClassicPrintRecordSize];
+};
+#pragma pack(pop)
+static_assert(
+    offsetof(FlattenedPrintJob, version) == 4 && offsetof(FlattenedPrintJob, settingsSize) == 6 &&
+        offsetof(FlattenedPrintJob, formatSize) == 10 && offsetof(FlattenedPrintJob, state) == 14 &&
+        offsetof(FlattenedPrintJob, copies) == 16 && offsetof(FlattenedPrintJob, firstPage) == 20 &&
+        offsetof(FlattenedPrintJob, lastPage) == 24 &&
+        offsetof(FlattenedPrintJob, orientation) == 28 &&
+        offsetof(FlattenedPrintJob, scale) == 30 && offsetof(FlattenedPrintJob, colorMode) == 38 &&
+        offsetof(FlattenedPrintJob, resolution1) == 40 &&
+        offsetof(FlattenedPrintJob, resolution2) == 48 &&
+        offsetof(FlattenedPrintJob, reservedWords) == 56 &&
+        offsetof(FlattenedPrintJob, classicRecord) == 66,
+    "FlattenedPrintJob's fields");
+static_assert(sizeof(FlattenedPrintJob) == 186, "FlattenedPrintJob's size");
+
+constexpr int32_t kFlattenedHeaderSize = int32_t(offsetof(FlattenedPrintJob, classicRecord));
 // The header and the classic record: the least a flattened block holds.
-constexpr int32_t kFlattenedFixedSize = kFlattenedHeaderSize + kClassicPrintRecordSize;
+constexpr int32_t kFlattenedFixedSize = int32_t(sizeof(FlattenedPrintJob));
 constexpr int16_t kFlattenedVersion = 1;
 constexpr double kFlattenedResolution = 300.0;
 

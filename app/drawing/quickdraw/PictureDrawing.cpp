@@ -498,7 +498,7 @@ void DrawThermometer(VIObj* descriptor, double minimum, double maximum, double s
     DrawingLooks().DrawThermometer(descriptor, minimum, maximum, step, value, option, title);
 }
 
-void AcquireLibraryPicture(FormObjectRecord** record) {
+void AcquireObjectPicture(FormObjectRecord** record) {
     if (!record || !*record || (*record)->type != kLibraryPictureRecordType) return;
     if (GetHandleSize(reinterpret_cast<Handle>(record)) < Size(sizeof(PictureRecord))) return;
     PictureRecord* picture = RecordAs<PictureRecord>(record);
@@ -509,7 +509,7 @@ void AcquireLibraryPicture(FormObjectRecord** record) {
     RecordAs<PictureRecord>(record)->picture = ToRef32(found);
 }
 
-void ReleaseLibraryPicture(FormObjectRecord** record) {
+void ReleaseObjectPicture(FormObjectRecord** record) {
     if (!record || !*record || (*record)->type != kLibraryPictureRecordType) return;
     if (GetHandleSize(reinterpret_cast<Handle>(record)) < Size(sizeof(PictureRecord))) return;
     PictureRecord* picture = RecordAs<PictureRecord>(record);

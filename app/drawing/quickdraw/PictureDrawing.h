@@ -82,8 +82,8 @@ Rect PictureFrameOf(PicHandle picture);
 // A library picture record (type 21) gets the picture of its id and name from the picture
 // cache into its picture field; other records are left alone. The release gives the cache its
 // use back and clears the field.
-void AcquireLibraryPicture(FormObjectRecord** record);
-void ReleaseLibraryPicture(FormObjectRecord** record);
+void AcquireObjectPicture(FormObjectRecord** record);
+void ReleaseObjectPicture(FormObjectRecord** record);
 // Redraws what the rectangle shows as engraved artwork in the look's face and shadow colours.
 // Nothing while a picture is recorded, when the port has a bottleneck record of its own or
 // when it is the print job's.

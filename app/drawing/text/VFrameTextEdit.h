@@ -76,8 +76,8 @@ constexpr int32_t kTextEditDefaultSize = 12;
 constexpr int32_t kNoRememberedAlignment = -1;
 
 // The one entry name of the frame's drag-and-drop properties, zero-terminated.
-constexpr UniChar kTextEditDragEntryName[] = {'_', '_', 'V', 'F', 'r', 'a', 'm', 'e', 'T',
-                                              'e', 'x', 't', 'E', 'd', 'i', 't', '_', '_', 0};
+constexpr UniChar kTextEditDragEntryName[] = {'_', '_', 'V', 'F', 'r', 'a', 'm', 'e', 'T', 'e',
+                                              'x', 't', 'E', 'd', 'i', 't', '_', '_', 0};
 // The drop attribute bits the frame accepts.
 constexpr uint32_t kTextEditDragAttributes = 1024;
 
@@ -221,7 +221,7 @@ public:
     virtual void Redo();
     virtual bool CanRedo();
     virtual void Clear(bool selectAll);
-    virtual void InsertText(const VString& text, int32_t offset, bool move, bool copy);
+    virtual void DropText(const VString& text, int32_t offset, bool move, bool copy);
     virtual void Click(VClic& click);
     // An image of the selected text, the drag image; the caller releases it.
     virtual CGImageRef CreateSelectionImage();

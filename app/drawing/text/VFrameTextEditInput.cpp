@@ -438,7 +438,7 @@ void VFrameTextEdit::Clear(bool selectAll) {
     fChanged = 1;
 }
 
-void VFrameTextEdit::InsertText(const VString& text, int32_t offset, bool move, bool copy) {
+void VFrameTextEdit::DropText(const VString& text, int32_t offset, bool move, bool copy) {
     if (!fEngine || !fEngine->GetTXNObject()) return;
     if (!move || copy) {
         SetSelection(offset, offset);

@@ -30,7 +30,7 @@ public:
         }
         return freed;
     }
-    int32_t PurgePictureCache(int32_t bytes) override { return ::PurgePictureCache(bytes); }
+    int32_t PurgePictures(int32_t bytes) override { return ::PurgePictures(bytes); }
     bool IsTextEntryObject(FormRecordHandle record) override { return ::IsTextEntryObject(record); }
 };
 
@@ -155,8 +155,8 @@ void FormDefinitionsForDrawing::ReleaseCachedPicture(int16_t id, PicHandle pictu
     ::ReleaseCachedPicture(id, picture);
 }
 
-int32_t FormDefinitionsForDrawing::PurgePictureCache(int32_t bytes) {
-    return ::PurgePictureCache(bytes);
+int32_t FormDefinitionsForDrawing::PurgePictures(int32_t bytes) {
+    return ::PurgePictures(bytes);
 }
 
 void FormDefinitionsForLooks::ResolveIndexedStringReference(uint8_t* text) {

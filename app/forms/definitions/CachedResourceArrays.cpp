@@ -203,6 +203,6 @@ void ReleaseCachedPicture(int16_t id, PicHandle picture) {
     if (gPictureCache) gPictureCache->Release(id, reinterpret_cast<Handle>(picture));
 }
 
-int32_t PurgePictureCache(int32_t bytes) {
+int32_t PurgePictures(int32_t bytes) {
     return gPictureCache ? gPictureCache->Purge(bytes) : 0;
 }

@@ -110,4 +110,4 @@ PicHandle GetCachedPicture(int16_t id, ConstStr255Param name);
 // One use less of the picture's entry.
 void ReleaseCachedPicture(int16_t id, PicHandle picture);
 // Frees unused pictures until at least `bytes` are freed (0: all of them); 0 without a cache.
-int32_t PurgePictureCache(int32_t bytes);
+int32_t PurgePictures(int32_t bytes);

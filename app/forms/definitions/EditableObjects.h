@@ -25,19 +25,20 @@
 
 #include "forms/definitions/LayoutObject.h"
 #include "forms/definitions/TextStyledObject.h"
+#include "shell/windows/LayoutExtras.h"
 
-constexpr int32_t kExtrasAttachedList = 0;
-constexpr int32_t kExtrasAttachedSet = 2;
-constexpr int32_t kExtrasRequiredList = 4;
-constexpr int32_t kExtrasExcludedList = 8;
-constexpr int32_t kExtrasMinimumKind = 10;
-constexpr int32_t kExtrasMinimum = 12;
-constexpr int32_t kExtrasMaximumKind = 22;
-constexpr int32_t kExtrasMaximum = 24;
-constexpr int32_t kExtrasEnterable = 34;
-constexpr int32_t kExtrasDefaultValue = 36;
-constexpr int32_t kExtrasByte69 = 69;
-constexpr int32_t kExtrasEntryFilter = 70;
+constexpr int32_t kExtrasAttachedList = int32_t(offsetof(LayoutObjectExtras, attachedList));
+constexpr int32_t kExtrasAttachedSet = int32_t(offsetof(LayoutObjectExtras, attachedSet));
+constexpr int32_t kExtrasRequiredList = int32_t(offsetof(LayoutObjectExtras, requiredList));
+constexpr int32_t kExtrasExcludedList = int32_t(offsetof(LayoutObjectExtras, excludedList));
+constexpr int32_t kExtrasMinimumKind = int32_t(offsetof(LayoutObjectExtras, minimumKind));
+constexpr int32_t kExtrasMinimum = int32_t(offsetof(LayoutObjectExtras, minimum));
+constexpr int32_t kExtrasMaximumKind = int32_t(offsetof(LayoutObjectExtras, maximumKind));
+constexpr int32_t kExtrasMaximum = int32_t(offsetof(LayoutObjectExtras, maximum));
+constexpr int32_t kExtrasEnterable = int32_t(offsetof(LayoutObjectExtras, enterable));
+constexpr int32_t kExtrasDefaultValue = int32_t(offsetof(LayoutObjectExtras, defaultValue));
+constexpr int32_t kExtrasByte69 = int32_t(offsetof(LayoutObjectExtras, flag69));
+constexpr int32_t kExtrasEntryFilter = int32_t(offsetof(LayoutObjectExtras, entryFilter));
 constexpr uint8_t kLimitNumber = 1;
 constexpr uint8_t kLimitNumberAlt = 11;
 constexpr uint8_t kLimitDate = 4;

@@ -14,7 +14,7 @@ class FormDefinitionsForDrawing : public IDrawingFormObjects {
 public:
     PicHandle GetCachedPicture(int16_t id, ConstStr255Param name) override;
     void ReleaseCachedPicture(int16_t id, PicHandle picture) override;
-    int32_t PurgePictureCache(int32_t bytes) override;
+    int32_t PurgePictures(int32_t bytes) override;
 
 protected:
     ~FormDefinitionsForDrawing() = default;

@@ -105,10 +105,9 @@ public:
     bool ReadsObjectSets() const override { return false; }
 
     int32_t BeginObjectGroup() override {
-        // A group that opens a later page before any record of it has nothing to belong to
-        // (the writer puts a group's record before its members); on page 0 it reads without an
-        // anchor until a group record comes.
-        if (!fLast && fPage > 0) return kObjectNotMade;
+        // A group that opens a page before any record of it reads without an anchor until a
+        // group record comes, on page 0 as on a later page: the page's entry, which holds no
+        // first record yet, is not read.
         fAnchors.push_back({fLast, fPage});
         return kIffOk;
     }

@@ -560,7 +560,7 @@ void DrawPictureObject(FormRecordHandle record) {
     PictureRecord picture;
     if (!CopyRecord(record, type, &picture)) return;
     if (type == kLibraryPictureRecordType) {
-        AcquireLibraryPicture(record);
+        AcquireObjectPicture(record);
         picture.picture = RecordAs<PictureRecord>(record)->picture;
     }
     const Rect r = FormObjectDrawing().GetBoundsInWindow(record);
@@ -602,7 +602,7 @@ void DrawPictureObject(FormRecordHandle record) {
         SetClip(savedClip);
         DisposeRgn(savedClip);
     }
-    if (type == kLibraryPictureRecordType) ReleaseLibraryPicture(record);
+    if (type == kLibraryPictureRecordType) ReleaseObjectPicture(record);
 }
 
 void DrawGroupObject(FormRecordHandle record) {

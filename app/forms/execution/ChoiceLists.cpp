@@ -326,6 +326,51 @@ void FillArrayFromObjectList(FormRecordHandle record) {
     if (listKind && GetObjectChoiceList(record) != kNoChoiceList) FillArrayOnce(record, false);
 }
 
+namespace {
+
+// The bound array's current element made element (a copy stored, as the read shares the
+// variable's elements); false when it already is.
+bool MoveCurrentElement(FormRecordHandle record, int32_t element) {
+    ValueCell shared;
+    if (!ReadObjectBoundVariable(record, &shared) || shared.uValue.fArray.fCurrent == element)
+        return false;
+    ValueCell copy{};
+    copy.fType = K::kUndefined;
+    DuplicateValue(shared, copy);
+    if (copy.fType != shared.fType) return false;
+    SetCurrent(copy, element);
+    StoreObjectVariable(record, copy);
+    DisposeValue(copy);
+    return true;
+}
+
+int32_t CurrentElement(FormRecordHandle record) {
+    ValueCell shared;
+    return ReadObjectBoundVariable(record, &shared) ? shared.uValue.fArray.fCurrent : 0;
+}
+
+} // namespace
+
+int32_t DropDownStepSetup(FormRecordHandle record) {
+    ValueCell shared;
+    if (!ActiveObjectRecordOf(record) || !ReadObjectBoundVariable(record, &shared)) return 0;
+    const int32_t count = shared.uValue.fArray.fNbElements;
+    return count > 0 ? count : 0;
+}
+
+bool DropDownStep(FormRecordHandle record, int32_t delta, int32_t count) {
+    if (count <= 0 || delta < 0) return false;
+    const int64_t target = std::clamp<int64_t>(int64_t{CurrentElement(record)} + delta, 1, count);
+    return MoveCurrentElement(record, int32_t(target));
+}
+
+bool DropDownStepReverse(FormRecordHandle record, int32_t delta) {
+    const int32_t count = DropDownStepSetup(record);
+    if (count <= 0 || delta >= 0) return false;
+    const int64_t target = std::clamp<int64_t>(int64_t{CurrentElement(record)} + delta, 1, count);
+    return MoveCurrentElement(record, int32_t(target));
+}
+
 void AttachChoiceListToObject(FormRecordHandle record) {
     ActiveObjectRecord* active = ActiveObjectRecordOf(record);
     if (!active) return;

@@ -99,6 +99,17 @@ bool IsHierListReference(const ValueCell& value);
 
 // The area event record the area calls pass to the plug-in host.
 EventRecord& CurrentAreaEvent();
+// The item selection step a mouse wheel runs on a drop-down list (display kind 26) bound to an
+// array: the set-up answers the array's element count (0 when the variable holds no array of
+// the six kinds); the step moves the current element forward by a delta of 0 or more, to the
+// last element at most, and the reverse step back by a negative delta, to the first at least.
+// Each answers whether the current element moved (the variable then holds the new one).
+int32_t DropDownStepSetup(FormRecordHandle record);
+bool DropDownStep(FormRecordHandle record, int32_t delta, int32_t count);
+bool DropDownStepReverse(FormRecordHandle record, int32_t delta);
+
+// The kind of area call that passes the event of CurrentAreaEvent as it is.
+constexpr int16_t kAreaCallEvent = 1;
 // Calls the plug-in area with the event of CurrentAreaEvent (kind 0 init, 2 deinit, 3 cursor,
 // 1 the event as it is), the area being the process's current area object for the time of the
 // call; redraws the context once when the area asked for a redraw meanwhile. True when it

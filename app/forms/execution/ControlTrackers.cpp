@@ -3,9 +3,11 @@
 #include <kzmac/Controls.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
+#include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/FontMapping.h"
 #include "forms/definitions/BooleanTracking.h"
 #include "forms/definitions/ValueRenderers.h"
@@ -256,10 +258,33 @@ bool TrackThreeDButton(FormRecordHandle record, const EventRecord* event, int16_
     return true;
 }
 
+bool CaptureBackgroundAsPicture(VFormObject* object) {
+    if (!object || IsPrintingPort()) return false;
+    WindowPortScope scope(object);
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port || IsPortPictureBeingDefined(port)) return false;
+    Rect bounds{0, 0, 0, 0};
+    object->GetBoundsInWindow(&bounds, -1);
+    if (EmptyRect(&bounds)) return false;
+    PicHandle picture = OpenPicture(&bounds);
+    if (!picture) return false;
+    const BitMap* bits = GetPortBitMapForCopyBits(port);
+    CopyBits(bits, bits, &bounds, &bounds, srcCopy, nullptr);
+    ClosePicture();
+    DrawPicture(picture, &bounds);
+    KillPicture(picture);
+    return true;
+}
+
 void DrawThreeDButtonObject(FormRecordHandle record) {
     VFormObject* object = ActiveObjectOf(record);
     if (!object) return;
     const uint8_t kind = KindOf(record);
+    auto* bevel = dynamic_cast<VFormObject_BevelButton*>(object);
+    if (bevel && bevel->GetBackgroundMode() == 1 && object->IsDisabled() &&
+        object->GetValueAsLong() != 0)
+        CaptureBackgroundAsPicture(object);
     VIObj descriptor = VIObj::VIObjFromFormObject(object);
     object->ApplyStoredColors(false);
     descriptor.fValue = kind == kBevelButtonKind ? 0 : object->GetValueAsLong();

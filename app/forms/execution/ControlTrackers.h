@@ -49,8 +49,13 @@ bool TrackThreeDButton(FormRecordHandle record, const EventRecord* event, int16_
 // click event (4). True when the value changed. Not for the rows of list forms (false).
 bool TrackBooleanField(FormRecordHandle record, const EventRecord* event);
 // Draws a three-dimensional button through the look (bevel drawing) with its colours, value
-// (none for kind 18) and enabled state.
+// (none for kind 18) and enabled state. A disabled bevel button with a value and background
+// mode 1 first has what lies under it captured (CaptureBackgroundAsPicture).
 void DrawThreeDButtonObject(FormRecordHandle record);
+// What the object's window shows in the object's bounds, recorded as a picture and drawn back
+// there, in the window's port (the current port put back). Nothing while printing, while a
+// picture is being recorded in the window's port, or for empty bounds. True when drawn back.
+bool CaptureBackgroundAsPicture(VFormObject* object);
 
 bool TrackPopUpMenu(FormRecordHandle record, Point where);
 bool TrackDropDownList(FormRecordHandle record);

@@ -378,12 +378,12 @@ void VFilteredTextEdit::Paste() {
     DisposeHandle(data);
 }
 
-void VFilteredTextEdit::InsertText(const VString& text, int32_t offset, bool move, bool copy) {
+void VFilteredTextEdit::DropText(const VString& text, int32_t offset, bool move, bool copy) {
     Handle filter = GetFilter();
     if (GetEntryFilterState(filter) == EntryFilterState::kWithoutTemplate) {
         SetSelection(offset, offset);
         InsertFilteredText(text, filter);
         return;
     }
-    VFrameTextEdit::InsertText(text, offset, move, copy);
+    VFrameTextEdit::DropText(text, offset, move, copy);
 }

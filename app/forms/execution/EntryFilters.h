@@ -85,7 +85,7 @@ public:
     void Paste() override;
     // The drop: under a filter without template the text goes through the allowed set at the
     // offset; otherwise the frame's insertion (which fills a template's slots through SetText).
-    void InsertText(const VString& text, int32_t offset, bool move, bool copy) override;
+    void DropText(const VString& text, int32_t offset, bool move, bool copy) override;
 
     Handle GetFilter() const;
     Handle GetOwnFilter() const { return fOwnFilter; }

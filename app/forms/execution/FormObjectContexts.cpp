@@ -244,6 +244,10 @@ public:
             text, control,
             record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr);
     }
+    bool StepDropDownByWheel(FormRecordHandle record, int32_t delta) override {
+        if (delta < 0) return DropDownStepReverse(record, delta);
+        return DropDownStep(record, delta, DropDownStepSetup(record));
+    }
     void ScrollTextAreaByWheel(VFormObject* object, int32_t delta, ControlRef control) override {
         ::ScrollTextAreaByWheel(object, delta, control);
     }

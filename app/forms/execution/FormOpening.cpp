@@ -14,6 +14,7 @@
 #include "access/VSecurityManager.h"
 #include "forms/definitions/FormLoading.h"
 #include "forms/execution/ButtonStrip.h"
+#include "forms/execution/ChoiceLists.h"
 #include "forms/execution/FormCommandStates.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
@@ -364,6 +365,12 @@ void ResetTextScrollRange(VFormObject_Control* object) {
     SetControl32BitValue(bar, 0);
 }
 
+// A new record: every active object of the current page starts unmodified.
+void ClearActiveObjectsModified(saisierec* context) {
+    for (FormRecordHandle r = context->GetPageObjects(); r && *r; r = FormRecordFromRef((*r)->next))
+        if (ActiveObjectRecord* active = ActiveObjectRecordOf(r)) active->modified = 0;
+}
+
 // What the opening does once the page's objects exist.
 void OpenBuiltForm(saisierec* context) {
     taskuser* process = gCurrentProcessRecord;
@@ -388,6 +395,9 @@ void OpenBuiltForm(saisierec* context) {
     context->OpenPluginAreas(0);
     ResetObjectsForPage(context, 0);
     ComputeAndApplyCommandStates(context);
+    // A list form shows the table's selection: no record stays loaded behind it.
+    if (context->IsListMode())
+        if (VDBTableContext* table = context->GetTableContext()) table->UnloadCurrent(true);
     if (!context->queryMode) {
         context->formStackLevel = process ? process->formStackCount : 0;
         SendEventToSubRecordForms(context, kFormEventLoad, false);
@@ -470,7 +480,9 @@ void LoadRecord(FormHandlerState& state) {
     context->formStackLevel = process ? process->formStackCount : 0;
     SendEventToSubRecordForms(context, kFormEventLoad, false);
     if (context->window) ChangeWindowUpdateHold(context->window, true);
-    PopFormContextsTo(int16_t(context->formStackLevel + 1));
+    // The form's own level and one above it stay: what methods opened higher goes.
+    PopFormContextsTo(int16_t(context->formStackLevel + 2));
+    if (!context->IsListMode()) ClearActiveObjectsModified(context);
     RefreshForm(context);
     if (!context->IsListMode() && !context->displayOnly && context->buttonStrip)
         UpdateButtonStrip(context->buttonStrip, true);
@@ -528,6 +540,8 @@ static void DetachPageObjects(saisierec* context) {
 void CloseForm(FormHandlerState& state) {
     saisierec* const context = state.context;
     if (context->window) ChangeWindowUpdateHold(context->window, false);
+    if (context->GetPageObjects())
+        SendEventToSubRecordForms(context, kFormEventUnloadRecord, false);
     SaveWindowPosition(context);
     context->previousFocus = nullptr;
     if (!FormEventDialogs().IsUsingDialogVariables() && !context->GetDialogRecord() &&
@@ -568,7 +582,7 @@ void RecordSaved(bool popContexts, saisierec* context) {
     const ProcessTableState* state = GetCurrentTableState(int16_t(context->tableNumber));
     if (!state) return;
     context->recordNumber = state->fRecord.fCurrentRecord;
-    if (popContexts) PopFormContextsTo(int16_t(context->formStackLevel + 1));
+    if (popContexts) PopFormContextsTo(int16_t(context->formStackLevel + 2));
     if (!context->GetDialogRecord())
         context->recordSerial = TableContextRecordSerial(context->GetTableContext());
     context->menuStatesDirty = 1;
@@ -650,7 +664,19 @@ void FitDialogButtons(saisierec* context) {
     }
 }
 
-void DisposeFormHierLists(FormHandlerState&) {}
+void DisposeFormHierLists(FormHandlerState& state) {
+    saisierec* const context = state.context;
+    if (!context || !context->GetFormHeader()) return;
+    IFormChoiceLists& lists = FormChoiceLists();
+    VFormObjectIterator records(context->GetFormHeader());
+    while (FormRecordHandle record = records.Next()) {
+        if ((*record)->type != kActiveObjectRecordType) continue;
+        if (HListRecord* list = GetHierListOfObject(record)) {
+            lists.ClearOwner(list, record);
+            lists.DisposeList(list);
+        }
+    }
+}
 
 void DeliverDrop(FormHandlerState& state) {
     saisierec* const context = state.context;
@@ -661,8 +687,16 @@ void DeliverDrop(FormHandlerState& state) {
             list = subform->GetListContext();
     }
     if (FormRecordHandle target = context->dropTarget; target && *target) {
-        // The plug-in areas are inert objects without an area call yet, so the drop reaches
-        // only the methods.
+        if (IsPluginAreaObject(target)) {
+            EventRecord& event = CurrentAreaEvent();
+            event = EventRecord{};
+            event.what = kAreaEventDrop;
+            event.message = ToRef32(context->dropInfo);
+            (void)CallPluginAreaForObject(context, target, kAreaCallEvent);
+        }
+        // The area call may have ended the drop's record: it is read again.
+        target = context->dropTarget;
+        if (!target || !*target) return;
         if (auto* object = FromRef32As<VFormObject>((*target)->runtimeObject))
             RunFormEventMethods(context, kFormEventDrop, 0, object, list, false);
         return;

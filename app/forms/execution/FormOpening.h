@@ -38,8 +38,9 @@ constexpr OSErr kErrFormLoadFailed = -9988;
 // entryCancelled 1. A built form skips the checks. Then: the form method and the table's entry
 // mark, the start page, the content and view sizes, the scroll bars, the dialog's buttons,
 // every object updated from its value, the plug-in areas opened, the page's objects attached,
-// the command states; outside query mode the load event for the sub-record forms and the
-// windows its methods opened closed again; the window kept within the form's size limits and
+// the command states; a list form unloads its table's current record; outside query mode the
+// load event for the sub-record forms and the windows its methods opened closed again (down
+// to the form's level); the window kept within the form's size limits and
 // the form adapted to it; the initial focus (unless a page change is pending); the modal state,
 // the refresh and the whole window invalidated.
 void OpenForm(FormHandlerState& state);
@@ -47,8 +48,9 @@ void OpenForm(FormHandlerState& state);
 // the previous focus and the saved value go; a record form (not a dialog) notes and sets its
 // table's entry mark and takes the record serial; the entry's end marks are cleared; a record
 // form scrolls to the top left; every object is updated from its value; the load event goes to
-// the sub-record forms and the windows its methods opened are closed again; the refresh, the
-// button strip (not for list or display-only forms) and the text scroll ranges; the first object
+// the sub-record forms and the windows its methods opened above the form's level + 1 are closed
+// again; a record form's active objects start unmodified; the refresh, the button strip (not
+// for list or display-only forms) and the text scroll ranges; the first object
 // in entry order that may take the focus (in a list form: for the current row) gets it unless
 // a page change is pending; menu states dirty, button states clean; a window whose port changed
 // meanwhile adapts the form to it.
@@ -57,14 +59,14 @@ void LoadRecord(FormHandlerState& state);
 // starts at the top of its text, the bar's maximum the lines that do not show plus one (0 for
 // a variable that does not exist).
 void ResetTextScrollRanges(FormHandlerState& state);
-// Kind 17, with the window's updates suspended: the window's position is kept as the current
-// user's "POSW" entry (with a user interface, the preference on, not for dialogs); the table's
-// entry mark goes unless the table was in entry before; a live form drops its saved value,
-// deletes its detail context, closes its plug-in areas, removes its scroll bars, lets every
-// object of the page go of its views and controls, and deletes its button strip and
-// background; the process's slot is given back; a form opened during a stop lowers the count
-// of such forms; the pending splitter moves go and the form timer stops; the window callbacks
-// are put back (RestoreFormWindowCallbacks).
+// Kind 17, with the window's updates suspended: the unload event goes to the sub-record forms
+// of a built form; the window's position is kept as the current user's "POSW" entry (with a user
+// interface, the preference on, not for dialogs); the table's entry mark goes unless the table was
+// in entry before; a live form drops its saved value, deletes its detail context, closes its
+// plug-in areas, removes its scroll bars, lets every object of the page go of its views and
+// controls, and deletes its button strip and background; the process's slot is given back; a form
+// opened during a stop lowers the count of such forms; the pending splitter moves go and the form
+// timer stops; the window callbacks are put back (RestoreFormWindowCallbacks).
 void CloseForm(FormHandlerState& state);
 // Gives the focus to the object of the pending focus request when one matches it and takes the
 // focus in entry order (the request is used up; with its argument, the object goes to that
@@ -87,7 +89,7 @@ void InstallFormWindowCallbacks(saisierec* context);
 void RestoreFormWindowCallbacks(saisierec* context);
 // After the form's record was saved or reloaded elsewhere: nothing without a table state of the
 // form's table; otherwise the record number becomes the state's current record, the opened
-// windows above the form are closed (popContexts), the record serial follows the table
+// windows above the form's level + 1 are closed (popContexts), the record serial follows the table
 // context's (not for dialogs), menu and button states are marked dirty and the form adapts to
 // its window without sending the resize event at once.
 void RecordSaved(bool popContexts, saisierec* context);
@@ -103,14 +105,15 @@ constexpr const unsigned char kDialogCancelName[] = "\x07"
 constexpr uint8_t kDialogButtonTitleMax = 81;
 constexpr int32_t kDialogButtonMargin = 30;
 void FitDialogButtons(saisierec* context);
-// Before closing: frees the hierarchical lists that active objects still own. Now: the lists
-// belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
+// Before closing: every active object of every page whose variable still references a live
+// hierarchical list (one it owns, or one nobody owns) lets go of it, and the list is disposed;
+// a variable that still holds the reference then names no live list.
 void DisposeFormHierLists(FormHandlerState& state);
-// Delivers the pending drop: the drop's target object gets form event 16 (with the list
-// context of the subform dropTargetList names, when it is one); without a target, the plug-in
-// window the drop went to gets area event kAreaEventDrop, its message the drop description
-// (dropInfo), when that window is still open. Now: a plug-in area target gets no area event,
-// the areas have no area call yet.
+// Delivers the pending drop: a plug-in area target first gets area event kAreaEventDrop, its
+// message the drop description (dropInfo); then the drop's target object gets form event 16
+// (with the list context of the subform dropTargetList names, when it is one). Without a
+// target, the plug-in window the drop went to gets the same area event when that window is
+// still open.
 constexpr int32_t kFormEventDrop = 16;
 constexpr uint16_t kAreaEventDrop = 82;
 void DeliverDrop(FormHandlerState& state);

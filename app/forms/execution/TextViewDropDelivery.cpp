@@ -49,7 +49,7 @@ bool DeliverTextViewDrop(const TextViewDrop& drop) {
     if (!view) return false;
     const bool move = drop.options[kTextDropSameView] != 0;
     const bool copy = drop.options[kTextDropOption] != 0;
-    view->InsertText(*drop.text, drop.position, move, copy);
+    view->DropText(*drop.text, drop.position, move, copy);
     if (dynamic_cast<VFormObject_Control*>(drop.target)) drop.target->SendEvent(kDropEvent, 0);
     return true;
 }

@@ -189,6 +189,9 @@ void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlR
 void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
                                                   VFormContext*) {}
 void IFormObjectContexts::ScrollTextAreaByWheel(VFormObject*, int32_t, ControlRef) {}
+bool IFormObjectContexts::StepDropDownByWheel(FormRecordHandle, int32_t) {
+    return false;
+}
 bool IFormObjectContexts::LoadEntryTextRecord(VFormObject*, TEHandle) {
     return false;
 }

@@ -243,6 +243,9 @@ public:
     // The mouse wheel over a text object with a scroll bar: the text scrolls by delta lines
     // (positive: towards its start). Default: nothing.
     virtual void ScrollTextAreaByWheel(VFormObject* object, int32_t delta, ControlRef control);
+    // The mouse wheel over a drop-down list: its item selection step by delta; true when the
+    // current element moved. Default: false.
+    virtual bool StepDropDownByWheel(FormRecordHandle record, int32_t delta);
     // The object's value into its entry text record, formatted and through its entry filter;
     // false when not loaded. Default: false (the object sets its entry text itself).
     virtual bool LoadEntryTextRecord(VFormObject* object, TEHandle text);

@@ -568,13 +568,19 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
     if (IsActive() && GetDisplayKind() == 24 && IsOnCurrentPage()) PlaceHierList(newRect, false);
 }
 
-// Scrolling a field's text through its control and the drop-down steps of kind 26 are the
-// entry code's; until then a control value change changes nothing here.
 // The mouse wheel (kind 39, the delta in the message) over a text object that shows its scroll
-// bar scrolls its text; with Shift it is a sideways wheel, which text areas do not take.
+// bar scrolls its text, and over a drop-down list it steps the list's choice; with Shift it is
+// a sideways wheel, which neither takes.
 bool VFormObject_Control::HandleEvent(const EventRecord& event) {
     constexpr uint16_t kMouseWheelKind = 39;
+    constexpr uint8_t kDropDownListKind = 26;
     if (event.what != kMouseWheelKind || (event.modifiers & shiftKey)) return false;
+    if (IsActive() && GetDisplayKind() == kDropDownListKind) {
+        // The wheel steps the list's current element, then counts as a click.
+        FormObjectContexts().StepDropDownByWheel(fRecord, int32_t(event.message));
+        RunActionAndClickEvent(4);
+        return true;
+    }
     if (!IsField() && !(IsActive() && GetDisplayKind() <= 1)) return false;
     ControlRef control = GetRecordControl();
     if (!control) return false;

@@ -9,20 +9,23 @@
 #include <cstdint>
 
 #include "forms/objects/VFormObject_Control.h"
+#include "shell/windows/LayoutExtras.h"
 
 class VFrameTextEdit;
 class VI_Handler;
 
 namespace controlsupport {
 
-// Offsets in the extended-properties block.
-constexpr int32_t kExtrasLong = 0;
-constexpr int32_t kExtrasLongSet = 2;
-constexpr int32_t kExtrasVerticalScrollBar = 7;
-constexpr int32_t kExtrasEnterable = 34;
-constexpr int32_t kExtrasDefaultValue = 36;
-constexpr int32_t kExtrasHorizontalScrollBar = 68;
-constexpr int32_t kExtrasText = 70;
+// Offsets in the extended-properties block (LayoutObjectExtras).
+constexpr int32_t kExtrasLong = int32_t(offsetof(LayoutObjectExtras, attachedList));
+constexpr int32_t kExtrasLongSet = int32_t(offsetof(LayoutObjectExtras, attachedSet));
+constexpr int32_t kExtrasVerticalScrollBar =
+    int32_t(offsetof(LayoutObjectExtras, verticalScrollBar));
+constexpr int32_t kExtrasEnterable = int32_t(offsetof(LayoutObjectExtras, enterable));
+constexpr int32_t kExtrasDefaultValue = int32_t(offsetof(LayoutObjectExtras, defaultValue));
+constexpr int32_t kExtrasHorizontalScrollBar =
+    int32_t(offsetof(LayoutObjectExtras, horizontalScrollBar));
+constexpr int32_t kExtrasText = int32_t(offsetof(LayoutObjectExtras, entryFilter));
 
 // The entry filter text kept at the end of the extended properties (empty without them, or
 // when the block is too short for its length byte).

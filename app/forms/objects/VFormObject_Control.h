@@ -288,11 +288,16 @@ public:
     VI_BevelInfoBlock* GetBevelInfo() { return &fBevelInfo; }
     int32_t GetPressedPart() const { return fPressedPart; }
     void SetPressedPart(int32_t part) { fPressedPart = part; }
+    // 1: drawn disabled with a value, the button first captures what lies under it
+    // (CaptureBackgroundAsPicture); 0 (the default) and every other value: not.
+    int16_t GetBackgroundMode() const { return fBackgroundMode; }
+    void SetBackgroundMode(int16_t mode) { fBackgroundMode = mode; }
 
 private:
     VI_BevelInfoBlock fBevelInfo;
     // -1 none; 1 the menu part released; 4 the body released after pressing the menu part.
     int32_t fPressedPart = -1;
+    int16_t fBackgroundMode = 0;
 };
 
 // The settings of a picture pop-up menu or picture button: its picture (without one nothing

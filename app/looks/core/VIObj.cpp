@@ -18,6 +18,7 @@
 #include "looks/descriptions/VI_TabInfoBlock.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/windows/AppWindows.h"
+#include "shell/windows/LayoutExtras.h"
 #include "shell/windows/WindowHelpers.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/Ref32.h"
@@ -29,7 +30,7 @@ namespace {
 // The language of the default international manager.
 constexpr int32_t kDefaultLanguage = 0;
 // The enterable byte of a field's extended properties: bit 0 is its enabled state.
-constexpr int32_t kExtendedEnterableByte = 34;
+constexpr int32_t kExtendedEnterableByte = int32_t(offsetof(LayoutObjectExtras, enterable));
 // The table-field type that draws a field as a boolean field.
 constexpr int16_t kBooleanFieldType = 6;
 // The subform's scroll-bar options: a vertical bar widens the object, a horizontal one heightens
@@ -391,7 +392,7 @@ void VIObj::FillFrom(VFormObject* object, FormRecordHandle record) {
             FillStaticText(record);
             break;
         case kActiveObjectRecordType:
-            FillActiveObject(record, object);
+            FillFromActiveObject(record, object);
             break;
         case kSubformRecordType:
             FillSubform(record);
@@ -421,6 +422,33 @@ void VIObj::FillFrom(VFormObject* object, FormRecordHandle record) {
     fHeight = int16_t(fBounds.bottom - fBounds.top);
 }
 
+template <typename Record> void VIObj::TakeLook(const Record& r) {
+    fStyle = int16_t(r.themeVariant);
+    fForeColor = r.foreColor;
+    fBackColor = r.backColor;
+    fHandler = HandlerOf(r.lookHandler);
+}
+
+template <typename Record> void VIObj::TakeFont(const Record& r) {
+    fFont = r.fontNumber;
+    fFace = r.face;
+    fSize = r.fontSize;
+    fFontSet = 1;
+}
+
+template <typename Record> void VIObj::FillShapeOf(const Record& r, int16_t kind, uint8_t type) {
+    fKind = kind;
+    SetObjectType(type, false);
+    TakeLook(r);
+    fLineDirection = r.fillOrDirection;
+}
+
+void VIObj::SetEnabledAndFocus(bool enabled, bool focus) {
+    fFlags = 0;
+    if (enabled) fFlags |= kVIFlagEnabled | kVIFlagRealValue;
+    if (focus) fFlags |= kVIFlagFocus;
+}
+
 void VIObj::FillField(FormRecordHandle record, VFormObject* object) {
     ILooksFormObjects& objects = LooksFormObjects();
     const FieldRecord r = ReadRecord<FieldRecord>(record);
@@ -428,56 +456,38 @@ void VIObj::FillField(FormRecordHandle record, VFormObject* object) {
     SetObjectType(kVITypeField, false);
     fRecordFlag = r.entryByte;
     if (objects.GetFieldType(object) == kBooleanFieldType) fKind = kVIKindBooleanField;
-    const bool focus = objects.HasFocus(object);
     bool enabled;
     Handle extended = objects.GetExtendedProperties(object);
     if (extended && *extended && GetHandleSize(extended) > kExtendedEnterableByte)
         enabled = (uint8_t((*extended)[kExtendedEnterableByte]) & 1) != 0;
     else
         enabled = !objects.DataSourceExists(object);
-    fFlags = 0;
-    if (enabled) fFlags |= kVIFlagEnabled | kVIFlagRealValue;
-    if (focus) fFlags |= kVIFlagFocus;
+    SetEnabledAndFocus(enabled, objects.HasFocus(object));
     fFlags2 &= uint8_t(~kVIFlags2CallerBits);
-    fStyle = int16_t(r.themeVariant);
-    fForeColor = r.foreColor;
-    fBackColor = r.backColor;
+    TakeLook(r);
     CopyDisplayFormat(record, offsetof(FieldRecord, displayFormat), fTitleBuffer);
     fTitle = fTitleBuffer;
     fValue = objects.GetValueAsLong(object);
     fJustification = r.justification;
-    fFont = r.fontNumber;
-    fFace = r.face;
-    fSize = r.fontSize;
-    fFontSet = 1;
-    fHandler = HandlerOf(r.lookHandler);
+    TakeFont(r);
     fTransparentPicture = r.autoFlag;
     fBackgroundWorld = nullptr;
 }
 
 void VIObj::FillShape(FormRecordHandle record, int16_t kind) {
     const ShapeRecord r = ReadRecord<ShapeRecord>(record);
-    fKind = kind;
-    SetObjectType(r.common.type, false);
-    fStyle = int16_t(r.themeVariant);
-    fForeColor = r.foreColor;
-    fBackColor = r.backColor;
-    fLineDirection = r.fillOrDirection;
-    fHandler = HandlerOf(r.lookHandler);
+    FillShapeOf(r, kind, r.common.type);
 }
 
 void VIObj::FillStaticText(FormRecordHandle record) {
     const TextRecord r = ReadRecord<TextRecord>(record);
     fKind = kVIKindFrame;
     SetObjectType(kVITypeStaticText, false);
-    fStyle = int16_t(r.themeVariant);
-    fForeColor = r.foreColor;
-    fBackColor = r.backColor;
-    fHandler = HandlerOf(r.lookHandler);
+    TakeLook(r);
     fBackgroundWorld = nullptr;
 }
 
-void VIObj::FillActiveObject(FormRecordHandle record, VFormObject* object) {
+void VIObj::FillFromActiveObject(FormRecordHandle record, VFormObject* object) {
     ILooksFormObjects& objects = LooksFormObjects();
     const ActiveObjectRecord r = ReadRecord<ActiveObjectRecord>(record);
     const uint8_t type = r.displayKind;
@@ -485,26 +495,24 @@ void VIObj::FillActiveObject(FormRecordHandle record, VFormObject* object) {
     fReserved1 = 0;
     fNotDrawn = 0;
     SetObjectType(type, false);
-    fFlags = kVIFlagRealValue;
-    if (objects.DataSourceExists(object))
-        fFlags &= uint8_t(~(kVIFlagEnabled | kVIFlagRealValue));
-    else
-        fFlags |= kVIFlagEnabled | kVIFlagRealValue;
-    if (objects.HasFocus(object)) fFlags |= kVIFlagFocus;
-    fFlags &= uint8_t(~(kVIFlagCleared | kVIFlagDefaultButton));
+    SetEnabledAndFocus(!objects.DataSourceExists(object), objects.HasFocus(object));
     fFlags2 &= uint8_t(~kVIFlags2CallerBits);
     const bool threeState = r.varByteD != 0;
     if (threeState) fFlags |= kVIFlagThreeState;
-    fStyle = int16_t(r.themeVariant);
-    fForeColor = r.foreColor;
-    fBackColor = r.backColor;
+    TakeLook(r);
     CopyDisplayFormat(record, offsetof(ActiveObjectRecord, displayFormat), fTitleBuffer);
     fTitle = fTitleBuffer;
     fJustification = r.justification;
     fValue = objects.GetValueAsLong(object);
     fRecordFlag = r.entryByte;
-    fHandler = HandlerOf(r.lookHandler);
+    FillActiveKind(record, object, type, threeState);
+    TakeFont(r);
+    fTransparentPicture = r.autoFlag;
+}
 
+void VIObj::FillActiveKind(FormRecordHandle record, VFormObject* object, uint8_t type,
+                           bool threeState) {
+    ILooksFormObjects& objects = LooksFormObjects();
     switch (type) {
     case kVITypeVariable:
         fKind = kVIKindFrame;
@@ -567,12 +575,6 @@ void VIObj::FillActiveObject(FormRecordHandle record, VFormObject* object) {
         fKind = kVIKindFrame;
         break;
     }
-
-    fFont = r.fontNumber;
-    fFace = r.face;
-    fSize = r.fontSize;
-    fFontSet = 1;
-    fTransparentPicture = r.autoFlag;
 }
 
 void VIObj::FillPopUpTitle(FormRecordHandle record, VFormObject* object, uint8_t type) {
@@ -638,30 +640,17 @@ void VIObj::FillGroup(FormRecordHandle record) {
 }
 
 void VIObj::FillMatrix(FormRecordHandle record) {
-    const MatrixRecord r = ReadRecord<MatrixRecord>(record);
-    fKind = kVIKindRectangle;
-    SetObjectType(kMatrixRecordType, false);
-    fStyle = int16_t(r.themeVariant);
-    fForeColor = r.foreColor;
-    fBackColor = r.backColor;
-    fLineDirection = r.fillOrDirection;
-    fHandler = HandlerOf(r.lookHandler);
+    FillShapeOf(ReadRecord<MatrixRecord>(record), kVIKindRectangle, kMatrixRecordType);
 }
 
 void VIObj::FillGroupBox(FormRecordHandle record) {
     const TextRecord r = ReadRecord<TextRecord>(record);
     fKind = kVIKindGroupBox;
     SetObjectType(kGroupBoxRecordType, false);
-    fStyle = int16_t(r.themeVariant);
-    fForeColor = r.foreColor;
-    fBackColor = r.backColor;
+    TakeLook(r);
     fData = HandleFromRef(r.text);
     fJustification = r.justification;
-    fFont = r.fontNumber;
-    fFace = r.face;
-    fSize = r.fontSize;
-    fFontSet = 1;
-    fHandler = HandlerOf(r.lookHandler);
+    TakeFont(r);
 }
 
 void VIObj::FillListBox(FormRecordHandle record, VFormObject* object) {
@@ -670,9 +659,7 @@ void VIObj::FillListBox(FormRecordHandle record, VFormObject* object) {
     fKind = kVIKindFrame;
     SetObjectType(kListBoxRecordType, false);
     fStyle = int16_t(r.themeVariant);
-    fFlags = 0;
-    if (!objects.DataSourceExists(object)) fFlags |= kVIFlagEnabled | kVIFlagRealValue;
-    if (objects.HasFocus(object)) fFlags |= kVIFlagFocus;
+    SetEnabledAndFocus(!objects.DataSourceExists(object), objects.HasFocus(object));
     fHandler = gLookManager ? gLookManager->GetListBoxHandler() : nullptr;
 }
 

@@ -310,7 +310,16 @@ private:
     void FillField(FormRecordHandle record, VFormObject* object);
     void FillShape(FormRecordHandle record, int16_t kind);
     void FillStaticText(FormRecordHandle record);
-    void FillActiveObject(FormRecordHandle record, VFormObject* object);
+    void FillFromActiveObject(FormRecordHandle record, VFormObject* object);
+    // The drawing kind (and what goes with it) of an active object's display type.
+    void FillActiveKind(FormRecordHandle record, VFormObject* object, uint8_t displayType,
+                        bool threeState);
+    // What the records share: the theme variant as the style, the colours and the look
+    // handler; the font; a shape's line direction; the enabled and focus bits.
+    template <typename Record> void TakeLook(const Record& r);
+    template <typename Record> void TakeFont(const Record& r);
+    template <typename Record> void FillShapeOf(const Record& r, int16_t kind, uint8_t type);
+    void SetEnabledAndFocus(bool enabled, bool focus);
     void FillPopUpTitle(FormRecordHandle record, VFormObject* object, uint8_t displayType);
     void FillSubform(FormRecordHandle record);
     void FillGroup(FormRecordHandle record);

@@ -94,14 +94,14 @@ std::string NameAt(const std::vector<uint8_t>& bytes, size_t at, size_t field) {
 }
 
 void WriteBytes(StructureCheckContext& c, ResType type, int16_t id,
-                const std::vector<uint8_t>& bytes) {
+                const std::vector<uint8_t>& bytes, const ResourceAttributes& attributes) {
     if (!Writing(c)) return;
     Handle h = HandleOf(bytes);
     if (!h) {
         c.result = memFullErr;
         return;
     }
-    CopyResourceToNewFile(&h, type, id, c);
+    CopyResourceToNewFile(&h, attributes, type, id, c);
 }
 
 void WriteReplacement(StructureCheckContext& c, int index, ResType type, int16_t id) {
@@ -156,18 +156,38 @@ void Mark(StructureCheckContext& c, ResType type, int16_t id) {
     FindResourceEntry(type, id, c).mark = 1;
 }
 
-Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id) {
+namespace {
+
+// The bits of the entry of (type, id) that a copy keeps.
+ResourceAttributes StoredAttributes(CPseudoResFile& file, ResType type, int16_t id) {
+    int16_t typeIndex = 0, entryIndex = 0;
+    PseudoResMapEntry entry;
+    ResType found = 0;
+    if (!file.FindEntry(type, id, &typeIndex, &entryIndex, true) ||
+        !file.GetEntry(typeIndex, entryIndex, &entry, &found))
+        return {};
+    return {true, uint16_t(entry.attributes & (kPseudoAttrScrambled | kPseudoAttrKeyVariant))};
+}
+
+} // namespace
+
+Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id, ResourceAttributes* attributes) {
+    if (attributes) *attributes = {};
     PseudoUseResFile(c.oldFile);
     CPseudoResFile* file = PseudoFindResFile(c.oldFile);
     if (!file) return nullptr;
-    // A table descriptor the open (or the run) has loaded holds, in memory, the loading's table
-    // number and its links to other handles: the check judges and copies what the file stores.
-    if (type == kFIKz) return file->ReadResourceCopy(type, id, nullptr);
-    Handle data = file->Get1Resource(type, id, true);
-    if (!data) return nullptr;
-    Handle copy = data;
-    if (HandToHand(&copy) != noErr) copy = nullptr;
-    file->MarkPurgeable(data);
+    Handle copy = nullptr;
+    if (type == kFIKz) {
+        // A table descriptor the open (or the run) has loaded holds, in memory, the loading's
+        // table number and its links to other handles: the check judges and copies what the
+        // file stores.
+        copy = file->ReadPlainResourceCopy(type, id);
+    } else if (Handle data = file->Get1Resource(type, id, true)) {
+        copy = data;
+        if (HandToHand(&copy) != noErr) copy = nullptr;
+        file->MarkPurgeable(data);
+    }
+    if (copy && attributes) *attributes = StoredAttributes(*file, type, id);
     return copy;
 }
 
@@ -292,13 +312,14 @@ void CleanName(const unsigned char* name, unsigned char* out) {
 } // namespace
 
 Handle VisitResource(ResType type, int16_t id, const unsigned char* name, ResType, int16_t,
-                     StructureCheckContext& c) {
+                     StructureCheckContext& c, ResourceAttributes* attributes) {
+    if (attributes) *attributes = {};
     ResourceTableEntry* entry = LookUpResourceEntry(type, id, c);
     Handle data = nullptr;
     if (entry) {
         if (name) CleanName(name, entry->name);
         if (entry->state != 1) {
-            data = LoadOld(c, type, id);
+            data = LoadOld(c, type, id, attributes);
             if (!data) {
                 entry->state = 2;
                 ReportStructureProblem(c, type, id, entry->name, kMsgMissing, 0);
@@ -322,11 +343,13 @@ Handle VisitResource(ResType type, int16_t id, const unsigned char* name, ResTyp
     return data;
 }
 
-void CopyResourceToNewFile(Handle* data, ResType type, int16_t id, StructureCheckContext& c) {
+void CopyResourceToNewFile(Handle* data, const ResourceAttributes& attributes, ResType type,
+                           int16_t id, StructureCheckContext& c) {
     c.level = 0;
     Handle h = *data;
     *data = nullptr;
-    if (!h) h = LoadOld(c, type, id);
+    ResourceAttributes kept = attributes;
+    if (!h) h = LoadOld(c, type, id, &kept);
     if (!Writing(c)) {
         if (h) DisposeHandle(h);
         PseudoUseResFile(c.oldFile);
@@ -345,9 +368,13 @@ void CopyResourceToNewFile(Handle* data, ResType type, int16_t id, StructureChec
         DisposeHandle(old);
     }
     PseudoAddResource(h, type, id);
+    const bool added = gPseudoLastError == noErr;
+    // A scrambled resource stays scrambled, with the key it had.
+    if (added && kept.known && (kept.bits & kPseudoAttrScrambled))
+        PseudoSetResScramble(h, (kept.bits & kPseudoAttrKeyVariant) != 0);
     if (gPseudoLastError != noErr) {
         const OSErr err = gPseudoLastError;
-        DisposeHandle(h);
+        if (!added) DisposeHandle(h);
         if (type != kPAKz) ReportStructureProblem(c, type, id, nullptr, kMsgNotWritten, 0);
         c.result = err;
     } else if (type == kCCKz && !c.copiedMethods.empty()) {
@@ -380,9 +407,10 @@ void ReportStructureProblem(StructureCheckContext& c, ResType type, int16_t id,
     if (limit != 0 && GetMaintenanceLineCount() >= limit) return;
     if (message >= 32700 && message <= 32706) message = int16_t(message - 32700 + 23);
     if (message == 32707) message = kMsgMissing;
-    const std::string tabs(size_t(std::clamp<int>(c.level, 0, 15)), '\t');
+    // The line's indentation is the report's alone (LogStructureCheckLine gives it one tab per
+    // level); the log file takes the line without it.
     LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, message),
-                                  {tabs, PText(name), TypeText(type), std::to_string(id)}));
+                                  {"", PText(name), TypeText(type), std::to_string(id)}));
     if (c.mode == kCheckMode && message != kMsgSound) {
         const int32_t count = CountMaintenanceLine();
         if (limit != 0 && count == limit) c.result = kCheckErrorLimit;
@@ -695,9 +723,13 @@ void RunChosenSteps(StructureCheckContext& c) {
     BuildResourceTable(c);
     if (c.result != 0) return;
     if (c.repair) {
+        // The new structure is written in the old one's byte order, under its version word and
+        // with the keys of its scrambled resources.
         CPseudoResFile* old = PseudoFindResFile(c.oldFile);
         CPseudoResFile* fresh = PseudoFindResFile(c.newFile);
         if (old && fresh) {
+            if (fresh->IsNative() != old->IsNative() && !fresh->SetNative(old->IsNative()))
+                c.result = gPseudoLastError != noErr ? gPseudoLastError : OSErr(ioErr);
             fresh->SetVersion(old->GetVersion());
             fresh->SetKeyProvider(old->GetKeyProvider());
         }
@@ -737,6 +769,221 @@ void Beeps() {
     SysBeep(1);
 }
 
+// One call of CheckStructureResources: the run's context and what the call puts back at its
+// end (the current pseudo file, the log it opened, the table list it made for the run).
+struct StructureCheckCall {
+    StructureCheckCall(DatabaseOpenState& database, StructureCheckOutcome* out)
+        : db(database), outcome(out) {}
+    DatabaseOpenState& db;
+    StructureCheckOutcome* outcome;
+    StructureCheckContext c;
+    int16_t savedPseudo = 0;
+    bool openedLog = false;
+    Handle madeTableList = nullptr;
+};
+
+// The context from the request: the types and groups of the selection, the mode, the old
+// files; the old structure becomes the current pseudo file.
+void FillContextFromRequest(StructureCheckCall& call, const StructureCheckRequest& request) {
+    StructureCheckContext& c = call.c;
+    c.db = &call.db;
+    BuildTypeList(c, request);
+    c.autoStart = request.autoStart;
+    c.mode = request.mode == kRepairMode ? kRepairMode : kCheckMode;
+    c.maintenanceReport = request.report;
+    c.repair = c.mode == kRepairMode;
+    c.keepUnreferenced = request.discardUnreferenced ? 0 : 1;
+    c.oldFile = call.db.fStructureResFile;
+    c.oldCompanion = call.db.fStructureCompanion;
+    call.savedPseudo = PseudoCurResFile();
+    PseudoUseResFile(c.oldFile);
+}
+
+// The log, opened unless it is open already, and the lines that name the run. A database
+// opened only to be read (a data file check, a compaction's source) gets no log: nothing is
+// written beside it.
+void OpenLogAndNameTheRun(StructureCheckCall& call) {
+    StructureCheckContext& c = call.c;
+    call.openedLog = !IsMaintenanceLogOpen() && !call.db.fReadOnly;
+    if (call.openedLog) OpenMaintenanceLog();
+    StartMaintenanceLineCount();
+    const std::string name = PText(call.db.fStructureSpec.name);
+    LogStructureCheckLine(c, "");
+    LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, c.repair ? 2 : 1), {name}));
+    LogStructureCheckLine(c, "");
+}
+
+// A structure the open refused, or one whose 'PRKz' 0 is of another format, is not checked.
+bool StructureIsRefused(StructureCheckCall& call) {
+    if (call.db.fOlderStructureRefused || call.db.fOlderStructureSwapped) return true;
+    Handle prefs = PseudoGet1Resource(kPRKz, 0);
+    return prefs && *prefs &&
+           (GetHandleSize(prefs) <= kPrefsFormatAt ||
+            uint8_t((*prefs)[kPrefsFormatAt]) != kCheckableFormat);
+}
+
+// The refusal's alert; the log closed when this call opened it, the structure's volume
+// flushed.
+void RefuseStructure(StructureCheckCall& call) {
+    AlertItem(kCheckMessagesList, 4);
+    if (call.openedLog) CloseMaintenanceLog();
+    (void)FlushVol(nullptr, call.db.fStructureSpec.vRefNum);
+    PseudoUseResFile(call.savedPseudo);
+}
+
+// The replacements, the map of copied methods (a selection only), the old file's byte order,
+// whether the structure holds compiled code and no method source.
+void PrepareRun(StructureCheckCall& call, const StructureCheckRequest& request) {
+    StructureCheckContext& c = call.c;
+    c.noMethods =
+        PseudoGet1Resource(kVART, 0) != nullptr && PseudoCount1Resources(kCCKz, true) == 0;
+    PseudoUseResFile(c.oldFile);
+    MakeReplacementResources(c);
+    if (request.selection && request.selectionCount > 0) c.copiedMethods.assign(65536, 0);
+    CPseudoResFile* old = PseudoFindResFile(c.oldFile);
+    c.swapResources = old && !old->IsNative() ? 1 : 0;
+    c.unreferenced = 0;
+}
+
+// During the open the tables are not loaded yet: the method checks need them, so a table list
+// is made for the run from the structure's own 'PRKz' 0 and 'WNKz' 0; without them the run
+// ends with kCheckMissingRoot.
+void LoadTablesForTheRun(StructureCheckCall& call) {
+    StructureCheckContext& c = call.c;
+    DatabaseOpenState& db = call.db;
+    if (c.result != 0 || db.fData.fTableList) return;
+    Handle tablePrefs = PseudoGet1Resource(kPRKz, 0);
+    Handle tableNames = PseudoGet1Resource(kWNKz, 0);
+    const std::vector<uint8_t> p = BytesOf(tablePrefs);
+    const int32_t count = p.size() >= 2 ? LoadS16BE(p.data()) : -1;
+    if (!tablePrefs || !tableNames || count < 0 ||
+        int64_t(p.size()) < kPrefsTablesAt + 14 + 14 * int64_t(count)) {
+        c.structureOK = 0;
+        c.result = kCheckMissingRoot;
+    } else if (!(call.madeTableList = NewTableList(count))) {
+        c.result = memFullErr;
+    } else {
+        for (int32_t t = 1; t <= count; ++t) {
+            Handle d = nullptr;
+            PseudoUseResFile(c.oldFile);
+            if (LoadTableDescriptorTree(db, &d, LoadS16BE(p.data() + PrefsTableEntryAt(t))) !=
+                    noErr ||
+                !d)
+                continue;
+            SetDescriptorTableNumber(d, int16_t(t));
+            GetTableEntry(call.madeTableList, t)->fDescriptor = ToRef32(d);
+        }
+        db.fData.fTableList = call.madeTableList;
+        if (!db.fData.fTableNames) db.fData.fTableNames = tableNames;
+    }
+    PseudoUseResFile(c.oldFile);
+}
+
+// The check dialog runs the steps; a dialog that ends without acceptance stops the run, and a
+// result the run held before it opened stands.
+void RunTheDialog(StructureCheckContext& c) {
+    if (c.result != 0) return;
+    const int32_t before = c.result;
+    const bool accepted = MaintenanceWindowServices().RunStructureCheckDialog(c);
+    if (!accepted) c.result = kCheckStopped;
+    if (before != 0) c.result = before;
+}
+
+// The table list made for the run goes; the new files are closed, and placed at the chosen
+// names only when the repair succeeded; the private folder goes in every case.
+void CleanUp(StructureCheckCall& call) {
+    StructureCheckContext& c = call.c;
+    DatabaseOpenState& db = call.db;
+    const bool kept = c.repair && c.result == 0 && c.newFile != 0;
+    if (call.madeTableList) {
+        db.fData.fTableList = nullptr;
+        if (db.fData.fTableNames && !db.fTableNamesResource) db.fData.fTableNames = nullptr;
+        DisposeHandle(call.madeTableList);
+        call.madeTableList = nullptr;
+    }
+    CloseNewFiles(c, kept);
+    if (kept && c.result == 0) {
+        const OSErr placed = PlaceNewFiles(c);
+        if (placed != noErr) c.result = placed;
+    }
+    RemovePrivateFolder(c.folder);
+    PseudoUseResFile(c.oldFile);
+}
+
+void NoteClosingItem(StructureCheckCall& call, int16_t item) {
+    if (!call.outcome) return;
+    call.outcome->closingList = kCheckMessagesList;
+    call.outcome->closingItem = item;
+}
+
+// The closing lines of a run that went through: its time, then what it found.
+void LogCompletedRun(StructureCheckCall& call) {
+    StructureCheckContext& c = call.c;
+    uint32_t elapsed = (TickCount() - c.startTicks) / 60;
+    if (elapsed < 1) elapsed = 1;
+    LogStructureCheckLine(c, "");
+    LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, 5),
+                                  {std::to_string(elapsed / 60), std::to_string(elapsed % 60)}));
+    if (elapsed > 120) Beeps();
+    int16_t item = c.damageKept ? kRepairIncompleteItem : 13;
+    if (!c.repair) item = !c.structureOK ? 15 : c.unreferenced != 0 ? 14 : 12;
+    LogStructureCheckLine(c, Text(kCheckMessagesList, item));
+    NoteClosingItem(call, item);
+    if (c.passwordsReset) LogStructureCheckLine(c, Text(kCheckStepTextsList, 16));
+}
+
+// The closing line of a run that ended early, by its result; every end but a stop beeps,
+// unless the dialog that showed the run has beeped already.
+void LogEndedRun(StructureCheckCall& call) {
+    StructureCheckContext& c = call.c;
+    LogStructureCheckLine(c, "");
+    int16_t item = 6;
+    switch (c.result) {
+    case kCheckMissingRoot:
+        item = 8;
+        break;
+    case kCheckErrorLimit:
+        item = 45;
+        break;
+    case kCheckStopped:
+        item = 10;
+        break;
+    case memFullErr:
+        item = 7;
+        break;
+    default:
+        break;
+    }
+    LogStructureCheckLine(c, item == 6
+                                 ? Fill(Text(kCheckMessagesList, 6), {std::to_string(c.result)})
+                                 : Text(kCheckMessagesList, item));
+    NoteClosingItem(call, item);
+    if (c.result != kCheckStopped && !c.checkStarted) Beeps();
+}
+
+// The log closed when this call opened it; a repair's volume flushed, so that the new files'
+// names are on the disk too (a failed flush is the run's answer); the report handed back.
+void FinishCall(StructureCheckCall& call) {
+    StructureCheckContext& c = call.c;
+    if (c.repair && c.newSpec.name[0] != 0) {
+        const OSErr flushed = FlushVol(nullptr, c.newSpec.vRefNum);
+        if (flushed != noErr && c.result == 0) {
+            c.result = flushed;
+            LogEndedRun(call);
+        }
+    }
+    if (call.openedLog) CloseMaintenanceLog();
+    PseudoUseResFile(call.savedPseudo);
+    if (call.outcome) call.outcome->report = c.report;
+}
+
+// Damage found is the answer whatever ended the run; a stop (result 1) is -128.
+int16_t FinalResult(const StructureCheckContext& c) {
+    if (!c.structureOK) return kCheckDamaged;
+    if (c.result == 1) return kCheckStopped;
+    return int16_t(c.result);
+}
+
 } // namespace
 
 int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckRequest& request,
@@ -746,152 +993,23 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
         const int16_t login = LoginBeforeMaintenance();
         if (login != 0) return login;
     }
-    StructureCheckContext c;
-    c.db = &db;
-    BuildTypeList(c, request);
-    c.autoStart = request.autoStart;
-    c.mode = request.mode == kRepairMode ? kRepairMode : kCheckMode;
-    c.maintenanceReport = request.report;
-    c.repair = c.mode == kRepairMode;
-    c.keepUnreferenced = request.discardUnreferenced ? 0 : 1;
-    c.oldFile = db.fStructureResFile;
-    c.oldCompanion = db.fStructureCompanion;
-    const int16_t savedPseudo = PseudoCurResFile();
-    PseudoUseResFile(c.oldFile);
-
-    // A database opened only to be read (a data file check, a compaction's source) gets no
-    // log: nothing is written beside it.
-    const bool openedLog = !IsMaintenanceLogOpen() && !db.fReadOnly;
-    if (openedLog) OpenMaintenanceLog();
-    StartMaintenanceLineCount();
-    const std::string name = PText(db.fStructureSpec.name);
-    LogStructureCheckLine(c, "");
-    LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, c.repair ? 2 : 1), {name}));
-    LogStructureCheckLine(c, "");
-
-    // A structure of another format is not checked.
-    Handle prefs = PseudoGet1Resource(kPRKz, 0);
-    if (prefs && *prefs &&
-        (GetHandleSize(prefs) <= kPrefsFormatAt ||
-         uint8_t((*prefs)[kPrefsFormatAt]) != kCheckableFormat)) {
-        AlertItem(kCheckMessagesList, 4);
-        if (openedLog) CloseMaintenanceLog();
-        PseudoUseResFile(savedPseudo);
+    StructureCheckCall call(db, outcome);
+    FillContextFromRequest(call, request);
+    OpenLogAndNameTheRun(call);
+    if (StructureIsRefused(call)) {
+        RefuseStructure(call);
         return kCheckRefused;
     }
-    c.noMethods =
-        PseudoGet1Resource(kVART, 0) != nullptr && PseudoCount1Resources(kCCKz, true) == 0;
-    PseudoUseResFile(c.oldFile);
-
-    MakeReplacementResources(c);
-    if (request.selection && request.selectionCount > 0) c.copiedMethods.assign(65536, 0);
-    CPseudoResFile* old = PseudoFindResFile(c.oldFile);
-    c.swapResources = old && !old->IsNative() ? 1 : 0;
-
-    // During the open the tables are not loaded yet: the method checks need them, so a table
-    // list is made for the run from the structure's own resources.
-    Handle madeTableList = nullptr;
-    if (c.result == 0 && !db.fData.fTableList) {
-        Handle tablePrefs = PseudoGet1Resource(kPRKz, 0);
-        Handle tableNames = PseudoGet1Resource(kWNKz, 0);
-        const std::vector<uint8_t> p = BytesOf(tablePrefs);
-        const int32_t count = p.size() >= 2 ? LoadS16BE(p.data()) : -1;
-        if (!tablePrefs || !tableNames || count < 0 ||
-            int64_t(p.size()) < kPrefsTablesAt + 14 + 14 * int64_t(count)) {
-            c.structureOK = 0;
-            c.result = kCheckMissingRoot;
-        } else if (!(madeTableList = NewTableList(count))) {
-            c.result = memFullErr;
-        } else {
-            for (int32_t t = 1; t <= count; ++t) {
-                Handle d = nullptr;
-                PseudoUseResFile(c.oldFile);
-                if (LoadTableDescriptorTree(db, &d, LoadS16BE(p.data() + PrefsTableEntryAt(t))) !=
-                        noErr ||
-                    !d)
-                    continue;
-                SetDescriptorTableNumber(d, int16_t(t));
-                GetTableEntry(madeTableList, t)->fDescriptor = ToRef32(d);
-            }
-            db.fData.fTableList = madeTableList;
-            if (!db.fData.fTableNames) db.fData.fTableNames = tableNames;
-        }
-        PseudoUseResFile(c.oldFile);
-    }
-
-    if (c.result == 0) {
-        const int32_t before = c.result;
-        const bool accepted = MaintenanceWindowServices().RunStructureCheckDialog(c);
-        if (!accepted) c.result = kCheckStopped;
-        if (before != 0) c.result = before;
-    }
-
-    const bool kept = c.repair && c.result == 0 && c.newFile != 0;
-    if (madeTableList) {
-        db.fData.fTableList = nullptr;
-        if (db.fData.fTableNames && !db.fTableNamesResource) db.fData.fTableNames = nullptr;
-        DisposeHandle(madeTableList);
-    }
-    CloseNewFiles(c, kept);
-    if (kept && c.result == 0) {
-        const OSErr placed = PlaceNewFiles(c);
-        if (placed != noErr) c.result = placed;
-    }
-    RemovePrivateFolder(c.folder);
-    PseudoUseResFile(c.oldFile);
-
-    if (c.result == 0) {
-        uint32_t elapsed = (TickCount() - c.startTicks) / 60;
-        if (elapsed < 1) elapsed = 1;
-        LogStructureCheckLine(c, "");
-        LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, 5), {std::to_string(elapsed / 60),
-                                                                    std::to_string(elapsed % 60)}));
-        if (elapsed > 120) Beeps();
-        int16_t item = c.damageKept ? kRepairIncompleteItem : 13;
-        if (!c.repair) item = !c.structureOK ? 15 : c.unreferenced != 0 ? 14 : 12;
-        LogStructureCheckLine(c, Text(kCheckMessagesList, item));
-        if (outcome) {
-            outcome->closingList = kCheckMessagesList;
-            outcome->closingItem = item;
-        }
-        if (c.passwordsReset) LogStructureCheckLine(c, Text(kCheckStepTextsList, 16));
-    } else if (c.result != 1) {
-        LogStructureCheckLine(c, "");
-        int16_t item = 6;
-        switch (c.result) {
-        case kCheckMissingRoot:
-            item = 8;
-            break;
-        case kCheckErrorLimit:
-            item = 45;
-            break;
-        case kCheckStopped:
-            item = 10;
-            break;
-        case memFullErr:
-            item = 7;
-            break;
-        default:
-            break;
-        }
-        LogStructureCheckLine(c, item == 6
-                                     ? Fill(Text(kCheckMessagesList, 6), {std::to_string(c.result)})
-                                     : Text(kCheckMessagesList, item));
-        if (outcome) {
-            outcome->closingList = kCheckMessagesList;
-            outcome->closingItem = item;
-        }
-        // The dialog that showed the run has beeped already.
-        if (c.result != kCheckStopped && !c.checkStarted) Beeps();
-    }
-    if (openedLog) CloseMaintenanceLog();
-    PseudoUseResFile(savedPseudo);
-    if (outcome) outcome->report = c.report;
-    // A run the error limit cut short says so, whatever it found before.
-    if (c.result == kCheckErrorLimit) return kCheckErrorLimit;
-    if (!c.structureOK) return kCheckDamaged;
-    if (c.result == 1) return kCheckStopped;
-    return int16_t(c.result);
+    PrepareRun(call, request);
+    LoadTablesForTheRun(call);
+    RunTheDialog(call.c);
+    CleanUp(call);
+    if (call.c.result == 0)
+        LogCompletedRun(call);
+    else if (call.c.result != 1)
+        LogEndedRun(call);
+    FinishCall(call);
+    return FinalResult(call.c);
 }
 
 OSErr LoadTableDescriptorTree(DatabaseOpenState& db, Handle* out, int16_t id) {

@@ -316,15 +316,28 @@ bool UpdateStructureTemplateResource(Handle prefs, bool unused);
 // The replacement resources of a repair; a failure stores the memory error in c.result.
 void MakeReplacementResources(StructureCheckContext& c);
 
+// The attribute bits of an old resource that its copy keeps (scrambled and key variant), and
+// whether they were read: a copy restores them only when they are known.
+struct ResourceAttributes {
+    bool known = false;
+    uint16_t bits = 0;
+};
+
 // Shared machinery of the steps.
+// The resource (type, id) from the old file, its entry found or added and given the name (at
+// most 63 characters, a control character as '?'), its attributes read into *attributes:
+// a copy the caller owns, or null (not in the map, missing, or the run stopped).
 Handle VisitResource(ResType type, int16_t id, const unsigned char* name, ResType referrerType,
-                     int16_t referrerId, StructureCheckContext& c);
+                     int16_t referrerId, StructureCheckContext& c, ResourceAttributes* attributes);
 ResourceTableEntry& FindResourceEntry(ResType type, int16_t id, StructureCheckContext& c);
 // The entry of (type, id), or null.
 ResourceTableEntry* LookUpResourceEntry(ResType type, int16_t id, StructureCheckContext& c);
 // Adds an entry to the table.
 void AddResourceEntry(const ResourceTableEntry& entry, StructureCheckContext& c);
-void CopyResourceToNewFile(Handle* data, ResType type, int16_t id, StructureCheckContext& c);
+// Writes *data (consumed and cleared), or without one (type, id) of the old file with its
+// attributes, as (type, id) into the new file; known attributes are restored on the copy.
+void CopyResourceToNewFile(Handle* data, const ResourceAttributes& attributes, ResType type,
+                           int16_t id, StructureCheckContext& c);
 void ReportStructureProblem(StructureCheckContext& c, ResType type, int16_t id,
                             const unsigned char* name, int16_t message, int32_t extra);
 void LogStructureCheckLine(StructureCheckContext& c, const std::string& text);

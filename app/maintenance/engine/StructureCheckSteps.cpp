@@ -60,10 +60,12 @@ void RootMessage(StructureCheckContext& c, ResType type, int16_t id, int16_t nam
     }
 }
 
-// Visits and copies the resource out of the handle (repair); the handle is consumed.
-void KeepSound(StructureCheckContext& c, Handle* h, ResType type, int16_t id) {
+// Copies the visited resource out of the handle with its attributes (repair); the handle is
+// consumed.
+void KeepSound(StructureCheckContext& c, Handle* h, const ResourceAttributes& attributes,
+               ResType type, int16_t id) {
     if (Writing(c))
-        CopyResourceToNewFile(h, type, id, c);
+        CopyResourceToNewFile(h, attributes, type, id, c);
     else if (*h) {
         DisposeHandle(*h);
         *h = nullptr;
@@ -145,7 +147,7 @@ struct PasswordTable {
 
 PasswordTable ReadPasswordTableResource(StructureCheckContext& c, int16_t id) {
     PasswordTable t;
-    Handle h = VisitResource(kPAKz, id, nullptr, 0, 0, c);
+    Handle h = VisitResource(kPAKz, id, nullptr, 0, 0, c, nullptr);
     if (!h) {
         t.missing = true;
         return t;
@@ -290,7 +292,7 @@ void CopyPasswordTables(StructureCheckContext& c) {
     } else {
         for (int16_t id : {0, 1}) {
             Handle h = nullptr;
-            CopyResourceToNewFile(&h, kPAKz, id, c);
+            CopyResourceToNewFile(&h, {}, kPAKz, id, c);
         }
     }
     LogStructureCheckLine(c, StepText(c.passwordsReset ? 16 : 17));
@@ -301,7 +303,8 @@ void CopyPasswordTables(StructureCheckContext& c) {
 void CheckChoiceLists(StructureCheckContext& c) {
     Title(c, 18);
     unsigned char name[256];
-    Handle root = VisitResource(kLEKz, 0, P(StepText(20), name), 0, 0, c);
+    ResourceAttributes rootAttributes;
+    Handle root = VisitResource(kLEKz, 0, P(StepText(20), name), 0, 0, c, &rootAttributes);
     const Bytes b = BytesOf(root);
     const int32_t count = b.size() >= 2 ? LoadS16BE(b.data()) : -1;
     if (!root || count < 0 || int64_t(b.size()) < 6 + 34 * int64_t(count)) {
@@ -322,16 +325,17 @@ void CheckChoiceLists(StructureCheckContext& c) {
             PseudoGetResourceSize(kENKz, id) > 0 || FindResourceEntry(kENKz, id, c).type == kENKz
                 ? kENKz
                 : kList;
-        Handle list = VisitResource(type, id, entryName, kLEKz, 0, c);
+        ResourceAttributes attributes;
+        Handle list = VisitResource(type, id, entryName, kLEKz, 0, c, &attributes);
         if (list) {
             ++sound;
-            KeepSound(c, &list, type, id);
+            KeepSound(c, &list, attributes, type, id);
         } else if (c.repair) {
             WriteReplacement(c, kReplaceChoiceList, type, id);
         }
         if (!Progress(c, i + 1, count)) break;
     }
-    if (Writing(c)) CopyResourceToNewFile(&root, kLEKz, 0, c);
+    if (Writing(c)) CopyResourceToNewFile(&root, rootAttributes, kLEKz, 0, c);
     Drop(&root);
     LogSummary(c, c.repair ? 23 : 22, count, sound);
     RootMessage(c, kLEKz, 0, 20, sound != count);
@@ -353,7 +357,8 @@ void CheckMenuBar(StructureCheckContext& c, int16_t barId, int32_t* bars, int32_
                   int32_t* menus, int32_t* menusSound) {
     ++*bars;
     unsigned char name[256];
-    Handle bar = VisitResource(kBAKz, barId, P(StepText(27), name), kLIBA, 0, c);
+    ResourceAttributes barAttributes;
+    Handle bar = VisitResource(kBAKz, barId, P(StepText(27), name), kLIBA, 0, c, &barAttributes);
     const Bytes b = BytesOf(bar);
     if (!bar || b.size() < 2 || LoadS16BE(b.data()) < 0 ||
         int64_t(b.size()) < 12 + 6 * int64_t(LoadS16BE(b.data()))) {
@@ -374,7 +379,8 @@ void CheckMenuBar(StructureCheckContext& c, int16_t barId, int32_t* bars, int32_
     for (int16_t i = 0; i < count && c.result == 0; ++i) {
         ++*menus;
         const int16_t menuId = LoadS16BE(b.data() + 12 + 6 * size_t(i));
-        Handle menu = VisitResource(kMEN4, menuId, nullptr, kBAKz, barId, c);
+        ResourceAttributes attributes;
+        Handle menu = VisitResource(kMEN4, menuId, nullptr, kBAKz, barId, c, &attributes);
         if (menu) {
             Bytes m = BytesOf(menu);
             ResourceTableEntry& e = FindResourceEntry(kMEN4, menuId, c);
@@ -410,7 +416,7 @@ void CheckMenuBar(StructureCheckContext& c, int16_t barId, int32_t* bars, int32_
                     }
                 }
             }
-            KeepSound(c, &menu, kMEN4, menuId);
+            KeepSound(c, &menu, attributes, kMEN4, menuId);
             Drop(&menu);
         } else {
             c.structureOK = 0;
@@ -421,7 +427,7 @@ void CheckMenuBar(StructureCheckContext& c, int16_t barId, int32_t* bars, int32_
         }
     }
     *menusSound += sound;
-    KeepSound(c, &bar, kBAKz, barId);
+    KeepSound(c, &bar, barAttributes, kBAKz, barId);
     Drop(&bar);
     if (sound != count) {
         ReportStructureProblem(c, kBAKz, barId, name, kMsgDamaged, 0);
@@ -434,8 +440,10 @@ void CheckMenuBar(StructureCheckContext& c, int16_t barId, int32_t* bars, int32_
 void CheckMenuBars(StructureCheckContext& c) {
     Title(c, 24);
     unsigned char name[256];
-    Handle root =
-        Exists(c, kLIBA, 0) ? VisitResource(kLIBA, 0, P(StepText(26), name), 0, 0, c) : nullptr;
+    ResourceAttributes rootAttributes;
+    Handle root = Exists(c, kLIBA, 0)
+                      ? VisitResource(kLIBA, 0, P(StepText(26), name), 0, 0, c, &rootAttributes)
+                      : nullptr;
     if (!root) return;
     const Bytes b = BytesOf(root);
     const int32_t stated = b.size() >= 2 ? LoadS16BE(b.data()) : 0;
@@ -455,7 +463,7 @@ void CheckMenuBars(StructureCheckContext& c) {
         if (!Progress(c, i, stated)) break;
     }
     if (stated < 0) missing = true;
-    if (Writing(c)) CopyResourceToNewFile(&root, kLIBA, 0, c);
+    if (Writing(c)) CopyResourceToNewFile(&root, rootAttributes, kLIBA, 0, c);
     Drop(&root);
     LogSummary(c, c.repair ? 33 : 32, menus, menusSound);
     LogSummary(c, c.repair ? 31 : 30, bars, barsSound);
@@ -469,8 +477,10 @@ void CheckMenuBars(StructureCheckContext& c) {
 void CheckDatabaseMethods(StructureCheckContext& c) {
     Title(c, 34);
     unsigned char name[256];
-    Handle root =
-        Exists(c, kDBPR, 0) ? VisitResource(kDBPR, 0, P(StepText(36), name), 0, 0, c) : nullptr;
+    ResourceAttributes rootAttributes;
+    Handle root = Exists(c, kDBPR, 0)
+                      ? VisitResource(kDBPR, 0, P(StepText(36), name), 0, 0, c, &rootAttributes)
+                      : nullptr;
     Bytes b = BytesOf(root);
     Drop(&root);
     if (b.empty() && !c.repair) {
@@ -490,7 +500,7 @@ void CheckDatabaseMethods(StructureCheckContext& c) {
         if (CheckMethod(id, methodName, kDBPR, 0, c) == 0) ++sound;
         if (!Progress(c, i + 1, slots)) break;
     }
-    WriteBytes(c, kDBPR, 0, b);
+    WriteBytes(c, kDBPR, 0, b, rootAttributes);
     LogSummary(c, c.repair ? 38 : 37, total, sound);
     RootMessage(c, kDBPR, 0, 36, sound != total);
 }
@@ -498,8 +508,10 @@ void CheckDatabaseMethods(StructureCheckContext& c) {
 void CheckProjectMethodList(StructureCheckContext& c) {
     Title(c, 39);
     unsigned char name[256];
-    Handle root =
-        Exists(c, kTPKz, 0) ? VisitResource(kTPKz, 0, P(StepText(41), name), 0, 0, c) : nullptr;
+    ResourceAttributes rootAttributes;
+    Handle root = Exists(c, kTPKz, 0)
+                      ? VisitResource(kTPKz, 0, P(StepText(41), name), 0, 0, c, &rootAttributes)
+                      : nullptr;
     if (!root) return;
     Bytes b = BytesOf(root);
     Drop(&root);
@@ -518,7 +530,7 @@ void CheckProjectMethodList(StructureCheckContext& c) {
         if (CheckMethod(LoadS16BE(r + 32), P(recordName, methodName), kTPKz, 0, c) == 0) ++sound;
         if (!Progress(c, i + 1, records)) break;
     }
-    WriteBytes(c, kTPKz, 0, b);
+    WriteBytes(c, kTPKz, 0, b, rootAttributes);
     LogSummary(c, c.repair ? 43 : 42, records, sound);
     RootMessage(c, kTPKz, 0, 41, sound != records);
 }
@@ -528,8 +540,10 @@ void CheckProjectMethodList(StructureCheckContext& c) {
 void CheckPictureLibrary(StructureCheckContext& c) {
     Title(c, 48);
     unsigned char name[256];
-    Handle root =
-        Exists(c, kPICn, 128) ? VisitResource(kPICn, 128, P(StepText(50), name), 0, 0, c) : nullptr;
+    ResourceAttributes rootAttributes;
+    Handle root = Exists(c, kPICn, 128)
+                      ? VisitResource(kPICn, 128, P(StepText(50), name), 0, 0, c, &rootAttributes)
+                      : nullptr;
     int32_t total = 0, sound = 0;
     bool damagedCount = false;
     if (root) {
@@ -544,11 +558,12 @@ void CheckPictureLibrary(StructureCheckContext& c) {
             ++total;
             const int16_t id = LoadS16BE(b.data() + at + 32);
             unsigned char entryName[256];
-            Handle picture =
-                VisitResource(kPICT, id, P(NameAt(b, at, 32), entryName), kPICn, 128, c);
+            ResourceAttributes attributes;
+            Handle picture = VisitResource(kPICT, id, P(NameAt(b, at, 32), entryName), kPICn, 128,
+                                           c, &attributes);
             if (picture) {
                 ++sound;
-                KeepSound(c, &picture, kPICT, id);
+                KeepSound(c, &picture, attributes, kPICT, id);
             } else if (c.repair) {
                 WriteReplacement(c, kReplacePicture, kPICT, id);
                 ReportStructureProblem(c, kPICT, id, entryName, kMsgReplaced, 0);
@@ -556,7 +571,7 @@ void CheckPictureLibrary(StructureCheckContext& c) {
             if (!Progress(c, i + 1, count)) break;
         }
         if (count < 0) damagedCount = true;
-        if (Writing(c)) CopyResourceToNewFile(&root, kPICn, 128, c);
+        if (Writing(c)) CopyResourceToNewFile(&root, rootAttributes, kPICn, 128, c);
         Drop(&root);
     }
     const int32_t unreferenced = UnreferencedPass(c, {kPICT});
@@ -569,8 +584,10 @@ void CheckPictureLibrary(StructureCheckContext& c) {
 void CheckHelpMessages(StructureCheckContext& c) {
     Title(c, 54);
     unsigned char name[256];
-    Handle root =
-        Exists(c, kLiHe, 0) ? VisitResource(kLiHe, 0, P(StepText(56), name), 0, 0, c) : nullptr;
+    ResourceAttributes rootAttributes;
+    Handle root = Exists(c, kLiHe, 0)
+                      ? VisitResource(kLiHe, 0, P(StepText(56), name), 0, 0, c, &rootAttributes)
+                      : nullptr;
     int32_t total = 0, sound = 0;
     if (root) {
         const Bytes b = BytesOf(root);
@@ -580,17 +597,19 @@ void CheckHelpMessages(StructureCheckContext& c) {
             const size_t at = 18 * size_t(i);
             const int16_t id = LoadS16BE(b.data() + at + 16);
             unsigned char entryName[256];
-            Handle help = VisitResource(kHEKz, id, P(NameAt(b, at, 16), entryName), kLiHe, 0, c);
+            ResourceAttributes attributes;
+            Handle help =
+                VisitResource(kHEKz, id, P(NameAt(b, at, 16), entryName), kLiHe, 0, c, &attributes);
             if (help) {
                 ++sound;
-                KeepSound(c, &help, kHEKz, id);
+                KeepSound(c, &help, attributes, kHEKz, id);
             } else if (c.repair) {
                 WriteReplacement(c, kReplaceHelp, kHEKz, id);
                 ReportStructureProblem(c, kHEKz, id, entryName, kMsgReplaced, 0);
             }
             if (!Progress(c, i + 1, count)) break;
         }
-        if (Writing(c)) CopyResourceToNewFile(&root, kLiHe, 0, c);
+        if (Writing(c)) CopyResourceToNewFile(&root, rootAttributes, kLiHe, 0, c);
         Drop(&root);
     }
     const int32_t unreferenced = UnreferencedPass(c, {kHEKz});
@@ -619,7 +638,8 @@ int16_t TestMethod(StructureCheckContext& c, int16_t id, Handle method) {
 int16_t CheckMethod(int16_t id, const unsigned char* name, ResType referrerType, int16_t referrerId,
                     StructureCheckContext& c) {
     if (c.noMethods) return 0;
-    Handle method = VisitResource(kCCKz, id, name, referrerType, referrerId, c);
+    ResourceAttributes attributes;
+    Handle method = VisitResource(kCCKz, id, name, referrerType, referrerId, c, &attributes);
     if (!method) {
         c.structureOK = 0;
         if (c.repair && c.result == 0) {
@@ -647,7 +667,7 @@ int16_t CheckMethod(int16_t id, const unsigned char* name, ResType referrerType,
             ReportStructureProblem(c, kCCKz, id, name, kMsgChanged, 0);
         }
     }
-    KeepSound(c, &method, kCCKz, id);
+    KeepSound(c, &method, attributes, kCCKz, id);
     Drop(&method);
     return 0;
 }
@@ -765,7 +785,8 @@ bool CheckOldForm(FormCheck& f, Handle form) {
 bool CheckForm(int16_t formId, int16_t formListId, const unsigned char* name,
                StructureCheckContext& c) {
     ++c.forms;
-    Handle form = VisitResource(kFOKz, formId, name, kTFKz, formListId, c);
+    ResourceAttributes attributes;
+    Handle form = VisitResource(kFOKz, formId, name, kTFKz, formListId, c, &attributes);
     auto replace = [&](bool report) {
         c.structureOK = 0;
         Mark(c, kFOKz, formId);
@@ -794,7 +815,7 @@ bool CheckForm(int16_t formId, int16_t formListId, const unsigned char* name,
     }
     ++c.formsSound;
     const bool convert = older && c.updateOldForms && Writing(c);
-    KeepSound(c, &form, kFOKz, formId);
+    KeepSound(c, &form, attributes, kFOKz, formId);
     Drop(&form);
     // Converted in the new file once copied: a conversion that fails leaves the copy as it is.
     if (convert && c.result == 0)
@@ -844,7 +865,8 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
         const int16_t subId = LoadS16BE(d.data() + at + 48);
         unsigned char subName[256];
         P(PText(name) + "'" + NameAt(d, at, 32), subName);
-        Handle sub = VisitResource(kFIKz, subId, subName, kFIKz, descriptorId, c);
+        ResourceAttributes subAttributes;
+        Handle sub = VisitResource(kFIKz, subId, subName, kFIKz, descriptorId, c, &subAttributes);
         if (!sub) {
             DamageKept(c);
             continue;
@@ -852,7 +874,7 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
         const bool onPath = std::find(c.descriptorPath.begin(), c.descriptorPath.end(), subId) !=
                             c.descriptorPath.end();
         if (CheckTableTree(subId, sub, subName, c) && !onPath) ++c.tablesSound;
-        if (!onPath) KeepSound(c, &sub, kFIKz, subId);
+        if (!onPath) KeepSound(c, &sub, subAttributes, kFIKz, subId);
         Drop(&sub);
     }
     // The table method.
@@ -868,7 +890,9 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
     if (c.result == 0) {
         unsigned char listName[256];
         P(StepText(80), listName);
-        Handle list = VisitResource(kTFKz, formListId, listName, kFIKz, descriptorId, c);
+        ResourceAttributes listAttributes;
+        Handle list =
+            VisitResource(kTFKz, formListId, listName, kFIKz, descriptorId, c, &listAttributes);
         Bytes l = BytesOf(list);
         Drop(&list);
         if (l.size() < 6) {
@@ -924,7 +948,7 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
                     c.structureOK = 0;
                     ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
                 }
-                WriteBytes(c, kTFKz, formListId, l);
+                WriteBytes(c, kTFKz, formListId, l, listAttributes);
             }
         }
     }
@@ -936,8 +960,9 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
 void CheckTablesFormsAndMethods(StructureCheckContext& c) {
     Title(c, 60);
     unsigned char prefsName[256], namesName[256];
-    Handle prefs = VisitResource(kPRKz, 0, P(StepText(62), prefsName), 0, 0, c);
-    Handle names = VisitResource(kWNKz, 0, P(StepText(63), namesName), 0, 0, c);
+    ResourceAttributes prefsAttributes, namesAttributes;
+    Handle prefs = VisitResource(kPRKz, 0, P(StepText(62), prefsName), 0, 0, c, &prefsAttributes);
+    Handle names = VisitResource(kWNKz, 0, P(StepText(63), namesName), 0, 0, c, &namesAttributes);
     Bytes p = BytesOf(prefs), n = BytesOf(names);
     Drop(&prefs);
     Drop(&names);
@@ -956,7 +981,8 @@ void CheckTablesFormsAndMethods(StructureCheckContext& c) {
         uint8_t* entry = p.data() + kTableEntriesAt + kTableEntrySize * size_t(t - 1);
         const int16_t id = LoadS16BE(entry);
         ++c.tables;
-        Handle d = VisitResource(kFIKz, id, nullptr, kPRKz, 0, c);
+        ResourceAttributes attributes;
+        Handle d = VisitResource(kFIKz, id, nullptr, kPRKz, 0, c, &attributes);
         if (!d) {
             DamageKept(c);
             missing = true;
@@ -983,11 +1009,11 @@ void CheckTablesFormsAndMethods(StructureCheckContext& c) {
         c.level = -1;
         if (CheckTableTree(id, d, tableName, c)) ++c.tablesSound;
         c.level = 0;
-        KeepSound(c, &d, kFIKz, id);
+        KeepSound(c, &d, attributes, kFIKz, id);
         Drop(&d);
     }
-    WriteBytes(c, kPRKz, 0, p);
-    WriteBytes(c, kWNKz, 0, n);
+    WriteBytes(c, kPRKz, 0, p, prefsAttributes);
+    WriteBytes(c, kWNKz, 0, n, namesAttributes);
     const int32_t fi = UnreferencedPass(c, {kFIKz});
     const int32_t fo = UnreferencedPass(c, {kFOKz});
     const int32_t tf = UnreferencedPass(c, {kTFKz});
@@ -1017,7 +1043,8 @@ void RecoverUnreferencedMethods(StructureCheckContext& c) {
     for (size_t j = 0; j < ids.size() && c.result == 0; ++j) {
         const int16_t id = ids[j];
         if (c.verbose) ReportStructureProblem(c, kCCKz, id, nullptr, kMsgUnreferenced, 0);
-        Handle method = LoadOld(c, kCCKz, id);
+        ResourceAttributes attributes;
+        Handle method = LoadOld(c, kCCKz, id, &attributes);
         if (!method) continue;
         const int16_t answer = TestMethod(c, id, method);
         if (answer != 0) {
@@ -1028,7 +1055,7 @@ void RecoverUnreferencedMethods(StructureCheckContext& c) {
             if (Writing(c) && c.keepUnreferenced) {
                 unsigned char recovered[256];
                 P(Text(kCheckMessagesList, 39) + std::to_string(j + 1), recovered);
-                CopyResourceToNewFile(&method, kCCKz, id, c);
+                CopyResourceToNewFile(&method, attributes, kCCKz, id, c);
                 ReportStructureProblem(c, kCCKz, id, recovered, kMsgRecovered, 0);
                 Bytes r(44, 0);
                 std::memcpy(r.data(), recovered, std::min<size_t>(recovered[0], 31) + 1);
@@ -1079,7 +1106,7 @@ void CopyRemainingResources(StructureCheckContext& c) {
             type == kCCKz && !c.copiedMethods.empty() && !c.copiedMethods[size_t(id + 32768)];
         if (listed && !uncopiedMethod) continue;
         Handle h = nullptr;
-        CopyResourceToNewFile(&h, type, id, c);
+        CopyResourceToNewFile(&h, {}, type, id, c);
         if (c.result == 0) ++copied;
         if (!Progress(c, i + 1, total)) break;
     }

@@ -72,9 +72,10 @@ std::string NameAt(const std::vector<uint8_t>& bytes, size_t at, size_t field);
 inline bool Writing(const StructureCheckContext& c) {
     return c.repair && c.newFile != 0;
 }
-// Writes a copy of bytes as (type, id) into the new file.
+// Writes a copy of bytes as (type, id) into the new file, with the attributes of the resource
+// they were made from (none for bytes made afresh).
 void WriteBytes(StructureCheckContext& c, ResType type, int16_t id,
-                const std::vector<uint8_t>& bytes);
+                const std::vector<uint8_t>& bytes, const ResourceAttributes& attributes = {});
 // Writes a copy of replacement index as (type, id) into the new file.
 void WriteReplacement(StructureCheckContext& c, int index, ResType type, int16_t id);
 // The step's summary: a text whose three "^" become total, sound and total - sound.
@@ -85,7 +86,9 @@ int32_t UnreferencedPass(StructureCheckContext& c, std::initializer_list<ResType
 void LogUnreferencedCount(StructureCheckContext& c, int16_t item, int32_t count);
 // Marks the entry of (type, id) damaged.
 void Mark(StructureCheckContext& c, ResType type, int16_t id);
-// Loads (type, id) from the old file, a copy the caller owns, or null.
-Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id);
+// Loads (type, id) from the old file, a copy the caller owns, or null; its attributes go to
+// *attributes when asked.
+Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id,
+               ResourceAttributes* attributes = nullptr);
 
 } // namespace structure_check

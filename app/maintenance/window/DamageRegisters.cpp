@@ -200,7 +200,9 @@ void StoreNumber(uint8_t* entry, const void* item) {
     Put32(entry, *static_cast<const int32_t*>(item));
 }
 
-// Notes an item in register (type, id) of the file of the kind (steps 4 to 6 of a noting).
+// Notes an item in register (type, id) of the file of the kind: a register that fails its
+// check is replaced by a new empty one, the item is added unless it is there already (counted
+// past the capacity all the same), and the register is sealed and written.
 void Note(const RegisterShape& shape, int16_t id, int16_t fileKind, bool create, const void* item,
           EntryMatch matches, EntryStore store) {
     AUseRsrcFile use(fileKind, create);

@@ -47,7 +47,7 @@ long ShellGrowZone(Size bytesNeeded) {
     gGrowZoneBusy = true;
     int64_t freed = 0;
     // Unused pictures first (freed at no cost: they reload from their files), then icons.
-    freed += ShellFormDefinitions().PurgePictureCache(static_cast<int32_t>(target));
+    freed += ShellFormDefinitions().PurgePictures(static_cast<int32_t>(target));
     if (freed < target)
         freed += ShellFormDefinitions().PurgeIconCaches(static_cast<int32_t>(target - freed));
     if (freed < target)

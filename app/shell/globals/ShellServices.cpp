@@ -75,7 +75,7 @@ int32_t IShellFormDefinitions::PurgeIconCaches(int32_t) {
     return 0;
 }
 
-int32_t IShellFormDefinitions::PurgePictureCache(int32_t) {
+int32_t IShellFormDefinitions::PurgePictures(int32_t) {
     return 0;
 }
 

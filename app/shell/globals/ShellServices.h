@@ -86,7 +86,7 @@ public:
     virtual int32_t PurgeIconCaches(int32_t bytes);
     // Frees unused pictures of the picture cache until at least `bytes` are released (0: all
     // of them); answers the bytes freed. Default: no cache, 0.
-    virtual int32_t PurgePictureCache(int32_t bytes);
+    virtual int32_t PurgePictures(int32_t bytes);
     // True for the text entry objects whose runtime record owns a third handle.
     virtual bool IsTextEntryObject(FormRecordHandle record);
     // Makes the form's first page current again before its pages are disposed.

@@ -286,7 +286,7 @@ void CloseProcessRecord(int16_t n) {
 
     // Its documents, windows and files.
     CloseDocuments(record);
-    record->dialogWord = 0;
+    record->handedOverWindow = 0;
     DisposeFormStack(record);
     record->formWord3 = 0;
 

@@ -100,7 +100,9 @@ public:
     uint8_t characterMap2[256] = {};
     uint32_t languageWord = 0;
     VKzVariables* processVariables = nullptr; // counted
-    uint32_t dialogWord = 0;
+    // The window handed over for the next form a dialog opens (32-bit reference): the dialog
+    // engine takes it for its window and clears the field.
+    uint32_t handedOverWindow = 0;
     // The process's stack of form windows (shell/processes/FormStack.h): the entries (a
     // handle), their count, the window of the top entry, the lock level (while above 0 nothing
     // is popped) and the window to return to when the stack empties.

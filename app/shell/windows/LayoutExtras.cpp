@@ -10,22 +10,20 @@ namespace {
 constexpr uint16_t kNone = 0xFFFF; // -1
 constexpr uint8_t kFive = 5;
 
+// The block's fields by their offsets in LayoutObjectExtras.
 enum Offset : int32_t {
-    kFirstWord = 0,
-    kByteAfterFirst = 2,
-    kSecondByteAfterFirst = 3,
-    kSecondWord = 4,
-    kByteAfterSecond = 6,
-    kSecondByteAfterSecond = 7,
-    kThirdWord = 8,
-    kFirstFive = 10,
-    kSecondFive = 22,
-    kOne = 34,
-    kByteAfterOne = 35,
-    kString = 36,
-    kByteAfterString = 68,
-    kSecondByteAfterString = 69,
-    kFinalLength = 70,
+    kFirstWord = int32_t(offsetof(LayoutObjectExtras, attachedList)),
+    kByteAfterFirst = int32_t(offsetof(LayoutObjectExtras, attachedSet)),
+    kSecondWord = int32_t(offsetof(LayoutObjectExtras, requiredList)),
+    kByteAfterSecond = int32_t(offsetof(LayoutObjectExtras, flag6)),
+    kSecondByteAfterSecond = int32_t(offsetof(LayoutObjectExtras, verticalScrollBar)),
+    kThirdWord = int32_t(offsetof(LayoutObjectExtras, excludedList)),
+    kFirstFive = int32_t(offsetof(LayoutObjectExtras, minimumKind)),
+    kSecondFive = int32_t(offsetof(LayoutObjectExtras, maximumKind)),
+    kOne = int32_t(offsetof(LayoutObjectExtras, enterable)),
+    kString = int32_t(offsetof(LayoutObjectExtras, defaultValue)),
+    kByteAfterString = int32_t(offsetof(LayoutObjectExtras, horizontalScrollBar)),
+    kFinalLength = int32_t(offsetof(LayoutObjectExtras, entryFilter)),
 };
 
 bool HoldsOnlyDefaults(const uint8_t* p) {

@@ -25,9 +25,51 @@
 
 #include <kzmac/MacTypes.h>
 
+#include <cstddef>
 #include <cstdint>
 
-constexpr int32_t kLayoutExtrasSize = 71;
+// The block's layout (stored big-endian, read and written field by field at these offsets):
+// the attached, required and excluded list ids with their flag bytes, the minimum and the
+// maximum (a kind byte, a pad byte and 10 value bytes each), the enterable byte, the default
+// value (Str31), the scroll-bar bytes and the entry filter or format text at the end, whose
+// length byte is the block's last byte until the text makes it grow.
+#pragma pack(push, 2)
+struct LayoutObjectExtras {
+    int16_t attachedList;
+    uint8_t attachedSet;
+    uint8_t flag3;
+    int16_t requiredList;
+    uint8_t flag6;
+    uint8_t verticalScrollBar;
+    int16_t excludedList;
+    uint8_t minimumKind;
+    uint8_t pad11;
+    uint8_t minimum[10];
+    uint8_t maximumKind;
+    uint8_t pad23;
+    uint8_t maximum[10];
+    uint8_t enterable;
+    uint8_t flag35;
+    uint8_t defaultValue[32];
+    uint8_t horizontalScrollBar;
+    uint8_t flag69;
+    uint8_t entryFilter[1];
+};
+#pragma pack(pop)
+static_assert(offsetof(LayoutObjectExtras, requiredList) == 4 &&
+                  offsetof(LayoutObjectExtras, excludedList) == 8 &&
+                  offsetof(LayoutObjectExtras, minimumKind) == 10 &&
+                  offsetof(LayoutObjectExtras, minimum) == 12 &&
+                  offsetof(LayoutObjectExtras, maximumKind) == 22 &&
+                  offsetof(LayoutObjectExtras, maximum) == 24 &&
+                  offsetof(LayoutObjectExtras, enterable) == 34 &&
+                  offsetof(LayoutObjectExtras, defaultValue) == 36 &&
+                  offsetof(LayoutObjectExtras, horizontalScrollBar) == 68 &&
+                  offsetof(LayoutObjectExtras, entryFilter) == 70,
+              "LayoutObjectExtras's fields");
+
+constexpr int32_t kLayoutExtrasSize = int32_t(offsetof(LayoutObjectExtras, entryFilter)) + 1;
+static_assert(kLayoutExtrasSize == 71, "LayoutObjectExtras's size");
 
 // A new block with the defaults (the bytes not set are zero); null without memory.
 Handle NewLayoutObjectExtras();

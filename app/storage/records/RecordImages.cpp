@@ -424,16 +424,19 @@ RecordBlockFault TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t
 }
 
 RecordBlockFault TestRecordBlockChecksum(uint16_t storedTag, const uint8_t* image,
-                                         const RecordBlockHeader& header, RecordBlockOrder order) {
-    if (RecordBlockTagIsChecked(storedTag) &&
+                                         const RecordBlockHeader& header, RecordBlockOrder order,
+                                         RecordChecksumTest test) {
+    if ((test == RecordChecksumTest::kEveryTag || RecordBlockTagIsChecked(storedTag)) &&
         RecordImageChecksum(image, header.fLength, order) != header.fChecksum)
         return RecordBlockFault::kChecksum;
     return RecordBlockFault::kNone;
 }
 
 RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
-                                      const RecordBlockHeader& header, RecordBlockOrder order) {
-    if (const RecordBlockFault fault = TestRecordBlockChecksum(storedTag, image, header, order);
+                                      const RecordBlockHeader& header, RecordBlockOrder order,
+                                      RecordChecksumTest test) {
+    if (const RecordBlockFault fault =
+            TestRecordBlockChecksum(storedTag, image, header, order, test);
         fault != RecordBlockFault::kNone)
         return fault;
     if (order == RecordBlockOrder::kOther &&

@@ -146,18 +146,24 @@ enum class RecordBlockKeyTest : uint8_t { kOrderOnly, kMustMatch };
 [[nodiscard]] RecordBlockFault
 TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t, int64_t room, bool fileNative,
                       RecordBlockKeyTest key, RecordBlockOrder* order, RecordBlockHeader* header);
+// Which tags the image test holds to the checksum: the loader, the check and the compaction
+// leave a plain block's (0x4444) untested; the sequential record reader tests every block it
+// may hand to the record image cache.
+enum class RecordChecksumTest : uint8_t { kUnlessPlain, kEveryTag };
 // Tests the image of a block whose header passed (header.fLength bytes, in the block's order)
 // against the header's checksum, unless the stored tag (its two bytes as the host reads them)
-// is one that carries none; an image of the other order is then converted to host order in
-// place. On a fault the image may be partly converted.
-[[nodiscard]] RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
-                                                    const RecordBlockHeader& header,
-                                                    RecordBlockOrder order);
+// is one that carries none and the test is kUnlessPlain; an image of the other order is then
+// converted to host order in place. On a fault the image may be partly converted.
+[[nodiscard]] RecordBlockFault
+TestRecordBlockImage(uint16_t storedTag, uint8_t* image, const RecordBlockHeader& header,
+                     RecordBlockOrder order,
+                     RecordChecksumTest test = RecordChecksumTest::kUnlessPlain);
 // The checksum test alone, on bytes that are only read (mapped ones among them): an image of
 // the host's order needs nothing else.
-[[nodiscard]] RecordBlockFault TestRecordBlockChecksum(uint16_t storedTag, const uint8_t* image,
-                                                       const RecordBlockHeader& header,
-                                                       RecordBlockOrder order);
+[[nodiscard]] RecordBlockFault
+TestRecordBlockChecksum(uint16_t storedTag, const uint8_t* image, const RecordBlockHeader& header,
+                        RecordBlockOrder order,
+                        RecordChecksumTest test = RecordChecksumTest::kUnlessPlain);
 // Whether the tag, as the order reads it, is tested against the checksum.
 bool RecordBlockTagIsChecked(uint16_t tagAsRead);
 // The checksum of length image bytes taken in the given order.

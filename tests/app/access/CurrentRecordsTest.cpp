@@ -220,13 +220,13 @@ TEST_F(CurrentRecords, TheCurrentBufferOfADescriptor) {
     EXPECT_EQ(GetTableRecordBuffer(&db, nullptr), nullptr);
     Handle info = nullptr;
     int32_t field = 0;
-    ASSERT_TRUE(FindSubtableFieldOwner(&db, c, &info, &field));
+    ASSERT_TRUE(FindSubtableOwner(&db, c, &info, &field));
     EXPECT_EQ(info, GetTableFieldInfo(db, b));
     EXPECT_EQ(field, 2);
-    ASSERT_TRUE(FindSubtableFieldOwner(&db, d, &info, &field));
+    ASSERT_TRUE(FindSubtableOwner(&db, d, &info, &field));
     EXPECT_EQ(info, GetTableFieldInfo(db, t2));
     EXPECT_EQ(field, 1);
-    EXPECT_FALSE(FindSubtableFieldOwner(&db, t1, &info, &field));
+    EXPECT_FALSE(FindSubtableOwner(&db, t1, &info, &field));
 }
 
 TEST_F(CurrentRecords, SubtablesAreFoundAtAnyDepthAndTheirTableAnswers) {

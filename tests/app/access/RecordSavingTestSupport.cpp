@@ -186,7 +186,7 @@ void SavingTest::Build(const std::vector<FieldSpec>& fields, int16_t fixed,
     }
     specs.insert(specs.end(), extraIndexes.begin(), extraIndexes.end());
     indexCount = int16_t(specs.size());
-    paths = kzstoragetest::DataFilePaths(folder.Path(), 1);
+    paths = kzstoragetest::DataFilePaths(folder.Path(), segmentCount);
     ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
     ASSERT_TRUE(kzstoragetest::AddTables(open.db, tableCount));
     if (!specs.empty()) {

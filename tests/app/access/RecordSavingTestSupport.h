@@ -146,6 +146,8 @@ protected:
     Handle subtable = nullptr;
     Handle table2 = nullptr;
     int16_t tableCount = 1;
+    // The segments of the data file Build makes.
+    int32_t segmentCount = 1;
     // Indexes Build adds after those of the table's fields.
     std::vector<kzstoragetest::IndexSpec> extraIndexes;
     int16_t current = 1;

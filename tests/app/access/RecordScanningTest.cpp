@@ -17,6 +17,7 @@
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace kzaccesstest {
@@ -106,6 +107,23 @@ protected:
             if (out.size() > 100000) break;
         }
         return out;
+    }
+    // The records of the list read through a reader opened on it and closed again.
+    std::vector<Delivered> ReadList(const std::vector<int32_t>& numbers) {
+        Handle list = List(numbers);
+        SequentialRecordReader reader;
+        EXPECT_TRUE(OpenReaderOnList(&reader, 1, list, int32_t(numbers.size())));
+        const std::vector<Delivered> got = ReadAll(&reader);
+        CloseSequentialReader(&reader);
+        DisposeHandle(list);
+        return got;
+    }
+    // Every record came with its image, its alpha field the model's.
+    void ExpectEveryImage(const std::vector<Delivered>& got) {
+        for (const Delivered& d : got) {
+            EXPECT_TRUE(d.image) << d.record;
+            EXPECT_EQ(model.at(d.record).alpha, d.alpha) << d.record;
+        }
     }
 
     kzstoragetest::RecordingDamage damage;
@@ -233,19 +251,11 @@ TEST_F(Scanning, ReaderReadsEveryRecordOfAListWithItsImage) {
     std::vector<int32_t> numbers;
     for (int32_t k = 0; k < 40; ++k)
         numbers.push_back(k);
-    Handle list = List(numbers);
-    SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnList(&reader, 1, list, 40));
-    const std::vector<Delivered> got = ReadAll(&reader);
-    CloseSequentialReader(&reader);
+    const std::vector<Delivered> got = ReadList(numbers);
     ASSERT_EQ(40u, got.size());
-    for (const Delivered& d : got) {
-        EXPECT_TRUE(d.image) << d.record;
-        EXPECT_EQ(model.at(d.record).alpha, d.alpha);
-    }
+    ExpectEveryImage(got);
     EXPECT_TRUE(damage.noted.empty());
     EXPECT_FALSE(ReaderImageIsLent());
-    DisposeHandle(list);
 }
 
 TEST_F(Scanning, ReaderOnARecordSetLendsTheCachedImageAndFeedsTheCache) {
@@ -302,16 +312,11 @@ TEST_F(Scanning, ARecordLongerThanTheBufferComesWithoutImage) {
     SaveNew(big);
     SaveNew(SampleValues(2));
     FlushAndReopen();
-    Handle list = List({0, 1});
-    SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnList(&reader, 1, list, 2));
-    const std::vector<Delivered> got = ReadAll(&reader);
-    CloseSequentialReader(&reader);
+    const std::vector<Delivered> got = ReadList({0, 1});
     ASSERT_EQ(2u, got.size());
     EXPECT_FALSE(got[0].image);
     EXPECT_TRUE(got[1].image);
     EXPECT_TRUE(damage.noted.empty());
-    DisposeHandle(list);
 }
 
 TEST_F(Scanning, AFailedBatchReadHandsEveryRecordOutWithoutImage) {
@@ -364,6 +369,12 @@ TEST_F(Scanning, CraftedBlocksAreRefusedAndRegistered) {
          },
          true},
         {"an unknown tag", [](kztest::Bytes* b) { Store16Native(b->data(), 0x1234); }, false},
+        {"a plain block with a wrong checksum",
+         [](kztest::Bytes* b) {
+             Store16Native(b->data(), kRecordTagPlain);
+             (*b)[20] ^= 0x5A;
+         },
+         true},
     };
     SaveRecords(3);
     for (const CraftRow& row : rows) {
@@ -386,6 +397,7 @@ TEST_F(Scanning, CraftedBlocksAreRefusedAndRegistered) {
         EXPECT_EQ(nullptr, image);
         EXPECT_EQ(kErrDamagedRecord, gLastError);
         EXPECT_EQ(row.registered ? 1u : 0u, damage.noted.size());
+        EXPECT_EQ(nullptr, FindCachedRecordImage(open.db, 1, 1)) << "a bad block is never cached";
         EXPECT_EQ(2, ReaderNext(open.db, &reader, &image));
         EXPECT_NE(nullptr, image) << "the record after the damaged one is sound";
         ReleaseReaderImage(&image);
@@ -396,6 +408,69 @@ TEST_F(Scanning, CraftedBlocksAreRefusedAndRegistered) {
         UncacheRecordImage(open.db, 0, 1);
         UncacheRecordImage(open.db, 2, 1);
     }
+}
+
+// A plain block (0x4444) is held to its checksum like the others: with the checksum right it
+// comes with its image and enters the image cache.
+TEST_F(Scanning, APlainBlockWithItsChecksumRightIsReadAndCached) {
+    SaveRecords(3);
+    DataAddress a = 0;
+    kztest::Bytes block = StoredBlock(1, &a);
+    Store16Native(block.data(), kRecordTagPlain);
+    WriteBlock(a, block);
+    const std::vector<Delivered> got = ReadList({0, 1, 2});
+    ASSERT_EQ(3u, got.size());
+    ExpectEveryImage(got);
+    EXPECT_NE(nullptr, FindCachedRecordImage(open.db, 1, 1));
+    EXPECT_TRUE(damage.noted.empty());
+}
+
+// A bitmap with no record set: the reader ends at once, and stays ended (the cursor's own
+// empty row is among its edge cases).
+TEST_F(Scanning, AReaderOverAnEmptyBitmapEndsAtOnce) {
+    SaveRecords(3);
+    Handle bitmap = Bitmap({}, 64);
+    SequentialRecordReader reader;
+    ASSERT_TRUE(OpenReaderOnRecordSet(&reader, 1, bitmap));
+    Handle image = nullptr;
+    EXPECT_EQ(-1, ReaderNext(open.db, &reader, &image));
+    EXPECT_EQ(nullptr, image);
+    EXPECT_EQ(-1, ReaderNext(open.db, &reader, &image));
+    CloseSequentialReader(&reader);
+    EXPECT_TRUE(damage.noted.empty());
+    DisposeHandle(bitmap);
+}
+
+class ScanningTwoSegments : public Scanning {
+protected:
+    void SetUp() override {
+        SavingTest::SetUp();
+        ResetRecordScanning();
+        segmentCount = 2;
+        BuildIndexedTable();
+    }
+};
+
+// Three records that lie one after the other in the first segment and one in the second: the
+// first batch takes the three, the fourth starts a batch of its own in its segment.
+TEST_F(ScanningTwoSegments, ABatchEndsWhereItsSegmentEnds) {
+    for (uint32_t k = 1; k <= 3; ++k)
+        SaveNew(SampleValues(k));
+    // The first segment has no room left: the next record goes to the second.
+    open.db.fSegments[0].fMaximumSize = open.db.fSegments[0].fEnd + kSegmentReserve;
+    SaveNew(SampleValues(4));
+    FlushAndReopen();
+    std::vector<DataAddress> addresses;
+    for (int32_t n = 0; n < 4; ++n) {
+        int32_t size = 0;
+        addresses.push_back(GetRecordAddress(open.db, n, 1, &size));
+    }
+    ASSERT_EQ(0, DataAddressSegmentIndex(addresses[2]));
+    ASSERT_EQ(1, DataAddressSegmentIndex(addresses[3]));
+    const std::vector<Delivered> got = ReadList({1, 2, 3});
+    ASSERT_EQ(3u, got.size());
+    ExpectEveryImage(got);
+    EXPECT_TRUE(damage.noted.empty());
 }
 
 // --- one field of an image ---

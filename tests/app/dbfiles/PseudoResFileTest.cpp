@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -403,6 +404,12 @@ TEST_F(PseudoResFileTest, ScrambledDataIsStoredScrambledAndReadPlain) {
                   kztest::ToHex(kztest::HandleBytes(copy)));
         EXPECT_EQ(e.date, date);
         DisposeHandle(copy);
+        // The plain copy is the data as stored, whatever the loaded handle holds now.
+        (*h)[0] = 'X';
+        copy = f->ReadPlainResourceCopy(kText, 1);
+        EXPECT_EQ(plain, kztest::HandleBytes(copy));
+        DisposeHandle(copy);
+        (*h)[0] = char(plain[0]);
         f->SetKeyProvider(nullptr);
         f->Close(true);
         f = OpenFile(c.name);
@@ -842,6 +849,60 @@ TEST_F(SwappedStructureTest, RewritingEverythingGivesBackTheSameBytes) {
         for (int k = 0; k < 4; ++k)
             expected[at + 6 + 16 + size_t(k)] = now[at + 6 + 16 + size_t(k)];
     EXPECT_TRUE(SameBytes(expected, now));
+}
+
+// A new file made little-endian before it holds anything is the hand-built layout of that
+// order: the empty file, and one resource added after the switch.
+TEST_F(SwappedStructureTest, ANewFileTakesTheOtherOrderBeforeItHoldsAResource) {
+    CPseudoResFile* f = CreateFile("Empty");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->SetNative(false));
+    EXPECT_FALSE(f->IsNative());
+    EXPECT_EQ(noErr, f->Close(true));
+    EXPECT_TRUE(SameBytes(BuildStructureFile({}, false), kztest::ReadFileBytes(Path("Empty"))));
+
+    f = CreateFile("One");
+    ASSERT_TRUE(f->SetNative(false));
+    Handle h = kztest::NewHandleWith(kztest::BytesOf("abcd"));
+    ASSERT_TRUE(f->AddResource(h, Code("DATA"), 7, true));
+    ASSERT_TRUE(f->Update());
+    const uint32_t date = f->GetResDateByID(Code("DATA"), 7, true);
+    EXPECT_EQ(noErr, f->Close(true));
+    // The file ends where the new file's zeros ended: the hand-built one is longer only by
+    // the zeros it keeps past its used end.
+    Bytes expected =
+        BuildStructureFile({{Code("DATA"), 7, 0, date, kztest::BytesOf("abcd")}}, false);
+    const Bytes written = kztest::ReadFileBytes(Path("One"));
+    ASSERT_LE(written.size(), expected.size());
+    EXPECT_TRUE(std::all_of(expected.begin() + long(written.size()), expected.end(),
+                            [](uint8_t b) { return b == 0; }));
+    expected.resize(written.size());
+    EXPECT_TRUE(SameBytes(expected, written));
+    f = OpenFile("One");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->IsNative());
+    EXPECT_EQ("abcd",
+              kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("DATA"), 7, true))));
+    f->Close(false);
+}
+
+// Blocks already written keep their order: a file that holds a resource, or one that cannot be
+// written, keeps its order and its bytes.
+TEST_F(SwappedStructureTest, AFileWithAResourceOrWithoutWritingKeepsItsOrder) {
+    CPseudoResFile* f = CreateFile("Held");
+    Handle h = kztest::NewHandleWith(kztest::BytesOf("abcd"));
+    ASSERT_TRUE(f->AddResource(h, Code("DATA"), 7, true));
+    EXPECT_FALSE(f->SetNative(false));
+    EXPECT_EQ(paramErr, gPseudoLastError);
+    EXPECT_TRUE(f->IsNative());
+    EXPECT_EQ(noErr, f->Close(true));
+    const Bytes before = kztest::ReadFileBytes(Path("Held"));
+    f = OpenFile("Held", true);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->SetNative(false));
+    EXPECT_EQ(wrPermErr, gPseudoLastError);
+    f->Close(false);
+    EXPECT_EQ(before, kztest::ReadFileBytes(Path("Held")));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DialKzFixture.h"
+#include "FormText.h"
 #include "PascalStrings.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
@@ -25,8 +26,10 @@
 #include "dialogs/DialogPlacement.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "shell/processes/DialogEvents.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/WindowTable.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
@@ -366,6 +369,90 @@ TEST_F(DialKzModelessTest, AnOpenDialogsObjectIsPressedAtOnceAtItsCentre) {
     EXPECT_FALSE(DialKzTakeQueuedEvent(&down));
     EXPECT_EQ(DialKzCountScriptedPresses(form), 0);
     DialKzCloseDialog(dialog, false);
+}
+
+// A form of the fixture's file under a name of its own: the form object name given (none when
+// empty) and one button.
+void AddTitledForm(int16_t file, int16_t id, const char* name, const std::string& objectName) {
+    std::string text = "form";
+    if (!objectName.empty()) text += " formObjectName=\"" + objectName + "\"";
+    text += " minimumWidth=200 minimumHeight=80 horizontalSize=-20 verticalSize=-20 "
+            "automaticSize=1\npage\npage\nvariable bounds=40,20,60,100 name=\"bOK\" "
+            "formatText=\"OK\" variableName=\"bOK\" displayKind=2 displayOption=2\n";
+    std::vector<uint8_t> stream;
+    std::string error;
+    ASSERT_TRUE(kzformtext::CompileFormText(text, name, &stream, &error)) << error;
+    const int16_t saved = CurResFile();
+    UseResFile(file);
+    Handle form = NewHandle(Size(stream.size()));
+    ASSERT_NE(nullptr, form);
+    std::memcpy(*form, stream.data(), stream.size());
+    AddResource(form, kDialKzFormType, id, kztest::PStr(name));
+    ASSERT_EQ(noErr, ResError());
+    UseResFile(saved);
+}
+
+std::string WindowTitle(WindowRef window) {
+    Str255 title = {0};
+    GetWTitle(window, title);
+    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
+// The window is named by the form's own title, a label reference resolved; without one by the
+// title the caller gave, else nothing.
+TEST_F(DialKzModelessTest, TheFormsOwnTitleNamesTheWindow) {
+    AddTitledForm(fFixtureFile, 30101, "Titled", "Own title");
+    AddTitledForm(fFixtureFile, 30102, "Indexed", ":8021,13");
+    AddTitledForm(fFixtureFile, 30103, "Untitled", "");
+    Str255 expected = {0};
+    GetIndString(expected, 8021, 13);
+    ASSERT_GT(expected[0], 0);
+    const struct {
+        const char* form;
+        const char* given;
+        std::string title;
+    } rows[] = {
+        {"Titled", "Given", "Own title"},
+        {"Indexed", "Given", std::string(reinterpret_cast<char*>(expected + 1), expected[0])},
+        {"Untitled", "Given", "Given"},
+        {"Untitled", nullptr, ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.form);
+        const kztest::PStr given(row.given ? row.given : "");
+        DialKzRecord* dialog =
+            DialKzOpenDialogNamed(kztest::PStr(row.form), row.given ? given.buf : nullptr, nullptr,
+                                  kModeless, 5, false, nullptr, true);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(row.title, WindowTitle(DialKzWindowOf(dialog)));
+        DialKzCloseDialog(dialog, false);
+    }
+}
+
+// A window the process handed over for its next form becomes the dialog's window (the field
+// is cleared); a dialog window of type 8 is registered with the shell as one.
+TEST_F(DialKzModelessTest, AHandedOverWindowIsUsedAndAType8WindowIsRegisteredAsSuch) {
+    const Rect bounds = {100, 100, 300, 400};
+    WindowRef handed = CreateAppWindow(&bounds, false, kztest::PStr("Handed"), false, 1, 0, nullptr,
+                                       kFirstWindowOfClass, false, 0);
+    ASSERT_NE(nullptr, handed);
+    fProcess->handedOverWindow = ToRef32(handed);
+    DialKzRecord* dialog = Open(kModeless);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(handed, DialKzWindowOf(dialog));
+    EXPECT_EQ(0u, fProcess->handedOverWindow);
+    WindowRecord entry;
+    ASSERT_TRUE(GetWindowRecordCopy(handed, &entry));
+    EXPECT_EQ(kDialKzWindowKind, entry.kindCode);
+    DialKzCloseDialog(dialog, false);
+
+    for (const int16_t kind : {kModeless, kDialKzModal}) {
+        SCOPED_TRACE(kind);
+        dialog = DialKzOpenDialog(kztest::kDialKzFixtureForm, nullptr, kind, kDialKzRegisteredType,
+                                  false, nullptr, true);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(kDialKzRegisteredType, GetWindowTypeCode(DialKzWindowOf(dialog)));
+        DialKzCloseDialog(dialog, false);
+    }
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(DrawingServicesTest, TheDefaultEmbossColoursAreTheStandardGreys) {
 TEST_F(DrawingServicesTest, TheDefaultFormObjectsTileNothingAndPurgeNothing) {
     const Rect area{0, 0, 10, 10};
     EXPECT_FALSE(DrawingFormObjects().DrawTiledCachedBitmap(nullptr, &area, 4, 4, false, 0));
-    EXPECT_EQ(DrawingFormObjects().PurgePictureCache(1000), 0);
+    EXPECT_EQ(DrawingFormObjects().PurgePictures(1000), 0);
     DrawingFormObjects().ReleaseCachedPicture(5, nullptr);
 }
 

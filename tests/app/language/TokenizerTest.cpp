@@ -4,8 +4,11 @@
 // long for a line, and tokenizing while every allocation fails in turn.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
+#include <kzmac/TextEdit.h>
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "language/Tokenizer.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/windows/FormulaTextFont.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -446,6 +450,49 @@ TEST_F(TokenizerTest, TheLineTextMarksTheFailingToken) {
     EXPECT_EQ(length, -1);
     DisposeHandle(text);
     DisposeHandle(line);
+}
+
+// The line's text goes into a text-edit record made in the method text font, with the failing
+// token selected; an empty line leaves the record's text; the port and its clip stay as they
+// were.
+TEST_F(TokenizerTest, TheLineTextGoesIntoATextEditRecordWithTheTokenSelected) {
+    const Rect frame{40, 40, 240, 340};
+    WindowRef window = NewCWindow(nullptr, &frame, kztest::PStr("Method"), false, 0,
+                                  reinterpret_cast<WindowRef>(-1), false, 0);
+    ASSERT_NE(nullptr, window);
+    SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
+    const Rect clip{1, 2, 30, 40};
+    ClipRect(&clip);
+    int16_t methodFont = 0, methodSize = 0;
+    GetFormulaTextFont(&methodFont, &methodSize);
+    Handle line = kztest::Tokenized(&fStructure, nullptr, "a:=b+c");
+    TEHandle record = nullptr;
+    DetokenizeLineIntoTextEdit(fStructure.Names(), nullptr, line, &record, 10, true);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ("a:=b+c", std::string(*(*record)->hText, size_t((*record)->teLength)));
+    EXPECT_EQ(3, (*record)->selStart);
+    EXPECT_EQ(4, (*record)->selEnd);
+    EXPECT_EQ(methodFont, (*record)->txFont);
+    const Rect made = (*record)->destRect;
+    EXPECT_EQ((std::vector<int>{10, 5, 50, 50}),
+              (std::vector<int>{made.top, made.left, made.bottom, made.right}));
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    EXPECT_EQ(reinterpret_cast<GrafPtr>(GetWindowPort(window)), port);
+    RgnHandle now = NewRgn();
+    GetClip(now);
+    Rect box{};
+    GetRegionBounds(now, &box);
+    EXPECT_TRUE(EqualRect(&clip, &box));
+    DisposeRgn(now);
+    // A line that gives no text leaves the record's text; nothing is selected anew.
+    Handle empty = kztest::Tokenized(&fStructure, nullptr, "");
+    DetokenizeLineIntoTextEdit(fStructure.Names(), nullptr, empty, &record, -1, false);
+    EXPECT_EQ("a:=b+c", std::string(*(*record)->hText, size_t((*record)->teLength)));
+    TEDispose(record);
+    DisposeHandle(empty);
+    DisposeHandle(line);
+    DisposeWindow(window);
 }
 
 // Lines whose block holds exactly the header and the tokens: the sanitizer tree catches any

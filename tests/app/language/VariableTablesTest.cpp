@@ -55,7 +55,7 @@ ValueCell Long(int32_t v) {
 
 TEST_F(VariableTablesTest, TheRecordsArrayGrowsBySixtyFour) {
     bool found = true;
-    EXPECT_EQ(FindVariablePosition(*fTable, PStr("a"), &found), 1);
+    EXPECT_EQ(fTable->FindPosition(PStr("a"), &found), 1);
     EXPECT_FALSE(found);
     EXPECT_EQ(fTable->fRecords, nullptr);
     for (int i = 1; i <= 130; ++i) {
@@ -347,12 +347,12 @@ TEST_F(VariableTablesTest, SortOrderEqualNamesNameOneVariableTheCacheOnlyByteIde
     ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("Total"), &v));
     ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("alpha"), &v));
     bool found = false;
-    EXPECT_EQ(FindVariablePosition(*fTable, PStr("TOTAL"), &found), 2);
+    EXPECT_EQ(fTable->FindPosition(PStr("TOTAL"), &found), 2);
     EXPECT_TRUE(found);
     EXPECT_EQ(std::memcmp(fTable->fCachedName, "\x05TOTAL", 6), 0);
     // A cache that names another position serves only its own bytes: "total" is searched.
     fTable->fCachedPosition = 1;
-    EXPECT_EQ(FindVariablePosition(*fTable, PStr("total"), &found), 2);
+    EXPECT_EQ(fTable->FindPosition(PStr("total"), &found), 2);
     EXPECT_TRUE(found);
     EXPECT_EQ(fTable->fCachedPosition, 2);
     EXPECT_EQ(std::memcmp(fTable->fCachedName, "\x05total", 6), 0);

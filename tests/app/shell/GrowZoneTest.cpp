@@ -21,7 +21,7 @@ std::vector<std::string> gCalls;
 
 class RecordingDefinitions final : public IShellFormDefinitions {
 public:
-    int32_t PurgePictureCache(int32_t bytes) override {
+    int32_t PurgePictures(int32_t bytes) override {
         gCalls.push_back("pictures " + std::to_string(bytes));
         return pictureFrees;
     }

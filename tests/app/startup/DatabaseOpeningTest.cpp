@@ -567,7 +567,8 @@ TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
              PseudoRemoveResourceByID(0x4C454B7A, 0, true);
              PseudoAddResource(h, 0x4C454B7A /* 'LEKz' */, 0);
          },
-         "(error 3)", false},
+         // The limit stops the check; the damage it found before is its answer.
+         "(error -1)", false},
     };
     size_t opened = 0;
     for (const Case& c : cases) {

@@ -121,7 +121,7 @@ TEST_F(FrameClipboard, ClearAndInsert) {
         SetText(frame, u"abcdef");
         frame->SetSelection(row.start, row.end);
         frame->SetChanged(false);
-        frame->InsertText(Text(u"XY"), row.offset, row.move, row.copy);
+        frame->DropText(Text(u"XY"), row.offset, row.move, row.copy);
         EXPECT_EQ(TextOf(frame), row.after);
         EXPECT_EQ(Selection(frame), row.selection);
         EXPECT_TRUE(frame->IsChanged());

@@ -38,7 +38,7 @@ int32_t RecordDrop(VFrameTextEdit* frame, VFrameTextEditDropInfo* info, void* da
         seen->flags[i] = info->GetFlag(i);
     // As an owner does: a drag within the frame moves its text, the option key copies it.
     if (seen->insert)
-        frame->InsertText(text, info->GetOffset(), info->IsSameFrame(), info->GetFlag(1) != 0);
+        frame->DropText(text, info->GetOffset(), info->IsSameFrame(), info->GetFlag(1) != 0);
     return 1;
 }
 

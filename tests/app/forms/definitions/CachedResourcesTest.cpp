@@ -189,8 +189,8 @@ TEST_F(CachedResourcesTest, APictureIsFreedWhenItsLastUserReleasesItAndLoadsAgai
     DrawingFormObjects().ReleaseCachedPicture(-5, second);
     EXPECT_EQ(nullptr, EntryOf(*cache, -5).handle.get());
     EXPECT_NE(0, HGetState(reinterpret_cast<Handle>(first)) & 0x40); // purgeable again
-    EXPECT_EQ(0, DrawingFormObjects().PurgePictureCache(0));         // nothing left unused
-    EXPECT_EQ(0, ShellFormDefinitions().PurgePictureCache(0));
+    EXPECT_EQ(0, DrawingFormObjects().PurgePictures(0));             // nothing left unused
+    EXPECT_EQ(0, ShellFormDefinitions().PurgePictures(0));
     // A release too many changes nothing.
     DrawingFormObjects().ReleaseCachedPicture(-5, nullptr);
     EXPECT_EQ(0, EntryOf(*cache, -5).useCount);
@@ -226,8 +226,8 @@ TEST_F(CachedResourcesTest, DeletingThePictureCacheLeavesThePicturesToTheirFile)
     EXPECT_EQ(0xA6, reinterpret_cast<Handle>(picture)[0][0] & 0xFF);
     UseResFile(fRef);
     EXPECT_EQ(reinterpret_cast<Handle>(picture), GetResource(kPictType, 6));
-    EXPECT_EQ(0, PurgePictureCache(0)); // no cache: nothing to purge
-    ReleaseCachedPicture(-6, picture);  // and nothing to release
+    EXPECT_EQ(0, PurgePictures(0));    // no cache: nothing to purge
+    ReleaseCachedPicture(-6, picture); // and nothing to release
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,67 @@ TEST_F(ButtonTrackingTest, TheKeysMoveBetweenTheRadioButtonsOfAGroupInChainOrder
     // A group of one has nowhere to go.
     EXPECT_EQ(nullptr, FindAdjacentRadioButton(sA, first, false));
     EXPECT_EQ(nullptr, FindAdjacentRadioButton(sA, first, true));
+}
+
+// A disabled bevel button with a value in background mode 1 has what lies under it recorded
+// and drawn back before the look draws it; enabled, without a value or in another mode it is
+// drawn at once. The capture itself gives back what the window showed, and is left out while
+// a picture is being recorded.
+TEST_F(ButtonTrackingTest, ADisabledBevelButtonWithAValueInBackgroundMode1CapturesItsBackground) {
+    auto* bevel = dynamic_cast<VFormObject_BevelButton*>(ObjectNamed("tBold"));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_EQ(0, bevel->GetBackgroundMode());
+    CGrafPtr port = GetWindowPort(fWindow);
+    Rect bounds{0, 0, 0, 0};
+    bevel->GetBoundsInWindow(&bounds, -1);
+    const std::string drawnBack = "DrawPicture " + std::to_string(bounds.left) + "," +
+                                  std::to_string(bounds.top) + "," + std::to_string(bounds.right) +
+                                  "," + std::to_string(bounds.bottom);
+    auto capturedWhenDrawn = [&]() {
+        kzplat::RecordPort(port, true);
+        DrawThreeDButtonObject(bevel->GetRecord());
+        const std::vector<std::string> log = kzplat::PortLog(port);
+        kzplat::RecordPort(port, false);
+        return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(drawnBack, 0) == 0;
+        });
+    };
+    struct Row {
+        int16_t mode;
+        bool disabled;
+        int32_t value;
+        long captures;
+    };
+    for (const Row& row : {Row{1, true, 1, 1}, Row{0, true, 1, 0}, Row{2, true, 1, 0},
+                           Row{1, false, 1, 0}, Row{1, true, 0, 0}}) {
+        SCOPED_TRACE(row.mode * 100 + (row.disabled ? 10 : 0) + row.value);
+        bevel->SetBackgroundMode(row.mode);
+        bevel->SetDisabled(row.disabled);
+        SetLong("tBold", row.value);
+        EXPECT_EQ(capturedWhenDrawn(), row.captures);
+    }
+
+    // The window's pixels come back as they were.
+    SetPort(port);
+    RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    const Rect left{bounds.top, bounds.left, bounds.bottom,
+                    int16_t(bounds.left + (bounds.right - bounds.left) / 2)};
+    PaintRect(&left);
+    ForeColor(blackColor);
+    const uint32_t redPixel = kzplat::PortPixel(port, left.left + 1, left.top + 1);
+    const uint32_t otherPixel = kzplat::PortPixel(port, bounds.right - 2, bounds.bottom - 2);
+    EXPECT_NE(redPixel, otherPixel);
+    EXPECT_TRUE(CaptureBackgroundAsPicture(bevel));
+    EXPECT_EQ(redPixel, kzplat::PortPixel(port, left.left + 1, left.top + 1));
+    EXPECT_EQ(otherPixel, kzplat::PortPixel(port, bounds.right - 2, bounds.bottom - 2));
+    const Rect frame{0, 0, 10, 10};
+    PicHandle recording = OpenPicture(&frame);
+    ASSERT_NE(recording, nullptr);
+    EXPECT_FALSE(CaptureBackgroundAsPicture(bevel));
+    ClosePicture();
+    KillPicture(recording);
+    EXPECT_FALSE(CaptureBackgroundAsPicture(nullptr));
 }
 
 // The table's one field is a boolean, shown as a check box; the form method hears the click

@@ -11,6 +11,7 @@
 #include "PascalStrings.h"
 #include "TestLineEvaluator.h"
 #include "access/AccessProcessState.h"
+#include "access/TableContexts.h"
 #include "access/VSecurityManager.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
@@ -90,6 +91,13 @@ void TestRecordForm::GiveFormMethod() {
     fFormMethodLines = MethodLinesOf(nullptr, {"formmethod"});
     fFormMethodLineCount = -1;
     fFormMethodId = kFormMethodId;
+}
+
+void TestRecordForm::ShowAsList(VDBTableContext* tableContext) {
+    fListMode = 1;
+    if (tableContext) tableContext->Retain();
+    if (fTableContext) fTableContext->Release();
+    fTableContext = tableContext;
 }
 
 EventRecord MakeEvent(uint16_t what, uint32_t message, uint16_t modifiers) {

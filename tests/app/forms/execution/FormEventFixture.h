@@ -21,6 +21,7 @@
 #include "language/LineExecution.h"
 
 class taskuser;
+class VDBTableContext;
 class VFormObject_Control;
 
 namespace kztest {
@@ -45,6 +46,8 @@ class TestRecordForm final : public saisierec {
 public:
     explicit TestRecordForm(Handle table);
     void GiveFormMethod();
+    // Makes the context a list form over the table context, which it retains.
+    void ShowAsList(VDBTableContext* tableContext);
 };
 
 EventRecord MakeEvent(uint16_t what, uint32_t message = 0, uint16_t modifiers = 0);

@@ -7,6 +7,8 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,19 @@
 #include "PascalStrings.h"
 #include "access/AccessProcessState.h"
 #include "access/ProcessTableState.h"
+#include "access/TableContexts.h"
 #include "access/VSecurityManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "forms/execution/ChoiceLists.h"
+#include "forms/execution/FormEvents.h"
 #include "forms/execution/FormOpening.h"
+#include "forms/execution/FormRunning.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
+#include "language/MethodContext.h"
+#include "language/VariableTables.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
@@ -661,4 +669,213 @@ TEST_F(FormOpeningTest, AContextDeletedWithoutItsCloseGivesItsSlotsBack) {
     delete fContext;
     fContext = nullptr;
     EXPECT_EQ(ToRef32(&previous), GetFormStackEntry(fRecord, 1)->fContext);
+}
+
+namespace {
+
+// The plug-in host's area calls, recorded.
+class RecordingAreas final : public IShellPluginHost {
+public:
+    void CallPluginAreaEvent(Handle area, EventRecord* event, int16_t kind) override {
+        calls.push_back({area, event->what, event->message, kind});
+    }
+    struct Call {
+        Handle area;
+        uint16_t what;
+        uint32_t message;
+        int16_t kind;
+    };
+    std::vector<Call> calls;
+};
+
+// Hierarchical lists by reference: reference n is live list n (a tag, never dereferenced);
+// each list has at most one owner.
+class CountingLists final : public IFormChoiceLists {
+public:
+    bool IsValidList(const HListRecord* list) override { return Live(list); }
+    HListRecord* ListOfReference(int32_t reference) override {
+        auto* list = reinterpret_cast<HListRecord*>(intptr_t(reference) * 16);
+        return Live(list) ? list : nullptr;
+    }
+    bool AttachOwner(HListRecord* list, FormRecordHandle owner) override {
+        if (!Live(list) || (owners.count(list) && owners[list] != owner)) return false;
+        owners[list] = owner;
+        return true;
+    }
+    void ClearOwner(HListRecord* list, FormRecordHandle owner) override {
+        if (owners.count(list) && owners[list] == owner) owners.erase(list);
+    }
+    void DisposeList(HListRecord* list) override {
+        disposed.push_back(list);
+        live.erase(list);
+        owners.erase(list);
+    }
+    bool Live(const HListRecord* list) const {
+        return live.count(const_cast<HListRecord*>(list)) != 0;
+    }
+    static HListRecord* Tag(int32_t reference) {
+        return reinterpret_cast<HListRecord*>(intptr_t(reference) * 16);
+    }
+    std::set<HListRecord*> live;
+    std::map<HListRecord*, FormRecordHandle> owners;
+    std::vector<HListRecord*> disposed;
+};
+
+void SetLongVariable(const char* name, int32_t value) {
+    ValueCell cell{};
+    cell.fType = ValueKind::kLongint;
+    cell.uValue.fLongint = value;
+    SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+}
+
+// A table context that only counts its unloads.
+class CountingTable final : public VDBTableContext {
+public:
+    explicit CountingTable(Handle descriptor) : VDBTableContext(descriptor, 1, nullptr, 1) {}
+    int32_t CountRecords() override { return 0; }
+    int32_t SelectionStamp() override { return 0; }
+    Handle CurrentRecordBuffer() override { return nullptr; }
+    int32_t CurrentPosition() override { return -1; }
+    void SetCurrentPosition(int32_t) override {}
+    int16_t GotoPosition(int32_t, bool, bool) override { return 0; }
+    int16_t UnloadCurrent(bool keepPosition) override {
+        ++unloads;
+        kept = keepPosition;
+        return 1;
+    }
+    int16_t DeleteAtPosition(int32_t, bool) override { return 0; }
+    int16_t CreateRecord() override { return 0; }
+    bool HasPrevious() override { return false; }
+    bool HasNext() override { return false; }
+    int unloads = 0;
+    bool kept = false;
+};
+
+WindowRef NewStackWindow(int16_t left) {
+    const Rect bounds = {50, left, 150, int16_t(left + 200)};
+    return NewCWindow(nullptr, &bounds, PStr("W"), true, 0, reinterpret_cast<WindowRef>(-1), false,
+                      0);
+}
+
+} // namespace
+
+// The closing form's sub-record forms hear the unload event (24) first.
+TEST_F(FormOpeningTest, ClosingSendsTheUnloadEventToTheSubRecordForms) {
+    Open();
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(std::vector<std::string>{"method " + std::to_string(kFormMethodId) + " event 24"},
+              fTrace);
+}
+
+// A new record starts with every active object of a record form unmodified.
+TEST_F(FormOpeningTest, LoadingARecordClearsTheActiveObjectsModifiedMarks) {
+    Open();
+    std::vector<ActiveObjectRecord*> actives;
+    for (FormRecordHandle r = fContext->GetPageObjects(); r && *r;
+         r = FormRecordFromRef((*r)->next))
+        if (ActiveObjectRecord* a = ActiveObjectRecordOf(r)) actives.push_back(a);
+    ASSERT_FALSE(actives.empty());
+    for (ActiveObjectRecord* a : actives)
+        a->modified = 1;
+    // A page change is pending: no object takes the focus (which clears its own mark too).
+    fContext->pendingPage = 2;
+    Send(FormMessage::LoadRecord);
+    fContext->pendingPage = 0;
+    for (ActiveObjectRecord* a : actives)
+        EXPECT_EQ(0, a->modified);
+    Send(FormMessage::CloseForm);
+}
+
+// The windows that methods opened during the load event close down to the form's level + 1;
+// a saved record closes them down to the same level.
+TEST_F(FormOpeningTest, TheWindowsAboveTheFormsLevelAndOneMoreClose) {
+    Open();
+    WindowRef below = NewStackWindow(10);
+    ASSERT_TRUE(PushFormStackWindow(fRecord, below, PStr("below")));
+    fRecord->formStackLockLevel = 0;
+    fOnLine = [this](const MethodContext& method) {
+        if (method.eventCode != kFormEventLoad) return;
+        for (int16_t left : {100, 200, 300})
+            ASSERT_TRUE(PushFormStackWindow(fRecord, NewStackWindow(left), PStr("opened")));
+        fRecord->formStackLockLevel = 0;
+    };
+    RecordAs<FormHeaderRecord>(fContext->GetFormHeader())->eventMask.Set(kFormEventLoad, true);
+    Send(FormMessage::LoadRecord);
+    fOnLine = nullptr;
+    EXPECT_EQ(1, fContext->formStackLevel);
+    EXPECT_EQ(2, fRecord->formStackCount);
+
+    ProcessTableState* state = NewProcessTableState(nullptr, 1);
+    ASSERT_NE(nullptr, state);
+    fStates[0] = state;
+    fContext->tableNumber = 1;
+    for (int16_t left : {400, 500})
+        ASSERT_TRUE(PushFormStackWindow(fRecord, NewStackWindow(left), PStr("opened")));
+    fRecord->formStackLockLevel = 0;
+    RecordSaved(true, fContext);
+    EXPECT_EQ(2, fRecord->formStackCount);
+    fStates[0] = nullptr;
+    DisposeProcessTableState(state);
+    PopFormContextsTo(1);
+    Send(FormMessage::CloseForm);
+}
+
+// A list form unloads its table's current record when it opens.
+TEST_F(FormOpeningTest, AListFormUnloadsItsTablesRecordWhenItOpens) {
+    auto* table = new CountingTable(fDescriptor);
+    fContext->ShowAsList(table);
+    table->Release();
+    Send(FormMessage::OpenForm);
+    EXPECT_EQ(1, table->unloads);
+    Send(FormMessage::CloseForm);
+}
+
+// A drop on a plug-in area gives the area the drop event with the drop description, then runs
+// the target's drop methods.
+TEST_F(FormOpeningTest, ADropOnAPluginAreaGivesItTheDropEventFirst) {
+    Open();
+    RecordingAreas areas;
+    SetShellPluginHost(&areas);
+    RecordAs<FormHeaderRecord>(fContext->GetFormHeader())->eventMask.Set(kFormEventDrop, true);
+    FormRecordHandle target = nullptr;
+    for (FormRecordHandle r = fContext->GetPageObjects(); r && *r && !target;
+         r = FormRecordFromRef((*r)->next))
+        if (ActiveObjectRecordOf(r)) target = r;
+    ASSERT_NE(nullptr, target);
+    const uint8_t kind = RecordAs<ActiveObjectRecord>(target)->displayKind;
+    RecordAs<ActiveObjectRecord>(target)->displayKind = 10;
+    fContext->dropTarget = target;
+    FormHandlerState state{fContext, nullptr};
+    DeliverDrop(state);
+    ASSERT_EQ(1u, areas.calls.size());
+    EXPECT_EQ(reinterpret_cast<Handle>(target), areas.calls[0].area);
+    EXPECT_EQ(kAreaEventDrop, areas.calls[0].what);
+    EXPECT_EQ(ToRef32(fContext->dropInfo), areas.calls[0].message);
+    EXPECT_EQ(kAreaCallEvent, areas.calls[0].kind);
+    EXPECT_EQ(std::vector<std::string>{"method " + std::to_string(kFormMethodId) + " event 16"},
+              fTrace);
+    // Any other object gets no area event.
+    RecordAs<ActiveObjectRecord>(target)->displayKind = kind;
+    DeliverDrop(state);
+    EXPECT_EQ(1u, areas.calls.size());
+    fContext->dropTarget = nullptr;
+    SetShellPluginHost(nullptr);
+    Send(FormMessage::CloseForm);
+}
+
+// Before the form closes, the live hierarchical lists its active objects' variables reference
+// (on every page) are disposed; a list another object owns is left alone.
+TEST_F(FormOpeningTest, ClosingDisposesTheHierarchicalListsOfItsObjects) {
+    CountingLists lists;
+    SetFormChoiceLists(&lists);
+    lists.live = {CountingLists::Tag(1), CountingLists::Tag(3)};
+    int other = 0;
+    lists.owners[CountingLists::Tag(3)] = reinterpret_cast<FormRecordHandle>(&other);
+    Open();
+    SetLongVariable("v1", 3); // page 1, the current page: another object's list
+    SetLongVariable("v2", 1); // page 2
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ((std::vector<HListRecord*>{CountingLists::Tag(1)}), lists.disposed);
+    EXPECT_TRUE(lists.Live(CountingLists::Tag(3)));
+    SetFormChoiceLists(nullptr);
 }

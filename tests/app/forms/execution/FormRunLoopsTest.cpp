@@ -639,9 +639,10 @@ TEST_F(TracedRunTest, TheRecordMovesAgainstTheTraceOfEventsSavesAndLoads) {
                          Action(kStandardActionPreviousRecord), Action(kStandardActionLastRecord),
                          SetName(d, "Last"), Action(kStandardActionNextRecord)}));
         // The window already has the form's size: the opening's layout runs no event 29.
+        // The closing form sends the unload event for the record it ends on.
         EXPECT_EQ((Trace{Ev(1, a), Rec("step 1", a), Rec("step 2", a), Ev(24, b), Ev(1, b),
                          Rec("step 3", b), Ev(24, a), Ev(1, a), Rec("step 4", a), Ev(24, c),
-                         Ev(1, c), Rec("step 5", c), Rec("step 6", c)}),
+                         Ev(1, c), Rec("step 5", c), Rec("step 6", c), Ev(24, c)}),
                   user.trace);
         EXPECT_EQ(2, Position());
         EXPECT_EQ("Moved", StoredName(state, d, a));
@@ -669,7 +670,8 @@ TEST_F(TracedRunTest, TheEntryTransactionsAgainstTheTraceOfEvents) {
         gFormModeSettings.entryTransactions = false;
         EXPECT_FALSE(accepted);
         EXPECT_EQ((Trace{Ev(1, c), Rec("step 1", c), Rec("step 2", c), Rec("step 3", c), Ev(24, b),
-                         Ev(1, b), Rec("step 4", b), Rec("step 5", b), Rec("step 6", b)}),
+                         Ev(1, b), Rec("step 4", b), Rec("step 5", b), Rec("step 6", b),
+                         Ev(24, b)}),
                   user.trace);
         EXPECT_EQ(0, gInTransaction);
         EXPECT_EQ(0, gCurrentProcessRecord->entryTransaction);

@@ -85,7 +85,7 @@ TEST_F(FormWindowEventsTest, AScriptedEntryRunsAgainstItsTrace) {
     Send(FormMessage::LoadRecord);
     state("21");
     note("21: pending page " + std::to_string(fContext->pendingPage));
-    // 17: the form closes.
+    // 17: the form closes; its sub-record forms hear form event 24 first.
     Send(FormMessage::CloseForm);
     state("17");
     // 40 "QUIT": nothing for the form.
@@ -101,6 +101,7 @@ TEST_F(FormWindowEventsTest, AScriptedEntryRunsAgainstItsTrace) {
         "22: live 1 page 2 done 0 cancelled 0",
         "21: live 1 page 2 done 0 cancelled 0",
         "21: pending page 1",
+        "method 9001 event 24",
         "17: live 1 page 2 done 0 cancelled 0",
         "40: live 1 page 1 done 0 cancelled 0",
     };

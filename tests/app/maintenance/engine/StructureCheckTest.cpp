@@ -21,6 +21,7 @@
 
 #include "Bytes.h"
 #include "PseudoTestSupport.h"
+#include "StorageTestSupport.h"
 #include "access/PasswordTables.h"
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabaseOpenState.h"
@@ -30,6 +31,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
+#include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructureOpen.h"
 #include "forms/definitions/FormsForStructureCheck.h"
 #include "forms/definitions/LayoutEditor.h"
@@ -40,6 +42,7 @@
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/globals/AppState.h"
+#include "storage/file/SwapTemplates.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include <algorithm>
 
@@ -178,6 +181,12 @@ std::map<std::pair<ResType, int16_t>, Bytes> SoundStructure() {
 // The window's part: the damages registered, a stop at a chosen poll, a new password.
 class TestWindow final : public IMaintenanceWindowServices {
 public:
+    bool RunStructureCheckDialog(StructureCheckContext& context) override {
+        FillStructureCheckSteps(context);
+        context.verbose = verbose;
+        RunStructureCheck(context);
+        return true;
+    }
     bool ServeStructureCheckDialog(int32_t) override { return ++polls == stopAt; }
     void RegisterDamagedStructureObject(ResType type, int16_t id, int32_t,
                                         ConstStr255Param) override {
@@ -191,6 +200,7 @@ public:
     }
     int polls = 0;
     int stopAt = -1;
+    uint8_t verbose = 0;
     std::string newPassword;
     std::set<std::pair<ResType, int16_t>> damaged;
 };
@@ -244,6 +254,14 @@ std::vector<char> FileBytes(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// How the fixture writes a structure: its byte order, the resources it scrambles (with the key
+// variant when asked) and the attributes of the companion's resource.
+struct MakeOptions {
+    bool native = true;
+    std::map<std::pair<ResType, int16_t>, uint16_t> attributes;
+    int16_t companionAttributes = 0;
+};
+
 class StructureCheck : public kzpseudotest::PseudoTest {
 protected:
     void SetUp() override {
@@ -265,9 +283,12 @@ protected:
     }
 
     void Make(const std::map<std::pair<ResType, int16_t>, Bytes>& resources,
-              const std::string& name = "Base.KzB") {
+              const std::string& name = "Base.KzB", const MakeOptions& options = {}) {
         CPseudoResFile* file = CreateFile(name);
         ASSERT_NE(nullptr, file);
+        if (!options.native) {
+            ASSERT_TRUE(file->SetNative(false));
+        }
         const int16_t ref = file->GetFileRef();
         PseudoUseResFile(ref);
         for (const auto& [key, data] : resources) {
@@ -275,6 +296,9 @@ protected:
             if (!data.empty()) std::memcpy(*h, data.data(), data.size());
             PseudoAddResource(h, key.first, key.second);
             ASSERT_EQ(noErr, gPseudoLastError);
+            const auto it = options.attributes.find(key);
+            if (it != options.attributes.end() && (it->second & kPseudoAttrScrambled))
+                PseudoSetResScramble(h, (it->second & kPseudoAttrKeyVariant) != 0);
         }
         ASSERT_TRUE(file->Update());
         PseudoCloseResFile(ref, true);
@@ -286,6 +310,7 @@ protected:
         Handle h = NewHandle(4);
         std::memcpy(*h, "comp", 4);
         AddResource(h, T("RSRa"), 1, reinterpret_cast<const unsigned char*>("\004kept"));
+        if (options.companionAttributes) SetResAttrs(h, options.companionAttributes);
         UpdateResFile(map);
         CloseResFile(map);
         std::ofstream(Path("Base.KzD")) << "data";
@@ -398,7 +423,7 @@ TEST_F(StructureCheck, ARepairWhoseFilesCannotBeFlushedFailsAndKeepsTheChosenNam
     std::ofstream(Path("Repaired.KzB")) << "the old file at the chosen name";
     Open();
     const std::vector<char> old = FileBytes(Path("Base.KzB"));
-    int failing = 0;
+    int failing = 0, lastFailing = -1, placedAt = -1;
     for (int pass = 0; pass < 64; ++pass) {
         SCOPED_TRACE(pass);
         kzplat::InjectFileFault(kzplat::FileFault::SyncFails, pass, 1);
@@ -407,13 +432,33 @@ TEST_F(StructureCheck, ARepairWhoseFilesCannotBeFlushedFailsAndKeepsTheChosenNam
         kzplat::InjectFileFault(kzplat::FileFault::None, 0);
         if (failed == 0) break;
         ++failing;
+        lastFailing = pass;
         EXPECT_EQ(ioErr, result);
-        EXPECT_EQ("the old file at the chosen name",
-                  std::string(FileBytes(Path("Repaired.KzB")).data(), 31));
-        EXPECT_NE(0, ::access(Path("Repaired.RSR").c_str(), F_OK));
         EXPECT_EQ(old, FileBytes(Path("Base.KzB")));
+        const std::vector<char> chosen = FileBytes(Path("Repaired.KzB"));
+        if (std::string(chosen.data(), 31) == "the old file at the chosen name") {
+            EXPECT_EQ(-1, placedAt) << "a pass before the closing flush placed the files";
+            EXPECT_NE(0, ::access(Path("Repaired.RSR").c_str(), F_OK));
+            continue;
+        }
+        // Only the volume's closing flush comes after the new files took the chosen names:
+        // they stand there whole, and the run still answers the failed flush. Those passes
+        // are the last ones.
+        if (placedAt == -1) placedAt = pass;
+        EXPECT_EQ(0, ::access(Path("Repaired.RSR").c_str(), F_OK));
+        Close();
+        Open("Repaired.KzB");
+        EXPECT_EQ(0, Run(kCheckMode));
+        Close();
+        std::ofstream(Path("Repaired.KzB"), std::ios::trunc) << "the old file at the chosen name";
+        ::unlink(Path("Repaired.RSR").c_str());
+        ::unlink(Path("._Repaired.RSR").c_str());
+        Open();
     }
     EXPECT_GT(failing, 0);
+    // The closing flush is there, and its failure is the answer.
+    EXPECT_NE(-1, placedAt);
+    EXPECT_LE(placedAt, lastFailing);
 }
 
 // A move to a chosen name that fails (a folder stands at the structure's or at the companion's
@@ -579,17 +624,33 @@ TEST_F(StructureCheck, PluginCallsOf12256AreRenumberedAbove205) {
     EXPECT_EQ(205, LoadU16BE(m.data() + 12 + 24 + 6));
 }
 
-TEST_F(StructureCheck, TheErrorLimitStopsTheCheckWithThree) {
-    auto r = SoundStructure();
-    r.erase({T("CCKz"), 1});
-    r.erase({T("CCKz"), 2});
-    r.erase({T("CCKz"), 3});
-    Make(r);
-    Open();
-    gToolsSettings.errorLimit = 2;
-    StructureCheckOutcome outcome;
-    EXPECT_EQ(kCheckErrorLimit, Run(kCheckMode, &outcome));
-    EXPECT_EQ(45, outcome.closingItem);
+// The error limit ends the run with its closing text; the answer is -1 when the run found
+// damage before it stopped, 3 when the counted lines were all unused resources.
+TEST_F(StructureCheck, TheErrorLimitEndsTheRunAndDamageFoundIsTheAnswer) {
+    auto damaged = SoundStructure();
+    for (int16_t m : {1, 2, 3})
+        damaged.erase({T("CCKz"), m});
+    auto unused = SoundStructure();
+    for (int16_t id : {20, 21, 22})
+        unused[{T("PICT"), id}] = Bytes(12, 0);
+    const struct {
+        const char* what;
+        Resources resources;
+        int16_t answer;
+    } cases[] = {{"missing methods", damaged, kCheckDamaged},
+                 {"unused pictures", unused, kCheckErrorLimit}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        Make(k.resources);
+        Open();
+        window.verbose = 1;
+        gToolsSettings.errorLimit = 2;
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(k.answer, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_EQ(45, outcome.closingItem);
+    }
 }
 
 TEST_F(StructureCheck, AnotherFormatIsRefusedWithItsOwnCode) {
@@ -819,6 +880,209 @@ TEST_F(StructureCheck, MutatedStructuresEndInAnAnswer) {
             << repair;
         ::unlink(Path("Repaired.KzB").c_str());
     }
+}
+
+// A structure of the other byte order whose resources include scrambled ones (some with the key
+// variant: a method, a form, a table descriptor, a list directory, a password table and a
+// resource no step reads) and a locked, protected companion resource: the repair writes the new
+// structure in the same order, and every resource reads back as it was, with its attributes.
+TEST_F(StructureCheck, AScrambledLockedStructureOfTheOtherOrderSurvivesARepairByteForByte) {
+    constexpr uint16_t kScrambled = kPseudoAttrScrambled;
+    constexpr uint16_t kVariant = kPseudoAttrScrambled | kPseudoAttrKeyVariant;
+    MakeOptions options;
+    options.native = false;
+    options.attributes = {{{T("CCKz"), 1}, kVariant},   {{T("FOKz"), 1}, kScrambled},
+                          {{T("FIKz"), 1}, kScrambled}, {{T("LEKz"), 0}, kVariant},
+                          {{T("PAKz"), 1}, kScrambled}, {{T("OTHR"), 5}, kScrambled}};
+    options.companionAttributes = resLocked | resProtected;
+    // The other order's conversions of password tables and table descriptors read the
+    // application's byte-swap templates, as a run of the application does.
+    ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
+    struct Templates {
+        ~Templates() { DisposeSwapTemplates(); }
+    } templates;
+    const auto sound = SoundStructure();
+    Make(sound, "Base.KzB", options);
+    Open();
+    StructureCheckOutcome outcome;
+    ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ(13, outcome.closingItem);
+
+    const int16_t ref = PseudoOpenResFile(&newSpec, true);
+    ASSERT_NE(0, ref);
+    CPseudoResFile* fresh = PseudoFindResFile(ref);
+    EXPECT_FALSE(fresh->IsNative());
+    for (const auto& [key, data] : sound) {
+        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&key.first), 4) +
+                     std::to_string(key.second));
+        int16_t typeIndex = 0, entryIndex = 0;
+        PseudoResMapEntry entry;
+        ASSERT_TRUE(fresh->FindEntry(key.first, key.second, &typeIndex, &entryIndex, true));
+        ASSERT_TRUE(fresh->GetEntry(typeIndex, entryIndex, &entry, nullptr));
+        const auto it = options.attributes.find(key);
+        EXPECT_EQ(it == options.attributes.end() ? 0 : it->second,
+                  entry.attributes & (kPseudoAttrScrambled | kPseudoAttrKeyVariant));
+        Handle h = fresh->Get1Resource(key.first, key.second, true);
+        ASSERT_NE(nullptr, h);
+        const Bytes got(reinterpret_cast<uint8_t*>(*h),
+                        reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+        // The form lists are copied as the open keeps them in memory.
+        if (key.first == T("TFKz"))
+            EXPECT_EQ(data.size(), got.size());
+        else
+            EXPECT_EQ(kztest::ToHex(data), kztest::ToHex(got));
+    }
+    PseudoCloseResFile(ref, false);
+    PseudoUseResFile(state.fStructureResFile);
+
+    FSSpec companion;
+    BuildCompanionFileSpec(newSpec, kStructureCompanionExtension, &companion);
+    const int16_t map = OpenStructureResourceFile(companion, fsRdPerm);
+    ASSERT_NE(-1, map);
+    UseResFile(map);
+    Handle kept = Get1Resource(T("RSRa"), 1);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ("comp", std::string(*kept, 4));
+    EXPECT_EQ(resLocked | resProtected, GetResAttrs(kept) & (resLocked | resProtected));
+    CloseResFile(map);
+    ExpectRepairedChecksClean();
+}
+
+// A structure that the open refused (the older format, in either byte order) or whose 'PRKz' 0
+// has another format is not checked: nothing is made and the structure's volume is flushed.
+TEST_F(StructureCheck, ARefusedStructureIsNotCheckedAndItsVolumeIsFlushed) {
+    const struct {
+        const char* what;
+        bool older, swapped;
+        uint8_t format;
+    } cases[] = {{"the older format, native", true, false, 15},
+                 {"the older format, swapped", false, true, 15},
+                 {"another format byte", false, false, 14}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        r[{T("PRKz"), 0}][4] = k.format;
+        Make(r);
+        Open();
+        state.fOlderStructureRefused = k.older;
+        state.fOlderStructureSwapped = k.swapped;
+        // Only read: no log is written, so the flush is the run's one sync.
+        state.fReadOnly = true;
+        const std::set<std::string> before = FilesIn(folder.Path());
+        // Something written and not yet on the disk, for the flush to sync.
+        std::ofstream(Path("pending")) << "pending";
+        FSSpec pending = Spec("pending");
+        int16_t fork = 0;
+        ASSERT_EQ(noErr, FSpOpenDF(&pending, fsRdWrPerm, &fork));
+        int32_t count = 4;
+        ASSERT_EQ(noErr, FSWrite(fork, &count, "more"));
+        ASSERT_EQ(noErr, FSClose(fork));
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+        const int16_t result = Run(kRepairMode);
+        const long failed = kzplat::SyncsFailedByFault();
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        EXPECT_EQ(kCheckRefused, result);
+        EXPECT_GT(failed, 0);
+        ::unlink(Path("pending").c_str());
+        EXPECT_EQ(before, FilesIn(folder.Path()));
+    }
+}
+
+// Cancelling the new file's dialog stops the repair quietly: -128, its closing text, no beep.
+TEST_F(StructureCheck, ACancelledNewFileDialogStopsWithoutABeep) {
+    Make(SoundStructure());
+    Open();
+    dialogs.chosen = nullptr;
+    const int beeps = kzplat::Beeps();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckStopped, Run(kRepairMode, &outcome));
+    EXPECT_EQ(10, outcome.closingItem);
+    EXPECT_EQ(0, kzplat::Beeps() - beeps);
+    EXPECT_FALSE(FileSpecExists(newSpec));
+}
+
+// A sound structure with pictures nothing uses closes the check with 8021/14; without them
+// with 8021/12.
+TEST_F(StructureCheck, UnusedPicturesCloseACleanCheckWithTheirOwnText) {
+    for (bool unused : {false, true}) {
+        SCOPED_TRACE(unused);
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        if (unused) r[{T("PICT"), 9}] = Bytes(12, 0);
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_EQ(unused ? 14 : 12, outcome.closingItem);
+    }
+}
+
+// The name under which a reference knows a resource keeps its first 63 characters, each
+// control character as '?': a form named after a long table name and a long form name.
+TEST_F(StructureCheck, NamesAreCutAt63CharactersWithControlCharactersShownAsQuestionMarks) {
+    auto r = SoundStructure();
+    const std::string table = "T" + std::string(1, '\x01') + std::string(29, 'a'); // 31
+    const std::string form = std::string(30, 'b') + "c";                           // 31
+    PutName(r[{T("WNKz"), 0}], 0, table);
+    PutName(r[{T("TFKz"), 1}], 6, form);
+    r.erase({T("FOKz"), 1});
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+    // "[" + table + "]" + "." + form is 65 characters: the entry keeps 63.
+    const std::string full = "[" + table + "]." + form;
+    std::string kept = full.substr(0, 63);
+    kept[2] = '?';
+    EXPECT_NE(std::string::npos, outcome.report.find(kept + " (FOKz 1)")) << outcome.report;
+}
+
+// Nested subtables put their lines at their level: the on-screen report indents each line by
+// one tab per level, at most 15, and the maintenance log writes the lines without indentation.
+TEST_F(StructureCheck, TheReportIndentsByLevelUpTo15TabsAndTheLogNotAtAll) {
+    auto r = SoundStructure();
+    constexpr int16_t kDepth = 18;
+    for (int16_t k = 1; k <= kDepth; ++k) {
+        Bytes d = r[{T("FIKz"), 1}];
+        Put16(d, 4, k == kDepth ? 99 : 1); // the deepest names a missing form list
+        Put16(d, 6, k == 1 ? 1 : 0);
+        if (k < kDepth) {
+            d[62] = 7;
+            Put16(d, 78, k + 1);
+        }
+        r[{T("FIKz"), k}] = d;
+    }
+    Make(r);
+    Open();
+    // The log goes beside the open structure.
+    class OpenStructure final : public IOpenDatabaseFiles {
+    public:
+        FSSpec spec{};
+        bool GetStructureFileSpec(FSSpec* out) override {
+            *out = spec;
+            return true;
+        }
+        bool GetDataFileSpec(FSSpec*) override { return false; }
+    } files;
+    files.spec = state.fStructureSpec;
+    SetOpenDatabaseFiles(&files);
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+    SetOpenDatabaseFiles(nullptr);
+    const std::string fifteen(15, '\t');
+    const size_t at = outcome.report.find(fifteen + "\t");
+    EXPECT_EQ(std::string::npos, at) << "a line with more than 15 tabs";
+    const size_t deep = outcome.report.find("\r" + fifteen);
+    ASSERT_NE(std::string::npos, deep) << outcome.report;
+    EXPECT_NE(std::string::npos, outcome.report.find("(TFKz 99)", deep));
+    const std::vector<char> log = FileBytes(Path("Maintenance Log.txt"));
+    ASSERT_FALSE(log.empty());
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(std::string::npos, text.find("(TFKz 99)"));
+    EXPECT_EQ(std::string::npos, text.find('\t')) << text;
 }
 
 } // namespace
@@ -1346,7 +1610,7 @@ TEST_F(StructureCheckReaders, AFailedRunBeepsOnceOver) {
         ShowingWindow showing;
         if (shown) SetMaintenanceWindowServices(&showing);
         const int beeps = kzplat::Beeps();
-        EXPECT_EQ(kCheckErrorLimit, Run(kCheckMode));
+        EXPECT_EQ(kCheckDamaged, Run(kCheckMode));
         EXPECT_EQ(shown ? 0 : 2, kzplat::Beeps() - beeps);
         SetMaintenanceWindowServices(&window);
     }
