@@ -731,7 +731,8 @@ void SetLongVariable(const char* name, int32_t value) {
 // A table context that only counts its unloads.
 class CountingTable final : public VDBTableContext {
 public:
-    explicit CountingTable(Handle descriptor) : VDBTableContext(descriptor, 1, nullptr, 1) {}
+    explicit CountingTable(Handle descriptor)
+        : VDBTableContext(GetOpenDataFile(), descriptor, 1, nullptr, 1) {}
     int32_t CountRecords() override { return 0; }
     int32_t SelectionStamp() override { return 0; }
     Handle CurrentRecordBuffer() override { return nullptr; }
