@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DrawingBenchSupport.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VKzEvent.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "DrawingBenchSupport.h"
-#include "drawing/text/TextBoxFrames.h"
-#include "drawing/text/VTextEngine.h"
+#include "textedit/TextBoxFrames.h"
+#include "textedit/VTextEngine.h"
 #include "looks/core/VIObj.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 #include "looks/theme/RotatedLabels.h"

@@ -5,7 +5,7 @@
 #include <kzmac/QDPorts.h>
 
 #include "DrawingBenchSupport.h"
-#include "drawing/text/TextBoxFrames.h"
+#include "textedit/TextBoxFrames.h"
 #include "forms/execution/ObjectTexts.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VUniString.h"

@@ -15,7 +15,7 @@
 
 #include "DrawingBenchSupport.h"
 #include "drawing/quickdraw/StandardColors.h"
-#include "drawing/text/TextBoxFrames.h"
+#include "textedit/TextBoxFrames.h"
 #include "language/CoreTextServices.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/VI_Handler_Platinum.h"

@@ -23,7 +23,7 @@
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/StructureOpen.h"
 #include "forms/definitions/FormsForStructureCheck.h"
-#include "maintenance/engine/StructureCheck.h"
+#include "maintenance/StructureCheck.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/VIntlManagerRoot.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "DrawingBenchSupport.h"
-#include "drawing/text/VTextEngine.h"
+#include "textedit/VTextEngine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // list 92's templates; action: list 144's texts; the explanation of the error number:
 // ErrorCodeToText), decide whether it may be shown at all, note damaged records and indexes in
 // the damage registers (StorageDamageServices, storage/records/RecordServices.h, and
-// MaintenanceWindowServices, maintenance/engine/MaintenanceServices.h) and leave the error number
+// MaintenanceWindowServices, maintenance/MaintenanceServices.h) and leave the error number
 // as the last error and, while the process has an error method, for the method.
 //
 // ErrorAlert runs the alert as a dialog on its form ("ErrorAction", or "ErrorRuntime" with an

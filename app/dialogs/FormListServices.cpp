@@ -11,7 +11,7 @@
 #include "dialogs/HierListInput.h"
 #include "dialogs/HierListPopUp.h"
 #include "dialogs/HierLists.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/FormHierLists.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/objects/FormObjectServices.h"

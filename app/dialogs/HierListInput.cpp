@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dialogs/HierListDrawing.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/EntryFilters.h"
 #include "shell/helpers/TextComparison.h"

@@ -17,7 +17,7 @@
 #include "toolbox/system/ToolboxSystemState.h"
 #ifdef KZ_TEST_OBJECTS_THROUGH_MAINTENANCE_ENGINE
 #include "access/AccessState.h"
-#include "maintenance/engine/MaintenanceEngineState.h"
+#include "maintenance/MaintenanceEngineState.h"
 #include "shell/globals/ShellState.h"
 #endif
 

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "dbfiles/DatabaseOpenState.h"
-#include "maintenance/engine/DataCheck.h"
-#include "maintenance/engine/DataCompaction.h"
-#include "maintenance/engine/PrivateDataFile.h"
-#include "maintenance/engine/ToolsSettings.h"
-#include "maintenance/window/MaintenanceContext.h"
+#include "maintenance/DataCheck.h"
+#include "maintenance/DataCompaction.h"
+#include "maintenance/PrivateDataFile.h"
+#include "maintenance/ToolsSettings.h"
+#include "maintenancewindow/MaintenanceContext.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/helpers/StringHelpers.h"

@@ -13,7 +13,7 @@
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/TextDrawingHelpers.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/definitions/FormHierLists.h"
 #include "forms/definitions/StaticObjectDrawing.h"

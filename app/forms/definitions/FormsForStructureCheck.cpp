@@ -11,7 +11,7 @@
 #include "forms/definitions/FormChunks.h"
 #include "forms/definitions/LayoutEditor.h"
 #include "forms/definitions/LayoutGrid.h"
-#include "maintenance/engine/StructureCheck.h"
+#include "maintenance/StructureCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The form readers the structure check uses (maintenance/engine/StructureCheck.h): a list box
+// The form readers the structure check uses (maintenance/StructureCheck.h): a list box
 // of a stored form is read by the design list box, and an older form is converted by loading
 // it into a form holder from the old structure and saving it as a stream into the new one.
 // Installed and removed by the start-up wiring.

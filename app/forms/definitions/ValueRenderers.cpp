@@ -15,7 +15,7 @@
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/TextDrawingHelpers.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "language/ArrayElements.h"
 #include "language/ValueCells.h"

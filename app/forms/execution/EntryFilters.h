@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/EntryFilterCore.h"
 
 class VFormObject;

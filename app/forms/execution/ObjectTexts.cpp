@@ -1,7 +1,7 @@
 #include "forms/execution/ObjectTexts.h"
 
 #include "drawing/printing/PrintJobs.h"
-#include "drawing/text/TextBoxFrames.h"
+#include "textedit/TextBoxFrames.h"
 #include "shell/globals/ScriptDirection.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"

@@ -1,7 +1,7 @@
 // Text dropped into a control object's view: the drop is not inserted where it lands but sent
 // as a message to the process that owns the form's window, which gives the object the focus,
 // inserts the text and runs the object's method for it (pluginhost/TextViewDrops.h).
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "pluginhost/TextViewDrops.h"

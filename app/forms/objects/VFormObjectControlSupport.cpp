@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "looks/core/VI_Manager.h"
 #include "storage/descriptors/TableDescriptors.h"
 

@@ -19,7 +19,7 @@
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "drawing/quickdraw/HandleTrailer.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/EntryFilterBlock.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"

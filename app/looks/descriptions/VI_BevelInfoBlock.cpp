@@ -12,7 +12,7 @@
 #include "commands/ResourceFiles.h"
 #include "dbfiles/PseudoResources.h"
 #include "drawing/pictures/PictureResources.h"
-#include "drawing/text/TextBoxFrames.h"
+#include "textedit/TextBoxFrames.h"
 #include "language/ValueConversions.h"
 #include "language/VariableTables.h"
 #include "looks/core/CachedBitmaps.h"

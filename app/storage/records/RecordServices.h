@@ -5,7 +5,7 @@
 // - the application shell (app/shell): the running process's number, its yields, its
 //   relation switches and its set of tables for record loads;
 // - the database files (app/dbfiles): the writes of structure resources;
-// - the maintenance window (app/maintenance/window): the register of damaged records;
+// - the maintenance window (app/maintenancewindow): the register of damaged records;
 // - the built-in dialogs (app/dialogs): the hierarchical lists that field lists are built in.
 //
 // Lifetime: each Set… call takes a pointer that must outlive every call made while it is
@@ -130,7 +130,7 @@ protected:
 void SetStorageStructureServices(IStorageStructureServices* services);
 IStorageStructureServices& StorageStructureServices();
 
-// --- the maintenance window (app/maintenance/window) ---
+// --- the maintenance window (app/maintenancewindow) ---
 
 class IStorageDamageServices {
 public:

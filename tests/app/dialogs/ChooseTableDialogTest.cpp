@@ -20,7 +20,7 @@
 #include "dialogs/DialKzArrays.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
-#include "maintenance/engine/DataCompaction.h"
+#include "maintenance/DataCompaction.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzVariables.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject_Control.h"
 

@@ -20,7 +20,7 @@
 #include "dialogs/FormDialogs.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
-#include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/MaintenanceServices.h"
 #include "pluginhost/PluginCalls.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"

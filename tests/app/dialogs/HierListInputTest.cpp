@@ -16,7 +16,7 @@
 #include "PascalStrings.h"
 #include "dialogs/HierListDrawing.h"
 #include "dialogs/HierListInput.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/EntryFilters.h"
 #include "toolbox/system/VKzEvent.h"

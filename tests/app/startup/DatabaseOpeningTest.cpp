@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../dbfiles/StructureVersionRange.h"
-#include "../maintenance/engine/PreferencesTestSupport.h"
+#include "../maintenance/PreferencesTestSupport.h"
 #include "PrivateDomains.h"
 #include "SampleDatabase.h"
 #include "TempFolder.h"
@@ -38,7 +38,7 @@
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructureOpen.h"
 #include "language/VariableTables.h"
-#include "maintenance/engine/ToolsSettings.h"
+#include "maintenance/ToolsSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"

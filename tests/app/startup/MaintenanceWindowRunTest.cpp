@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "../maintenance/engine/PreferencesTestSupport.h"
+#include "../maintenance/PreferencesTestSupport.h"
 #include "Bytes.h"
 #include "PngFiles.h"
 #include "ProgramRun.h"

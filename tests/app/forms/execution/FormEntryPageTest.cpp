@@ -23,7 +23,7 @@
 #include "FormRecordTestSupport.h"
 #include "PascalStrings.h"
 #include "TextViewTestWorld.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/EntryFilterCore.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormFocus.h"

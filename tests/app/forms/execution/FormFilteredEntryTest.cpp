@@ -21,7 +21,7 @@
 #include "PascalStrings.h"
 #include "TextViewTestWorld.h"
 #include "UsKeyCodes.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/EntryValues.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormMouse.h"

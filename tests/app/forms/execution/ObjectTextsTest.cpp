@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "CharsetTestSupport.h"
-#include "drawing/text/TextBoxFrames.h"
+#include "textedit/TextBoxFrames.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/ObjectTexts.h"

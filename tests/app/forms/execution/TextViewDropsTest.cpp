@@ -15,7 +15,7 @@
 
 #include "TextObjectsTestSupport.h"
 #include "TextViewTestWorld.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/TextViewDropDelivery.h"

@@ -9,7 +9,7 @@
 
 #include "FormObjectTestSupport.h"
 #include "ShellTestSupport.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "pluginhost/TextViewDrops.h"

@@ -22,7 +22,7 @@
 #include "TextViewTestWorld.h"
 #include "access/RecordBuffers.h"
 #include "drawing/quickdraw/HandleTrailer.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"

@@ -21,7 +21,7 @@
 #include "TableDescriptorBytes.h"
 #include "access/RecordBuffers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/DefaultValueTexts.h"
 #include "language/FieldValues.h"

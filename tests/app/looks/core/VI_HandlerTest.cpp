@@ -8,7 +8,7 @@
 
 #include "HandlerTestSupport.h"
 #include "drawing/frameworklooks/LookHandlers.h"
-#include "drawing/text/VFrameTextEdit.h"
+#include "textedit/VFrameTextEdit.h"
 #include "looks/core/VI_DrawingLooks.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/ScriptDirection.h"

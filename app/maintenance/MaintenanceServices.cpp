@@ -1,0 +1,51 @@
+#include "maintenance/MaintenanceServices.h"
+
+#include "maintenance/StructureCheck.h"
+
+namespace {
+
+class DefaultWindowServices final : public IMaintenanceWindowServices {};
+
+DefaultWindowServices gDefaultWindowServices;
+IMaintenanceWindowServices* gWindowServices = nullptr;
+
+} // namespace
+
+void IMaintenanceWindowServices::StampOperationDate(int16_t) {}
+OSErr IMaintenanceWindowServices::AddOperationDate(int16_t) {
+    return noErr;
+}
+void IMaintenanceWindowServices::ShowCheckStatus(ConstStr255Param, ConstStr255Param) {}
+bool IMaintenanceWindowServices::IsReportActive() {
+    return true;
+}
+int16_t IMaintenanceWindowServices::AskStopOperation(bool) {
+    return kStopPhase;
+}
+void IMaintenanceWindowServices::RegisterDamagedIndex(int32_t) {}
+void IMaintenanceWindowServices::ClearDamageRegisters(int32_t) {}
+bool IMaintenanceWindowServices::RunStructureCheckDialog(StructureCheckContext& context) {
+    FillStructureCheckSteps(context);
+    RunStructureCheck(context);
+    return true;
+}
+void IMaintenanceWindowServices::SetCheckStepStatus(StructureCheckContext&, int32_t, int32_t) {}
+void IMaintenanceWindowServices::FinishStructureCheckReport(StructureCheckContext&, int32_t, bool) {
+}
+bool IMaintenanceWindowServices::ServeStructureCheckDialog(int32_t) {
+    return false;
+}
+bool IMaintenanceWindowServices::AskNewDesignerPassword(Str255) {
+    return false;
+}
+void IMaintenanceWindowServices::EndMaintenanceCycle() {}
+void IMaintenanceWindowServices::RegisterDamagedStructureObject(ResType, int16_t, int32_t,
+                                                                ConstStr255Param) {}
+
+void SetMaintenanceWindowServices(IMaintenanceWindowServices* services) {
+    gWindowServices = services;
+}
+
+IMaintenanceWindowServices& MaintenanceWindowServices() {
+    return gWindowServices ? *gWindowServices : gDefaultWindowServices;
+}
