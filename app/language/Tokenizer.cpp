@@ -1028,6 +1028,22 @@ void TokenizeMethodLine(const StructureNames* s, Handle defaultFields, Handle li
                               CurrentCharacterSequenceMap());
 }
 
+void FieldTokenFromText(const StructureNames* s, const uint8_t* text, MethodToken* token) {
+    Handle line = NewHandle(kLineOverhead);
+    ClearToken(*token, kTokenEndOfLine);
+    if (!line) return;
+    std::memset(*line, 0, kLineOverhead);
+    TokenizeMethodLine(s, nullptr, line, text + 1, text[0], true);
+    int32_t position = 0;
+    CopyLineTokenHeader(line, token, &position);
+    DisposeHandle(line);
+    if (TokenKindOf(*token) != kTokenField) {
+        const uint8_t kind = TokenKindOf(*token);
+        MakeFieldTokenValue(*token, 0, 0, 0, nullptr);
+        token->bytes[kTokenKindAt] = kind;
+    }
+}
+
 void TokenizeMethodLineHandle(const StructureNames* s, Handle defaultFields, Handle line,
                               Handle text, int32_t length, bool noDefaultTable) {
     if (!text || !*text) {
