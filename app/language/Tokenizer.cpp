@@ -848,13 +848,12 @@ private:
         return true;
     }
 
-    // One byte wide, a number past 16 bits is held at the greatest rather than wrapped into a
-    // negative parameter; a two-byte name is read from its first characters.
+    // In both widths a number past 16 bits is held at the greatest rather than wrapped into a
+    // negative or a small parameter; a two-byte name is read from its first characters.
     int16_t ParameterNumber(const Text& s) const {
-        if (!fWide) return int16_t(std::clamp<int32_t>(PStringToLong(s.bytes), 0, INT16_MAX));
         Text cut = s;
-        TruncatePStringSafely(cut.bytes, kMaxTokenName);
-        return int16_t(PStringToLong(cut.bytes));
+        if (fWide) TruncatePStringSafely(cut.bytes, kMaxTokenName);
+        return int16_t(std::clamp<int32_t>(PStringToLong(cut.bytes), 0, INT16_MAX));
     }
 
     // A name (or number); false when it comes out empty.
