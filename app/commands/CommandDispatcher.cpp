@@ -7,6 +7,7 @@
 #include "language/CompiledMode.h"
 #include "language/ErrorMethod.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
 #include "shell/processes/Scheduler.h"
 
 int16_t gCommandStatusWord = 0;

@@ -1,23 +1,17 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/DialKzEngine.h"
-#include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
-#include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
-#include "dialogs/FormListServices.h"
-#include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/MessageAlerts.h"
-#include "toolbox/core/ProcessWideState.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -109,46 +103,6 @@ public:
 
 DialogsForShell gDialogsForShell;
 
-// The dialogs on forms for the shell, and the error alerts, the progress window and the index
-// builder's stop dialog for the storage engine.
-void InstallDialogs() {
-    InstallDialogShellServices();
-    InstallFormRunDialogs();
-    InstallStorageAlerts();
-    InstallLanguageAlerts();
-    InstallStorageProgress();
-    InstallStorageListServices();
-    InstallFormChoiceLists();
-    InstallFormListServices();
-    InstallIndexDialogs();
-    InstallDialKzSelectorServices();
-}
-
-void RemoveDialogs() {
-    RemoveDialKzSelectorServices();
-    RemoveIndexDialogs();
-    RemoveFormListServices();
-    RemoveFormChoiceLists();
-    RemoveStorageListServices();
-    RemoveStorageProgress();
-    RemoveLanguageAlerts();
-    RemoveStorageAlerts();
-    RemoveFormRunDialogs();
-    RemoveDialogShellServices();
-}
-
-constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kFormDialogs, "form dialogs",
-     [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
-     [] {
-         RemoveDialogs();
-         InstallDialogs();
-     }},
-    {ProcessWidePlace::kAccessDialogs, "access dialogs",
-     [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
-     [] { InstallAccessDialogServices(); }},
-};
-
 } // namespace
 
 DialKzRecord* OpenBuiltInDialog(const unsigned char* formName, WindowRef parent,
@@ -217,8 +171,4 @@ void InstallDialogShellServices() {
 
 void RemoveDialogShellServices() {
     SetShellDialogs(nullptr);
-}
-
-void RegisterDialogsState() {
-    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

@@ -42,6 +42,3 @@ void SetBuiltInDialogEnable(DialKzRecord* record, const char* variable, bool ena
 // Lets the shell run form dialogs; the removal takes them away.
 void InstallDialogShellServices();
 void RemoveDialogShellServices();
-// kFormDialogs of the process-wide table: the two calls above; kAccessDialogs: the user lists of
-// database access (dialogs/HierLists.h).
-void RegisterDialogsState();

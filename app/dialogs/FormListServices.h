@@ -11,6 +11,7 @@
 // windowActive and the keep-state flag keepViewState are the list's memory-only fields.
 #pragma once
 
-// Installed with the dialogs' other services (InstallDialogs); removing puts the defaults back.
+// Installed with the dialogs' other services (DialogsInstallation); removing puts the defaults
+// back.
 void InstallFormListServices();
 void RemoveFormListServices();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
 #include "drawing/frameworklooks/LookHandlers.h"

@@ -4,13 +4,8 @@
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QuickDraw.h>
 
-#include "drawing/DrawingServices.h"
 #include "drawing/quickdraw/FontMapping.h"
-#include "drawing/quickdraw/PictureDrawing.h"
-#include "drawing/quickdraw/ScreenMetrics.h"
-#include "drawing/quickdraw/StandardColors.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
 
@@ -106,24 +101,6 @@ void CloseLevel(bool copy) {
     gState.depth = 0;
     gState.owner = kOffscreenNoOwner;
 }
-
-class DrawingForShell final : public IShellDrawing {
-public:
-    int16_t SetOffscreenBufferMode(int16_t mode) override { return ::SetOffscreenBufferMode(mode); }
-    void MapThemeFonts() override { ::MapThemeFonts(); }
-    void FillStandardColors() override { ::FillStandardColors(); }
-    void RecordAppearanceVersion() override { ::RecordAppearanceVersion(); }
-    void LoadResourceLookColors() override { ::LoadResourceLookColors(); }
-    void RestoreDefaultLookColors() override { ::RestoreDefaultLookColors(); }
-    void RepairDirectBitsComponentSize(PicHandle picture) override {
-        ::RepairDirectBitsComponentSize(picture);
-    }
-    bool MakeLookManager() override { return DrawingLooks().MakeLookManager(); }
-    void DeleteLookManager() override { DrawingLooks().DeleteLookManager(); }
-    void SetCurrentLook(int16_t look) override { DrawingLooks().SetCurrentLook(look); }
-};
-
-DrawingForShell gDrawingForShell;
 
 } // namespace
 
@@ -223,16 +200,7 @@ int16_t GetOffscreenDepth() {
     return gState.depth;
 }
 
-void InstallDrawingShellServices() {
-    SetShellDrawing(&gDrawingForShell);
-}
-
-bool AreDrawingShellServicesInstalled() {
-    return &ShellDrawing() == &gDrawingForShell;
-}
-
-void RemoveDrawingShellServices() {
-    SetShellDrawing(nullptr);
+void ForgetOffscreenBuffer() {
     if (gState.buffer) DisposeGWorld(gState.buffer);
     gState = BufferState{};
 }

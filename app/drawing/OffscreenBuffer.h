@@ -46,7 +46,5 @@ CGrafPtr MapOffscreenPort(CGrafPtr port);
 int16_t GetOffscreenOwner();
 int16_t GetOffscreenDepth();
 
-// Lets the shell reach the mode and the drawing settings; Remove also forgets the buffer state.
-void InstallDrawingShellServices();
-void RemoveDrawingShellServices();
-bool AreDrawingShellServicesInstalled();
+// Frees the buffer and forgets the bracket state and the mode asked for.
+void ForgetOffscreenBuffer();

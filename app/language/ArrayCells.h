@@ -1,6 +1,6 @@
-// Reading an array value's cells: its elements handle, count, text width and the place of one
-// element. Shared by the array operations and the element access, which check an array's
-// soundness before they use these.
+// Reading an array value's cells: the layout checks (kind, element size, bytes, soundness), its
+// elements handle, count, text width and the place of one element. Shared by the array
+// operations and the element access, which check an array's soundness before they use these.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,30 @@
 
 #include <kzmac/MacMemory.h>
 
-#include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
+
+constexpr int32_t kArrayRowElementSize = 12;
+constexpr int32_t kArrayStringHeader = 2;
+// The most bytes one elements handle may hold (a handle's size is a signed 32-bit number).
+constexpr int64_t kArrayBytesLimit = 0x7FFFFFFF;
+
+// Whether the kind is one of the indexable array kinds (13 to 22, 26, 31, 32).
+bool IsArrayKind(ValueKind kind);
+// The size of an element of the kind, and for kind 21 the width in the handle; 0 for booleans
+// (bits) and for kinds that are not arrays or a width below 2.
+int32_t ArrayElementSize(ValueKind kind, Handle elements);
+// The bytes that elements 0 to count of the kind take (the width word included), computed in
+// 64 bits; -1 for a negative count or a kind that is not an array.
+int64_t ArrayBytesFor(ValueKind kind, int32_t count, int32_t width);
+// Why an array cell cannot be used: nullptr when it is sound, else a short description.
+const char* CheckArrayCell(const ValueCell& cell);
+inline bool IsSoundArray(const ValueCell& cell) {
+    return CheckArrayCell(cell) == nullptr;
+}
+// Whether element i exists: the array is sound and 0 <= i <= count.
+bool ArrayHoldsIndex(const ValueCell& cell, int32_t index);
 
 namespace arraycells {
 

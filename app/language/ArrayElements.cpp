@@ -7,7 +7,6 @@
 
 #include "language/ArrayCells.h"
 #include "language/Integer64.h"
-#include "language/LanguageArrays.h"
 #include "language/NumberTexts.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"

@@ -9,7 +9,6 @@
 #include "language/LineTokens.h"
 #include "language/NumberTexts.h"
 #include "language/TokenTexts.h"
-#include "language/Tokenizer.h"
 #include "language/ValueConversions.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
@@ -154,22 +153,6 @@ void MakeFieldToken(const StructureNames* s, Handle fieldList, int16_t field, Me
 
 bool FindSubTableField(Handle fieldList, MethodToken* token, Handle target) {
     return SearchSubtables(fieldList, token, target, 0);
-}
-
-void FieldTokenFromText(const StructureNames* s, const uint8_t* text, MethodToken* token) {
-    Handle line = NewHandle(kLineOverhead);
-    ClearToken(*token, kTokenEndOfLine);
-    if (!line) return;
-    std::memset(*line, 0, kLineOverhead);
-    TokenizeMethodLine(s, nullptr, line, text + 1, text[0], true);
-    int32_t position = 0;
-    CopyLineTokenHeader(line, token, &position);
-    DisposeHandle(line);
-    if (TokenKindOf(*token) != kTokenField) {
-        const uint8_t kind = TokenKindOf(*token);
-        MakeFieldTokenValue(*token, 0, 0, 0, nullptr);
-        token->bytes[kTokenKindAt] = kind;
-    }
 }
 
 void ResolveFieldPathToken(const StructureNames* s, const MethodToken& token, Handle* list,

@@ -29,8 +29,6 @@ void MakeFieldToken(const StructureNames* s, Handle fieldList, int16_t field, Me
 // Searches the list's subtables, at most 5 levels deep, for the target list, extending the
 // token's path on the way; false, with the token as it was, when none leads there.
 bool FindSubTableField(Handle fieldList, MethodToken* token, Handle target);
-// The first token of the text, tokenized with no default fields and no default table.
-void FieldTokenFromText(const StructureNames* s, const uint8_t* text, MethodToken* token);
 // The innermost field list and field number of the token; *list is null when the table is
 // outside the structure or the path passes through a field that is no subtable.
 void ResolveFieldPathToken(const StructureNames* s, const MethodToken& token, Handle* list,

@@ -29,28 +29,8 @@
 
 #include <cstdint>
 
+#include "language/ArrayCells.h"
 #include "toolbox/core/ValueCell.h"
-
-constexpr int32_t kArrayRowElementSize = 12;
-constexpr int32_t kArrayStringHeader = 2;
-// The most bytes one elements handle may hold (a handle's size is a signed 32-bit number).
-constexpr int64_t kArrayBytesLimit = 0x7FFFFFFF;
-
-// Whether the kind is one of the indexable array kinds (13 to 22, 26, 31, 32).
-bool IsArrayKind(ValueKind kind);
-// The size of an element of the kind, and for kind 21 the width in the handle; 0 for booleans
-// (bits) and for kinds that are not arrays or a width below 2.
-int32_t ArrayElementSize(ValueKind kind, Handle elements);
-// The bytes that elements 0 to count of the kind take (the width word included), computed in
-// 64 bits; -1 for a negative count or a kind that is not an array.
-int64_t ArrayBytesFor(ValueKind kind, int32_t count, int32_t width);
-// Why an array cell cannot be used: nullptr when it is sound, else a short description.
-const char* CheckArrayCell(const ValueCell& cell);
-inline bool IsSoundArray(const ValueCell& cell) {
-    return CheckArrayCell(cell) == nullptr;
-}
-// Whether element i exists: the array is sound and 0 <= i <= count.
-bool ArrayHoldsIndex(const ValueCell& cell, int32_t index);
 
 // Creation: the cell's previous content is not released. Count 0, current element 0, element
 // 0 zero. False (the cell undefined) when memory runs short or the kind is not 14 to 22.

@@ -8,6 +8,7 @@
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/MethodLookup.h"
+#include "language/ModuleServices.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/QueryVariables.h"

@@ -444,3 +444,25 @@ Handle FindApplicationMethod(Handle list, ConstStr255Param name, int16_t* lineCo
         *lineCount = LoadS16BE(ApplicationRecord(list, found) + kApplicationMethodLineCountOffset);
     return FromRef32As<char*>(lines);
 }
+
+// The plug-in tables (language/PluginTables.h) are installed here, since the routine name index
+// over them is this file's.
+
+namespace {
+
+class NoPluginTables final : public ILanguagePluginTables {};
+
+NoPluginTables gNoPluginTables;
+ILanguagePluginTables* gInstalledTables = nullptr;
+
+} // namespace
+
+void SetLanguagePluginTables(ILanguagePluginTables* tables) {
+    gInstalledTables = tables;
+    // An index over the tables that were there before would name other routines.
+    ReleaseRoutineNameIndex();
+}
+
+ILanguagePluginTables& LanguagePluginTables() {
+    return gInstalledTables ? *gInstalledTables : gNoPluginTables;
+}

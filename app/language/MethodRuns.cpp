@@ -765,3 +765,39 @@ void RunMethodByName(ConstStr255Param name, uint8_t* ran) {
     }
     if (gCurrentProcessRecord) gCurrentProcessRecord->pendingAlertError = 0;
 }
+
+// The error-handling method (language/ErrorMethod.h) is one more method run.
+
+alignas(8) uint8_t gEmptyMethodContext[kMethodContextBlockSize] = {};
+
+namespace {
+
+void RunCompiledErrorMethod(taskuser& record) {
+    const int16_t method = FindProjectMethodByName(ProjectMethodList(), ProjectMethodCount(),
+                                                   record.errorMethodName, true);
+    if (method == 0) return;
+    int32_t methodNumber = method;
+    void* const keptData = gCompiledCodeData;
+    gCompiledCodeData = &methodNumber;
+    CallCompiledCode(kCompiledRequestRunMethod);
+    gCompiledCodeData = keptData;
+}
+
+} // namespace
+
+void CallOnErrorMethod(int16_t error) {
+    taskuser* const record = gCurrentProcessRecord;
+    if (!record) return;
+    MethodDebugLog().LogOnErrCallStart();
+    if (IsCompiledMode()) {
+        RunCompiledErrorMethod(*record);
+    } else {
+        if (error == kErrorNotEnoughStack) gMethodStackReserve = kErrorMethodStackReserve;
+        RunMethodByName(record->errorMethodName, &record->errorMethodRunning);
+        gMethodStackReserve = 0;
+        // A method that did not get as far as its run (no lines, no stack) must not leave the
+        // flag for the next run, which would take itself for the error method.
+        record->errorMethodRunning = 0;
+    }
+    MethodDebugLog().LogOnErrCallEnd();
+}

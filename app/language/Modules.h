@@ -222,8 +222,6 @@ int16_t RecreateModuleMgr();
 // Deletes the current manager (nothing when there is none).
 void DisposeCurrentModuleMgr();
 
-// kLanguageModules of the process-wide table: installs the manager's making and the variable
-// lookup hook (VariableTables.h) into the database files' interface; the removal deletes the
-// manager and the list and puts the scramble settings back to their defaults.
-void InstallModuleServices();
-void RemoveModuleServices();
+// Deletes the manager and the list of usable methods and puts the scramble settings back to
+// their defaults (RemoveModuleServices, language/ModuleServices.h).
+void ForgetModules();

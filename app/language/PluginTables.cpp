@@ -1,16 +1,5 @@
 #include "language/PluginTables.h"
 
-#include "language/MethodLookup.h"
-
-namespace {
-
-class NoPluginTables final : public ILanguagePluginTables {};
-
-NoPluginTables gNoPluginTables;
-ILanguagePluginTables* gInstalledTables = nullptr;
-
-} // namespace
-
 int16_t ILanguagePluginTables::CountPlugins() {
     return 0;
 }
@@ -33,14 +22,4 @@ int16_t ILanguagePluginTables::CountModules() {
 
 bool ILanguagePluginTables::GetModuleKey(int16_t, int16_t*) {
     return false;
-}
-
-void SetLanguagePluginTables(ILanguagePluginTables* tables) {
-    gInstalledTables = tables;
-    // An index over the tables that were there before would name other routines.
-    ReleaseRoutineNameIndex();
-}
-
-ILanguagePluginTables& LanguagePluginTables() {
-    return gInstalledTables ? *gInstalledTables : gNoPluginTables;
 }

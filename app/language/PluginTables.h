@@ -36,7 +36,8 @@ protected:
     ~ILanguagePluginTables() = default;
 };
 
-// Null puts the empty tables back. The object stays the caller's.
+// Null puts the empty tables back. The object stays the caller's. Defined with the method
+// lookup (MethodLookup.cpp), whose routine name index over the tables they invalidate.
 void SetLanguagePluginTables(ILanguagePluginTables* tables);
 // Never null.
 ILanguagePluginTables& LanguagePluginTables();

@@ -9,7 +9,6 @@
 
 #include "access/VSecurityManager.h"
 #include "language/CompiledMode.h"
-#include "language/ErrorMethod.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/MethodContext.h"
@@ -103,6 +102,10 @@ bool SameName(const uint8_t* a, const uint8_t* b) {
 }
 
 } // namespace
+
+bool ProcessHasErrorMethod() {
+    return gCurrentProcessRecord && gCurrentProcessRecord->errorMethodFlag != 0;
+}
 
 void RuntimeErrorMessage(int16_t error, int16_t table, const uint8_t* expected,
                          int16_t expectedCount, uint8_t* out) {

@@ -54,6 +54,10 @@ constexpr unsigned char kErrorContinueButton[] = "\x09"
 // method loop turns it into error 2001 after the line and clears it.
 extern uint8_t gUserBreakFlag;
 
+// Whether the running process has an error-handling method installed (language/ErrorMethod.h
+// runs it).
+bool ProcessHasErrorMethod();
+
 // Raises the error: when no error is set it becomes the current error (negative codes as 1000 +
 // their magnitude), and later raises change nothing. The dialog shows only for the first error,
 // in a process that allows dialogs, suppresses no alert and has no error method: the message

@@ -848,13 +848,12 @@ private:
         return true;
     }
 
-    // One byte wide, a number past 16 bits is held at the greatest rather than wrapped into a
-    // negative parameter; a two-byte name is read from its first characters.
+    // In both widths a number past 16 bits is held at the greatest rather than wrapped into a
+    // negative or a small parameter; a two-byte name is read from its first characters.
     int16_t ParameterNumber(const Text& s) const {
-        if (!fWide) return int16_t(std::clamp<int32_t>(PStringToLong(s.bytes), 0, INT16_MAX));
         Text cut = s;
-        TruncatePStringSafely(cut.bytes, kMaxTokenName);
-        return int16_t(PStringToLong(cut.bytes));
+        if (fWide) TruncatePStringSafely(cut.bytes, kMaxTokenName);
+        return int16_t(std::clamp<int32_t>(PStringToLong(cut.bytes), 0, INT16_MAX));
     }
 
     // A name (or number); false when it comes out empty.
@@ -1026,6 +1025,22 @@ void TokenizeMethodLine(const StructureNames* s, Handle defaultFields, Handle li
                         const uint8_t* text, int32_t length, bool noDefaultTable) {
     TokenizeMethodLineWithMap(s, defaultFields, line, text, length, noDefaultTable,
                               CurrentCharacterSequenceMap());
+}
+
+void FieldTokenFromText(const StructureNames* s, const uint8_t* text, MethodToken* token) {
+    Handle line = NewHandle(kLineOverhead);
+    ClearToken(*token, kTokenEndOfLine);
+    if (!line) return;
+    std::memset(*line, 0, kLineOverhead);
+    TokenizeMethodLine(s, nullptr, line, text + 1, text[0], true);
+    int32_t position = 0;
+    CopyLineTokenHeader(line, token, &position);
+    DisposeHandle(line);
+    if (TokenKindOf(*token) != kTokenField) {
+        const uint8_t kind = TokenKindOf(*token);
+        MakeFieldTokenValue(*token, 0, 0, 0, nullptr);
+        token->bytes[kTokenKindAt] = kind;
+    }
 }
 
 void TokenizeMethodLineHandle(const StructureNames* s, Handle defaultFields, Handle line,

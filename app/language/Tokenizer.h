@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "language/LanguageNames.h"
+#include "language/TokenFormat.h"
 
 // The character sequence map ('w2mT' 128, at most 10 entries of 6 bytes): byte 0 the character
 // that the sequence stands for (0 ends the map), byte 2 the sequence's length (1 to 3), bytes
@@ -44,6 +45,10 @@ void TokenizeMethodLineHandle(const StructureNames* s, Handle defaultFields, Han
 void TokenizeMethodLineWithMap(const StructureNames* s, Handle defaultFields, Handle line,
                                const uint8_t* text, int32_t length, bool noDefaultTable,
                                const CharacterSequenceMap& map);
+
+// The first token of the text, tokenized with no default fields and no default table; a token
+// of any kind but a field keeps its kind with the field token's empty value.
+void FieldTokenFromText(const StructureNames* s, const uint8_t* text, MethodToken* token);
 
 // The number of the built-in command of that name (at most 80 characters), 0 when none: with
 // the wildcard anywhere but last, the first equal item of STR# 8; otherwise a binary search

@@ -8,7 +8,6 @@
 
 #include "language/CompiledMode.h"
 #include "language/Integer64.h"
-#include "language/VariableTables.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/helpers/StringHelpers.h"
 #include "toolbox/core/NumericUtils.h"
@@ -786,65 +785,6 @@ bool InitTypedArrayFromUndefined(ValueCell& cell) {
     std::memset(&cell.uValue, 0, sizeof cell.uValue);
     cell.uValue.fArray.fData = h;
     return true;
-}
-
-void SetDelimiterVariables(uint8_t fieldDelimiter, uint8_t recordDelimiter) {
-    static const uint8_t kField[] = "\x0A"
-                                    "FLDdelimit";
-    static const uint8_t kRecord[] = "\x0A"
-                                     "RECdelimit";
-    const std::pair<const uint8_t*, uint8_t> variables[] = {{kField, fieldDelimiter},
-                                                            {kRecord, recordDelimiter}};
-    for (const auto& [name, code] : variables) {
-        ValueCell cell{};
-        GetVariableValueByName(kVariableScopeProcess, name, &cell);
-        auto& v = cell.uValue;
-        switch (cell.fType) {
-        case K::kText: {
-            Handle h = v.fText.fHandle.get();
-            if (h) {
-                if (SetHandleSizeChecked(h, 1) != noErr) h = nullptr;
-            } else {
-                h = NewHandleChecked(1);
-                v.fText.fHandle = h;
-            }
-            if (h) {
-                **h = static_cast<char>(code);
-                v.fText.fSize = 1;
-            } else {
-                v.fText.fSize = 0;
-            }
-            break;
-        }
-        case K::kString:
-            v.fString.fString[0] = Capacity(v.fString) >= 1 ? 1 : 0;
-            v.fString.fString[1] = code;
-            break;
-        case K::kReal:
-            v.fReal = code;
-            break;
-        case K::kInteger64:
-            v.fInteger64 = Int64Halves(code);
-            break;
-        case K::kLongint:
-            v.fLongint = code;
-            break;
-        case K::kUndefined:
-            cell.fType = K::kLongint;
-            cell.fFiller = 0;
-            v.fLongint = code;
-            break;
-        default:
-            DisposeValue(cell);
-            cell.fType = K::kString;
-            cell.fFiller = 0;
-            v.fString.fSize = 80;
-            v.fString.fString[0] = 1;
-            v.fString.fString[1] = code;
-            break;
-        }
-        SetVariableValueByName(kVariableScopeProcess, name, &cell);
-    }
 }
 
 const char* CStringToPString(const char* source, uint8_t* out, size_t outSize) {

@@ -61,9 +61,6 @@ int32_t ValueToLong(const ValueCell& value);
 // In compiled mode, an undefined cell announcing an array kind becomes that empty array.
 bool InitTypedArrayFromUndefined(ValueCell& cell);
 
-// The process variables "FLDdelimit" and "RECdelimit" receive the character codes.
-void SetDelimiterVariables(uint8_t fieldDelimiter, uint8_t recordDelimiter);
-
 // Copies the zero-terminated source behind a length byte and a 0 after its characters, into an
 // output of outSize bytes (the characters are cut to fit, at most 255); answers the position
 // after the source's terminator.

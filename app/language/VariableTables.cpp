@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "language/CompiledMode.h"
+#include "language/Integer64.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
@@ -554,4 +555,63 @@ void SetVariableLookupHook(VariableLookupHook hook) {
 
 VariableLookupHook GetVariableLookupHook() {
     return gVariableLookupHook;
+}
+
+void SetDelimiterVariables(uint8_t fieldDelimiter, uint8_t recordDelimiter) {
+    static const uint8_t kField[] = "\x0A"
+                                    "FLDdelimit";
+    static const uint8_t kRecord[] = "\x0A"
+                                     "RECdelimit";
+    const std::pair<const uint8_t*, uint8_t> variables[] = {{kField, fieldDelimiter},
+                                                            {kRecord, recordDelimiter}};
+    for (const auto& [name, code] : variables) {
+        ValueCell cell{};
+        GetVariableValueByName(kVariableScopeProcess, name, &cell);
+        auto& v = cell.uValue;
+        switch (cell.fType) {
+        case ValueKind::kText: {
+            Handle h = v.fText.fHandle.get();
+            if (h) {
+                if (SetHandleSizeChecked(h, 1) != noErr) h = nullptr;
+            } else {
+                h = NewHandleChecked(1);
+                v.fText.fHandle = h;
+            }
+            if (h) {
+                **h = static_cast<char>(code);
+                v.fText.fSize = 1;
+            } else {
+                v.fText.fSize = 0;
+            }
+            break;
+        }
+        case ValueKind::kString:
+            v.fString.fString[0] = v.fString.fSize >= 1 ? 1 : 0;
+            v.fString.fString[1] = code;
+            break;
+        case ValueKind::kReal:
+            v.fReal = code;
+            break;
+        case ValueKind::kInteger64:
+            v.fInteger64 = Int64Halves(code);
+            break;
+        case ValueKind::kLongint:
+            v.fLongint = code;
+            break;
+        case ValueKind::kUndefined:
+            cell.fType = ValueKind::kLongint;
+            cell.fFiller = 0;
+            v.fLongint = code;
+            break;
+        default:
+            DisposeValue(cell);
+            cell.fType = ValueKind::kString;
+            cell.fFiller = 0;
+            v.fString.fSize = 80;
+            v.fString.fString[0] = 1;
+            v.fString.fString[1] = code;
+            break;
+        }
+        SetVariableValueByName(kVariableScopeProcess, name, &cell);
+    }
 }

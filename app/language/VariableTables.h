@@ -121,6 +121,8 @@ void LongToValue(ValueCell& cell, int32_t value);
 void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t value);
 // The process variable "ERROR" receives the code that way.
 void SetErrorVariable(int32_t code);
+// The process variables "FLDdelimit" and "RECdelimit" receive the character codes.
+void SetDelimiterVariables(uint8_t fieldDelimiter, uint8_t recordDelimiter);
 
 // Compiled variable references in a cell of kind 5 (undefined): the flag byte says what the
 // payload holds. While the database runs compiled, process and interprocess variables live in

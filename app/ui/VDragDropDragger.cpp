@@ -5,6 +5,7 @@
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VUniString.h"
 #include "ui/VDragDropProperties.h"
+#include "ui/VFrame.h"
 
 DragRef VDragScrap::Drag() const {
     return fDragger ? fDragger->GetDragRef() : nullptr;
@@ -106,4 +107,12 @@ VDragDropDragger::~VDragDropDragger() {
 VDragScrap* VDragDropDragger::GetScrap() {
     if (!fScrap) fScrap = new VDragScrap(this);
     return fScrap;
+}
+
+bool VDragDropProperties::Accepts(const VDragDropDragger* dragger) const {
+    if (!dragger) return false;
+    const VDragDropProperties* source = dragger->GetProperties();
+    if (!source && dragger->GetSourceFrame())
+        source = dragger->GetSourceFrame()->GetDragDropProperties();
+    return AcceptsOffer(dragger->GetKindBits(), source);
 }

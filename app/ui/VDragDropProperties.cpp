@@ -5,8 +5,6 @@
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VString.h"
-#include "ui/VDragDropDragger.h"
-#include "ui/VFrame.h"
 
 namespace {
 
@@ -196,12 +194,8 @@ void VDragDropProperties::GetMargins(int32_t margins[4]) const {
         margins[i] = fBlock ? LoadS32Native(fBlock + kMarginsAt + 4 * i) : 0;
 }
 
-bool VDragDropProperties::Accepts(const VDragDropDragger* dragger) const {
-    if (!dragger || !fBlock || !HasAttributes(dragger->GetKindBits())) return false;
-    const VDragDropProperties* source = dragger->GetProperties();
-    if (!source && dragger->GetSourceFrame())
-        source = dragger->GetSourceFrame()->GetDragDropProperties();
-    if (!source) return false;
+bool VDragDropProperties::AcceptsOffer(uint32_t kindBits, const VDragDropProperties* source) const {
+    if (!fBlock || !source || !HasAttributes(kindBits)) return false;
     const int32_t count = Count();
     for (int32_t i = 1; i <= count; ++i) {
         const uint8_t* entry = Entry(i);

@@ -79,7 +79,10 @@ public:
     // Whether this block (a target's) takes what the dragger carries: the dragger's kind bits
     // share a bit with the attributes, and an accepted entry here has an offered namesake in
     // the source's block (the dragger's own properties, else its source frame's).
+    // (Defined with the dragger, VDragDropDragger.cpp.)
     bool Accepts(const VDragDropDragger* dragger) const;
+    // The same for the kind bits and the source's block (null: nothing is accepted).
+    bool AcceptsOffer(uint32_t kindBits, const VDragDropProperties* source) const;
 
     // Replaces the block by a copy of a block of size bytes, its capacity set to its count.
     // False, and nothing changes, for a block that is too short for its count, has a count

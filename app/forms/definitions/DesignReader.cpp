@@ -9,7 +9,6 @@
 #include "dbfiles/PseudoResSwap.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/FormChunks.h"
-#include "forms/definitions/LayoutEditor.h"
 #include "forms/definitions/LayoutObject.h"
 
 namespace {
@@ -97,7 +96,7 @@ void DeleteChain(LayoutObject* first) {
 }
 
 // Whether the field names a table and a field of the database.
-bool FieldIsInDatabase(FieldObject* field, LayoutEditor* holder) {
+bool FieldIsInDatabase(FieldObject* field, DesignHolder* holder) {
     if (!holder) return true;
     int16_t table = field->tableNumber;
     if (table == 0) table = holder->GetFormTableNumber();
@@ -111,7 +110,7 @@ bool FieldIsInDatabase(FieldObject* field, LayoutEditor* holder) {
     return field->fieldNumber >= 1 && field->fieldNumber <= count;
 }
 
-LayoutObject* ReadLegacyList(const uint8_t** cursor, int32_t* remaining, LayoutEditor* holder,
+LayoutObject* ReadLegacyList(const uint8_t** cursor, int32_t* remaining, DesignHolder* holder,
                              LayoutObject** lastOut, int32_t depth) {
     LayoutObject* first = nullptr;
     LayoutObject* last = nullptr;
@@ -176,7 +175,7 @@ LayoutObject* ReadLegacyList(const uint8_t** cursor, int32_t* remaining, LayoutE
 // The form holder's sink of the shared reading: pages of chains, groups' members, value lists.
 class DesignReadSink final : public FormReadSink {
 public:
-    DesignReadSink(FormReadState* state, DesignPages* pages, LayoutEditor* holder)
+    DesignReadSink(FormReadState* state, DesignPages* pages, DesignHolder* holder)
         : fState(state), fPages(pages), fHolder(holder) {}
 
     int32_t BeginPages(int16_t lastPage) override {
@@ -250,7 +249,7 @@ public:
 private:
     FormReadState* fState;
     DesignPages* fPages;
-    LayoutEditor* fHolder;
+    DesignHolder* fHolder;
     LayoutObject* fLast = nullptr;
     int32_t fCurrent = 0;
 };
@@ -306,7 +305,7 @@ void AssignDefaultObjectName(int32_t nameCounter, LayoutObject* object, int32_t*
     object->SetName(name);
 }
 
-void MakeUniqueObjectName(const uint8_t* name, LayoutObject* object, LayoutEditor* holder) {
+void MakeUniqueObjectName(const uint8_t* name, LayoutObject* object, DesignHolder* holder) {
     uint8_t wanted[32] = {0};
     for (int32_t i = 1; i <= name[0] && wanted[0] < kMaxObjectNameLength; ++i)
         if (name[i] >= 32 && name[i] != 127) wanted[++wanted[0]] = name[i];
@@ -328,11 +327,11 @@ void MakeUniqueObjectName(const uint8_t* name, LayoutObject* object, LayoutEdito
 }
 
 LayoutObject* ReadLegacyDesignObjects(const uint8_t** cursor, int32_t* remaining,
-                                      LayoutEditor* holder, LayoutObject** last) {
+                                      DesignHolder* holder, LayoutObject** last) {
     return ReadLegacyList(cursor, remaining, holder, last, 0);
 }
 
-int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, LayoutEditor* holder,
+int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, DesignHolder* holder,
                                     DesignPages* pages) {
     *pages = DesignPages{};
     DesignReadSink sink(state, pages, holder);

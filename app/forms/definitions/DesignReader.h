@@ -13,9 +13,25 @@
 
 #include "forms/definitions/FormStream.h"
 #include "forms/definitions/GroupObjects.h"
+#include "forms/definitions/LayoutObject.h"
 
-class LayoutEditor;
-class LayoutObject;
+// What the reading asks of the form holder it reads for, beside what every owner of layout
+// objects answers: its pages and current chain (for the names taken), a place for the methods
+// read, and a note of the fields dropped.
+class DesignHolder : public LayoutObjectOwner {
+public:
+    // The pages as they stand.
+    virtual DesignPages Pages() = 0;
+    // The first object of the current page's chain.
+    virtual LayoutObject* CurrentFirst() const = 0;
+    // A legacy field outside the database was dropped.
+    virtual void NoteDroppedField() = 0;
+    // Adds a copy of the method to the holder's file; its id, or 0 when it could not be added.
+    virtual int16_t AddMethodResource(Handle method) = 0;
+
+protected:
+    ~DesignHolder() = default;
+};
 
 // The nesting the layout-object iterators can walk.
 constexpr int32_t kMaxLegacyGroupDepth = kIteratorDepth;
@@ -37,7 +53,7 @@ void AssignDefaultObjectName(int32_t nameCounter, LayoutObject* object, int32_t*
 // Gives object the name (control characters dropped, 31 characters at most), or, when another
 // object of the holder's pages already bears it, the name with its trailing digits replaced by
 // the first free number from 1.
-void MakeUniqueObjectName(const uint8_t* name, LayoutObject* object, LayoutEditor* holder);
+void MakeUniqueObjectName(const uint8_t* name, LayoutObject* object, DesignHolder* holder);
 
 // Reads one legacy object list at *cursor, of which *remaining bytes are left: both advance.
 // A record that does not fit, memory that runs out or groups nested too deep set *remaining
@@ -45,12 +61,12 @@ void MakeUniqueObjectName(const uint8_t* name, LayoutObject* object, LayoutEdito
 // outside the database are dropped. Answers the first object and, when last is given, the
 // last one; the caller owns the chain.
 LayoutObject* ReadLegacyDesignObjects(const uint8_t** cursor, int32_t* remaining,
-                                      LayoutEditor* holder, LayoutObject** last);
+                                      DesignHolder* holder, LayoutObject** last);
 
 // Reads a form definition stream into pages for the holder: objects are named by their kind's
 // counter as they are read. On 0 *pages holds what was read (the caller owns it); the state's
 // properties and counters are what the stream gave.
-int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, LayoutEditor* holder,
+int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, DesignHolder* holder,
                                     DesignPages* pages);
 
 // The design FORM handler: 'LAYO', 'OBJG' and 'OBJS' groups into the design pages, the rest

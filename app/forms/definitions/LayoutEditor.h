@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "forms/definitions/DesignReader.h"
 #include "forms/definitions/FormStream.h"
 #include "forms/definitions/LayoutObject.h"
 #include "toolbox/core/VObject.h"
@@ -18,7 +19,7 @@
 class CPseudoResFile;
 typedef struct OpaqueWindowPtr* WindowRef;
 
-class LayoutEditor : public VObject, public LayoutObjectOwner {
+class LayoutEditor : public VObject, public DesignHolder {
 public:
     // saveId 0: the form id. file none: the application's structure file.
     LayoutEditor(int16_t formId, int16_t saveId, CPseudoResFile* file);
@@ -44,8 +45,8 @@ public:
     void UnlinkObject(LayoutObject* object);
 
     // The pages as they stand, the current page's ends stored back first.
-    DesignPages Pages();
-    LayoutObject* CurrentFirst() const { return fCurrentFirst; }
+    DesignPages Pages() override;
+    LayoutObject* CurrentFirst() const override { return fCurrentFirst; }
     LayoutObject* CurrentLast() const { return fCurrentLast; }
     int16_t CurrentPage() const { return fCurrentPage; }
     // Makes a page current: the old current page's ends go back into the table.
@@ -62,7 +63,7 @@ public:
     void SetLayerResetFlag(bool on) { fLayerReset = on ? 1 : 0; }
     // Whether a legacy field outside the database was dropped during the load.
     bool DroppedFields() const { return fDroppedFields; }
-    void NoteDroppedField() { fDroppedFields = true; }
+    void NoteDroppedField() override { fDroppedFields = true; }
 
     // The zoom factor and the three origin offsets of each axis (0 vertical, 1 horizontal)
     // of the editor's window.
@@ -73,9 +74,9 @@ public:
 
     // Adds a copy of the method as a new 'CCKz' of the editor's file, written out at once; its
     // id, or 0 when it could not be added.
-    int16_t AddMethodResource(Handle method);
+    int16_t AddMethodResource(Handle method) override;
 
-    // LayoutObjectOwner.
+    // DesignHolder and LayoutObjectOwner.
     uint8_t GetCurrentLayer() const override { return fProperties.currentLayer; }
     void MakeUniqueObjectName(LayoutObject* object) override;
     int16_t GetFormTableNumber() const override { return fOwnerTable; }

@@ -25,6 +25,7 @@
 #include "language/ErrorMethod.h"
 #include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessEvents.h"

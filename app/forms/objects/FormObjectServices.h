@@ -286,8 +286,8 @@ public:
     virtual bool IsDoubleClick(VFormContext* context);
     // The standard action of the code for the record; whether to go on. Default: true.
     virtual bool RunStandardAction(int32_t code, FormRecordHandle record, VFormContext* context);
-    // Clears the record's change bits and runs the object's method for the event. Default:
-    // the record's object sends the event itself.
+    // Clears the record's change bits and runs the object's method for the event. Default
+    // (defined with the objects, VFormObject.cpp): the record's object sends the event itself.
     virtual void RunObjectClickEvent(VFormContext* context, FormRecordHandle record, int32_t event);
     // The tracker of a click (a press when event is null) on an active object: whether it
     // counts. Default: false (the click does not count).
@@ -329,11 +329,3 @@ public:
 
 IFormObjectContexts& FormObjectContexts();
 void SetFormObjectContexts(IFormObjectContexts* contexts);
-
-// The form objects' answers to what the static and value drawers of the form definitions ask
-// (forms/definitions/StaticObjectDrawing.h): a record with a runtime object is drawn at that
-// object's bounds in the window (the current row of a list); the rest keeps the record-based
-// defaults. Installed with the form objects' other services (the kFormObjects entry); removing
-// puts the defaults back.
-void InstallFormObjectDrawing();
-void RemoveFormObjectDrawing();

@@ -6,6 +6,7 @@
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "forms/definitions/CachedResourceArrays.h"
 #include "forms/definitions/FormDefinitionServices.h"
+#include "forms/objects/FormObjectDrawing.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"

@@ -795,3 +795,20 @@ void VFormObject::RefreshStaticText(bool* changed) {
     }
     if (changed) *changed = differs;
 }
+
+VFormObjectRef* VFormObjectRefFromRecord(FormRecordHandle record) {
+    if (!record || !*record) return nullptr;
+    PointerBlock block;
+    std::memset(&block, 0, sizeof block);
+    if (auto* object = static_cast<VFormObject*>(FromRef32((*record)->runtimeObject)))
+        object->GetDataSourceRef(&block);
+    return VFormObjectRefOfRecordSource(record, block);
+}
+
+// The default of the contexts' interface (FormObjectServices.h): the object sends the event.
+void IFormObjectContexts::RunObjectClickEvent(VFormContext*, FormRecordHandle record,
+                                              int32_t event) {
+    if (!record || !*record) return;
+    auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
+    if (object) object->SendEvent(event, 1);
+}

@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textedit/VFrameTextEdit.h"
+#include "forms/objects/VFormObject.h"
 #include "looks/core/VI_Manager.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "textedit/VFrameTextEdit.h"
 
 namespace controlsupport {
 

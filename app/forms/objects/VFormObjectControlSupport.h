@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
-#include "forms/objects/VFormObject_Control.h"
 #include "shell/windows/LayoutExtras.h"
 
+class VFormObject;
 class VFrameTextEdit;
 class VI_Handler;
+struct SharedEngineCache;
 
 namespace controlsupport {
 

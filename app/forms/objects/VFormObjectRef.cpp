@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "forms/objects/VFormObject.h"
 #include "language/FieldTokens.h"
 
 namespace {
@@ -97,7 +96,7 @@ bool VFormObjectRef::IsVariablePointer() const {
     return fPointer && fPointer->GetPointerKind() == kPointerKindVariable;
 }
 
-VFormObjectRef* VFormObjectRefFromRecord(FormRecordHandle record) {
+VFormObjectRef* VFormObjectRefOfRecordSource(FormRecordHandle record, const PointerBlock& source) {
     if (!record || !*record) return nullptr;
     auto* reference = new VFormObjectRef(nullptr, nullptr);
     if (!reference) return nullptr;
@@ -107,11 +106,7 @@ VFormObjectRef* VFormObjectRefFromRecord(FormRecordHandle record) {
         reference->Release();
         return nullptr;
     }
-    PointerBlock block;
-    std::memset(&block, 0, sizeof block);
-    if (auto* object = static_cast<VFormObject*>(FromRef32((*record)->runtimeObject)))
-        object->GetDataSourceRef(&block);
-    reference->fPointer->VPointerFromBlock(block);
+    reference->fPointer->VPointerFromBlock(source);
     return reference;
 }
 

@@ -41,7 +41,8 @@ public:
     bool IsVariablePointer() const;
 
 private:
-    friend VFormObjectRef* VFormObjectRefFromRecord(FormRecordHandle record);
+    friend VFormObjectRef* VFormObjectRefOfRecordSource(FormRecordHandle record,
+                                                        const PointerBlock& source);
     friend VFormObjectRef* VFormObjectRefByVariable(ConstStr255Param name, bool interprocess);
 
     uint8_t fName[kFormRecordNameSize] = {0};
@@ -51,6 +52,9 @@ private:
 // The record's object name and a pointer that the record's form object fills with its data
 // source (empty without an object); null for no record or short memory.
 VFormObjectRef* VFormObjectRefFromRecord(FormRecordHandle record);
+// The record's object name and a pointer to the source; null for no record or short memory.
+// (VFormObjectRefFromRecord is defined with the objects, VFormObject.cpp.)
+VFormObjectRef* VFormObjectRefOfRecordSource(FormRecordHandle record, const PointerBlock& source);
 // A variable pointer: kind 1, owner word -1, the name as given (cut to 31), scope 2 when
 // interprocess else 1. Null on short memory.
 VFormObjectRef* VFormObjectRefByVariable(ConstStr255Param name, bool interprocess);

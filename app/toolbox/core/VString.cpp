@@ -4,10 +4,8 @@
 
 #include "toolbox/core/ByteStringFunctions.h"
 #include "toolbox/core/StringScratch.h"
-#include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStringServices.h"
-#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -62,24 +60,6 @@ VString::VString(const VString& other) : VValueSingle(other), fMaxLength(other.f
 
 VString::~VString() {
     if (fIntlMgr) fIntlMgr->Release();
-}
-
-VString* VString::NewStringOfKind(int32_t kind) {
-    switch (static_cast<StringKind>(kind)) {
-    case StringKind::UniBuffer:
-        return new VStr<255>;
-    case StringKind::UniText:
-        return new VText;
-    case StringKind::MacBuffer:
-        return new VMacStr<255>;
-    case StringKind::MacText:
-        return new VMacText;
-    case StringKind::AnsiBuffer:
-        return new VAnsiStr<255>;
-    case StringKind::AnsiText:
-        return new VAnsiText;
-    }
-    return nullptr;
 }
 
 bool VString::IsComparable() const {

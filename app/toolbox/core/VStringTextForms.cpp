@@ -420,6 +420,24 @@ char* VString::SaveRaw(char* destination, int32_t) const {
     return destination + GetRawSize();
 }
 
+VString* VString::NewStringOfKind(int32_t kind) {
+    switch (static_cast<StringKind>(kind)) {
+    case StringKind::UniBuffer:
+        return new VStr<255>;
+    case StringKind::UniText:
+        return new VText;
+    case StringKind::MacBuffer:
+        return new VMacStr<255>;
+    case StringKind::MacText:
+        return new VMacText;
+    case StringKind::AnsiBuffer:
+        return new VAnsiStr<255>;
+    case StringKind::AnsiText:
+        return new VAnsiText;
+    }
+    return nullptr;
+}
+
 int32_t VString::SaveToStream(VStream* stream, uint32_t tag) {
     if (!stream) return kErrNotSupported;
     if (tag == kStreamTagValue) {

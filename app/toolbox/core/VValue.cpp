@@ -1,9 +1,5 @@
 #include "toolbox/core/VValue.h"
 
-#include "toolbox/core/VItemRef.h"
-#include "toolbox/core/VList.h"
-#include "toolbox/core/VString.h"
-
 bool VValue::IsArray() const {
     return false;
 }
@@ -52,10 +48,6 @@ void VValue::GetDate(DateRecord& date, int32_t) const {
     date = DateRecord{0, 0, 0};
 }
 
-void VValue::GetFormattedString(VString* target, const VString*, int32_t) const {
-    if (target) target->Clear(kCurrentElement);
-}
-
 void VValue::GetValue(VValue* target, int32_t) const {
     if (target) target->Clear(kCurrentElement);
 }
@@ -79,40 +71,4 @@ char* VValue::SaveRaw(char* destination, int32_t) const {
 }
 int32_t VValue::GetRawSize() const {
     return 0;
-}
-
-VValueMultiple::VValueMultiple(int16_t listKind) : fListKind(listKind) {}
-
-VValueMultiple::~VValueMultiple() {
-    delete fAuxiliary;
-}
-
-VValue* VValueMultiple::Clone() const {
-    return nullptr;
-}
-bool VValueMultiple::IsComparable() const {
-    return false;
-}
-VValueKind VValueMultiple::GetValueKind() const {
-    return VValueKind::Empty;
-}
-int32_t VValueMultiple::CompareTo(const VValue*, bool, int32_t) const {
-    return kCompareNotComparable;
-}
-
-VItemRef* VValueMultiple::NewItemRefAt(int32_t position, int32_t mode) {
-    VItemRef* ref = NewItemRef();
-    if (ref) ref->Init(position, mode);
-    return ref;
-}
-
-int32_t VValueMultiple::GetTotalCount() const {
-    int32_t total = GetCount();
-    if (!fChildList) return total;
-    int32_t entries = fChildList->GetCount();
-    for (int32_t i = 1; i <= entries; ++i) {
-        VChildListEntry entry = fChildList->GetItem(i);
-        if (entry.list) total += entry.list->GetTotalCount();
-    }
-    return total;
 }

@@ -26,7 +26,6 @@
 #include <cstdint>
 
 #include "toolbox/core/StoredFields.h"
-#include "toolbox/system/CharsetLanguages.h"
 
 // The 'UCVT' table file.
 constexpr uint32_t kTableFileMagic = FourCharCodeOf("UCVT");
@@ -69,6 +68,8 @@ constexpr ResType kUpperAccentResType = FourCharCodeOf("upra");
 constexpr ResType kUnicodeSetResType = FourCharCodeOf("uset");
 constexpr int16_t kUnicodeSetCount = 4;
 
+// A character-set class: the number, 0 to 16, of one set of conversion tables; -1 none.
+using CharsetClass = int32_t;
 constexpr CharsetClass kCharsetClassCount = 17;
 constexpr CharsetClass kNoCharsetClass = -1;
 constexpr CharsetClass kWesternCharsetClass = 0;

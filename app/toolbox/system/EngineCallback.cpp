@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "toolbox/system/VKeyboardManager.h"
+#include "toolbox/system/KeyboardSettings.h"
 
 EngineProcPtr EngineCallback = nullptr;
 

@@ -28,3 +28,9 @@ ResourceStrings sResourceStrings;
 void InstallResourceStrings() {
     if (!GetStringResources()) SetStringResources(&sResourceStrings);
 }
+
+// Every resource file answers the strings' resource lists, so making one installs them; the
+// constructor stands here, above the files it adapts.
+VResourceFile::VResourceFile() {
+    InstallResourceStrings();
+}

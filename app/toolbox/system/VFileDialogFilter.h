@@ -52,7 +52,7 @@ enum : int32_t {
     kTypeModeKind = 2,
 };
 
-class VFileDialogFilter : public VObject {
+class VFileDialogFilter : public VObject, public VFileFilterSettings {
 public:
     VFileDialogFilter();
     ~VFileDialogFilter() override;
@@ -86,8 +86,8 @@ public:
 
     void GetPosition(int16_t& h, int16_t& v) const;
     void SetPosition(int16_t h, int16_t v);
-    bool IsExtraKind(OSType kind) const;
-    bool MatchesExtensions() const;
+    bool IsExtraKind(OSType kind) const override;
+    bool MatchesExtensions() const override;
 
     // Takes the location (a folder); null: the system's choice.
     void SetDefaultLocation(VPath* location);

@@ -5,7 +5,6 @@
 #include <kzmac/LaunchServices.h>
 
 #include "toolbox/core/VMemoryMgr.h"
-#include "toolbox/system/VFileDialogFilter.h"
 #include "toolbox/system/VSystem.h"
 
 namespace {
@@ -148,7 +147,7 @@ int32_t VFileFilter::AddTypeIdentifier(const VString& identifier) {
 }
 
 bool VFileFilter::AcceptsFile(const uint8_t* name, OSType type,
-                              const VFileDialogFilter* settings) const {
+                              const VFileFilterSettings* settings) const {
     const int32_t count = fKinds.GetCount();
     if (count == 0) return true;
     const bool matchExtensions = settings && settings->MatchesExtensions();
@@ -175,7 +174,7 @@ bool VFileFilter::AcceptsFile(const uint8_t* name, OSType type,
     return false;
 }
 
-bool VFileFilter::AcceptsItem(const FSRef& item, const VFileDialogFilter* settings) const {
+bool VFileFilter::AcceptsItem(const FSRef& item, const VFileFilterSettings* settings) const {
     const int32_t identifiers = fTypeIdentifiers.GetCount();
     if (identifiers == 0 && fKinds.GetCount() == 0) return true;
     LSItemInfoRecord info;

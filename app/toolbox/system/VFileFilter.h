@@ -12,12 +12,22 @@
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VFile.h"
 
-class VFileDialogFilter;
-
 // Characters of a filter's name, and of one type identifier.
 constexpr int32_t kFileFilterNameChars = 63;
 constexpr int32_t kTypeIdentifierChars = 255;
 constexpr OSType kMacTypeTextFile = 0x54455854; // 'TEXT'
+
+// What a filter asks of the dialog settings it filters for; VFileDialogFilter answers it.
+class VFileFilterSettings {
+public:
+    // Whether a file of the kind passes by its extension.
+    virtual bool IsExtraKind(OSType kind) const = 0;
+    // Whether files are matched by their extensions as well as by their types.
+    virtual bool MatchesExtensions() const = 0;
+
+protected:
+    ~VFileFilterSettings() = default;
+};
 
 class VFileFilter : public VObject {
 public:
@@ -32,8 +42,8 @@ public:
     // The name (a length-byte string in the Mac set or the extension alone) with its system
     // file type passes; settings may be null.
     virtual bool AcceptsFile(const uint8_t* name, OSType type,
-                             const VFileDialogFilter* settings) const;
-    virtual bool AcceptsItem(const FSRef& item, const VFileDialogFilter* settings) const;
+                             const VFileFilterSettings* settings) const;
+    virtual bool AcceptsItem(const FSRef& item, const VFileFilterSettings* settings) const;
     // 1-based; null outside 1..count.
     virtual const VString* GetTypeIdentifier(int32_t index) const;
     virtual int32_t CountTypeIdentifiers() const;

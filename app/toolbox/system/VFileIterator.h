@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "toolbox/core/VList.h"
+#include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
 
 class VFileFilter;

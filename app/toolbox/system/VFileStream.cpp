@@ -171,7 +171,7 @@ int32_t VFileStream::GetData(void* destination, int32_t* count) {
     if (fError != 0) return fError;
     if (fWriting) return kErrOpenForWriting;
     if (*count < 0) *count = 0;
-    VFileStream* writer = fFile->GetAttachedStream();
+    VAttachedFileStream* writer = fFile->GetAttachedStream();
     if (writer && writer != this) {
         writer->Flush();
         int32_t result = fFile->SetSize(writer->GetSize());

@@ -4,14 +4,13 @@
 #include <cstdint>
 
 #include "toolbox/core/VStream.h"
-
-class VFile;
+#include "toolbox/system/VFile.h"
 
 // The buffer of a stream, and the window of a search outside it.
 constexpr uint32_t kFileStreamBufferBytes = 65536;
 constexpr int32_t kFileStreamFindWindow = 1024;
 
-class VFileStream : public VStream {
+class VFileStream : public VStream, public VAttachedFileStream {
 public:
     VFileStream(VFile* file, bool resourceFork);
     ~VFileStream() override;
@@ -29,9 +28,9 @@ public:
     int32_t SetPosBy(int32_t delta) override;
 
     // Writes out the buffered bytes; the file calls it before it reads.
-    void Flush();
+    void Flush() override;
     // The file is going away: the stream lets go of it and closes.
-    void FileGoes();
+    void FileGoes() override;
 
     uint32_t GetBufferCapacity() const { return fCapacity; }
 

@@ -1,16 +1,12 @@
 // Folders: the parent of an unresolved file or folder, named by a colon path ending in ':'.
 #pragma once
 
-#include <kzmac/Processes.h>
-
-#include "toolbox/system/VFile.h"
+#include "toolbox/system/VPath.h"
 
 // Special folder kinds, and the folder type that kind 1 is looked up by.
 constexpr int32_t kDocumentsFolderKind = 0;
 constexpr int32_t kExtensionsFolderKind = 1;
 constexpr OSType kExtensionsFolderType = 0x656D707A; // 'empz'
-// The options the first-item look-up of RevealInFinder iterates with.
-constexpr int32_t kRevealFirstItemOptions = 0x3E;
 
 class VFolder_Mac : public VFileObject_Mac {
 public:
@@ -76,9 +72,5 @@ VFolder* CreateSubFolderObject(const VFolder& parent, const VString& name);
 // The folder of the whole path, every missing folder along it created; null on the first
 // failure, the folders made so far left in place.
 VFolder* CreateFolderPath(const VString& path);
-// Shows the item in the desktop's file manager; with showFirstItem, a folder's first item is
-// shown instead when it has one. False when the item is missing or the event cannot be sent.
-bool RevealInFinder(VPath& item, bool showFirstItem);
-// 0 and the first running process with that signature; else the walk's system error, -600 when
-// none matches.
-OSErr FindProcessBySignature(OSType signature, ProcessSerialNumber* psn);
+// The folder's reference (when resolved) and the name give the child's reference.
+bool MakeChildFSRef(const VFolder& folder, const VString& name, FSRef* ref, bool* isFolder);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "toolbox/core/VObject.h"
-#include "toolbox/system/CharsetLanguages.h"
+#include "toolbox/system/CharsetTables.h"
 
 // The tables of a converter, in the order of its fields.
 enum class ConverterTable : int32_t { MacToUni = 0, UniToMac = 1, UniToAnsi = 2, AnsiToUni = 3 };

@@ -10,7 +10,6 @@
 #include <map>
 
 #include "toolbox/core/VObject.h"
-#include "toolbox/system/CharsetLanguages.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VKeyboardManager.h"

@@ -9,7 +9,7 @@
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VUniString.h"
-#include "toolbox/system/CharsetLanguages.h"
+#include "toolbox/system/CharsetClasses.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VIntlConverterData.h"
 

@@ -8,7 +8,7 @@
 
 #include "toolbox/core/ByteCharBoundary.h"
 #include "toolbox/core/VObject.h"
-#include "toolbox/system/CharsetLanguages.h"
+#include "toolbox/system/CharsetTables.h"
 
 class VIntlConverterData;
 class VString;

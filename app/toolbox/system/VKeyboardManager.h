@@ -8,20 +8,12 @@
 
 #include <cstdint>
 
-#include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/system/KeyboardSettings.h"
 
 class VString;
 class VText;
 
-enum : int16_t {
-    kKeyboardMappingNone = 0,
-    kKeyboardMappingByName = 1,
-    kKeyboardMappingById = 2,
-};
-
-constexpr int32_t kKeyboardSettingsVersion = 2;
-constexpr int32_t kKeyboardSyncNotSet = -1;
 // The version of a keyboard-mapping record whose file could not be read.
 constexpr int32_t kKeyboardMappingUnreadable = -1;
 
@@ -73,87 +65,6 @@ struct DefaultKeyboardRow {
 };
 constexpr int32_t kDefaultKeyboardRowCount = 105;
 extern const DefaultKeyboardRow kDefaultKeyboardTable[kDefaultKeyboardRowCount];
-
-class VKeyboardInfo : public VObject {
-public:
-    VKeyboardInfo(const VString& keyboardName, int32_t keyboardId, int32_t dialectCode,
-                  const VString& dialectName, int16_t mappingMode);
-    ~VKeyboardInfo() override;
-    VKeyboardInfo(const VKeyboardInfo&) = delete;
-    VKeyboardInfo& operator=(const VKeyboardInfo&) = delete;
-
-    // Null only when memory ran out while the entry was made.
-    const VText* GetKeyboardName() const { return fKeyboardName; }
-    int32_t GetKeyboardId() const { return fKeyboardId; }
-    int32_t GetDialectCode() const { return fDialectCode; }
-    const VText* GetDialectName() const { return fDialectName; }
-    int16_t GetMappingMode() const { return fMappingMode; }
-    KeyboardLayoutRef GetLayout() const { return fLayout; }
-    void SetLayout(KeyboardLayoutRef layout) { fLayout = layout; }
-
-private:
-    VText* fKeyboardName;
-    int32_t fKeyboardId;
-    int32_t fDialectCode;
-    VText* fDialectName;
-    int16_t fMappingMode;
-    KeyboardLayoutRef fLayout = nullptr;
-};
-
-class VKeyboardInfo_old : public VObject {
-public:
-    VKeyboardInfo_old(const VString& keyboardName, int32_t keyboardId, int32_t dialectCode,
-                      const VString& dialectName, int16_t mappingMode);
-    ~VKeyboardInfo_old() override;
-    VKeyboardInfo_old(const VKeyboardInfo_old&) = delete;
-    VKeyboardInfo_old& operator=(const VKeyboardInfo_old&) = delete;
-
-    const VText* GetKeyboardName() const { return fKeyboardName; }
-    int32_t GetKeyboardId() const { return fKeyboardId; }
-    int32_t GetDialectCode() const { return fDialectCode; }
-    const VText* GetDialectName() const { return fDialectName; }
-    int16_t GetMappingMode() const { return fMappingMode; }
-
-private:
-    VText* fKeyboardName;
-    int32_t fKeyboardId;
-    int32_t fDialectCode;
-    VText* fDialectName;
-    int16_t fMappingMode;
-    KeyboardLayoutRef fLayout = nullptr;
-};
-
-class VKeyboardSettingsV2 : public VObject {
-public:
-    VKeyboardSettingsV2();
-    ~VKeyboardSettingsV2() override;
-    VKeyboardSettingsV2(const VKeyboardSettingsV2&) = delete;
-    VKeyboardSettingsV2& operator=(const VKeyboardSettingsV2&) = delete;
-
-    // The address as a settings object when it is one that exists now; otherwise null.
-    static VKeyboardSettingsV2* FromLiveAddress(const void* address);
-
-    int32_t fVersion = kKeyboardSettingsVersion;
-    int32_t fSwitchingEnabled = 1;
-    int32_t fKeyboardSync = kKeyboardSyncNotSet;
-    VArrayListPtrOf<VKeyboardInfo*> fEntries;
-};
-
-// The older settings, as a host builds them from the keyboard-mapping file.
-class VKeyboardSettings : public VObject {
-public:
-    VKeyboardSettings();
-    ~VKeyboardSettings() override;
-    VKeyboardSettings(const VKeyboardSettings&) = delete;
-    VKeyboardSettings& operator=(const VKeyboardSettings&) = delete;
-
-    // The address as a settings object when it is one that exists now; otherwise null.
-    static VKeyboardSettings* FromLiveAddress(const void* address);
-
-    int32_t fVersion = kKeyboardSettingsVersion;
-    int32_t fSwitchingEnabled = 1;
-    VArrayListPtrOf<VKeyboardInfo_old*> fEntries;
-};
 
 class VKeyboardManager : public VObject {
 public:

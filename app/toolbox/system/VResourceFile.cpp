@@ -13,7 +13,6 @@
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
-#include "toolbox/system/ResourceStrings.h"
 
 namespace {
 
@@ -38,10 +37,6 @@ int16_t WordOf(const uint8_t* text, int32_t start, int32_t count) {
 }
 
 } // namespace
-
-VResourceFile::VResourceFile() {
-    InstallResourceStrings();
-}
 
 VResourceFile::~VResourceFile() = default;
 

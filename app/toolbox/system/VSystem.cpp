@@ -21,7 +21,6 @@
 
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
-#include "toolbox/system/VFile.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VResourceFile.h"
@@ -701,14 +700,6 @@ void SortGroup(VArrayString& names, std::initializer_list<VArrayValue*> linked) 
     }
 }
 
-bool ApplicationFileSpec(FSSpec& spec) {
-    ProcessSerialNumber self{};
-    ProcessInfoRec info{};
-    info.processInfoLength = sizeof info;
-    info.processAppSpec = &spec;
-    return GetCurrentProcess(&self) == noErr && GetProcessInformation(&self, &info) == noErr;
-}
-
 void ActivateFonts(const FSSpec& item) {
     ATSFontActivateFromFileSpecification(&item, kATSFontContextLocal, kATSFontFormatUnspecified,
                                          nullptr, kATSOptionFlagsDefault, nullptr);
@@ -823,6 +814,14 @@ int16_t VSystem::GetSystemFontSize() const {
     return GetDefFontSize();
 }
 
+bool ApplicationFileSpec(FSSpec& spec) {
+    ProcessSerialNumber self{};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    info.processAppSpec = &spec;
+    return GetCurrentProcess(&self) == noErr && GetProcessInformation(&self, &info) == noErr;
+}
+
 // --- date, application, language, text input ---
 
 void VSystem::GetDateTime(SystemDateTime& record) const {
@@ -832,12 +831,6 @@ void VSystem::GetDateTime(SystemDateTime& record) const {
     SecondsToDate(seconds, &d);
     record = SystemDateTime{d.year, d.month,  d.day,    static_cast<int16_t>(d.dayOfWeek - 1),
                             d.hour, d.minute, d.second, 0};
-}
-
-VFile* VSystem::GetApplicationFile() const {
-    FSSpec spec{};
-    if (!ApplicationFileSpec(spec)) return nullptr;
-    return new VFile(spec, 0, 0);
 }
 
 void VSystem::SelectLanguage(int32_t languageId) {

@@ -3,6 +3,7 @@
 // the map between the environment's document types, Mac file types and file-name extensions.
 #pragma once
 
+#include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/QDDevices.h>
 
@@ -96,6 +97,8 @@ OSType CurrentApplicationSignature();
 void GetMachineInfoString(int32_t selector, uint8_t* pstr);
 // Removes everything from the last "." on.
 void StripFileExtension(VString& name);
+// The running application's own file; false when the process cannot tell.
+bool ApplicationFileSpec(FSSpec& spec);
 
 uint32_t GetSystemTicks();
 uint32_t GetDoubleClickTime();

@@ -5,6 +5,7 @@
 #include <kzmac/Test.h>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "shell/globals/ShellServices.h"

@@ -8,6 +8,7 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
 
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellState.h"

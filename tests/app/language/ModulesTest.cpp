@@ -23,6 +23,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
 #include "language/ModuleKeys.h"
+#include "language/ModuleServices.h"
 #include "language/Modules.h"
 #include "language/RuntimeErrors.h"
 #include "toolbox/core/StoredFields.h"

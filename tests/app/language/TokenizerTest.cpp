@@ -609,4 +609,33 @@ TEST_F(TokenizerTest, TheTwoByteTokenizerGivesTheSameTokens) {
     InitTwoByteTextFlag();
 }
 
+// The script width for one scope, one byte wide again when it ends.
+struct ScriptWidth {
+    explicit ScriptWidth(bool twoByte) { Set(twoByte); }
+    ~ScriptWidth() { Set(false); }
+    static void Set(bool twoByte) {
+        kzplat::SetTwoByteScript(twoByte);
+        InitTwoByteTextFlag();
+        ReloadTokenTexts();
+    }
+};
+
+TEST_F(TokenizerTest, AParameterNumberPast16BitsIsHeldAtTheGreatestInBothWidths) {
+    struct Case {
+        const char* text;
+        const char* tokens;
+    };
+    // 65537 and 98304 wrap to 1 and -32768 in 16 bits.
+    const Case cases[] = {
+        {"$1", "0D 00 00 01"},     {"$32767", "0D 00 7F FF"}, {"$32768", "0D 00 7F FF"},
+        {"$65537", "0D 00 7F FF"}, {"$98304", "0D 00 7F FF"},
+    };
+    for (bool twoByte : {false, true}) {
+        ScriptWidth width(twoByte);
+        for (const Case& c : cases)
+            EXPECT_EQ(TokensHex(c.text, false), ToHex(Hex(c.tokens)))
+                << c.text << (twoByte ? " two bytes wide" : " one byte wide");
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "TempFolder.h"
 #include "dbfiles/PseudoResManager.h"
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"

@@ -12,6 +12,7 @@
 
 #include "../PictFixtures.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PictureDrawing.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../PictFixtures.h"
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "shell/globals/ShellServices.h"

@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "CharsetTestSupport.h"
-#include "textedit/TextBoxFrames.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/ObjectTexts.h"
+#include "forms/objects/FormObjectDrawing.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ScriptDirection.h"
+#include "textedit/TextBoxFrames.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VIntlManagerRoot.h"

@@ -13,6 +13,7 @@
 #include "FormObjectTestSupport.h"
 #include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/definitions/StaticObjectDrawing.h"
+#include "forms/objects/FormObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
 #include "toolbox/system/PortHelpers.h"
 

@@ -14,6 +14,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/quickdraw/StandardColors.h"

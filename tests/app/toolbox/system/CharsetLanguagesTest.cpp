@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CharsetTestSupport.h"
+#include "toolbox/system/CharsetClasses.h"
 #include "toolbox/system/CharsetLanguages.h"
 #include "toolbox/system/VIntlConverterData.h"
 

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "ToolboxFiles.h"
+#include "toolbox/system/RevealInFinder.h"
+#include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
 
 namespace {

@@ -1,0 +1,61 @@
+#include "dialogs/DialogsInstallation.h"
+
+#include <iterator>
+
+#include "dialogs/DialKzSelectorServices.h"
+#include "dialogs/ErrorAlerts.h"
+#include "dialogs/FormDialogs.h"
+#include "dialogs/FormListServices.h"
+#include "dialogs/FormRunDialogs.h"
+#include "dialogs/HierLists.h"
+#include "dialogs/IndexDialogs.h"
+#include "dialogs/ProgressWindow.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+// The dialogs on forms for the shell, and the error alerts, the progress window and the index
+// builder's stop dialog for the storage engine.
+void InstallDialogs() {
+    InstallDialogShellServices();
+    InstallFormRunDialogs();
+    InstallStorageAlerts();
+    InstallLanguageAlerts();
+    InstallStorageProgress();
+    InstallStorageListServices();
+    InstallFormChoiceLists();
+    InstallFormListServices();
+    InstallIndexDialogs();
+    InstallDialKzSelectorServices();
+}
+
+void RemoveDialogs() {
+    RemoveDialKzSelectorServices();
+    RemoveIndexDialogs();
+    RemoveFormListServices();
+    RemoveFormChoiceLists();
+    RemoveStorageListServices();
+    RemoveStorageProgress();
+    RemoveLanguageAlerts();
+    RemoveStorageAlerts();
+    RemoveFormRunDialogs();
+    RemoveDialogShellServices();
+}
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kFormDialogs, "form dialogs",
+     [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
+     [] {
+         RemoveDialogs();
+         InstallDialogs();
+     }},
+    {ProcessWidePlace::kAccessDialogs, "access dialogs",
+     [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
+     [] { InstallAccessDialogServices(); }},
+};
+
+} // namespace
+
+void RegisterDialogsState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}
