@@ -1,5 +1,6 @@
 #include "dbfiles/DatabasePaths.h"
 
+#include <kzmac/PathNames.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/TextUtils.h>
@@ -18,8 +19,6 @@ namespace {
 constexpr size_t kMaxPathName = 255;
 // The scan for an extension looks at this many characters from the end.
 constexpr size_t kExtensionScan = 4;
-// Bounds the walk up the folders should a parent chain ever loop.
-constexpr int32_t kMaxFolderDepth = 4096;
 
 // The volume and node of an item.
 OSErr FolderIds(const FSRef& ref, FSVolumeRefNum* volume, uint32_t* node) {
@@ -102,22 +101,19 @@ struct PathName {
     bool exact = true;
 };
 
+void AppendPathName(ConstStr255Param name, Boolean exact, void* names) {
+    static_cast<std::vector<PathName>*>(names)->push_back(
+        PathName{TextOfPString(name), exact != 0});
+}
+
 // The names of the full colon path of spec's item, the volume's first, each name whole. A stand-in
-// leads to its file again in this run, but is not a name to store.
+// leads to its file again in this run, but is not a name to store. The file system looks the item
+// up once and names the folders of its path from there.
 bool PathNamesOfSpec(const FSSpec& spec, std::vector<PathName>& out) {
     out.clear();
     if (spec.name[0] == 0) return false;
-    FSSpec item = spec;
-    for (int32_t depth = 0; depth < kMaxFolderDepth; ++depth) {
-        Str255 name;
-        const OSErr err = FSpGetFullName(&item, name);
-        if (err != noErr && err != bdNamErr) return false;
-        out.insert(out.begin(), PathName{TextOfPString(name), err == noErr});
-        if (static_cast<uint32_t>(item.parID) == fsRtParID) return true;
-        FSSpec parent;
-        if (FSMakeFSSpec(item.vRefNum, item.parID, nullptr, &parent) != noErr) return false;
-        item = parent;
-    }
+    if (KzGetPathNames(&spec, AppendPathName, &out) == noErr) return true;
+    out.clear();
     return false;
 }
 
