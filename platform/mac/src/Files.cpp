@@ -744,6 +744,24 @@ OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon) {
     return noErr;
 }
 
+OSErr KzFolderOfExactNames(const FSRef* base, const unsigned char* const* names, uint32_t count,
+                           FSRef* folder) {
+    if (!folder || (count > 0 && !names)) return paramErr;
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(base, vpath, st);
+    if (err != noErr) return err;
+    if (!st.IsDir()) return dirNFErr;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string disk;
+        if (!names[i] || DiskNameOfSpecName(names[i], disk) != noErr) return dirNFErr;
+        vpath = JoinPath(vpath, disk);
+        if (os::LinkStat(ToReal(vpath), st) != noErr || !st.IsDir()) return dirNFErr;
+    }
+    MakeRef(vpath, st, *folder);
+    return noErr;
+}
+
 OSErr FSOpenIterator(const FSRef* container, FSIteratorFlags iteratorFlags, FSIterator* iterator) {
     if (!iterator) return paramErr;
     *iterator = nullptr;

@@ -17,4 +17,12 @@ typedef void (*KzPathNameProc)(ConstStr255Param name, Boolean exact, void* refCo
 // called.
 OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon);
 
+// The folder that count names (Mac Roman, as a colon path gives them) lead to from the folder
+// base, each name the exact form of its on-disk name: one check of each folder on the way rather
+// than a look-up of its name in the one above. -120 (dirNFErr) when a name is not exactly the
+// name of a folder there (missing, another case or form of it, a link, a file): FSMakeFSSpec
+// then looks it up name by name, as it finds any form of a name.
+OSErr KzFolderOfExactNames(const FSRef* base, const unsigned char* const* names, uint32_t count,
+                           FSRef* folder);
+
 } // extern "C"

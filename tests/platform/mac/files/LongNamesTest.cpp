@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -252,6 +253,50 @@ TEST_F(FileTest, ThePathsNamesOfAGoneFolderAreNone) {
     EXPECT_EQ(KzGetPathNames(&spec, AppendPart, &parts), dirNFErr);
     EXPECT_TRUE(parts.empty());
     EXPECT_EQ(KzGetPathNames(&spec, nullptr, &parts), paramErr);
+}
+
+// The folder of names that are exactly their on-disk names is found in one pass; a name in
+// another case, a link, a file or a missing name on the way is none (the name-by-name look-up
+// decides those).
+TEST_F(FileTest, TheFolderOfExactNamesIsFoundOnlyWhenEveryNameIsExact) {
+    ASSERT_EQ(::mkdir(P("a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(P("a/Bee").c_str(), 0755), 0);
+    MakeFile(P("a/file"), "x");
+    ASSERT_EQ(::symlink(P("a").c_str(), P("link").c_str()), 0);
+    struct Case {
+        std::vector<std::string> names;
+        OSErr want;
+    } cases[] = {
+        {{}, noErr},
+        {{"a"}, noErr},
+        {{"a", "Bee"}, noErr},
+        {{"a", "bee"}, dirNFErr},
+        {{"link"}, dirNFErr},
+        {{"link", "Bee"}, dirNFErr},
+        {{"a", "file"}, dirNFErr},
+        {{"a", "missing"}, dirNFErr},
+        {{".."}, dirNFErr},
+    };
+    const FSRef base = Ref(dir_);
+    for (const Case& c : cases) {
+        std::vector<std::array<unsigned char, 256>> names(c.names.size());
+        std::vector<const unsigned char*> pointers;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            names[i][0] = static_cast<unsigned char>(c.names[i].size());
+            std::memcpy(names[i].data() + 1, c.names[i].data(), c.names[i].size());
+            pointers.push_back(names[i].data());
+        }
+        FSRef folder{};
+        std::string label;
+        for (const std::string& n : c.names)
+            label += "/" + n;
+        ASSERT_EQ(KzFolderOfExactNames(&base, pointers.data(), uint32_t(pointers.size()), &folder),
+                  c.want)
+            << label;
+        if (c.want == noErr) {
+            EXPECT_EQ(PathOf(folder), dir_ + label) << label;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LongNames, ::testing::ValuesIn(NameCases()),
