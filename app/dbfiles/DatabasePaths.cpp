@@ -1,10 +1,12 @@
 #include "dbfiles/DatabasePaths.h"
 
+#include <kzmac/PathNames.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/TextUtils.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +20,6 @@ namespace {
 constexpr size_t kMaxPathName = 255;
 // The scan for an extension looks at this many characters from the end.
 constexpr size_t kExtensionScan = 4;
-// Bounds the walk up the folders should a parent chain ever loop.
-constexpr int32_t kMaxFolderDepth = 4096;
 
 // The volume and node of an item.
 OSErr FolderIds(const FSRef& ref, FSVolumeRefNum* volume, uint32_t* node) {
@@ -32,9 +32,34 @@ OSErr FolderIds(const FSRef& ref, FSVolumeRefNum* volume, uint32_t* node) {
     return noErr;
 }
 
-// The folder a colon path ending in ":" names, one name at a time, so that every name (also one
-// longer than a specification holds, or a stand-in of one) reaches the file system whole. A path
-// beginning with ":" starts in the current folder; any other begins with its volume's name.
+// The folder that the names of a colon path from at on lead to from the folder ref, looked up one
+// name at a time, so that a name in another case or form than its on-disk name finds it.
+OSErr WalkColonPathNames(const std::string& folder, size_t at, FSRef* ref) {
+    while (at < folder.size()) {
+        const size_t end = folder.find(':', at);
+        const std::string name = folder.substr(at, end - at);
+        // An empty name would climb to the parent: not a path of ours.
+        if (name.empty() || name.size() > kMaxPathName) return bdNamErr;
+        FSVolumeRefNum volume = 0;
+        uint32_t node = 0;
+        OSErr err = FolderIds(*ref, &volume, &node);
+        if (err != noErr) return err;
+        Str255 pascal;
+        PStringOfText(name, pascal);
+        FSSpec spec;
+        err = FSMakeFSSpec(volume, static_cast<int32_t>(node), pascal, &spec);
+        if (err == fnfErr) return dirNFErr;
+        if (err == noErr) err = FSpMakeFSRef(&spec, ref);
+        if (err != noErr) return err;
+        at = end + 1;
+    }
+    return noErr;
+}
+
+// The folder a colon path ending in ":" names, every name reaching the file system whole (also one
+// longer than a specification holds, or a stand-in of one). A path beginning with ":" starts in
+// the current folder; any other begins with its volume's name. Names that are their on-disk names
+// exactly (the common case) are checked in one pass; any other path is looked up name by name.
 OSErr FolderOfColonPath(const std::string& folder, FSRef* ref) {
     if (folder.empty() || folder.back() != ':') return bdNamErr;
     size_t at = 0;
@@ -59,25 +84,26 @@ OSErr FolderOfColonPath(const std::string& folder, FSRef* ref) {
             return fnfErr;
         at = end + 1;
     }
-    while (at < folder.size()) {
-        const size_t end = folder.find(':', at);
-        const std::string name = folder.substr(at, end - at);
-        // An empty name would climb to the parent: not a path of ours.
-        if (name.empty() || name.size() > kMaxPathName) return bdNamErr;
-        FSVolumeRefNum volume = 0;
-        uint32_t node = 0;
-        OSErr err = FolderIds(*ref, &volume, &node);
-        if (err != noErr) return err;
-        Str255 pascal;
-        PStringOfText(name, pascal);
-        FSSpec spec;
-        err = FSMakeFSSpec(volume, static_cast<int32_t>(node), pascal, &spec);
-        if (err == fnfErr) return dirNFErr;
-        if (err == noErr) err = FSpMakeFSRef(&spec, ref);
-        if (err != noErr) return err;
-        at = end + 1;
+    // A name that is no name (empty, which would climb to the parent, or too long) is refused
+    // by the walk, where the names before it have been looked up.
+    std::vector<std::array<unsigned char, 256>> names;
+    bool plain = true;
+    for (size_t from = at; plain && from < folder.size();) {
+        const size_t end = folder.find(':', from);
+        plain = end != from && end - from <= kMaxPathName;
+        if (plain) PStringOfText(folder.substr(from, end - from), names.emplace_back().data());
+        from = end + 1;
     }
-    return noErr;
+    std::vector<const unsigned char*> pointers;
+    for (const auto& name : names)
+        pointers.push_back(name.data());
+    FSRef exact;
+    if (plain && KzFolderOfExactNames(ref, pointers.data(), static_cast<uint32_t>(pointers.size()),
+                                      &exact) == noErr) {
+        *ref = exact;
+        return noErr;
+    }
+    return WalkColonPathNames(folder, at, ref);
 }
 
 // The file spec of a name in the folder that a colon path names.
@@ -102,22 +128,19 @@ struct PathName {
     bool exact = true;
 };
 
+void AppendPathName(ConstStr255Param name, Boolean exact, void* names) {
+    static_cast<std::vector<PathName>*>(names)->push_back(
+        PathName{TextOfPString(name), exact != 0});
+}
+
 // The names of the full colon path of spec's item, the volume's first, each name whole. A stand-in
-// leads to its file again in this run, but is not a name to store.
+// leads to its file again in this run, but is not a name to store. The file system looks the item
+// up once and names the folders of its path from there.
 bool PathNamesOfSpec(const FSSpec& spec, std::vector<PathName>& out) {
     out.clear();
     if (spec.name[0] == 0) return false;
-    FSSpec item = spec;
-    for (int32_t depth = 0; depth < kMaxFolderDepth; ++depth) {
-        Str255 name;
-        const OSErr err = FSpGetFullName(&item, name);
-        if (err != noErr && err != bdNamErr) return false;
-        out.insert(out.begin(), PathName{TextOfPString(name), err == noErr});
-        if (static_cast<uint32_t>(item.parID) == fsRtParID) return true;
-        FSSpec parent;
-        if (FSMakeFSSpec(item.vRefNum, item.parID, nullptr, &parent) != noErr) return false;
-        item = parent;
-    }
+    if (KzGetPathNames(&spec, AppendPathName, &out) == noErr) return true;
+    out.clear();
     return false;
 }
 

@@ -278,8 +278,12 @@ int RunApplication(int argc, char** argv, IShellMaintenance* session) {
     if (DropPrivileges(request) != kRunSucceeded) return GetRunExitStatus();
 
     // The toolbox, with the plug-in dispatcher. Without all of it (a look handler the memory
-    // could not hold) nothing can be drawn, and the run ends with the memory error.
-    const bool toolbox = InitToolbox(DispatchExternCall, GetForcedDialect());
+    // could not hold) nothing can be drawn, and the run ends with the memory error. A session
+    // that shows nothing, and the command-line compaction (whose maintenance loop, installed by
+    // the toolbox, shows nothing), need no fonts listed.
+    const bool showsNothing =
+        session ? session->ShowsNothing() : request.mode == RunMode::kCompaction;
+    const bool toolbox = InitToolbox(DispatchExternCall, GetForcedDialect(), showsNothing);
     if (session) SetShellMaintenance(session);
 
     if (!toolbox)

@@ -55,11 +55,11 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterMaintenanceWindowState();
 }
 
-bool InitToolbox(EngineProcPtr callback, int32_t languageId) {
+bool InitToolbox(EngineProcPtr callback, int32_t languageId, bool showsNothing) {
     if (gToolboxStarted) return gToolboxWhole;
     gToolboxStarted = true;
     RegisterProcessWideStateOfEveryLayer();
-    gToolboxWhole = MakeProcessWideState(ProcessWideStart{callback, languageId});
+    gToolboxWhole = MakeProcessWideState(ProcessWideStart{callback, languageId, showsNothing});
     return gToolboxWhole;
 }
 

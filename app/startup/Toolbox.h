@@ -13,7 +13,8 @@ void RegisterProcessWideStateOfEveryLayer();
 // Main calls it once, before anything else of the toolbox is used; a second call while the
 // toolbox runs does nothing and answers as the first did. An object that cannot be made leaves
 // its global null; the answer is false when an entry that the drawing needs was not made whole
-// (a look handler), and the run must not go on.
-bool InitToolbox(EngineProcPtr callback, int32_t languageId);
+// (a look handler), and the run must not go on. A run that shows nothing (a command-line tool)
+// sets up no font lists.
+bool InitToolbox(EngineProcPtr callback, int32_t languageId, bool showsNothing = false);
 // Releases what InitToolbox made; nothing when it never ran.
 void ExitToolbox();

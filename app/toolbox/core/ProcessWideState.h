@@ -93,6 +93,9 @@ constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::
 struct ProcessWideStart {
     EngineProcPtr engineCallback = nullptr;
     int32_t languageId = 0;
+    // A run that shows nothing (a command-line tool): no font lists are set up, since nothing
+    // offers fonts to choose from.
+    bool showsNothing = false;
 };
 
 struct ProcessWideEntry {

@@ -33,11 +33,12 @@ void DeleteSystemObject() {
     gSystem = nullptr;
 }
 
-// The maps read the application's resource file, which the engine bridge gives.
-void LoadSystemSettings(const ProcessWideStart&) {
+// The maps read the application's resource file, which the engine bridge gives. A run that shows
+// nothing lists no fonts.
+void LoadSystemSettings(const ProcessWideStart& start) {
     if (gSystem) gSystem->LoadFileTypeMap();
     if (gIntlManagerRoot) gIntlManagerRoot->InitKeyboards();
-    if (gSystem) gSystem->LoadFonts();
+    if (gSystem && !start.showsNothing) gSystem->LoadFonts();
 }
 
 void MakeTip(const ProcessWideStart&) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "../os/posix/SharedLibraries.h"
 #include "QuickDrawState.h"
 #include "Raster.h"
 #include "WindowPorts.h"
@@ -44,6 +45,61 @@ struct CGContext {
 };
 
 namespace {
+
+// The cairo functions used here. cairo is opened when the first image or context is made, so that
+// a program that makes none does not load it (nor what it stands on: fontconfig, X11, pixman).
+#define KZ_CAIRO_FUNCTIONS(X)                                                                      \
+    X(cairo_clip)                                                                                  \
+    X(cairo_create)                                                                                \
+    X(cairo_destroy)                                                                               \
+    X(cairo_fill)                                                                                  \
+    X(cairo_get_source)                                                                            \
+    X(cairo_image_surface_create)                                                                  \
+    X(cairo_image_surface_create_for_data)                                                         \
+    X(cairo_image_surface_get_data)                                                                \
+    X(cairo_image_surface_get_height)                                                              \
+    X(cairo_image_surface_get_stride)                                                              \
+    X(cairo_image_surface_get_width)                                                               \
+    X(cairo_matrix_init)                                                                           \
+    X(cairo_new_path)                                                                              \
+    X(cairo_pattern_set_filter)                                                                    \
+    X(cairo_rectangle)                                                                             \
+    X(cairo_restore)                                                                               \
+    X(cairo_save)                                                                                  \
+    X(cairo_scale)                                                                                 \
+    X(cairo_set_matrix)                                                                            \
+    X(cairo_set_source_surface)                                                                    \
+    X(cairo_status)                                                                                \
+    X(cairo_surface_destroy)                                                                       \
+    X(cairo_surface_flush)                                                                         \
+    X(cairo_surface_mark_dirty)                                                                    \
+    X(cairo_surface_status)                                                                        \
+    X(cairo_translate)                                                                             \
+    X(cairo_user_to_device)
+
+struct CairoCalls {
+#define KZ_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
+    KZ_CAIRO_FUNCTIONS(KZ_CAIRO_POINTER)
+#undef KZ_CAIRO_POINTER
+    // Every function was found: images and contexts can be made. Otherwise none is.
+    bool complete = false;
+};
+
+// Bound once, on first use, and unchanged after.
+const CairoCalls& Cairo() {
+    static const CairoCalls calls = [] {
+        CairoCalls bound;
+        const kzplat::os::SharedLibrary library(KZ_CAIRO_SONAME);
+        bound.complete = library.IsOpen();
+#define KZ_CAIRO_BIND(name) bound.complete = library.Bind(bound.name, #name) && bound.complete;
+        KZ_CAIRO_FUNCTIONS(KZ_CAIRO_BIND)
+#undef KZ_CAIRO_BIND
+        return bound;
+    }();
+    return calls;
+}
+
+#undef KZ_CAIRO_FUNCTIONS
 
 template <typename T> std::set<T*>& Live() {
     static std::set<T*> live;
@@ -76,26 +132,28 @@ uint32_t Premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 }
 
 CGImage* NewImage(int32_t width, int32_t height, bool interpolate) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    if (!Cairo().complete) return nullptr;
+    cairo_surface_t* s = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (Cairo().cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        Cairo().cairo_surface_destroy(s);
         return nullptr;
     }
     auto* image = new (std::nothrow) CGImage{1, s, interpolate};
     if (!image) {
-        cairo_surface_destroy(s);
+        Cairo().cairo_surface_destroy(s);
         return nullptr;
     }
     if (!Adopt(image)) {
-        cairo_surface_destroy(s);
+        Cairo().cairo_surface_destroy(s);
         return nullptr;
     }
     return image;
 }
 
 uint32_t* Row(cairo_surface_t* s, int32_t y) {
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
-                                       size_t(y) * size_t(cairo_image_surface_get_stride(s)));
+    return reinterpret_cast<uint32_t*>(Cairo().cairo_image_surface_get_data(s) +
+                                       size_t(y) *
+                                           size_t(Cairo().cairo_image_surface_get_stride(s)));
 }
 
 // Reads one 32-bit pixel of a CGImageCreate layout as (r, g, b, a), unpremultiplied.
@@ -133,20 +191,20 @@ bool ClipToPort(CGContext& ctx) {
     DisposeRgn(clip);
     if (!read) return false;
     const int32_t left = ctx.pixels.bounds.left, top = ctx.pixels.bounds.top;
-    cairo_new_path(ctx.cr);
+    Cairo().cairo_new_path(ctx.cr);
     for (size_t i = 0; i + 1 < bands.size(); ++i) {
         const auto& spans = bands[i].spans;
         for (size_t k = 0; k + 1 < spans.size(); k += 2)
-            cairo_rectangle(ctx.cr, spans[k] - left, bands[i].top - top, spans[k + 1] - spans[k],
-                            bands[i + 1].top - bands[i].top);
+            Cairo().cairo_rectangle(ctx.cr, spans[k] - left, bands[i].top - top,
+                                    spans[k + 1] - spans[k], bands[i + 1].top - bands[i].top);
     }
-    cairo_clip(ctx.cr);
+    Cairo().cairo_clip(ctx.cr);
     return true;
 }
 
 // cairo leaves the spare byte of an RGB24 pixel undefined; the port's pixels keep it 0.
 void ClearSpareBytes(CGContext& ctx, double x0, double y0, double x1, double y1) {
-    cairo_surface_flush(ctx.surface);
+    Cairo().cairo_surface_flush(ctx.surface);
     const kzplat::raster::Box& b = ctx.pixels.bounds;
     const int32_t width = b.right - b.left, height = b.bottom - b.top;
     const int32_t left = std::max(0, static_cast<int32_t>(std::floor(std::min(x0, x1))));
@@ -158,7 +216,7 @@ void ClearSpareBytes(CGContext& ctx, double x0, double y0, double x1, double y1)
         for (int32_t x = left; x < right; ++x)
             row[x] &= 0x00FFFFFFu;
     }
-    cairo_surface_mark_dirty(ctx.surface);
+    Cairo().cairo_surface_mark_dirty(ctx.surface);
 }
 
 // The port still has the pixels the context was made over: a port that went or whose pixels
@@ -228,7 +286,7 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
             row[x] = Premultiplied(r, g, b, a);
         }
     }
-    cairo_surface_mark_dirty(image->surface);
+    Cairo().cairo_surface_mark_dirty(image->surface);
     return image;
 }
 
@@ -240,16 +298,16 @@ CGImageRef CGImageRetain(CGImageRef image) {
 void CGImageRelease(CGImageRef image) {
     if (!Checked(image) || --image->references > 0) return;
     Live<CGImage>().erase(image);
-    cairo_surface_destroy(image->surface);
+    Cairo().cairo_surface_destroy(image->surface);
     delete image;
 }
 
 size_t CGImageGetWidth(CGImageRef image) {
-    return Checked(image) ? size_t(cairo_image_surface_get_width(image->surface)) : 0;
+    return Checked(image) ? size_t(Cairo().cairo_image_surface_get_width(image->surface)) : 0;
 }
 
 size_t CGImageGetHeight(CGImageRef image) {
-    return Checked(image) ? size_t(cairo_image_surface_get_height(image->surface)) : 0;
+    return Checked(image) ? size_t(Cairo().cairo_image_surface_get_height(image->surface)) : 0;
 }
 
 OSStatus CreateCGImageFromPixMaps(PixMapHandle inImage, PixMapHandle inMask, CGImageRef* outImage) {
@@ -277,7 +335,7 @@ OSStatus CreateCGImageFromPixMaps(PixMapHandle inImage, PixMapHandle inMask, CGI
             row[x - b.left] = Premultiplied((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, a);
         }
     }
-    cairo_surface_mark_dirty(image->surface);
+    Cairo().cairo_surface_mark_dirty(image->surface);
     *outImage = image;
     return noErr;
 }
@@ -288,32 +346,33 @@ OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef* outContext) {
     if (!inPort || !IsValidPort(inPort)) return paramErr;
     kzplat::raster::Surface pixels;
     if (!kzplat::ports::PortPixels(inPort, pixels) || pixels.depth != 32) return paramErr;
+    if (!Cairo().complete) return memFullErr;
     const int32_t width = pixels.bounds.right - pixels.bounds.left;
     const int32_t height = pixels.bounds.bottom - pixels.bounds.top;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.base, CAIRO_FORMAT_RGB24,
-                                                                   width, height, pixels.rowBytes);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    cairo_surface_t* surface = Cairo().cairo_image_surface_create_for_data(
+        pixels.base, CAIRO_FORMAT_RGB24, width, height, pixels.rowBytes);
+    if (Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        Cairo().cairo_surface_destroy(surface);
         return memFullErr;
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = Cairo().cairo_create(surface);
     auto* ctx = new (std::nothrow) CGContext{inPort, surface, cr, pixels};
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || !ctx || !Adopt(ctx)) {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
+    if (Cairo().cairo_status(cr) != CAIRO_STATUS_SUCCESS || !ctx || !Adopt(ctx)) {
+        Cairo().cairo_destroy(cr);
+        Cairo().cairo_surface_destroy(surface);
         return memFullErr;
     }
     if (!ClipToPort(*ctx)) { // an unreadable clip draws nothing rather than everywhere
-        cairo_rectangle(cr, 0, 0, 0, 0);
-        cairo_clip(cr);
+        Cairo().cairo_rectangle(cr, 0, 0, 0, 0);
+        Cairo().cairo_clip(cr);
     }
     // The user space: origin at the bottom-left of the port's bounds, y up.
     Rect bounds{};
     GetPortBounds(inPort, &bounds);
     cairo_matrix_t flip;
-    cairo_matrix_init(&flip, 1, 0, 0, -1, bounds.left - pixels.bounds.left,
-                      bounds.bottom - pixels.bounds.top);
-    cairo_set_matrix(cr, &flip);
+    Cairo().cairo_matrix_init(&flip, 1, 0, 0, -1, bounds.left - pixels.bounds.left,
+                              bounds.bottom - pixels.bounds.top);
+    Cairo().cairo_set_matrix(cr, &flip);
     *outContext = ctx;
     return noErr;
 }
@@ -323,41 +382,41 @@ OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef* inoutContext) {
     CGContext* ctx = Checked(*inoutContext);
     if (!ctx || ctx->port != inPort) return paramErr;
     Live<CGContext>().erase(ctx);
-    cairo_destroy(ctx->cr);
-    cairo_surface_destroy(ctx->surface);
+    Cairo().cairo_destroy(ctx->cr);
+    Cairo().cairo_surface_destroy(ctx->surface);
     delete ctx;
     *inoutContext = nullptr;
     return noErr;
 }
 
 void CGContextSaveGState(CGContextRef c) {
-    if (CGContext* ctx = Checked(c)) cairo_save(ctx->cr);
+    if (CGContext* ctx = Checked(c)) Cairo().cairo_save(ctx->cr);
 }
 
 void CGContextRestoreGState(CGContextRef c) {
-    if (CGContext* ctx = Checked(c)) cairo_restore(ctx->cr);
+    if (CGContext* ctx = Checked(c)) Cairo().cairo_restore(ctx->cr);
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     CGContext* ctx = Checked(c);
     if (!ctx || !Checked(image) || !StillOverThePixels(*ctx)) return;
-    const int32_t iw = cairo_image_surface_get_width(image->surface);
-    const int32_t ih = cairo_image_surface_get_height(image->surface);
+    const int32_t iw = Cairo().cairo_image_surface_get_width(image->surface);
+    const int32_t ih = Cairo().cairo_image_surface_get_height(image->surface);
     if (!(rect.size.width > 0) || !(rect.size.height > 0)) return;
     cairo_t* cr = ctx->cr;
-    cairo_save(cr);
+    Cairo().cairo_save(cr);
     // The image's first row goes at the rectangle's top, which is its larger y.
-    cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
-    cairo_scale(cr, rect.size.width / iw, -rect.size.height / ih);
-    cairo_set_source_surface(cr, image->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr),
-                             image->interpolate ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, iw, ih);
-    cairo_fill(cr);
+    Cairo().cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
+    Cairo().cairo_scale(cr, rect.size.width / iw, -rect.size.height / ih);
+    Cairo().cairo_set_source_surface(cr, image->surface, 0, 0);
+    Cairo().cairo_pattern_set_filter(Cairo().cairo_get_source(cr),
+                                     image->interpolate ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    Cairo().cairo_rectangle(cr, 0, 0, iw, ih);
+    Cairo().cairo_fill(cr);
     double x0 = 0, y0 = 0, x1 = iw, y1 = ih;
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    cairo_restore(cr);
+    Cairo().cairo_user_to_device(cr, &x0, &y0);
+    Cairo().cairo_user_to_device(cr, &x1, &y1);
+    Cairo().cairo_restore(cr);
     ClearSpareBytes(*ctx, x0, y0, x1, y1);
 }
 

@@ -4,6 +4,7 @@
 #include "CatalogInfo.h"
 
 #include <kzmac/DateTimeUtils.h>
+#include <kzmac/PathNames.h>
 #include <kzmac/StoredFields.h>
 
 #include <bit>
@@ -196,6 +197,28 @@ OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string
     if (err != noErr) return err;
     return DiskNameOfSpecName(spec->name, disk);
 }
+
+namespace {
+
+// The specification's own name, at most 63 characters whatever its length byte says.
+void CopySpecName(const FSSpec& spec, Str255 name) {
+    std::memcpy(name, spec.name, size_t(spec.name[0] > 63 ? 63 : spec.name[0]) + 1);
+}
+
+// The whole Mac Roman name of the item of that on-disk name in dir: -37 with the
+// specification's own name when Mac Roman cannot hold it.
+OSErr FullNameInFolder(const FSSpec& spec, const std::string& dir, std::string disk, Str255 name) {
+    CopySpecName(spec, name);
+    std::string found, mac;
+    if (FindChild(dir, disk, found) == noErr) disk = found;
+    const OSErr err = FullMacName(disk, mac);
+    if (err != noErr) return err;
+    name[0] = static_cast<unsigned char>(mac.size());
+    std::memcpy(name + 1, mac.data(), mac.size());
+    return noErr;
+}
+
+} // namespace
 
 } // namespace kzplat::files
 
@@ -663,17 +686,79 @@ OSErr FSpMakePath(const FSSpec* spec, uint8_t* path, uint32_t maxPathSize) {
 
 OSErr FSpGetFullName(const FSSpec* spec, Str255 name) {
     if (!spec || !name) return paramErr;
-    std::memcpy(name, spec->name, size_t(spec->name[0] > 63 ? 63 : spec->name[0]) + 1);
-    if (static_cast<uint32_t>(spec->parID) == fsRtParID) return noErr; // a volume's name
-    std::string dir, disk, mac;
+    if (static_cast<uint32_t>(spec->parID) == fsRtParID) {
+        CopySpecName(*spec, name); // a volume's name
+        return noErr;
+    }
+    std::string dir, disk;
     OSErr err = FolderAndNameOfSpec(spec, dir, disk);
+    if (err != noErr) {
+        CopySpecName(*spec, name);
+        return err;
+    }
+    return FullNameInFolder(*spec, dir, disk, name);
+}
+
+OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon) {
+    if (!spec || !proc) return paramErr;
+    Str255 name;
+    if (static_cast<uint32_t>(spec->parID) == fsRtParID) {
+        CopySpecName(*spec, name);
+        proc(name, true, refCon);
+        return noErr;
+    }
+    // The item's folder, looked up once; the folders above it are the names of its path. An
+    // item whose name has no whole form is named by its specification's name.
+    std::string dir, disk;
+    OSErr itemErr = FolderAndNameOfSpec(spec, dir, disk);
+    if (itemErr == noErr)
+        itemErr = FullNameInFolder(*spec, dir, disk, name);
+    else
+        CopySpecName(*spec, name);
+    if (itemErr != noErr && itemErr != bdNamErr) return itemErr;
+    if (dir.empty()) {
+        const OSErr err = ParentForSpec(spec, dir);
+        if (err != noErr) return err;
+    }
+    std::vector<std::string> folders;
+    std::string at = dir;
+    for (; !IsVolumeRoot(at); at = ParentPath(at)) {
+        if (at == "/") return dirNFErr; // outside every volume: not a folder of this system
+        folders.push_back(LastComponent(at));
+    }
+    Str255 folderName;
+    DiskNameToMac(VolumeOf(at).name, folderName, 63);
+    proc(folderName, true, refCon);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        std::string mac;
+        const bool exact = FullMacName(*folder, mac) == noErr;
+        if (exact) {
+            folderName[0] = static_cast<unsigned char>(mac.size());
+            std::memcpy(folderName + 1, mac.data(), mac.size());
+        } else {
+            SpecNameOf(*folder, folderName, 63);
+        }
+        proc(folderName, exact, refCon);
+    }
+    proc(name, itemErr == noErr, refCon);
+    return noErr;
+}
+
+OSErr KzFolderOfExactNames(const FSRef* base, const unsigned char* const* names, uint32_t count,
+                           FSRef* folder) {
+    if (!folder || (count > 0 && !names)) return paramErr;
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(base, vpath, st);
     if (err != noErr) return err;
-    std::string found;
-    if (FindChild(dir, disk, found) == noErr) disk = found;
-    err = FullMacName(disk, mac);
-    if (err != noErr) return err;
-    name[0] = static_cast<unsigned char>(mac.size());
-    std::memcpy(name + 1, mac.data(), mac.size());
+    if (!st.IsDir()) return dirNFErr;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string disk;
+        if (!names[i] || DiskNameOfSpecName(names[i], disk) != noErr) return dirNFErr;
+        vpath = JoinPath(vpath, disk);
+        if (os::LinkStat(ToReal(vpath), st) != noErr || !st.IsDir()) return dirNFErr;
+    }
+    MakeRef(vpath, st, *folder);
     return noErr;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "../os/posix/SharedLibraries.h"
 #include "../os/posix/TextCodec.h"
 #include "QuickDrawState.h"
 
@@ -27,6 +28,35 @@ bool BoxesFromEnvironment() {
 }
 
 bool gBoxes = BoxesFromEnvironment();
+
+// The FreeType functions used here, bound when the first glyph is drawn: a program that draws no
+// text does not load the library.
+struct FreeTypeCalls {
+    decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+    decltype(&::FT_New_Face) FT_New_Face = nullptr;
+    decltype(&::FT_Set_Pixel_Sizes) FT_Set_Pixel_Sizes = nullptr;
+    decltype(&::FT_Load_Char) FT_Load_Char = nullptr;
+    decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
+    decltype(&::FT_Done_FreeType) FT_Done_FreeType = nullptr;
+    // Every function was found; otherwise no face is made and glyphs are drawn as boxes.
+    bool complete = false;
+};
+
+// Bound once, on first use, and unchanged after.
+const FreeTypeCalls& FreeType() {
+    static const FreeTypeCalls calls = [] {
+        FreeTypeCalls bound;
+        const os::SharedLibrary library(KZ_FREETYPE_SONAME);
+        bound.complete = library.Bind(bound.FT_Init_FreeType, "FT_Init_FreeType") &&
+                         library.Bind(bound.FT_New_Face, "FT_New_Face") &&
+                         library.Bind(bound.FT_Set_Pixel_Sizes, "FT_Set_Pixel_Sizes") &&
+                         library.Bind(bound.FT_Load_Char, "FT_Load_Char") &&
+                         library.Bind(bound.FT_Done_Face, "FT_Done_Face") &&
+                         library.Bind(bound.FT_Done_FreeType, "FT_Done_FreeType");
+        return bound;
+    }();
+    return calls;
+}
 
 // One glyph's ink, relative to the pen on the baseline: rows from top, columns from left.
 struct Ink {
@@ -47,9 +77,10 @@ public:
         if (auto it = fCache.find(key); it != fCache.end()) return &it->second;
         if (fCache.size() >= kMaxCachedGlyphs) fCache.clear();
         Ink ink;
-        if (FT_Set_Pixel_Sizes(fFace, 0, static_cast<FT_UInt>(size)) == 0 &&
-            FT_Load_Char(fFace, unicode,
-                         FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+        const FreeTypeCalls& ft = FreeType();
+        if (ft.FT_Set_Pixel_Sizes(fFace, 0, static_cast<FT_UInt>(size)) == 0 &&
+            ft.FT_Load_Char(fFace, unicode,
+                            FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
             const FT_GlyphSlot slot = fFace->glyph;
             const FT_Bitmap& bm = slot->bitmap;
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
@@ -70,15 +101,16 @@ public:
 
 private:
     Face() {
-        if (FT_Init_FreeType(&fLibrary) != 0) {
+        const FreeTypeCalls& ft = FreeType();
+        if (!ft.complete || ft.FT_Init_FreeType(&fLibrary) != 0) {
             fLibrary = nullptr;
             return;
         }
-        if (FT_New_Face(fLibrary, kFontFile, 0, &fFace) != 0) fFace = nullptr;
+        if (ft.FT_New_Face(fLibrary, kFontFile, 0, &fFace) != 0) fFace = nullptr;
     }
     ~Face() {
-        if (fFace) FT_Done_Face(fFace);
-        if (fLibrary) FT_Done_FreeType(fLibrary);
+        if (fFace) FreeType().FT_Done_Face(fFace);
+        if (fLibrary) FreeType().FT_Done_FreeType(fLibrary);
     }
 
     FT_Library fLibrary = nullptr;

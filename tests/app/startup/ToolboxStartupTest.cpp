@@ -293,6 +293,16 @@ TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {
     ExpectAllNull();
 }
 
+// A run that shows nothing lists no fonts; any other lists the fonts there are.
+TEST_F(Toolbox, ARunThatShowsNothingListsNoFonts) {
+    for (const bool showsNothing : {false, true}) {
+        ASSERT_TRUE(InitToolbox(TestHost, kUSEnglish, showsNothing));
+        ASSERT_NE(gSystem, nullptr);
+        EXPECT_EQ(gSystem->GetFontNames()->GetCount() == 0, showsNothing);
+        ExitToolbox();
+    }
+}
+
 TEST_F(Toolbox, SecondStartUpKeepsTheObjects) {
     InitToolbox(TestHost, kUSEnglish);
     VMemoryMgr* memory = gMemoryMgr;

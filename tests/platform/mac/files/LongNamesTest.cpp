@@ -4,6 +4,7 @@
 // UTF-16 names of the catalog.
 #include "FileFixtures.h"
 
+#include <kzmac/PathNames.h>
 #include <kzmac/StoredFields.h>
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -183,6 +185,118 @@ TEST_P(LongNames, TheCatalogsUnicodeNameLeadsBackToTheBytes) {
     ASSERT_EQ(FSCreateFileUnicode(&other, name.length, name.unicode, 0, nullptr, &made, nullptr),
               noErr);
     EXPECT_TRUE(HasName(P("other"), c.disk)) << c.label;
+}
+
+// One name of a full path and whether it is the whole name.
+struct PathPart {
+    std::string name;
+    bool exact;
+    bool operator==(const PathPart&) const = default;
+};
+
+// The names of the path as a walk up the folders gives them, one look-up a folder: each item's
+// whole name, then its folder's specification, up to the volume.
+std::vector<PathPart> WalkedNames(const FSSpec& spec) {
+    std::vector<PathPart> out;
+    FSSpec item = spec;
+    for (int depth = 0; depth < 256; ++depth) {
+        Str255 name = {0};
+        const OSErr err = FSpGetFullName(&item, name);
+        if (err != noErr && err != bdNamErr) return {};
+        out.insert(out.begin(),
+                   PathPart{std::string(reinterpret_cast<char*>(name + 1), name[0]), err == noErr});
+        if (static_cast<uint32_t>(item.parID) == fsRtParID) return out;
+        FSSpec parent{};
+        if (FSMakeFSSpec(item.vRefNum, item.parID, nullptr, &parent) != noErr) return {};
+        item = parent;
+    }
+    return {};
+}
+
+void AppendPart(ConstStr255Param name, Boolean exact, void* parts) {
+    static_cast<std::vector<PathPart>*>(parts)->push_back(
+        PathPart{std::string(reinterpret_cast<const char*>(name + 1), name[0]), exact != 0});
+}
+
+// The path's names from one look-up of the item are the names the walk up the folders gives,
+// with the name in a folder of the path and as the item (made or not).
+TEST_P(LongNames, ThePathsNamesAreTheNamesOfTheWalkUpTheFolders) {
+    const NameCase& c = GetParam();
+    ASSERT_EQ(::mkdir(P(c.disk).c_str(), 0755), 0);
+    MakeFile(P(c.disk) + "/inner.KzD", "x");
+    ASSERT_EQ(::mkdir(P("sub").c_str(), 0755), 0);
+    const std::string items[] = {P(c.disk) + "/inner.KzD", P(c.disk) + "/missing.KzD",
+                                 P("sub/" + c.disk)};
+    for (const std::string& path : items) {
+        FSSpec spec{};
+        const OSErr made = FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), &spec);
+        ASSERT_TRUE(made == noErr || made == fnfErr) << path;
+        std::vector<PathPart> parts;
+        ASSERT_EQ(KzGetPathNames(&spec, AppendPart, &parts), noErr) << path;
+        EXPECT_EQ(parts, WalkedNames(spec)) << path;
+        ASSERT_GE(parts.size(), 3u);
+        // The name under test, in its folder or as the item, is whole exactly when Mac Roman
+        // holds it.
+        const PathPart& named = path == items[2] ? parts.back() : parts[parts.size() - 2];
+        EXPECT_EQ(named.exact, c.macRoman) << path;
+    }
+}
+
+// A specification whose folder is gone answers the look-up's error and names nothing.
+TEST_F(FileTest, ThePathsNamesOfAGoneFolderAreNone) {
+    ASSERT_EQ(::mkdir(P("gone").c_str(), 0755), 0);
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P("gone/a.KzD").c_str()), &spec),
+              fnfErr);
+    ASSERT_EQ(::rmdir(P("gone").c_str()), 0);
+    std::vector<PathPart> parts;
+    EXPECT_EQ(KzGetPathNames(&spec, AppendPart, &parts), dirNFErr);
+    EXPECT_TRUE(parts.empty());
+    EXPECT_EQ(KzGetPathNames(&spec, nullptr, &parts), paramErr);
+}
+
+// The folder of names that are exactly their on-disk names is found in one pass; a name in
+// another case, a link, a file or a missing name on the way is none (the name-by-name look-up
+// decides those).
+TEST_F(FileTest, TheFolderOfExactNamesIsFoundOnlyWhenEveryNameIsExact) {
+    ASSERT_EQ(::mkdir(P("a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(P("a/Bee").c_str(), 0755), 0);
+    MakeFile(P("a/file"), "x");
+    ASSERT_EQ(::symlink(P("a").c_str(), P("link").c_str()), 0);
+    struct Case {
+        std::vector<std::string> names;
+        OSErr want;
+    } cases[] = {
+        {{}, noErr},
+        {{"a"}, noErr},
+        {{"a", "Bee"}, noErr},
+        {{"a", "bee"}, dirNFErr},
+        {{"link"}, dirNFErr},
+        {{"link", "Bee"}, dirNFErr},
+        {{"a", "file"}, dirNFErr},
+        {{"a", "missing"}, dirNFErr},
+        {{".."}, dirNFErr},
+    };
+    const FSRef base = Ref(dir_);
+    for (const Case& c : cases) {
+        std::vector<std::array<unsigned char, 256>> names(c.names.size());
+        std::vector<const unsigned char*> pointers;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            names[i][0] = static_cast<unsigned char>(c.names[i].size());
+            std::memcpy(names[i].data() + 1, c.names[i].data(), c.names[i].size());
+            pointers.push_back(names[i].data());
+        }
+        FSRef folder{};
+        std::string label;
+        for (const std::string& n : c.names)
+            label += "/" + n;
+        ASSERT_EQ(KzFolderOfExactNames(&base, pointers.data(), uint32_t(pointers.size()), &folder),
+                  c.want)
+            << label;
+        if (c.want == noErr) {
+            EXPECT_EQ(PathOf(folder), dir_ + label) << label;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LongNames, ::testing::ValuesIn(NameCases()),

@@ -1,0 +1,28 @@
+// The names of an item's full path in one look-up, beside the File Manager's FSpGetFullName,
+// which names one item: a walk up the folders that names each with FSpGetFullName and steps to
+// its parent with FSMakeFSSpec looks every folder of the path up again, twice.
+#pragma once
+
+#include <kzmac/Files.h>
+
+extern "C" {
+
+// Each name of the path, the volume's first and the item's last, as FSpGetFullName gives it,
+// with whether it is the whole name (false: a stand-in, which leads to its item again in this
+// run but is no name to store).
+typedef void (*KzPathNameProc)(ConstStr255Param name, Boolean exact, void* refCon);
+// The names of the full path of the item a specification names (it need not exist; its folder
+// must), passed to proc in order. The item's folder is looked up once; the folders above it are
+// named from there. An error of the look-up (the folder gone: -120) is answered before proc is
+// called.
+OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon);
+
+// The folder that count names (Mac Roman, as a colon path gives them) lead to from the folder
+// base, each name the exact form of its on-disk name: one check of each folder on the way rather
+// than a look-up of its name in the one above. -120 (dirNFErr) when a name is not exactly the
+// name of a folder there (missing, another case or form of it, a link, a file): FSMakeFSSpec
+// then looks it up name by name, as it finds any form of a name.
+OSErr KzFolderOfExactNames(const FSRef* base, const unsigned char* const* names, uint32_t count,
+                           FSRef* folder);
+
+} // extern "C"
