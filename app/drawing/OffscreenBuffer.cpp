@@ -231,6 +231,13 @@ bool AreDrawingShellServicesInstalled() {
     return &ShellDrawing() == &gDrawingForShell;
 }
 
+bool IsOffscreenBufferAtStart() {
+    const BufferState start;
+    return AreDrawingShellServicesInstalled() && gState.owner == start.owner &&
+           gState.requestedMode == start.requestedMode && gState.activeMode == start.activeMode &&
+           gState.depth == 0 && gState.started == 0 && !gState.buffer && !gState.target;
+}
+
 void RemoveDrawingShellServices() {
     SetShellDrawing(nullptr);
     if (gState.buffer) DisposeGWorld(gState.buffer);

@@ -50,3 +50,5 @@ int16_t GetOffscreenDepth();
 void InstallDrawingShellServices();
 void RemoveDrawingShellServices();
 bool AreDrawingShellServicesInstalled();
+// The services installed, no bracket open and the modes as they start.
+bool IsOffscreenBufferAtStart();
