@@ -37,9 +37,12 @@
 
 namespace {
 
+// Every context made and not yet destroyed, so that a pointer handed through the lower layers
+// is known for one (FromObject) and a window's contexts are found.
+std::vector<const VFormContext*> gLiveContexts;
+
 std::vector<const VFormContext*>& LiveContexts() {
-    static std::vector<const VFormContext*> live;
-    return live;
+    return gLiveContexts;
 }
 
 class FormExecutionForShell final : public IShellFormExecution {
@@ -74,11 +77,19 @@ public:
 
 FormExecutionForShell gFormExecutionForShell;
 
-// The entry's state between tests and at shut-down: the form modes and the count of forms
-// opened during a stop.
+// The entry's state between tests and at shut-down: the form modes, the count of forms
+// opened during a stop and the live contexts (one a test left is no longer found).
 void ResetFormContextsState() {
     gFormModeSettings = FormModeSettings{};
     ClearFormsOpenedDuringStop();
+    gLiveContexts.clear();
+}
+
+bool AreFormContextsAtStart() {
+    const FormModeSettings& modes = gFormModeSettings;
+    return &ShellFormExecution() == &gFormExecutionForShell && gLiveContexts.empty() &&
+           CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 && !modes.dialogOverride &&
+           !modes.entryTransactions;
 }
 
 constexpr ProcessWideEntry kEntries[] = {
@@ -88,7 +99,7 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveFormExecutionShellServices();
          ResetFormContextsState();
      },
-     ResetFormContextsState},
+     ResetFormContextsState, AreFormContextsAtStart},
 };
 
 // Whether the table context's current record was loaded read-only.
