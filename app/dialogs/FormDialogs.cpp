@@ -1,12 +1,13 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/FormListServices.h"
 #include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
-#include "dialogs/FormListServices.h"
 #include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
 #include "shell/globals/ShellServices.h"
@@ -141,8 +142,15 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormDialogs, "form dialogs",
      [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
      [] {
+         // The dialogs a test left open close while the services they use are there.
+         ResetDialKzEngineState();
+         DialKzClearPressScript();
          RemoveDialogs();
          InstallDialogs();
+     },
+     [] {
+         return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
+                IsStorageProgressAtStart();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
