@@ -42,7 +42,7 @@ void ResetLooksEntry() {
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLookManager, "look manager", MakeLooksEntry, DestroyLooksEntry,
-     ResetLooksEntry},
+     ResetLooksEntry, [] { return gLookManager == nullptr && &DrawingLooks() == &gLooksServices; }},
 };
 
 } // namespace
