@@ -1,6 +1,7 @@
 // The entries of the drawing layer and the layers above it come back to their start with the
 // tests' reset of the table: what a test changes in the drawing settings, the printing state,
-// the text-edit frames, the form contexts and the dialogs is gone before the next test.
+// the text-edit frames, the looks, the forms, the dialogs and the maintenance loop is gone
+// before the next test.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -13,7 +14,11 @@
 #include "drawing/quickdraw/FontMapping.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "forms/definitions/AIconList.h"
+#include "forms/definitions/FormStream.h"
 #include "forms/execution/VFormContext.h"
+#include "looks/core/VI_Manager.h"
+#include "maintenancewindow/MaintenanceLoop.h"
 #include "startup/Toolbox.h"
 #include "textedit/TextBoxFrames.h"
 #include "textedit/VFrameTextEdit.h"
@@ -42,7 +47,11 @@ void ChangeUpperLayersState() {
     SetOffscreenBufferMode(2);
     gCurrentTextBoxFrame = gSingleLineTextBoxFrame;
     SetDeadKeyPending(true);
+    CreateLookManager();
+    NextDefaultVariableNumber();
+    SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
+    gLeaveMaintenanceLoop = true;
     // A dialog record makes its form context; both stay live until the dialog is closed.
     ASSERT_NE(DialKzNewDialog(true), nullptr);
     ASSERT_NE(DialKzNewSaveRecord(), nullptr);
