@@ -150,7 +150,7 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
-                IsStorageProgressAtStart();
+                IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
