@@ -13,9 +13,11 @@
 #include "access/TableContexts.h"
 #include "forms/definitions/FormLoading.h"
 #include "forms/definitions/FormPageObjects.h"
+#include "forms/execution/ArrayValues.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormObjectFactory.h"
 #include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
@@ -78,18 +80,22 @@ public:
 FormExecutionForShell gFormExecutionForShell;
 
 // The entry's state between tests and at shut-down: the form modes, the count of forms
-// opened during a stop and the live contexts (one a test left is no longer found).
+// opened during a stop, the live contexts (one a test left is no longer found), the windows'
+// native controls and the keys typed into a list.
 void ResetFormContextsState() {
     gFormModeSettings = FormModeSettings{};
     ClearFormsOpenedDuringStop();
     gLiveContexts.clear();
+    ForgetObjectControlLists();
+    SharedTypeAheadBuffer().Clear();
 }
 
 bool AreFormContextsAtStart() {
     const FormModeSettings& modes = gFormModeSettings;
     return &ShellFormExecution() == &gFormExecutionForShell && gLiveContexts.empty() &&
            CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 && !modes.dialogOverride &&
-           !modes.entryTransactions;
+           !modes.entryTransactions && AreTextAreasAtStart() &&
+           SharedTypeAheadBuffer().Text()[0] == 0;
 }
 
 constexpr ProcessWideEntry kEntries[] = {

@@ -16,6 +16,7 @@
 #include "drawing/quickdraw/StandardColors.h"
 #include "forms/definitions/AIconList.h"
 #include "forms/definitions/FormStream.h"
+#include "forms/execution/ArrayValues.h"
 #include "forms/execution/VFormContext.h"
 #include "looks/core/VI_Manager.h"
 #include "maintenancewindow/MaintenanceLoop.h"
@@ -51,6 +52,7 @@ void ChangeUpperLayersState() {
     NextDefaultVariableNumber();
     SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
+    SharedTypeAheadBuffer().AddKey('a', 1);
     gLeaveMaintenanceLoop = true;
     // A dialog record makes its form context; both stay live until the dialog is closed.
     ASSERT_NE(DialKzNewDialog(true), nullptr);
