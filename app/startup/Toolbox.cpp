@@ -5,7 +5,6 @@
 #include "dbfiles/DatabaseFilesState.h"
 #include "dialogs/FormDialogs.h"
 #include "drawing/DrawingState.h"
-#include "textedit/TextState.h"
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
@@ -17,6 +16,7 @@
 #include "pluginhost/PluginProcessMessages.h"
 #include "shell/globals/ShellState.h"
 #include "storage/services/StorageState.h"
+#include "textedit/TextState.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"
@@ -24,10 +24,13 @@
 
 namespace {
 
-// Kept apart from the heap's global, so that a heap that could not be made does not leave
-// the rest of start-up unreleased.
-bool gToolboxStarted = false;
-bool gToolboxWhole = false;
+// Whether the start-up ran and whether it made everything. Kept apart from the heap's global,
+// so that a heap that could not be made does not leave the rest of start-up unreleased.
+struct ToolboxRun {
+    bool started = false;
+    bool whole = false;
+};
+ToolboxRun gToolbox;
 
 } // namespace
 
@@ -55,16 +58,15 @@ void RegisterProcessWideStateOfEveryLayer() {
 }
 
 bool InitToolbox(EngineProcPtr callback, int32_t languageId) {
-    if (gToolboxStarted) return gToolboxWhole;
-    gToolboxStarted = true;
+    if (gToolbox.started) return gToolbox.whole;
+    gToolbox.started = true;
     RegisterProcessWideStateOfEveryLayer();
-    gToolboxWhole = MakeProcessWideState(ProcessWideStart{callback, languageId});
-    return gToolboxWhole;
+    gToolbox.whole = MakeProcessWideState(ProcessWideStart{callback, languageId});
+    return gToolbox.whole;
 }
 
 void ExitToolbox() {
-    if (!gToolboxStarted) return;
+    if (!gToolbox.started) return;
     DestroyProcessWideState();
-    gToolboxStarted = false;
-    gToolboxWhole = false;
+    gToolbox = ToolboxRun{};
 }
