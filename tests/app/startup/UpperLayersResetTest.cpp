@@ -19,6 +19,7 @@
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/VFormContext.h"
 #include "looks/core/VI_Manager.h"
+#include "looks/platinum/PlatinumColors.h"
 #include "maintenancewindow/MaintenanceLoop.h"
 #include "startup/Toolbox.h"
 #include "textedit/TextBoxFrames.h"
@@ -49,6 +50,8 @@ void ChangeUpperLayersState() {
     gCurrentTextBoxFrame = gSingleLineTextBoxFrame;
     SetDeadKeyPending(true);
     CreateLookManager();
+    RGBColor accent{};
+    GetPlatinumAccent(1, &accent);
     NextDefaultVariableNumber();
     SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
@@ -62,9 +65,10 @@ void ChangeUpperLayersState() {
 TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     ASSERT_TRUE(InitToolbox(nullptr, 0));
     // The places whose state the change above reaches: each answers no before the reset.
-    const ProcessWidePlace changed[] = {P::kPainterState, P::kPrintSession,  P::kOffscreenBuffer,
-                                        P::kTextEngine,   P::kTextBoxFrames, P::kFormContexts,
-                                        P::kFormDialogs};
+    const ProcessWidePlace changed[] = {
+        P::kPainterState,  P::kPrintSession, P::kOffscreenBuffer, P::kTextEngine,
+        P::kTextBoxFrames, P::kLookManager,  P::kIconLists,       P::kLayoutObjectNames,
+        P::kFormContexts,  P::kFormDialogs,  P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {
         P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
         P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};
