@@ -56,30 +56,36 @@ constexpr uint16_t kActivationKind = 38;
 constexpr uint16_t kMouseDownLike = 39;
 constexpr uint16_t kKeyStrokeKind = 44;
 
-std::set<const void*>& LiveRecords() {
-    static std::set<const void*> live;
-    return live;
-}
-
-std::set<const void*>& LiveSaves() {
-    static std::set<const void*> live;
-    return live;
-}
-
-// The open-dialog list, newest first, and its change counter.
-DialKzRecord* gOpenDialogList = nullptr;
-int32_t gOpenDialogListChanges = 0;
-int32_t gOpenNesting = 0;
-EventRecord gLastDialogEvent{};
-
 // The table and compiled-variable block of a process from before its dialog mode began.
 struct OuterVariables {
     VKzVariables* table = nullptr;
     void* compiled = nullptr;
 };
+
+// What the engine keeps for the process: the records and saves it made and has not disposed
+// of, the open-dialog list (newest first) and its change counter, the openings under way, the
+// last event a modal step handled and each process's variables from before its dialog mode.
+struct DialKzState {
+    std::set<const void*> records;
+    std::set<const void*> saves;
+    DialKzRecord* openList = nullptr;
+    int32_t openListChanges = 0;
+    int32_t openNesting = 0;
+    EventRecord lastEvent{};
+    std::map<const taskuser*, OuterVariables> outer;
+};
+DialKzState gDialKz;
+
+std::set<const void*>& LiveRecords() {
+    return gDialKz.records;
+}
+
+std::set<const void*>& LiveSaves() {
+    return gDialKz.saves;
+}
+
 std::map<const taskuser*, OuterVariables>& Outer() {
-    static std::map<const taskuser*, OuterVariables> outer;
-    return outer;
+    return gDialKz.outer;
 }
 
 bool Live(const DialKzRecord* record) {
@@ -135,18 +141,18 @@ void CopyName(unsigned char* out, const unsigned char* name, uint8_t limit) {
 
 // Unlinks the record from the open-dialog list when it is in it.
 void Unlink(DialKzRecord* record) {
-    bool linked = gOpenDialogList == record;
-    for (DialKzRecord* r = gOpenDialogList; r && !linked; r = r->next)
+    bool linked = gDialKz.openList == record;
+    for (DialKzRecord* r = gDialKz.openList; r && !linked; r = r->next)
         linked = r == record;
     if (!linked) return;
     if (record->previous)
         record->previous->next = record->next;
     else
-        gOpenDialogList = record->next;
+        gDialKz.openList = record->next;
     if (record->next) record->next->previous = record->previous;
     record->next = nullptr;
     record->previous = nullptr;
-    ++gOpenDialogListChanges;
+    ++gDialKz.openListChanges;
 }
 
 WindowRef WindowOf(const DialKzRecord* record) {
@@ -683,10 +689,10 @@ DialKzRecord* DialKzOpenDialogNamed(ConstStr255Param formName, ConstStr255Param 
         SetModes(p, 1, 1, 0);
     }
     gCompiledVariableBlock = nullptr;
-    ++gOpenNesting;
+    ++gDialKz.openNesting;
     auto restore = [&] {
         gCompiledVariableBlock = keptCompiled;
-        --gOpenNesting;
+        --gDialKz.openNesting;
         if (p) {
             p->processVariables = keptTable;
             SetModes(p, keptModes);
@@ -851,12 +857,12 @@ bool DialKzModalDialog(DialKzRecord* record, unsigned char* objectName, bool* ca
     if (context->entryDone) RemoveDialogMenus(record);
     if (cancelled) *cancelled = context->entryCancelled != 0;
     CopyName(objectName, name, 31);
-    gLastDialogEvent = event;
+    gDialKz.lastEvent = event;
     return context->entryDone != 0;
 }
 
 const EventRecord& DialKzLastDialogEvent() {
-    return gLastDialogEvent;
+    return gDialKz.lastEvent;
 }
 
 void DialKzCloseForm(DialKzRecord* record) {
@@ -1057,10 +1063,10 @@ void DialKzSetEventCallback(DialKzRecord* record, DialKzWindowEventCallback call
     Unlink(record);
     record->windowEventCallback = callback;
     record->previous = nullptr;
-    record->next = gOpenDialogList;
-    if (gOpenDialogList) gOpenDialogList->previous = record;
-    gOpenDialogList = record;
-    ++gOpenDialogListChanges;
+    record->next = gDialKz.openList;
+    if (gDialKz.openList) gDialKz.openList->previous = record;
+    gDialKz.openList = record;
+    ++gDialKz.openListChanges;
 }
 
 void DialKzUnlinkDialog(DialKzRecord* record) {
@@ -1070,13 +1076,13 @@ void DialKzUnlinkDialog(DialKzRecord* record) {
 
 DialKzRecord* DialKzFindByWindow(WindowRef window) {
     if (!window) return nullptr;
-    for (DialKzRecord* r = gOpenDialogList; r; r = r->next)
+    for (DialKzRecord* r = gDialKz.openList; r; r = r->next)
         if (WindowOf(r) == window) return r;
     return nullptr;
 }
 
 int32_t DialKzOpenDialogListChanges() {
-    return gOpenDialogListChanges;
+    return gDialKz.openListChanges;
 }
 
 namespace {
@@ -1128,15 +1134,15 @@ bool DialKzDispatchEvent(EventRecord* event, int32_t* result) {
 
 bool DialKzPressOpenDialog(ConstStr255Param formName, ConstStr255Param objectName) {
     if (!formName || !objectName) return false;
-    for (DialKzRecord* r = gOpenDialogList; r; r = r->next)
+    for (DialKzRecord* r = gDialKz.openList; r; r = r->next)
         if (CompareNameStrings(r->name, formName) == 0) return PostPress(r, objectName);
     return false;
 }
 
 void DialKzIdleDialogs() {
-    const int32_t changes = gOpenDialogListChanges;
+    const int32_t changes = gDialKz.openListChanges;
     const int16_t running = GetCurrentProcessSlot();
-    for (DialKzRecord* r = gOpenDialogList; r && changes == gOpenDialogListChanges;) {
+    for (DialKzRecord* r = gDialKz.openList; r && changes == gDialKz.openListChanges;) {
         DialKzRecord* const next = r->next;
         WindowRef window = WindowOf(r);
         if (window && IsWindowVisible(window) && GetWindowProcess(window) == running &&
@@ -1146,7 +1152,7 @@ void DialKzIdleDialogs() {
             idle.when = TickCount();
             r->windowEventCallback(r, &idle, nullptr);
         }
-        if (changes != gOpenDialogListChanges) break;
+        if (changes != gDialKz.openListChanges) break;
         r = next;
     }
 }
@@ -1219,7 +1225,7 @@ void DialKzGetHitName(DialKzRecord* record, unsigned char* out) {
 }
 
 int32_t DialKzOpenNesting() {
-    return gOpenNesting;
+    return gDialKz.openNesting;
 }
 
 void InstallDialKzEngine() {
@@ -1230,4 +1236,29 @@ void InstallDialKzEngine() {
 void RemoveDialKzEngine() {
     SetFormEventDialogs(nullptr);
     SetShellDialogEvents(nullptr);
+}
+
+void ResetDialKzEngineState() {
+    // Each dialog a test left open is closed as its owner would; what closing could not free
+    // while its form runs is forgotten with the rest.
+    while (!gDialKz.records.empty()) {
+        auto* record =
+            const_cast<DialKzRecord*>(static_cast<const DialKzRecord*>(*gDialKz.records.begin()));
+        DialKzCloseDialog(record, false);
+        gDialKz.records.erase(record);
+    }
+    while (!gDialKz.saves.empty())
+        DialKzDisposeSaveRecord(const_cast<DialKzSaveRecord*>(
+            static_cast<const DialKzSaveRecord*>(*gDialKz.saves.begin())));
+    gDialKz.openList = nullptr;
+    gDialKz.openListChanges = 0;
+    gDialKz.openNesting = 0;
+    gDialKz.lastEvent = EventRecord{};
+    gDialKz.outer.clear();
+}
+
+bool IsDialKzEngineAtStart() {
+    return gDialKz.records.empty() && gDialKz.saves.empty() && !gDialKz.openList &&
+           gDialKz.openListChanges == 0 && gDialKz.openNesting == 0 &&
+           gDialKz.lastEvent.what == 0 && gDialKz.lastEvent.when == 0 && gDialKz.outer.empty();
 }

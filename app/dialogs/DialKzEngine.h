@@ -243,3 +243,9 @@ int32_t DialKzOpenNesting();
 // (dialogs/FormRunDialogs.h) installs it with the run loops' dialogs.
 void InstallDialKzEngine();
 void RemoveDialKzEngine();
+// The tests' reset and the shut-down: every dialog still open is closed and every save record
+// disposed of; the open-dialog list, its counters, the last dialog event and the processes'
+// outer variables are forgotten.
+void ResetDialKzEngineState();
+// Nothing live, nothing open, the counters at 0.
+bool IsDialKzEngineAtStart();

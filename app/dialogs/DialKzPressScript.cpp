@@ -7,20 +7,25 @@
 
 namespace {
 
-// The presses left per form (keyed by the form's name as given).
+// The presses left per form (keyed by the form's name as given), the events posted while no
+// poster is set, and what the event loop installed: its poster, the handler of waits no press
+// ends, and whether events come at all.
+struct PressScriptState {
+    std::map<std::string, std::deque<std::string>> presses;
+    std::deque<EventRecord> queue;
+    DialKzEventPoster poster = nullptr;
+    DialKzUnscriptedHandler unscripted = nullptr;
+    bool eventSource = true;
+};
+PressScriptState gScript;
+
 std::map<std::string, std::deque<std::string>>& Presses() {
-    static std::map<std::string, std::deque<std::string>> presses;
-    return presses;
+    return gScript.presses;
 }
 
 std::deque<EventRecord>& OwnQueue() {
-    static std::deque<EventRecord> queue;
-    return queue;
+    return gScript.queue;
 }
-
-DialKzEventPoster gPoster = nullptr;
-DialKzUnscriptedHandler gUnscripted = nullptr;
-bool gEventSource = true;
 
 std::string Text(ConstStr255Param name) {
     return name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
@@ -63,13 +68,17 @@ void DialKzClearPressScript() {
     OwnQueue().clear();
 }
 
+bool DialKzIsPressScriptClear() {
+    return gScript.presses.empty() && gScript.queue.empty();
+}
+
 void DialKzSetEventPoster(DialKzEventPoster poster) {
-    gPoster = poster;
+    gScript.poster = poster;
 }
 
 void DialKzPostEvent(const EventRecord& event) {
-    if (gPoster) {
-        gPoster(event);
+    if (gScript.poster) {
+        gScript.poster(event);
         return;
     }
     try {
@@ -86,17 +95,17 @@ bool DialKzTakeQueuedEvent(EventRecord* out) {
 }
 
 void DialKzSetEventSource(bool present) {
-    gEventSource = present;
+    gScript.eventSource = present;
 }
 
 bool DialKzHasEventSource() {
-    return gEventSource;
+    return gScript.eventSource;
 }
 
 void DialKzSetUnscriptedHandler(DialKzUnscriptedHandler handler) {
-    gUnscripted = handler;
+    gScript.unscripted = handler;
 }
 
 DialKzUnscriptedHandler DialKzGetUnscriptedHandler() {
-    return gUnscripted;
+    return gScript.unscripted;
 }

@@ -28,6 +28,8 @@ int32_t DialKzCountScriptedPresses(ConstStr255Param formName);
 bool DialKzTakeScriptedPress(ConstStr255Param formName, unsigned char* objectName);
 // Forgets every scripted press and every event the engine's own queue holds.
 void DialKzClearPressScript();
+// No press left and no event queued.
+bool DialKzIsPressScriptClear();
 
 // Where posted presses go (null: the engine's own queue).
 using DialKzEventPoster = void (*)(const EventRecord& event);

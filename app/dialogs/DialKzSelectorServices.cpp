@@ -63,11 +63,18 @@ saisierec* ContextOf(DialKzRecord* record) {
 
 // ---- the procedures a caller hands over ----
 
-// The engine calls its own callback type; the caller's procedure is kept per dialog for the time
-// of the call (a modal step yields, so another process may run another dialog meanwhile).
+// The procedures the callers handed over, per dialog. The engine calls its own callback type; a
+// caller's event procedure is kept for the time of the call (a modal step yields, so another
+// process may run another dialog meanwhile), a modeless dialog's window procedure while it is
+// linked. The removal of the services forgets both.
+struct CallerProcs {
+    std::map<DialKzRecord*, PluginDialogEventProc> event;
+    std::map<DialKzRecord*, PluginDialogWindowProc> window;
+};
+CallerProcs gProcs;
+
 std::map<DialKzRecord*, PluginDialogEventProc>& EventProcs() {
-    static std::map<DialKzRecord*, PluginDialogEventProc> procs;
-    return procs;
+    return gProcs.event;
 }
 
 int32_t CallEventProc(DialKzRecord* record, EventRecord* event, const unsigned char* name,
@@ -111,10 +118,8 @@ private:
     PluginDialogEventProc fOuter = nullptr;
 };
 
-// The window procedures of the modeless dialogs, while they are linked.
 std::map<DialKzRecord*, PluginDialogWindowProc>& WindowProcs() {
-    static std::map<DialKzRecord*, PluginDialogWindowProc> procs;
-    return procs;
+    return gProcs.window;
 }
 
 int32_t CallWindowProc(DialKzRecord* record, EventRecord* event, WindowRef window) {
@@ -678,4 +683,8 @@ void RemoveDialKzSelectorServices() {
     SetPluginDialogServices(nullptr);
     EventProcs().clear();
     WindowProcs().clear();
+}
+
+bool AreDialKzSelectorServicesAtStart() {
+    return &PluginDialogServices() == &gServices && gProcs.event.empty() && gProcs.window.empty();
 }

@@ -11,3 +11,5 @@
 // Installs both for the plug-in host; the removal puts the host's defaults back.
 void InstallDialKzSelectorServices();
 void RemoveDialKzSelectorServices();
+// Installed, with no caller's procedure kept.
+bool AreDialKzSelectorServicesAtStart();

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "dialogs/DialKzEngine.h"
+#include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
@@ -46,8 +48,15 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormDialogs, "form dialogs",
      [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
      [] {
+         // The dialogs a test left open close while the services they use are there.
+         ResetDialKzEngineState();
+         DialKzClearPressScript();
          RemoveDialogs();
          InstallDialogs();
+     },
+     [] {
+         return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
+                IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,

@@ -40,14 +40,19 @@
 
 namespace {
 
-bool gAlertsEnabled = true;
-bool gAlternateMessage = false;
-// The re-entry guards: the number each guarded entry point is showing (0: none).
-int16_t gOSGuard = 0;
-int16_t gPluginGuard = 0;
-int16_t gRuntimeGuard = 0;
-Handle gReserve = nullptr;
-ErrorAlertTexts gCurrent;
+// The alerts' switches, the memory kept for showing one when memory runs out and the texts of
+// the alert on screen; the removal brings all of it back.
+struct AlertState {
+    bool enabled = true;
+    bool alternateMessage = false;
+    // The re-entry guards: the number each guarded entry point is showing (0: none).
+    int16_t osGuard = 0;
+    int16_t pluginGuard = 0;
+    int16_t runtimeGuard = 0;
+    Handle reserve = nullptr;
+    ErrorAlertTexts current;
+};
+AlertState gAlerts;
 
 constexpr unsigned char kAddButton[] = "\x04"
                                        "bAdd";
@@ -87,7 +92,7 @@ void MessageText(unsigned char* to, int16_t item, bool alternate) {
     CopyItem(to, kAlertMessages, alternate ? kAlertMessageAlternate : item);
 }
 bool Alternate(int16_t item) {
-    return gAlternateMessage && item == kAlertMessageRecordLoad;
+    return gAlerts.alternateMessage && item == kAlertMessageRecordLoad;
 }
 
 // Table part: list 92 item 7 and the table's name from the structure's table-name list (its
@@ -347,27 +352,27 @@ void FillTemplate(unsigned char* out, int32_t value) {
 } // namespace
 
 const ErrorAlertTexts& CurrentErrorAlert() {
-    return gCurrent;
+    return gAlerts.current;
 }
 
 void SetAlertsEnabled(bool on) {
-    gAlertsEnabled = on;
+    gAlerts.enabled = on;
 }
 
 bool AlertsEnabled() {
-    return gAlertsEnabled;
+    return gAlerts.enabled;
 }
 
 void SetAlertAlternateMessage(bool on) {
-    gAlternateMessage = on;
+    gAlerts.alternateMessage = on;
 }
 
 bool AlertAlternateMessage() {
-    return gAlternateMessage;
+    return gAlerts.alternateMessage;
 }
 
 Handle AlertMemoryReserve() {
-    return gReserve;
+    return gAlerts.reserve;
 }
 
 unsigned char* ErrorCodeToText(int16_t number, unsigned char* out) {
@@ -411,16 +416,16 @@ bool ErrorAlert(ConstStr255Param message, ConstStr255Param detail, ConstStr255Pa
 
     const uint8_t keptMark = process ? process->errorShown : 0;
     if (process) process->errorShown = 1;
-    if (gReserve) {
-        DisposeHandle(gReserve);
-        gReserve = nullptr;
+    if (gAlerts.reserve) {
+        DisposeHandle(gAlerts.reserve);
+        gAlerts.reserve = nullptr;
     }
     GrafPtr savedPort = nullptr;
     GetPort(&savedPort);
     SetCursorForProcess(nullptr, nullptr);
     ErrorCodeToText(number, texts.fExplanation);
-    const ErrorAlertTexts outer = gCurrent;
-    gCurrent = texts;
+    const ErrorAlertTexts outer = gAlerts.current;
+    gAlerts.current = texts;
     // The alert's dialog leaves the error its caller stored, whatever it ran meanwhile.
     const int16_t lastError = gLastError;
 
@@ -442,8 +447,8 @@ bool ErrorAlert(ConstStr255Param message, ConstStr255Param detail, ConstStr255Pa
     }
     SetPort(savedPort);
     gLastError = lastError;
-    gCurrent = outer;
-    if (!gReserve) gReserve = NewHandle(kAlertMemoryReserveSize);
+    gAlerts.current = outer;
+    if (!gAlerts.reserve) gAlerts.reserve = NewHandle(kAlertMemoryReserveSize);
     if (process) process->errorShown = keptMark;
     return continued;
 }
@@ -451,14 +456,14 @@ bool ErrorAlert(ConstStr255Param message, ConstStr255Param detail, ConstStr255Pa
 // --- the entry points ---
 
 bool ErrorAlertMessage(int16_t item, OSErr err) {
-    if (!gAlertsEnabled) return false;
+    if (!gAlerts.enabled) return false;
     Str255 message;
     MessageText(message, item, false);
     return ErrorAlert(message, nullptr, nullptr, err);
 }
 
 bool ErrorAlertNamed(int16_t item, OSErr err, ConstStr255Param name) {
-    if (!gAlertsEnabled) return false;
+    if (!gAlerts.enabled) return false;
     Str255 message, detail;
     MessageText(message, item, false);
     CopyItem(detail, kAlertDetails, kDetailBeforeName);
@@ -472,7 +477,7 @@ bool ErrorAlertStructure(int16_t item, OSErr err, ConstStr255Param name) {
 
 bool ErrorAlertFile(int16_t item, OSErr err, ConstStr255Param fileName) {
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled) {
+    if (!HasErrorMethod() && gAlerts.enabled) {
         Str255 message, detail;
         MessageText(message, item, false);
         CopyItem(detail, kAlertDetails, kDetailBeforeName);
@@ -485,12 +490,12 @@ bool ErrorAlertFile(int16_t item, OSErr err, ConstStr255Param fileName) {
 
 bool ErrorAlertOS(int16_t item, OSErr err) {
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled && gOSGuard == 0) {
+    if (!HasErrorMethod() && gAlerts.enabled && gAlerts.osGuard == 0) {
         Str255 message;
         MessageText(message, item, false);
-        gOSGuard = err != 0 ? err : 1;
+        gAlerts.osGuard = err != 0 ? err : 1;
         continued = ErrorAlert(message, nullptr, nullptr, err);
-        gOSGuard = 0;
+        gAlerts.osGuard = 0;
     }
     LeaveNumber(err);
     return continued;
@@ -498,7 +503,7 @@ bool ErrorAlertOS(int16_t item, OSErr err) {
 
 bool ErrorAlertLanguage(int16_t item, OSErr err) {
     bool continued = false;
-    if (gAlertsEnabled) {
+    if (gAlerts.enabled) {
         Str255 message;
         MessageText(message, item, false);
         continued = ErrorAlert(message, nullptr, nullptr, err);
@@ -509,12 +514,12 @@ bool ErrorAlertLanguage(int16_t item, OSErr err) {
 
 bool ErrorAlertPlugin(int16_t item, OSErr err, ConstStr255Param text) {
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled && gPluginGuard == 0) {
+    if (!HasErrorMethod() && gAlerts.enabled && gAlerts.pluginGuard == 0) {
         Str255 message;
         MessageText(message, item, false);
-        gPluginGuard = err != 0 ? err : 1;
+        gAlerts.pluginGuard = err != 0 ? err : 1;
         continued = ErrorAlert(message, text, nullptr, err);
-        gPluginGuard = 0;
+        gAlerts.pluginGuard = 0;
     }
     LeaveNumber(err);
     return continued;
@@ -537,7 +542,7 @@ bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record, 
         break;
     }
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled) {
+    if (!HasErrorMethod() && gAlerts.enabled) {
         Str255 message, detail = {0};
         MessageText(message, item, Alternate(item));
         AppendTablePart(detail, table);
@@ -551,7 +556,7 @@ bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record, 
 bool ErrorAlertRecord(int16_t item, OSErr err, int16_t table, int32_t record,
                       ConstStr255Param field) {
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled) {
+    if (!HasErrorMethod() && gAlerts.enabled) {
         static const unsigned char kNoField[1] = {0};
         Str255 message, detail = {0};
         MessageText(message, item, Alternate(item));
@@ -566,7 +571,7 @@ bool ErrorAlertRecord(int16_t item, OSErr err, int16_t table, int32_t record,
 bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record) {
     StorageDamageServices().RegisterDamagedRecord(table, record);
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled) {
+    if (!HasErrorMethod() && gAlerts.enabled) {
         Str255 message, detail = {0}, action;
         MessageText(message, item, false);
         AppendTablePart(detail, table);
@@ -581,7 +586,7 @@ bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t reco
 bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record) {
     StorageDamageServices().RegisterDamagedRecord(table, record);
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled) {
+    if (!HasErrorMethod() && gAlerts.enabled) {
         Str255 message, detail = {0}, action = {0};
         const bool alternate = Alternate(item);
         MessageText(message, item, alternate);
@@ -601,7 +606,7 @@ bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {
     if (index > 0) MaintenanceWindowServices().RegisterDamagedIndex(index);
     const bool indexBuilder = Process() && Process()->kind == kProcessKindIndexBuilder;
     bool continued = false;
-    if ((!HasErrorMethod() && gAlertsEnabled) || indexBuilder) {
+    if ((!HasErrorMethod() && gAlerts.enabled) || indexBuilder) {
         Str255 message, detail, action = {0};
         MessageText(message, item, false);
         CopyItem(detail, kAlertIndexTexts, kIndexTextDescription);
@@ -615,10 +620,10 @@ bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {
 
 bool ErrorAlertRuntime(OSErr err, ConstStr255Param text) {
     bool continued = false;
-    if (!HasErrorMethod() && gAlertsEnabled && gRuntimeGuard == 0) {
-        gRuntimeGuard = err != 0 ? err : 1;
+    if (!HasErrorMethod() && gAlerts.enabled && gAlerts.runtimeGuard == 0) {
+        gAlerts.runtimeGuard = err != 0 ? err : 1;
         continued = ErrorAlert(text, nullptr, nullptr, err);
-        gRuntimeGuard = 0;
+        gAlerts.runtimeGuard = 0;
     }
     LeaveNumber(err, OSErr(-err));
     return continued;
@@ -676,16 +681,20 @@ void RemoveLanguageAlerts() {
 void InstallStorageAlerts() {
     SetStorageAlertServices(&gAlertsForStorage);
     SetPluginHostAlerts(&gAlertsForPlugins);
-    if (!gReserve) gReserve = NewHandle(kAlertMemoryReserveSize);
+    if (!gAlerts.reserve) gAlerts.reserve = NewHandle(kAlertMemoryReserveSize);
 }
 
 void RemoveStorageAlerts() {
     if (&StorageAlertServices() == &gAlertsForStorage) SetStorageAlertServices(nullptr);
     if (&PluginHostAlerts() == &gAlertsForPlugins) SetPluginHostAlerts(nullptr);
-    if (gReserve) DisposeHandle(gReserve);
-    gReserve = nullptr;
-    gAlertsEnabled = true;
-    gAlternateMessage = false;
-    gOSGuard = gPluginGuard = gRuntimeGuard = 0;
-    gCurrent = ErrorAlertTexts{};
+    if (gAlerts.reserve) DisposeHandle(gAlerts.reserve);
+    gAlerts = AlertState{};
+}
+
+bool AreErrorAlertsAtStart() {
+    const AlertState& a = gAlerts;
+    return &StorageAlertServices() == &gAlertsForStorage && a.reserve && a.enabled &&
+           !a.alternateMessage && a.osGuard == 0 && a.pluginGuard == 0 && a.runtimeGuard == 0 &&
+           a.current.fNumber == 0 && a.current.fMessage[0] == 0 && a.current.fDetail[0] == 0 &&
+           a.current.fExplanation[0] == 0 && a.current.fAction[0] == 0 && a.current.fForm[0] == 0;
 }

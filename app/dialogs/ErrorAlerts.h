@@ -162,3 +162,5 @@ void RemoveLanguageAlerts();
 // guards.
 void InstallStorageAlerts();
 void RemoveStorageAlerts();
+// Installed, the reserve kept, alerts on and none on screen, as the installation leaves them.
+bool AreErrorAlertsAtStart();

@@ -29,25 +29,28 @@ struct StandInFields {
 };
 StandInFields gStandIn;
 
-// The terminal line: shown, and the tick it was last written.
-bool gLineShown = false;
-bool gLineWritten = false;
-uint32_t gLineTick = 0;
-int gLineFd = 2;
-// Whether the line's descriptor is a terminal: asked once per thermometer and kept, since the
-// value is set at every record of a long run.
-int gLineOnTerminal = -1;
+// The terminal line: shown, and the tick it was last written, on which descriptor.
+struct ProgressLine {
+    bool shown = false;
+    bool written = false;
+    uint32_t tick = 0;
+    int fd = 2;
+    // Whether the line's descriptor is a terminal: asked once per thermometer and kept, since
+    // the value is set at every record of a long run.
+    int onTerminal = -1;
+};
+ProgressLine gLine;
 
 bool OnTerminal() {
-    if (gLineOnTerminal < 0) gLineOnTerminal = ::isatty(gLineFd) == 1 ? 1 : 0;
-    return gLineOnTerminal == 1;
+    if (gLine.onTerminal < 0) gLine.onTerminal = ::isatty(gLine.fd) == 1 ? 1 : 0;
+    return gLine.onTerminal == 1;
 }
 
 void WriteLine(const std::string& text) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
-        const ssize_t n = ::write(gLineFd, p, left);
+        const ssize_t n = ::write(gLine.fd, p, left);
         if (n <= 0) return;
         p += n;
         left -= size_t(n);
@@ -56,9 +59,9 @@ void WriteLine(const std::string& text) {
 
 // Clears the terminal line, when one is shown.
 void ClearLine() {
-    if (!gLineShown) return;
+    if (!gLine.shown) return;
     WriteLine("\r\x1b[K");
-    gLineShown = false;
+    gLine.shown = false;
 }
 
 std::string Text(ConstStr255Param s) {
@@ -109,8 +112,8 @@ void ProgressOpen(ConstStr255Param title, uint8_t kind, uint32_t flags, uint8_t 
     if (ACadran* open = Current(f)) {
         open->Reset(title, kind, (flags | kCadranAlwaysSet) & ~kCadranDelayed);
     } else if (*f.useCount <= 0 && *f.enabled) {
-        gLineWritten = false;
-        gLineOnTerminal = -1;
+        gLine.written = false;
+        gLine.onTerminal = -1;
         // A failed allocation leaves the process without a thermometer.
         auto* made = new ACadran_Ecran(title, kind, flags | kCadranAlwaysSet, style);
         *f.object = ToRef32(made);
@@ -165,16 +168,16 @@ ACadran* ProgressThermometer() {
 }
 
 void SetProgressLineDescriptor(int fd) {
-    gLineFd = fd < 0 ? 2 : fd;
-    gLineOnTerminal = -1;
+    gLine.fd = fd < 0 ? 2 : fd;
+    gLine.onTerminal = -1;
 }
 
 void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum) {
     if (!OnTerminal()) return;
     const uint32_t now = TickCount();
-    if (gLineWritten && now - gLineTick < kProgressLineTicks) return;
-    gLineWritten = true;
-    gLineTick = now;
+    if (gLine.written && now - gLine.tick < kProgressLineTicks) return;
+    gLine.written = true;
+    gLine.tick = now;
     const std::string name = Text(title);
     std::string line = "\r\x1b[K" + name;
     if (maximum > 0) {
@@ -183,7 +186,7 @@ void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum) {
                 " (" + std::to_string(v * 100 / maximum) + "%)";
     }
     WriteLine(line);
-    gLineShown = true;
+    gLine.shown = true;
 }
 
 void SizeText(int64_t bytes, Str255 out) {
@@ -207,4 +210,12 @@ void RemoveStorageProgress() {
     *f.useCount = 0;
     DestroyThermometer(f);
     gStandIn = StandInFields{};
+    gLine = ProgressLine{};
+}
+
+bool IsStorageProgressAtStart() {
+    const StandInFields& s = gStandIn;
+    return &StorageProgressServices() == &gProgressForStorage && s.useCount == 0 && s.object == 0 &&
+           s.suppressed == 0 && s.windowUp == 0 && s.enabled == 1 && s.abort == 0 && !gLine.shown &&
+           !gLine.written && gLine.tick == 0 && gLine.fd == 2 && gLine.onTerminal == -1;
 }

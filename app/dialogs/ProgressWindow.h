@@ -71,6 +71,8 @@ struct ProgressProcessFields {
 ProgressProcessFields CurrentProgressFields();
 
 // Installs these as the storage engine's progress services; the removal puts the defaults back
-// and forgets the thermometer.
+// and forgets the thermometer and the terminal line (back on the standard error).
 void InstallStorageProgress();
 void RemoveStorageProgress();
+// Installed, no thermometer without a process record and no line written.
+bool IsStorageProgressAtStart();

@@ -10,11 +10,14 @@ namespace {
 class DefaultLooks final : public IDrawingLooks {};
 class DefaultFormObjects final : public IDrawingFormObjects {};
 
-DefaultLooks gDefaultLooks;
-DefaultFormObjects gDefaultFormObjects;
-
-IDrawingLooks* gLooks = nullptr;
-IDrawingFormObjects* gFormObjects = nullptr;
+// What the higher layers installed, and the defaults that answer without them.
+struct DrawingServiceSlots {
+    DefaultLooks defaultLooks;
+    DefaultFormObjects defaultFormObjects;
+    IDrawingLooks* looks = nullptr;
+    IDrawingFormObjects* formObjects = nullptr;
+};
+DrawingServiceSlots gServices;
 
 } // namespace
 
@@ -43,11 +46,11 @@ void IDrawingLooks::DeleteLookManager() {}
 void IDrawingLooks::SetCurrentLook(int16_t) {}
 
 void SetDrawingLooks(IDrawingLooks* looks) {
-    gLooks = looks;
+    gServices.looks = looks;
 }
 
 IDrawingLooks& DrawingLooks() {
-    return gLooks ? *gLooks : gDefaultLooks;
+    return gServices.looks ? *gServices.looks : gServices.defaultLooks;
 }
 
 PicHandle IDrawingFormObjects::GetCachedPicture(int16_t id, ConstStr255Param name) {
@@ -66,9 +69,9 @@ bool IDrawingFormObjects::DrawTiledCachedBitmap(PicHandle, const Rect*, int16_t,
 }
 
 void SetDrawingFormObjects(IDrawingFormObjects* objects) {
-    gFormObjects = objects;
+    gServices.formObjects = objects;
 }
 
 IDrawingFormObjects& DrawingFormObjects() {
-    return gFormObjects ? *gFormObjects : gDefaultFormObjects;
+    return gServices.formObjects ? *gServices.formObjects : gServices.defaultFormObjects;
 }

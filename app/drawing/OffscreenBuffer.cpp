@@ -200,6 +200,13 @@ int16_t GetOffscreenDepth() {
     return gState.depth;
 }
 
+bool IsOffscreenBufferAtStart() {
+    const BufferState start;
+    return gState.owner == start.owner && gState.requestedMode == start.requestedMode &&
+           gState.activeMode == start.activeMode && gState.depth == 0 && gState.started == 0 &&
+           !gState.buffer && !gState.target;
+}
+
 void ForgetOffscreenBuffer() {
     if (gState.buffer) DisposeGWorld(gState.buffer);
     gState = BufferState{};

@@ -48,3 +48,5 @@ int16_t GetOffscreenDepth();
 
 // Frees the buffer and forgets the bracket state and the mode asked for.
 void ForgetOffscreenBuffer();
+// No bracket open, no buffer, and the modes as they start.
+bool IsOffscreenBufferAtStart();

@@ -64,3 +64,7 @@ void InstallClipPictureScan() {
 void RemoveClipPictureScan() {
     if (GetClipPictureScanProc() == ScanClipPicture) SetClipPictureScanProc(nullptr);
 }
+
+bool IsClipPictureScanInstalled() {
+    return GetClipPictureScanProc() == ScanClipPicture;
+}

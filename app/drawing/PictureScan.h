@@ -23,3 +23,4 @@ bool ScanPictureDirectBits(Handle picture);
 void InstallClipPictureScan();
 // Takes it away again when it is the one installed.
 void RemoveClipPictureScan();
+bool IsClipPictureScanInstalled();

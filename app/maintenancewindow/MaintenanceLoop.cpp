@@ -485,3 +485,8 @@ void ResetMaintenanceLoop() {
     gWindow = nullptr;
     gLeaveMaintenanceLoop = false;
 }
+
+bool IsMaintenanceLoopAtStart() {
+    return !gContext.fDatabase && !gContext.fReport && !gContext.fCompaction.compaction &&
+           gContext.fStartupAction == kStartupQuit && !gWindow && !gLeaveMaintenanceLoop;
+}

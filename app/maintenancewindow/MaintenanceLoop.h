@@ -109,6 +109,8 @@ void InstallShellMaintenance();
 void RemoveShellMaintenance();
 // Back to the start state: no window, no compaction, flags and context cleared.
 void ResetMaintenanceLoop();
+// No database, report, compaction or window kept, and no leave asked.
+bool IsMaintenanceLoopAtStart();
 
 // The line and status of a command-line compaction's result (nothing for 0); the request's
 // paths name the files concerned.

@@ -25,7 +25,8 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveShellMaintenance();
          ResetMaintenanceLoop();
          InstallShellMaintenance();
-     }},
+     },
+     IsMaintenanceLoopAtStart},
 };
 
 } // namespace

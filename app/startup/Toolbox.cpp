@@ -25,10 +25,13 @@
 
 namespace {
 
-// Kept apart from the heap's global, so that a heap that could not be made does not leave
-// the rest of start-up unreleased.
-bool gToolboxStarted = false;
-bool gToolboxWhole = false;
+// Whether the start-up ran and whether it made everything. Kept apart from the heap's global,
+// so that a heap that could not be made does not leave the rest of start-up unreleased.
+struct ToolboxRun {
+    bool started = false;
+    bool whole = false;
+};
+ToolboxRun gToolbox;
 
 } // namespace
 
@@ -56,16 +59,15 @@ void RegisterProcessWideStateOfEveryLayer() {
 }
 
 bool InitToolbox(EngineProcPtr callback, int32_t languageId, bool showsNothing) {
-    if (gToolboxStarted) return gToolboxWhole;
-    gToolboxStarted = true;
+    if (gToolbox.started) return gToolbox.whole;
+    gToolbox.started = true;
     RegisterProcessWideStateOfEveryLayer();
-    gToolboxWhole = MakeProcessWideState(ProcessWideStart{callback, languageId, showsNothing});
-    return gToolboxWhole;
+    gToolbox.whole = MakeProcessWideState(ProcessWideStart{callback, languageId, showsNothing});
+    return gToolbox.whole;
 }
 
 void ExitToolbox() {
-    if (!gToolboxStarted) return;
+    if (!gToolbox.started) return;
     DestroyProcessWideState();
-    gToolboxStarted = false;
-    gToolboxWhole = false;
+    gToolbox = ToolboxRun{};
 }

@@ -23,6 +23,15 @@ void CreateTextBoxFrames() {
     }
 }
 
+void ResetCurrentTextBoxFrame() {
+    gCurrentTextBoxFrame = gMultiLineTextBoxFrame;
+}
+
+bool AreTextBoxFramesAsMade() {
+    return gSingleLineTextBoxFrame && gMultiLineTextBoxFrame &&
+           gCurrentTextBoxFrame == gMultiLineTextBoxFrame;
+}
+
 void DeleteTextBoxFrames() {
     gCurrentTextBoxFrame = nullptr;
     delete gSingleLineTextBoxFrame;

@@ -22,6 +22,9 @@ extern VFrameTextEdit* gCurrentTextBoxFrame;
 // Makes the frames that do not exist yet; the multi-line one becomes current.
 void CreateTextBoxFrames();
 void DeleteTextBoxFrames();
+// The multi-line frame current again, as CreateTextBoxFrames leaves it (the tests' reset).
+void ResetCurrentTextBoxFrame();
+bool AreTextBoxFramesAsMade();
 
 class VIntlMgr;
 class VPainter;

@@ -11,10 +11,14 @@ namespace {
 constexpr OSType kGestaltSystemVersion = 0x73797376; // 'sysv'
 
 enum class Availability : uint8_t { Unknown, Yes, No };
-Availability gAvailability = Availability::Unknown;
 
-TSMTEPreUpdateUPP gPreUpdate = nullptr;
-TSMTEPostUpdateUPP gPostUpdate = nullptr;
+// Whether the system has the text engine, asked once, and the text services callbacks.
+struct TextEngineState {
+    Availability availability = Availability::Unknown;
+    TSMTEPreUpdateUPP preUpdate = nullptr;
+    TSMTEPostUpdateUPP postUpdate = nullptr;
+};
+TextEngineState gText;
 
 void PreUpdate(TEHandle, SRefCon) {}
 void PostUpdate(TEHandle, long, long, long, long, long, SRefCon) {}
@@ -22,13 +26,13 @@ void PostUpdate(TEHandle, long, long, long, long, long, SRefCon) {}
 } // namespace
 
 bool IsTextEngineAvailable() {
-    if (gAvailability == Availability::Unknown) {
+    if (gText.availability == Availability::Unknown) {
         int32_t version = 0;
         const bool known = Gestalt(kGestaltSystemVersion, &version) == noErr;
-        gAvailability = known && version >= kTextEngineLeastSystemVersion ? Availability::Yes
-                                                                          : Availability::No;
+        gText.availability = known && version >= kTextEngineLeastSystemVersion ? Availability::Yes
+                                                                               : Availability::No;
     }
-    return gAvailability == Availability::Yes;
+    return gText.availability == Availability::Yes;
 }
 
 int32_t InitTextEngine() {
@@ -48,17 +52,17 @@ void TerminateTextEngine() {
 }
 
 void CreateTSMUpdateProcs() {
-    if (!gPreUpdate) gPreUpdate = NewTSMTEPreUpdateUPP(PreUpdate);
-    if (!gPostUpdate) gPostUpdate = NewTSMTEPostUpdateUPP(PostUpdate);
+    if (!gText.preUpdate) gText.preUpdate = NewTSMTEPreUpdateUPP(PreUpdate);
+    if (!gText.postUpdate) gText.postUpdate = NewTSMTEPostUpdateUPP(PostUpdate);
 }
 
 void DisposeTSMUpdateProcs() {
-    if (gPreUpdate) DisposeTSMTEPreUpdateUPP(gPreUpdate);
-    if (gPostUpdate) DisposeTSMTEPostUpdateUPP(gPostUpdate);
-    gPreUpdate = nullptr;
-    gPostUpdate = nullptr;
+    if (gText.preUpdate) DisposeTSMTEPreUpdateUPP(gText.preUpdate);
+    if (gText.postUpdate) DisposeTSMTEPostUpdateUPP(gText.postUpdate);
+    gText.preUpdate = nullptr;
+    gText.postUpdate = nullptr;
 }
 
 bool HasTSMUpdateProcs() {
-    return gPreUpdate && gPostUpdate;
+    return gText.preUpdate && gText.postUpdate;
 }

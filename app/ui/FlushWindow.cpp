@@ -33,3 +33,7 @@ void InstallFlushWindow() {
 void RemoveFlushWindow() {
     if (&StorageFlushWindow() == &gFlushWindow) SetStorageFlushWindow(nullptr);
 }
+
+bool IsFlushWindowInstalled() {
+    return &StorageFlushWindow() == &gFlushWindow;
+}

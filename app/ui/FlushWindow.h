@@ -17,3 +17,4 @@ Rect FlushWindowRect(int16_t width, int16_t height);
 // back.
 void InstallFlushWindow();
 void RemoveFlushWindow();
+bool IsFlushWindowInstalled();

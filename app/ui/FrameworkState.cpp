@@ -41,19 +41,33 @@ void DeleteCursor() {
     gCursor = nullptr;
 }
 
+// The bridge's services are its own only while they are in place for it.
+bool AreEngineServicesAsMade() {
+    return IsFlushWindowInstalled() && GetServicesEngine() == gEngine;
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kEngineBridge, "engine bridge", MakeEngineBridge, DeleteEngineBridge,
-     nullptr},
+     nullptr, [] { return gEngine != nullptr; }},
     {ProcessWidePlace::kEngineServices, "engine services", MakeEngineServices,
-     RemoveFrameworkServices, nullptr},
-    {ProcessWidePlace::kCursor, "cursor", MakeCursor, DeleteCursor, nullptr},
+     RemoveFrameworkServices,
+     [] {
+         RemoveFrameworkServices();
+         MakeEngineServices(ProcessWideStart{});
+     },
+     AreEngineServicesAsMade},
+    {ProcessWidePlace::kCursor, "cursor", MakeCursor, DeleteCursor, nullptr,
+     [] { return gCursor != nullptr; }},
     // The managers belong to their windows; only the pointer to the active one is the table's.
     {ProcessWidePlace::kActiveFocus, "active focus manager", nullptr,
-     [] { SetActiveFocusManager(nullptr); }, [] { SetActiveFocusManager(nullptr); }},
+     [] { SetActiveFocusManager(nullptr); }, [] { SetActiveFocusManager(nullptr); },
+     [] { return GetActiveFocusManager() == nullptr; }},
     {ProcessWidePlace::kMenuSupport, "menu support",
-     [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr},
+     [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr,
+     AreMenuManagerAttributesRead},
     // Made on first use; windows left at the end stay their owners'.
-    {ProcessWidePlace::kWindowList, "window list", nullptr, DisposeWindowList, DisposeWindowList},
+    {ProcessWidePlace::kWindowList, "window list", nullptr, DisposeWindowList, DisposeWindowList,
+     [] { return !HasWindowList(); }},
 };
 
 } // namespace

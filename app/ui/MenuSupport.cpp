@@ -11,8 +11,12 @@ namespace {
 constexpr OSType kGestaltMenuMgrAttr = 0x6D656E75; // 'menu'
 constexpr int32_t kMenuMgrHasPropertiesBit = 0;
 
-bool gMenuAttributesAsked = false;
-bool gHasMenuProperties = false;
+// The menu manager's attributes, asked once.
+struct MenuManagerAttributes {
+    bool asked = false;
+    bool hasProperties = false;
+};
+MenuManagerAttributes gMenuAttributes;
 
 } // namespace
 
@@ -23,14 +27,18 @@ void DeleteMenuObject() {
 }
 
 void ReadMenuManagerAttributes() {
-    if (gMenuAttributesAsked) return;
+    if (gMenuAttributes.asked) return;
     int32_t attributes = 0;
-    gHasMenuProperties = Gestalt(kGestaltMenuMgrAttr, &attributes) == noErr &&
-                         ((attributes >> kMenuMgrHasPropertiesBit) & 1) != 0;
-    gMenuAttributesAsked = true;
+    gMenuAttributes.hasProperties = Gestalt(kGestaltMenuMgrAttr, &attributes) == noErr &&
+                                    ((attributes >> kMenuMgrHasPropertiesBit) & 1) != 0;
+    gMenuAttributes.asked = true;
 }
 
 bool HasMenuProperties() {
     ReadMenuManagerAttributes();
-    return gHasMenuProperties;
+    return gMenuAttributes.hasProperties;
+}
+
+bool AreMenuManagerAttributesRead() {
+    return gMenuAttributes.asked;
 }

@@ -12,6 +12,7 @@ void DeleteMenuObject();
 
 // Asks the menu manager's attributes (Gestalt 'menu') once and keeps the answer.
 void ReadMenuManagerAttributes();
+bool AreMenuManagerAttributesRead();
 // Whether menu items carry properties (bit 0 of the attributes; false when Gestalt fails),
 // asked on first use.
 bool HasMenuProperties();

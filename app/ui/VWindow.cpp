@@ -44,6 +44,10 @@ void DisposeWindowList() {
     gWindowList = nullptr;
 }
 
+bool HasWindowList() {
+    return gWindowList != nullptr;
+}
+
 void VWindow::InitCommon(VFrame* messageTarget) {
     fHasFocus = 0;
     fShown = 0;

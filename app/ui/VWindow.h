@@ -172,3 +172,4 @@ private:
 
 // Drops the list of wrappers (the windows stay their owners'); a later window makes it again.
 void DisposeWindowList();
+bool HasWindowList();

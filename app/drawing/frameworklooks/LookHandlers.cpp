@@ -74,8 +74,13 @@ constexpr int32_t kThemeListHeaderHeightDefault = 17;
 
 // Entries by look number; entry 0 is never used.
 using LookHandlerTable = std::array<VLookHandler*, kLastLook + 1>;
-LookHandlerTable gLookHandlers{};
-PlatformLookSource gPlatformLookSource = nullptr;
+// The handlers, made and disposed of by the process-wide table, and the source of the platform's
+// look that the framework installs.
+struct LookHandlerState {
+    LookHandlerTable handlers{};
+    PlatformLookSource platformSource = nullptr;
+};
+LookHandlerState gLooks;
 
 void SetPlainFont(VString* name, int16_t* size, uint8_t* bold, uint8_t* italic, const char* family,
                   int16_t points) {
@@ -269,8 +274,8 @@ bool PlatformLookColor(int32_t index, int32_t* color) {
 }
 
 template <typename Handler> bool Make(size_t entry) {
-    gLookHandlers[entry] = new Handler;
-    return gLookHandlers[entry] != nullptr;
+    gLooks.handlers[entry] = new Handler;
+    return gLooks.handlers[entry] != nullptr;
 }
 
 } // namespace
@@ -293,25 +298,31 @@ bool CreateLookHandlers() {
 void DisposeLookHandlers() {
     SetLookColorSource(nullptr);
     DisposeTextBoxProcs();
-    for (VLookHandler*& handler : gLookHandlers) {
+    for (VLookHandler*& handler : gLooks.handlers) {
         delete handler;
         handler = nullptr;
     }
 }
 
 VLookHandler* GetPainterLookHandler(FrameworkLook look) {
-    return gLookHandlers[static_cast<size_t>(FrameworkLookNumber(ClampFrameworkLook(look)))];
+    return gLooks.handlers[static_cast<size_t>(FrameworkLookNumber(ClampFrameworkLook(look)))];
 }
 
 VLookHandler* GetPlatformLookHandler() {
     return GetPainterLookHandler(
-        MakeFrameworkLook(gPlatformLookSource ? gPlatformLookSource() : kDefaultLook));
+        MakeFrameworkLook(gLooks.platformSource ? gLooks.platformSource() : kDefaultLook));
 }
 
 void SetPlatformLookSource(PlatformLookSource source) {
-    gPlatformLookSource = source;
+    gLooks.platformSource = source;
 }
 
 PlatformLookSource GetPlatformLookSource() {
-    return gPlatformLookSource;
+    return gLooks.platformSource;
+}
+
+bool AreLookHandlersAsMade() {
+    for (size_t look = 1; look < gLooks.handlers.size(); ++look)
+        if (!gLooks.handlers[look]) return false;
+    return !AreTextBoxProcsSetUp();
 }

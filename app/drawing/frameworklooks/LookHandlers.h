@@ -55,6 +55,9 @@ bool CreateLookHandlers();
 // Deletes every handler of the table; the entries become null. Lets the painters' text-box
 // bottleneck record go when it was set up. Safe to call twice.
 void DisposeLookHandlers();
+// Whether every entry holds its handler and the text-box bottleneck record is clear, as
+// CreateLookHandlers leaves them.
+bool AreLookHandlersAsMade();
 // The handler of a look number (out of range: entry 6); null before CreateLookHandlers.
 VLookHandler* GetPainterLookHandler(FrameworkLook look);
 // The handler of the engine's platform look (out of range: entry 6), null before the table.

@@ -39,13 +39,17 @@ constexpr uint8_t kPatternTable[kPatternLastCode + 1][8] = {
 constexpr const char* kFallbackFontName = "Geneva";
 constexpr int16_t kFallbackFontSize = 9;
 
-// Taken by each construction, incremented after each use; the process-wide table sets it back
-// to 0 (ResetPainterProcessState).
-int32_t gPainterSerial = 0;
-
 // Gestalt selector of the Appearance Manager's attributes; bit 0 says it is present.
 constexpr OSType kGestaltAppearance = 0x61707072; // 'appr'
-int8_t gAppearance = -1;                          // -1 not asked yet
+
+// What the painters keep for the process; the process-wide table sets it back
+// (ResetPainterProcessState).
+struct PainterState {
+    // Taken by each construction, incremented after each use.
+    int32_t serial = 0;
+    int8_t appearance = -1; // -1 not asked yet
+};
+PainterState gPainters;
 
 void SetPortColor(PackedColor color, void (*set)(const RGBColor*)) {
     RGBColor rgb{};
@@ -88,26 +92,29 @@ int32_t WrapSub(int32_t a, int32_t b) {
 } // namespace
 
 bool IsAppearanceAvailable() {
-    return gAppearance > 0;
+    return gPainters.appearance > 0;
 }
 
 void CheckAppearance() {
-    if (gAppearance >= 0) return;
+    if (gPainters.appearance >= 0) return;
     int32_t answer = 0;
-    gAppearance = (Gestalt(kGestaltAppearance, &answer) == noErr && (answer & 1)) ? 1 : 0;
+    gPainters.appearance = (Gestalt(kGestaltAppearance, &answer) == noErr && (answer & 1)) ? 1 : 0;
 }
 
 void ResetAppearanceCheck() {
-    gAppearance = -1;
+    gPainters.appearance = -1;
 }
 
 void ResetPainterProcessState() {
-    gPainterSerial = 0;
-    ResetAppearanceCheck();
+    gPainters = PainterState{};
+}
+
+bool IsPainterStateAtStart() {
+    return gPainters.serial == 0 && gPainters.appearance == -1;
 }
 
 VPainter::VPainter(CGrafPtr port, bool ownsPortState)
-    : fOwnsPortState(ownsPortState), fSerialNumber(gPainterSerial++) {
+    : fOwnsPortState(ownsPortState), fSerialNumber(gPainters.serial++) {
     SetLook(-1);
     AttachPort(port);
     CheckAppearance();

@@ -380,6 +380,7 @@ void ResetAppearanceCheck();
 // The painters' process-wide state, made, destroyed and reset through the process-wide table:
 // the serial counter back at 0 and the Appearance answer not asked.
 void ResetPainterProcessState();
+bool IsPainterStateAtStart();
 
 // The bottleneck record that DrawPlainTextBox installs, whose rectangle procedure draws
 // nothing. It is set up on the first plain text box; the look-handler table clears it when it

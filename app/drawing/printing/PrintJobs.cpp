@@ -39,13 +39,17 @@ constexpr size_t kAtObjects = kFlattenedFixedSize;
 // made from restored objects must agree with the stored one on them.
 constexpr size_t kClassicComparedBytes = 46;
 
-// The process-wide printing state.
-PMPrintSession gSession = nullptr;
-int32_t gSessionUsers = 0;
-int16_t gSessionResFile = -1;
-PrintJob* gCurrentJob = nullptr;
-bool gThroughSession = false;
-int16_t gPrintFormat = 0;
+// The process-wide printing state, reset by the process-wide table (ResetPrintingState).
+struct PrintingState {
+    PMPrintSession session = nullptr;
+    int32_t sessionUsers = 0;
+    int16_t sessionResFile = -1;
+    PrintJob* currentJob = nullptr;
+    bool throughSession = false;
+    int16_t printFormat = 0;
+    bool operator==(const PrintingState&) const = default;
+};
+PrintingState gPrinting;
 
 template <typename T> T RefAs(uint32_t ref) {
     return reinterpret_cast<T>(FromRef32(ref));
@@ -64,15 +68,15 @@ public:
     SessionCall() {
         PrintSessionBegin();
         fSaved = CurResFile();
-        if (gSessionResFile != -1) UseResFile(gSessionResFile);
+        if (gPrinting.sessionResFile != -1) UseResFile(gPrinting.sessionResFile);
     }
     ~SessionCall() {
-        if (gSessionResFile != -1) UseResFile(fSaved);
+        if (gPrinting.sessionResFile != -1) UseResFile(fSaved);
         PrintSessionEnd();
     }
     SessionCall(const SessionCall&) = delete;
     SessionCall& operator=(const SessionCall&) = delete;
-    PMPrintSession Session() const { return gSession; }
+    PMPrintSession Session() const { return gPrinting.session; }
 
 private:
     int16_t fSaved = 0;
@@ -150,36 +154,36 @@ void SwapClassicRecord(uint8_t* r) {
 // --- Session ---
 
 void PrintSessionBegin() {
-    if (gSession) {
-        PMRetain(gSession);
-    } else if (PMCreateSession(&gSession) == noErr) {
-        gSessionResFile = CurResFile();
+    if (gPrinting.session) {
+        PMRetain(gPrinting.session);
+    } else if (PMCreateSession(&gPrinting.session) == noErr) {
+        gPrinting.sessionResFile = CurResFile();
     } else {
-        gSession = nullptr;
+        gPrinting.session = nullptr;
     }
-    ++gSessionUsers;
+    ++gPrinting.sessionUsers;
 }
 
 void PrintSessionEnd() {
-    if (gSessionUsers <= 0) return;
-    PMPrintSession session = gSession;
-    if (--gSessionUsers == 0) {
-        gSession = nullptr;
-        gSessionResFile = -1;
+    if (gPrinting.sessionUsers <= 0) return;
+    PMPrintSession session = gPrinting.session;
+    if (--gPrinting.sessionUsers == 0) {
+        gPrinting.session = nullptr;
+        gPrinting.sessionResFile = -1;
     }
     if (session) PMRelease(session);
 }
 
 int16_t GetPrintSessionResFile() {
-    return gSessionResFile;
+    return gPrinting.sessionResFile;
 }
 
 PMPrintSession GetPrintSession() {
-    return gSession;
+    return gPrinting.session;
 }
 
 int32_t GetPrintSessionUsers() {
-    return gSessionUsers;
+    return gPrinting.sessionUsers;
 }
 
 // --- Job records ---
@@ -215,7 +219,7 @@ bool ValidatePrintJob(PrintJobHandle record) {
     HandleGuard guard(record);
     PrintJobRecord* rec = RecordOf(record);
     if (!rec) {
-        if (gSession) PMSessionSetError(gSession, paramErr);
+        if (gPrinting.session) PMSessionSetError(gPrinting.session, paramErr);
         return false;
     }
     SessionCall call;
@@ -753,7 +757,7 @@ PMPrintSession PreparePrintSession(PrintJobHandle record) {
     ApplyChosenPrinter(record);
     ApplyPrintDestination(record);
     ApplyDocumentFormat();
-    return gSession;
+    return gPrinting.session;
 }
 
 int32_t BuildPrinterList(CFArrayRef* ids, CFArrayRef* names) {
@@ -795,15 +799,16 @@ void ReleasePrinterLists(CFTypeRef first, CFTypeRef second) {
 CGrafPtr GetPrintJobPort(const PrintJob* job) {
     if (!job) return nullptr;
     if (job->port) return job->port;
-    if (!gThroughSession || !gSession) return nullptr;
+    if (!gPrinting.throughSession || !gPrinting.session) return nullptr;
     void* context = nullptr;
-    if (PMSessionGetGraphicsContext(gSession, kPMGraphicsContextDefault, &context) != noErr)
+    if (PMSessionGetGraphicsContext(gPrinting.session, kPMGraphicsContextDefault, &context) !=
+        noErr)
         return nullptr;
     return static_cast<CGrafPtr>(context);
 }
 
 bool IsCurrentPrintJobPort(CGrafPtr port) {
-    return port && port == GetPrintJobPort(gCurrentJob);
+    return port && port == GetPrintJobPort(gPrinting.currentJob);
 }
 
 bool IsPrintingPort() {
@@ -823,38 +828,37 @@ bool IsPrintingBlackAndWhite() {
 }
 
 void SetCurrentPrintJob(PrintJob* job) {
-    gCurrentJob = job;
+    gPrinting.currentJob = job;
 }
 
 PrintJob* GetCurrentPrintJob() {
-    return gCurrentJob;
+    return gPrinting.currentJob;
 }
 
 void SetPrintingThroughSession(bool on) {
-    gThroughSession = on;
+    gPrinting.throughSession = on;
 }
 
 void SetPrintFormatSetting(int16_t setting) {
-    gPrintFormat = setting;
+    gPrinting.printFormat = setting;
 }
 
 int16_t GetPrintFormatSetting() {
-    return gPrintFormat;
+    return gPrinting.printFormat;
 }
 
 void ResetPrintingState() {
-    if (gSession) {
+    if (gPrinting.session) {
         // Every user's hold goes at once.
-        while (gSessionUsers > 1) {
-            PMRelease(gSession);
-            --gSessionUsers;
+        while (gPrinting.sessionUsers > 1) {
+            PMRelease(gPrinting.session);
+            --gPrinting.sessionUsers;
         }
-        PMRelease(gSession);
+        PMRelease(gPrinting.session);
     }
-    gSession = nullptr;
-    gSessionUsers = 0;
-    gSessionResFile = -1;
-    gCurrentJob = nullptr;
-    gThroughSession = false;
-    gPrintFormat = 0;
+    gPrinting = PrintingState{};
+}
+
+bool IsPrintingStateAtStart() {
+    return gPrinting == PrintingState{};
 }

@@ -209,3 +209,4 @@ void SetPrintFormatSetting(int16_t setting);
 int16_t GetPrintFormatSetting();
 // Forgets the session and the state above (the start and the tests' reset).
 void ResetPrintingState();
+bool IsPrintingStateAtStart();

@@ -10,8 +10,12 @@
 
 namespace {
 
-int16_t gSystemFont = kMappedSystemFont;
-int16_t gApplicationFont = kMappedApplicationFont;
+// The font numbers that fonts 0 and 1 stand for; themselves until the theme's are mapped.
+struct MappedFonts {
+    int16_t system = kMappedSystemFont;
+    int16_t application = kMappedApplicationFont;
+};
+MappedFonts gMapped;
 
 // The font number of a theme font; fallback when the theme has no such font.
 int16_t ThemeFontNumber(ThemeFontID font, int16_t fallback) {
@@ -28,33 +32,32 @@ int16_t ThemeFontNumber(ThemeFontID font, int16_t fallback) {
 
 void SetTextFontMapped(int16_t font) {
     if (font == kMappedSystemFont)
-        font = gSystemFont;
+        font = gMapped.system;
     else if (font == kMappedApplicationFont)
-        font = gApplicationFont;
+        font = gMapped.application;
     TextFont(font);
 }
 
 void MapThemeFonts() {
-    gSystemFont = ThemeFontNumber(kThemeSystemFont, kMappedSystemFont);
-    gApplicationFont = ThemeFontNumber(kThemeApplicationFont, kMappedApplicationFont);
+    gMapped.system = ThemeFontNumber(kThemeSystemFont, kMappedSystemFont);
+    gMapped.application = ThemeFontNumber(kThemeApplicationFont, kMappedApplicationFont);
 }
 
 void SetMappedFontNumbers(int16_t systemFont, int16_t applicationFont) {
-    gSystemFont = systemFont;
-    gApplicationFont = applicationFont;
+    gMapped.system = systemFont;
+    gMapped.application = applicationFont;
 }
 
 int16_t GetMappedSystemFont() {
-    return gSystemFont;
+    return gMapped.system;
 }
 
 int16_t GetMappedApplicationFont() {
-    return gApplicationFont;
+    return gMapped.application;
 }
 
 void ResetMappedFontNumbers() {
-    gSystemFont = kMappedSystemFont;
-    gApplicationFont = kMappedApplicationFont;
+    gMapped = MappedFonts{};
 }
 
 uint32_t GetSystemTextEncoding() {

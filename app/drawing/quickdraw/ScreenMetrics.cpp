@@ -10,8 +10,12 @@ namespace {
 
 constexpr OSType kAppearanceVersionSelector = 0x61707672; // 'apvr'
 
-int32_t gAppearanceVersion = 0;
-bool gAppearance11 = false;
+// The Appearance Manager's version as the start recorded it; 0 before and after the run.
+struct RecordedAppearance {
+    int32_t version = 0;
+    bool is11 = false;
+};
+RecordedAppearance gAppearance;
 
 } // namespace
 
@@ -22,26 +26,25 @@ int32_t AskAppearanceVersion() {
 }
 
 void RecordAppearanceVersion() {
-    gAppearanceVersion = AskAppearanceVersion();
-    gAppearance11 = gAppearanceVersion >= kAppearanceVersion11;
+    gAppearance.version = AskAppearanceVersion();
+    gAppearance.is11 = gAppearance.version >= kAppearanceVersion11;
 }
 
 int32_t GetRecordedAppearanceVersion() {
-    return gAppearanceVersion;
+    return gAppearance.version;
 }
 
 bool HasAppearance11() {
-    return gAppearance11;
+    return gAppearance.is11;
 }
 
 void ForgetAppearanceVersion() {
-    gAppearanceVersion = 0;
-    gAppearance11 = false;
+    gAppearance = RecordedAppearance{};
 }
 
 int16_t GetScrollBarWidth() {
     int32_t width = kClassicScrollBarWidth;
-    if (gAppearance11 && GetThemeMetric(kThemeMetricScrollBarWidth, &width) != noErr)
+    if (gAppearance.is11 && GetThemeMetric(kThemeMetricScrollBarWidth, &width) != noErr)
         width = kClassicScrollBarWidth;
     return static_cast<int16_t>(width);
 }

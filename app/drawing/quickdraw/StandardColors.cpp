@@ -3,7 +3,9 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "dbfiles/PseudoResources.h"
 #include "toolbox/core/StoredFields.h"
@@ -45,16 +47,20 @@ struct LookColorSet {
     Table table;
 };
 
-Colors gColors = kEarlyColors;
-Table gTable = kEarlyTable;
-bool gDefaultsSaved = false;
-LookColorSet gDefaults{};
-// The three resource colours and the table made from them.
-RGBColor gResourceColors[3] = {};
-Table gResourceTable{};
+// The colours in force and what the Windows 2000 look's resources keep beside them.
+struct ColorState {
+    Colors colors = kEarlyColors;
+    Table table = kEarlyTable;
+    bool defaultsSaved = false;
+    LookColorSet defaults{};
+    // The three resource colours and the table made from them.
+    RGBColor resourceColors[3] = {};
+    Table resourceTable{};
+};
+ColorState gColorState;
 
 RGBColor& Std(StandardColor which) {
-    return gColors[static_cast<size_t>(which)];
+    return gColorState.colors[static_cast<size_t>(which)];
 }
 
 bool SameColor(const RGBColor& a, const RGBColor& b) {
@@ -79,23 +85,28 @@ constexpr uint8_t kWindows2000Look = 3;
 } // namespace
 
 void FillStandardColors() {
-    gColors = kStartColors;
+    gColorState.colors = kStartColors;
     const StandardColor order[kLookColorTableSize] = {
         StandardColor::kFrameBlack, StandardColor::kShadowGray, StandardColor::kFaceGray,
         StandardColor::kLightWhite, StandardColor::kFrameBlack, StandardColor::kShadowGray,
         StandardColor::kLightWhite};
-    for (size_t i = 0; i < gTable.size(); ++i)
-        gTable[i] = PackedColorOf(Std(order[i]));
+    for (size_t i = 0; i < gColorState.table.size(); ++i)
+        gColorState.table[i] = PackedColorOf(Std(order[i]));
 }
 
 void ResetStandardColorsForTest() {
-    gColors = kEarlyColors;
-    gTable = kEarlyTable;
-    gDefaultsSaved = false;
-    gDefaults = LookColorSet{};
-    for (RGBColor& c : gResourceColors)
-        c = RGBColor{};
-    gResourceTable = Table{};
+    gColorState = ColorState{};
+}
+
+bool AreStandardColorsAtStart() {
+    const ColorState start;
+    const auto sameColors = [](const auto& a, const auto& b) {
+        return std::equal(std::begin(a), std::end(a), std::begin(b), SameColor);
+    };
+    return sameColors(gColorState.colors, start.colors) && gColorState.table == start.table &&
+           !gColorState.defaultsSaved &&
+           sameColors(gColorState.resourceColors, start.resourceColors) &&
+           gColorState.resourceTable == start.resourceTable;
 }
 
 const RGBColor& GetStandardColor(StandardColor which) {
@@ -108,7 +119,7 @@ void SetStandardColor(StandardColor which, const RGBColor& color) {
 
 PackedColor GetLookTableColor(int16_t index) {
     if (index < 0 || index >= kLookColorTableSize) return PackedColor::kNone;
-    return gTable[static_cast<size_t>(index)];
+    return gColorState.table[static_cast<size_t>(index)];
 }
 
 void ColorLongToRGB(PackedColor color, RGBColor* rgb) {
@@ -166,43 +177,44 @@ void UpdateLookColors() {
     if (look && *look && GetHandleSize(look) >= 1 &&
         static_cast<uint8_t>(**look) == kWindows2000Look)
         LoadResourceLookColors();
-    else if (gDefaultsSaved)
+    else if (gColorState.defaultsSaved)
         RestoreDefaultLookColors();
 }
 
 void LoadResourceLookColors() {
-    if (!gDefaultsSaved) {
+    if (!gColorState.defaultsSaved) {
         RGBColor read[3];
         for (int16_t id = 0; id < 3; ++id)
             if (!ReadResourceColor(id, &read[id])) return;
-        gDefaultsSaved = true;
-        gDefaults =
+        gColorState.defaultsSaved = true;
+        gColorState.defaults =
             LookColorSet{Std(StandardColor::kHighlightWhite), Std(StandardColor::kLightWhite),
                          Std(StandardColor::kFrameBlack),     Std(StandardColor::kShadowGray),
-                         Std(StandardColor::kMidGray),        gTable};
+                         Std(StandardColor::kMidGray),        gColorState.table};
         for (int i = 0; i < 3; ++i)
-            gResourceColors[i] = read[i];
-        gResourceTable = gTable;
-        gResourceTable[2] = PackedColorOf(gResourceColors[kLookColorHighlightId]);
-        gResourceTable[5] = PackedColorOf(gResourceColors[kLookColorMidId]);
-        gResourceTable[1] = PackedColorOf(gResourceColors[kLookColorMidId]);
+            gColorState.resourceColors[i] = read[i];
+        gColorState.resourceTable = gColorState.table;
+        gColorState.resourceTable[2] =
+            PackedColorOf(gColorState.resourceColors[kLookColorHighlightId]);
+        gColorState.resourceTable[5] = PackedColorOf(gColorState.resourceColors[kLookColorMidId]);
+        gColorState.resourceTable[1] = PackedColorOf(gColorState.resourceColors[kLookColorMidId]);
     }
-    Std(StandardColor::kHighlightWhite) = gResourceColors[kLookColorHighlightId];
-    Std(StandardColor::kMidGray) = gResourceColors[kLookColorMidId];
-    Std(StandardColor::kShadowGray) = gResourceColors[kLookColorShadowId];
-    gTable = gResourceTable;
+    Std(StandardColor::kHighlightWhite) = gColorState.resourceColors[kLookColorHighlightId];
+    Std(StandardColor::kMidGray) = gColorState.resourceColors[kLookColorMidId];
+    Std(StandardColor::kShadowGray) = gColorState.resourceColors[kLookColorShadowId];
+    gColorState.table = gColorState.resourceTable;
 }
 
 void RestoreDefaultLookColors() {
-    if (!gDefaultsSaved) return;
-    Std(StandardColor::kHighlightWhite) = gDefaults.highlight;
-    Std(StandardColor::kLightWhite) = gDefaults.light;
-    Std(StandardColor::kFrameBlack) = gDefaults.frame;
-    Std(StandardColor::kShadowGray) = gDefaults.shadow;
-    Std(StandardColor::kMidGray) = gDefaults.mid;
-    gTable = gDefaults.table;
+    if (!gColorState.defaultsSaved) return;
+    Std(StandardColor::kHighlightWhite) = gColorState.defaults.highlight;
+    Std(StandardColor::kLightWhite) = gColorState.defaults.light;
+    Std(StandardColor::kFrameBlack) = gColorState.defaults.frame;
+    Std(StandardColor::kShadowGray) = gColorState.defaults.shadow;
+    Std(StandardColor::kMidGray) = gColorState.defaults.mid;
+    gColorState.table = gColorState.defaults.table;
 }
 
 bool HaveSavedLookColors() {
-    return gDefaultsSaved;
+    return gColorState.defaultsSaved;
 }

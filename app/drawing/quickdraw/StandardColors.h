@@ -31,6 +31,8 @@ constexpr int16_t kLookColorTableSize = 7;
 void FillStandardColors();
 // The values before the start-up, the saved defaults and the resource colours forgotten (tests).
 void ResetStandardColorsForTest();
+// Whether the colours are as before the start-up, nothing saved or read.
+bool AreStandardColorsAtStart();
 const RGBColor& GetStandardColor(StandardColor which);
 void SetStandardColor(StandardColor which, const RGBColor& color);
 

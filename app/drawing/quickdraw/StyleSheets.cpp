@@ -21,22 +21,27 @@
 
 namespace {
 
-Handle gTable = nullptr;
-// Set when the table in use is a block no resource map owns (a conversion made for a switch,
-// or a table the structure refused): it is disposed of when it is replaced.
-bool gTableOwned = false;
-int16_t gCachedId = kNoStyleSheetId;
-int16_t gCachedIndex = -1;
+// The table in use and the last style sheet found in it.
+struct StyleSheetState {
+    Handle table = nullptr;
+    // Set when the table in use is a block no resource map owns (a conversion made for a
+    // switch, or a table the structure refused): it is disposed of when it is replaced.
+    bool owned = false;
+    int16_t cachedId = kNoStyleSheetId;
+    int16_t cachedIndex = -1;
+    bool operator==(const StyleSheetState&) const = default;
+};
+StyleSheetState gSheets;
 
 void ClearCache() {
-    gCachedId = kNoStyleSheetId;
-    gCachedIndex = -1;
+    gSheets.cachedId = kNoStyleSheetId;
+    gSheets.cachedIndex = -1;
 }
 
 void ReplaceTable(Handle table, bool owned) {
-    if (gTableOwned && gTable && gTable != table) DisposeHandle(gTable);
-    gTable = table;
-    gTableOwned = owned;
+    if (gSheets.owned && gSheets.table && gSheets.table != table) DisposeHandle(gSheets.table);
+    gSheets.table = table;
+    gSheets.owned = owned;
 }
 
 uint8_t* Bytes(Handle h) {
@@ -142,10 +147,11 @@ Handle MakeDefaultTable() {
 
 // The index of the last entry with the id, or -1.
 int16_t FindEntry(int16_t id) {
-    const int32_t count = StyleSheetEntryCount(gTable);
+    const int32_t count = StyleSheetEntryCount(gSheets.table);
     int16_t found = -1;
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = Bytes(gTable) + kStyleSheetHeaderSize + i * kStyleSheetEntrySize;
+        const uint8_t* entry =
+            Bytes(gSheets.table) + kStyleSheetHeaderSize + i * kStyleSheetEntrySize;
         if (LoadS16BE(entry + kStyleSheetIdOffset) == id) found = static_cast<int16_t>(i);
     }
     return found;
@@ -187,7 +193,7 @@ int16_t StyleSheetSlotInUse() {
 }
 
 void LoadStyleSheetTable() {
-    if (gTable) return;
+    if (gSheets.table) return;
     ImportStyleSheetFile();
     Handle table = PseudoGetResource(kStyleSheetTableType, kStyleSheetTableId, true);
     bool owned = false;
@@ -221,17 +227,17 @@ void GetStyleSheetFontInfo(int16_t id, int16_t* font, int16_t* size, int16_t* fa
     int16_t index = -1;
     if (id == kNoStyleSheetId) {
         ClearCache();
-    } else if (id == gCachedId) {
-        index = gCachedIndex;
+    } else if (id == gSheets.cachedId) {
+        index = gSheets.cachedIndex;
     } else {
         index = FindEntry(id);
-        gCachedId = id;
-        gCachedIndex = index;
+        gSheets.cachedId = id;
+        gSheets.cachedIndex = index;
     }
     int16_t f = kUnknownStyleSheetFont, s = 0, st = 0;
-    if (index >= 0 && index < StyleSheetEntryCount(gTable)) {
+    if (index >= 0 && index < StyleSheetEntryCount(gSheets.table)) {
         const uint8_t* variant =
-            Variant(Bytes(gTable) + kStyleSheetHeaderSize + index * kStyleSheetEntrySize,
+            Variant(Bytes(gSheets.table) + kStyleSheetHeaderSize + index * kStyleSheetEntrySize,
                     StyleSheetSlotInUse());
         f = LoadS16BE(variant + kStyleSheetFontNumberOffset);
         s = LoadU8(variant + kStyleSheetSizeOffset);
@@ -327,7 +333,7 @@ void ResolveStyleSheetFonts(Handle table) {
 }
 
 Handle SwitchStyleSheetTable(int16_t resourceId) {
-    Handle previous = gTable;
+    Handle previous = gSheets.table;
     const bool osx = GetSystemVersion() >= kStyleSheetOSXVersion;
     Handle table = ApplicationResource(kStyleSheetTableType, resourceId);
     if (!table)
@@ -337,7 +343,7 @@ Handle SwitchStyleSheetTable(int16_t resourceId) {
     Handle converted = ConvertOldStyleSheetTable(table);
     if (converted) ResolveStyleSheetFonts(converted);
     // The previous table goes to the caller, who hands it back to RestoreStyleSheetTable.
-    gTableOwned = false;
+    gSheets.owned = false;
     ReplaceTable(converted, converted && converted != table);
     ClearCache();
     return previous;
@@ -349,10 +355,14 @@ void RestoreStyleSheetTable(Handle table) {
 }
 
 Handle GetStyleSheetTable() {
-    return gTable;
+    return gSheets.table;
 }
 
 void ResetStyleSheets() {
     ReplaceTable(nullptr, false);
     ClearCache();
+}
+
+bool AreStyleSheetsAtStart() {
+    return gSheets == StyleSheetState{};
 }

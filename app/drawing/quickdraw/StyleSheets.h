@@ -109,3 +109,5 @@ Handle GetStyleSheetTable();
 // Forgets the table and the cached lookup (tests; a new run). Nothing is disposed of: the
 // table belongs to the structure or the application's resources.
 void ResetStyleSheets();
+// No table in use and nothing found in it.
+bool AreStyleSheetsAtStart();

@@ -257,6 +257,7 @@ struct KeyFilterState {
     int16_t anchor = 0;
     // Which end a Shift-up or Shift-down moves next: 0 not known, -1 the start, 1 the end.
     int8_t verticalEnd = 0;
+    bool operator==(const KeyFilterState&) const = default;
 };
 KeyFilterState gFilter;
 
@@ -364,6 +365,10 @@ int32_t LineStartOf(int32_t pos, TEHandle te, bool next) {
 
 void ResetTextEditKeyFilter() {
     gFilter = KeyFilterState{};
+}
+
+bool IsTextEditKeyFilterAtStart() {
+    return gFilter == KeyFilterState{};
 }
 
 void FilterTextEditKey(int16_t key, uint16_t modifiers, TEHandle te) {

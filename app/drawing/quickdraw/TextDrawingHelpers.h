@@ -68,3 +68,4 @@ int32_t PrevCharBoundary(int32_t pos, TEHandle te);
 int32_t LineStartOf(int32_t pos, TEHandle te, bool next);
 // Forgets the record the filter saw last (a record disposed of may come back at its address).
 void ResetTextEditKeyFilter();
+bool IsTextEditKeyFilterAtStart();

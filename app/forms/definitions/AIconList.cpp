@@ -41,6 +41,17 @@ FormDefinitionsForShell gFormDefinitionsForShell;
 DrawingServices gDrawingServices;
 LooksServices gLooksServices;
 
+// The lists a test filled go and empty ones take their place, the application's current;
+// the services stay as they are.
+void RenewIconLists() {
+    SetCurrentIconList(nullptr);
+    delete gStructureIconList;
+    gStructureIconList = new AIconList;
+    delete gApplicationIconList;
+    gApplicationIconList = nullptr;
+    GetIconList();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kIconLists, "icon lists",
      [](const ProcessWideStart&) {
@@ -51,7 +62,13 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveMethodResourceLoader();
          RemoveFormDefinitionShellServices();
      },
-     nullptr},
+     RenewIconLists,
+     [] {
+         return gApplicationIconList && gStructureIconList &&
+                gCurrentIconList == gApplicationIconList &&
+                gApplicationIconList->GetArray().GetCount() == 0 &&
+                gStructureIconList->GetArray().GetCount() == 0;
+     }},
 };
 
 } // namespace

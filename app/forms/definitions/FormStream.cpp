@@ -36,10 +36,16 @@ struct LayoutObjectNames {
 };
 LayoutObjectNames gNames;
 
+bool AreLayoutObjectNamesAtStart() {
+    for (int32_t counter : gNames.counters)
+        if (counter != 0) return false;
+    return gNames.variableNumber == 0 && !gNames.haveBase && gNames.base[0] == 0;
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLayoutObjectNames, "layout object names",
      [](const ProcessWideStart&) { ResetLayoutObjectNames(); }, [] { ResetLayoutObjectNames(); },
-     [] { ResetLayoutObjectNames(); }},
+     [] { ResetLayoutObjectNames(); }, AreLayoutObjectNamesAtStart},
 };
 
 } // namespace

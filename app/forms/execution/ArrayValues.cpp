@@ -32,8 +32,13 @@ constexpr int32_t kSelectionNameMax = 35;
 // Time formats are numbered 0 to 7.
 constexpr int32_t kTimeFormatCount = 8;
 
-// The shared element text: a length byte and up to 255 characters.
-uint8_t gElementText[256];
+// The shared element text (a length byte and up to 255 characters) and the keys typed into a
+// list in a row.
+struct ArrayValueState {
+    uint8_t elementText[256] = {0};
+    TypeAheadBuffer typeAhead;
+};
+ArrayValueState gArrayValues;
 
 void Undefine(ValueCell* cell) {
     std::memset(cell, 0, sizeof *cell);
@@ -90,19 +95,19 @@ bool Formats(const Str255 format) {
 }
 
 void SetShared(const uint8_t** text, int32_t* length) {
-    *text = gElementText + 1;
-    *length = gElementText[0];
+    *text = gArrayValues.elementText + 1;
+    *length = gArrayValues.elementText[0];
 }
 
 void FormatCharacters(const uint8_t* chars, int32_t n, const Str255 format) {
     n = std::clamp<int32_t>(n, 0, kFormattedElementMax);
-    gElementText[0] = uint8_t(n);
-    if (n > 0) std::memcpy(gElementText + 1, chars, size_t(n));
-    ApplyAlphaDisplayFormat(gElementText, format);
+    gArrayValues.elementText[0] = uint8_t(n);
+    if (n > 0) std::memcpy(gArrayValues.elementText + 1, chars, size_t(n));
+    ApplyAlphaDisplayFormat(gArrayValues.elementText, format);
 }
 
 void FormatNumberText(const Str255 format, const double* value) {
-    if (Formats(format)) ApplyNumericDisplayFormat(gElementText, format, value);
+    if (Formats(format)) ApplyNumericDisplayFormat(gArrayValues.elementText, format, value);
 }
 
 // The characters of element i of a text array (none for a missing handle).
@@ -201,9 +206,9 @@ bool GetObjectArrayElement(FormRecordHandle record, int32_t n, ValueCell* work,
                            const ValueCell& source, const uint8_t** text, int32_t* length,
                            int32_t* reference) {
     *reference = 0;
-    *text = gElementText + 1;
+    *text = gArrayValues.elementText + 1;
     *length = 0;
-    gElementText[0] = 0;
+    gArrayValues.elementText[0] = 0;
     Undefine(work);
     if (n < 0 || !IsElementSourceKind(source.fType) || !IsSoundArray(source)) return false;
     if (n > arraycells::Count(source) || !ArrayHoldsIndex(source, n)) return false;
@@ -214,19 +219,19 @@ bool GetObjectArrayElement(FormRecordHandle record, int32_t n, ValueCell* work,
     switch (work->fType) {
     case K::kReal: {
         const double value = work->uValue.fReal;
-        RealToText(&value, gElementText);
+        RealToText(&value, gArrayValues.elementText);
         FormatNumberText(format, &value);
         break;
     }
     case K::kLongint: {
         const double value = work->uValue.fLongint;
-        NumberToPString(work->uValue.fLongint, gElementText);
+        NumberToPString(work->uValue.fLongint, gArrayValues.elementText);
         FormatNumberText(format, &value);
         break;
     }
     case K::kInteger64: {
         const double value = double(Int64Value(work->uValue.fInteger64));
-        Int64ToText(&work->uValue.fInteger64, gElementText);
+        Int64ToText(&work->uValue.fInteger64, gArrayValues.elementText);
         FormatNumberText(format, &value);
         break;
     }
@@ -235,7 +240,7 @@ bool GetObjectArrayElement(FormRecordHandle record, int32_t n, ValueCell* work,
         int32_t count = 0;
         TextElementOf(source, n, &chars, &count);
         if (!Formats(format)) {
-            *text = chars ? chars : gElementText + 1;
+            *text = chars ? chars : gArrayValues.elementText + 1;
             *length = chars ? count : 0;
             return true;
         }
@@ -254,12 +259,13 @@ bool GetObjectArrayElement(FormRecordHandle record, int32_t n, ValueCell* work,
     }
     case K::kDate: {
         const CellDate& d = work->uValue.fDate;
-        DateToText(DateRecord{d.fDay, d.fMonth, d.fYear}, gElementText, FormatNumberOf(format));
+        DateToText(DateRecord{d.fDay, d.fMonth, d.fYear}, gArrayValues.elementText,
+                   FormatNumberOf(format));
         break;
     }
     case K::kTime: {
         const int32_t code = (format[0] == 0 ? 0 : FormatNumberOf(format)) % kTimeFormatCount;
-        TimeToText(work->uValue.fTime, gElementText, code);
+        TimeToText(work->uValue.fTime, gArrayValues.elementText, code);
         break;
     }
     case K::kBoolean:
@@ -283,8 +289,7 @@ void TypeAheadBuffer::Clear() {
 }
 
 TypeAheadBuffer& SharedTypeAheadBuffer() {
-    static TypeAheadBuffer buffer;
-    return buffer;
+    return gArrayValues.typeAhead;
 }
 
 int32_t FindElementByTypedText(FormRecordHandle record, const ValueCell& source,

@@ -38,13 +38,17 @@
 
 namespace {
 
-// Forms opened during a stop that have not closed yet (process-wide: the quit waits for them
-// whichever process opened them).
-int32_t gFormsOpenedDuringStop = 0;
-
 class DefaultDialogs final : public IFormEventDialogs {};
-DefaultDialogs gDefaultDialogs;
-IFormEventDialogs* gDialogs = &gDefaultDialogs;
+
+// The dialogs a higher layer installed (the default answers without them), and the forms
+// opened during a stop that have not closed yet (process-wide: the quit waits for them
+// whichever process opened them).
+struct FormEventState {
+    DefaultDialogs defaultDialogs;
+    IFormEventDialogs* dialogs = &defaultDialogs;
+    int32_t formsOpenedDuringStop = 0;
+};
+FormEventState gEvents;
 
 } // namespace
 
@@ -67,27 +71,27 @@ bool IFormEventDialogs::UpdateDialogWindow(saisierec*, WindowRef) {
 }
 
 void SetFormEventDialogs(IFormEventDialogs* dialogs) {
-    gDialogs = dialogs ? dialogs : &gDefaultDialogs;
+    gEvents.dialogs = dialogs ? dialogs : &gEvents.defaultDialogs;
 }
 
 IFormEventDialogs& FormEventDialogs() {
-    return *gDialogs;
+    return *gEvents.dialogs;
 }
 
 int32_t CountFormsOpenedDuringStop() {
-    return gFormsOpenedDuringStop;
+    return gEvents.formsOpenedDuringStop;
 }
 
 void ClearFormsOpenedDuringStop() {
-    gFormsOpenedDuringStop = 0;
+    gEvents.formsOpenedDuringStop = 0;
 }
 
 void RaiseFormsOpenedDuringStop() {
-    ++gFormsOpenedDuringStop;
+    ++gEvents.formsOpenedDuringStop;
 }
 
 void LowerFormsOpenedDuringStop() {
-    if (gFormsOpenedDuringStop > 0) --gFormsOpenedDuringStop;
+    if (gEvents.formsOpenedDuringStop > 0) --gEvents.formsOpenedDuringStop;
 }
 
 bool ProcessIsWindowless() {

@@ -157,7 +157,6 @@ struct TextAreaTracking {
     int32_t pageLines = 0;
     int32_t maximum = 0;
 };
-TextAreaTracking* gTracking = nullptr;
 
 // Formats a scalar value as entry text (Mac bytes).
 bool ScalarEntryText(const ValueCell& cell, int32_t dateFormat, std::vector<uint8_t>* out) {
@@ -266,9 +265,16 @@ struct ObjectControlEntry {
     int16_t objectNumber;
     uint8_t flags;
 };
+
+// The block of the scroll bar tracked now (null: none), and each form window's native controls.
+struct TextAreaState {
+    TextAreaTracking* tracking = nullptr;
+    std::map<WindowRef, std::vector<ObjectControlEntry>> controls;
+};
+TextAreaState gTextAreas;
+
 std::map<WindowRef, std::vector<ObjectControlEntry>>& ControlLists() {
-    static std::map<WindowRef, std::vector<ObjectControlEntry>> lists;
-    return lists;
+    return gTextAreas.controls;
 }
 
 } // namespace
@@ -395,7 +401,7 @@ void ScrollTextAreaBy(int32_t lines, VFormObject* object, const Rect& rect, int1
 }
 
 void TextAreaScrollAction(ControlRef control, ControlPartCode part) {
-    TextAreaTracking* t = gTracking;
+    TextAreaTracking* t = gTextAreas.tracking;
     if (!t || !control || GetControlReference(control) != reinterpret_cast<long>(t)) return;
     const int32_t height = std::max<int16_t>(t->lineHeight, 1);
     const int32_t line = GetTextAreaScrollOffset(t->object) / height;
@@ -459,12 +465,12 @@ void TrackTextAreaScrollBar(VFormObject* object, const EventRecord& mouseDown, C
         SetPort(saved);
     }
     const long kept = GetControlReference(control);
-    TextAreaTracking* outer = gTracking;
-    gTracking = &block;
+    TextAreaTracking* outer = gTextAreas.tracking;
+    gTextAreas.tracking = &block;
     SetControlReference(control, reinterpret_cast<long>(&block));
     HandleControlClick(control, local, mouseDown.modifiers, GetTextAreaScrollAction());
     SetControlReference(control, kept);
-    gTracking = outer;
+    gTextAreas.tracking = outer;
 }
 
 void ScrollTextAreaByWheel(VFormObject* object, int32_t delta, ControlRef control) {
@@ -682,4 +688,12 @@ void RedrawObjectControls(WindowRef window, int16_t objectNumber) {
 
 void DisposeObjectControlList(WindowRef window) {
     ControlLists().erase(window);
+}
+
+void ForgetObjectControlLists() {
+    gTextAreas.controls.clear();
+}
+
+bool AreTextAreasAtStart() {
+    return !gTextAreas.tracking && gTextAreas.controls.empty();
 }

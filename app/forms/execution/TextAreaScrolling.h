@@ -105,3 +105,7 @@ void AddObjectControl(WindowRef window, ControlRef control, int16_t objectNumber
 int32_t CountObjectControls(WindowRef window);
 void RedrawObjectControls(WindowRef window, int16_t objectNumber);
 void DisposeObjectControlList(WindowRef window);
+// Forgets every window's list (the tests' reset: the windows a test left are no form's).
+void ForgetObjectControlLists();
+// No list kept and no scroll bar tracked.
+bool AreTextAreasAtStart();

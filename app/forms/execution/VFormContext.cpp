@@ -13,9 +13,11 @@
 #include "access/TableContexts.h"
 #include "forms/definitions/FormLoading.h"
 #include "forms/definitions/FormPageObjects.h"
+#include "forms/execution/ArrayValues.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormObjectFactory.h"
 #include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
@@ -37,9 +39,12 @@
 
 namespace {
 
+// Every context made and not yet destroyed, so that a pointer handed through the lower layers
+// is known for one (FromObject) and a window's contexts are found.
+std::vector<const VFormContext*> gLiveContexts;
+
 std::vector<const VFormContext*>& LiveContexts() {
-    static std::vector<const VFormContext*> live;
-    return live;
+    return gLiveContexts;
 }
 
 class FormExecutionForShell final : public IShellFormExecution {
@@ -74,11 +79,23 @@ public:
 
 FormExecutionForShell gFormExecutionForShell;
 
-// The entry's state between tests and at shut-down: the form modes and the count of forms
-// opened during a stop.
+// The entry's state between tests and at shut-down: the form modes, the count of forms
+// opened during a stop, the live contexts (one a test left is no longer found), the windows'
+// native controls and the keys typed into a list.
 void ResetFormContextsState() {
     gFormModeSettings = FormModeSettings{};
     ClearFormsOpenedDuringStop();
+    gLiveContexts.clear();
+    ForgetObjectControlLists();
+    SharedTypeAheadBuffer().Clear();
+}
+
+bool AreFormContextsAtStart() {
+    const FormModeSettings& modes = gFormModeSettings;
+    return &ShellFormExecution() == &gFormExecutionForShell && gLiveContexts.empty() &&
+           CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 && !modes.dialogOverride &&
+           !modes.entryTransactions && AreTextAreasAtStart() &&
+           SharedTypeAheadBuffer().Text()[0] == 0;
 }
 
 constexpr ProcessWideEntry kEntries[] = {
@@ -88,7 +105,7 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveFormExecutionShellServices();
          ResetFormContextsState();
      },
-     ResetFormContextsState},
+     ResetFormContextsState, AreFormContextsAtStart},
 };
 
 // Whether the table context's current record was loaded read-only.

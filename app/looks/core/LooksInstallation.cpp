@@ -42,7 +42,11 @@ void ResetLooksEntry() {
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLookManager, "look manager", MakeLooksEntry, DestroyLooksEntry,
-     ResetLooksEntry},
+     ResetLooksEntry,
+     [] {
+         return gLookManager == nullptr && ArePlatinumAccentsAtStart() &&
+                &DrawingLooks() == &gLooksServices;
+     }},
 };
 
 } // namespace

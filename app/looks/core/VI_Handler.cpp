@@ -16,8 +16,6 @@
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/StandardColors.h"
-#include "textedit/TextBoxFrames.h"
-#include "textedit/VFrameTextEdit.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Manager.h"
@@ -25,6 +23,8 @@
 #include "shell/globals/ScriptDirection.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/WindowHelpers.h"
+#include "textedit/TextBoxFrames.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VShape.h"
@@ -63,8 +63,12 @@ constexpr int16_t kStyleItemsA[] = {24, 25, 26};
 constexpr int16_t kStyleItemsB[] = {27, 28, 29, 25, 26};
 constexpr int16_t kStyleItemsC[] = {27};
 
-Handle gStyleLists[3] = {};
-bool gStyleListsBuilt = false;
+// The three lists, built once on first use and kept for the process.
+struct StyleLists {
+    Handle lists[3] = {};
+    bool built = false;
+};
+StyleLists gStyles;
 
 Handle BuildStyleList(const int16_t* items, int count) {
     Str255 names[5];
@@ -87,11 +91,11 @@ Handle BuildStyleList(const int16_t* items, int count) {
 }
 
 void BuildStyleLists() {
-    if (gStyleListsBuilt) return;
-    gStyleListsBuilt = true;
-    gStyleLists[0] = BuildStyleList(kStyleItemsA, 3);
-    gStyleLists[1] = BuildStyleList(kStyleItemsB, 5);
-    gStyleLists[2] = BuildStyleList(kStyleItemsC, 1);
+    if (gStyles.built) return;
+    gStyles.built = true;
+    gStyles.lists[0] = BuildStyleList(kStyleItemsA, 3);
+    gStyles.lists[1] = BuildStyleList(kStyleItemsB, 5);
+    gStyles.lists[2] = BuildStyleList(kStyleItemsC, 1);
 }
 
 void SetFrameworkFore(VLookHandler* look, int32_t code) {
@@ -180,15 +184,15 @@ void VI_Handler::GetStyleNames(VIObj* object) {
     case kVIKindRadioButton:
     case kVIKindCheckBox:
     case kVIKindBooleanField:
-        object->fData = gStyleLists[2];
+        object->fData = gStyles.lists[2];
         break;
     case kVIKindLine:
     case kVIKindRectangle:
     case kVIKindGroupBox:
-        object->fData = gStyleLists[0];
+        object->fData = gStyles.lists[0];
         break;
     case kVIKindFrame:
-        object->fData = gStyleLists[1];
+        object->fData = gStyles.lists[1];
         break;
     default:
         break;
@@ -955,5 +959,5 @@ void SetLookColorsForType(FormColor fore, FormColor back, int16_t objectType, VI
 }
 
 Handle GetStyleNameList(int index) {
-    return index >= 0 && index < 3 ? gStyleLists[index] : nullptr;
+    return index >= 0 && index < 3 ? gStyles.lists[index] : nullptr;
 }

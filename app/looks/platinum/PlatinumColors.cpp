@@ -24,16 +24,20 @@ constexpr OSType kAppearanceVersionSelector = 0x61707672; // 'apvr'
 constexpr int16_t kDarkAccentGrayLevel = 13;
 constexpr int kDarkAccentEntry = 3;
 
-RGBColor sPlatinumAccents[kPlatinumAccentCount] = {
-    kStartAccents[0], kStartAccents[1], kStartAccents[2], kStartAccents[3],
-    kStartAccents[4], kStartAccents[5], kStartAccents[6], kStartAccents[7],
+// The accent colours in force, the start values until the system's are read once.
+struct PlatinumAccents {
+    RGBColor colors[kPlatinumAccentCount] = {
+        kStartAccents[0], kStartAccents[1], kStartAccents[2], kStartAccents[3],
+        kStartAccents[4], kStartAccents[5], kStartAccents[6], kStartAccents[7],
+    };
+    bool loaded = false;
 };
-bool sAccentsLoaded = false;
+PlatinumAccents gAccents;
 
 // Once per run; the start values stay whenever any step fails.
 void LoadAccents() {
-    if (sAccentsLoaded) return;
-    sAccentsLoaded = true;
+    if (gAccents.loaded) return;
+    gAccents.loaded = true;
     int32_t version = 0;
     if (Gestalt(kAppearanceVersionSelector, &version) != noErr ||
         version < kAccentColorsAppearanceVersion)
@@ -42,11 +46,11 @@ void LoadAccents() {
     if (GetThemeAccentColors(&table) != noErr || !table) return;
     if ((*table)->ctSize >= kPlatinumAccentCount - 1)
         for (int i = 0; i < kPlatinumAccentCount; ++i)
-            sPlatinumAccents[i] = (*table)->ctTable[i].rgb;
+            gAccents.colors[i] = (*table)->ctTable[i].rgb;
     DisposeCTable(table);
 }
 
-// Accent index -> entry of sPlatinumAccents; -1 and -2 are the grays 0 and 1, 13 the dark A3.
+// Accent index -> entry of gAccents.colors; -1 and -2 are the grays 0 and 1, 13 the dark A3.
 constexpr int8_t kAccentEntryOfIndex[kPlatinumLastAccentIndex + 1] = {
     -1, -2, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5, kDarkAccentEntry,
 };
@@ -90,10 +94,10 @@ void GetPlatinumAccent(int16_t index, RGBColor* color) {
         return;
     }
     if (index == kPlatinumLastAccentIndex) {
-        ShadeToGrayLevel(kDarkAccentGrayLevel, sPlatinumAccents[entry], color);
+        ShadeToGrayLevel(kDarkAccentGrayLevel, gAccents.colors[entry], color);
         return;
     }
-    *color = sPlatinumAccents[entry];
+    *color = gAccents.colors[entry];
 }
 
 void ShadeToGrayLevel(int32_t level, const RGBColor& color, RGBColor* shade) {
@@ -129,6 +133,15 @@ void RestoreColors(const RGBColor& fore, const RGBColor& back) {
 }
 
 void ResetPlatinumAccents() {
-    std::copy(std::begin(kStartAccents), std::end(kStartAccents), sPlatinumAccents);
-    sAccentsLoaded = false;
+    gAccents = PlatinumAccents{};
+}
+
+bool ArePlatinumAccentsAtStart() {
+    if (gAccents.loaded) return false;
+    for (int i = 0; i < kPlatinumAccentCount; ++i) {
+        const RGBColor& c = gAccents.colors[i];
+        const RGBColor& start = kStartAccents[i];
+        if (c.red != start.red || c.green != start.green || c.blue != start.blue) return false;
+    }
+    return true;
 }

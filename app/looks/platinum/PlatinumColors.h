@@ -56,3 +56,4 @@ private:
 
 // Brings the accent table back to its start values, not loaded (the process-wide reset).
 void ResetPlatinumAccents();
+bool ArePlatinumAccentsAtStart();

@@ -35,7 +35,8 @@ enum class ProcessWidePlace : uint8_t {
     kTip,               // system: gTip
     kClipScrap,         // system: gClipScrap
     kLookHandlers,      // drawing: the look-handler table
-    kPainterState,      // drawing: the painters' serial counter and Appearance answer
+    kPainterState,      // drawing: the painters' serial counter and Appearance answer, and the
+                        // drawing settings the start reads (fonts, colours, style sheets)
     kPictureServices,   // drawing: the clipboard's picture walk
     kActiveFocus,       // UI framework: the focus manager of the active window
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
@@ -110,6 +111,9 @@ struct ProcessWideEntry {
     // Between tests, for an entry that is made: brings it back to how make left it. Null: it
     // stays as it is.
     void (*reset)();
+    // After reset (or make): whether the entry's state is back at its start, for the test that
+    // resets the whole table. Null: the entry keeps nothing a test could change.
+    bool (*atStart)() = nullptr;
 };
 
 // The walk over the entries, one per place. The process has one (ProcessWideState); the free

@@ -1,0 +1,88 @@
+// The entries of the drawing layer and the layers above it come back to their start with the
+// tests' reset of the table: what a test changes in the drawing settings, the printing state,
+// the text-edit frames, the looks, the forms, the dialogs and the maintenance loop is gone
+// before the next test.
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+#include "dialogs/DialKzEngine.h"
+#include "drawing/OffscreenBuffer.h"
+#include "drawing/TextRendering.h"
+#include "drawing/painters/VPainter.h"
+#include "drawing/printing/PrintJobs.h"
+#include "drawing/quickdraw/FontMapping.h"
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/quickdraw/StandardColors.h"
+#include "forms/definitions/AIconList.h"
+#include "forms/definitions/FormStream.h"
+#include "forms/execution/ArrayValues.h"
+#include "forms/execution/VFormContext.h"
+#include "looks/core/VI_Manager.h"
+#include "looks/platinum/PlatinumColors.h"
+#include "maintenancewindow/MaintenanceLoop.h"
+#include "startup/Toolbox.h"
+#include "textedit/TextBoxFrames.h"
+#include "textedit/VFrameTextEdit.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+using P = ProcessWidePlace;
+
+// Whether the entry at the place answers that its state is at its start.
+bool AtStart(ProcessWidePlace place) {
+    const ProcessWideEntry* entry = GetProcessWideEntry(place);
+    EXPECT_NE(entry, nullptr) << static_cast<int>(place);
+    EXPECT_NE(entry ? entry->atStart : nullptr, nullptr) << entry->name;
+    return entry && entry->atStart && entry->atStart();
+}
+
+// What a test may leave behind in each of the upper layers' entries.
+void ChangeUpperLayersState() {
+    SetMappedFontNumbers(77, 78);
+    SetSmoothTextRendering(true);
+    SetStandardColor(StandardColor::kMidGray, RGBColor{1, 2, 3});
+    RecordAppearanceVersion();
+    { VPainter painter; }
+    SetPrintFormatSetting(3);
+    SetOffscreenBufferMode(2);
+    gCurrentTextBoxFrame = gSingleLineTextBoxFrame;
+    SetDeadKeyPending(true);
+    CreateLookManager();
+    RGBColor accent{};
+    GetPlatinumAccent(1, &accent);
+    NextDefaultVariableNumber();
+    SetCurrentIconList(gStructureIconList);
+    gFormModeSettings.modeWord = 5;
+    SharedTypeAheadBuffer().AddKey('a', 1);
+    gLeaveMaintenanceLoop = true;
+    // A dialog record makes its form context; both stay live until the dialog is closed.
+    ASSERT_NE(DialKzNewDialog(true), nullptr);
+    ASSERT_NE(DialKzNewSaveRecord(), nullptr);
+}
+
+TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
+    ASSERT_TRUE(InitToolbox(nullptr, 0));
+    // The places whose state the change above reaches: each answers no before the reset.
+    const ProcessWidePlace changed[] = {
+        P::kPainterState,  P::kPrintSession, P::kOffscreenBuffer, P::kTextEngine,
+        P::kTextBoxFrames, P::kLookManager,  P::kIconLists,       P::kLayoutObjectNames,
+        P::kFormContexts,  P::kFormDialogs,  P::kMaintenanceLoop};
+    const ProcessWidePlace others[] = {
+        P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
+        P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};
+    for (ProcessWidePlace place : changed)
+        EXPECT_TRUE(AtStart(place)) << GetProcessWideEntry(place)->name;
+    ChangeUpperLayersState();
+    for (ProcessWidePlace place : changed)
+        EXPECT_FALSE(AtStart(place)) << GetProcessWideEntry(place)->name;
+    ResetProcessWideStateForTest();
+    for (ProcessWidePlace place : changed)
+        EXPECT_TRUE(AtStart(place)) << GetProcessWideEntry(place)->name;
+    for (ProcessWidePlace place : others)
+        EXPECT_TRUE(AtStart(place)) << GetProcessWideEntry(place)->name;
+    ExitToolbox();
+}
+
+} // namespace
