@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "shell/helpers/StringHelpers.h"
-#include "storage/services/WordCharacters.h"
+#include "storage/WordCharacters.h"
 #include "toolbox/system/PortHelpers.h"
 #include "toolbox/system/SystemVersion.h"
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textedit/VFrameTextEdit.h"
 #include "looks/core/VI_Manager.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "textedit/VFrameTextEdit.h"
 
 namespace controlsupport {
 

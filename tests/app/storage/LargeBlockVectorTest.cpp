@@ -1,4 +1,4 @@
-#include "storage/file/LargeBlockVector.h"
+#include "storage/PlaceScans.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <kzmac/MacMemory.h>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
+#include "storage/DataFile.h"
+#include "storage/DataSpace.h"
 
 namespace kzstoragetest {
 
