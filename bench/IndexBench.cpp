@@ -12,7 +12,7 @@
 
 #include "StorageBenchSupport.h"
 #include "shell/helpers/IndexTextServices.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/internal/btree/IndexEntries.h"
 #include "storage/internal/btree/IndexPageAccess.h"

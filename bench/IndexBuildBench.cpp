@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/internal/btree/IndexBuilder.h"
 #include "storage/internal/btree/IndexEntries.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/Tables.h"

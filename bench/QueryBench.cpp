@@ -39,7 +39,7 @@
 #include "access/QueryExecution.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"

@@ -17,7 +17,6 @@
 
 #include "StorageBenchSupport.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/Tables.h"
 #include "storage/internal/cache/CacheMemory.h"

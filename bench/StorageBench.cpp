@@ -16,7 +16,6 @@
 
 #include "StorageBenchSupport.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Tables.h"
 #include "storage/internal/cache/CacheMemory.h"
 #include "storage/internal/tables/SpaceAllocation.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Tables.h"
 #include "storage/internal/cache/CacheMemory.h"
 #include "storage/internal/tables/SpaceAllocation.h"

@@ -14,7 +14,6 @@
 #include "access/TableRights.h"
 #include "access/VSecurityManager.h"
 #include "access/VUserSet.h"
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/Selections.h"

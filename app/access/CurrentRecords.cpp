@@ -6,12 +6,10 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 

@@ -5,7 +5,7 @@
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/Selections.h"
 #include "toolbox/core/Ref32.h"
 

@@ -10,12 +10,11 @@
 #include "access/NamedSets.h"
 #include "access/ProcessTableState.h"
 #include "access/Selections.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/Selections.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 

@@ -11,10 +11,9 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 

@@ -9,10 +9,10 @@
 
 #include "access/AccessServices.h"
 #include "access/RecordSets.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

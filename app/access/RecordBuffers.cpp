@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "access/ProcessTableState.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/LanguageServices.h"

@@ -6,12 +6,9 @@
 #include <cstring>
 
 #include "access/RecordSets.h"
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/BitUtils.h"

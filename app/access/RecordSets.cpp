@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/BitUtils.h"
 

@@ -7,12 +7,10 @@
 
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
-#include "storage/DataCache.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/Selections.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/BitUtils.h"

@@ -10,7 +10,7 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/BitUtils.h"
 

@@ -17,7 +17,6 @@
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/DataFile.h"
-#include "storage/DatabasePathPreferences.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"

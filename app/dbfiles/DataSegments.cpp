@@ -14,7 +14,6 @@
 #include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PreferenceResources.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"

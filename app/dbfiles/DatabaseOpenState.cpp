@@ -4,7 +4,7 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 
 namespace {
 

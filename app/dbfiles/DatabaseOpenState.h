@@ -19,7 +19,6 @@
 
 #include "dbfiles/TableDefinitions.h"
 #include "storage/DataFile.h"
-#include "storage/DatabasePathPreferences.h"
 #include "toolbox/system/FileFailure.h"
 
 class VPrefsXMLData;

@@ -13,7 +13,6 @@
 #include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/StorageErrors.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include <cstdint>
 
 // 'TPKz' (kProjectMethodsType) and 'LIBA' (kLibraryType).
-#include "storage/DatabasePathPreferences.h"
+#include "storage/DataFile.h"
 
 struct DataFileContext;
 

@@ -7,8 +7,6 @@
 
 #include "dbfiles/DbFilesServices.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
-#include "storage/DatabasePathPreferences.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VXmlPrefs.h"

@@ -23,7 +23,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/NumericUtils.h"
 

@@ -40,7 +40,7 @@
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -26,12 +26,10 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/InputHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 

@@ -19,7 +19,7 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 uint8_t gUserBreakFlag = 0;
 

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "storage/DataFile.h"
-#include "storage/SwapTemplates.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "maintenance/IndexRebuild.h"
 
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageServices.h"

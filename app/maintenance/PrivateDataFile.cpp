@@ -19,10 +19,9 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/NewFilePlaces.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/system/FileFailure.h"
 

@@ -8,7 +8,6 @@
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
 #include "maintenance/SelectionSort.h"
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/Tables.h"

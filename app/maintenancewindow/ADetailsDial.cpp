@@ -10,7 +10,7 @@
 #include "shell/helpers/StringHelpers.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/VUniString.h"

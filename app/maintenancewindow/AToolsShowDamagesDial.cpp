@@ -16,7 +16,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/VUniString.h"
 

@@ -21,7 +21,7 @@
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "toolbox/system/FileFailure.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/VPictData.h"
 #include "toolbox/core/VString.h"
 #include "ui/VDialKz.h"

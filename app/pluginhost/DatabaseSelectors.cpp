@@ -23,7 +23,6 @@
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
 #include "storage/Selections.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/BitUtils.h"

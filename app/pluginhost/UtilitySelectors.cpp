@@ -17,7 +17,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/ToolBarKz.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

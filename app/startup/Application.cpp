@@ -33,9 +33,8 @@
 #include "startup/DatabaseOpening.h"
 #include "startup/EventScript.h"
 #include "startup/Toolbox.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/SystemVersion.h"
 

@@ -30,11 +30,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/HelpTips.h"
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "ui/VEngine.h"
 

@@ -100,7 +100,7 @@ bool HasIndexTextServices();
 //       (int16 each)
 //
 // Page numbers run from 0 to page count - 1; the page-address tables
-// (storage/DataSpace.h) give each its data address and the size of its space (whole
+// (storage/DataFile.h) give each its data address and the size of its space (whole
 // 512-byte blocks). A page on the free-page chain holds -(next free page) in its address word, or
 // -17,000,000 for the chain's last page, and 0 in its size word.
 //
@@ -458,7 +458,7 @@ bool ResolveIndexDefinition(DataFileContext& db, const IndexDefinition& definiti
                             Handle* descriptor, int16_t* field);
 
 // The running process's index state; the scheduler keeps one per process
-// (StorageProcessGlobals, storage/StorageProcessState.h).
+// (StorageProcessGlobals, storage/StorageServices.h).
 struct IndexProcessState {
     int16_t fCurrentIndex;
     // 2N, from the descriptor.
@@ -500,7 +500,7 @@ int16_t CurrentIndexNumber();
 IndexDescriptor* CurrentIndexDescriptor(DataFileContext& db);
 
 // The engine's per-process search state (the scheduler keeps one copy per process:
-// StorageProcessGlobals, storage/StorageProcessState.h).
+// StorageProcessGlobals, storage/StorageServices.h).
 struct IndexSearchProcessState {
     // The found-records bitmaps (null: none).
     Handle fFoundRecords;

@@ -25,7 +25,7 @@
 #include "shell/lifecycle/RunStatus.h"
 #include "startup/Application.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

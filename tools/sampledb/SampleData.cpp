@@ -29,7 +29,7 @@
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexBuilder.h"
 #include "storage/internal/btree/IndexJobs.h"

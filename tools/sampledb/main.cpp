@@ -16,7 +16,7 @@
 #include "access/AccessState.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "shell/lifecycle/RunStatus.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"

@@ -2,7 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
-#include "storage/SwapTemplates.h"
+#include "storage/DataFile.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/windows/WindowHelpers.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/StoredFields.h"

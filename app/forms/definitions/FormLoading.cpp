@@ -21,7 +21,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -20,7 +20,7 @@
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/MessageAlerts.h"
 #include "storage/Indexes.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/VString.h"
 

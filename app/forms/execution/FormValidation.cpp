@@ -9,7 +9,7 @@
 #include "shell/windows/MessageAlerts.h"
 #include "storage/DataFile.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextSortTables.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "dbfiles/PreferenceResources.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/MessageAlerts.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "toolbox/system/VSystem.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 bool gCacheProcessMayEnd = false;

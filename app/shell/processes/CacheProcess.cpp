@@ -3,7 +3,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 
 int16_t StartCacheProcess() {

@@ -12,7 +12,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
 
 uint8_t gStopRequest = 0;

@@ -2,7 +2,7 @@
 
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount) {

@@ -10,9 +10,8 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 
 namespace {

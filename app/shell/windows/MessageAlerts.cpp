@@ -14,7 +14,7 @@
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/windows/DialogHelpers.h"
 #include "shell/windows/WindowHelpers.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"

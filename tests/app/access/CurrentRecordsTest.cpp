@@ -15,7 +15,7 @@
 #include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/descriptors/FieldInfo.h"
 #include "toolbox/core/Ref32.h"

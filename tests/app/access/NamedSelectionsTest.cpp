@@ -20,7 +20,7 @@
 #include "storage/Records.h"
 #include "storage/Selections.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/cache/CacheMemory.h"
 #include "toolbox/core/Ref32.h"
 

@@ -20,10 +20,8 @@
 #include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/transactions/Transactions.h"
 

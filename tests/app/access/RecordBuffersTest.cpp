@@ -19,7 +19,7 @@
 #include "access/RecordBuffers.h"
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/cache/CacheMemory.h"
 #include "storage/internal/descriptors/FieldInfo.h"

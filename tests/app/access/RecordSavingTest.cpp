@@ -13,9 +13,8 @@
 
 #include "access/RecordBuffers.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexTree.h"
 #include "storage/internal/cache/CacheFlush.h"

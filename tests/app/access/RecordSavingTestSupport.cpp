@@ -10,7 +10,7 @@
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexTree.h"

@@ -10,7 +10,7 @@
 #include "access/AccessProcessState.h"
 #include "access/RecordSets.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "access/Selections.h"
 #include "storage/Selections.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/cache/CacheMemory.h"
 #include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/core/Ref32.h"

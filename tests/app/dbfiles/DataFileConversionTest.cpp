@@ -22,7 +22,6 @@
 #include "dbfiles/DataFileConversion.h"
 #include "dbfiles/DbFilesDialogs.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
 #include "storage/internal/tables/SpaceAllocation.h"

@@ -23,7 +23,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/DatabasePathPreferences.h"
+#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/ResourceForkHelpers.h"

@@ -14,7 +14,6 @@
 #include "TempFolder.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/DataFile.h"
-#include "storage/DatabasePathPreferences.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/file/SwapTemplates.h"

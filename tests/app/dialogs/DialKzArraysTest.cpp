@@ -34,7 +34,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 using kztest::PascalText;

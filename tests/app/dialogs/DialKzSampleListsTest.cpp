@@ -12,7 +12,7 @@
 #include "dialogs/DialKzEngine.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

@@ -30,7 +30,6 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/MessageAlerts.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"

@@ -31,7 +31,7 @@
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 

@@ -21,7 +21,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

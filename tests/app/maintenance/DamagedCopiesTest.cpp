@@ -21,7 +21,6 @@
 #include "SampleDatabase.h"
 #include "StorageTestSupport.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 
 namespace {

@@ -20,7 +20,6 @@
 #include "maintenance/ToolsSettings.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/internal/btree/IndexBuilder.h"
 #include "storage/internal/btree/IndexEntries.h"
 #include "storage/internal/btree/IndexJobs.h"

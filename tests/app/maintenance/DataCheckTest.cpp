@@ -37,7 +37,6 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/StorageServices.h"

@@ -33,7 +33,6 @@
 #include "maintenance/MaintenanceServices.h"
 #include "maintenance/ToolsSettings.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 

@@ -15,7 +15,7 @@
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
 #include "maintenance/TableSort.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexBuilder.h"
 #include "storage/internal/btree/IndexJobs.h"

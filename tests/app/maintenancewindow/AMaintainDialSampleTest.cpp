@@ -46,7 +46,6 @@
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "storage/internal/file/SwapTemplates.h"

@@ -27,7 +27,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/Scheduler.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "textedit/TextBoxFrames.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/system/EngineCallback.h"

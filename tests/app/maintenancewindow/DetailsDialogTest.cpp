@@ -18,7 +18,7 @@
 #include "maintenancewindow/ADetailsDial.h"
 #include "maintenancewindow/DamageRegisters.h"
 #include "storage/Indexes.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "shell/helpers/TextComparison.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

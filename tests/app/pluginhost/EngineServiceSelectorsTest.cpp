@@ -32,7 +32,6 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/descriptors/StructureEditing.h"

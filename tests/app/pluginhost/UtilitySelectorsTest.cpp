@@ -27,7 +27,7 @@
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/system/VKzEvent.h"
 
 namespace {

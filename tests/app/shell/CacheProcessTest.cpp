@@ -20,8 +20,6 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/StorageScheduling.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexJobs.h"
 #include "storage/internal/cache/CacheFlush.h"

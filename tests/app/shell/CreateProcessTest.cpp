@@ -19,7 +19,7 @@
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "RecordTestSupport.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/descriptors/FieldInfo.h"
 #include "toolbox/core/Ref32.h"

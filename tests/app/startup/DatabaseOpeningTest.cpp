@@ -51,7 +51,7 @@
 #include "startup/Toolbox.h"
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/core/Ref32.h"

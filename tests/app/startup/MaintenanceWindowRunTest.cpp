@@ -31,7 +31,6 @@
 #include "StorageTestSupport.h"
 #include "startup/Toolbox.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {

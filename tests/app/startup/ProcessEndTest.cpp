@@ -12,7 +12,7 @@
 #include "startup/DatabaseOpening.h"
 #include "storage/DataFile.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

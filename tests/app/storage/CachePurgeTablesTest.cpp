@@ -12,8 +12,6 @@
 #include "ByValue.h"
 #include "IndexFixture.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexPageAccess.h"

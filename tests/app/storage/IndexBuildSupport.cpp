@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/Tables.h"
 #include "storage/internal/tables/SpaceAllocation.h"

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexEntries.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexTree.h"

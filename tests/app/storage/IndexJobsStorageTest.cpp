@@ -9,7 +9,6 @@
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexJobs.h"
 #include "storage/internal/btree/IndexPageAccess.h"

@@ -10,7 +10,6 @@
 #include "Bytes.h"
 #include "IndexFixture.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
 #include "storage/internal/btree/IndexEntries.h"

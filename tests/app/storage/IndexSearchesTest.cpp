@@ -11,8 +11,7 @@
 
 #include "IndexFixture.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexEntries.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexSearches.h"

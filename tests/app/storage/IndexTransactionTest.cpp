@@ -10,8 +10,8 @@
 
 #include "Bytes.h"
 #include "IndexFixture.h"
-#include "storage/DataSpace.h"
-#include "storage/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexEntries.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexTree.h"

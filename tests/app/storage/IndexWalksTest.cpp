@@ -11,7 +11,7 @@
 #include "IndexFixture.h"
 #include "SelectionStandIn.h"
 #include "storage/DataFile.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexTree.h"

@@ -1,4 +1,4 @@
-#include "storage/PlaceScans.h"
+#include "storage/DataFile.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,6 @@
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
 #include "storage/Tables.h"

@@ -14,7 +14,6 @@
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"

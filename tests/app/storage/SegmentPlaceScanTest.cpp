@@ -17,7 +17,7 @@
 #include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/PlaceScans.h"
+#include "storage/DataFile.h"
 
 using kztest::Bytes;
 

@@ -3,7 +3,6 @@
 #include <kzmac/MacMemory.h>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 
 namespace kzstoragetest {
 

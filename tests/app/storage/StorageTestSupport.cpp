@@ -9,7 +9,6 @@
 
 #include "Bytes.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"

@@ -18,7 +18,7 @@
 #include "StorageTestSupport.h"
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/cache/CacheMemory.h"
 #include "storage/internal/transactions/Transactions.h"
 #include "toolbox/core/StoredFields.h"

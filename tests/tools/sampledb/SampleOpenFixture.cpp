@@ -21,7 +21,7 @@
 #include "shell/processes/CacheProcess.h"
 #include "shell/processes/StorageScheduling.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "storage/internal/file/SwapTemplates.h"
 

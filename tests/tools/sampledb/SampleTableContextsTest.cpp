@@ -15,7 +15,7 @@
 #include "access/Selections.h"
 #include "access/TableContexts.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
 namespace {

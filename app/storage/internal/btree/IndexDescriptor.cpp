@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexEntries.h"
 #include "toolbox/core/StoredFields.h"

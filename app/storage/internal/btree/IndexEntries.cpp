@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"

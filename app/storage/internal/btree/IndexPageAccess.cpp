@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"

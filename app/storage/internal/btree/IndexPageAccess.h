@@ -1,7 +1,7 @@
 // Index page access. A process that works in an index takes it with BeginIndexAccess, which
 // copies what the tree code needs into the process's index state; the tree code then works on
 // the current index of the process. Pages are fetched by number with LoadIndexPage (from the
-// page table of cached pages, storage/DataSpace.h, or from the data file, with
+// page table of cached pages, storage/DataFile.h, or from the data file, with
 // read-ahead of the pages laid out next to the wanted one), changed in memory
 // (storage/internal/btree/IndexEntries.h), handed back with PlaceIndexPage and given up with
 // ReleaseIndexPage; new pages come from NewIndexPage. EndIndexAccess gives the index back and marks

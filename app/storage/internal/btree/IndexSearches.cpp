@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"

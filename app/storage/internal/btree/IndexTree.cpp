@@ -6,8 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/DataCache.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexEntries.h"

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/Selections.h"

@@ -11,12 +11,10 @@
 #include <string>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
-#include "storage/SwapTemplates.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"

@@ -58,7 +58,6 @@
 
 #include <cstdint>
 
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VObject.h"

@@ -63,7 +63,7 @@
 
 #include <kzmac/MacTypes.h>
 
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include <cstdint>
 #include <string>
 

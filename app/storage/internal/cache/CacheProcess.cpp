@@ -1,7 +1,6 @@
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexBuilder.h"
 #include "storage/internal/cache/CacheFlush.h"

@@ -5,10 +5,8 @@
 #include <kzmac/Events.h>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexPageAccess.h"

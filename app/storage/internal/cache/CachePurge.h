@@ -6,7 +6,7 @@
 // One purge, in this order, each pass only while the bytes freed fall short:
 // - record images (storage/Records.h), in five passes by use byte (1, 2, 3, 4, then
 //   any), tables in order, with the tree nodes that become empty;
-// - index pages (the page table of storage/DataSpace.h), in five passes by usage
+// - index pages (the page table of storage/DataFile.h), in five passes by usage
 //   counter, indexes in order, with the nodes that become empty and at last the root array;
 // - clean record address pages and their lists, clean index page-address pages, their lists
 //   and the unchanged index directories, then the unchanged record address directories;
@@ -35,7 +35,7 @@
 // index trees: kFlushIndexWalk by index, kFlushNodeWalk by level-1 index).
 #pragma once
 
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include <cstdint>
 
 struct DataFileContext;

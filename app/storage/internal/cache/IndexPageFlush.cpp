@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "toolbox/core/Sorts.h"

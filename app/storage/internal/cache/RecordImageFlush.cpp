@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "toolbox/core/Ref32.h"

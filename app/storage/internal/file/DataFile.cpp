@@ -6,9 +6,7 @@
 
 #include <cstring>
 
-#include "storage/DataSpace.h"
 #include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/StoredFields.h"
 

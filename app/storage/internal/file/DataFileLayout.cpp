@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/DatabasePathPreferences.h"
+#include "storage/DataFile.h"
 
 #include <kzmac/MacMemory.h>
 

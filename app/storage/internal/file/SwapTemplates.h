@@ -31,7 +31,7 @@
 
 #include <kzmac/MacTypes.h>
 
-#include "storage/SwapTemplates.h"
+#include "storage/DataFile.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>

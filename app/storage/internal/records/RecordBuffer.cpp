@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "storage/DataCache.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-#include "storage/DataCache.h"
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"

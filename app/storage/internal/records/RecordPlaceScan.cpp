@@ -1,12 +1,10 @@
-#include "storage/PlaceScans.h"
+#include "storage/DataFile.h"
 
 #include <algorithm>
 #include <new>
 #include <span>
 #include <vector>
 
-#include "storage/DataCache.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/core/PlatformWrappers.h"

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexEntries.h"

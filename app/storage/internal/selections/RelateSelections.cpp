@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/Selections.h"
 #include "storage/StorageErrors.h"

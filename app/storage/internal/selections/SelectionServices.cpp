@@ -6,9 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "storage/DataCache.h"
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Records.h"
 #include "storage/Tables.h"
 #include "toolbox/core/BitUtils.h"

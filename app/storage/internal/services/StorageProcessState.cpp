@@ -1,11 +1,10 @@
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 #include <kzmac/MacMemory.h>
 
 #include <iterator>
 
 #include "storage/DataFile.h"
-#include "storage/StorageServices.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexSearches.h"
 #include "storage/internal/transactions/Transactions.h"

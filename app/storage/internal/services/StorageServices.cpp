@@ -10,7 +10,6 @@
 
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -1,12 +1,10 @@
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 #include <iterator>
 
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/Selections.h"
-#include "storage/StorageServices.h"
-#include "storage/SwapTemplates.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "storage/internal/records/RecordSaving.h"
 #include "toolbox/core/ProcessWideState.h"

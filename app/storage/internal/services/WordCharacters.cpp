@@ -1,4 +1,4 @@
-#include "storage/WordCharacters.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

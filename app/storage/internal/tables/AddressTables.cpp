@@ -1,4 +1,4 @@
-#include "storage/DataSpace.h"
+#include "storage/DataFile.h"
 
 #include <kzmac/Files.h>
 #include <kzmac/KzAssert.h>
@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/DataFile.h"
 #include "storage/Indexes.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
-#include "storage/SwapTemplates.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/cache/CacheFlush.h"

@@ -1,6 +1,5 @@
-#include "storage/DataSpace.h"
-
 #include "storage/DataFile.h"
+
 #include "storage/StorageErrors.h"
 
 namespace {

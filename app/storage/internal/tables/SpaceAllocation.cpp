@@ -10,7 +10,6 @@
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
-#include "storage/SwapTemplates.h"
 #include "storage/Transactions.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "toolbox/core/BitUtils.h"

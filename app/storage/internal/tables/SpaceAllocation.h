@@ -30,7 +30,6 @@
 #include <string>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 
 // The working record of one allocation.
 struct AllocationRequest {

@@ -10,12 +10,10 @@
 #include <cstring>
 
 #include "storage/DataFile.h"
-#include "storage/DataSpace.h"
 #include "storage/Indexes.h"
 #include "storage/Records.h"
 #include "storage/Selections.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/btree/IndexPageAccess.h"

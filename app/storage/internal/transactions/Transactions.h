@@ -14,7 +14,7 @@
 // 6 / 0.
 //
 // Per process (saved by the scheduler with the engine's other per-process globals): the
-// in-transaction flag (gInTransaction, storage/StorageProcessState.h), the cancelled and
+// in-transaction flag (gInTransaction, storage/StorageServices.h), the cancelled and
 // validating-or-cancelling flags, the OK result, the transaction cache file's state, the
 // transaction's byte total and the record counts that its new records added to the table
 // directory (taken back by a cancel, and for the new records a validation could not save).

@@ -17,7 +17,7 @@
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "language/ValueCells.h"
 #include "looks/core/VI_Manager.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/system/PortHelpers.h"
 

@@ -18,7 +18,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/FormRecords.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 

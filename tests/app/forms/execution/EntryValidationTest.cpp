@@ -27,7 +27,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/LayoutExtras.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 

@@ -35,7 +35,7 @@
 #include "shell/globals/ShellState.h"
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -1,5 +1,5 @@
 #include "FormEventFixture.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>

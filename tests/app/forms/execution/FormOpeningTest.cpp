@@ -41,7 +41,6 @@
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"

@@ -42,7 +42,7 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/Records.h"
-#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/records/RecordSaving.h"
 #include "storage/internal/transactions/Transactions.h"
