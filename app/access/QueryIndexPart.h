@@ -1,5 +1,5 @@
 // The index part of a query: the leading lines that B-tree indexes resolve, each as one range
-// search into record sets (storage/internal/btree/IndexSearches.h), combined into the run's result
+// search into record sets (storage/Indexes.h), combined into the run's result
 // set by the lines' operators. The records left in the result set are the candidates that the scan
 // tests against the other lines (access/QueryExecution.h).
 //

@@ -4,7 +4,7 @@
 // slot put at the head of the table's chain of free record numbers and its space freed (the
 // address remembered for the cache flush). Inside a transaction the deletion is only recorded
 // in the transaction's tree of changed records, and the keys go to the process's private trees
-// (storage/internal/btree/IndexTree.h). A record another process holds (its record lock,
+// (storage/Indexes.h). A record another process holds (its record lock,
 // storage/Records.h) is refused as locked.
 //
 // Deletion control: for every field of the table that an automatic one-to-many relation with
