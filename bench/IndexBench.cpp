@@ -12,15 +12,14 @@
 
 #include "StorageBenchSupport.h"
 #include "shell/helpers/IndexTextServices.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexServices.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/cache/CacheFlush.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/btree/IndexBuilder.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/internal/btree/IndexBuilder.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 namespace {
 

@@ -16,17 +16,11 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/records/RecordBuffer.h"
-#include "storage/records/RecordImages.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/Tables.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

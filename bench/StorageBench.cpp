@@ -15,12 +15,10 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Tables.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/file/DataFileContext.h"
+#include "storage/DataFile.h"
 
 namespace kzbench {
 

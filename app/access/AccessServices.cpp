@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "storage/btree/IndexServices.h"
-#include "storage/services/StorageServices.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

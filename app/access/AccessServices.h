@@ -94,7 +94,7 @@ public:
     // Compares two texts held in blocks (database cache blocks or heap handles; lengths of at
     // most 32,767 bytes) as the language compares texts, the second holding the wildcard: 0
     // equal, 1 the first greater, 2 the first smaller. Default: the first 255 bytes of each
-    // through the index text services' name comparison (storage/btree/IndexServices.h).
+    // through the index text services' name comparison (storage/Indexes.h).
     virtual uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b);
     // The same for a text of length bytes where it lies (its first CountedTextLength(length)
     // bytes count, as a cached text's do) and a length-byte pattern. Default: the first 255

@@ -6,18 +6,11 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexSearches.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/records/RecordSaving.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/FreeRecordChain.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 int16_t gLastResolvedField = 0;
@@ -129,7 +122,7 @@ Handle GetTableRecordBuffer(const DataFileContext* db, Handle descriptor) {
 }
 
 bool FindSubtableOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
-                            int32_t* field) {
+                       int32_t* field) {
     if (!db || !subtable) return false;
     for (int32_t t = 1; t <= TableCount(*db); ++t) {
         Handle d = TableDescriptorOf(*db, t);

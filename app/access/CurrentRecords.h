@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 
 struct DataFileContext;
 
@@ -38,7 +38,7 @@ Handle GetTableRecordBuffer(const DataFileContext* db, Handle descriptor);
 // subtable, and that field's number: the first found depth first over the tables in order,
 // each table's fields in order. False when nothing holds it.
 bool FindSubtableOwner(const DataFileContext* db, Handle subtable, Handle* ownerInfo,
-                            int32_t* field);
+                       int32_t* field);
 
 // Resolves a field reference (context: the descriptor of table 0). Answers the field number
 // with, in *descriptor and *buffer, the descriptor and the current record buffer that hold it;

@@ -5,8 +5,8 @@
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/selections/SelectionServices.h"
+#include "storage/DataFile.h"
+#include "storage/Selections.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

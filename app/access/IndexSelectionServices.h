@@ -1,5 +1,5 @@
 // The access layer's answers to what the index walks and the index builder ask about the running
-// process's selections, record buffers and user (storage/selections/SelectionServices.h): the selections of
+// process's selections, record buffers and user (storage/Selections.h): the selections of
 // access/Selections.h, the buffers' GetFieldValue, the security manager's check and the record
 // locks (access/RecordDeletion.h).
 #pragma once

@@ -11,12 +11,10 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/btree/IndexServices.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/FreeRecordChain.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 Str255 gInterprocessPrefix = {2, '<', '>'};

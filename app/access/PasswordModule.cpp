@@ -13,7 +13,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/VFolder.h"
 

@@ -11,7 +11,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/ValueStream.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "storage/records/TableRecordState.h"
+#include "storage/Tables.h"
 
 // The state of one table for one process: an in-memory record in host order, packed to 2
 // bytes, handles as 32-bit references. Fields in order, with their values when made:
@@ -34,7 +34,7 @@ struct ProcessTableState {
     TableRecordState fRecord;
     // The table lock the process holds, read when its record closes: the lock flag, a second
     // lock byte (while set, the close leaves the table's lock counter alone) and the lock
-    // number, the table's lock counter (storage/tables/TableList.h) before this lock raised it.
+    // number, the table's lock counter (storage/Tables.h) before this lock raised it.
     uint8_t fTableLockFlag;
     uint8_t fTableLockSecond;
     int16_t fTableLockSpare;

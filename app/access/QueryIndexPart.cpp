@@ -9,14 +9,11 @@
 
 #include "access/AccessServices.h"
 #include "access/RecordSets.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexSearches.h"
-#include "storage/btree/IndexServices.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/FreeRecordChain.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The index part of a query: the leading lines that B-tree indexes resolve, each as one range
-// search into record sets (storage/btree/IndexSearches.h), combined into the run's result set by
-// the lines' operators. The records left in the result set are the candidates that the scan tests
-// against the other lines (access/QueryExecution.h).
+// search into record sets (storage/Indexes.h), combined into the run's result
+// set by the lines' operators. The records left in the result set are the candidates that the scan
+// tests against the other lines (access/QueryExecution.h).
 //
 // A line is indexable when index use is on, the line has a test (access/QueryLines.h, L1 to L3),
 // its field is of a keyed type (alpha, real, date, boolean, integer, long integer, time, 64-bit

@@ -10,12 +10,10 @@
 #include "access/RecordBuffers.h"
 #include "access/RecordScanning.h"
 #include "access/Selections.h"
-#include "storage/btree/IndexServices.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/records/RecordBuffer.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Records.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -45,8 +45,8 @@
 #include <vector>
 
 #include "access/RecordScanning.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFileContext.h"
+#include "storage/DataFile.h"
+#include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 
 constexpr int32_t kQueryValueAlphaMax = 80;

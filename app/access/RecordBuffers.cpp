@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "access/ProcessTableState.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/NumericUtils.h"

@@ -1,4 +1,4 @@
-// The operations on record buffers (the layout is the engine's: storage/records/RecordBuffer.h):
+// The operations on record buffers (the layout is the engine's: storage/Records.h):
 // making, freeing and copying buffers, reading and writing field values by type with the
 // conversions a changed structure needs, the sub-record chains of subtable fields, and change
 // stamps.
@@ -28,7 +28,7 @@
 
 #include <cstdint>
 
-#include "storage/records/RecordBuffer.h"
+#include "storage/Records.h"
 
 // The largest block a value takes (an alpha being stored).
 constexpr int32_t kFieldValueBlockSize = 256;

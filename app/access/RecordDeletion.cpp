@@ -10,25 +10,13 @@
 #include "access/Selections.h"
 #include "access/TableRights.h"
 #include "access/VSecurityManager.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordBuffer.h"
-#include "storage/records/RecordImages.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/records/RecordSaving.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/tables/TableList.h"
-#include "storage/transactions/RecordLocks.h"
-#include "storage/transactions/Transactions.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -38,7 +26,6 @@ int16_t gDeletionDepth = 0;
 
 namespace {
 
-constexpr int32_t kTableMaskBytes = 32;
 constexpr int32_t kStateStackEntrySize = 24;
 constexpr int32_t kStateStackRecordAt = 4;
 

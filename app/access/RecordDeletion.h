@@ -4,8 +4,8 @@
 // slot put at the head of the table's chain of free record numbers and its space freed (the
 // address remembered for the cache flush). Inside a transaction the deletion is only recorded
 // in the transaction's tree of changed records, and the keys go to the process's private trees
-// (storage/btree/IndexTree.h). A record another process holds (its record lock,
-// storage/transactions/RecordLocks.h) is refused as locked.
+// (storage/Indexes.h). A record another process holds (its record lock,
+// storage/Records.h) is refused as locked.
 //
 // Deletion control: for every field of the table that an automatic one-to-many relation with
 // the deletion-control attribute ends at, each other table's field of that relation is looked
@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/Indexes.h"
 
 struct DataFileContext;
 
@@ -101,7 +101,7 @@ void RememberFreedAddress(DataFileContext& db, DataAddress address, int16_t t);
 // True when a field other than text, picture, subtable and BLOB is indexed, or a subtable at
 // any depth has an indexed field (that answer also in *subtables when given).
 bool TableHasIndexedFields(Handle descriptor, bool* subtables);
-// Record n of table t's lock for the running process (storage/transactions/RecordLocks.h):
+// Record n of table t's lock for the running process (storage/Records.h):
 // false while another process holds the record. Releasing gives back only the running
 // process's own lock.
 [[nodiscard]] bool TryRecordLock(int16_t t, int32_t n);

@@ -5,7 +5,7 @@
 //
 // Image handle: what the reader and the record image cache hand out, a handle of a 6-byte
 // prefix (flags 16-bit, 0 here; the 32-bit data address in blocks that go into the image cache,
-// 0 in copies for callers) followed by a host-order record image (storage/records/RecordImages.h:
+// 0 in copies for callers) followed by a host-order record image (storage/Records.h:
 // field count at image offset 4, 4-byte entries from 8, a value at 8 + 4n + its offset). A copy
 // for a caller holds the image's fixed part only (8 + 4n + D bytes), never its variable part.
 //
@@ -31,7 +31,7 @@
 
 #include <cstdint>
 
-#include "storage/file/DataFileContext.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/DateRecord.h"
 
 constexpr int32_t kReaderBatchCapacity = 1024;

@@ -6,10 +6,8 @@
 #include <bit>
 #include <cstring>
 
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/BitUtils.h"
 
 namespace {

@@ -9,7 +9,7 @@
 //   counts the set bits and every record below the leading run (fLeadingRun, a multiple of 32)
 //   is selected, so that below it the record number is the position;
 // - paged (fPaged): the record numbers lie in the table's spill file of the process
-//   (storage/selections/SelectionSpill.h) and in memory only as pages of 1024 entries, loaded on
+//   (storage/Selections.h) and in memory only as pages of 1024 entries, loaded on
 //   demand, under a page table (a cache block of kind 3 with one 32-bit handle slot per page, 0 =
 //   not loaded). A page is a cache block of kind 3: 1024 signed 32-bit record numbers and a 32-bit
 //   dirty word (1: changed in memory, to be written back).

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

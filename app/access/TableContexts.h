@@ -5,7 +5,7 @@
 // sub-record of its subtable field in whatever record of the parent table is current at the
 // moment of each call. Contexts are counted (made with one reference, destroyed with the last)
 // and own no records: positions, current records and stamps live in the table state and in the
-// per-field information (storage/descriptors/FieldInfo.h).
+// per-field information (storage/Tables.h).
 //
 // Positions are 0-based; -1 is "none". A position outside the selection or the sub-selection
 // answers 0 (or -1 from the position queries) and changes nothing.

@@ -12,7 +12,7 @@
 #include "access/VSecurityToken.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 
 VSecurityManager* gSecurityManager = nullptr;

@@ -10,8 +10,8 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/BitUtils.h"
 
 namespace {

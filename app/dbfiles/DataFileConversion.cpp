@@ -13,14 +13,10 @@
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // keeps its value with size 0. A record's size is 14 + the length stored at offset 10 of its
 // block header (signatures 0x4444 and 0x4447: length in the host's order; 0x5555: least
 // significant byte first on every host, as the record reader takes it (OtherTagRecordOrder,
-// storage/records/RecordImages.h), so bytes 00 01 00 00 give 270; any other signature: size 0). An
+// storage/Records.h), so bytes 00 01 00 00 give 270; any other signature: size 0). An
 // index page's size is 8 + its data size + 4 x its key count (its first two int16), rounded up to
 // 512.
 //
@@ -30,8 +30,8 @@
 
 #include <cstdint>
 
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordImages.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
 
 // The texts: the write test's alert, the progress titles, the format 1 and 2 question.
 constexpr int16_t kOpenTextsList = 400;

@@ -16,9 +16,8 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/DatabasePathPreferences.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 

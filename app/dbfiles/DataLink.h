@@ -8,7 +8,7 @@
 //                          own map), holding the length-byte string
 // Data path: preference ('DTPT', -1) of the structure, UTF-16 code units stored big-endian
 // (the resource's size is twice the length); part of the path preferences
-// (storage/file/DatabasePathPreferences.h).
+// (storage/DataFile.h).
 //
 // Two stamps are equal only when they hold the same characters: the comparison is exact, so
 // no wildcard of the text comparison can make a stamp match another.
@@ -68,7 +68,7 @@ bool DataPathReadsBack(const FSSpec& structure, const FSSpec& data, const std::s
 // nothing is flushed: the caller makes the structure durable.
 [[nodiscard]] OSErr StoreDataPath(DatabaseOpenState& state);
 
-// The path preferences of the open database (storage/file/DatabasePathPreferences.h) over its
+// The path preferences of the open database (storage/DataFile.h) over its
 // stores: the preference document and the structure's preference.
 int16_t SaveStructurePathPreference(DatabaseOpenState& state);
 [[nodiscard]] OSErr SaveDataPathPreference(DatabaseOpenState& state);

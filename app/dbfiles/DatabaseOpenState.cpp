@@ -4,7 +4,7 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
 
 namespace {
 

@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "dbfiles/TableDefinitions.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DatabasePathPreferences.h"
+#include "storage/DataFile.h"
 #include "toolbox/system/FileFailure.h"
 
 class VPrefsXMLData;

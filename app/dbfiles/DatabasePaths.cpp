@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dbfiles/PreferenceResources.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/system/TextCompare.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -12,10 +12,8 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

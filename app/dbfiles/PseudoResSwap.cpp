@@ -5,7 +5,7 @@
 
 #include "dbfiles/PseudoResFormat.h"
 #include "dbfiles/ScrambleKeys.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // written (and SwapResourceToNative again afterwards gives the caller back its image).
 //
 // The type decides the rule: nothing; the whole resource as 16-bit or 32-bit words; only its
-// first long; fixed fields; a numbered swap template (storage/file/SwapTemplates.h) over the whole
-// resource or per record; or a routine of its own that walks counted and length-prefixed
+// first long; fixed fields; a numbered swap template (storage/DataFile.h) over
+// the whole resource or per record; or a routine of its own that walks counted and length-prefixed
 // structures. A count that governs a walk is read in memory order: after its own bytes are
 // reversed when converting to memory order, before when converting to file order, so that both
 // directions walk alike and a conversion there and back gives the bytes it started from.
@@ -25,8 +25,8 @@
 
 #include <cstdint>
 
-// Templates that the conversions apply (storage/file/SwapTemplates.h; the template file defines
-// them). Header, map entry and type list of the file itself are converted field by field by
+// Templates that the conversions apply (storage/DataFile.h; the template file
+// defines them). Header, map entry and type list of the file itself are converted field by field by
 // the file object; their templates are there for tools that walk a file without it.
 constexpr int32_t kSwapTemplatePseudoHeader = 1;
 constexpr int32_t kSwapTemplatePseudoMapEntry = 2;

@@ -15,7 +15,7 @@
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/PreferenceResources.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/CharsetTables.h"

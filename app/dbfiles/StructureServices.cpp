@@ -3,7 +3,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
-#include "storage/records/RecordServices.h"
+#include "storage/Records.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The structure-file calls the storage engine's descriptors make (storage/records/RecordServices.h),
+// The structure-file calls the storage engine's descriptors make (storage/Records.h),
 // served over the pseudo resource files.
 #pragma once
 

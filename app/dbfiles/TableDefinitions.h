@@ -8,7 +8,7 @@
 // resource.
 //
 // Resources used here:
-//   'FIKz' id  a table descriptor (storage/descriptors/TableDescriptors.h).
+//   'FIKz' id  a table descriptor (storage/Tables.h).
 //   'TFKz' id  a table's field display information: an entry count (int16) at 0 and that many
 //              270-byte entries; entry i (from 1) has a 120-byte block at 56 + 270 x (i - 1),
 //              whose first word 0 marks a block never filled.
@@ -39,7 +39,7 @@
 #include <cstdint>
 
 // 'TPKz' (kProjectMethodsType) and 'LIBA' (kLibraryType).
-#include "storage/file/DatabasePathPreferences.h"
+#include "storage/DataFile.h"
 
 struct DataFileContext;
 

@@ -6,12 +6,8 @@
 #include <cstring>
 
 #include "dbfiles/DbFilesServices.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/DatabasePathPreferences.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VXmlPrefs.h"
 

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/file/DataFileLayout.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VUniString.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dbfiles/DbFilesServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

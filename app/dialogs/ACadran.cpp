@@ -25,7 +25,7 @@
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 #include "toolbox/system/VKzEvent.h"
 
 namespace {

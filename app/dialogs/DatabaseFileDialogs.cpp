@@ -18,7 +18,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/MessageAlerts.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

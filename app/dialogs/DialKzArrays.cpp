@@ -22,10 +22,9 @@
 #include "language/ValueCells.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/descriptors/TitleLists.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {

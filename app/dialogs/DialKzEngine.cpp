@@ -40,7 +40,7 @@
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "pluginhost/PluginDialogServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 

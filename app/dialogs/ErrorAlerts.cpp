@@ -26,17 +26,12 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/InputHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // from the application's string lists (message: the item of list 91 the caller names; detail:
 // list 92's templates; action: list 144's texts; the explanation of the error number:
 // ErrorCodeToText), decide whether it may be shown at all, note damaged records and indexes in
-// the damage registers (StorageDamageServices, storage/records/RecordServices.h, and
+// the damage registers (StorageDamageServices, storage/Records.h, and
 // MaintenanceWindowServices, maintenance/MaintenanceServices.h) and leave the error number
 // as the last error and, while the process has an error method, for the method.
 //

@@ -3,7 +3,7 @@
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/FormDialogs.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

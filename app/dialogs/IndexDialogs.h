@@ -5,7 +5,7 @@
 // goes on with the build.
 #pragma once
 
-#include "storage/btree/IndexBuilder.h"
+#include "storage/Indexes.h"
 
 // Runs the dialog until one of its buttons is hit, it is cancelled or the process is asked to
 // quit (which answers stop all).

@@ -11,8 +11,8 @@
 #include "dialogs/ACadran.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageServices.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

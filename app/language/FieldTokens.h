@@ -2,7 +2,7 @@
 // their subtable path and written as display text; and the texts of plug-in routine and named
 // constant references (kinds 22 and 36).
 //
-// A field list is a table's or a subtable's descriptor (storage/descriptors/TableDescriptors.h):
+// A field list is a table's or a subtable's descriptor (storage/Tables.h):
 // a table's own list carries its table number, a subtable's list carries 0.
 //
 // Reference texts: a routine or constant stored by encoded reference is written between two

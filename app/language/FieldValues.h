@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/ValueCell.h"
 
 class VIntlMgr;

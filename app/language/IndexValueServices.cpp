@@ -3,7 +3,7 @@
 #include "language/Integer64.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
-#include "storage/btree/IndexServices.h"
+#include "storage/Indexes.h"
 
 namespace {
 

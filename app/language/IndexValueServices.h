@@ -1,4 +1,4 @@
-// The language's comparisons for the keys of indexes (storage/btree/IndexServices.h): reals equal
+// The language's comparisons for the keys of indexes (storage/Indexes.h): reals equal
 // within the comparison tolerance, dates, and 64-bit integers.
 #pragma once
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/file/DataFileContext.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 struct DataFileContext;
 
-// The open structure's tables: the table list (storage/tables/TableList.h, one entry per
+// The open structure's tables: the table list (storage/Tables.h, one entry per
 // table, each with the table's descriptor) and the table names (32-byte length-byte strings,
 // table n at n - 1); and the running process's default table (0: none).
 struct StructureNames {

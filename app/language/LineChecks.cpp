@@ -14,7 +14,7 @@
 #include "language/Tokenizer.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/windows/FormulaTextFont.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -10,7 +10,7 @@
 #include "language/TokenFormat.h"
 #include "language/Tokenizer.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "language/NumberTexts.h"
 #include "language/TokenTexts.h"
 #include "language/ValueConversions.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/ValueCell.h"

@@ -15,10 +15,11 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/helpers/CaseMapping.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/lifecycle/CommandLists.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -39,8 +39,8 @@
 #include "maintenance/MaintenanceTexts.h"
 #include "maintenance/PlainRecordBody.h"
 #include "maintenance/Recovery.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/records/RecordImages.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
 
 struct DataFileContext;
 

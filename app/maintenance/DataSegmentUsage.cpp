@@ -6,9 +6,7 @@
 #include <bit>
 #include <cmath>
 
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

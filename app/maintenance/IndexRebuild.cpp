@@ -1,11 +1,9 @@
 #include "maintenance/IndexRebuild.h"
 
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexJobs.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 void IndexRebuildFlags::Set(int32_t index) {
     if (index < 1) return;

@@ -8,9 +8,9 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "maintenance/ToolsSettings.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/file/DataFileIO.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/PStringUtils.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // a stop asked for stops the current phase, and nothing is registered.
 //
 // The register of damaged records is the storage engine's (StorageDamageServices,
-// storage/records/RecordServices.h); the engine notes damaged records through it.
+// storage/Records.h); the engine notes damaged records through it.
 #pragma once
 
 #include <kzmac/MacTypes.h>

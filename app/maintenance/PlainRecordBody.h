@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "storage/records/RecordImages.h"
+#include "storage/Records.h"
 
 // Plain records: at most this many fields.
 constexpr int32_t kMaxCheckedFields = 512;

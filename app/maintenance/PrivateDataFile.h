@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/file/DataFileContext.h"
+#include "storage/DataFile.h"
 
 // The path of an existing file's FSSpec, or false.
 bool PathOfFileSpec(const FSSpec& spec, std::string* path);

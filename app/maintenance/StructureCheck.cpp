@@ -30,8 +30,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 using namespace structure_check;

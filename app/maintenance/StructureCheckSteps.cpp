@@ -25,7 +25,7 @@
 #include "maintenance/ResourceCopy.h"
 #include "maintenance/StructureCheck.h"
 #include "maintenance/StructureCheckSupport.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/ByteCharBoundary.h"
 
 using namespace structure_check;

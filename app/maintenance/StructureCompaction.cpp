@@ -20,8 +20,7 @@
 #include "dbfiles/TableDefinitions.h"
 #include "maintenance/ResourceCopy.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -8,12 +8,9 @@
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
 #include "maintenance/SelectionSort.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/btree/IndexBuilder.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Tables.h"
 
 namespace {
 

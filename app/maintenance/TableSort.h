@@ -5,7 +5,7 @@
 // numbers in that order, and the keys come back in the same order as index key records.
 //
 // The sorted index build reaches it through the engine's sort services (IIndexSortServices,
-// storage/btree/IndexBuilder.h), which InstallTableSortServices installs.
+// storage/internal/btree/IndexBuilder.h), which InstallTableSortServices installs.
 #pragma once
 
 #include <kzmac/MacTypes.h>

@@ -8,10 +8,10 @@
 #include "maintenancewindow/ADetailsDial.h"
 #include "maintenancewindow/ToolDialogSupport.h"
 #include "shell/helpers/TextComparison.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/VString.h"
 
 using tooldialogs::IsObject;

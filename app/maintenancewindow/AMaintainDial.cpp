@@ -36,9 +36,9 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/windows/WindowHelpers.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/VDate.h"
 
 namespace {

@@ -15,10 +15,9 @@
 #include "maintenancewindow/DamageRegisters.h"
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {

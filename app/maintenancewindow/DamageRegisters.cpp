@@ -18,10 +18,10 @@
 #include "maintenancewindow/ARepairCheckDial.h"
 #include "maintenancewindow/MaintenanceContext.h"
 #include "maintenancewindow/MaintenanceLoop.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {

@@ -35,8 +35,8 @@
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/records/RecordImages.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
 #include "toolbox/system/FileFailure.h"
 
 namespace {

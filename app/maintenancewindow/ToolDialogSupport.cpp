@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/VPictData.h"
 #include "toolbox/core/VString.h"
 #include "ui/VDialKz.h"

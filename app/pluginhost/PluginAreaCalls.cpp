@@ -17,7 +17,7 @@
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/btree/IndexServices.h"
+#include "storage/Indexes.h"
 
 Rect gPrintBandRect = {0, 0, 0, 0};
 

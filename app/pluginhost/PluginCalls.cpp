@@ -12,7 +12,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/CpuAccounting.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 #include <limits>
 

@@ -16,9 +16,9 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/ToolBarKz.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

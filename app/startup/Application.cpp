@@ -33,9 +33,8 @@
 #include "startup/DatabaseOpening.h"
 #include "startup/EventScript.h"
 #include "startup/Toolbox.h"
-#include "storage/cache/CacheProcess.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/SystemVersion.h"
 

@@ -30,12 +30,10 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/HelpTips.h"
-#include "storage/btree/IndexJobs.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "ui/VEngine.h"
 
 namespace {

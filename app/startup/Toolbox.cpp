@@ -16,7 +16,7 @@
 #include "maintenancewindow/MaintenanceWindowState.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "shell/globals/ShellState.h"
-#include "storage/services/StorageState.h"
+#include "storage/StorageServices.h"
 #include "textedit/TextState.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"

@@ -1,7 +1,7 @@
 #include "ui/FlushWindow.h"
 
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-"""scripts/check-layers: refuses what reaches a higher layer, on its fixture and on the tree."""
+"""scripts/check-layers: refuses what reaches a higher layer or inside another library, on its
+fixture and on the tree."""
 
 import os
 import subprocess
@@ -17,11 +18,15 @@ def run(root):
 
 
 class CheckLayers(unittest.TestCase):
-    def test_fixture_refuses_the_upward_include_and_link_only(self):
+    def test_fixture_refuses_the_upward_and_inside_includes_and_the_upward_link_only(self):
         result = run(FIXTURE)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stdout.splitlines(), [
             "app/low/Refused.cpp:2: includes high/High.h of app/high, a layer above app/low",
+            "app/storage/Leaky.h:4: includes storage/internal/Inside.h, inside app/storage, "
+            "into a header of its face",
+            "app/maintenance/Planted.cpp:2: includes storage/internal/Inside.h, inside "
+            "app/storage",
             "app/low/CMakeLists.txt:3: links kz_high of app/high into kz_low, a layer above "
             "app/low",
         ])

@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "language/LanguageState.h"
-#include "storage/services/StorageState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 
 namespace kztest {
 

@@ -24,8 +24,8 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/lifecycle/RunStatus.h"
 #include "startup/Application.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
-#include "storage/descriptors/StructureEditing.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "storage/internal/descriptors/StructureEditing.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

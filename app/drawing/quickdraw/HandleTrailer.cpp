@@ -2,7 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "drawing/quickdraw/PortSavers.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/SystemVersion.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "shell/helpers/StringHelpers.h"
-#include "storage/services/WordCharacters.h"
+#include "storage/StorageServices.h"
 #include "toolbox/system/PortHelpers.h"
 #include "toolbox/system/SystemVersion.h"
 

@@ -19,7 +19,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/LayoutExtras.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/ExtendedReals.h"
 
 namespace {

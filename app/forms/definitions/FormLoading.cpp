@@ -20,10 +20,9 @@
 #include "shell/helpers/TextComparison.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

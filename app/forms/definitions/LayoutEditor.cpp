@@ -15,7 +15,7 @@
 #include "forms/definitions/GroupObjects.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/FormRecords.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 
 namespace {
 

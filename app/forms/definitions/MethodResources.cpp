@@ -14,7 +14,7 @@
 #include "language/TokenFormat.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

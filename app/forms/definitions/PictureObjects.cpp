@@ -6,7 +6,7 @@
 
 #include "drawing/DrawingServices.h"
 #include "forms/definitions/FormStream.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
 
 namespace {
 

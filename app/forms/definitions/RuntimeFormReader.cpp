@@ -14,7 +14,7 @@
 #include "forms/definitions/RuntimeRecords.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/LayoutExtras.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "language/NumberTexts.h"
+#include "shell/helpers/CaseMapping.h"
 #include "shell/helpers/TextComparison.h"
 
 namespace {

@@ -19,11 +19,9 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/MessageAlerts.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexSearches.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/VString.h"
 
 namespace {

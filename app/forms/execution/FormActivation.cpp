@@ -28,7 +28,7 @@
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/InputHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "language/Integer64.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"

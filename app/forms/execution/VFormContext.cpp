@@ -31,9 +31,9 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/VObject.h"
 

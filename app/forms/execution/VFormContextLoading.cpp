@@ -14,8 +14,8 @@
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/objects/VFormObject.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
+#include "storage/Tables.h"
 
 namespace {
 

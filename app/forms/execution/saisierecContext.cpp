@@ -11,7 +11,7 @@
 #include "forms/objects/VFormObject.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 saisierec::saisierec(DataFileContext* db, Handle table) : VFormContext(db, table, false) {

@@ -16,7 +16,7 @@
 #include "looks/core/LooksServices.h"
 #include "pluginhost/PluginAreaCalls.h"
 #include "shell/globals/ShellServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/VUniString.h"
 

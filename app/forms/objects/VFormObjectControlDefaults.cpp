@@ -16,8 +16,8 @@
 #include "language/NumberTexts.h"
 #include "language/ValueCells.h"
 #include "language/ValueConversions.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/records/RecordBuffer.h"
+#include "storage/Records.h"
+#include "storage/Tables.h"
 
 using namespace controlsupport;
 

@@ -10,7 +10,7 @@
 
 #include "forms/objects/VFormObject.h"
 #include "looks/core/VI_Manager.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "textedit/VFrameTextEdit.h"
 
 namespace controlsupport {

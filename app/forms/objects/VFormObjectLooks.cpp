@@ -12,7 +12,7 @@
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/windows/WindowHelpers.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

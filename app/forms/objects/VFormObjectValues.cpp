@@ -26,7 +26,7 @@
 #include "language/VariableTables.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/ScriptDirection.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VIntlMgr.h"

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "language/CompiledMode.h"
 #include "shell/globals/ScriptDirection.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/VPointer.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"

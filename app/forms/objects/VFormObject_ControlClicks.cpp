@@ -11,7 +11,6 @@
 
 #include <cstring>
 
-#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
@@ -20,7 +19,8 @@
 #include "looks/core/VI_Handler.h"
 #include "shell/windows/InputHelpers.h"
 #include "shell/windows/LayoutExtras.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "textedit/VFrameTextEdit.h"
 #include "ui/VClic.h"
 
 namespace {

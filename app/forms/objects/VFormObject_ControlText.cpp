@@ -15,13 +15,13 @@
 #include <cstring>
 
 #include "drawing/quickdraw/HandleTrailer.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/EntryFilterBlock.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/core/ValueCell.h"

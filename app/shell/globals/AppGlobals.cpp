@@ -32,7 +32,6 @@
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/DialogHelpers.h"
-#include "shell/windows/VKzMenuBar.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
 

@@ -5,6 +5,7 @@
 #include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
+#include "shell/windows/MessageAlerts.h"
 
 namespace {
 

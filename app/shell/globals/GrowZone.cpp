@@ -12,7 +12,6 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/windows/DialogHelpers.h"
 
 bool gGrowZoneBusy = false;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResources.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 bool gReserveAllowed = false;
 Handle gEmergencyReserve = nullptr;

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // gLastError, the last-error word that these helpers leave their results in, is the storage
-// engine's (storage/services/StorageErrors.h).
-#include "storage/services/StorageErrors.h"
+// engine's (storage/StorageErrors.h).
+#include "storage/StorageErrors.h"
 
 // While false, the grow-zone procedure does not spend the emergency reserve.
 extern bool gReserveAllowed;

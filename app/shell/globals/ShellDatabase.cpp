@@ -1,6 +1,5 @@
 #include "shell/globals/ShellDatabase.h"
-
-#include "shell/globals/MemoryHelpers.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

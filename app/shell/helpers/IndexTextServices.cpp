@@ -1,7 +1,7 @@
 #include "shell/helpers/IndexTextServices.h"
 
 #include "shell/helpers/TextComparison.h"
-#include "storage/btree/IndexServices.h"
+#include "storage/Indexes.h"
 
 namespace {
 

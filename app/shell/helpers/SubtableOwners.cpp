@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "storage/descriptors/FieldDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

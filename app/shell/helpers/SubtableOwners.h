@@ -1,7 +1,7 @@
 // The owners of subtables: the field list whose subtable field links to a given one, and the
 // table that owns a field list directly or through subtables. A field list is a table descriptor
-// (storage/descriptors/FieldDescriptors.h); the tables' lists are the descriptors of the open database's
-// table list (storage/tables/TableList.h), passed explicitly. Field lists are not trusted: a count that
+// (storage/Tables.h); the tables' lists are the descriptors of the open database's
+// table list (storage/Tables.h), passed explicitly. Field lists are not trusted: a count that
 // passes its handle or a link back to an ancestor ends the search with none.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextSortTables.h"
-#include "storage/cache/CacheMemory.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -461,18 +461,6 @@ uint8_t CompareNameReferences(ConstStr255Param a, ConstStr255Param b) {
     const uint8_t result = CompareNameStrings(a, b);
     gNameReferenceMode = was;
     return result;
-}
-
-uint8_t UpperCaseChar(uint8_t c) {
-    char x = static_cast<char>(c);
-    UppercaseStripDiacritics(&x, 1, smSystemScript);
-    return static_cast<uint8_t>(x);
-}
-
-uint8_t UpperCaseCharKeepDiacritics(uint8_t c) {
-    char x = static_cast<char>(c);
-    UppercaseText(&x, 1, smSystemScript);
-    return static_cast<uint8_t>(x);
 }
 
 void UppercaseTextInPlace(Ptr text, int32_t length) {

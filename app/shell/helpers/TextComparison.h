@@ -46,9 +46,6 @@ uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b)
 uint8_t CompareNameStrings(ConstStr255Param a, ConstStr255Param b);
 uint8_t CompareNameReferences(ConstStr255Param a, ConstStr255Param b);
 
-// Upper case with the diacritics removed, and with them kept.
-uint8_t UpperCaseChar(uint8_t c);
-uint8_t UpperCaseCharKeepDiacritics(uint8_t c);
 // The system's upper-casing in place; sets gLastTransformedLength.
 void UppercaseTextInPlace(Ptr text, int32_t length);
 

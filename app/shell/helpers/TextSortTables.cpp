@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "shell/helpers/TextComparison.h"
+#include "shell/helpers/CaseMapping.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

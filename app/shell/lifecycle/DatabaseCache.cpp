@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "dbfiles/PreferenceResources.h"
-#include "shell/windows/MessageAlerts.h"
 #include "shell/globals/ShellServices.h"
-#include "storage/cache/CacheMemory.h"
+#include "shell/windows/MessageAlerts.h"
+#include "storage/DataFile.h"
 #include "toolbox/system/VSystem.h"
 
 namespace {

@@ -16,15 +16,14 @@
 #include "shell/processes/FormStack.h"
 #include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/ProcessRecords.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/HelpTips.h"
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/records/RecordNumbers.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 bool gCacheProcessMayEnd = false;

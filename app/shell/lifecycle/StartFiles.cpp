@@ -14,9 +14,7 @@
 
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResFormat.h"
-#include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
-#include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
@@ -30,6 +28,7 @@
 #include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/FileFailure.h"
 

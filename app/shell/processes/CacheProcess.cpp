@@ -1,11 +1,10 @@
 #include "shell/processes/CacheProcess.h"
 
 #include "shell/globals/AppState.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/cache/CacheProcess.h"
-#include "storage/btree/IndexBuilder.h"
+#include "shell/processes/ProcessRecords.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
 
 int16_t StartCacheProcess() {
     Str255 name = {0};

@@ -1,5 +1,5 @@
 // The cache process: the cooperative process that flushes the database cache periodically and
-// at quit (its body is the storage engine's CacheProcessMain, storage/cache/CacheProcess.h). It lives
+// at quit (its body is the storage engine's CacheProcessMain, storage/DataFile.h). It lives
 // from its creation by the main loop (or the structure open) to the end of the quit sequence,
 // and it is the last process to end.
 #pragma once

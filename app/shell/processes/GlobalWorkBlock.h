@@ -14,12 +14,12 @@
 //   4932  flush bits 4 (512)                     5444  segment bits (10, by segment number)
 //   5454  state bits (2)
 // The arrays from offset 32 on, without the block-being-written word, are the storage
-// engine's lock arrays in their order (storage/services/StorageServices.h).
+// engine's lock arrays in their order (storage/StorageServices.h).
 #pragma once
 
 #include <cstdint>
 
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 
 constexpr int32_t kGlobalWorkBlockSize = 5456;
 constexpr int32_t kGlobalWorkBlockWrittenAt = 128;

@@ -19,7 +19,7 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
 
 const ProcessEntry kProcessEntryRunningFiber =

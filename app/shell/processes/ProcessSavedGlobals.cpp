@@ -10,9 +10,9 @@
 
 #include "access/AccessProcessState.h"
 #include "dbfiles/PseudoResources.h"
-#include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
 
 uint8_t gStopRequest = 0;

@@ -1,9 +1,9 @@
 #include "shell/processes/ProcessTableStates.h"
 
 #include "shell/processes/ProcessRecords.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount) {
     if (!states) return false;

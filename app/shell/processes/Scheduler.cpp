@@ -19,7 +19,7 @@
 #include "shell/windows/InputHelpers.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/system/VKzEvent.h"
 
 int16_t gRunningSlot = 0;

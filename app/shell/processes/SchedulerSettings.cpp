@@ -5,7 +5,7 @@
 
 #include "dbfiles/PseudoResources.h"
 #include "shell/processes/Scheduler.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -10,11 +10,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "storage/cache/CacheProcess.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/records/RecordSaving.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

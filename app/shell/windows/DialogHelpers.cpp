@@ -6,9 +6,9 @@
 #include <kzmac/Resources.h>
 
 #include "shell/globals/GrowZone.h"
-#include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/StorageErrors.h"
 
 bool gSuppressNextDialogShow = false;
 

@@ -5,8 +5,8 @@
 #include <kzmac/QDPorts.h>
 
 #include "dbfiles/FormVariableNames.h"
-#include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/VObject.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <cstring>
 
 #include "access/AccessProcessState.h"
-#include "shell/windows/DialogHelpers.h"
-#include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/windows/DialogHelpers.h"
 #include "shell/windows/WindowHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/transactions/RecordLocks.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {

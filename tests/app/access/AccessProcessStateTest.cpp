@@ -5,11 +5,10 @@
 
 #include "ByValue.h"
 #include "access/AccessProcessState.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/transactions/RecordLocks.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

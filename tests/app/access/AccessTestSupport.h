@@ -13,7 +13,7 @@
 #include "Bytes.h"
 #include "PseudoTestSupport.h"
 #include "access/AccessServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 
 class CPseudoResFile;
 class VSecurityToken;

@@ -8,11 +8,10 @@
 #include "access/CurrentRecords.h"
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
-#include "storage/btree/IndexSearches.h"
-#include "storage/records/TableRecordState.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/btree/IndexSearches.h"
 #include "toolbox/core/ValueCell.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "access/AccessProcessState.h"
 #include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/descriptors/FieldInfo.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

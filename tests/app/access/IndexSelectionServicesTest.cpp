@@ -13,10 +13,10 @@
 #include "SelectionFixture.h"
 #include "access/IndexSelectionServices.h"
 #include "access/Selections.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/btree/IndexWalks.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/btree/IndexWalks.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "access/NamedSelections.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/selections/SelectionSpill.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/Records.h"
+#include "storage/Selections.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/cache/CacheMemory.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

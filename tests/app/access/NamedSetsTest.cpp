@@ -15,9 +15,9 @@
 #include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "access/VUserSet.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -19,14 +19,11 @@
 #include "access/RecordScanning.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/file/DataFile.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/FreeRecordChain.h"
-#include "storage/transactions/Transactions.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/transactions/Transactions.h"
 
 namespace kzaccesstest {
 namespace {

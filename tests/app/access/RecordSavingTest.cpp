@@ -12,17 +12,15 @@
 #include <random>
 
 #include "access/RecordBuffers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/records/RecordImages.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/records/RecordSaving.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/cache/CacheFlush.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/records/RecordSaving.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

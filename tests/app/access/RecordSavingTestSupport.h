@@ -17,7 +17,7 @@
 #include "../storage/StorageTestSupport.h"
 #include "AccessTestSupport.h"
 #include "access/AccessProcessState.h"
-#include "storage/btree/IndexServices.h"
+#include "storage/Indexes.h"
 #include "toolbox/core/DateRecord.h"
 
 namespace kzaccesstest {

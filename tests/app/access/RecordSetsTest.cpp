@@ -9,9 +9,8 @@
 #include "../storage/CacheRegion.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordSets.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "access/VSecurityProvider.h"
 #include "access/VSecurityToken.h"
 #include "dbfiles/PseudoResFile.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VIntlManagerRoot.h"

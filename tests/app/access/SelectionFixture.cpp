@@ -8,11 +8,11 @@
 #include "access/NamedSets.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/selections/SelectionSpill.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/Selections.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzaccesstest {

@@ -16,8 +16,8 @@
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
 #include "access/AccessServices.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 
 namespace kzaccesstest {
 

@@ -15,9 +15,9 @@
 #include "ByValue.h"
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/selections/SelectionSpill.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/Selections.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/cache/CacheMemory.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -21,12 +21,10 @@
 #include "StorageTestSupport.h"
 #include "dbfiles/DataFileConversion.h"
 #include "dbfiles/DbFilesDialogs.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 namespace {
 

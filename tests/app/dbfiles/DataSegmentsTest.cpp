@@ -21,9 +21,9 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
-#include "storage/file/DataFile.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/system/VResourceFile.h"
 

@@ -13,9 +13,9 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 namespace kzdbtest {
 

@@ -14,7 +14,7 @@
 #include "dbfiles/SpecialFolders.h"
 #include <kzmac/Files.h>
 
-#include "storage/file/SwapTemplates.h"
+#include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/system/VFolder.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 

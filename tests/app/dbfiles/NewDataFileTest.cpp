@@ -23,9 +23,8 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/NewDataFile.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "PseudoTestSupport.h"
 #include "dbfiles/PseudoResSwap.h"
 #include "dbfiles/ScrambleKeys.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "PseudoTestSupport.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
-#include "storage/services/StorageServices.h"
-#include "storage/descriptors/StructureEditing.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 namespace {
 

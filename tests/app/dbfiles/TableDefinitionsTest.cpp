@@ -19,11 +19,10 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/TableDefinitions.h"
-#include "storage/btree/IndexJobs.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/Tables.h"
+#include "storage/internal/btree/IndexJobs.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "Bytes.h"
 #include "dbfiles/PseudoResSwap.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "Bytes.h"
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/ValueStream.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -7,8 +7,8 @@
 
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

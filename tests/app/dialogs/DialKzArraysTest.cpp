@@ -33,9 +33,9 @@
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
-#include "storage/descriptors/TitleLists.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 using kztest::PascalText;
 using kztest::PStr;

@@ -12,8 +12,8 @@
 #include "dialogs/DialKzEngine.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

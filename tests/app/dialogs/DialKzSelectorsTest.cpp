@@ -37,9 +37,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
-#include "storage/descriptors/TitleLists.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "SampleOpenFixture.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/ErrorAlerts.h"
-#include "storage/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexPageAccess.h"
 
 namespace {
 

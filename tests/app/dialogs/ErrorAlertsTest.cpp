@@ -24,10 +24,10 @@
 #include "pluginhost/PluginCalls.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/btree/IndexPageAccess.h"
 
 namespace {
 

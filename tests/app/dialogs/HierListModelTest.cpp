@@ -18,7 +18,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ValueStream.h"
 #include "dialogs/HierLists.h"
-#include "storage/records/RecordServices.h"
+#include "storage/Records.h"
 
 namespace {
 

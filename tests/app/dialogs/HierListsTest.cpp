@@ -8,8 +8,8 @@
 #include "RecordTestSupport.h"
 #include "access/AccessServices.h"
 #include "dialogs/HierLists.h"
-#include "storage/descriptors/FieldLists.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/descriptors/FieldLists.h"
 
 namespace {
 

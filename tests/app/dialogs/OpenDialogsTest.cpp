@@ -19,7 +19,7 @@
 #include "dialogs/DatabaseFileDialogs.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzVariables.h"
-#include "storage/file/DataFileLayout.h"
+#include "storage/DataFile.h"
 
 namespace {
 

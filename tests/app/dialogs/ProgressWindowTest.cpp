@@ -35,7 +35,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

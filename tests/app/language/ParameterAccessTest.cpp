@@ -30,9 +30,9 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "language/RuntimeErrors.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

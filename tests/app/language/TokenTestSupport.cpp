@@ -11,8 +11,7 @@
 #include "language/TokenTexts.h"
 #include "language/Tokenizer.h"
 #include "shell/lifecycle/CommandLists.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -20,10 +20,8 @@
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
 #include "StorageTestSupport.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "Bytes.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
 
 namespace kzmainttest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/file/DataFileLayout.h"
+#include "storage/DataFile.h"
 
 struct DataFileContext;
 

@@ -14,7 +14,7 @@
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "maintenance/DataSegmentUsage.h"
-#include "storage/file/DataFileLayout.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::OpenSegments;

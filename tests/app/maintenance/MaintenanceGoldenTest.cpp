@@ -32,10 +32,9 @@
 #include "maintenance/MaintenanceLog.h"
 #include "maintenance/MaintenanceServices.h"
 #include "maintenance/ToolsSettings.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/file/DataFile.h"
-#include "storage/records/RecordServices.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Records.h"
 
 namespace {
 
@@ -514,8 +513,7 @@ TEST_P(CheckGolden, TheSameLinesAndRegistersAsRecorded) {
     EXPECT_EQ(checked.out, c.out);
     // The result line names the data file after the program's name.
     std::string err = c.err;
-    if (err.rfind("kzcheck: ", 0) == 0)
-        err.insert(9, folder + "/" + kSampleDataName + ": ");
+    if (err.rfind("kzcheck: ", 0) == 0) err.insert(9, folder + "/" + kSampleDataName + ": ");
     EXPECT_EQ(checked.err, err);
 
     // The same check here, in verify mode over every table and index.

@@ -25,7 +25,7 @@
 #include "maintenance/MaintenanceLog.h"
 #include "maintenance/ToolsSettings.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 using kztest::Bytes;
 using kztest::BytesOf;

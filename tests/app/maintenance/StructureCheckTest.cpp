@@ -42,7 +42,7 @@
 #include "maintenance/StructureCompaction.h"
 #include "maintenance/ToolsSettings.h"
 #include "shell/globals/AppState.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include <algorithm>
 

@@ -46,7 +46,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/WindowHelpers.h"
-#include "storage/file/DataFileContext.h"
+#include "storage/DataFile.h"
 #include "toolbox/system/EngineCallback.h"
 #include "ui/VEngine.h"
 

@@ -22,10 +22,10 @@
 #include "dbfiles/PseudoResources.h"
 #include "maintenance/MaintenanceServices.h"
 #include "maintenancewindow/DamageRegisters.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {

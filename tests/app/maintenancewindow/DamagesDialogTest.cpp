@@ -26,8 +26,8 @@
 #include "maintenancewindow/DamageRegisters.h"
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

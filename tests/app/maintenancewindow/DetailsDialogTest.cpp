@@ -17,8 +17,8 @@
 #include "maintenance/MaintenanceServices.h"
 #include "maintenancewindow/ADetailsDial.h"
 #include "maintenancewindow/DamageRegisters.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

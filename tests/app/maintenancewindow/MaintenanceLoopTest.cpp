@@ -32,7 +32,7 @@
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/lifecycle/CommandLine.h"
 #include "shell/lifecycle/RunStatus.h"
-#include "storage/records/RecordImages.h"
+#include "storage/Records.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "maintenancewindow/AIndexSelectDial.h"
 #include "maintenancewindow/ATableSelectDial.h"
 #include "shell/helpers/TextComparison.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

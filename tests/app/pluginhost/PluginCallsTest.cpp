@@ -21,7 +21,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/CpuAccounting.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

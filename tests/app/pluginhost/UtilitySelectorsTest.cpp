@@ -26,8 +26,8 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 #include "toolbox/system/VKzEvent.h"
 
 namespace {

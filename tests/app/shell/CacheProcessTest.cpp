@@ -19,13 +19,11 @@
 #include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/StorageScheduling.h"
-#include "storage/btree/IndexJobs.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/btree/IndexJobs.h"
+#include "storage/internal/cache/CacheFlush.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 namespace {
 

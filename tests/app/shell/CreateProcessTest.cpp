@@ -17,10 +17,10 @@
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/StorageScheduling.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ShellTestSupport.h"
 #include "shell/globals/AppState.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "dbfiles/PseudoResources.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "RecordTestSupport.h"
 #include "shell/processes/ProcessTableStates.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/descriptors/FieldInfo.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordNumbers.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/records/RecordNumbers.h"
 
 namespace {
 

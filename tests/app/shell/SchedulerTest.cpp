@@ -12,7 +12,7 @@
 #include "shell/processes/ProcessEvents.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dbfiles/DatabaseFilesState.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellState.h"
-#include "storage/services/StorageState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace kztest {

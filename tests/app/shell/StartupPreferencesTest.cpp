@@ -42,7 +42,7 @@
 #include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/VKzMenuBar.h"
-#include "storage/cache/CacheMemory.h"
+#include "storage/internal/cache/CacheMemory.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/VIntlManagerRoot.h"

@@ -15,7 +15,7 @@
 #include "dbfiles/SpecialFolders.h"
 #include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/StorageScheduling.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/ToolboxSystemState.h"
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "shell/helpers/SubtableOwners.h"
-#include "storage/descriptors/FieldDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -15,6 +15,7 @@
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/globals/ShellState.h"
+#include "shell/helpers/CaseMapping.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/helpers/TextSortTables.h"

@@ -30,8 +30,7 @@
 #include "StartupRuns.h"
 #include "StorageTestSupport.h"
 #include "startup/Toolbox.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/DataFile.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include "ShellTestSupport.h"
 #include "access/AccessProcessState.h"
 #include "shell/lifecycle/OpenPreferences.h"
-#include "shell/processes/ProcessRecords.h"
 #include "shell/lifecycle/Quit.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "startup/DatabaseOpening.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/transactions/RecordLocks.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

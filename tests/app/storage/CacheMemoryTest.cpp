@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CacheRegion.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/cache/CachePurge.h"
 
 using kzstoragetest::CacheRegion;
 

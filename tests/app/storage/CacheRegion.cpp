@@ -2,7 +2,7 @@
 
 #include <kzmac/MachVM.h>
 
-#include "storage/cache/CacheMemory.h"
+#include "storage/internal/cache/CacheMemory.h"
 
 namespace kzstoragetest {
 

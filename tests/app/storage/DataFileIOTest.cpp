@@ -13,8 +13,8 @@
 #include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
 
 using kzstoragetest::OpenSegments;
 using kztest::Bytes;

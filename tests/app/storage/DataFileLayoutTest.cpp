@@ -5,9 +5,9 @@
 #include "ByValue.h"
 #include "Bytes.h"
 #include "StorageTestSupport.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 using kztest::Bytes;
 using kztest::Hex;

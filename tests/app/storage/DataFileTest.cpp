@@ -10,11 +10,10 @@
 #include "FailEachStep.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/file/SwapTemplates.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::OpenSegments;

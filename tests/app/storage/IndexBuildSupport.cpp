@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/Tables.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzstoragetest {

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "storage/file/DataFileContext.h"
+#include "storage/DataFile.h"
 
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 
 namespace kzstoragetest {
 

@@ -1,4 +1,4 @@
-#include "storage/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
 #include "shell/helpers/IndexTextServices.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/cache/CacheMemory.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::IndexSpec;

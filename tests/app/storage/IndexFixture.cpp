@@ -5,14 +5,14 @@
 #include <cctype>
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/file/SwapTemplates.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 namespace kzstoragetest {
 

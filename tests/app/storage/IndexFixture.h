@@ -12,9 +12,8 @@
 #include "CacheRegion.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexServices.h"
-#include "storage/services/StorageServices.h"
+#include "storage/Indexes.h"
+#include "storage/StorageServices.h"
 
 namespace kzstoragetest {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordTestSupport.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/btree/IndexJobs.h"
+#include "storage/DataFile.h"
+#include "storage/internal/btree/IndexJobs.h"
 
 namespace {
 

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "IndexFixture.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/cache/CacheFlush.h"
 
 using kzstoragetest::IndexSpec;
 

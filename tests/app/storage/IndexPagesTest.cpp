@@ -1,4 +1,4 @@
-#include "storage/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexPageAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,12 @@
 
 #include "Bytes.h"
 #include "IndexFixture.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 
 using kzstoragetest::IndexSpec;
 using kztest::Bytes;

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "IndexFixture.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexSearches.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexSearches.h"
+#include "storage/internal/btree/IndexTree.h"
 #include "toolbox/core/Ref32.h"
 
 using kzstoragetest::AlphaKey;

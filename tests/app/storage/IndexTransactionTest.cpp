@@ -10,12 +10,12 @@
 
 #include "Bytes.h"
 #include "IndexFixture.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/cache/CacheMemory.h"
 #include "toolbox/core/Ref32.h"
 
 using kzstoragetest::IndexSpec;

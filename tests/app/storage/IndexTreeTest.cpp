@@ -1,4 +1,4 @@
-#include "storage/btree/IndexTree.h"
+#include "storage/internal/btree/IndexTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "IndexFixture.h"
 #include "shell/helpers/IndexTextServices.h"
 #include "shell/helpers/TextComparison.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
+#include "storage/internal/btree/IndexEntries.h"
+#include "storage/internal/btree/IndexPageAccess.h"
 
 using kzstoragetest::IndexSpec;
 

@@ -10,13 +10,12 @@
 
 #include "IndexFixture.h"
 #include "SelectionStandIn.h"
-#include "storage/file/DataFile.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
-#include "storage/btree/IndexWalks.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/btree/IndexTree.h"
+#include "storage/internal/btree/IndexWalks.h"
 #include "toolbox/core/Ref32.h"
 
 using kzstoragetest::IndexSpec;

@@ -1,4 +1,4 @@
-#include "storage/file/LargeBlockVector.h"
+#include "storage/DataFile.h"
 
 #include <gtest/gtest.h>
 

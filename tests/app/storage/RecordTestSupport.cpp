@@ -4,12 +4,10 @@
 
 #include <cstring>
 
-#include "storage/cache/CacheMemory.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/records/RecordBuffer.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Records.h"
+#include "storage/Tables.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/descriptors/FieldInfo.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzstoragetest {

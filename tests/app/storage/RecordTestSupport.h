@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/records/RecordServices.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
+#include "storage/DataFile.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 
 namespace kzstoragetest {
 

@@ -17,7 +17,7 @@
 #include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/file/SegmentPlaceScan.h"
+#include "storage/DataFile.h"
 
 using kztest::Bytes;
 

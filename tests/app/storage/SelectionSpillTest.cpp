@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "StorageTestSupport.h"
-#include "storage/selections/SelectionSpill.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/Selections.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
+#include "storage/DataFile.h"
 
 namespace kzstoragetest {
 

@@ -1,5 +1,5 @@
 // A stand-in for the access layer's current selections, as the engine reaches them
-// (storage/selections/SelectionServices.h): one selection per table, held as a list of record numbers or,
+// (storage/Selections.h): one selection per table, held as a list of record numbers or,
 // once UseBitmap was called, as a record-set bitmap over the table's record slots. Installed
 // for the life of the object.
 #pragma once
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/selections/SelectionServices.h"
+#include "storage/Selections.h"
 
 namespace kzstoragetest {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/records/RecordImages.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/Indexes.h"
+#include "storage/Records.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/btree/IndexPageAccess.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/file/SwapTemplates.h"
+#include "storage/internal/tables/SpaceAllocation.h"
 #include "toolbox/system/VFolder.h"
 
 namespace kzstoragetest {

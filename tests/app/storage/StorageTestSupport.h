@@ -10,8 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileLayout.h"
+#include "storage/DataFile.h"
 
 class VFolder;
 

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/descriptors/StructureEditing.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
+#include "storage/internal/descriptors/StructureEditing.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 

@@ -16,11 +16,11 @@
 
 #include "CacheRegion.h"
 #include "StorageTestSupport.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/transactions/Transactions.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/cache/CacheMemory.h"
+#include "storage/internal/transactions/Transactions.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/TableDefinitions.h"
-#include "storage/descriptors/StructureEditing.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
+#include "storage/internal/descriptors/StructureEditing.h"
 
 namespace {
 

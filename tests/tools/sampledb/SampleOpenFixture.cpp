@@ -20,10 +20,10 @@
 #include "shell/processes/AccessProcesses.h"
 #include "shell/processes/CacheProcess.h"
 #include "shell/processes/StorageScheduling.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/internal/cache/CacheFlush.h"
+#include "storage/internal/file/SwapTemplates.h"
 
 namespace kzsampletest {
 

@@ -18,7 +18,7 @@
 #include "language/LanguageState.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/ShellState.h"
-#include "storage/services/StorageState.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"

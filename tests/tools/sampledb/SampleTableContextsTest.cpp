@@ -14,10 +14,9 @@
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
 #include "access/TableContexts.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 
 namespace {
 

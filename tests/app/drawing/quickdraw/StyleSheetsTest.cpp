@@ -22,7 +22,7 @@
 #include "dbfiles/StructureServices.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/system/SystemVersion.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "language/ValueCells.h"
 #include "looks/core/VI_Manager.h"
-#include "storage/descriptors/FieldDescriptors.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/system/PortHelpers.h"
 
 namespace {

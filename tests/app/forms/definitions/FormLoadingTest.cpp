@@ -31,11 +31,10 @@
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/ShellState.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "forms/definitions/TextObjects.h"
 #include "shell/globals/ShellState.h"
 #include "shell/windows/PaletteColors.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellState.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/services/StorageErrors.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

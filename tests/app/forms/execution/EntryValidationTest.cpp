@@ -26,11 +26,9 @@
 #include "forms/objects/VFormObject.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/LayoutExtras.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/records/RecordBuffer.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -33,11 +33,10 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/ShellState.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
+#include "storage/DataFile.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

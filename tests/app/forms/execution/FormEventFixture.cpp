@@ -1,5 +1,5 @@
 #include "FormEventFixture.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
@@ -33,7 +33,7 @@
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

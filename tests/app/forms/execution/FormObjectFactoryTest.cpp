@@ -14,7 +14,7 @@
 #include "forms/objects/VFormObject_List.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormObject_Subform.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 

@@ -40,10 +40,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/services/StorageServices.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -19,7 +19,7 @@
 #include "forms/execution/VFormWindow.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
-#include "storage/records/RecordBuffer.h"
+#include "storage/Records.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kztest {

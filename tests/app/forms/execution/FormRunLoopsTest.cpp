@@ -41,12 +41,11 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/records/RecordLoading.h"
-#include "storage/records/RecordSaving.h"
-#include "storage/services/StorageProcessState.h"
-#include "storage/tables/TableList.h"
-#include "storage/transactions/Transactions.h"
+#include "storage/Records.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "storage/internal/records/RecordSaving.h"
+#include "storage/internal/transactions/Transactions.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/VIntlMgr.h"
@@ -669,10 +668,10 @@ TEST_F(TracedRunTest, TheEntryTransactionsAgainstTheTraceOfEvents) {
                                    begin, SetName(d, "Gone"), Action(kStandardActionCancel)});
         gFormModeSettings.entryTransactions = false;
         EXPECT_FALSE(accepted);
-        EXPECT_EQ((Trace{Ev(1, c), Rec("step 1", c), Rec("step 2", c), Rec("step 3", c), Ev(24, b),
-                         Ev(1, b), Rec("step 4", b), Rec("step 5", b), Rec("step 6", b),
-                         Ev(24, b)}),
-                  user.trace);
+        EXPECT_EQ(
+            (Trace{Ev(1, c), Rec("step 1", c), Rec("step 2", c), Rec("step 3", c), Ev(24, b),
+                   Ev(1, b), Rec("step 4", b), Rec("step 5", b), Rec("step 6", b), Ev(24, b)}),
+            user.trace);
         EXPECT_EQ(0, gInTransaction);
         EXPECT_EQ(0, gCurrentProcessRecord->entryTransaction);
         EXPECT_EQ("Kept", StoredName(state, d, c));

@@ -13,8 +13,7 @@
 #include "forms/execution/FormValidation.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/tables/TableList.h"
+#include "storage/Tables.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "language/FieldValues.h"
 #include "language/Integer64.h"
 #include "language/ValueCells.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/records/RecordBuffer.h"
+#include "storage/Records.h"
+#include "storage/Tables.h"
 #include "toolbox/core/ValueCell.h"
 
 namespace {

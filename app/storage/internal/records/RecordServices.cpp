@@ -1,0 +1,177 @@
+#include "storage/Records.h"
+
+namespace {
+
+class DefaultAccess final : public IStorageAccessServices {};
+class DefaultStructure final : public IStorageStructureServices {};
+class DefaultDamage final : public IStorageDamageServices {};
+class DefaultLists final : public IStorageListServices {};
+
+DefaultAccess gDefaultAccess;
+DefaultStructure gDefaultStructure;
+DefaultDamage gDefaultDamage;
+DefaultLists gDefaultLists;
+
+IStorageAccessServices* gAccess = nullptr;
+IStorageStructureServices* gStructure = nullptr;
+IStorageDamageServices* gDamage = nullptr;
+IStorageListServices* gLists = nullptr;
+
+} // namespace
+
+// --- the database access layer ---
+
+bool IStorageAccessServices::CurrentTableState(int16_t, StorageTableState* out) {
+    if (out) *out = StorageTableState();
+    return false;
+}
+
+Handle IStorageAccessServices::NewRecordBuffer(Handle, bool) {
+    return nullptr;
+}
+
+void IStorageAccessServices::DisposeRecordBuffer(Handle, Handle buffer) {
+    FreeRecordBuffer(buffer);
+}
+
+bool IStorageAccessServices::MayReadTable(int16_t) {
+    return false;
+}
+
+bool IStorageAccessServices::MayCreateRecords(int16_t) {
+    return false;
+}
+
+bool IStorageAccessServices::MayModifyRecords(int16_t) {
+    return false;
+}
+
+void IStorageAccessServices::PurgeSelections(int32_t*, int32_t) {}
+
+bool IStorageAccessServices::MakeTransactionRecordSet(int16_t) {
+    return true;
+}
+
+void IStorageAccessServices::DisposeTransactionRecordSet(int16_t) {}
+
+void IStorageAccessServices::EmptyTableSelection(int16_t) {}
+
+bool IStorageAccessServices::DeleteRecordOfTransaction(DataFileContext&, int16_t, int32_t) {
+    return false;
+}
+
+void SetStorageAccessServices(IStorageAccessServices* services) {
+    gAccess = services;
+}
+
+IStorageAccessServices& StorageAccessServices() {
+    return gAccess ? *gAccess : gDefaultAccess;
+}
+
+// --- the database files ---
+
+OSErr IStorageStructureServices::ChangedResource(Handle) {
+    return kNoStructureFile;
+}
+
+OSErr IStorageStructureServices::UpdateResourceFile(Handle) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::UseStructureFile(OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+void IStorageStructureServices::UseResourceFile(int16_t) {}
+
+Handle IStorageStructureServices::GetCurrentFileResource(ResType, int16_t) {
+    return nullptr;
+}
+
+OSErr IStorageStructureServices::AddCurrentFileResource(Handle, ResType, int16_t) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::CurrentResourceFile(OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+OSErr IStorageStructureServices::MakeResourceFileCurrent(int16_t) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::UniqueCurrentFileId(ResType, OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+int16_t IStorageStructureServices::CountCurrentFileResources(ResType) {
+    return 0;
+}
+
+Handle IStorageStructureServices::GetCurrentFileIndResource(ResType, int16_t) {
+    return nullptr;
+}
+
+bool IStorageStructureServices::GetResourceId(Handle, int16_t* id) {
+    if (id) *id = 0;
+    return false;
+}
+
+OSErr IStorageStructureServices::UpdateFile(int16_t) {
+    return kNoStructureFile;
+}
+
+OSErr IStorageStructureServices::LastError() {
+    return kNoStructureFile;
+}
+
+void SetStorageStructureServices(IStorageStructureServices* services) {
+    gStructure = services;
+}
+
+IStorageStructureServices& StorageStructureServices() {
+    return gStructure ? *gStructure : gDefaultStructure;
+}
+
+// --- the maintenance window ---
+
+void IStorageDamageServices::RegisterDamagedRecord(int32_t, int32_t) {}
+
+void SetStorageDamageServices(IStorageDamageServices* services) {
+    gDamage = services;
+}
+
+IStorageDamageServices& StorageDamageServices() {
+    return gDamage ? *gDamage : gDefaultDamage;
+}
+
+// --- the built-in dialogs ---
+
+int32_t IStorageListServices::HListNew() {
+    return 0;
+}
+
+int32_t IStorageListServices::HListAppendItem(int32_t, int32_t, const uint8_t*, int32_t, int16_t) {
+    return 0;
+}
+
+void IStorageListServices::HListDispose(int32_t) {}
+
+void IStorageListServices::HListSetIconColumnWidth(int32_t, int16_t) {}
+
+bool IStorageListServices::GetIconOrPictureSize(int16_t, int16_t* width, int16_t* height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    return false;
+}
+
+void SetStorageListServices(IStorageListServices* services) {
+    gLists = services;
+}
+
+IStorageListServices& StorageListServices() {
+    return gLists ? *gLists : gDefaultLists;
+}
