@@ -369,12 +369,13 @@ void SortRecordNumbersByAddress(DataFileContext& db, int16_t t, Handle records, 
 
 // --- the cursor ---
 
-void OpenRecordRunCursor(RecordRunCursor* cursor, int16_t t, Handle bitmap) {
+void OpenRecordRunCursor(const DataFileContext& db, RecordRunCursor* cursor, int16_t t,
+                         Handle bitmap) {
     *cursor = RecordRunCursor{};
     cursor->fBitmap = bitmap;
     cursor->fTable = t;
     const int32_t bits = bitmap ? GetHandleSize(bitmap) * 8 : 0;
-    cursor->fLimit = std::min(bits, RecordSetBitCount(t));
+    cursor->fLimit = std::min(bits, RecordSetBitCount(db, t));
 }
 
 int32_t RecordRunCursorNext(DataFileContext& db, RecordRunCursor* c, Handle* image) {
@@ -415,11 +416,12 @@ void CloseRecordRunCursor(RecordRunCursor* cursor) {
 
 // --- the reader ---
 
-bool OpenReaderOnRecordSet(SequentialRecordReader* reader, int16_t t, Handle bitmap) {
+bool OpenReaderOnRecordSet(const DataFileContext& db, SequentialRecordReader* reader, int16_t t,
+                           Handle bitmap) {
     *reader = SequentialRecordReader{};
     reader->fTable = t;
     reader->fSourceKind = 1;
-    OpenRecordRunCursor(&reader->fCursor, t, bitmap);
+    OpenRecordRunCursor(db, &reader->fCursor, t, bitmap);
     return InitSequentialReader(reader);
 }
 

@@ -2429,8 +2429,8 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         GetIndStringCached(status, kTableToolStatusList, kTableToolRunningItem);
         window.ShowCheckStatus(status, none);
     }
-    (void)SortTableSelection(table, 0, true, true); // the sort alerts its own failures
     DataFileContext& db = database.fData;
+    (void)SortTableSelection(db, table, 0, true, true); // the sort alerts its own failures
     if (db.fDirectory) {
         auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
         TableDirectoryHeader header;

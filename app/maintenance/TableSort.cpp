@@ -8,11 +8,11 @@
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
 #include "maintenance/SelectionSort.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexEntries.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/tables/TableList.h"
 
 namespace {
@@ -54,7 +54,7 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     if (!SelectAllRecords(c)) return false;
     const ProcessTableState* state = GetCurrentTableState(t);
     if (!state || state->fRecord.fSelectionSize <= 0) {
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return false;
     }
     Handle sorted = nullptr;
@@ -68,7 +68,7 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     if (n <= 0 || keySize < 1 || keySize > int32_t(sizeof(IndexKey)) ||
         held < int64_t(n) * keySize || bytes > INT32_MAX) {
         FreeBlock(sorted, inMemory);
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return false;
     }
     // The index key records: application memory, else a cache block.
@@ -80,7 +80,7 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     }
     if (!block) {
         FreeBlock(sorted, inMemory);
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return false;
     }
     const uint8_t* from = reinterpret_cast<const uint8_t*>(*sorted);

@@ -58,7 +58,7 @@ void WaitTicksSpinning(uint32_t ticks) {
 }
 
 Handle EmptyBuffer(Handle descriptor) {
-    return StorageAccessServices().NewRecordBuffer(descriptor, false);
+    return StorageAccessServices().NewRecordBuffer(descriptor, nullptr);
 }
 
 // --- unpacking ---

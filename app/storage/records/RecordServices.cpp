@@ -28,7 +28,7 @@ bool IStorageAccessServices::CurrentTableState(int16_t, StorageTableState* out) 
     return false;
 }
 
-Handle IStorageAccessServices::NewRecordBuffer(Handle, bool) {
+Handle IStorageAccessServices::NewRecordBuffer(Handle, const DataFileContext*) {
     return nullptr;
 }
 
@@ -56,7 +56,7 @@ bool IStorageAccessServices::MakeTransactionRecordSet(int16_t) {
 
 void IStorageAccessServices::DisposeTransactionRecordSet(int16_t) {}
 
-void IStorageAccessServices::EmptyTableSelection(int16_t) {}
+void IStorageAccessServices::EmptyTableSelection(DataFileContext&, int16_t) {}
 
 bool IStorageAccessServices::DeleteRecordOfTransaction(DataFileContext&, int16_t, int32_t) {
     return false;

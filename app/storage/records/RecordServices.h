@@ -52,9 +52,9 @@ public:
     // The running process's state of table t (1 to 255); false without one (the default).
     virtual bool CurrentTableState(int16_t t, StorageTableState* out);
     // A new buffer for the descriptor's current definition (RecordBuffer.h), or null when memory
-    // is short (the default always answers null); with resetSubtables the loaded sub-record state
-    // of the table's subtables is reset afterwards.
-    virtual Handle NewRecordBuffer(Handle descriptor, bool resetSubtables);
+    // is short (the default always answers null); with a database given, the loaded sub-record
+    // state of the table's subtables in it is reset afterwards (null: no reset).
+    virtual Handle NewRecordBuffer(Handle descriptor, const DataFileContext* resetSubtablesIn);
     // Frees the buffer and everything it owns. descriptor may be null or the as-stored marker;
     // the default frees by the types held in the slots (FreeRecordBuffer).
     virtual void DisposeRecordBuffer(Handle descriptor, Handle buffer);
@@ -77,7 +77,7 @@ public:
     // defaults make and free nothing, empty nothing and delete nothing (a deletion fails).
     virtual bool MakeTransactionRecordSet(int16_t t);
     virtual void DisposeTransactionRecordSet(int16_t t);
-    virtual void EmptyTableSelection(int16_t t);
+    virtual void EmptyTableSelection(DataFileContext& db, int16_t t);
     virtual bool DeleteRecordOfTransaction(DataFileContext& db, int16_t t, int32_t n);
 
 protected:

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexSearches.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordServices.h"
 #include "storage/selections/SelectionServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/ExtendedReals.h"
 #include "toolbox/core/Ref32.h"
@@ -243,7 +243,7 @@ bool RelateThroughIndex(DataFileContext& db, int16_t a, int16_t i, int16_t b, in
     EndIndexAccess(db);
     Handle found = nullptr, foundTemporary = nullptr;
     TakeFoundRecordSets(&found, &foundTemporary);
-    StorageSelectionServices().SelectionFromRecordSet(found, b);
+    StorageSelectionServices().SelectionFromRecordSet(db, found, b);
     FreeHandle(&found);
     FreeHandle(&foundTemporary);
     return true;
@@ -276,7 +276,7 @@ OSErr RelateByScanning(DataFileContext& db, int16_t t, int16_t f, int16_t s, int
     if (made && !stopped) {
         Handle found = nullptr, foundTemporary = nullptr;
         TakeFoundRecordSets(&found, &foundTemporary);
-        selections.SelectionFromRecordSet(found, t);
+        selections.SelectionFromRecordSet(db, found, t);
         FreeHandle(&found);
         FreeHandle(&foundTemporary);
     }
@@ -351,7 +351,7 @@ bool RelateByRecordScan(DataFileContext& db, int16_t t, RelationPath* path) {
     if (made && !stopped) {
         Handle found = nullptr, foundTemporary = nullptr;
         TakeFoundRecordSets(&found, &foundTemporary);
-        selections.SelectionFromRecordSet(found, g);
+        selections.SelectionFromRecordSet(db, found, g);
         FreeHandle(&found);
         FreeHandle(&foundTemporary);
     }

@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
@@ -25,6 +24,7 @@
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -575,7 +575,7 @@ void CancelTransaction(DataFileContext& db, bool countChange) {
             if (state.fTransactionTrees) DisposeTransactionTrees(state.fTransactionTrees);
             const int32_t temporary =
                 state.fTemporaryRecords ? LoadS32Native(state.fTemporaryRecords) : 0;
-            if (temporary > 0) StorageAccessServices().EmptyTableSelection(t);
+            if (temporary > 0) StorageAccessServices().EmptyTableSelection(db, t);
             TableState(t, &state);
             TableRecordState* record = state.fRecord;
             if (record->fCurrentRecord >= kTemporaryRecordBase) {
@@ -585,7 +585,7 @@ void CancelTransaction(DataFileContext& db, bool countChange) {
                     record->fBuffer = 0;
                     StorageAccessServices().DisposeRecordBuffer(d, old);
                 }
-                Handle empty = StorageAccessServices().NewRecordBuffer(d, false);
+                Handle empty = StorageAccessServices().NewRecordBuffer(d, nullptr);
                 TableState(t, &state);
                 record = state.fRecord;
                 record->fBuffer = ToRef32(empty);

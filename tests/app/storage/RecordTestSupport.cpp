@@ -6,9 +6,9 @@
 
 #include "storage/cache/CacheMemory.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -48,7 +48,7 @@ bool TableStates::CurrentTableState(int16_t t, StorageTableState* out) {
     return true;
 }
 
-Handle TableStates::NewRecordBuffer(Handle descriptor, bool) {
+Handle TableStates::NewRecordBuffer(Handle descriptor, const DataFileContext*) {
     return AllocateRecordBuffer(DescriptorFieldCount(descriptor),
                                 DescriptorFixedDataSize(descriptor));
 }

@@ -44,7 +44,7 @@ public:
     void RefuseModifying(int16_t t) { fRefusedModifying.push_back(t); }
 
     bool CurrentTableState(int16_t t, StorageTableState* out) override;
-    Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override;
+    Handle NewRecordBuffer(Handle descriptor, const DataFileContext* resetSubtablesIn) override;
     bool MayReadTable(int16_t t) override;
     bool MayCreateRecords(int16_t t) override;
     bool MayModifyRecords(int16_t t) override;

@@ -1,7 +1,7 @@
 // A stand-in for the access layer's current selections, as the engine reaches them
-// (storage/selections/SelectionServices.h): one selection per table, held as a list of record numbers or,
-// once UseBitmap was called, as a record-set bitmap over the table's record slots. Installed
-// for the life of the object.
+// (storage/selections/SelectionServices.h): one selection per table, held as a list of record
+// numbers or, once UseBitmap was called, as a record-set bitmap over the table's record slots.
+// Installed for the life of the object.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -33,9 +33,10 @@ public:
     int32_t SelectionSize(int16_t t) override;
     int32_t GetSelectedRecordNumber(int32_t p, int16_t t) override;
     void SetSelectedRecordNumber(int32_t p, int16_t t, int32_t n) override;
-    bool ResizeTableSelection(int16_t t, int32_t n) override;
+    bool ResizeTableSelection(DataFileContext& db, int16_t t, int32_t n) override;
     Handle TakeSelectionBitmap(int16_t t, int32_t* size) override;
-    void GiveBackSelectionBitmap(int16_t t, Handle bitmap, int32_t size) override;
+    void GiveBackSelectionBitmap(DataFileContext& db, int16_t t, Handle bitmap,
+                                 int32_t size) override;
     void SelectionChanged(int16_t t) override { ++changes[t]; }
     void SetTableBeingIndexed(int16_t t, bool on) override { beingIndexed[t] = on; }
     bool SelectAllRecords(DataFileContext& db, int16_t t) override;

@@ -21,7 +21,6 @@
 #include "TableDescriptorBytes.h"
 #include "access/RecordBuffers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/DefaultValueTexts.h"
 #include "language/FieldValues.h"
@@ -33,6 +32,7 @@
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/LayoutExtras.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VPointer.h"
 #include "toolbox/core/VUniString.h"
@@ -859,7 +859,7 @@ TEST_F(ControlTest, AClickOnAFieldsScrollBarTracksTheBarAndNothingElse) {
     ScrollBarContexts contexts;
     contexts.window = fContexts.window;
     contexts.table = kztest::MakeTableDescriptor({{FieldType::kText, 0, 0}}, 12);
-    NewRecordBuffer(contexts.table, &contexts.buffer, false);
+    NewRecordBuffer(contexts.table, &contexts.buffer, nullptr);
     ASSERT_NE(contexts.buffer, nullptr);
     FormRecordHandle f = NewFieldRecord();
     RecordHolder record(f);
@@ -913,7 +913,7 @@ TEST_F(ControlTest, ATextFieldsScrollBarIsALiveBarBesideItMovedAndDisposedWithTh
     // text at 0 (no fixed place), alpha(10) at 0.
     contexts.table =
         kztest::MakeTableDescriptor({{FieldType::kText, 0, 0}, {FieldType::kAlpha, 10, 0}}, 12);
-    NewRecordBuffer(contexts.table, &contexts.buffer, false);
+    NewRecordBuffer(contexts.table, &contexts.buffer, nullptr);
     ASSERT_NE(contexts.buffer, nullptr);
     {
         Handle h = NewHandle(5);
