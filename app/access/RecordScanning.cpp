@@ -159,8 +159,8 @@ const DataSegment* SegmentOfAddress(const DataFileContext& db, DataAddress a, in
     return &segment;
 }
 
-void BadBlock(int16_t t, int32_t n, bool registered) {
-    if (registered) StorageDamageServices().RegisterDamagedRecord(t, n);
+void BadBlock(const DataFileContext& db, int16_t t, int32_t n, bool registered) {
+    if (registered) StorageDamageServices().RegisterDamagedRecord(&db, t, n);
     SetEngineError(kErrDamagedRecord);
 }
 
@@ -205,7 +205,7 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
     // for it.
     const int32_t room = std::min(r->fBatchLengths[k], next - offset);
     if (room < kRecordBlockHeaderSize) {
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     HLock(r->fBuffer);
@@ -216,7 +216,7 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
         block, n, r->fTable, room, db.fNative, RecordBlockKeyTest::kOrderOnly, &order, &header);
     if (fault != RecordBlockFault::kNone) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, fault != RecordBlockFault::kTag);
+        BadBlock(db, r->fTable, n, fault != RecordBlockFault::kTag);
         return n;
     }
     uint8_t* imageBytes = block + kRecordBlockHeaderSize;
@@ -225,14 +225,14 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
     if (TestRecordBlockImage(LoadU16Native(block), imageBytes, header, order,
                              RecordChecksumTest::kEveryTag) != RecordBlockFault::kNone) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     const int32_t length = header.fLength;
     // The image's fixed part as its own header sizes it: it must lie inside the image.
     if (length < kRecordImageHeaderSize) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     const int32_t fixedSize = LoadS16Native(imageBytes + 2);
@@ -240,7 +240,7 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
     const int32_t fixedPart = kRecordImageHeaderSize + 4 * fieldCount + fixedSize;
     if (fixedSize < 0 || fieldCount < 0 || fixedPart > length) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     FeedCache(db, r, n, r->fBatchAddresses[k], imageBytes, length);

@@ -2446,8 +2446,8 @@ void MaintainChosenTable(DatabaseOpenState& database) {
             return;
         }
     }
-    window.StampOperationDate(kStampTableTool);
-    window.StampOperationDate(kStampCompaction);
+    window.StampOperationDate(&database.fData, kStampTableTool);
+    window.StampOperationDate(&database.fData, kStampCompaction);
     GetIndStringCached(status, kTableToolStatusList, kTableToolDoneItem);
     window.ShowCheckStatus(status, none);
 }

@@ -1143,7 +1143,7 @@ OSErr ReadKeptEntry(DataFileContext& db, int16_t t, int32_t number, KeptEntry* e
                                     ? RecordBlockHeader()
                                     : LoadRecordBlockHeader(header, order);
     if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(number, t)) {
-        StorageDamageServices().RegisterDamagedRecord(t, number);
+        StorageDamageServices().RegisterDamagedRecord(&db, t, number);
         return kErrDamagedRecord;
     }
     e->fAddress = address;

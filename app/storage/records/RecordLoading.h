@@ -45,9 +45,9 @@ extern int16_t gRecordLoadError;
 // blocks (kind 8), pictures and BLOBs in Memory Manager handles. A broken image is -10502 before
 // anything is allocated: shown with the index alert (context 22), the record registered as
 // damaged and the engine error flag set; no memory is -108, shown with the database alert, and
-// what was built is freed. Null on failure.
-Handle UnpackRecordImage(Handle descriptor, const uint8_t* image, int32_t length, int32_t n,
-                         int16_t t);
+// what was built is freed. Null on failure. db: the data file the image is of.
+Handle UnpackRecordImage(const DataFileContext& db, Handle descriptor, const uint8_t* image,
+                         int32_t length, int32_t n, int16_t t);
 
 // Loads record n of table t into a new buffer (*buffer), from the cache or the file; see the
 // header's note. The table state's locked, new-record, stored address and image size follow.

@@ -140,7 +140,7 @@ IStorageStructureServices& StorageStructureServices() {
 
 // --- the maintenance window ---
 
-void IStorageDamageServices::RegisterDamagedRecord(int32_t, int32_t) {}
+void IStorageDamageServices::RegisterDamagedRecord(const DataFileContext*, int32_t, int32_t) {}
 
 void SetStorageDamageServices(IStorageDamageServices* services) {
     gDamage = services;

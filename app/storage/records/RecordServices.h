@@ -134,8 +134,8 @@ IStorageStructureServices& StorageStructureServices();
 
 class IStorageDamageServices {
 public:
-    // Notes record n of table t as damaged (the default notes nothing).
-    virtual void RegisterDamagedRecord(int32_t t, int32_t n);
+    // Notes record n of table t of data file db as damaged (the default notes nothing).
+    virtual void RegisterDamagedRecord(const DataFileContext* db, int32_t t, int32_t n);
 
 protected:
     ~IStorageDamageServices() = default;

@@ -286,7 +286,7 @@ void ReplayExisting(DataFileContext& db, int16_t t, int32_t n, Replay& r) {
         {
             CacheLock held(block);
             buffer = UnpackRecordImage(
-                d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+                db, d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
                 CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
         }
         if (!buffer) {
@@ -320,9 +320,9 @@ void ReplayNew(DataFileContext& db, int16_t t, int32_t temporary, Replay& r) {
     Handle buffer = nullptr;
     {
         CacheLock held(block);
-        buffer =
-            UnpackRecordImage(d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
-                              CacheGetHandleSize(block) - kCachedImagePrefixSize, temporary, t);
+        buffer = UnpackRecordImage(
+            db, d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+            CacheGetHandleSize(block) - kCachedImagePrefixSize, temporary, t);
     }
     StorageTableState s;
     if (!buffer || !TableState(t, &s)) {

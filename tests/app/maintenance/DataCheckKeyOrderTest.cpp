@@ -19,13 +19,13 @@
 #include "maintenance/MaintenanceServices.h"
 #include "maintenance/ToolsSettings.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/tables/AddressTables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -85,7 +85,7 @@ class Window final : public IMaintenanceWindowServices {
 public:
     Window() { SetMaintenanceWindowServices(this); }
     ~Window() { SetMaintenanceWindowServices(nullptr); }
-    void RegisterDamagedIndex(int32_t i) override { indexes.push_back(i); }
+    void RegisterDamagedIndex(const DataFileContext*, int32_t i) override { indexes.push_back(i); }
     std::vector<int32_t> indexes;
 };
 

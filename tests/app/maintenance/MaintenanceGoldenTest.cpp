@@ -394,11 +394,13 @@ public:
         SetStorageDamageServices(nullptr);
         SetMaintenanceWindowServices(nullptr);
     }
-    void RegisterDamagedRecord(int32_t t, int32_t n) override {
+    void RegisterDamagedRecord(const DataFileContext*, int32_t t, int32_t n) override {
         text += "record " + std::to_string(t) + " " + std::to_string(n) + "\n";
     }
-    void RegisterDamagedIndex(int32_t i) override { text += "index " + std::to_string(i) + "\n"; }
-    void ClearDamageRegisters(int32_t mask) override {
+    void RegisterDamagedIndex(const DataFileContext*, int32_t i) override {
+        text += "index " + std::to_string(i) + "\n";
+    }
+    void ClearDamageRegisters(const DataFileContext*, int32_t mask) override {
         text += "cleared " + std::to_string(mask) + "\n";
     }
     std::string text;
@@ -514,8 +516,7 @@ TEST_P(CheckGolden, TheSameLinesAndRegistersAsRecorded) {
     EXPECT_EQ(checked.out, c.out);
     // The result line names the data file after the program's name.
     std::string err = c.err;
-    if (err.rfind("kzcheck: ", 0) == 0)
-        err.insert(9, folder + "/" + kSampleDataName + ": ");
+    if (err.rfind("kzcheck: ", 0) == 0) err.insert(9, folder + "/" + kSampleDataName + ": ");
     EXPECT_EQ(checked.err, err);
 
     // The same check here, in verify mode over every table and index.

@@ -92,7 +92,9 @@ class RecordingDamage final : public IStorageDamageServices {
 public:
     RecordingDamage() { SetStorageDamageServices(this); }
     ~RecordingDamage() { SetStorageDamageServices(nullptr); }
-    void RegisterDamagedRecord(int32_t t, int32_t n) override { noted.emplace_back(t, n); }
+    void RegisterDamagedRecord(const DataFileContext*, int32_t t, int32_t n) override {
+        noted.emplace_back(t, n);
+    }
     std::vector<std::pair<int32_t, int32_t>> noted;
 };
 
