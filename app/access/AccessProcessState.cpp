@@ -44,9 +44,9 @@ public:
         out->fStateStackCount = reinterpret_cast<uint8_t*>(&state->fStateStackCount);
         return true;
     }
-    Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override {
+    Handle NewRecordBuffer(Handle descriptor, const DataFileContext* resetSubtablesIn) override {
         Handle buffer = nullptr;
-        ::NewRecordBuffer(descriptor, &buffer, resetSubtables);
+        ::NewRecordBuffer(descriptor, &buffer, resetSubtablesIn);
         return buffer;
     }
     void DisposeRecordBuffer(Handle descriptor, Handle buffer) override {
@@ -72,8 +72,8 @@ public:
     void DisposeTransactionRecordSet(int16_t t) override {
         if (VUserSet* highlighted = UserSetOf(t)) highlighted->DropTemporaryBitmap();
     }
-    void EmptyTableSelection(int16_t t) override {
-        if (GetCurrentTableState(t)) ResizeTableSelection(t, 0);
+    void EmptyTableSelection(DataFileContext& db, int16_t t) override {
+        if (GetCurrentTableState(t)) ResizeTableSelection(db, t, 0);
     }
     bool DeleteRecordOfTransaction(DataFileContext& db, int16_t t, int32_t n) override {
         return DeleteTableRecord(db, t, n, true, false);

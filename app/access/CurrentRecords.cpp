@@ -173,7 +173,7 @@ void LoadRecordAndSelect(DataFileContext& db, int32_t n, int16_t t, bool select)
     if (n == -1) {
         if (select) {
             state->fRecord.fPosition = 0;
-            ResizeTableSelection(t, 0);
+            ResizeTableSelection(db, t, 0);
         }
         LoadCurrentRecord(db, -1, t, true, false);
         return;
@@ -182,9 +182,9 @@ void LoadRecordAndSelect(DataFileContext& db, int32_t n, int16_t t, bool select)
     if (!select) return;
     state->fRecord.fPosition = 0;
     if (state->fRecord.fLoaded)
-        SelectSingleRecord(t, n);
+        SelectSingleRecord(db, t, n);
     else
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
 }
 
 void SaveRecordAndSelect(DataFileContext& db, int16_t t) {
@@ -196,11 +196,11 @@ void SaveRecordAndSelect(DataFileContext& db, int16_t t) {
     }
     SaveNewRecord(db, t, -1);
     if (state->fRecord.fCurrentRecord == kNewRecordNumber) {
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return;
     }
     state->fRecord.fPosition = 0;
-    SelectSingleRecord(t, state->fRecord.fCurrentRecord);
+    SelectSingleRecord(db, t, state->fRecord.fCurrentRecord);
 }
 
 namespace {
@@ -218,22 +218,22 @@ void SelectAllRecords(DataFileContext& db, int16_t t) {
     ++state->fSelectionStamp;
     TableSelectionHook(t);
     const bool inTransaction = gInTransaction != 0;
-    int32_t expected = CountTableRecords(t);
+    int32_t expected = CountTableRecords(db, t);
     if (inTransaction) expected += state->fTransactionNetCount;
     if (expected <= 0) {
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
     } else {
         Handle bitmap = NewHandle(0);
-        if (!bitmap || ResizeRecordSetBitmap(bitmap, t) != noErr) {
+        if (!bitmap || ResizeRecordSetBitmap(db, bitmap, t) != noErr) {
             if (bitmap) DisposeHandle(bitmap);
-            ResizeTableSelection(t, 0);
+            ResizeTableSelection(db, t, 0);
             state->fRecord.fPosition = 0;
             return;
         }
         FreeFoundRecordSets();
         gIndexSearchState.fFoundRecords = bitmap;
-        RecordSetFillAll(bitmap, t);
-        const int32_t slots = RecordSetBitCount(t);
+        RecordSetFillAll(db, bitmap, t);
+        const int32_t slots = RecordSetBitCount(db, t);
         const int32_t bits = GetHandleSize(bitmap) * 8;
         for (int32_t n = slots; n < bits; ++n)
             ClearBit(bitmap, n);
@@ -243,28 +243,28 @@ void SelectAllRecords(DataFileContext& db, int16_t t) {
             return true;
         });
         if (inTransaction) {
-            for (int32_t n = RecordSetNextRecord(bitmap, 0, t); n >= 0;
-                 n = RecordSetNextRecord(bitmap, n + 1, t))
+            for (int32_t n = RecordSetNextRecord(db, bitmap, 0, t); n >= 0;
+                 n = RecordSetNextRecord(db, bitmap, n + 1, t))
                 if (GetTransactionRecord(n, t) == -1) ClearBit(bitmap, n);
         }
         if (inTransaction && state->fTemporaryRecords > 0) {
-            SelectionFromRecordSet(bitmap, t);
+            SelectionFromRecordSet(db, bitmap, t);
             gIndexSearchState.fFoundRecords = nullptr;
             DisposeHandle(bitmap);
             for (int32_t i = 0; i < state->fTemporaryRecords; ++i) {
                 const int32_t leaf = GetTransactionRecord(kTemporaryRecordBase + i, t);
                 if (leaf == 0 || leaf == -1) continue;
                 const int32_t size = state->fRecord.fSelectionSize;
-                ResizeTableSelection(t, size + 1);
+                ResizeTableSelection(db, t, size + 1);
                 if (state->fRecord.fSelectionSize != size + 1) break;
                 SetSelectedRecordNumber(size, t, kTemporaryRecordBase + i);
             }
         } else {
-            ResizeTableSelection(t, 0);
+            ResizeTableSelection(db, t, 0);
             CacheDisposeHandle(Ref(state->fSelection));
             state->fSelection = ToRef32(bitmap);
             state->fBitmap = 1;
-            state->fRecord.fSelectionSize = RecordSetCount(bitmap, t);
+            state->fRecord.fSelectionSize = RecordSetCount(db, bitmap, t);
             state->fLeadingRun = SelectionLeadingRun(bitmap);
         }
     }

@@ -15,8 +15,8 @@ constexpr int16_t kCacheKindSelectionBlock = 3;
 
 class IndexSelections final : public IStorageSelectionServices {
 public:
-    int32_t CountTableRecords(DataFileContext&, int16_t t) override {
-        return ::CountTableRecords(t);
+    int32_t CountTableRecords(DataFileContext& db, int16_t t) override {
+        return ::CountTableRecords(db, t);
     }
     int32_t SelectionSize(int16_t t) override {
         const ProcessTableState* state = GetCurrentTableState(t);
@@ -28,9 +28,9 @@ public:
     void SetSelectedRecordNumber(int32_t p, int16_t t, int32_t n) override {
         ::SetSelectedRecordNumber(p, t, n);
     }
-    bool ResizeTableSelection(int16_t t, int32_t n) override {
+    bool ResizeTableSelection(DataFileContext& db, int16_t t, int32_t n) override {
         if (!GetCurrentTableState(t)) return false;
-        ::ResizeTableSelection(t, n);
+        ::ResizeTableSelection(db, t, n);
         const ProcessTableState* state = GetCurrentTableState(t);
         return state && state->fRecord.fSelectionSize == n;
     }
@@ -51,13 +51,14 @@ public:
         ++state->fSelectionStamp;
         return bitmap;
     }
-    void GiveBackSelectionBitmap(int16_t t, Handle bitmap, int32_t size) override {
+    void GiveBackSelectionBitmap(DataFileContext& db, int16_t t, Handle bitmap,
+                                 int32_t size) override {
         ProcessTableState* state = GetCurrentTableState(t);
         if (!state) {
             CacheDisposeHandle(bitmap);
             return;
         }
-        ::ResizeTableSelection(t, 0);
+        ::ResizeTableSelection(db, t, 0);
         if (state->fPaged) {
             // Still holding a spilled selection: the bitmap cannot take its place.
             CacheDisposeHandle(bitmap);
@@ -70,8 +71,8 @@ public:
         state->fRecord.fSelectionSize = size;
         ++state->fSelectionStamp;
     }
-    void SelectionFromRecordSet(Handle bitmap, int16_t t) override {
-        ::SelectionFromRecordSet(bitmap, t);
+    void SelectionFromRecordSet(DataFileContext& db, Handle bitmap, int16_t t) override {
+        ::SelectionFromRecordSet(db, bitmap, t);
     }
     bool SelectionIsPaged(int16_t t) override {
         const ProcessTableState* state = GetCurrentTableState(t);

@@ -146,13 +146,11 @@ void MakeParkedName(bool interprocess, uint8_t out[64]) {
     std::memcpy(out + 1, text, out[0]);
 }
 
-void LoadOrUnload(int16_t table, int32_t record) {
-    DataFileContext* db = GetOpenDataFile();
-    if (!db) return;
+void LoadOrUnload(DataFileContext& db, int16_t table, int32_t record) {
     if (record >= 0)
-        LoadCurrentRecord(*db, record, table, true, false);
+        LoadCurrentRecord(db, record, table, true, false);
     else
-        UnloadCurrentRecord(*db, table);
+        UnloadCurrentRecord(db, table);
 }
 
 // Installs storage as the table's selection in place of the empty flat block it holds.
@@ -266,7 +264,7 @@ OSErr CutNamedSelection(const uint8_t* name, int16_t table) {
     return noErr;
 }
 
-int16_t UseNamedSelection(const uint8_t* name) {
+int16_t UseNamedSelection(DataFileContext& db, const uint8_t* name) {
     uint8_t normalized[256];
     Normalize(name, normalized);
     Handle previous = nullptr;
@@ -281,7 +279,7 @@ int16_t UseNamedSelection(const uint8_t* name) {
         Alert(kAlertContextNamedSelectionUse, paramErr);
         return -1;
     }
-    ResizeTableSelection(t, 0);
+    ResizeTableSelection(db, t, 0);
     if (state->fPaged || state->fBitmap) {
         Alert(kAlertContextNamedSelectionUse, memFullErr);
         return t;
@@ -339,16 +337,16 @@ int16_t UseNamedSelection(const uint8_t* name) {
     // The chain work is done: the loading may yield.
     const int32_t record =
         position >= 0 && position < size ? GetSelectedRecordNumber(position, t) : -1;
-    LoadOrUnload(t, record);
+    LoadOrUnload(db, t, record);
     return t;
 }
 
-void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_t count,
-                        const int32_t* records) {
+void SelectionFromArray(DataFileContext& db, int16_t table, const uint8_t* name, int16_t mode,
+                        int32_t count, const int32_t* records) {
     count = records ? std::max(count, 0) : 0;
     if (mode == 2) {
         // The error stays the last error
-        (void)CreateNamedSetFromArray(table, name, count, records);
+        (void)CreateNamedSetFromArray(db, table, name, count, records);
         return;
     }
     if (mode == 1) {
@@ -372,7 +370,7 @@ void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_
     if (mode != 0) return;
     ProcessTableState* state = GetCurrentTableState(table);
     if (!state) return;
-    ResizeTableSelection(table, 0);
+    ResizeTableSelection(db, table, 0);
     if (state->fPaged || state->fBitmap) {
         Alert(kAlertContextNamedSelectionUse, memFullErr);
         return;
@@ -387,7 +385,7 @@ void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_
         Alert(kAlertContextNamedSelectionUse, memFullErr);
     }
     ++state->fSelectionStamp;
-    LoadOrUnload(table, -1);
+    LoadOrUnload(db, table, -1);
     state->fRecord.fPosition = 0;
 }
 
@@ -425,8 +423,8 @@ int32_t PushSelection(int16_t table) {
     return number;
 }
 
-void PopSelection(int32_t number) {
+void PopSelection(DataFileContext& db, int32_t number) {
     uint8_t name[64];
     PushedName(number, name);
-    (void)UseNamedSelection(name); // a pushed selection that was not kept leaves this one
+    (void)UseNamedSelection(db, name); // a pushed selection that was not kept leaves this one
 }

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+struct DataFileContext;
+
 constexpr int32_t kNamedSelectionNameMax = 80;
 // The use of a named selection that does not exist (alert 84).
 constexpr OSErr kErrNamedSelectionMissing = -9977;
@@ -70,21 +72,23 @@ void ClearNamedSelection(const uint8_t* name);
 // write, or the renaming of its file, fails, the error is shown (alert 83) and the selection and
 // any entry of that name are kept as they were. Answers 0 or the error shown.
 [[nodiscard]] OSErr CutNamedSelection(const uint8_t* name, int16_t table);
-// Gives the entry's table its parked selection and position back and reloads its current record;
-// a cut entry is consumed. Answers the table number, -1 when the name is missing (alert 84 with
-// -9977). When the selection cannot be restored it is left empty (alert 84 with the error).
-[[nodiscard]] int16_t UseNamedSelection(const uint8_t* name);
-// mode 0: the table's selection becomes the array; 1: a named selection of it; 2: a named set of
-// it (CreateNamedSetFromArray); other modes do nothing.
-void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_t count,
-                        const int32_t* records);
+// Gives the entry's table its parked selection and position back and reloads its current record
+// from the database; a cut entry is consumed. Answers the table number, -1 when the name is missing
+// (alert 84 with -9977). When the selection cannot be restored it is left empty (alert 84 with the
+// error).
+[[nodiscard]] int16_t UseNamedSelection(DataFileContext& db, const uint8_t* name);
+// mode 0: the table's selection becomes the array (its current record unloaded from the
+// database); 1: a named selection of it; 2: a named set of it (CreateNamedSetFromArray); other
+// modes do nothing.
+void SelectionFromArray(DataFileContext& db, int16_t table, const uint8_t* name, int16_t mode,
+                        int32_t count, const int32_t* records);
 
 // Parks the table's selection as a named selection under a generated name, the number of the
 // application-wide counter followed by "zzsel", and answers the number; the table's selection
 // becomes empty.
 int32_t PushSelection(int16_t table);
-// Restores the selection parked under that number and forgets the name.
-void PopSelection(int32_t number);
+// Restores the selection parked under that number (UseNamedSelection) and forgets the name.
+void PopSelection(DataFileContext& db, int32_t number);
 
 // Frees a chain of entries from its head, with their storage and parked files (a process ends).
 void DisposeNamedSelectionChain(uint32_t head);

@@ -142,8 +142,8 @@ int32_t Ceil8(int32_t bits) {
     return static_cast<int32_t>((int64_t{std::max(bits, 0)} + 7) / 8);
 }
 
-int32_t TemporaryCount(int16_t table) {
-    return RecordSetBitCount(static_cast<int16_t>(-table));
+int32_t TemporaryCount(const DataFileContext& db, int16_t table) {
+    return RecordSetBitCount(db, static_cast<int16_t>(-table));
 }
 
 // A set found or made under the companion switch.
@@ -230,9 +230,9 @@ int32_t NamedSetBitCount(Handle set) {
     return LoadS32Native(Header(set) + kNamedSetBitCount);
 }
 
-void NamedSetClearAll(Handle set, int16_t t) {
+void NamedSetClearAll(const DataFileContext& db, Handle set, int16_t t) {
     if (!set || GetHandleSize(set) <= kNamedSetHeaderSize) return;
-    const int64_t limit = std::min<int64_t>(int64_t{BitBytes(set)} * 8, RecordSetBitCount(t));
+    const int64_t limit = std::min<int64_t>(int64_t{BitBytes(set)} * 8, RecordSetBitCount(db, t));
     const int64_t bytes = std::min<int64_t>((limit + 15) / 16 * 2, BitBytes(set));
     std::memset(Bits(set), 0, static_cast<size_t>(bytes));
 }
@@ -292,13 +292,14 @@ int32_t IsInNamedSet(const uint8_t* name, int32_t record) {
     return TestBit(set, record) ? 1 : 0;
 }
 
-OSErr CreateNamedSet(const uint8_t* name, int16_t table, int32_t position) {
+OSErr CreateNamedSet(const DataFileContext& db, const uint8_t* name, int16_t table,
+                     int32_t position) {
     TableSetHook(table);
     const ProcessTableState* state = GetCurrentTableState(table);
     const int32_t size = state ? state->fRecord.fSelectionSize : 0;
     const int32_t current =
         position >= 0 && position < size ? GetSelectedRecordNumber(position, table) : -1;
-    const int32_t slots = RecordSetBitCount(table);
+    const int32_t slots = RecordSetBitCount(db, table);
     Handle set = MakeSized(name, current, table, slots, 4, false);
     if (!set) return memFullErr;
     if (state && state->fBitmap) {
@@ -315,7 +316,7 @@ OSErr CreateNamedSet(const uint8_t* name, int16_t table, int32_t position) {
         }
     }
     if (InTransaction()) {
-        Handle companion = MakeSized(name, current, table, TemporaryCount(table), 4, true);
+        Handle companion = MakeSized(name, current, table, TemporaryCount(db, table), 4, true);
         if (!companion) return memFullErr;
         std::memset(Bits(companion), 0, static_cast<size_t>(BitBytes(companion)));
         for (int32_t p = 0; p < size; ++p) {
@@ -326,28 +327,29 @@ OSErr CreateNamedSet(const uint8_t* name, int16_t table, int32_t position) {
     return noErr;
 }
 
-OSErr CreateEmptyNamedSet(const uint8_t* name, int16_t table) {
-    Handle set = MakeSized(name, 0, table, RecordSetBitCount(table), 4, false);
+OSErr CreateEmptyNamedSet(const DataFileContext& db, const uint8_t* name, int16_t table) {
+    Handle set = MakeSized(name, 0, table, RecordSetBitCount(db, table), 4, false);
     if (!set) return memFullErr;
     std::memset(Bits(set), 0, static_cast<size_t>(BitBytes(set)));
     return noErr;
 }
 
-int16_t ChangeNamedSetMembership(const uint8_t* name, int16_t table, bool add) {
+int16_t ChangeNamedSetMembership(const DataFileContext& db, const uint8_t* name, int16_t table,
+                                 bool add) {
     Handle set = FindNamedSet(name);
     if (!set) return kErrNamedSetMissing;
     int32_t record = GetCurrentRecordNumber(table);
     if (record < 0) record = RecordAtPosition(table);
     if (record < 0 || NamedSetTable(set) != table) return noErr;
     if (record < kTemporaryRecordBase) {
-        if (!GrowSet(set, RecordSetBitCount(table))) return memFullErr;
+        if (!GrowSet(set, RecordSetBitCount(db, table))) return memFullErr;
         add ? SetBit(set, record) : ClearBit(set, record);
         return noErr;
     }
     Handle companion = CompanionOf(name, true);
     if (!companion) return memFullErr;
     Store16Native(Header(companion) + kNamedSetTable, static_cast<uint16_t>(table));
-    if (!GrowSet(companion, TemporaryCount(table))) return memFullErr;
+    if (!GrowSet(companion, TemporaryCount(db, table))) return memFullErr;
     const int32_t i = record - kTemporaryRecordBase;
     add ? SetBit(companion, i) : ClearBit(companion, i);
     return noErr;
@@ -358,14 +360,14 @@ void ClearNamedSet(const uint8_t* name) {
     if (InTransaction()) DeleteCompanion(name);
 }
 
-int16_t UseNamedSet(const uint8_t* name, int16_t* table, int32_t* position) {
+int16_t UseNamedSet(DataFileContext& db, const uint8_t* name, int16_t* table, int32_t* position) {
     if (table) *table = 0;
     if (position) *position = 0;
     Handle set = FindNamedSet(name);
     if (!set) return kErrNamedSetMissing;
     const int16_t t = NamedSetTable(set);
     const int32_t current = NamedSetCurrentRecord(set);
-    const int32_t slots = RecordSetBitCount(t);
+    const int32_t slots = RecordSetBitCount(db, t);
     Handle bitmap = NewHandleClear(std::max(Ceil8(slots), 1));
     if (!bitmap) return memFullErr;
     const int32_t count = std::max(NamedSetBitCount(set), 0);
@@ -377,17 +379,14 @@ int16_t UseNamedSet(const uint8_t* name, int16_t* table, int32_t* position) {
         bits[count / 8] &= static_cast<uint8_t>((1u << (count % 8)) - 1);
     // Deleted records are never selected: the chain of free numbers is walked with the shared,
     // bounded walker.
-    OSErr err = noErr;
-    if (DataFileContext* db = GetOpenDataFile()) {
-        const int32_t limit = GetHandleSize(bitmap) * 8;
-        err = WalkFreeRecordChain(*db, t, [bitmap, limit](const FreeRecordLink& link) {
-            if (link.fNumber >= 0 && link.fNumber < limit)
-                reinterpret_cast<uint8_t*>(*bitmap)[link.fNumber / 8] &=
-                    static_cast<uint8_t>(~(1u << (link.fNumber % 8)));
-            return true;
-        });
-    }
-    SelectionFromRecordSet(bitmap, t);
+    const int32_t limit = GetHandleSize(bitmap) * 8;
+    const OSErr err = WalkFreeRecordChain(db, t, [bitmap, limit](const FreeRecordLink& link) {
+        if (link.fNumber >= 0 && link.fNumber < limit)
+            reinterpret_cast<uint8_t*>(*bitmap)[link.fNumber / 8] &=
+                static_cast<uint8_t>(~(1u << (link.fNumber % 8)));
+        return true;
+    });
+    SelectionFromRecordSet(db, bitmap, t);
     DisposeHandle(bitmap);
     int32_t at = 0;
     if (current != -1) {
@@ -404,14 +403,14 @@ int16_t UseNamedSet(const uint8_t* name, int16_t* table, int32_t* position) {
     return err;
 }
 
-OSErr CreateNamedSetFromArray(int16_t table, const uint8_t* name, int32_t count,
-                              const int32_t* records) {
+OSErr CreateNamedSetFromArray(const DataFileContext& db, int16_t table, const uint8_t* name,
+                              int32_t count, const int32_t* records) {
     if (!name || name[0] == 0) return noErr;
     uint8_t cut[kNamedSetNameMax + 1];
     cut[0] = std::min<uint8_t>(name[0], kNamedSetNameMax);
     std::memcpy(cut + 1, name + 1, cut[0]);
     TableSetHook(table);
-    Handle set = MakeSized(cut, -1, table, RecordSetBitCount(table), 4, false);
+    Handle set = MakeSized(cut, -1, table, RecordSetBitCount(db, table), 4, false);
     if (!set) return memFullErr;
     std::memset(Bits(set), 0, static_cast<size_t>(BitBytes(set)));
     bool temporaries = false;
@@ -422,7 +421,7 @@ OSErr CreateNamedSetFromArray(int16_t table, const uint8_t* name, int32_t count,
             SetBit(set, records[k]);
     }
     if (temporaries && InTransaction()) {
-        Handle companion = MakeSized(cut, -1, table, TemporaryCount(table), 4, true);
+        Handle companion = MakeSized(cut, -1, table, TemporaryCount(db, table), 4, true);
         if (!companion) return memFullErr;
         std::memset(Bits(companion), 0, static_cast<size_t>(BitBytes(companion)));
         for (int32_t k = 0; k < count; ++k)
@@ -432,8 +431,9 @@ OSErr CreateNamedSetFromArray(int16_t table, const uint8_t* name, int32_t count,
     return noErr;
 }
 
-OSErr MakeLockedSet(int16_t table, int32_t count, const int32_t* records) {
-    if (count > 0) return CreateNamedSetFromArray(table, kLockedSetName, count, records);
+OSErr MakeLockedSet(const DataFileContext& db, int16_t table, int32_t count,
+                    const int32_t* records) {
+    if (count > 0) return CreateNamedSetFromArray(db, table, kLockedSetName, count, records);
     DeleteNamedSet(kLockedSetName);
     DeleteCompanion(kLockedSetName);
     Handle set = GetOrCreateNamedSet(kLockedSetName);
@@ -442,8 +442,9 @@ OSErr MakeLockedSet(int16_t table, int32_t count, const int32_t* records) {
     return noErr;
 }
 
-OSErr StoreQueryResultInNamedSet(Handle main, Handle temporary, int16_t table) {
-    const int32_t slots = RecordSetBitCount(table);
+OSErr StoreQueryResultInNamedSet(const DataFileContext& db, Handle main, Handle temporary,
+                                 int16_t table) {
+    const int32_t slots = RecordSetBitCount(db, table);
     const auto fill = [table](Handle set, Handle from, int32_t bits) {
         if (from && *from) {
             const int32_t bytes = GetHandleSize(from);
@@ -465,7 +466,7 @@ OSErr StoreQueryResultInNamedSet(Handle main, Handle temporary, int16_t table) {
     if (!InTransaction()) return noErr;
     Handle companion = CompanionOf(gQueryDestinationName, true);
     if (!companion) return memFullErr;
-    if (!fill(companion, temporary, TemporaryCount(table))) {
+    if (!fill(companion, temporary, TemporaryCount(db, table))) {
         DeleteCompanion(gQueryDestinationName);
         return memFullErr;
     }

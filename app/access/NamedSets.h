@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+struct DataFileContext;
+
 constexpr int32_t kNamedSetNext = 0;
 constexpr int32_t kNamedSetCurrentRecord = 4;
 constexpr int32_t kNamedSetTable = 8;
@@ -53,8 +55,9 @@ void ExpandInterprocessPrefix(uint8_t* name);
 int32_t NamedSetCurrentRecord(Handle set);
 int16_t NamedSetTable(Handle set);
 int32_t NamedSetBitCount(Handle set);
-// Clears the bits after the header (up to t's meaningful bits and the set's size).
-void NamedSetClearAll(Handle set, int16_t t);
+// Clears the bits after the header (up to the meaningful bits of the database's table t and the
+// set's size).
+void NamedSetClearAll(const DataFileContext& db, Handle set, int16_t t);
 
 Handle FindNamedSet(const uint8_t* name);
 // Puts the set at the head of the chain its name selects.
@@ -68,28 +71,37 @@ Handle GetOrCreateNamedSet(const uint8_t* name);
 // 1 when the record (-1: the record at the table's current position) is a member of the set,
 // else 0; a missing set answers 0 with the engine error 39.
 int32_t IsInNamedSet(const uint8_t* name, int32_t record);
+// The operations below that take a database size the set for that database's table.
+//
 // The set of the table's current selection, its current record the one at the position (-1
 // beyond the selection); answers 0 or the memory error.
-[[nodiscard]] OSErr CreateNamedSet(const uint8_t* name, int16_t table, int32_t position);
+[[nodiscard]] OSErr CreateNamedSet(const DataFileContext& db, const uint8_t* name, int16_t table,
+                                   int32_t position);
 // An empty set for the table (current record 0); answers 0 or the memory error.
-[[nodiscard]] OSErr CreateEmptyNamedSet(const uint8_t* name, int16_t table);
+[[nodiscard]] OSErr CreateEmptyNamedSet(const DataFileContext& db, const uint8_t* name,
+                                        int16_t table);
 // Adds or removes the table's current record (or the one at its position); 39 for a missing
 // set, 0 otherwise. A set of another table is left alone.
-[[nodiscard]] int16_t ChangeNamedSetMembership(const uint8_t* name, int16_t table, bool add);
+[[nodiscard]] int16_t ChangeNamedSetMembership(const DataFileContext& db, const uint8_t* name,
+                                               int16_t table, bool add);
 // Deletes the set and, inside a transaction, its companion.
 void ClearNamedSet(const uint8_t* name);
 // The table's selection becomes the set's records that are not deleted; the position the set's
 // current record when it is selected, else 0. Answers 0, or 39 with table 0 for a missing set
 // (and -10503 for a damaged chain of free numbers, whose records are then not dropped).
-[[nodiscard]] int16_t UseNamedSet(const uint8_t* name, int16_t* table, int32_t* position);
+[[nodiscard]] int16_t UseNamedSet(DataFileContext& db, const uint8_t* name, int16_t* table,
+                                  int32_t* position);
 // A set of the given records (names cut to 80 characters; an empty name does nothing).
-[[nodiscard]] OSErr CreateNamedSetFromArray(int16_t table, const uint8_t* name, int32_t count,
+[[nodiscard]] OSErr CreateNamedSetFromArray(const DataFileContext& db, int16_t table,
+                                            const uint8_t* name, int32_t count,
                                             const int32_t* records);
 // "LockedSet" of the locked records; with none it is made anew, empty, for the table.
-[[nodiscard]] OSErr MakeLockedSet(int16_t table, int32_t count, const int32_t* records);
+[[nodiscard]] OSErr MakeLockedSet(const DataFileContext& db, int16_t table, int32_t count,
+                                  const int32_t* records);
 // A query's result (the main bitmap or none, the temporary bitmap) into the set named by the
 // query destination name.
-[[nodiscard]] OSErr StoreQueryResultInNamedSet(Handle main, Handle temporary, int16_t table);
+[[nodiscard]] OSErr StoreQueryResultInNamedSet(const DataFileContext& db, Handle main,
+                                               Handle temporary, int16_t table);
 
 // Frees a chain of sets from its head (a process's chains when it ends).
 void DisposeNamedSetChain(uint32_t head);

@@ -127,14 +127,14 @@ bool ConvertLineValue(QueryLine* line, FieldType to) {
     return true;
 }
 
-Handle NewRecordSet(int16_t t) {
+Handle NewRecordSet(const DataFileContext& db, int16_t t) {
     Handle h = NewHandleClear(10);
     if (!h) return nullptr;
-    if (ResizeRecordSetBitmap(h, t) != noErr) {
+    if (ResizeRecordSetBitmap(db, h, t) != noErr) {
         DisposeHandle(h);
         return nullptr;
     }
-    RecordSetClearAll(h, t);
+    RecordSetClearAll(db, h, t);
     return h;
 }
 
@@ -162,8 +162,8 @@ void ClearBitsFrom(Handle set, int32_t from) {
         (*set)[n / 8] = static_cast<char>(uint8_t((*set)[n / 8]) & ~(1u << (n % 8)));
 }
 
-int32_t TemporaryCount(int16_t t) {
-    return RecordSetBitCount(static_cast<int16_t>(-t));
+int32_t TemporaryCount(const DataFileContext& db, int16_t t) {
+    return RecordSetBitCount(db, static_cast<int16_t>(-t));
 }
 
 // Where the scan's matches go.
@@ -215,18 +215,18 @@ bool HasAddress(DataFileContext& db, int32_t r, int16_t t) {
 }
 
 // Appends the temporary records of the set (bit i: record 18,000,000 + i) to the selection.
-void AppendTemporaryRecords(Handle temporary, int16_t t) {
+void AppendTemporaryRecords(const DataFileContext& db, Handle temporary, int16_t t) {
     const int16_t tt = static_cast<int16_t>(-t);
-    const int32_t extra = RecordSetCount(temporary, tt);
+    const int32_t extra = RecordSetCount(db, temporary, tt);
     ProcessTableState* state = GetCurrentTableState(t);
     if (extra <= 0 || !state) return;
     const int32_t size = state->fRecord.fSelectionSize;
-    ResizeTableSelection(t, size + extra);
+    ResizeTableSelection(db, t, size + extra);
     state = GetCurrentTableState(t);
     if (!state || state->fRecord.fSelectionSize != size + extra) return;
     int32_t p = size;
-    for (int32_t i = RecordSetNextRecord(temporary, 0, tt); i >= 0;
-         i = RecordSetNextRecord(temporary, i + 1, tt))
+    for (int32_t i = RecordSetNextRecord(db, temporary, 0, tt); i >= 0;
+         i = RecordSetNextRecord(db, temporary, i + 1, tt))
         SetSelectedRecordNumber(p++, t, kQueryTemporaryBase + i);
 }
 
@@ -306,12 +306,12 @@ void MarkLineRelations(CandidateScan& s, RecordLoadMaskScope& scope) {
 
 // The sets the matches go into (none for a selection destination, which takes them in order).
 void StartDelivery(CandidateScan& s) {
-    s.candidates = RecordSetCount(s.run.fResult, s.t);
+    s.candidates = RecordSetCount(s.db, s.run.fResult, s.t);
     const uint8_t destination = s.settings.fDestination;
     s.out.toSelection = !s.into && (destination == 0 || destination == 2);
     if (!s.out.toSelection) {
-        s.out.found = NewRecordSet(s.t);
-        if (gInTransaction) s.out.foundTemporary = NewRecordSet(static_cast<int16_t>(-s.t));
+        s.out.found = NewRecordSet(s.db, s.t);
+        if (gInTransaction) s.out.foundTemporary = NewRecordSet(s.db, static_cast<int16_t>(-s.t));
     }
 }
 
@@ -328,7 +328,7 @@ bool ScanOnImages(CandidateScan& s, ImageLineTests& tests) {
     if (!set) return false;
     RecordPlaceScan places;
     HLock(set);
-    const int32_t limit = std::min<int32_t>(GetHandleSize(set) * 8, RecordSetBitCount(s.t));
+    const int32_t limit = std::min<int32_t>(GetHandleSize(set) * 8, RecordSetBitCount(s.db, s.t));
     const bool open = places.Open(s.db, s.t, reinterpret_cast<const uint8_t*>(*set), limit);
     HUnlock(set);
     if (!open) return false;
@@ -358,7 +358,7 @@ void ScanWithReader(CandidateScan& s, ImageLineTests& tests) {
         HLock(s.run.fResult);
         HLock(list);
         const int32_t limit =
-            std::min<int32_t>(GetHandleSize(s.run.fResult) * 8, RecordSetBitCount(s.t));
+            std::min<int32_t>(GetHandleSize(s.run.fResult) * 8, RecordSetBitCount(s.db, s.t));
         const int32_t listed =
             std::min(ListSetBits(*s.run.fResult, reinterpret_cast<int32_t*>(*list), limit), n);
         HUnlock(list);
@@ -366,7 +366,7 @@ void ScanWithReader(CandidateScan& s, ImageLineTests& tests) {
         SortRecordNumbersByAddress(s.db, s.t, list, listed, nullptr);
         open = OpenReaderOnList(&reader, s.t, list, listed);
     } else {
-        open = OpenReaderOnRecordSet(&reader, s.t, s.run.fResult);
+        open = OpenReaderOnRecordSet(s.db, &reader, s.t, s.run.fResult);
     }
     while (open) {
         Handle image = nullptr;
@@ -391,7 +391,7 @@ void ScanWithReader(CandidateScan& s, ImageLineTests& tests) {
 // The cursor scan: records with cached images first, then by number, each loaded.
 void ScanWithCursor(CandidateScan& s) {
     RecordRunCursor cursor;
-    OpenRecordRunCursor(&cursor, s.t, s.run.fResult);
+    OpenRecordRunCursor(s.db, &cursor, s.t, s.run.fResult);
     for (;;) {
         const int32_t r = RecordRunCursorNext(s.db, &cursor, nullptr);
         if (r < 0) break;
@@ -425,8 +425,8 @@ bool WaitForHeldMatch(CandidateScan& s, int32_t r, bool* held) {
 // The plain scan, in number order: inside a transaction or with lock, every candidate loaded as
 // the process's current record; with lock, a match another process holds goes to the locked set.
 void ScanInNumberOrder(CandidateScan& s) {
-    for (int32_t r = RecordSetNextRecord(s.run.fResult, 0, s.t); r >= 0;
-         r = RecordSetNextRecord(s.run.fResult, r + 1, s.t)) {
+    for (int32_t r = RecordSetNextRecord(s.db, s.run.fResult, 0, s.t); r >= 0;
+         r = RecordSetNextRecord(s.db, s.run.fResult, r + 1, s.t)) {
         s.progress.ProgressSetValue(s.visited, s.candidates, false);
         if (s.progress.ProgressIsStopped()) Interrupted() = 1;
         if (Interrupted()) break;
@@ -446,15 +446,16 @@ void ScanInNumberOrder(CandidateScan& s) {
         }
         if (!s.AfterRecord()) break;
     }
-    if (s.lock) (void)MakeLockedSet(s.t, static_cast<int32_t>(s.locked.size()), s.locked.data());
+    if (s.lock)
+        (void)MakeLockedSet(s.db, s.t, static_cast<int32_t>(s.locked.size()), s.locked.data());
 }
 
 // The transaction's temporary records, after the others.
 void ScanTemporaryRecords(CandidateScan& s) {
     if (!gInTransaction || !s.run.fTemporaryResult || Interrupted() || s.Full()) return;
     const int16_t tt = static_cast<int16_t>(-s.t);
-    for (int32_t i = RecordSetNextRecord(s.run.fTemporaryResult, 0, tt); i >= 0;
-         i = RecordSetNextRecord(s.run.fTemporaryResult, i + 1, tt)) {
+    for (int32_t i = RecordSetNextRecord(s.db, s.run.fTemporaryResult, 0, tt); i >= 0;
+         i = RecordSetNextRecord(s.db, s.run.fTemporaryResult, i + 1, tt)) {
         const int32_t r = kQueryTemporaryBase + i;
         ++s.visited;
         const int32_t leaf = GetTransactionRecord(r, s.t);
@@ -472,24 +473,25 @@ void DeliverScan(CandidateScan& s) {
     const int16_t tt = static_cast<int16_t>(-t);
     if (s.into) {
         if (run.fResult && s.out.found) {
-            RecordSetClearAll(run.fResult, t);
-            RecordSetUnion(run.fResult, s.out.found, t);
+            RecordSetClearAll(s.db, run.fResult, t);
+            RecordSetUnion(s.db, run.fResult, s.out.found, t);
         }
         if (run.fTemporaryResult && s.out.foundTemporary) {
-            RecordSetClearAll(run.fTemporaryResult, tt);
-            RecordSetUnion(run.fTemporaryResult, s.out.foundTemporary, tt);
+            RecordSetClearAll(s.db, run.fTemporaryResult, tt);
+            RecordSetUnion(s.db, run.fTemporaryResult, s.out.foundTemporary, tt);
         }
     } else if (s.out.toSelection) {
-        ResizeTableSelection(t, 0);
-        ResizeTableSelection(t, static_cast<int32_t>(s.out.selection.size()));
+        ResizeTableSelection(s.db, t, 0);
+        ResizeTableSelection(s.db, t, static_cast<int32_t>(s.out.selection.size()));
         for (size_t k = 0; k < s.out.selection.size(); ++k)
             SetSelectedRecordNumber(static_cast<int32_t>(k), t, s.out.selection[k]);
         if (ProcessTableState* state = GetCurrentTableState(t)) state->fRecord.fPosition = 0;
         if (s.settings.fDestination == 2) (void)CutNamedSelection(gQueryDestinationName, t);
     } else if (s.settings.fDestination == 1) {
-        (void)StoreQueryResultInNamedSet(s.out.found, s.out.foundTemporary, t);
+        (void)StoreQueryResultInNamedSet(s.db, s.out.found, s.out.foundTemporary, t);
     } else {
-        StoreCount(RecordSetCount(s.out.found, t) + RecordSetCount(s.out.foundTemporary, tt));
+        StoreCount(RecordSetCount(s.db, s.out.found, t) +
+                   RecordSetCount(s.db, s.out.foundTemporary, tt));
     }
     FreeSet(&s.out.found);
     FreeSet(&s.out.foundTemporary);
@@ -508,21 +510,22 @@ void FreeRunSets(QueryRun& run) {
 // current selection with its copy. False without memory (the error set in the caller's
 // definition d, the sets freed).
 bool MakeStartSets(QueryRun& run, QueryDefinition& d, bool inSelection) {
+    const DataFileContext& db = *run.fDatabase;
     const int16_t t = d.fTable;
     const int16_t tt = static_cast<int16_t>(-t);
-    run.fResult = NewRecordSet(t);
-    if (gInTransaction) run.fTemporaryResult = NewRecordSet(tt);
+    run.fResult = NewRecordSet(db, t);
+    if (gInTransaction) run.fTemporaryResult = NewRecordSet(db, tt);
     bool failed = !run.fResult || (gInTransaction && !run.fTemporaryResult);
     if (!failed && !inSelection) {
-        const int32_t temporaries = gInTransaction ? TemporaryCount(t) : 0;
+        const int32_t temporaries = gInTransaction ? TemporaryCount(db, t) : 0;
         for (int32_t i = 0; i < temporaries; ++i)
             if (GetTransactionRecord(-(kQueryTemporaryBase + i), t) != -1)
                 SetBit(run.fTemporaryResult, i);
-        RecordSetFillAll(run.fResult, t);
+        RecordSetFillAll(db, run.fResult, t);
         gLastError = noErr;
         d.fError = 0;
     } else if (!failed) {
-        if (run.fTemporaryResult) RecordSetClearAll(run.fTemporaryResult, tt);
+        if (run.fTemporaryResult) RecordSetClearAll(db, run.fTemporaryResult, tt);
         ProcessTableState* state = GetCurrentTableState(t);
         const int32_t size = state ? state->fRecord.fSelectionSize : 0;
         for (int32_t p = 0; p < size; ++p) {
@@ -545,10 +548,10 @@ bool MakeStartSets(QueryRun& run, QueryDefinition& d, bool inSelection) {
 
 // A query in a selection of s of the table's records takes no index when 100000 x s / all is at
 // most the table's threshold.
-bool SelectionTakesNoIndex(int16_t t) {
+bool SelectionTakesNoIndex(DataFileContext& db, int16_t t) {
     ProcessTableState* state = GetCurrentTableState(t);
     const int32_t s = state ? state->fRecord.fSelectionSize : 0;
-    const int32_t all = CountTableRecords(t);
+    const int32_t all = CountTableRecords(db, t);
     const double x = s == 0 || all == 0 ? 0.0 : 100000.0 * s / all;
     const int32_t threshold = state ? state->fTableValues[kQueryThresholdValue] : 0;
     return x <= threshold;
@@ -572,20 +575,21 @@ void FindBeforeLocking(QueryRun& run) {
 // A result all by index within the maximum: the lowest record numbers, temporary records only
 // while the maximum leaves room for them.
 void LimitIndexResult(QueryRun& run) {
+    const DataFileContext& db = *run.fDatabase;
     const int16_t tt = static_cast<int16_t>(-run.fDefinition.fTable);
     const int32_t m = Settings().fMaximum;
-    const int32_t h = RecordSetCount(run.fResult, run.fDefinition.fTable);
+    const int32_t h = RecordSetCount(db, run.fResult, run.fDefinition.fTable);
     if (m > 0 && h > m) {
         HLock(run.fResult);
         const int32_t from = FindNthSetBit(*run.fResult, m);
         HUnlock(run.fResult);
         ClearBitsFrom(run.fResult, from);
-        if (run.fTemporaryResult) RecordSetClearAll(run.fTemporaryResult, tt);
+        if (run.fTemporaryResult) RecordSetClearAll(db, run.fTemporaryResult, tt);
     } else if (m > 0 && run.fTemporaryResult) {
         // At most m - h temporary records, the lowest numbers first.
         int32_t kept = 0;
-        for (int32_t i = RecordSetNextRecord(run.fTemporaryResult, 0, tt); i >= 0;
-             i = RecordSetNextRecord(run.fTemporaryResult, i + 1, tt)) {
+        for (int32_t i = RecordSetNextRecord(db, run.fTemporaryResult, 0, tt); i >= 0;
+             i = RecordSetNextRecord(db, run.fTemporaryResult, i + 1, tt)) {
             if (kept >= m - h) {
                 ClearBitsFrom(run.fTemporaryResult, i);
                 break;
@@ -597,20 +601,21 @@ void LimitIndexResult(QueryRun& run) {
 
 // A result all by index to the destination.
 void DeliverIndexResult(QueryRun& run) {
+    const DataFileContext& db = *run.fDatabase;
     const int16_t t = run.fDefinition.fTable;
     AccessQuerySettings& settings = Settings();
     LimitIndexResult(run);
     if (settings.fDestination == 0 || settings.fDestination == 2) {
         if (ProcessTableState* state = GetCurrentTableState(t)) state->fRecord.fPosition = 0;
-        SelectionFromRecordSet(run.fResult, t);
+        SelectionFromRecordSet(db, run.fResult, t);
         // The temporary records found follow, as the scans deliver them.
-        if (run.fTemporaryResult) AppendTemporaryRecords(run.fTemporaryResult, t);
+        if (run.fTemporaryResult) AppendTemporaryRecords(db, run.fTemporaryResult, t);
         if (settings.fDestination == 2) (void)CutNamedSelection(gQueryDestinationName, t);
     } else if (settings.fDestination == 1) {
-        (void)StoreQueryResultInNamedSet(run.fResult, run.fTemporaryResult, t);
+        (void)StoreQueryResultInNamedSet(db, run.fResult, run.fTemporaryResult, t);
     } else {
-        StoreCount(RecordSetCount(run.fResult, t) +
-                   RecordSetCount(run.fTemporaryResult, static_cast<int16_t>(-t)));
+        StoreCount(RecordSetCount(db, run.fResult, t) +
+                   RecordSetCount(db, run.fTemporaryResult, static_cast<int16_t>(-t)));
     }
 }
 
@@ -619,7 +624,7 @@ void RunQueryLines(DataFileContext& db, QueryRun& run, bool inSelection) {
     AccessQuerySettings& settings = Settings();
     const int16_t t = run.fDefinition.fTable;
     ++settings.fNesting;
-    bool disabled = inSelection && SelectionTakesNoIndex(t);
+    bool disabled = inSelection && SelectionTakesNoIndex(db, t);
     IStorageProgressServices& progress = StorageProgressServices();
     progress.ProgressOpenKind(kNoTitle, kProgressKindQuery);
     if (settings.fWithLock) {
@@ -712,7 +717,7 @@ void ExecuteQuery(DataFileContext& db, QueryDefinition& d) {
     if (d.fRun) RunQueryLines(db, run, inSelection);
     FreeSet(&run.fStartCopy);
     FreeSet(&run.fTemporaryStartCopy);
-    if (settings.fDestination == 2) PopSelection(parked);
+    if (settings.fDestination == 2) PopSelection(db, parked);
     FreeRunSets(run);
     d.fLines = run.fDefinition.fLines;
     d.fPaths = run.fDefinition.fPaths;

@@ -157,7 +157,7 @@ void ClearFreeSlots(QueryRun& run) {
     Handle result = run.fResult;
     const int16_t t = run.fDefinition.fTable;
     if (!result) return;
-    const int32_t bits = std::min<int32_t>(GetHandleSize(result) * 8, RecordSetBitCount(t));
+    const int32_t bits = std::min<int32_t>(GetHandleSize(result) * 8, RecordSetBitCount(db, t));
     const OSErr err = WalkFreeRecordChain(db, t, [&](const FreeRecordLink& link) {
         if (link.fNumber >= 0 && link.fNumber < bits)
             (*result)[link.fNumber / 8] = static_cast<char>(uint8_t((*result)[link.fNumber / 8]) &
@@ -290,15 +290,15 @@ void CombineFound(const IndexPart& p, uint8_t op, Handle result, Handle set, Han
     if (!result || !set) return;
     switch (op) {
     case eQO_LogicalOR:
-        RecordSetUnion(result, set, table);
-        if (p.inSelection && start) RecordSetIntersect(result, start, table);
+        RecordSetUnion(p.db, result, set, table);
+        if (p.inSelection && start) RecordSetIntersect(p.db, result, start, table);
         break;
     case eQO_NoOperator:
     case eQO_LogicalAND:
-        RecordSetIntersect(result, set, table);
+        RecordSetIntersect(p.db, result, set, table);
         break;
     case eQO_Except:
-        RecordSetMinus(result, set, table);
+        RecordSetMinus(p.db, result, set, table);
         break;
     default:
         break;
@@ -329,9 +329,9 @@ int32_t SearchIndexLine(IndexPart& p, int32_t j, int32_t limit) {
             ++j;
         }
     }
-    if (ResizeRecordSetBitmap(run.fResult, t) != noErr) return j;
+    if (ResizeRecordSetBitmap(p.db, run.fResult, t) != noErr) return j;
     if (gInTransaction && run.fTemporaryResult)
-        (void)ResizeRecordSetBitmap(run.fTemporaryResult, static_cast<int16_t>(-t));
+        (void)ResizeRecordSetBitmap(p.db, run.fTemporaryResult, static_cast<int16_t>(-t));
     const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
     if (!BeginIndexAccess(p.db, index)) return j;
     SetIndexSearchLimit(IsNegation(line.fComparison) ? 0 : limit);
@@ -342,8 +342,8 @@ int32_t SearchIndexLine(IndexPart& p, int32_t j, int32_t limit) {
     Handle foundTemporary = gIndexSearchState.fFoundTemporary;
     if (gLastError == noErr && found) {
         if (IsNegation(line.fComparison)) {
-            RecordSetInvert(found, t);
-            if (foundTemporary) RecordSetInvert(foundTemporary, static_cast<int16_t>(-t));
+            RecordSetInvert(p.db, found, t);
+            if (foundTemporary) RecordSetInvert(p.db, foundTemporary, static_cast<int16_t>(-t));
         }
         CombineFound(p, line.fOperator, run.fResult, found, run.fStartCopy, t);
         if (gInTransaction)

@@ -689,14 +689,8 @@ Handle NextSelected(Handle sub) {
     return Ref(BufferHeader(sub)->fSubselectionLink);
 }
 
-const DataFileContext* OpenDatabase() {
-    return GetOpenDataFile();
-}
-
-Handle CurrentSubrecordOf(Handle d, int32_t n) {
-    const DataFileContext* db = OpenDatabase();
-    if (!db) return nullptr;
-    const FieldInfoEntry* e = GetFieldInfoEntry(GetTableFieldInfo(*db, d), n);
+Handle CurrentSubrecordOf(const DataFileContext& db, Handle d, int32_t n) {
+    const FieldInfoEntry* e = GetFieldInfoEntry(GetTableFieldInfo(db, d), n);
     return e ? Ref(e->fCurrentSubrecord) : nullptr;
 }
 
@@ -733,17 +727,17 @@ Handle DuplicateHandle(Handle h, FieldType type) {
     return copy;
 }
 
-void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool withLarge,
-                int32_t depth);
+void CopyBuffer(const DataFileContext& db, Handle d, Handle source, Handle* copy,
+                bool withSubrecords, bool withLarge, int32_t depth);
 
 // Copies a chain (linked through the all-chain links) member by member; null when memory ran
 // short (what was copied is freed).
-Handle CopyChain(Handle d, Handle head, int32_t depth) {
+Handle CopyChain(const DataFileContext& db, Handle d, Handle head, int32_t depth) {
     Handle first = nullptr;
     Handle last = nullptr;
     for (Handle r = head; r; r = NextAll(r)) {
         Handle c = nullptr;
-        CopyBuffer(d, r, &c, true, true, depth + 1);
+        CopyBuffer(db, d, r, &c, true, true, depth + 1);
         if (!c) {
             FreeChain(first);
             return nullptr;
@@ -759,8 +753,8 @@ Handle CopyChain(Handle d, Handle head, int32_t depth) {
     return first;
 }
 
-void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool withLarge,
-                int32_t depth) {
+void CopyBuffer(const DataFileContext& db, Handle d, Handle source, Handle* copy,
+                bool withSubrecords, bool withLarge, int32_t depth) {
     *copy = nullptr;
     if (!source || !*source) return;
     if (IsPlaceholderBuffer(source)) {
@@ -769,7 +763,7 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
     }
     if (!IsRecordBuffer(source) || !IsReal(d) || depth > kMaxSubtableDepth) return;
     Handle c = nullptr;
-    NewRecordBuffer(d, &c, false);
+    NewRecordBuffer(d, &c, nullptr);
     if (!c) return;
     {
         const RecordBufferHeader* s = BufferHeader(source);
@@ -784,7 +778,7 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
     }
     if (Handle values = LoadedValuesOf(source)) {
         Handle loaded = nullptr;
-        CopyBuffer(d, values, &loaded, false, false, depth + 1);
+        CopyBuffer(db, d, values, &loaded, false, false, depth + 1);
         if (!loaded) {
             FreeRecordBuffer(c);
             return;
@@ -821,13 +815,13 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
                     static_cast<uint8_t>(~(kSubselectionMark | kCurrentSubrecordMark));
             for (Handle r = ChainHead(source, n, 1); r; r = NextSelected(r))
                 BufferHeader(r)->fChangeBits[63] |= kSubselectionMark;
-            if (Handle current = CurrentSubrecordOf(d, n))
+            if (Handle current = CurrentSubrecordOf(db, d, n))
                 for (Handle r = ChainHead(source, n, 0); r; r = NextAll(r))
                     if (r == current) BufferHeader(r)->fChangeBits[63] |= kCurrentSubrecordMark;
             Handle deleted = ChainHead(source, n, 2);
-            Handle deletedCopy = deleted ? CopyChain(sub, deleted, depth) : nullptr;
+            Handle deletedCopy = deleted ? CopyChain(db, sub, deleted, depth) : nullptr;
             Handle all = ChainHead(source, n, 0);
-            Handle allCopy = all ? CopyChain(sub, all, depth) : nullptr;
+            Handle allCopy = all ? CopyChain(db, sub, all, depth) : nullptr;
             if ((deleted && !deletedCopy) || (all && !allCopy)) {
                 FreeChain(deletedCopy);
                 FreeChain(allCopy);
@@ -865,7 +859,7 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
 
 // --- making and freeing ---
 
-void NewRecordBuffer(Handle descriptor, Handle* buffer, bool resetSubtables) {
+void NewRecordBuffer(Handle descriptor, Handle* buffer, const DataFileContext* resetSubtablesIn) {
     *buffer = nullptr;
     if (!IsReal(descriptor)) return;
     const int16_t t = DescriptorTableNumber(descriptor);
@@ -911,8 +905,7 @@ void NewRecordBuffer(Handle descriptor, Handle* buffer, bool resetSubtables) {
         SetBufferBit(h->fChangeBits, n);
     SetBufferBit(h->fModifiedBits, 0);
     *buffer = b;
-    if (resetSubtables)
-        if (const DataFileContext* db = OpenDatabase()) ResetSubtableStates(*db, descriptor);
+    if (resetSubtablesIn) ResetSubtableStates(*resetSubtablesIn, descriptor);
 }
 
 void DisposeRecordBuffer(Handle descriptor, Handle buffer) {
@@ -986,11 +979,10 @@ void SetDeletedSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handl
     SetChainHead(descriptor, buffer, n, 2, head);
 }
 
-void DeleteSubrecord(Handle descriptor, Handle buffer, int32_t n, bool dropSubselection) {
+void DeleteSubrecord(const DataFileContext& db, Handle descriptor, Handle buffer, int32_t n,
+                     bool dropSubselection) {
     if (!IsRecordBuffer(buffer) || !IsReal(descriptor)) return;
-    const DataFileContext* db = OpenDatabase();
-    if (!db) return;
-    FieldInfoEntry* e = GetFieldInfoEntry(GetTableFieldInfo(*db, descriptor), n);
+    FieldInfoEntry* e = GetFieldInfoEntry(GetTableFieldInfo(db, descriptor), n);
     if (!e || !e->fCurrentSubrecord) return;
     Handle current = Ref(e->fCurrentSubrecord);
     e->fCurrentSubrecord = 0;
@@ -1039,9 +1031,9 @@ void DeleteSubrecord(Handle descriptor, Handle buffer, int32_t n, bool dropSubse
     }
 }
 
-void CopyRecordBuffer(Handle descriptor, Handle source, Handle* copy, bool copySubrecords,
-                      bool copyLargeValues) {
-    CopyBuffer(descriptor, source, copy, copySubrecords, copyLargeValues, 0);
+void CopyRecordBuffer(const DataFileContext& db, Handle descriptor, Handle source, Handle* copy,
+                      bool copySubrecords, bool copyLargeValues) {
+    CopyBuffer(db, descriptor, source, copy, copySubrecords, copyLargeValues, 0);
 }
 
 uint32_t FieldChangeStamp(Handle buffer, int32_t n) {

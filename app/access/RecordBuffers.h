@@ -30,6 +30,8 @@
 
 #include "storage/Records.h"
 
+struct DataFileContext;
+
 // The largest block a value takes (an alpha being stored).
 constexpr int32_t kFieldValueBlockSize = 256;
 constexpr int32_t kMaxAlphaRead = 80;
@@ -41,9 +43,9 @@ constexpr int32_t kConversionTimeFormat = 1;
 
 // A new buffer for the descriptor's current definition: every field empty at its data offset,
 // every change bit set (bit 0: a new record), the modified bits clear but bit 0. Null when memory
-// is short (nothing is left allocated). With resetSubtables, the loaded sub-record state of the
-// table's subtables is reset afterwards.
-void NewRecordBuffer(Handle descriptor, Handle* buffer, bool resetSubtables);
+// is short (nothing is left allocated). With a database given, the loaded sub-record state of the
+// table's subtables in that database is reset afterwards (null: no reset).
+void NewRecordBuffer(Handle descriptor, Handle* buffer, const DataFileContext* resetSubtablesIn);
 // Frees the buffer and everything it owns (descriptor may be null or as stored; buffer null).
 void DisposeRecordBuffer(Handle descriptor, Handle buffer);
 // Clears the modified bits but bit 0.
@@ -66,14 +68,17 @@ Handle GetSubrecordChain(Handle descriptor, Handle buffer, int32_t n);
 void SetSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handle head);
 Handle GetDeletedSubrecordChain(Handle descriptor, Handle buffer, int32_t n);
 void SetDeletedSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handle head);
-// Removes the field's current sub-record (the running process's, for the descriptor) from the
-// parent: a sub-record never stored is freed, any other goes onto the deleted chain.
-void DeleteSubrecord(Handle descriptor, Handle buffer, int32_t n, bool dropSubselection);
+// Removes the field's current sub-record (the running process's, for the descriptor, in the
+// database's per-field information) from the parent: a sub-record never stored is freed, any
+// other goes onto the deleted chain.
+void DeleteSubrecord(const DataFileContext& db, Handle descriptor, Handle buffer, int32_t n,
+                     bool dropSubselection);
 
 // A new buffer with the source's values (*copy null when memory runs short): texts, pictures and
-// BLOBs only with copyLargeValues, the sub-records only with copySubrecords.
-void CopyRecordBuffer(Handle descriptor, Handle source, Handle* copy, bool copySubrecords,
-                      bool copyLargeValues);
+// BLOBs only with copyLargeValues, the sub-records only with copySubrecords (the current
+// sub-record marked as the database's per-field information names it).
+void CopyRecordBuffer(const DataFileContext& db, Handle descriptor, Handle source, Handle* copy,
+                      bool copySubrecords, bool copyLargeValues);
 
 // The buffer's serial in the high 16 bits, the field's change counter in the low 16 (0 for field
 // 0 or beyond the slots); 0 for no buffer.

@@ -303,7 +303,7 @@ bool TransactionCascade::DeleteRelatedRecords(DataFileContext& db, DeletionConte
             ok = TransactionOK() == 1;
         }
     }
-    if (GetCurrentTableState(j)) ResizeTableSelection(j, 0);
+    if (GetCurrentTableState(j)) ResizeTableSelection(db, j, 0);
     return ok;
 }
 

@@ -155,8 +155,8 @@ const DataSegment* SegmentOfAddress(const DataFileContext& db, DataAddress a, in
     return &segment;
 }
 
-void BadBlock(int16_t t, int32_t n, bool registered) {
-    if (registered) StorageDamageServices().RegisterDamagedRecord(t, n);
+void BadBlock(const DataFileContext& db, int16_t t, int32_t n, bool registered) {
+    if (registered) StorageDamageServices().RegisterDamagedRecord(&db, t, n);
     SetEngineError(kErrDamagedRecord);
 }
 
@@ -201,7 +201,7 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
     // for it.
     const int32_t room = std::min(r->fBatchLengths[k], next - offset);
     if (room < kRecordBlockHeaderSize) {
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     HLock(r->fBuffer);
@@ -212,7 +212,7 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
         block, n, r->fTable, room, db.fNative, RecordBlockKeyTest::kOrderOnly, &order, &header);
     if (fault != RecordBlockFault::kNone) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, fault != RecordBlockFault::kTag);
+        BadBlock(db, r->fTable, n, fault != RecordBlockFault::kTag);
         return n;
     }
     uint8_t* imageBytes = block + kRecordBlockHeaderSize;
@@ -221,14 +221,14 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
     if (TestRecordBlockImage(LoadU16Native(block), imageBytes, header, order,
                              RecordChecksumTest::kEveryTag) != RecordBlockFault::kNone) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     const int32_t length = header.fLength;
     // The image's fixed part as its own header sizes it: it must lie inside the image.
     if (length < kRecordImageHeaderSize) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     const int32_t fixedSize = LoadS16Native(imageBytes + 2);
@@ -236,7 +236,7 @@ int32_t ReaderNextFromBuffer(DataFileContext& db, SequentialRecordReader* r, Han
     const int32_t fixedPart = kRecordImageHeaderSize + 4 * fieldCount + fixedSize;
     if (fixedSize < 0 || fieldCount < 0 || fixedPart > length) {
         HUnlock(r->fBuffer);
-        BadBlock(r->fTable, n, true);
+        BadBlock(db, r->fTable, n, true);
         return n;
     }
     FeedCache(db, r, n, r->fBatchAddresses[k], imageBytes, length);
@@ -365,12 +365,13 @@ void SortRecordNumbersByAddress(DataFileContext& db, int16_t t, Handle records, 
 
 // --- the cursor ---
 
-void OpenRecordRunCursor(RecordRunCursor* cursor, int16_t t, Handle bitmap) {
+void OpenRecordRunCursor(const DataFileContext& db, RecordRunCursor* cursor, int16_t t,
+                         Handle bitmap) {
     *cursor = RecordRunCursor{};
     cursor->fBitmap = bitmap;
     cursor->fTable = t;
     const int32_t bits = bitmap ? GetHandleSize(bitmap) * 8 : 0;
-    cursor->fLimit = std::min(bits, RecordSetBitCount(t));
+    cursor->fLimit = std::min(bits, RecordSetBitCount(db, t));
 }
 
 int32_t RecordRunCursorNext(DataFileContext& db, RecordRunCursor* c, Handle* image) {
@@ -411,11 +412,12 @@ void CloseRecordRunCursor(RecordRunCursor* cursor) {
 
 // --- the reader ---
 
-bool OpenReaderOnRecordSet(SequentialRecordReader* reader, int16_t t, Handle bitmap) {
+bool OpenReaderOnRecordSet(const DataFileContext& db, SequentialRecordReader* reader, int16_t t,
+                           Handle bitmap) {
     *reader = SequentialRecordReader{};
     reader->fTable = t;
     reader->fSourceKind = 1;
-    OpenRecordRunCursor(&reader->fCursor, t, bitmap);
+    OpenRecordRunCursor(db, &reader->fCursor, t, bitmap);
     return InitSequentialReader(reader);
 }
 

@@ -76,8 +76,10 @@ struct RecordRunCursor {
     int32_t fDelivered = 0;
 };
 
-// A cursor over the bitmap of table t: the limit is the smaller of its bits and t's slots.
-void OpenRecordRunCursor(RecordRunCursor* cursor, int16_t t, Handle bitmap);
+// A cursor over the bitmap of the database's table t: the limit is the smaller of its bits and
+// t's slots.
+void OpenRecordRunCursor(const DataFileContext& db, RecordRunCursor* cursor, int16_t t,
+                         Handle bitmap);
 // The next record number, or -1 at the end (and from then on); *image receives the record's
 // cached image (in the first pass) or null.
 int32_t RecordRunCursorNext(DataFileContext& db, RecordRunCursor* cursor, Handle* image);
@@ -113,7 +115,8 @@ struct SequentialRecordReader {
 // Opens the reader on a record-set bitmap or on a list of count 32-bit record numbers (the
 // list stays the caller's). False when the batch arrays cannot be made (the reader is closed
 // then); without a read buffer it opens and hands every record out without image.
-[[nodiscard]] bool OpenReaderOnRecordSet(SequentialRecordReader* reader, int16_t t, Handle bitmap);
+[[nodiscard]] bool OpenReaderOnRecordSet(const DataFileContext& db, SequentialRecordReader* reader,
+                                         int16_t t, Handle bitmap);
 [[nodiscard]] bool OpenReaderOnList(SequentialRecordReader* reader, int16_t t, Handle list,
                                     int32_t count);
 // The next record number (-1 at the end) and its image, or null for the caller to load it (no

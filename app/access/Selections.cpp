@@ -283,7 +283,7 @@ bool GrowPagedForm(ProcessTableState* state, int16_t table, int32_t n) {
     return true;
 }
 
-void ResizeOne(int16_t table, int32_t n) {
+void ResizeOne(const DataFileContext& db, int16_t table, int32_t n) {
     ProcessTableState* state = GetCurrentTableState(table);
     if (!state || n < 0) return;
     state->fSelectionBusy = 1;
@@ -294,7 +294,7 @@ void ResizeOne(int16_t table, int32_t n) {
     if (state->fBitmap) {
         Handle bitmap = Ref(state->fSelection);
         if (n != 0) {
-            const OSErr err = ResizeRecordSetBitmap(bitmap, table);
+            const OSErr err = ResizeRecordSetBitmap(db, bitmap, table);
             if (err != noErr) {
                 SetEngineError(err);
                 sized = false;
@@ -387,31 +387,31 @@ int32_t SetSelectedRecordNumber(int32_t position, int16_t table, int32_t record)
     return 1;
 }
 
-void ResizeTableSelection(int16_t table, int32_t size) {
+void ResizeTableSelection(const DataFileContext& db, int16_t table, int32_t size) {
     if (table != 0) {
-        ResizeOne(table, size);
+        ResizeOne(db, table, size);
         return;
     }
     for (int16_t t = 1; t <= kProcessTableStateCount; ++t)
-        if (GetCurrentTableState(t)) ResizeOne(t, 0);
+        if (GetCurrentTableState(t)) ResizeOne(db, t, 0);
 }
 
-void SelectSingleRecord(int16_t table, int32_t record) {
-    ResizeTableSelection(table, 0);
-    ResizeTableSelection(table, 1);
+void SelectSingleRecord(const DataFileContext& db, int16_t table, int32_t record) {
+    ResizeTableSelection(db, table, 0);
+    ResizeTableSelection(db, table, 1);
     SetSelectedRecordNumber(0, table, record);
 }
 
-void SelectionFromRecordSet(Handle bitmap, int16_t table) {
+void SelectionFromRecordSet(const DataFileContext& db, Handle bitmap, int16_t table) {
     if (table > kTableOffsetForSets) table = static_cast<int16_t>(table - kTableOffsetForSets);
-    ResizeTableSelection(table, 0);
+    ResizeTableSelection(db, table, 0);
     ProcessTableState* state = GetCurrentTableState(table);
     if (!state || !bitmap || !*bitmap) return;
     const int32_t limit =
-        std::min<int64_t>(int64_t{GetHandleSize(bitmap)} * 8, RecordSetBitCount(table));
-    const int32_t m = RecordSetCount(bitmap, table);
+        std::min<int64_t>(int64_t{GetHandleSize(bitmap)} * 8, RecordSetBitCount(db, table));
+    const int32_t m = RecordSetCount(db, bitmap, table);
     if (m <= 0) return;
-    ResizeTableSelection(table, m);
+    ResizeTableSelection(db, table, m);
     if (state->fRecord.fSelectionSize != m) return;
     if (!state->fPaged) {
         Handle flat = Ref(state->fSelection);
@@ -470,15 +470,14 @@ int32_t SelectionLeadingRun(Handle bitmap) {
     return run;
 }
 
-int32_t CountTableRecords(int16_t table) {
-    DataFileContext* db = GetOpenDataFile();
-    TableEntry* entry = db ? GetTableEntry(db->fTableList, table) : nullptr;
+int32_t CountTableRecords(DataFileContext& db, int16_t table) {
+    TableEntry* entry = GetTableEntry(db.fTableList, table);
     if (!entry) return 0;
     if (entry->fCachedRecordCount != -1) return entry->fCachedRecordCount;
-    int32_t count = RecordSetBitCount(table);
+    int32_t count = RecordSetBitCount(db, table);
     // The walk itself ends a chain longer than the slots (a cycle) with -10503, so that a
     // damaged chain is never counted, nor cached, as a table without records.
-    const OSErr err = WalkFreeRecordChain(*db, table, [&count](const FreeRecordLink&) {
+    const OSErr err = WalkFreeRecordChain(db, table, [&count](const FreeRecordLink&) {
         --count;
         return true;
     });

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+struct DataFileContext;
+
 // The bytes of a selection page in memory: the entries and the dirty word.
 constexpr int32_t kSelectionPageBlockBytes = 4096 + 4;
 
@@ -59,22 +61,23 @@ int32_t GetSelectedRecordNumber(int32_t position, int16_t table);
 // the record's bit is set and the position ignored. Answers 1 when stored, 0 when not (no state,
 // a position outside the selection, a page that cannot be loaded).
 int32_t SetSelectedRecordNumber(int32_t position, int16_t table, int32_t record);
-// Gives the selection n entries, keeping the existing ones; may switch its form. Table 0
-// empties every table's selection. A selection that cannot get the room keeps its size and
-// entries, the reason in the engine's last error.
-void ResizeTableSelection(int16_t table, int32_t size);
+// Gives the selection n entries, keeping the existing ones; may switch its form (a bitmap is
+// sized for the slots of the database's table). Table 0 empties every table's selection. A
+// selection that cannot get the room keeps its size and entries, the reason in the engine's
+// last error.
+void ResizeTableSelection(const DataFileContext& db, int16_t table, int32_t size);
 // The selection becomes exactly that record.
-void SelectSingleRecord(int16_t table, int32_t record);
+void SelectSingleRecord(const DataFileContext& db, int16_t table, int32_t record);
 // The selection becomes the records whose bits are set, in increasing record number (a table
-// number above 1024 stands for table - 1024).
-void SelectionFromRecordSet(Handle bitmap, int16_t table);
+// number above 1024 stands for table - 1024), the bitmap being one of the database's table.
+void SelectionFromRecordSet(const DataFileContext& db, Handle bitmap, int16_t table);
 // The leading run of a bitmap selection (a cache block or a heap handle): 32 x the leading
 // 32-bit words whose bits are all set.
 int32_t SelectionLeadingRun(Handle bitmap);
-// The number of live records of the table: the cached count, else the record slots less the
-// numbers on the table's chain of free numbers, then cached. A damaged chain stops the count
-// with -10503 in the engine error (the count is then not cached).
-int32_t CountTableRecords(int16_t table);
+// The number of live records of the database's table: the cached count, else the record slots
+// less the numbers on the table's chain of free numbers, then cached. A damaged chain stops the
+// count with -10503 in the engine error (the count is then not cached).
+int32_t CountTableRecords(DataFileContext& db, int16_t table);
 // Empty hooks before selection and named-set work: each answers its argument.
 int16_t TableSelectionHook(int16_t table);
 int16_t TableSetHook(int16_t table);

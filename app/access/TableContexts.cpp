@@ -38,7 +38,8 @@ void ShowMessage(int16_t list, int16_t item) {
 
 // The selection's entries after position n move one place down and the selection shrinks by
 // one. In bitmap form r's bit is cleared and the size lowered; recount the leading run after.
-void RemoveSelectionPosition(ProcessTableState* state, int16_t t, int32_t n, int32_t r) {
+void RemoveSelectionPosition(const DataFileContext& db, ProcessTableState* state, int16_t t,
+                             int32_t n, int32_t r) {
     const int32_t size = state->fRecord.fSelectionSize;
     if (state->fBitmap) {
         Handle bitmap = Ref(state->fSelection);
@@ -55,12 +56,12 @@ void RemoveSelectionPosition(ProcessTableState* state, int16_t t, int32_t n, int
         int32_t* numbers = reinterpret_cast<int32_t*>(*flat);
         std::memmove(numbers + n, numbers + n + 1, static_cast<size_t>(size - n - 1) * 4);
     }
-    ResizeTableSelection(t, size - 1);
+    ResizeTableSelection(db, t, size - 1);
 }
 
 // The selection of a bitmap form becomes a list of the same records (the bitmap is freed).
 // False, with the selection as it was, when the list could not be made.
-bool EndBitmapForm(ProcessTableState* state, int16_t t) {
+bool EndBitmapForm(const DataFileContext& db, ProcessTableState* state, int16_t t) {
     Handle bitmap = Ref(state->fSelection);
     Handle empty = CacheNewHandle(4, kCacheKindSelection);
     if (!empty) return false;
@@ -71,9 +72,9 @@ bool EndBitmapForm(ProcessTableState* state, int16_t t) {
     state->fBitmap = 0;
     state->fLeadingRun = -1;
     state->fRecord.fSelectionSize = 0;
-    SelectionFromRecordSet(bitmap, t);
+    SelectionFromRecordSet(db, bitmap, t);
     if (state->fRecord.fSelectionSize != size) {
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         CacheDisposeHandle(Ref(state->fSelection));
         state->fSelection = ToRef32(bitmap);
         state->fBitmap = 1;
@@ -196,9 +197,9 @@ int16_t VDBTableContext_Table::DeleteAtPosition(int32_t n, bool emptySelection) 
     if (gAccessError == kErrRecordLocked) ShowMessage(kTableContextMessages, kRecordInUseItem);
     if (deleted) {
         if (emptySelection) {
-            ResizeTableSelection(fNumber, 0);
+            ResizeTableSelection(*fDb, fNumber, 0);
         } else {
-            RemoveSelectionPosition(state, fNumber, n, r);
+            RemoveSelectionPosition(*fDb, state, fNumber, n, r);
             if (state->fBitmap) state->fLeadingRun = SelectionLeadingRun(Ref(state->fSelection));
         }
     }
@@ -393,7 +394,7 @@ int16_t VDBTableContext_SubTable::DeleteAtPosition(int32_t n, bool dropSubselect
         MakeCurrentSubrecord(fDb, v, fDescriptor, member);
         ++ViewOf(fDb, fStateLink, fNumber).entry->fChangeCounters[0];
     }
-    DeleteSubrecord(v.ownerDescriptor, v.parent, fNumber, dropSubselection);
+    if (fDb) DeleteSubrecord(*fDb, v.ownerDescriptor, v.parent, fNumber, dropSubselection);
     MarkParentChanged(fTopTable);
     return 1;
 }
@@ -402,7 +403,7 @@ int16_t VDBTableContext_SubTable::CreateRecord() {
     SubtableView v = ViewOf(fDb, fStateLink, fNumber);
     if (!v.parent || !v.entry) return 0;
     Handle buffer = nullptr;
-    NewRecordBuffer(fDescriptor, &buffer, true);
+    NewRecordBuffer(fDescriptor, &buffer, fDb);
     if (!buffer) return 0;
     ClearRecordChangeBits(fDescriptor, buffer);
     SetBufferBit(BufferHeader(buffer)->fChangeBits, 0);
@@ -484,25 +485,27 @@ ProcessTableState* TableStateOf(VDBTableContext* context) {
 
 int16_t AppendRecord(VDBTableContext* context, int32_t r) {
     ProcessTableState* state = TableStateOf(context);
-    if (!state || r < 0) return 0;
+    const DataFileContext* db = context ? context->Database() : nullptr;
+    // The selection is sized for the table of the context's database.
+    if (!state || !db || r < 0) return 0;
     const int16_t t = context->Number();
     if (state->fBitmap && gInTransaction && r >= kTemporaryRecordBase) {
-        if (!EndBitmapForm(state, t)) return 0;
+        if (!EndBitmapForm(*db, state, t)) return 0;
     }
     if (state->fBitmap) {
         Handle bitmap = Ref(state->fSelection);
-        if (!bitmap || ResizeRecordSetBitmap(bitmap, t) != noErr) return 0;
+        if (!bitmap || ResizeRecordSetBitmap(*db, bitmap, t) != noErr) return 0;
         if (!SetSelectedRecordNumber(0, t, r)) return 0;
         state->fLeadingRun = SelectionLeadingRun(bitmap);
-        state->fRecord.fSelectionSize = RecordSetCount(bitmap, t);
+        state->fRecord.fSelectionSize = RecordSetCount(*db, bitmap, t);
         ++state->fSelectionStamp;
         return 1;
     }
     const int32_t size = state->fRecord.fSelectionSize;
-    ResizeTableSelection(t, size + 1);
+    ResizeTableSelection(*db, t, size + 1);
     if (state->fRecord.fSelectionSize != size + 1) return 0;
     if (!SetSelectedRecordNumber(size, t, r)) {
-        ResizeTableSelection(t, size);
+        ResizeTableSelection(*db, t, size);
         return 0;
     }
     return 1;
@@ -513,13 +516,15 @@ int32_t PositionOfRecord(VDBTableContext* context, int32_t r) {
     if (!state || r < 0) return -1;
     const int16_t t = context->Number();
     if (state->fBitmap) {
+        const DataFileContext* db = context->Database();
         Handle bitmap = Ref(state->fSelection);
-        if (r >= kTemporaryRecordBase || RecordSetNextRecord(bitmap, r, t) != r) return -1;
+        if (!db || r >= kTemporaryRecordBase || RecordSetNextRecord(*db, bitmap, r, t) != r)
+            return -1;
         const int32_t run = std::max(state->fLeadingRun, 0);
         if (r < run) return r;
         int32_t position = run;
-        for (int32_t n = RecordSetNextRecord(bitmap, run, t); n >= 0 && n < r;
-             n = RecordSetNextRecord(bitmap, n + 1, t))
+        for (int32_t n = RecordSetNextRecord(*db, bitmap, run, t); n >= 0 && n < r;
+             n = RecordSetNextRecord(*db, bitmap, n + 1, t))
             ++position;
         return position;
     }
@@ -556,7 +561,7 @@ void DeleteHighlightedRecords(VDBTableContext* context, VUserSet* set) {
             gAccessError = 0;
             if (DeleteTableRecord(*db, t, r, report, false)) {
                 ++deleted;
-                RemoveSelectionPosition(state, t, p, r);
+                RemoveSelectionPosition(*db, state, t, p, r);
             } else {
                 report = false;
                 failed = true;

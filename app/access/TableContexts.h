@@ -137,9 +137,12 @@ VDBTableContext* MakeTableContext(DataFileContext* db, Handle descriptor);
 uint16_t TableContextRecordSerial(VDBTableContext* context);
 // Appends record r to the selection of a table context (in bitmap form in record order; a
 // temporary record inside a transaction turns the selection into a list first). 1 when
-// appended; 0 when the selection could not grow (it is then as it was) or r cannot be held.
+// appended; 0 when the selection could not grow (it is then as it was) or r cannot be held. The
+// selection is sized for the table of the context's database: a context without one appends
+// nothing.
 int16_t AppendRecord(VDBTableContext* context, int32_t r);
-// The position of record r in the selection of a table context; -1 when absent.
+// The position of record r in the selection of a table context; -1 when absent (and in a bitmap
+// form for a context without a database).
 int32_t PositionOfRecord(VDBTableContext* context, int32_t r);
 // Deletes the records of the selection that are members of the set, from the last position to
 // the first, with the progress shown, until a stop is requested; the set is emptied.

@@ -165,14 +165,14 @@ void VUserSet::RemoveRecord(int32_t record) {
     reinterpret_cast<uint8_t*>(*bitmap)[i / 8] &= static_cast<uint8_t>(~(1u << (i % 8)));
 }
 
-int32_t VUserSet::AddSelectionRange(int32_t record, int32_t position) {
+int32_t VUserSet::AddSelectionRange(const DataFileContext& db, int32_t record, int32_t position) {
     const ProcessTableState* state = GetCurrentTableState(fTable);
     const int32_t size = state ? state->fRecord.fSelectionSize : 0;
     if (size <= 0) return 0;
-    const int32_t slots = RecordSetBitCount(fTable);
+    const int32_t slots = RecordSetBitCount(db, fTable);
     if (!GrowUserSetBitmap(&fMainBitmap, &fMainBits, std::max(slots, fMainBits))) return 0;
     if (InTransaction()) {
-        const int32_t temporaries = RecordSetBitCount(static_cast<int16_t>(-fTable));
+        const int32_t temporaries = RecordSetBitCount(db, static_cast<int16_t>(-fTable));
         // AddRecord grows the bitmap again for each record
         (void)GrowUserSetBitmap(&fTemporaryBitmap, &fTemporaryBits,
                                 std::max(temporaries, fTemporaryBits));

@@ -12,6 +12,8 @@
 
 #include "toolbox/core/VObject.h"
 
+struct DataFileContext;
+
 class VUserSet : public VObject, public IRefCountable {
 public:
     using VObject::operator new;
@@ -42,8 +44,9 @@ public:
     void AddRecord(int32_t record);
     void RemoveRecord(int32_t record);
     // Adds the records of the table's selection from the position of record to position (either
-    // order); answers the lower position (0 for an empty selection).
-    int32_t AddSelectionRange(int32_t record, int32_t position);
+    // order), the main bitmap first grown to the slots of the table of the database; answers the
+    // lower position (0 for an empty selection).
+    int32_t AddSelectionRange(const DataFileContext& db, int32_t record, int32_t position);
     int32_t CountMembers();
     // Copies the set into the named set (and, inside a transaction, the temporary records into
     // its companion); false when memory fails.

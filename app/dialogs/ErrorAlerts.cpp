@@ -90,6 +90,12 @@ bool Alternate(int16_t item) {
     return gAlerts.alternateMessage && item == kAlertMessageRecordLoad;
 }
 
+// The data file the damage an alert reports is noted in: the alerts come from any job, with
+// only the table and record numbers, and speak of the process's open database.
+const DataFileContext* AlertedDataFile() {
+    return GetOpenDataFile();
+}
+
 // Table part: list 92 item 7 and the table's name from the structure's table-name list (its
 // number when the list does not hold it).
 void AppendTablePart(unsigned char* detail, int16_t table) {
@@ -525,13 +531,14 @@ bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record, 
     case -10504:
     case -10501:
         if (const int16_t index = CurrentIndexNumber(); index > 0)
-            MaintenanceWindowServices().RegisterDamagedIndex(index);
+            MaintenanceWindowServices().RegisterDamagedIndex(AlertedDataFile(), index);
         break;
     case -10503:
     case -10502:
     case -10500:
     case -39:
-        if (!noRegister) StorageDamageServices().RegisterDamagedRecord(table, record);
+        if (!noRegister)
+            StorageDamageServices().RegisterDamagedRecord(AlertedDataFile(), table, record);
         break;
     default:
         break;
@@ -564,7 +571,7 @@ bool ErrorAlertRecord(int16_t item, OSErr err, int16_t table, int32_t record,
 }
 
 bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record) {
-    StorageDamageServices().RegisterDamagedRecord(table, record);
+    StorageDamageServices().RegisterDamagedRecord(AlertedDataFile(), table, record);
     bool continued = false;
     if (!HasErrorMethod() && gAlerts.enabled) {
         Str255 message, detail = {0}, action;
@@ -579,7 +586,7 @@ bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t reco
 }
 
 bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record) {
-    StorageDamageServices().RegisterDamagedRecord(table, record);
+    StorageDamageServices().RegisterDamagedRecord(AlertedDataFile(), table, record);
     bool continued = false;
     if (!HasErrorMethod() && gAlerts.enabled) {
         Str255 message, detail = {0}, action = {0};
@@ -598,7 +605,7 @@ bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record) {
 
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {
     const int16_t index = CurrentIndexNumber();
-    if (index > 0) MaintenanceWindowServices().RegisterDamagedIndex(index);
+    if (index > 0) MaintenanceWindowServices().RegisterDamagedIndex(AlertedDataFile(), index);
     const bool indexBuilder = Process() && Process()->kind == kProcessKindIndexBuilder;
     bool continued = false;
     if ((!HasErrorMethod() && gAlerts.enabled) || indexBuilder) {

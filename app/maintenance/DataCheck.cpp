@@ -1099,7 +1099,8 @@ void CheckRecords(Check& c, bool reverse) {
                 if (!reverse && !pastPages) {
                     LogText(RecordLine(n, t, kProblemRead));
                     c.Hard();
-                    if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                    if (!c.request.fRepair)
+                        StorageDamageServices().RegisterDamagedRecord(&c.db, t, n);
                 }
                 pastPages = true;
                 continue;
@@ -1114,7 +1115,8 @@ void CheckRecords(Check& c, bool reverse) {
                     if (!reverse) {
                         LogText(RecordLine(n, t, kProblemRead));
                         c.Hard();
-                        if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                        if (!c.request.fRepair)
+                            StorageDamageServices().RegisterDamagedRecord(&c.db, t, n);
                     }
                     lookupFailed = true;
                     break;
@@ -1128,13 +1130,13 @@ void CheckRecords(Check& c, bool reverse) {
             const RecordVerdict v = block ? TestSeenRecord(c, n, t, address, *block, reverse)
                                           : TestRecord(c, n, t, address, reverse);
             if (v == RecordVerdict::kHardNoRepair) {
-                if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(&c.db, t, n);
             } else if (v == RecordVerdict::kDamaged) {
                 tableDamaged = true;
                 if (c.request.fRepair)
                     c.repairs.AddRecord(n, t);
                 else
-                    StorageDamageServices().RegisterDamagedRecord(t, n);
+                    StorageDamageServices().RegisterDamagedRecord(&c.db, t, n);
             }
         }
         // Only a whole table's count can be compared with the directory's.
@@ -1269,7 +1271,7 @@ void IndexDamaged(Check& c, IndexFindings& f, bool mendable) {
     else
         c.Hard();
     if (!c.request.fRepair && !f.registered) {
-        MaintenanceWindowServices().RegisterDamagedIndex(f.index);
+        MaintenanceWindowServices().RegisterDamagedIndex(&c.db, f.index);
         f.registered = true;
     }
 }
@@ -1467,15 +1469,15 @@ int32_t CheckedKinds(const DataCheckRequest& r) {
 }
 
 // The structure's history notes which parts of the data file were verified or repaired.
-void StampCheckDates(const DataCheckRequest& request) {
+void StampCheckDates(const DataFileContext& db, const DataCheckRequest& request) {
     IMaintenanceWindowServices& window = MaintenanceWindowServices();
     const bool repair = request.fRepair;
     if (request.fCheckRecords)
-        window.StampOperationDate(repair ? kStampRepairRecords : kStampVerifyRecords);
+        window.StampOperationDate(&db, repair ? kStampRepairRecords : kStampVerifyRecords);
     if (request.fCheckIndexes)
-        window.StampOperationDate(repair ? kStampRepairIndexes : kStampVerifyIndexes);
+        window.StampOperationDate(&db, repair ? kStampRepairIndexes : kStampVerifyIndexes);
     if (request.fCheckRecords || request.fCheckIndexes)
-        window.StampOperationDate(repair ? kStampRepair : kStampVerify);
+        window.StampOperationDate(&db, repair ? kStampRepair : kStampVerify);
 }
 
 // A repair sets a negative index count of the table directory to 0 before the indexes are
@@ -1539,7 +1541,8 @@ void ActOnDamage(Check& c) {
     Show(c, kResultRepaired);
     // After a partial check what was not looked at may still be damaged: its registers stay
     // and the file is not marked consistent.
-    if (!c.phaseStopped) MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(c.request));
+    if (!c.phaseStopped)
+        MaintenanceWindowServices().ClearDamageRegisters(&c.db, CheckedKinds(c.request));
     OSErr written = ApplyPendingRepairs(db, c.repairs, c.outcome);
     OSErr flushed = noErr;
     c.outcome.fIndexesRebuilt += RebuildFlaggedIndexes(db, c.rebuild, &flushed);
@@ -1685,7 +1688,7 @@ OSErr ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
 
 DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& request) {
     gStopRequest = 0;
-    StampCheckDates(request);
+    StampCheckDates(db, request);
     // A repair is never cut short by the error limit.
     const int32_t savedLimit = gToolsSettings.errorLimit;
     if (request.fRepair) gToolsSettings.errorLimit = 0;
@@ -1710,7 +1713,7 @@ DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& requ
         } else {
             MarkConsistent(db);
             Show(c, kResultClean);
-            MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(request));
+            MaintenanceWindowServices().ClearDamageRegisters(&db, CheckedKinds(request));
         }
     }
     c.outcome.fDamage = c.damage;

@@ -2416,8 +2416,8 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         GetIndStringCached(status, kTableToolStatusList, kTableToolRunningItem);
         window.ShowCheckStatus(status, none);
     }
-    (void)SortTableSelection(table, 0, true, true); // the sort alerts its own failures
     DataFileContext& db = database.fData;
+    (void)SortTableSelection(db, table, 0, true, true); // the sort alerts its own failures
     if (db.fDirectory) {
         auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
         TableDirectoryHeader header;
@@ -2433,8 +2433,8 @@ void MaintainChosenTable(DatabaseOpenState& database) {
             return;
         }
     }
-    window.StampOperationDate(kStampTableTool);
-    window.StampOperationDate(kStampCompaction);
+    window.StampOperationDate(&database.fData, kStampTableTool);
+    window.StampOperationDate(&database.fData, kStampCompaction);
     GetIndStringCached(status, kTableToolStatusList, kTableToolDoneItem);
     window.ShowCheckStatus(status, none);
 }

@@ -11,7 +11,7 @@ IMaintenanceWindowServices* gWindowServices = nullptr;
 
 } // namespace
 
-void IMaintenanceWindowServices::StampOperationDate(int16_t) {}
+void IMaintenanceWindowServices::StampOperationDate(const DataFileContext*, int16_t) {}
 OSErr IMaintenanceWindowServices::AddOperationDate(int16_t) {
     return noErr;
 }
@@ -22,8 +22,8 @@ bool IMaintenanceWindowServices::IsReportActive() {
 int16_t IMaintenanceWindowServices::AskStopOperation(bool) {
     return kStopPhase;
 }
-void IMaintenanceWindowServices::RegisterDamagedIndex(int32_t) {}
-void IMaintenanceWindowServices::ClearDamageRegisters(int32_t) {}
+void IMaintenanceWindowServices::RegisterDamagedIndex(const DataFileContext*, int32_t) {}
+void IMaintenanceWindowServices::ClearDamageRegisters(const DataFileContext*, int32_t) {}
 bool IMaintenanceWindowServices::RunStructureCheckDialog(StructureCheckContext& context) {
     FillStructureCheckSteps(context);
     RunStructureCheck(context);

@@ -24,13 +24,14 @@ constexpr int32_t kDamagedRecordsRegister = 1;
 constexpr int32_t kDamagedIndexesRegister = 2;
 constexpr int32_t kDamagedStructureRegister = 4;
 
+struct DataFileContext;
 struct StructureCheckContext;
 
 class IMaintenanceWindowServices {
 public:
     // Stamps today's date as the date of operation kind 1 to 11 (1, 2 in the structure's
-    // resource file, the others in the data file's companion).
-    virtual void StampOperationDate(int16_t kind);
+    // resource file, the others in the companion of data file db, null when none is open).
+    virtual void StampOperationDate(const DataFileContext* db, int16_t kind);
     // Adds today's date as the date of operation kind to the current resource file (a new data
     // file's companion, written by its maker) and marks it changed; the Resource Manager's error.
     // The default adds nothing.
@@ -42,10 +43,11 @@ public:
     // The stop dialog (repair: the operation is a repair): kStopContinue, kStopPhase or
     // kStopAll. The default answers kStopPhase.
     virtual int16_t AskStopOperation(bool repair);
-    // Notes index i as damaged (the maintenance checks and the error alerts).
-    virtual void RegisterDamagedIndex(int32_t index);
-    // Empties the registers of the kinds in the mask.
-    virtual void ClearDamageRegisters(int32_t mask);
+    // Notes index i of data file db as damaged (the maintenance checks and the error alerts).
+    virtual void RegisterDamagedIndex(const DataFileContext* db, int32_t index);
+    // Empties the registers of the kinds in the mask (those of records and indexes: data file
+    // db's).
+    virtual void ClearDamageRegisters(const DataFileContext* db, int32_t mask);
     // The structure check's dialog ("FDCheckStruct" or "FDRepairStruct"): fills the step table,
     // lets the user adjust it and calls RunStructureCheck once; false when it ended before the
     // run started. The default fills the steps, runs the check at once and answers true.

@@ -751,9 +751,9 @@ void ShowRecoveryEnd(RecoveryRun& run) {
         return;
     }
     IMaintenanceWindowServices& window = MaintenanceWindowServices();
-    window.StampOperationDate(kStampRecovered);
-    window.StampOperationDate(kStampRepair);
-    if (run.outcome.fRenumbered) window.StampOperationDate(kStampRenumbered);
+    window.StampOperationDate(&run.db, kStampRecovered);
+    window.StampOperationDate(&run.db, kStampRepair);
+    if (run.outcome.fRenumbered) window.StampOperationDate(&run.db, kStampRenumbered);
     const bool reopen = run.unusable && run.db.fUnusable;
     Show(run, kRecoveryTexts, reopen ? kRecoveryStillUnusable : kRecoveryDone);
     if (reopen) window.EndMaintenanceCycle();

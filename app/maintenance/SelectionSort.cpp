@@ -90,12 +90,12 @@ int32_t* SelectionNumbers(Handle selection) {
 
 // Turns a bitmap selection into the list of its record numbers in record order; false for a
 // selection that is not a flat list afterwards (no memory, or the list went to its spill file).
-bool SelectionAsList(ProcessTableState* state, int16_t table) {
+bool SelectionAsList(const DataFileContext& db, ProcessTableState* state, int16_t table) {
     if (state->fBitmap) {
         Handle bitmap = Ref(state->fSelection);
         Handle copy = bitmap;
         if (!bitmap || HandToHand(&copy) != noErr || !copy) return false;
-        SelectionFromRecordSet(copy, table);
+        SelectionFromRecordSet(db, copy, table);
         DisposeHandle(copy);
     }
     state = GetCurrentTableState(table);
@@ -836,7 +836,7 @@ void SortSelection(SortContext& c) {
     ProcessTableState* state = GetCurrentTableState(c.fTable);
     if (!state) return;
     UnloadCurrentRecord(db, c.fTable);
-    if (!SelectionAsList(state, c.fTable)) {
+    if (!SelectionAsList(db, state, c.fTable)) {
         gStopRequest = 1;
         gSortWords.fResult = 0;
         SetEngineError(memFullErr);
@@ -955,7 +955,7 @@ bool SelectAllRecords(SortContext& c) {
             --count;
         }
     }
-    ResizeTableSelection(c.fTable, 0);
+    ResizeTableSelection(*c.fDb, c.fTable, 0);
     state = GetCurrentTableState(c.fTable);
     if (err != noErr || !state || state->fBitmap || state->fPaged) {
         DisposeHandle(bitmap);
@@ -969,14 +969,6 @@ bool SelectAllRecords(SortContext& c) {
     state->fRecord.fSelectionSize = count;
     ++state->fSelectionStamp;
     return true;
-}
-
-bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, int32_t* keySize) {
-    *keys = nullptr;
-    *inMemory = true;
-    *keySize = 0;
-    DataFileContext* db = GetOpenDataFile();
-    return db && IndexSortKeys(*db, table, field, keys, inMemory, keySize);
 }
 
 bool IndexSortKeys(DataFileContext& data, int16_t table, int16_t field, Handle* keys,
@@ -1039,18 +1031,19 @@ bool IndexPathApplies(const SortContext& c, const ProcessTableState* state, int3
         return false;
     const uint8_t flags = FieldAttributes(d, item.fField);
     if (!(flags & kFieldIndexed) || (flags & kFieldIndexBeingBuilt)) return false;
-    const int32_t live = CountTableRecords(c.fTable);
+    const int32_t live = CountTableRecords(*c.fDb, c.fTable);
     if (live <= 0) return false;
     return int64_t{100000} * h / live > state->fTableValues[kIndexSortThresholdValue];
 }
 
-bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
+bool SortTableSelection(DataFileContext& data, int16_t table, uint8_t, bool renumber,
+                        bool askOrder) {
     gSortWords.fResult = 1;
     gStopRequest = 0;
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = &data;
     ProcessTableState* state = GetCurrentTableState(table);
-    Handle d = db ? TableDescriptorOf(*db, table) : nullptr;
-    if (!db || !state || !d) {
+    Handle d = TableDescriptorOf(*db, table);
+    if (!state || !d) {
         gSortWords.fResult = 0;
         return false;
     }
@@ -1137,7 +1130,7 @@ OSErr ReadKeptEntry(DataFileContext& db, int16_t t, int32_t number, KeptEntry* e
                                     ? RecordBlockHeader()
                                     : LoadRecordBlockHeader(header, order);
     if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(number, t)) {
-        StorageDamageServices().RegisterDamagedRecord(t, number);
+        StorageDamageServices().RegisterDamagedRecord(&db, t, number);
         return kErrDamagedRecord;
     }
     e->fAddress = address;
@@ -1301,7 +1294,7 @@ OSErr RenumberRecordsBySelection(SortContext& c) {
     if (const OSErr flushed = RequestCacheFlush(db); flushed != noErr)
         return SetEngineError(flushed);
     UnloadCurrentRecord(db, t);
-    if (!SelectionAsList(state, t)) return SetEngineError(memFullErr);
+    if (!SelectionAsList(db, state, t)) return SetEngineError(memFullErr);
     const int32_t n = state->fRecord.fSelectionSize;
     Handle selection = Ref(state->fSelection);
     KeptEntries kept;

@@ -154,21 +154,19 @@ ISortEditorServices& SortEditorServices();
 
 // --- the operations ---
 
-// The whole operation on the running process's selection of the table of the open data file:
-// sorts by the table state's items (asking them with the sort editor when there are none or
-// askOrder is set) and, with renumber, first selects all records and afterwards renumbers them
-// in the sorted order. True when sorted and the sort result word is still 1. `unused` is not
-// read.
-[[nodiscard]] bool SortTableSelection(int16_t table, uint8_t unused, bool renumber, bool askOrder);
+// The whole operation on the running process's selection of the database's table: sorts by the
+// table state's items (asking them with the sort editor when there are none or askOrder is set)
+// and, with renumber, first selects all records and afterwards renumbers them in the sorted
+// order. True when sorted and the sort result word is still 1. `unused` is not read.
+[[nodiscard]] bool SortTableSelection(DataFileContext& db, int16_t table, uint8_t unused,
+                                      bool renumber, bool askOrder);
 // Sorts the selection with the items of the context (fDb, fTable, the items set).
 void SortSelection(SortContext& context);
-// Sorts the running process's selection of the table by one field ascending and hands back its keys
-// in the sorted order: *keys (n keys of *keySize bytes; in application memory when *inMemory, else
-// a cache block), the selection then holding the record numbers in key order. False when nothing is
-// handed back: an empty table, a stop, an error (nothing is left allocated then).
-[[nodiscard]] bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory,
-                                 int32_t* keySize);
-// The same on the data file given (the index builder's, which need not be the one open).
+// Sorts the running process's selection of the database's table by one field ascending and hands
+// back its keys in the sorted order: *keys (n keys of *keySize bytes; in application memory when
+// *inMemory, else a cache block), the selection then holding the record numbers in key order.
+// False when nothing is handed back: an empty table, a stop, an error (nothing is left allocated
+// then).
 [[nodiscard]] bool IndexSortKeys(DataFileContext& db, int16_t table, int16_t field, Handle* keys,
                                  bool* inMemory, int32_t* keySize);
 // Makes the current selection all live records of the table (a record bitmap); false, with

@@ -707,15 +707,21 @@ void AdjustStructureCheckSteps(StructureCheckContext& c) {
 
 namespace {
 
+// The data file of the database whose structure is checked, null when none is open.
+const DataFileContext* DataFileOfCheck(const StructureCheckContext& c) {
+    return c.db ? &c.db->fData : nullptr;
+}
+
 void RunChosenSteps(StructureCheckContext& c) {
     c.startTicks = TickCount();
     if (c.repair) {
         if (!ChooseNewFile(c)) return;
         MakeNewFiles(c);
         if (c.result != 0) return;
-        MaintenanceWindowServices().ClearDamageRegisters(kDamagedStructureRegister);
+        MaintenanceWindowServices().ClearDamageRegisters(DataFileOfCheck(c),
+                                                         kDamagedStructureRegister);
     }
-    MaintenanceWindowServices().StampOperationDate(int16_t(c.repair ? 2 : 1));
+    MaintenanceWindowServices().StampOperationDate(DataFileOfCheck(c), int16_t(c.repair ? 2 : 1));
     c.lastPercent = -1;
     c.paused = 0;
     c.lastProgressTicks = TickCount() - 13;

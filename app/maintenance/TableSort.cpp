@@ -51,7 +51,7 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     if (!SelectAllRecords(c)) return false;
     const ProcessTableState* state = GetCurrentTableState(t);
     if (!state || state->fRecord.fSelectionSize <= 0) {
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return false;
     }
     Handle sorted = nullptr;
@@ -65,7 +65,7 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     if (n <= 0 || keySize < 1 || keySize > int32_t(sizeof(IndexKey)) ||
         held < int64_t(n) * keySize || bytes > INT32_MAX) {
         FreeBlock(sorted, inMemory);
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return false;
     }
     // The index key records: application memory, else a cache block.
@@ -77,7 +77,7 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     }
     if (!block) {
         FreeBlock(sorted, inMemory);
-        ResizeTableSelection(t, 0);
+        ResizeTableSelection(db, t, 0);
         return false;
     }
     const uint8_t* from = reinterpret_cast<const uint8_t*>(*sorted);

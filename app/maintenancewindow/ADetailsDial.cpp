@@ -86,7 +86,7 @@ void AppendRecords(const DataFileContext* db, std::string& text) {
     const int32_t tables = db && db->fTableList ? TableListCount(db->fTableList) : 0;
     DamagedRecordPair pairs[kFewRecords];
     RegisterTimeStamp stamp;
-    const int32_t count = CollectDamagedRecords(tables, pairs, kFewRecords, &stamp);
+    const int32_t count = CollectDamagedRecords(db, tables, pairs, kFewRecords, &stamp);
     text += DateLine(stamp);
     if (count >= 1 && count <= kFewRecords) {
         for (int32_t i = 0; i < count; ++i)
@@ -114,7 +114,7 @@ const IndexDescriptor* NamedIndex(const DataFileContext* db, int32_t n) {
 void AppendIndexes(const DataFileContext* db, std::string& text) {
     int32_t indexes[kFewIndexes];
     RegisterTimeStamp stamp;
-    const int32_t count = ReadDamagedIndexes(indexes, kFewIndexes, &stamp);
+    const int32_t count = ReadDamagedIndexes(db, indexes, kFewIndexes, &stamp);
     text += DateLine(stamp);
     if (count >= 1 && count <= kFewIndexes) {
         for (int32_t i = 0; i < count; ++i) {

@@ -149,7 +149,7 @@ constexpr int32_t kAreaChosenIndexes = kDetailsIndexes;
 void ShowOperationHistory(AMaintainDial& window) {
     for (const HistoryLine& line : kHistory) {
         int16_t day = 0, month = 0, year = 0;
-        GetOperationDate(line.kind, &day, &month, &year);
+        GetOperationDate(DataFileOf(window.Context()), line.kind, &day, &month, &year);
         VDate date(DateRecord{day, month, year});
         window.SetDate(line.variable, date);
     }
@@ -525,7 +525,7 @@ void AMaintainDial::RunCompaction(bool structure) {
         SetEnabled("bDropCompiled", false);
         SetLong("bDropCompiled", 0);
     }
-    StampOperationDate(kStampCompaction);
+    StampOperationDate(&db->fData, kStampCompaction);
 }
 
 void AMaintainDial::RunStructureOperation(bool repair) {

@@ -137,7 +137,8 @@ void RepairData(MaintenanceContext& context) {
     request.fCheckRecords = context.fDataChoice != kRepairNothing;
     request.fAllTables = context.fDataChoice == kRepairAll;
     DamagedRecordPair pairs[kFewRecords];
-    const int32_t total = CollectDamagedRecords(OpenTableCount(db), pairs, kFewRecords, nullptr);
+    const int32_t total =
+        CollectDamagedRecords(db, OpenTableCount(db), pairs, kFewRecords, nullptr);
     for (int32_t i = 0; i < std::min(total, kFewRecords); ++i)
         if (pairs[i].fTable > 0 && pairs[i].fRecord >= 0)
             request.fSelection.push_back(DataCheckSelection{pairs[i].fTable, pairs[i].fRecord});
@@ -145,7 +146,7 @@ void RepairData(MaintenanceContext& context) {
     request.fAllIndexes = context.fIndexChoice == kRepairAll;
     if (request.fCheckIndexes) {
         int32_t indexes[kFewIndexes];
-        const int32_t count = ReadDamagedIndexes(indexes, kFewIndexes, nullptr);
+        const int32_t count = ReadDamagedIndexes(db, indexes, kFewIndexes, nullptr);
         for (int32_t i = 0; i < std::min(count, kFewIndexes); ++i)
             if (indexes[i] > 0) request.fIndexes.push_back(indexes[i]);
     }
@@ -163,12 +164,12 @@ bool AssessDamage(const DatabaseOpenState* database, int32_t& structureLevel, in
     bool unreadable = false;
     if (db && db->fTableList) {
         DamagedRecordPair pair;
-        records = CollectDamagedRecords(OpenTableCount(db), &pair, 1, nullptr);
+        records = CollectDamagedRecords(db, OpenTableCount(db), &pair, 1, nullptr);
         unreadable = records == -1;
         records = std::max(records, 0);
     }
     int32_t index = -1;
-    int32_t indexes = ReadDamagedIndexes(&index, 1, nullptr);
+    int32_t indexes = ReadDamagedIndexes(db, &index, 1, nullptr);
     DamagedStructureObject object;
     const int32_t objects = ReadDamagedStructureObjects(&object, 1, nullptr);
     unreadable = unreadable || indexes == -1 || objects == -1;

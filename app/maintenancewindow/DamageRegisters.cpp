@@ -165,9 +165,8 @@ bool Remove(Handle h) {
     return true;
 }
 
-// The data file's path, when the open data file has one.
-bool DataFileSpec(FSSpec* spec) {
-    const DataFileContext* db = GetOpenDataFile();
+// The data file's path, when there is a data file and it has one.
+bool DataFileSpec(const DataFileContext* db, FSSpec* spec) {
     if (!db || db->fSegments[0].fSpec.name[0] == 0) return false;
     *spec = db->fSegments[0].fSpec;
     return true;
@@ -203,9 +202,9 @@ void StoreNumber(uint8_t* entry, const void* item) {
 // Notes an item in register (type, id) of the file of the kind: a register that fails its
 // check is replaced by a new empty one, the item is added unless it is there already (counted
 // past the capacity all the same), and the register is sealed and written.
-void Note(const RegisterShape& shape, int16_t id, int16_t fileKind, bool create, const void* item,
-          EntryMatch matches, EntryStore store) {
-    AUseRsrcFile use(fileKind, create);
+void Note(const DataFileContext* db, const RegisterShape& shape, int16_t id, int16_t fileKind,
+          bool create, const void* item, EntryMatch matches, EntryStore store) {
+    AUseRsrcFile use(db, fileKind, create);
     if (!use.Writable()) return;
     Handle h = Get1Resource(shape.fType, id);
     if (h && !DamageRegisterIsValid(h, shape.fType)) {
@@ -243,10 +242,10 @@ void Note(const RegisterShape& shape, int16_t id, int16_t fileKind, bool create,
 // Reads register (type, id): calls copy with its entries and answers its count, 0 when there
 // is none, -1 when it is not valid. The stamp (cleared first) takes its time.
 template <class Copy>
-int32_t Read(const RegisterShape& shape, int16_t id, int16_t fileKind, RegisterTimeStamp* stamp,
-             Copy copy) {
+int32_t Read(const DataFileContext* db, const RegisterShape& shape, int16_t id, int16_t fileKind,
+             RegisterTimeStamp* stamp, Copy copy) {
     if (stamp) *stamp = RegisterTimeStamp{};
-    AUseRsrcFile use(fileKind, false);
+    AUseRsrcFile use(db, fileKind, false);
     if (use.File() == -1) return 0;
     Handle h = Get1Resource(shape.fType, id);
     if (!h) return 0;
@@ -268,20 +267,20 @@ int32_t Read(const RegisterShape& shape, int16_t id, int16_t fileKind, RegisterT
 }
 
 // Copies up to min(n, capacity) numbers into slots preset to -1.
-int32_t ReadNumbers(const RegisterShape& shape, int16_t id, int32_t* slots, int32_t n,
-                    RegisterTimeStamp* stamp) {
+int32_t ReadNumbers(const DataFileContext* db, const RegisterShape& shape, int16_t id,
+                    int32_t* slots, int32_t n, RegisterTimeStamp* stamp) {
     if (!slots || n < 0) n = 0;
     for (int32_t i = 0; i < n; ++i)
         slots[i] = -1;
-    return Read(shape, id, kDataResourceFile, stamp, [&](const uint8_t* entries, int32_t capacity) {
-        for (int32_t i = 0; i < n && i < capacity; ++i)
-            slots[i] = Get32(entries + 4 * i);
-    });
+    return Read(db, shape, id, kDataResourceFile, stamp,
+                [&](const uint8_t* entries, int32_t capacity) {
+                    for (int32_t i = 0; i < n && i < capacity; ++i)
+                        slots[i] = Get32(entries + 4 * i);
+                });
 }
 
-// The state byte of the open data file's header (0 without one).
-uint8_t DataFileState() {
-    const DataFileContext* db = GetOpenDataFile();
+// The state byte of the data file's header (0 without one).
+uint8_t DataFileState(const DataFileContext* db) {
     return db ? db->fHeader.fConsistencyState : 0;
 }
 
@@ -317,7 +316,9 @@ bool RemoveAll(ResType type) {
 
 class DamageForStorage final : public IStorageDamageServices {
 public:
-    void RegisterDamagedRecord(int32_t t, int32_t n) override { ::RegisterDamagedRecord(t, n); }
+    void RegisterDamagedRecord(const DataFileContext* db, int32_t t, int32_t n) override {
+        ::RegisterDamagedRecord(db, t, n);
+    }
 };
 
 DamageForStorage gServices;
@@ -325,11 +326,17 @@ DamageForStorage gServices;
 // The registers and stamps for the maintenance engine and the error alerts.
 class DamageForMaintenance final : public IMaintenanceWindowServices {
 public:
-    void StampOperationDate(int16_t kind) override { ::StampOperationDate(kind); }
+    void StampOperationDate(const DataFileContext* db, int16_t kind) override {
+        ::StampOperationDate(db, kind);
+    }
     OSErr AddOperationDate(int16_t kind) override { return ::AddOperationDate(kind); }
     bool IsReportActive() override { return ::IsReportActive(); }
-    void RegisterDamagedIndex(int32_t index) override { ::RegisterDamagedIndex(index); }
-    void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
+    void RegisterDamagedIndex(const DataFileContext* db, int32_t index) override {
+        ::RegisterDamagedIndex(db, index);
+    }
+    void ClearDamageRegisters(const DataFileContext* db, int32_t mask) override {
+        ::ClearDamageRegisters(db, mask);
+    }
     // A repair cannot stop halfway through one of its parts: only stop all or continue.
     int16_t AskStopOperation(bool repair) override { return ::AskStopOperation(repair); }
     void EndMaintenanceCycle() override { gLeaveMaintenanceLoop = true; }
@@ -368,10 +375,11 @@ DamageForMaintenance gMaintenanceServices;
 
 } // namespace
 
-AUseRsrcFile::AUseRsrcFile(int16_t kind, bool create) : fKind(kind), fSaved(CurResFile()) {
+AUseRsrcFile::AUseRsrcFile(const DataFileContext* db, int16_t kind, bool create)
+    : fKind(kind), fSaved(CurResFile()) {
     if (fKind == kDataResourceFile) {
         FSSpec data;
-        if (!DataFileSpec(&data)) return;
+        if (!DataFileSpec(db, &data)) return;
         // Opening leaves its code as the engine's last error: the caller's stays.
         const int16_t lastError = gLastError;
         const bool readOnly = DatabaseIsReadOnly();
@@ -413,24 +421,26 @@ bool DamageRegisterIsValid(Handle h, ResType type) {
            Get32(p + kCountAt) >= 0;
 }
 
-void RegisterDamagedRecord(int32_t table, int32_t record) {
+void RegisterDamagedRecord(const DataFileContext* db, int32_t table, int32_t record) {
     // The register's id is the table number.
     if (table < 0 || table > INT16_MAX) return;
-    if (table != 0) RegisterDamagedRecord(0, 0);
+    if (table != 0) RegisterDamagedRecord(db, 0, 0);
     if (record >= kFirstTemporaryRecord) return;
-    Note(kRecordShape, int16_t(table), kDataResourceFile, true, &record, SameNumber, StoreNumber);
+    Note(db, kRecordShape, int16_t(table), kDataResourceFile, true, &record, SameNumber,
+         StoreNumber);
 }
 
-void RegisterDamagedIndex(int32_t index) {
+void RegisterDamagedIndex(const DataFileContext* db, int32_t index) {
     if (index <= 0) return;
-    Note(kIndexShape, kDamageRegisterId, kDataResourceFile, false, &index, SameNumber, StoreNumber);
+    Note(db, kIndexShape, kDamageRegisterId, kDataResourceFile, false, &index, SameNumber,
+         StoreNumber);
 }
 
 void RegisterDamagedStructureObject(ResType type, int32_t id, int32_t subNumber,
                                     ConstStr255Param name) {
     const StructureItem item{type, subNumber, id, name};
-    Note(kStructureShape, kDamageRegisterId, kStructureResourceFile, false, &item, SameType,
-         StoreStructureObject);
+    Note(nullptr, kStructureShape, kDamageRegisterId, kStructureResourceFile, false, &item,
+         SameType, StoreStructureObject);
 }
 
 namespace {
@@ -466,10 +476,10 @@ Handle AddDateResource(int16_t kind, OSErr* err) {
 
 } // namespace
 
-void StampOperationDate(int16_t kind) {
+void StampOperationDate(const DataFileContext* db, int16_t kind) {
     if (kind < kFirstOperationKind || kind > kLastOperationKind) return;
     AUseRsrcFile use(
-        kind <= kLastStructureOperationKind ? kStructureResourceFile : kDataResourceFile, true);
+        db, kind <= kLastStructureOperationKind ? kStructureResourceFile : kDataResourceFile, true);
     if (!use.Writable()) return;
     if (Handle old = Get1Resource(kOperationDateType, kind)) {
         if (!Remove(old)) return;
@@ -490,12 +500,13 @@ OSErr AddOperationDate(int16_t kind) {
     return err;
 }
 
-void GetOperationDate(int16_t kind, int16_t* day, int16_t* month, int16_t* year) {
+void GetOperationDate(const DataFileContext* db, int16_t kind, int16_t* day, int16_t* month,
+                      int16_t* year) {
     int16_t parts[3] = {0, 0, 0}; // year, month, day
     if (kind >= kFirstOperationKind && kind <= kLastOperationKind) {
-        AUseRsrcFile use(kind <= kLastStructureOperationKind ? kStructureResourceFile
-                                                             : kDataResourceFile,
-                         false);
+        AUseRsrcFile use(
+            db, kind <= kLastStructureOperationKind ? kStructureResourceFile : kDataResourceFile,
+            false);
         if (use.File() != -1) {
             if (Handle h = Get1Resource(kOperationDateType, kind)) {
                 if (*h && GetHandleSize(h) == kOperationDateSize)
@@ -510,28 +521,29 @@ void GetOperationDate(int16_t kind, int16_t* day, int16_t* month, int16_t* year)
     if (day) *day = parts[2];
 }
 
-int32_t ReadDamagedRecords(int32_t table, int32_t* slots, int32_t n, RegisterTimeStamp* stamp) {
+int32_t ReadDamagedRecords(const DataFileContext* db, int32_t table, int32_t* slots, int32_t n,
+                           RegisterTimeStamp* stamp) {
     if (table < 0 || table > INT16_MAX) {
         for (int32_t i = 0; slots && i < n; ++i)
             slots[i] = -1;
         if (stamp) *stamp = RegisterTimeStamp{};
         return 0;
     }
-    return ReadNumbers(kRecordShape, int16_t(table), slots, n, stamp);
+    return ReadNumbers(db, kRecordShape, int16_t(table), slots, n, stamp);
 }
 
-int32_t CollectDamagedRecords(int32_t tables, DamagedRecordPair* pairs, int32_t max,
-                              RegisterTimeStamp* stamp) {
+int32_t CollectDamagedRecords(const DataFileContext* db, int32_t tables, DamagedRecordPair* pairs,
+                              int32_t max, RegisterTimeStamp* stamp) {
     if (!pairs || max < 0) max = 0;
     int32_t marker = -1;
-    ReadDamagedRecords(0, &marker, 1, stamp);
+    ReadDamagedRecords(db, 0, &marker, 1, stamp);
     for (int32_t i = 0; i < max; ++i)
         pairs[i] = DamagedRecordPair{};
     std::vector<int32_t> buffer(static_cast<size_t>(max));
     int32_t total = 0;
     int32_t stored = 0;
     for (int32_t t = 1; t <= tables && t <= INT16_MAX; ++t) {
-        const int32_t n = ReadDamagedRecords(t, buffer.data(), max, nullptr);
+        const int32_t n = ReadDamagedRecords(db, t, buffer.data(), max, nullptr);
         if (total == -1) continue;
         if (n == -1) {
             total = -1;
@@ -541,7 +553,7 @@ int32_t CollectDamagedRecords(int32_t tables, DamagedRecordPair* pairs, int32_t 
         for (int32_t i = 0; i < n && i < max && stored < max; ++i)
             pairs[stored++] = DamagedRecordPair{t, buffer[size_t(i)]};
     }
-    switch (DataFileState()) {
+    switch (DataFileState(db)) {
     case 1:
     case 4:
     case 5:
@@ -553,9 +565,10 @@ int32_t CollectDamagedRecords(int32_t tables, DamagedRecordPair* pairs, int32_t 
     }
 }
 
-int32_t ReadDamagedIndexes(int32_t* slots, int32_t n, RegisterTimeStamp* stamp) {
-    const int32_t count = ReadNumbers(kIndexShape, kDamageRegisterId, slots, n, stamp);
-    switch (DataFileState()) {
+int32_t ReadDamagedIndexes(const DataFileContext* db, int32_t* slots, int32_t n,
+                           RegisterTimeStamp* stamp) {
+    const int32_t count = ReadNumbers(db, kIndexShape, kDamageRegisterId, slots, n, stamp);
+    switch (DataFileState(db)) {
     case 1:
     case 2:
     case 3:
@@ -573,7 +586,7 @@ int32_t ReadDamagedStructureObjects(DamagedStructureObject* entries, int32_t n,
     if (!entries || n < 0) n = 0;
     for (int32_t i = 0; i < n; ++i)
         entries[i] = DamagedStructureObject{};
-    return Read(kStructureShape, kDamageRegisterId, kStructureResourceFile, stamp,
+    return Read(nullptr, kStructureShape, kDamageRegisterId, kStructureResourceFile, stamp,
                 [&](const uint8_t* from, int32_t capacity) {
                     for (int32_t i = 0; i < n && i < capacity; ++i) {
                         const uint8_t* e = from + i * kStructureEntrySize;
@@ -586,9 +599,9 @@ int32_t ReadDamagedStructureObjects(DamagedStructureObject* entries, int32_t n,
                 });
 }
 
-void ClearDamageRegisters(int32_t mask) {
+void ClearDamageRegisters(const DataFileContext* db, int32_t mask) {
     if (mask & (kDamagedRecordsRegister | kDamagedIndexesRegister)) {
-        AUseRsrcFile use(kDataResourceFile, false);
+        AUseRsrcFile use(db, kDataResourceFile, false);
         if (use.Writable()) {
             if (mask & kDamagedRecordsRegister) RemoveAll(kDamagedRecordsType);
             if (mask & kDamagedIndexesRegister) RemoveAll(kDamagedIndexesType);
@@ -596,7 +609,7 @@ void ClearDamageRegisters(int32_t mask) {
         }
     }
     if (mask & kDamagedStructureRegister) {
-        AUseRsrcFile use(kStructureResourceFile, false);
+        AUseRsrcFile use(nullptr, kStructureResourceFile, false);
         if (use.Writable()) {
             if (Handle h = Get1Resource(kDamagedStructureType, kDamageRegisterId)) (void)Remove(h);
             UpdateResFile(use.File());

@@ -12,9 +12,11 @@
 // checksum matches and the magic is the type. A writer removes one that fails and starts anew; a
 // reader answers -1 and leaves it alone.
 //
-// When the data file's companion can be neither opened nor created (or the data file has no
-// path, or the database is open for reading only), noting and stamping in it do nothing and
-// reading finds nothing: no register goes into whichever file happens to be current.
+// Each call takes the data file it works on (its companion holds the data file's registers; null
+// when no data file is open). When the data file's companion can be neither opened nor created
+// (or there is no data file, or it has no path, or the database is open for reading only), noting
+// and stamping in it do nothing and reading finds nothing: no register goes into whichever file
+// happens to be current.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -22,6 +24,8 @@
 #include <cstdint>
 
 #include "toolbox/core/VObject.h"
+
+struct DataFileContext;
 
 constexpr ResType kDamagedRecordsType = 0x52656752;   // 'RegR'
 constexpr ResType kDamagedIndexesType = 0x52656749;   // 'RegI'
@@ -71,15 +75,15 @@ constexpr int32_t kUnreliableRegister = 51;
 constexpr int16_t kDataResourceFile = 1;
 constexpr int16_t kStructureResourceFile = 2;
 
-// Makes a database's resource file current for the time of one operation. Kind 1: the data
-// file's companion, opened for reading and writing (and, when asked, created when it does not
+// Makes a database's resource file current for the time of one operation. Kind 1: the companion
+// of data file db, opened for reading and writing (and, when asked, created when it does not
 // exist yet: one that exists but does not open is never replaced) and closed again at the end;
 // for a database open for reading only it opens for reading and is never created. Kind 2: the
 // structure's resource file, which stays open. Any other kind changes nothing. The destructor
 // makes the saved file current again.
 class AUseRsrcFile : public VObject {
 public:
-    AUseRsrcFile(int16_t kind, bool create);
+    AUseRsrcFile(const DataFileContext* db, int16_t kind, bool create);
     ~AUseRsrcFile() override;
     AUseRsrcFile(const AUseRsrcFile&) = delete;
     AUseRsrcFile& operator=(const AUseRsrcFile&) = delete;
@@ -126,43 +130,47 @@ struct DamagedRecordPair {
 bool DamageRegisterIsValid(Handle h, ResType type);
 
 // Notes record n of table t (and, for a table other than 0, record 0 of the marker register).
-void RegisterDamagedRecord(int32_t table, int32_t record);
+void RegisterDamagedRecord(const DataFileContext* db, int32_t table, int32_t record);
 // Notes index i.
-void RegisterDamagedIndex(int32_t index);
+void RegisterDamagedIndex(const DataFileContext* db, int32_t index);
 // Notes a structure object; the register keeps one entry per resource type, the first noted.
 // name: a length-byte string or null.
 void RegisterDamagedStructureObject(ResType type, int32_t id, int32_t subNumber,
                                     ConstStr255Param name);
 
 // Stamps today's date as the date of operation kind 1 to 11 (others are refused).
-void StampOperationDate(int16_t kind);
+void StampOperationDate(const DataFileContext* db, int16_t kind);
 // Adds it to the current resource file instead, marked changed for its writer; the error.
 OSErr AddOperationDate(int16_t kind);
 // The date of the operation kind; all three 0 when there is none.
-void GetOperationDate(int16_t kind, int16_t* day, int16_t* month, int16_t* year);
+void GetOperationDate(const DataFileContext* db, int16_t kind, int16_t* day, int16_t* month,
+                      int16_t* year);
 
 // Fills the n slots with -1, then with the first min(n, capacity) entries of table t's
 // register, and the stamp (cleared first, may be null) with its time; answers the register's
 // count, 0 when there is none, -1 when it is not valid.
-int32_t ReadDamagedRecords(int32_t table, int32_t* slots, int32_t n, RegisterTimeStamp* stamp);
-inline int32_t ReadDamagedRecords(int32_t table, int32_t* slots, int32_t n) {
-    return ReadDamagedRecords(table, slots, n, nullptr);
+int32_t ReadDamagedRecords(const DataFileContext* db, int32_t table, int32_t* slots, int32_t n,
+                           RegisterTimeStamp* stamp);
+inline int32_t ReadDamagedRecords(const DataFileContext* db, int32_t table, int32_t* slots,
+                                  int32_t n) {
+    return ReadDamagedRecords(db, table, slots, n, nullptr);
 }
 // The damaged records of tables 1 to tables as up to max pairs (preset to -1, -1), the stamp
 // being that of the marker register; answers the total count (-1 when a register is not
 // valid), or 51 when the data file's state says its record address tables are unreliable.
-int32_t CollectDamagedRecords(int32_t tables, DamagedRecordPair* pairs, int32_t max,
-                              RegisterTimeStamp* stamp);
+int32_t CollectDamagedRecords(const DataFileContext* db, int32_t tables, DamagedRecordPair* pairs,
+                              int32_t max, RegisterTimeStamp* stamp);
 // Like ReadDamagedRecords for the index register; 51 when the data file's state says its
 // indexes are unreliable.
-int32_t ReadDamagedIndexes(int32_t* slots, int32_t n, RegisterTimeStamp* stamp);
+int32_t ReadDamagedIndexes(const DataFileContext* db, int32_t* slots, int32_t n,
+                           RegisterTimeStamp* stamp);
 // Like ReadDamagedRecords for the structure register (the entries are cleared first).
 int32_t ReadDamagedStructureObjects(DamagedStructureObject* entries, int32_t n,
                                     RegisterTimeStamp* stamp);
 
 // The bit of value 1 removes every record register, 2 the index register (both in the data
 // file's companion), 4 the structure register; each file is updated on disk afterwards.
-void ClearDamageRegisters(int32_t mask);
+void ClearDamageRegisters(const DataFileContext* db, int32_t mask);
 
 // Installs the registers as the storage engine's and the maintenance engine's (and removes
 // them).

@@ -97,8 +97,11 @@ void VirtualStructureDefinedOp(EngineBlock& block) {
     block.fParam1 = db && CountTitleEntries(*db, kVirtualStructureMode) > 0 ? 1 : 0;
 }
 
+// A plug-in's request names no database: it works on the open one, where every named selection
+// lives.
 void UseNamedSelectionOp(EngineBlock& block) {
-    if (UseNamedSelection(block.fName) < 0) block.fError = eER_BadSelection;
+    DataFileContext* db = GetOpenDataFile();
+    if (!db || UseNamedSelection(*db, block.fName) < 0) block.fError = eER_BadSelection;
 }
 
 // The error the clear leaves is its answer; the process's command error keeps what it held

@@ -60,9 +60,9 @@ public:
     // The running process's state of table t (1 to 255); false without one (the default).
     virtual bool CurrentTableState(int16_t t, StorageTableState* out);
     // A new buffer for the descriptor's current definition (RecordBuffer.h), or null when memory
-    // is short (the default always answers null); with resetSubtables the loaded sub-record state
-    // of the table's subtables is reset afterwards.
-    virtual Handle NewRecordBuffer(Handle descriptor, bool resetSubtables);
+    // is short (the default always answers null); with a database given, the loaded sub-record
+    // state of the table's subtables in it is reset afterwards (null: no reset).
+    virtual Handle NewRecordBuffer(Handle descriptor, const DataFileContext* resetSubtablesIn);
     // Frees the buffer and everything it owns. descriptor may be null or the as-stored marker;
     // the default frees by the types held in the slots (FreeRecordBuffer).
     virtual void DisposeRecordBuffer(Handle descriptor, Handle buffer);
@@ -85,7 +85,7 @@ public:
     // defaults make and free nothing, empty nothing and delete nothing (a deletion fails).
     virtual bool MakeTransactionRecordSet(int16_t t);
     virtual void DisposeTransactionRecordSet(int16_t t);
-    virtual void EmptyTableSelection(int16_t t);
+    virtual void EmptyTableSelection(DataFileContext& db, int16_t t);
     virtual bool DeleteRecordOfTransaction(DataFileContext& db, int16_t t, int32_t n);
 
 protected:
@@ -142,8 +142,8 @@ IStorageStructureServices& StorageStructureServices();
 
 class IStorageDamageServices {
 public:
-    // Notes record n of table t as damaged (the default notes nothing).
-    virtual void RegisterDamagedRecord(int32_t t, int32_t n);
+    // Notes record n of table t of data file db as damaged (the default notes nothing).
+    virtual void RegisterDamagedRecord(const DataFileContext* db, int32_t t, int32_t n);
 
 protected:
     ~IStorageDamageServices() = default;
@@ -593,9 +593,9 @@ extern int16_t gRecordLoadError;
 // blocks (kind 8), pictures and BLOBs in Memory Manager handles. A broken image is -10502 before
 // anything is allocated: shown with the index alert (context 22), the record registered as
 // damaged and the engine error flag set; no memory is -108, shown with the database alert, and
-// what was built is freed. Null on failure.
-Handle UnpackRecordImage(Handle descriptor, const uint8_t* image, int32_t length, int32_t n,
-                         int16_t t);
+// what was built is freed. Null on failure. db: the data file the image is of.
+Handle UnpackRecordImage(const DataFileContext& db, Handle descriptor, const uint8_t* image,
+                         int32_t length, int32_t n, int16_t t);
 
 // Loads record n of table t into a new buffer (*buffer), from the cache or the file; see the
 // header's note. The table state's locked, new-record, stored address and image size follow.

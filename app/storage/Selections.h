@@ -42,13 +42,15 @@ public:
     virtual int32_t GetSelectedRecordNumber(int32_t p, int16_t t);
     // Stores record n at position p of a selection the caller has sized.
     virtual void SetSelectedRecordNumber(int32_t p, int16_t t, int32_t n);
-    // Gives the selection n entries (entries kept); false when it could not (the default).
-    virtual bool ResizeTableSelection(int16_t t, int32_t n);
+    // Gives the selection n entries (entries kept; a bitmap sized for the database's table); false
+    // when it could not (the default).
+    virtual bool ResizeTableSelection(DataFileContext& db, int16_t t, int32_t n);
     // When the selection is held as a bitmap: hands the bitmap over (the table state keeps an
     // empty selection until GiveBackSelectionBitmap) and its size in *size; null otherwise.
     virtual Handle TakeSelectionBitmap(int16_t t, int32_t* size);
     // Puts a bitmap taken over back as the table's selection of that size.
-    virtual void GiveBackSelectionBitmap(int16_t t, Handle bitmap, int32_t size);
+    virtual void GiveBackSelectionBitmap(DataFileContext& db, int16_t t, Handle bitmap,
+                                         int32_t size);
     // The selection's entries lie in a spill file (the paged form).
     virtual bool SelectionIsPaged(int16_t t);
     // Raises the table state's selection change counter.
@@ -57,9 +59,10 @@ public:
     virtual void SetTableBeingIndexed(int16_t t, bool on);
     // Selects every record of the table in increasing record number; false when it could not.
     virtual bool SelectAllRecords(DataFileContext& db, int16_t t);
-    // The selection becomes the records whose bits are set in a record-set bitmap, in increasing
-    // number (the default empties it, sizes it for them and stores them position by position).
-    virtual void SelectionFromRecordSet(Handle bitmap, int16_t t);
+    // The selection becomes the records whose bits are set in a record-set bitmap of the
+    // database's table, in increasing number (the default empties it, sizes it for them and
+    // stores them position by position).
+    virtual void SelectionFromRecordSet(DataFileContext& db, Handle bitmap, int16_t t);
     // Raises or lowers the running process's busy count (the default: nothing).
     virtual void ChangeBusyCount(bool raise);
     // The value of field n of a (sub)record buffer in the exchange form of the field's type

@@ -269,7 +269,7 @@ OSErr SampleMaker::PutContacts(int16_t t, int32_t n, const std::vector<SampleCon
     Handle head = nullptr, last = nullptr;
     for (const SampleContact& c : contacts) {
         Handle r = nullptr;
-        NewRecordBuffer(sub, &r, false);
+        NewRecordBuffer(sub, &r, nullptr);
         if (!r) return memFullErr;
         for (int32_t k = 1; k <= 2; ++k) {
             const std::string& s = k == 1 ? c.kind : c.phone;

@@ -145,8 +145,9 @@ void CarryOutEnd(FormRunState& run) {
             return;
         }
         // The deleted record's position stays the current one and leaves the selection.
-        if (TableCurrentRecord(t) < 0) return;
-        RemoveSelectionPosition(t, SelectionPosition(t));
+        DataFileContext* db = context->GetDatabase();
+        if (!db || TableCurrentRecord(t) < 0) return;
+        RemoveSelectionPosition(*db, t, SelectionPosition(t));
         return;
     }
     switch (context->action) {
@@ -282,7 +283,7 @@ int16_t CurrentInputForm(int16_t table) {
     return gCurrentProcessRecord->inputForms[table];
 }
 
-bool RemoveSelectionPosition(int16_t table, int32_t position) {
+bool RemoveSelectionPosition(const DataFileContext& db, int16_t table, int32_t position) {
     ProcessTableState* state = TableState(table);
     if (!state) return false;
     const int32_t size = state->fRecord.fSelectionSize;
@@ -299,7 +300,7 @@ bool RemoveSelectionPosition(int16_t table, int32_t position) {
     }
     for (int32_t i = position; i < size - 1; ++i)
         if (!SetSelectedRecordNumber(i, table, GetSelectedRecordNumber(i + 1, table))) return false;
-    ResizeTableSelection(table, size - 1);
+    ResizeTableSelection(db, table, size - 1);
     return true;
 }
 
@@ -353,7 +354,8 @@ void SaveFormRecord(FormRunState& run) {
         ok = SaveCurrent(run);
         const int32_t saved = TableCurrentRecord(t);
         if (ok && saved != kNewRecordNumber && saved >= 0) {
-            SelectSingleRecord(t, saved);
+            // Saved: the context has a database.
+            SelectSingleRecord(*context->GetDatabase(), t, saved);
             SetSelectionPosition(t, 0);
             context->recordNumber = saved;
             run.recordNumber = saved;

@@ -108,7 +108,7 @@ void SuspendFormWindow(saisierec* context);
 // the kept control object focused again. Nothing when not suspended.
 void ResumeFormWindow(saisierec* context);
 
-// Removes the position from the table's current selection (a bitmap selection clears the
-// record's bit, the others move every later entry one place down); a position outside the
-// selection removes nothing. Answers whether one was removed.
-bool RemoveSelectionPosition(int16_t table, int32_t position);
+// Removes the position from the table's current selection of the database (a bitmap selection
+// clears the record's bit, the others move every later entry one place down); a position outside
+// the selection removes nothing. Answers whether one was removed.
+bool RemoveSelectionPosition(const DataFileContext& db, int16_t table, int32_t position);

@@ -331,11 +331,11 @@ void LoadRelatedOne(DataFileContext& db, int16_t target, int16_t targetField,
         EndIndexAccess(db);
     }
     if (found >= 0) {
-        SelectSingleRecord(target, found);
+        SelectSingleRecord(db, target, found);
         LoadCurrentRecord(db, found, target, false, false);
         return;
     }
-    ResizeTableSelection(target, 0);
+    ResizeTableSelection(db, target, 0);
     LoadCurrentRecord(db, -1, target, false, false);
 }
 
@@ -623,7 +623,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
             StartTransaction(*db, true, false);
             if (gCurrentProcessRecord) gCurrentProcessRecord->entryTransaction = 1;
         }
-        SelectSingleRecord(target, state->fRecord.fCurrentRecord);
+        SelectSingleRecord(*db, target, state->fRecord.fCurrentRecord);
     } else {
         UnloadCurrentRecord(*db, target);
     }

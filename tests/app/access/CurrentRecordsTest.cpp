@@ -60,7 +60,7 @@ protected:
         gCurrentTableStates = states;
         InstallAccessStorageServices();
         Handle record = nullptr;
-        NewRecordBuffer(t1, &record, false);
+        NewRecordBuffer(t1, &record, nullptr);
         ASSERT_NE(nullptr, record);
         ProcessTableState* s1 = GetCurrentTableState(1);
         s1->fRecord.fBuffer = ToRef32(record);

@@ -88,7 +88,7 @@ TEST_F(IndexSelectionServicesTest, EveryFormIsOrderedAndSummedAsAScanOfTheIndex)
         ASSERT_TRUE(SortSelectionByIndex(open.db, fields, 1, 1, true));
         EXPECT_EQ(Selection(), ascending);
         EXPECT_GT(kztest::ByValue(State()->fSelectionStamp), stamp);
-        ResizeTableSelection(1, 0);
+        ResizeTableSelection(open.db, 1, 0);
     }
 }
 

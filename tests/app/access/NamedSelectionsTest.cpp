@@ -58,6 +58,7 @@ public:
     // The rows below work on the fixture.
     using SelectionFixture::ExpectPositions;
     using SelectionFixture::Make;
+    using SelectionFixture::open;
     using SelectionFixture::processes;
     using SelectionFixture::State;
     // A security manager without a provider lets the current records load.
@@ -119,7 +120,7 @@ const EdgeRow kEdgeRows[] = {
          EXPECT_EQ(f.Size(), 0);
          EXPECT_EQ(f.State()->fPaged, 0);
          EXPECT_FALSE(SpillFileExists(1, 1)) << "the file was renamed";
-         EXPECT_EQ(UseNamedSelection(PName("p")), 1);
+         EXPECT_EQ(UseNamedSelection(f.open.db, PName("p")), 1);
          EXPECT_EQ(f.State()->fPaged, 1);
          EXPECT_EQ(f.Position(), 2500);
          EXPECT_EQ(f.Current(), RecordAt(2500));
@@ -131,10 +132,10 @@ const EdgeRow kEdgeRows[] = {
      [](NamedSelections& f) {
          f.Make(Form::kFlat, 300);
          ASSERT_EQ(CutNamedSelection(PName("c"), 1), noErr);
-         EXPECT_EQ(UseNamedSelection(PName("c")), 1);
+         EXPECT_EQ(UseNamedSelection(f.open.db, PName("c")), 1);
          f.ExpectPositions(300, "after the first use");
          EXPECT_EQ(f.AlertsOf(kAlertContextNamedSelectionUse, kErrNamedSelectionMissing), 0);
-         EXPECT_EQ(UseNamedSelection(PName("c")), -1);
+         EXPECT_EQ(UseNamedSelection(f.open.db, PName("c")), -1);
          EXPECT_EQ(f.AlertsOf(kAlertContextNamedSelectionUse, kErrNamedSelectionMissing), 1);
          f.ExpectPositions(300, "the second use changes nothing");
      }},
@@ -147,7 +148,7 @@ const EdgeRow kEdgeRows[] = {
              f.ExpectPositions(500, "the copy keeps the selection");
              for (int use = 0; use < 2; ++use) {
                  f.Make(Form::kFlat, 3);
-                 EXPECT_EQ(UseNamedSelection(PName("c")), 1);
+                 EXPECT_EQ(UseNamedSelection(f.open.db, PName("c")), 1);
                  EXPECT_EQ(f.State()->fBitmap, form == Form::kBitmap ? 1 : 0);
                  EXPECT_EQ(f.Position(), 7);
                  EXPECT_EQ(f.Current(), RecordAt(7));
@@ -165,10 +166,10 @@ const EdgeRow kEdgeRows[] = {
              f.Make(form, 1500);
              f.SetPosition(1500);
              ASSERT_EQ(CutNamedSelection(PName("b"), 1), noErr) << NameOf(form);
-             SelectSingleRecord(1, 3);
-             if (DataFileContext* db = GetOpenDataFile()) LoadCurrentRecord(*db, 3, 1, true, false);
+             SelectSingleRecord(f.open.db, 1, 3);
+             LoadCurrentRecord(f.open.db, 3, 1, true, false);
              ASSERT_EQ(f.Current(), 3);
-             EXPECT_EQ(UseNamedSelection(PName("b")), 1);
+             EXPECT_EQ(UseNamedSelection(f.open.db, PName("b")), 1);
              EXPECT_EQ(f.Current(), -1) << NameOf(form);
              EXPECT_EQ(f.Position(), 1500);
              f.ExpectPositions(1500, NameOf(form));
@@ -205,7 +206,7 @@ TEST_F(NamedSelections, AParkedFileTakesAGeneratedNameWhateverTheSelectionsName)
     };
     // Table 2 has a paged selection of its own, whose file no parked name may touch.
     processes.Use(1);
-    ResizeTableSelection(2, 1500);
+    ResizeTableSelection(open.db, 2, 1500);
     for (int32_t i = 0; i < 1500; ++i)
         ASSERT_EQ(SetSelectedRecordNumber(i, 2, 6000 - i), 1);
     ASSERT_EQ(SpillSelectionToFile(2, -1), noErr);
@@ -221,7 +222,7 @@ TEST_F(NamedSelections, AParkedFileTakesAGeneratedNameWhateverTheSelectionsName)
         EXPECT_TRUE(TempFileExists(e->fParkedName)) << parked;
         for (int32_t p : {0, 1024, 1499})
             EXPECT_EQ(GetSelectedRecordNumber(p, 2), 6000 - p) << name;
-        EXPECT_EQ(UseNamedSelection(PName(name)), 1) << name;
+        EXPECT_EQ(UseNamedSelection(open.db, PName(name)), 1) << name;
         ExpectPositions(2000, name);
         EXPECT_EQ(EntryOf(name), nullptr);
     }
@@ -239,7 +240,7 @@ TEST_F(NamedSelections, TwoProcessesParkPagedSelectionsOfOneNameWithoutAClash) {
     Make(Form::kPaged, 2000);
     SetPosition(10);
     processes.Use(2);
-    ResizeTableSelection(1, 2500);
+    ResizeTableSelection(open.db, 1, 2500);
     for (int32_t i = 0; i < 2500; ++i)
         ASSERT_EQ(SetSelectedRecordNumber(i, 1, 7000 - i), 1);
     ASSERT_EQ(SpillSelectionToFile(1, -1), noErr);
@@ -256,13 +257,13 @@ TEST_F(NamedSelections, TwoProcessesParkPagedSelectionsOfOneNameWithoutAClash) {
     EXPECT_NE(std::memcmp(first->fParkedName, second->fParkedName, 64), 0);
     EXPECT_TRUE(TempFileExists(first->fParkedName));
     EXPECT_TRUE(TempFileExists(second->fParkedName));
-    EXPECT_EQ(UseNamedSelection(PName("Big")), 1);
+    EXPECT_EQ(UseNamedSelection(open.db, PName("Big")), 1);
     EXPECT_EQ(Size(), 2500);
     EXPECT_EQ(Position(), 20);
     for (int32_t p : {0, 1023, 1024, 2499})
         EXPECT_EQ(GetSelectedRecordNumber(p, 1), 7000 - p) << p;
     processes.Use(1);
-    EXPECT_EQ(UseNamedSelection(PName("Big")), 1);
+    EXPECT_EQ(UseNamedSelection(open.db, PName("Big")), 1);
     EXPECT_EQ(Position(), 10);
     ExpectPositions(2000, "process 1");
     processes.Use(2);
@@ -289,7 +290,7 @@ TEST_F(NamedSelections, ACutWhosePageWriteBackFailsKeepsTheSelection) {
     EXPECT_EQ(kztest::ByValue(EntryOf("p")->fSize), 5);
     // Once the write goes through, the change reaches the file and comes back.
     ASSERT_EQ(CutNamedSelection(PName("p"), 1), noErr);
-    EXPECT_EQ(UseNamedSelection(PName("p")), 1);
+    EXPECT_EQ(UseNamedSelection(open.db, PName("p")), 1);
     EXPECT_EQ(GetSelectedRecordNumber(1500, 1), 4242);
     EXPECT_EQ(GetSelectedRecordNumber(1499, 1), RecordAt(1499));
     EXPECT_EQ(EntryOf("p"), nullptr);
@@ -297,23 +298,23 @@ TEST_F(NamedSelections, ACutWhosePageWriteBackFailsKeepsTheSelection) {
 
 TEST_F(NamedSelections, InterprocessNamesAreSharedAndSelectionsComeFromArrays) {
     const int32_t numbers[] = {9, 4, 7000};
-    SelectionFromArray(1, PName("<>shared"), 1, 3, numbers);
+    SelectionFromArray(open.db, 1, PName("<>shared"), 1, 3, numbers);
     bool interprocess = false;
     ASSERT_NE(FindNamedSelection(PName("<>shared"), &interprocess), nullptr);
     EXPECT_TRUE(interprocess);
     processes.Use(2);
-    EXPECT_EQ(UseNamedSelection(PName("<>shared")), 1);
+    EXPECT_EQ(UseNamedSelection(open.db, PName("<>shared")), 1);
     EXPECT_EQ(Size(), 3);
     EXPECT_EQ(GetSelectedRecordNumber(2, 1), 7000);
     EXPECT_EQ(Current(), 9);
     processes.Use(1);
-    SelectionFromArray(1, PName("x"), 0, 3, numbers);
+    SelectionFromArray(open.db, 1, PName("x"), 0, 3, numbers);
     EXPECT_EQ(Size(), 3);
     EXPECT_EQ(Position(), 0);
     EXPECT_EQ(Current(), -1);
     EXPECT_EQ(GetSelectedRecordNumber(1, 1), 4);
-    SelectionFromArray(1, PName(""), 1, 3, numbers);
-    SelectionFromArray(1, PName("none"), 7, 3, numbers);
+    SelectionFromArray(open.db, 1, PName(""), 1, 3, numbers);
+    SelectionFromArray(open.db, 1, PName("none"), 7, 3, numbers);
     EXPECT_EQ(EntryOf("none"), nullptr);
 }
 
@@ -337,7 +338,7 @@ TEST_F(NamedSelections, PushedSelectionsNestedComeBackInEveryForm) {
     EXPECT_EQ(pushed[2].number, pushed[1].number + 1);
     for (int i = 2; i >= 0; --i) {
         const Pushed& p = pushed[i];
-        PopSelection(p.number);
+        PopSelection(open.db, p.number);
         EXPECT_EQ(Size(), p.n) << NameOf(p.form);
         EXPECT_EQ(Position(), p.position) << NameOf(p.form);
         EXPECT_EQ(Current(), RecordAt(p.position)) << NameOf(p.form);

@@ -45,7 +45,7 @@ protected:
     // Table 1 of the given slots, its selection the records 0 .. count - 1.
     void SelectFirst(int32_t slots, int32_t count) {
         SetSlots(1, slots);
-        ResizeTableSelection(1, count);
+        ResizeTableSelection(open.db, 1, count);
         for (int32_t i = 0; i < count; ++i)
             SetSelectedRecordNumber(i, 1, i);
     }
@@ -143,8 +143,8 @@ TEST_F(NamedSets, TheInterprocessPrefixNeverGoesPast255Characters) {
 }
 
 TEST_F(NamedSets, ADiamondNameIsTheInterprocessSetThatEveryProcessSees) {
-    ASSERT_EQ(CreateEmptyNamedSet(Name("<>shared"), 1), noErr);
-    ASSERT_EQ(CreateEmptyNamedSet(Name("mine"), 1), noErr);
+    ASSERT_EQ(CreateEmptyNamedSet(open.db, Name("<>shared"), 1), noErr);
+    ASSERT_EQ(CreateEmptyNamedSet(open.db, Name("mine"), 1), noErr);
     Handle shared = FindNamedSet(Name("<>shared"));
     ASSERT_NE(shared, nullptr);
     const struct {
@@ -172,46 +172,46 @@ TEST_F(NamedSets, ADiamondNameIsTheInterprocessSetThatEveryProcessSees) {
 TEST_F(NamedSets, UsingASetMadeBeforeRecordsWereDeletedSelectsOnlyLiveRecords) {
     SelectFirst(10, 10);
     State()->fRecord.fPosition = 0;
-    ASSERT_EQ(CreateNamedSet(Name("before"), 1, 6), noErr);
+    ASSERT_EQ(CreateNamedSet(open.db, Name("before"), 1, 6), noErr);
     EXPECT_EQ(NamedSetCurrentRecord(FindNamedSet(Name("before"))), 6);
     // Records 3 and 5 are deleted: the chain 3 -> 5 -> end.
     SetSlots(1, 10, 3);
     SetRecordAddress(open.db, 3, 1, -(5 + 1), 0);
     SetRecordAddress(open.db, 5, 1, -(kFreeChainEnd + 1), 0);
-    ResizeTableSelection(1, 0);
+    ResizeTableSelection(open.db, 1, 0);
     int16_t table = -1;
     int32_t position = -1;
-    EXPECT_EQ(UseNamedSet(Name("before"), &table, &position), noErr);
+    EXPECT_EQ(UseNamedSet(open.db, Name("before"), &table, &position), noErr);
     EXPECT_EQ(table, 1);
     EXPECT_EQ(Selected(), (std::vector<int32_t>{0, 1, 2, 4, 6, 7, 8, 9}));
     EXPECT_EQ(position, 4) << "the position of its current record";
     // A missing set.
-    EXPECT_EQ(UseNamedSet(Name("none"), &table, &position), kErrNamedSetMissing);
+    EXPECT_EQ(UseNamedSet(open.db, Name("none"), &table, &position), kErrNamedSetMissing);
     EXPECT_EQ(table, 0);
 }
 
 TEST_F(NamedSets, ACycleInTheFreeChainEndsTheWalkWithADamagedAddress) {
     SelectFirst(10, 10);
-    ASSERT_EQ(CreateNamedSet(Name("s"), 1, 0), noErr);
+    ASSERT_EQ(CreateNamedSet(open.db, Name("s"), 1, 0), noErr);
     SetSlots(1, 10, 3);
     SetRecordAddress(open.db, 3, 1, -(4 + 1), 0);
     SetRecordAddress(open.db, 4, 1, -(3 + 1), 0);
     int16_t table = 0;
     int32_t position = 0;
-    EXPECT_EQ(UseNamedSet(Name("s"), &table, &position), -10503);
+    EXPECT_EQ(UseNamedSet(open.db, Name("s"), &table, &position), -10503);
     EXPECT_EQ(table, 1);
 }
 
 TEST_F(NamedSets, MembershipIsAskedAndChangedOnlyForTheSetsTable) {
     SelectFirst(100, 20);
-    ASSERT_EQ(CreateNamedSet(Name("s"), 1, 0), noErr);
+    ASSERT_EQ(CreateNamedSet(open.db, Name("s"), 1, 0), noErr);
     Handle set = FindNamedSet(Name("s"));
     EXPECT_EQ(NamedSetBitCount(set), 100);
     State()->fRecord.fCurrentRecord = 50;
     EXPECT_EQ(IsInNamedSet(Name("s"), 50), 0);
-    EXPECT_EQ(ChangeNamedSetMembership(Name("s"), 1, true), noErr);
+    EXPECT_EQ(ChangeNamedSetMembership(open.db, Name("s"), 1, true), noErr);
     EXPECT_EQ(IsInNamedSet(Name("s"), 50), 1);
-    EXPECT_EQ(ChangeNamedSetMembership(Name("s"), 1, false), noErr);
+    EXPECT_EQ(ChangeNamedSetMembership(open.db, Name("s"), 1, false), noErr);
     EXPECT_EQ(IsInNamedSet(Name("s"), 50), 0);
     // The current position's record when there is no current record.
     State()->fRecord.fCurrentRecord = -1;
@@ -219,27 +219,27 @@ TEST_F(NamedSets, MembershipIsAskedAndChangedOnlyForTheSetsTable) {
     EXPECT_EQ(IsInNamedSet(Name("s"), -1), 1);
     // A set of another table is left alone.
     GetCurrentTableState(2)->fRecord.fCurrentRecord = 70;
-    EXPECT_EQ(ChangeNamedSetMembership(Name("s"), 2, true), noErr);
+    EXPECT_EQ(ChangeNamedSetMembership(open.db, Name("s"), 2, true), noErr);
     EXPECT_EQ(IsInNamedSet(Name("s"), 70), 0);
     EXPECT_EQ(IsInNamedSet(Name("s"), 5000), 0) << "beyond the bit count";
     gLastError = 0;
     EXPECT_EQ(IsInNamedSet(Name("none"), 1), 0);
     EXPECT_EQ(gLastError, kErrNamedSetMissing);
-    EXPECT_EQ(ChangeNamedSetMembership(Name("none"), 1, true), kErrNamedSetMissing);
+    EXPECT_EQ(ChangeNamedSetMembership(open.db, Name("none"), 1, true), kErrNamedSetMissing);
 }
 
 TEST_F(NamedSets, ArraysTheLockedSetAndQueryResultsBecomeSets) {
     SetSlots(1, 40);
     const int32_t records[] = {1, 30, 39, 40, 18000002};
-    ASSERT_EQ(CreateNamedSetFromArray(1, Name(std::string(90, 'n')), 5, records), noErr);
+    ASSERT_EQ(CreateNamedSetFromArray(open.db, 1, Name(std::string(90, 'n')), 5, records), noErr);
     Handle set = FindNamedSet(Name(std::string(80, 'n')));
     ASSERT_NE(set, nullptr) << "the name is cut to 80 characters";
     for (int32_t n : {1, 30, 39})
         EXPECT_EQ(IsInNamedSet(Name(std::string(80, 'n')), n), 1) << n;
     EXPECT_EQ(IsInNamedSet(Name(std::string(80, 'n')), 40), 0) << "beyond the slots";
-    ASSERT_EQ(MakeLockedSet(1, 2, records), noErr);
+    ASSERT_EQ(MakeLockedSet(open.db, 1, 2, records), noErr);
     EXPECT_EQ(IsInNamedSet(Name("LockedSet"), 30), 1);
-    ASSERT_EQ(MakeLockedSet(2, 0, nullptr), noErr);
+    ASSERT_EQ(MakeLockedSet(open.db, 2, 0, nullptr), noErr);
     Handle locked = FindNamedSet(Name("LockedSet"));
     ASSERT_NE(locked, nullptr);
     EXPECT_EQ(NamedSetTable(locked), 2);
@@ -249,10 +249,10 @@ TEST_F(NamedSets, ArraysTheLockedSetAndQueryResultsBecomeSets) {
     gQueryDestinationName[1] = 'q';
     Handle bitmap = NewHandleClear(RecordSetBitmapBytes(40));
     (*bitmap)[1] = 0x02;
-    ASSERT_EQ(StoreQueryResultInNamedSet(bitmap, nullptr, 1), noErr);
+    ASSERT_EQ(StoreQueryResultInNamedSet(open.db, bitmap, nullptr, 1), noErr);
     EXPECT_EQ(IsInNamedSet(Name("q"), 9), 1);
     EXPECT_EQ(NamedSetCurrentRecord(FindNamedSet(Name("q"))), -1);
-    ASSERT_EQ(StoreQueryResultInNamedSet(nullptr, nullptr, 1), noErr);
+    ASSERT_EQ(StoreQueryResultInNamedSet(open.db, nullptr, nullptr, 1), noErr);
     EXPECT_EQ(IsInNamedSet(Name("q"), 9), 0);
     DisposeHandle(bitmap);
 }
@@ -262,7 +262,7 @@ TEST_F(NamedSets, TheHighlightedRecordsSaveAsANamedSetWithTheirCompanion) {
     auto* highlighted = FromRef32As<VUserSet>(State()->fUserSet);
     ASSERT_NE(highlighted, nullptr);
     EXPECT_EQ(highlighted->Table(), 1);
-    EXPECT_EQ(highlighted->AddSelectionRange(10, 3), 3);
+    EXPECT_EQ(highlighted->AddSelectionRange(open.db, 10, 3), 3);
     EXPECT_EQ(highlighted->CountMembers(), 8);
     gInTransaction = 1;
     highlighted->AddTemporaryBitmap();
@@ -303,7 +303,7 @@ TEST_F(NamedSets, TheMainBitmapIsDetachedAttachedClearedAndFreed) {
 
 TEST_F(NamedSets, ASetOfABitmapSelectionCopiesItsBitsAndClearsThemAll) {
     Make(Form::kBitmap, 100);
-    ASSERT_EQ(CreateNamedSet(Name("b"), 1, 70), noErr);
+    ASSERT_EQ(CreateNamedSet(open.db, Name("b"), 1, 70), noErr);
     Handle set = FindNamedSet(Name("b"));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(NamedSetCurrentRecord(set), RecordAt(70));
@@ -311,7 +311,7 @@ TEST_F(NamedSets, ASetOfABitmapSelectionCopiesItsBitsAndClearsThemAll) {
     for (int32_t i : {0, 63, 64, 99})
         EXPECT_EQ(IsInNamedSet(Name("b"), RecordAt(i)), 1) << i;
     EXPECT_EQ(IsInNamedSet(Name("b"), 64), 0);
-    NamedSetClearAll(set, 1);
+    NamedSetClearAll(open.db, set, 1);
     EXPECT_EQ(IsInNamedSet(Name("b"), RecordAt(0)), 0);
     EXPECT_EQ(IsInNamedSet(Name("b"), RecordAt(99)), 0);
 }
@@ -325,7 +325,7 @@ TEST_F(NamedSets, AnInsertedSetHeadsTheChainItsNameSelects) {
     EXPECT_EQ(FindNamedSet(Name("<>x")), set);
     processes.Use(2);
     EXPECT_EQ(FindNamedSet(Name("%x")), set) << "an interprocess set";
-    ASSERT_EQ(CreateEmptyNamedSet(Name("<>x"), 1), noErr);
+    ASSERT_EQ(CreateEmptyNamedSet(open.db, Name("<>x"), 1), noErr);
     EXPECT_EQ(FindNamedSet(Name("<>x")), set) << "found, not made again";
 }
 

@@ -197,8 +197,8 @@ protected:
         return out;
     }
     void Select(const Records& records) {
-        ResizeTableSelection(1, 0);
-        ResizeTableSelection(1, int32_t(records.size()));
+        ResizeTableSelection(open.db, 1, 0);
+        ResizeTableSelection(open.db, 1, int32_t(records.size()));
         int32_t p = 0;
         for (int32_t r : records)
             SetSelectedRecordNumber(p++, 1, r);
@@ -228,7 +228,7 @@ protected:
         run.fDefinition.fCount = int16_t(lines.size());
         ConvertQueryLineValues(open.db, run.fDefinition);
         run.fResult = NewHandleClear(10);
-        EXPECT_EQ(noErr, ResizeRecordSetBitmap(run.fResult, 1));
+        EXPECT_EQ(noErr, ResizeRecordSetBitmap(open.db, run.fResult, 1));
         if (start) {
             for (int32_t r : *start)
                 (*run.fResult)[r / 8] = char(uint8_t((*run.fResult)[r / 8]) | (1 << (r % 8)));
@@ -236,7 +236,7 @@ protected:
             EXPECT_EQ(noErr, HandToHand(&run.fStartCopy));
             DefaultQuerySettings().fInSelection = 1;
         } else {
-            RecordSetFillAll(run.fResult, 1);
+            RecordSetFillAll(open.db, run.fResult, 1);
         }
         const uint8_t byte27 = uint8_t((*table)[27]);
         if (walk == Walk::kCursor) (*table)[27] = 1;
@@ -245,8 +245,8 @@ protected:
         (*table)[27] = char(byte27);
         DefaultQuerySettings().fInSelection = 0;
         Records out;
-        for (int32_t r = RecordSetNextRecord(run.fResult, 0, 1); r >= 0;
-             r = RecordSetNextRecord(run.fResult, r + 1, 1))
+        for (int32_t r = RecordSetNextRecord(open.db, run.fResult, 0, 1); r >= 0;
+             r = RecordSetNextRecord(open.db, run.fResult, r + 1, 1))
             out.insert(r);
         DisposeHandle(run.fResult);
         if (run.fStartCopy) DisposeHandle(run.fStartCopy);
@@ -485,8 +485,8 @@ TEST_F(Queries, IndexPartCountsReordersAndGroups) {
         MakeHandles(row.lines, &run.fDefinition.fLines, &run.fDefinition.fPaths);
         run.fDefinition.fCount = int16_t(row.lines.size());
         run.fResult = NewHandleClear(10);
-        ASSERT_EQ(noErr, ResizeRecordSetBitmap(run.fResult, 1));
-        RecordSetFillAll(run.fResult, 1);
+        ASSERT_EQ(noErr, ResizeRecordSetBitmap(open.db, run.fResult, 1));
+        RecordSetFillAll(open.db, run.fResult, 1);
         RunIndexPart(run, false);
         EXPECT_EQ(row.count, run.fIndexPartCount);
         EXPECT_EQ(row.all, run.fAllByIndex != 0);
@@ -528,12 +528,13 @@ TEST_F(Queries, ACyclicFreeChainEndsTheWalkWithDamage) {
     MakeHandles({QShort(2, 0, 5)}, &run.fDefinition.fLines, &run.fDefinition.fPaths);
     run.fDefinition.fCount = 1;
     run.fResult = NewHandleClear(10);
-    ASSERT_EQ(noErr, ResizeRecordSetBitmap(run.fResult, 1));
-    RecordSetFillAll(run.fResult, 1);
+    ASSERT_EQ(noErr, ResizeRecordSetBitmap(open.db, run.fResult, 1));
+    RecordSetFillAll(open.db, run.fResult, 1);
     RunIndexPart(run, false);
     EXPECT_EQ(kErrDamagedFreeChain, gLastError);
-    EXPECT_EQ(-1, RecordSetNextRecord(run.fResult, 3, 1) == 3 ? 3 : -1) << "record 3 cleared";
-    EXPECT_NE(5, RecordSetNextRecord(run.fResult, 5, 1)) << "record 5 cleared";
+    EXPECT_EQ(-1, RecordSetNextRecord(open.db, run.fResult, 3, 1) == 3 ? 3 : -1)
+        << "record 3 cleared";
+    EXPECT_NE(5, RecordSetNextRecord(open.db, run.fResult, 5, 1)) << "record 5 cleared";
     DisposeHandle(run.fResult);
     DisposeHandle(run.fDefinition.fLines);
     DisposeHandle(run.fDefinition.fPaths);

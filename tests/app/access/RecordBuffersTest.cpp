@@ -158,7 +158,7 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
                               34, 0, true, true);
     const int32_t handles = kzstoragetest::CacheHandleCount();
     Handle b = nullptr;
-    NewRecordBuffer(d, &b, false);
+    NewRecordBuffer(d, &b, nullptr);
     ASSERT_NE(nullptr, b);
     EXPECT_TRUE(Holds(b));
     EXPECT_EQ(kCacheKindRecordBuffer, CacheGetBlockKind(b));
@@ -183,7 +183,7 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
     EXPECT_EQ("0:''", Show(FieldType::kText, v));
     // A second buffer has another serial.
     Handle other = nullptr;
-    NewRecordBuffer(d, &other, false);
+    NewRecordBuffer(d, &other, nullptr);
     EXPECT_NE(kztest::ByValue(BufferHeader(b)->fSerial),
               kztest::ByValue(BufferHeader(other)->fSerial));
     DisposeRecordBuffer(d, other);
@@ -308,7 +308,7 @@ TEST_F(RecordBuffers, ValuesOfAChangedTypeAreConverted) {
         Handle stored = OneField(c.from);
         Handle read = OneField(c.to);
         Handle b = nullptr;
-        NewRecordBuffer(stored, &b, false);
+        NewRecordBuffer(stored, &b, nullptr);
         ASSERT_NE(nullptr, b);
         SetFieldValue(stored, b, 1, c.value.bytes);
         Block out;
@@ -326,7 +326,7 @@ TEST_F(RecordBuffers, ReadingAsTextTurnsTheSlotIntoATextSlot) {
     Handle asText = OneField(FieldType::kText);
     Handle asAlpha = OneField(FieldType::kAlpha);
     Handle b = nullptr;
-    NewRecordBuffer(asLong, &b, false);
+    NewRecordBuffer(asLong, &b, nullptr);
     SetFieldValue(asLong, b, 1, Long(-7).bytes);
     Block v;
     GetFieldValue(asAlpha, b, 1, v.bytes);
@@ -342,7 +342,7 @@ TEST_F(RecordBuffers, ReadingAsTextTurnsTheSlotIntoATextSlot) {
     // A date read as text goes through its text of format 4.
     Handle asDate = OneField(FieldType::kDate);
     Handle dated = nullptr;
-    NewRecordBuffer(asDate, &dated, false);
+    NewRecordBuffer(asDate, &dated, nullptr);
     SetFieldValue(asDate, dated, 1, Date(5, 6, 2007).bytes);
     GetFieldValue(asText, dated, 1, v.bytes);
     EXPECT_NE("", LargeOf(v));
@@ -358,7 +358,7 @@ TEST_F(RecordBuffers, EdgeValuesOfReading) {
     Handle text = OneField(FieldType::kText);
     Handle picture = OneField(FieldType::kPicture);
     Handle b = nullptr;
-    NewRecordBuffer(alpha, &b, false);
+    NewRecordBuffer(alpha, &b, nullptr);
     const std::string hundred(100, 'x');
     SetFieldValue(alpha, b, 1, Alpha(hundred).bytes);
     Block v;
@@ -366,14 +366,14 @@ TEST_F(RecordBuffers, EdgeValuesOfReading) {
     EXPECT_EQ(std::string(80, 'x'), AlphaOf(v)) << "an alpha is read as its first 80";
     DisposeRecordBuffer(alpha, b);
 
-    NewRecordBuffer(text, &b, false);
+    NewRecordBuffer(text, &b, nullptr);
     SetFieldValue(text, b, 1, Large(std::string(40000, 't'), true).bytes);
     GetFieldValue(text, b, 1, v.bytes);
     EXPECT_EQ(-1, LoadS16Native(v.bytes)) << "a text above 32767 bytes";
     EXPECT_EQ(40000, CacheGetHandleSize(HandleOf(v)));
     DisposeRecordBuffer(text, b);
 
-    NewRecordBuffer(picture, &b, false);
+    NewRecordBuffer(picture, &b, nullptr);
     SetFieldValue(picture, b, 1, Large("PICT", false).bytes);
     BufferSlot(b, 1)->fOffset = -30001;
     gLastError = 0;
@@ -389,7 +389,7 @@ TEST_F(RecordBuffers, EdgeValuesOfReading) {
     // No buffer, field 0 or a field beyond the slots: the empty value of the type.
     GetFieldValue(alpha, nullptr, 1, v.bytes);
     EXPECT_EQ("", AlphaOf(v));
-    NewRecordBuffer(alpha, &b, false);
+    NewRecordBuffer(alpha, &b, nullptr);
     Block untouched;
     GetFieldValue(alpha, b, 0, untouched.bytes);
     EXPECT_EQ(0xEE, untouched.bytes[0]) << "field 0 has no type: nothing is written";
@@ -411,7 +411,7 @@ TEST_F(RecordBuffers, AStoreDisposesTheLargeValueItReplaces) {
         };
         Handle d = OneField(type);
         Handle b = nullptr;
-        NewRecordBuffer(d, &b, false);
+        NewRecordBuffer(d, &b, nullptr);
         ASSERT_NE(nullptr, b);
         const int64_t empty = handles();
         const Block first = Large("first", cache);
@@ -442,7 +442,7 @@ TEST_F(RecordBuffers, AnAlphaStaysInPlaceOnlyWhenItFillsItsRoom) {
     // A buffer of an image packed to its values: "ABCD" has a room of 6 before the long.
     Handle d = MakeDescriptor({{FieldType::kAlpha, 4, 0}, {FieldType::kLongInteger, 0, 6}}, 10);
     Handle b = nullptr;
-    NewRecordBuffer(d, &b, false);
+    NewRecordBuffer(d, &b, nullptr);
     SetFieldValue(d, b, 2, Long(99).bytes);
     SetFieldValue(d, b, 1, Alpha("ABCDE").bytes);
     EXPECT_EQ(0, BufferSlot(b, 1)->fOwned) << "5 characters fill the room of 6";
@@ -474,7 +474,7 @@ TEST_F(RecordBuffers, AnAlphasRoomEndsAtTheNearestHigherOffset) {
     Handle after = MakeDescriptor(
         {{FieldType::kAlpha, 4, 0}, {FieldType::kReal, 0, 6}, {FieldType::kLongInteger, 0, 8}}, 12);
     Handle b = nullptr;
-    NewRecordBuffer(before, &b, false);
+    NewRecordBuffer(before, &b, nullptr);
     SetFieldValue(before, b, 3, Long(0x12345678).bytes);
     SetFieldValue(after, b, 2, Real(1.5).bytes);
     ASSERT_EQ(12, kztest::ByValue(BufferSlot(b, 2)->fOffset)) << "the real moved to the end";
@@ -495,7 +495,7 @@ TEST_F(RecordBuffers, AnAlphasRoomEndsAtTheNearestHigherOffset) {
 TEST_F(RecordBuffers, AFieldPastTheDescriptorsCountIsEmptyAndTakesNothing) {
     Handle d = MakeDescriptor({{FieldType::kLongInteger, 0, 0}, {FieldType::kInteger, 0, 4}}, 6);
     Handle b = nullptr;
-    NewRecordBuffer(d, &b, false);
+    NewRecordBuffer(d, &b, nullptr);
     ClearRecordChangeBits(d, b);
     const std::vector<uint8_t> header(reinterpret_cast<uint8_t*>(*b),
                                       reinterpret_cast<uint8_t*>(*b) + kRecordBufferHeaderSize);
@@ -523,7 +523,7 @@ TEST_F(RecordBuffers, ARecordWrittenBeforeFieldsWereAddedIsExtended) {
                                  {FieldType::kDate, 0, 18}},
                                 24);
     Handle b = nullptr;
-    NewRecordBuffer(old, &b, false);
+    NewRecordBuffer(old, &b, nullptr);
     SetFieldValue(old, b, 1, Word(11).bytes);
     ClearRecordChangeBits(old, b);
     std::memset(BufferHeader(b)->fChangeBits, 0, 64);
@@ -555,8 +555,8 @@ TEST_F(RecordBuffers, ChangeStampsDifferAfterEveryStoreAndBetweenBuffers) {
     Handle d = OneField(FieldType::kInteger);
     Handle a = nullptr;
     Handle b = nullptr;
-    NewRecordBuffer(d, &a, false);
-    NewRecordBuffer(d, &b, false);
+    NewRecordBuffer(d, &a, nullptr);
+    NewRecordBuffer(d, &b, nullptr);
     const uint32_t first = FieldChangeStamp(a, 1);
     SetFieldValue(d, a, 1, Word(1).bytes);
     const uint32_t second = FieldChangeStamp(a, 1);
@@ -612,12 +612,12 @@ protected:
     // fresh; all of them in the sub-selection.
     Handle Parent(int count, bool fresh = false) {
         Handle parent = nullptr;
-        NewRecordBuffer(table, &parent, false);
+        NewRecordBuffer(table, &parent, nullptr);
         Handle first = nullptr;
         Handle last = nullptr;
         for (int i = 1; i <= count; ++i) {
             Handle r = nullptr;
-            NewRecordBuffer(sub, &r, false);
+            NewRecordBuffer(sub, &r, nullptr);
             SetFieldValue(sub, r, 1, Alpha("r" + std::to_string(i)).bytes);
             if (!fresh) ClearBufferBit(BufferHeader(r)->fChangeBits, 0);
             if (!first) first = r;
@@ -670,7 +670,7 @@ TEST_F(SubrecordBuffers, DeletingASubrecordFreesANewOneAndKeepsAStoredOne) {
     Entry()->fCurrentSubrecord = ToRef32(second);
     states[0].get()->fRecord.fChanged = 0;
     std::memset(BufferHeader(parent)->fChangeBits, 0, 64);
-    DeleteSubrecord(table, parent, 2, false);
+    DeleteSubrecord(db, table, parent, 2, false);
     EXPECT_EQ((std::vector<std::string>{"r1", "r3"}), Names(AllHead(parent), false));
     EXPECT_EQ((std::vector<std::string>{"r1", "r3"}),
               Names(GetSubrecordChain(table, parent, 2), true));
@@ -682,16 +682,16 @@ TEST_F(SubrecordBuffers, DeletingASubrecordFreesANewOneAndKeepsAStoredOne) {
     EXPECT_EQ(1, kztest::ByValue(Entry()->fChangeCounters[0]));
     // The head, with the sub-selection dropped.
     Entry()->fCurrentSubrecord = ToRef32(Nth(parent, 1));
-    DeleteSubrecord(table, parent, 2, true);
+    DeleteSubrecord(db, table, parent, 2, true);
     EXPECT_EQ((std::vector<std::string>{"r3"}), Names(AllHead(parent), false));
     EXPECT_EQ(nullptr, GetSubrecordChain(table, parent, 2));
     EXPECT_EQ((std::vector<std::string>{"r1", "r2"}),
               Names(GetDeletedSubrecordChain(table, parent, 2), false));
     // A reference that is no member of the chain is not followed.
     Handle stranger = nullptr;
-    NewRecordBuffer(sub, &stranger, false);
+    NewRecordBuffer(sub, &stranger, nullptr);
     Entry()->fCurrentSubrecord = ToRef32(stranger);
-    DeleteSubrecord(table, parent, 2, false);
+    DeleteSubrecord(db, table, parent, 2, false);
     EXPECT_EQ((std::vector<std::string>{"r3"}), Names(AllHead(parent), false));
     DisposeRecordBuffer(sub, stranger);
     EXPECT_TRUE(Holds(parent));
@@ -701,7 +701,7 @@ TEST_F(SubrecordBuffers, DeletingASubrecordFreesANewOneAndKeepsAStoredOne) {
     const int32_t handles = kzstoragetest::CacheHandleCount();
     parent = Parent(2, true);
     Entry()->fCurrentSubrecord = ToRef32(Nth(parent, 2));
-    DeleteSubrecord(table, parent, 2, false);
+    DeleteSubrecord(db, table, parent, 2, false);
     EXPECT_EQ(nullptr, GetDeletedSubrecordChain(table, parent, 2));
     EXPECT_EQ((std::vector<std::string>{"r1"}), Names(AllHead(parent), false));
     DisposeRecordBuffer(table, parent);
@@ -718,7 +718,7 @@ TEST_F(SubrecordBuffers, CopiesKeepTheSubselectionAndLeaveLargeValuesOut) {
     Entry()->fCurrentSubrecord = ToRef32(Nth(parent, 3));
 
     Handle plain = nullptr;
-    CopyRecordBuffer(table, parent, &plain, false, false);
+    CopyRecordBuffer(db, table, parent, &plain, false, false);
     ASSERT_NE(nullptr, plain);
     Block v;
     GetFieldValue(table, plain, 1, v.bytes);
@@ -729,7 +729,7 @@ TEST_F(SubrecordBuffers, CopiesKeepTheSubselectionAndLeaveLargeValuesOut) {
     DisposeRecordBuffer(table, plain);
 
     Handle full = nullptr;
-    CopyRecordBuffer(table, parent, &full, true, true);
+    CopyRecordBuffer(db, table, parent, &full, true, true);
     ASSERT_NE(nullptr, full);
     GetFieldValue(table, full, 3, v.bytes);
     EXPECT_EQ("notes", LargeOf(v));
@@ -756,7 +756,7 @@ TEST_F(SubrecordBuffers, APlaceholderIsCopiedAndFreedAsItsBlockAlone) {
     BufferHeader(placeholder)->fLoadedValues = kPlaceholderMark4;
     BufferHeader(placeholder)->fAllLink = 0x1230;
     Handle copy = nullptr;
-    CopyRecordBuffer(table, placeholder, &copy, true, true);
+    CopyRecordBuffer(db, table, placeholder, &copy, true, true);
     ASSERT_NE(nullptr, copy);
     EXPECT_EQ(kPlaceholderMark4, kztest::ByValue(BufferHeader(copy)->fLoadedValues));
     EXPECT_EQ(0x1230u, kztest::ByValue(BufferHeader(copy)->fAllLink));
@@ -769,7 +769,7 @@ TEST_F(SubrecordBuffers, APlaceholderIsCopiedAndFreedAsItsBlockAlone) {
 
 TEST_F(SubrecordBuffers, StoringMarksTheTableStatesRecordChanged) {
     Handle b = nullptr;
-    NewRecordBuffer(table, &b, false);
+    NewRecordBuffer(table, &b, nullptr);
     states[0].get()->fRecord.fChanged = 0;
     SetFieldValue(sub, b, 1, Long(1).bytes); // a subtable's descriptor: no table state
     EXPECT_EQ(0, states[0].get()->fRecord.fChanged);
@@ -779,7 +779,7 @@ TEST_F(SubrecordBuffers, StoringMarksTheTableStatesRecordChanged) {
     states[0].get()->fSequenceDrawn = 1;
     states[0].get()->fSequenceConsumed = 1;
     Handle next = nullptr;
-    NewRecordBuffer(table, &next, false);
+    NewRecordBuffer(table, &next, nullptr);
     EXPECT_EQ(0, states[0].get()->fSequenceDrawn);
     EXPECT_EQ(0, states[0].get()->fSequenceConsumed);
     DisposeRecordBuffer(table, next);

@@ -356,7 +356,7 @@ std::vector<std::string> SavingTest::SubAlphas() const {
 
 void SavingTest::AppendSub(const std::string& alpha) {
     Handle sub = nullptr;
-    NewRecordBuffer(subtable, &sub, false);
+    NewRecordBuffer(subtable, &sub, nullptr);
     ASSERT_NE(nullptr, sub);
     uint8_t v[kFieldValueBlockSize] = {uint8_t(alpha.size())};
     std::memcpy(v + 1, alpha.data(), alpha.size());

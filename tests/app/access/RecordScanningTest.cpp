@@ -148,7 +148,7 @@ TEST_F(Scanning, CursorEdgeCasesRecordAndReplayTheirRuns) {
         SCOPED_TRACE(row.name);
         Handle bitmap = Bitmap(row.records, 50000);
         RecordRunCursor cursor;
-        OpenRecordRunCursor(&cursor, 1, bitmap);
+        OpenRecordRunCursor(open.db, &cursor, 1, bitmap);
         std::vector<int32_t> got;
         for (int32_t n; (n = RecordRunCursorNext(open.db, &cursor, nullptr)) >= 0;) {
             if (got.empty()) {
@@ -174,7 +174,7 @@ TEST_F(Scanning, CursorHandsOutCachedRecordsFirstThenTheOthersByNumber) {
     ASSERT_NE(nullptr, FindCachedRecordImage(open.db, 3, 1));
     Handle bitmap = Bitmap({0, 1, 2, 3, 4}, 5);
     RecordRunCursor cursor;
-    OpenRecordRunCursor(&cursor, 1, bitmap);
+    OpenRecordRunCursor(open.db, &cursor, 1, bitmap);
     std::vector<std::pair<int32_t, bool>> got;
     Handle image = nullptr;
     for (int32_t n; (n = RecordRunCursorNext(open.db, &cursor, &image)) >= 0;)
@@ -262,7 +262,7 @@ TEST_F(Scanning, ReaderOnARecordSetLendsTheCachedImageAndFeedsTheCache) {
     UnloadCurrentRecord(open.db, 1);
     Handle bitmap = Bitmap({1, 3, 7, 9}, 10);
     SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnRecordSet(&reader, 1, bitmap));
+    ASSERT_TRUE(OpenReaderOnRecordSet(open.db, &reader, 1, bitmap));
     Handle first = nullptr;
     EXPECT_EQ(7, ReaderNext(open.db, &reader, &first));
     EXPECT_EQ(FindCachedRecordImage(open.db, 7, 1), first) << "lent, not copied";
@@ -429,7 +429,7 @@ TEST_F(Scanning, AReaderOverAnEmptyBitmapEndsAtOnce) {
     SaveRecords(3);
     Handle bitmap = Bitmap({}, 64);
     SequentialRecordReader reader;
-    ASSERT_TRUE(OpenReaderOnRecordSet(&reader, 1, bitmap));
+    ASSERT_TRUE(OpenReaderOnRecordSet(open.db, &reader, 1, bitmap));
     Handle image = nullptr;
     EXPECT_EQ(-1, ReaderNext(open.db, &reader, &image));
     EXPECT_EQ(nullptr, image);

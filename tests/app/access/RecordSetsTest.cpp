@@ -63,15 +63,15 @@ TEST(RecordSetBitmapBytes, KeepTwoSpareBytesInEvenBlocks) {
 
 TEST_F(RecordSets, FillAllOnTwentySlotsSetsThirtyTwoBitsAndCountsTwenty) {
     Handle h = NewHandle(0);
-    ASSERT_EQ(ResizeRecordSetBitmap(h, 1), noErr);
+    ASSERT_EQ(ResizeRecordSetBitmap(db, h, 1), noErr);
     EXPECT_EQ(BytesOf(h), (Bytes{0, 0, 0, 0, 0, 0}));
-    RecordSetFillAll(h, 1);
+    RecordSetFillAll(db, h, 1);
     EXPECT_EQ(BytesOf(h), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0}));
-    EXPECT_EQ(RecordSetCount(h, 1), 20);
-    RecordSetInvert(h, 1);
+    EXPECT_EQ(RecordSetCount(db, h, 1), 20);
+    RecordSetInvert(db, h, 1);
     EXPECT_EQ(BytesOf(h), (Bytes{0, 0, 0, 0, 0, 0}));
-    RecordSetInvert(h, 1);
-    RecordSetClearAll(h, 1);
+    RecordSetInvert(db, h, 1);
+    RecordSetClearAll(db, h, 1);
     EXPECT_EQ(BytesOf(h), (Bytes{0, 0, 0, 0, 0, 0}));
     DisposeHandle(h);
 }
@@ -80,7 +80,7 @@ TEST_F(RecordSets, TwoBitmapsCombineInWholeUnitsUpToTheLimit) {
     const Bytes a = {0x0F, 0xF0, 0xAA, 0x55, 0x11, 0x22};
     const Bytes b = {0x3C, 0x3C, 0xFF, 0x00, 0xFF, 0xFF};
     const struct {
-        void (*op)(Handle, Handle, int16_t);
+        void (*op)(const DataFileContext&, Handle, Handle, int16_t);
         Bytes expected;
     } rows[] = {
         // 20 slots: two units (4 bytes); bytes 4 and 5 stay.
@@ -91,10 +91,10 @@ TEST_F(RecordSets, TwoBitmapsCombineInWholeUnitsUpToTheLimit) {
     for (const auto& r : rows) {
         Handle x = HandleOf(a);
         Handle y = HandleOf(b);
-        r.op(x, y, 1);
+        r.op(db, x, y, 1);
         EXPECT_EQ(BytesOf(x), r.expected);
         EXPECT_EQ(BytesOf(y), b);
-        r.op(x, nullptr, 1);
+        r.op(db, x, nullptr, 1);
         EXPECT_EQ(BytesOf(x), r.expected) << "a missing bitmap changes nothing";
         DisposeHandle(x);
         DisposeHandle(y);
@@ -102,10 +102,10 @@ TEST_F(RecordSets, TwoBitmapsCombineInWholeUnitsUpToTheLimit) {
     // The smaller block bounds the units: 3 bytes against table 2's 1000 slots.
     Handle x = HandleOf({0x00, 0x00, 0x00});
     Handle y = HandleOf(Bytes(128, 0xFF));
-    RecordSetUnion(x, y, 2);
+    RecordSetUnion(db, x, y, 2);
     EXPECT_EQ(BytesOf(x), (Bytes{0xFF, 0xFF, 0xFF}));
-    RecordSetFillAll(x, 2);
-    RecordSetInvert(x, 2);
+    RecordSetFillAll(db, x, 2);
+    RecordSetInvert(db, x, 2);
     EXPECT_EQ(BytesOf(x), (Bytes{0, 0, 0}));
     DisposeHandle(x);
     DisposeHandle(y);
@@ -118,20 +118,20 @@ TEST_F(RecordSets, TheNextRecordIsFoundBelowTheLimitOnly) {
         int32_t start, found;
     } rows[] = {{0, 3}, {-5, 3}, {3, 3}, {4, 17}, {18, 19}, {20, -1}, {1 << 30, -1}};
     for (const auto& r : rows)
-        EXPECT_EQ(RecordSetNextRecord(h, r.start, 1), r.found) << r.start;
-    EXPECT_EQ(RecordSetNextRecord(h, 20, 2), 25) << "table 2 has 1000 slots";
-    EXPECT_EQ(RecordSetCount(h, 1), 3);
-    EXPECT_EQ(RecordSetCount(h, 2), 4);
-    EXPECT_EQ(RecordSetCount(h, 3), 0) << "no table 3";
-    EXPECT_EQ(RecordSetNextRecord(nullptr, 0, 1), -1);
-    EXPECT_EQ(RecordSetCount(nullptr, 1), 0);
+        EXPECT_EQ(RecordSetNextRecord(db, h, r.start, 1), r.found) << r.start;
+    EXPECT_EQ(RecordSetNextRecord(db, h, 20, 2), 25) << "table 2 has 1000 slots";
+    EXPECT_EQ(RecordSetCount(db, h, 1), 3);
+    EXPECT_EQ(RecordSetCount(db, h, 2), 4);
+    EXPECT_EQ(RecordSetCount(db, h, 3), 0) << "no table 3";
+    EXPECT_EQ(RecordSetNextRecord(db, nullptr, 0, 1), -1);
+    EXPECT_EQ(RecordSetCount(db, nullptr, 1), 0);
     EXPECT_EQ(ReleaseRecordSet(h), h);
     DisposeHandle(h);
 }
 
 TEST_F(RecordSets, GrowthClearsTheNewBytesAndTemporaryBitmapsCountTheTransaction) {
     Handle h = HandleOf({0xFF, 0xFF});
-    ASSERT_EQ(ResizeRecordSetBitmap(h, 2), noErr);
+    ASSERT_EQ(ResizeRecordSetBitmap(db, h, 2), noErr);
     Bytes expected(128, 0);
     expected[0] = expected[1] = 0xFF;
     EXPECT_EQ(BytesOf(h), expected);
@@ -142,15 +142,15 @@ TEST_F(RecordSets, GrowthClearsTheNewBytesAndTemporaryBitmapsCountTheTransaction
     states[0].get()->fTemporaryRecords = 40;
     gCurrentTableStates = states;
     InstallAccessStorageServices();
-    EXPECT_EQ(RecordSetBitCount(-1), 40);
-    ASSERT_EQ(ResizeRecordSetBitmap(h, -1), noErr);
+    EXPECT_EQ(RecordSetBitCount(db, -1), 40);
+    ASSERT_EQ(ResizeRecordSetBitmap(db, h, -1), noErr);
     EXPECT_EQ(GetHandleSize(h), 8);
-    RecordSetFillAll(h, -1);
-    EXPECT_EQ(RecordSetCount(h, -1), 40);
+    RecordSetFillAll(db, h, -1);
+    EXPECT_EQ(RecordSetCount(db, h, -1), 40);
     RemoveAccessStorageServices();
     gCurrentTableStates = nullptr;
     DisposeProcessTableStates(states);
-    EXPECT_EQ(ResizeRecordSetBitmap(nullptr, 1), paramErr);
+    EXPECT_EQ(ResizeRecordSetBitmap(db, nullptr, 1), paramErr);
     DisposeHandle(h);
 }
 

@@ -75,7 +75,7 @@ void SelectionFixture::TearDown() {
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
     for (int16_t n = 1; n <= 2; ++n) {
         processes.Use(n);
-        ResizeTableSelection(0, 0);
+        ResizeTableSelection(open.db, 0, 0);
         DisposeProcessTableStates(processes.states[n - 1]);
         for (uint32_t& chain : processes.chains[n - 1]) {
             DisposeNamedSetChain(chain);
@@ -107,10 +107,10 @@ void SelectionFixture::SetSlots(int16_t t, int32_t slots, int32_t freeHead) {
 }
 
 void SelectionFixture::Make(Form form, int32_t n, int16_t t) {
-    ResizeTableSelection(t, 0);
+    ResizeTableSelection(open.db, t, 0);
     if (form == Form::kBitmap) {
         Handle bitmap = NewHandle(0);
-        ASSERT_EQ(ResizeRecordSetBitmap(bitmap, t), noErr);
+        ASSERT_EQ(ResizeRecordSetBitmap(open.db, bitmap, t), noErr);
         for (int32_t i = 0; i < n; ++i)
             (*bitmap)[RecordAt(i) / 8] |= char(1 << (RecordAt(i) % 8));
         CacheDisposeHandle(FromRef32As<char*>(State(t)->fSelection));
@@ -120,7 +120,7 @@ void SelectionFixture::Make(Form form, int32_t n, int16_t t) {
         State(t)->fRecord.fSelectionSize = n;
         return;
     }
-    ResizeTableSelection(t, n);
+    ResizeTableSelection(open.db, t, n);
     ASSERT_EQ(kztest::ByValue(State(t)->fRecord.fSelectionSize), n);
     for (int32_t i = 0; i < n; ++i)
         ASSERT_EQ(SetSelectedRecordNumber(i, t, RecordAt(i)), 1) << i;

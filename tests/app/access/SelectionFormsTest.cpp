@@ -50,14 +50,14 @@ TEST_F(SelectionForms, ResizingFrom3000To2500To0KeepsTheEntriesThenEmpties) {
         const std::string label = NameOf(form);
         Make(form, 3000);
         ExpectPositions(3000, label);
-        ResizeTableSelection(1, 2500);
+        ResizeTableSelection(open.db, 1, 2500);
         EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 2500) << label;
         ExpectPositions(2500, label);
         if (form == Form::kPaged) {
             EXPECT_EQ(State()->fPaged, 1);
             EXPECT_TRUE(SpillFileExists(1, 1)) << "the file stays";
         }
-        ResizeTableSelection(1, 0);
+        ResizeTableSelection(open.db, 1, 0);
         ExpectPositions(0, label);
         EXPECT_EQ(State()->fPaged, 0) << label;
         EXPECT_EQ(State()->fBitmap, 0) << label;
@@ -70,10 +70,10 @@ TEST_F(SelectionForms, TheFlatArrayKeepsRoomForOneMoreEntry) {
         int32_t n, bytes;
     } rows[] = {{1, 8}, {2, 512}, {127, 512}, {128, 1024}, {1000, 4096}};
     for (const auto& r : rows) {
-        ResizeTableSelection(1, r.n);
+        ResizeTableSelection(open.db, 1, r.n);
         EXPECT_EQ(CacheGetHandleSize(FromRef32As<char*>(State()->fSelection)), r.bytes) << r.n;
     }
-    SelectSingleRecord(1, 77);
+    SelectSingleRecord(open.db, 1, 77);
     EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 1);
     EXPECT_EQ(GetSelectedRecordNumber(0, 1), 77);
 }
@@ -81,7 +81,7 @@ TEST_F(SelectionForms, TheFlatArrayKeepsRoomForOneMoreEntry) {
 TEST_F(SelectionForms, ResizingTableZeroEmptiesEveryTable) {
     Make(Form::kFlat, 30, 1);
     Make(Form::kPaged, 1500, 2);
-    ResizeTableSelection(0, 0);
+    ResizeTableSelection(open.db, 0, 0);
     EXPECT_EQ(kztest::ByValue(State(1)->fRecord.fSelectionSize), 0);
     EXPECT_EQ(kztest::ByValue(State(2)->fRecord.fSelectionSize), 0);
     EXPECT_EQ(State(2)->fPaged, 0);
@@ -90,12 +90,12 @@ TEST_F(SelectionForms, ResizingTableZeroEmptiesEveryTable) {
 
 TEST_F(SelectionForms, ARecordSetBecomesTheSelectionInRecordOrder) {
     Handle bitmap = NewHandle(0);
-    ASSERT_EQ(ResizeRecordSetBitmap(bitmap, 1), noErr);
-    SelectionFromRecordSet(bitmap, 1);
+    ASSERT_EQ(ResizeRecordSetBitmap(open.db, bitmap, 1), noErr);
+    SelectionFromRecordSet(open.db, bitmap, 1);
     EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 0) << "an empty set";
     for (int32_t i = 0; i < 3000; ++i)
         (*bitmap)[RecordAt(i) / 8] |= char(1 << (RecordAt(i) % 8));
-    SelectionFromRecordSet(bitmap, 1 + 1024);
+    SelectionFromRecordSet(open.db, bitmap, 1 + 1024);
     ExpectPositions(3000, "flat");
     EXPECT_EQ(State()->fPaged, 0);
     DisposeHandle(bitmap);
@@ -128,7 +128,7 @@ TEST_F(SelectionForms, GrowthWritesItsPagesAndAFailedWriteKeepsThemInMemory) {
     Make(Form::kPaged, 1500);
     // The file has room for 1500 entries (two pages); page 2 and later are written as zeros.
     kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 3 * 4096);
-    ResizeTableSelection(1, 5000);
+    ResizeTableSelection(open.db, 1, 5000);
     EXPECT_EQ(gLastError, dskFulErr);
     EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 5000);
     Handle pages = FromRef32As<char*>(State()->fSelection);
@@ -149,7 +149,7 @@ TEST_F(SelectionForms, GrowthWritesItsPagesAndAFailedWriteKeepsThemInMemory) {
 TEST_F(SelectionForms, TwoProcessesPagedSelectionsOfOneTableUseTwoFiles) {
     Make(Form::kPaged, 2000);
     processes.Use(2);
-    ResizeTableSelection(1, 2000);
+    ResizeTableSelection(open.db, 1, 2000);
     for (int32_t i = 0; i < 2000; ++i)
         ASSERT_EQ(SetSelectedRecordNumber(i, 1, 7000 - i), 1);
     ASSERT_EQ(SpillSelectionToFile(1, -1), noErr);
@@ -199,16 +199,16 @@ TEST_F(SelectionForms, RecordsAreCountedPastTheFreeChainAndTheCountIsCached) {
     SetRecordAddress(open.db, 2, 1, -(5 + 1), 0);
     SetRecordAddress(open.db, 5, 1, -(7 + 1), 0);
     SetRecordAddress(open.db, 7, 1, -(kFreeChainEnd + 1), 0);
-    EXPECT_EQ(CountTableRecords(1), 7);
+    EXPECT_EQ(CountTableRecords(open.db, 1), 7);
     SetSlots(1, 10, kFreeChainEnd);
-    EXPECT_EQ(CountTableRecords(1), 7) << "from the cache";
+    EXPECT_EQ(CountTableRecords(open.db, 1), 7) << "from the cache";
     EXPECT_EQ(kztest::ByValue(GetTableEntry(open.db.fTableList, 1)->fCachedRecordCount), 7);
     // A cycle is no chain: the walk stops with -10503 and nothing is cached.
     GetTableEntry(open.db.fTableList, 2)->fCachedRecordCount = -1;
     SetSlots(2, 10, 3);
     SetRecordAddress(open.db, 3, 2, -(4 + 1), 0);
     SetRecordAddress(open.db, 4, 2, -(3 + 1), 0);
-    CountTableRecords(2);
+    CountTableRecords(open.db, 2);
     EXPECT_EQ(gLastError, -10503);
     EXPECT_EQ(kztest::ByValue(GetTableEntry(open.db.fTableList, 2)->fCachedRecordCount), -1);
 }
@@ -217,7 +217,7 @@ TEST_F(SelectionForms, ASelectionThatCannotGetTheRoomKeepsItsSizeAndEntries) {
     Make(Form::kFlat, 40);
     // More than the cache holds, and the spill file cannot be written either.
     kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 4096);
-    ResizeTableSelection(1, 2000000);
+    ResizeTableSelection(open.db, 1, 2000000);
     EXPECT_EQ(gLastError, dskFulErr);
     EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 40);
     EXPECT_EQ(State()->fPaged, 0);
@@ -232,14 +232,14 @@ TEST_F(SelectionForms, ARecordSetTooLargeForTheCacheIsWrittenPageByPageToItsFile
     constexpr int32_t kMany = 1100000;
     SetSlots(1, kMany);
     Handle bitmap = NewHandle(0);
-    ASSERT_EQ(ResizeRecordSetBitmap(bitmap, 1), noErr);
+    ASSERT_EQ(ResizeRecordSetBitmap(open.db, bitmap, 1), noErr);
     std::memset(*bitmap, 0xFF, kMany / 8);
     (*bitmap)[0] = char(0xFE);
     // The write of page 100 fails: that page stays in memory, changed, with the error.
     processes.onSlice = [](int32_t k) {
         if (k == 100) kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 100 * 4096 + 8);
     };
-    SelectionFromRecordSet(bitmap, 1);
+    SelectionFromRecordSet(open.db, bitmap, 1);
     processes.onSlice = nullptr;
     EXPECT_EQ(gLastError, ioErr);
     ASSERT_EQ(State()->fPaged, 1);

@@ -120,7 +120,7 @@ protected:
     }
     // The selection of the records in the form.
     void Select(Form form, const std::vector<int32_t>& records) {
-        ResizeTableSelection(1, 0);
+        ResizeTableSelection(open.db, 1, 0);
         if (form == Form::kBitmap) {
             SelectAllRecords(*GetOpenDataFile(), 1);
             ASSERT_EQ(1, State()->fBitmap);
@@ -131,7 +131,7 @@ protected:
             State()->fRecord.fSelectionSize = int32_t(records.size());
             State()->fLeadingRun = SelectionLeadingRun(bitmap);
         } else {
-            ResizeTableSelection(1, int32_t(records.size()));
+            ResizeTableSelection(open.db, 1, int32_t(records.size()));
             if (form == Form::kPaged) {
                 ASSERT_EQ(noErr, SpillSelectionToFile(1, -1));
             }

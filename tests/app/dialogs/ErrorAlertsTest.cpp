@@ -61,8 +61,12 @@ void Record(DialKzRecord* dialog, const std::string&) {
 // The registers, as the maintenance window keeps them.
 class RecordedRegisters final : public IStorageDamageServices, public IMaintenanceWindowServices {
 public:
-    void RegisterDamagedRecord(int32_t t, int32_t n) override { fRecords.emplace_back(t, n); }
-    void RegisterDamagedIndex(int32_t index) override { fIndexes.push_back(index); }
+    void RegisterDamagedRecord(const DataFileContext*, int32_t t, int32_t n) override {
+        fRecords.emplace_back(t, n);
+    }
+    void RegisterDamagedIndex(const DataFileContext*, int32_t index) override {
+        fIndexes.push_back(index);
+    }
     std::vector<std::pair<int32_t, int32_t>> fRecords;
     std::vector<int32_t> fIndexes;
 };

@@ -33,7 +33,7 @@ protected:
                                              {FieldType::kText, 0, 0},
                                              {FieldType::kPicture, 0, 0}},
                                             40);
-        NewRecordBuffer(table, &buffer, false);
+        NewRecordBuffer(table, &buffer, nullptr);
         ASSERT_NE(buffer, nullptr);
     }
     void TearDown() override {

@@ -422,7 +422,7 @@ protected:
         gCurrentTableStates = fStates;
         InstallAccessStorageServices();
         for (int16_t t = 1; t <= 2; ++t) {
-            NewRecordBuffer(fDescriptors[t - 1], &fBuffers[t - 1], false);
+            NewRecordBuffer(fDescriptors[t - 1], &fBuffers[t - 1], nullptr);
             ASSERT_NE(fBuffers[t - 1], nullptr);
             ProcessTableState* state = GetCurrentTableState(t);
             ASSERT_NE(state, nullptr);

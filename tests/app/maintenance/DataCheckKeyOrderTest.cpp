@@ -84,7 +84,7 @@ class Window final : public IMaintenanceWindowServices {
 public:
     Window() { SetMaintenanceWindowServices(this); }
     ~Window() { SetMaintenanceWindowServices(nullptr); }
-    void RegisterDamagedIndex(int32_t i) override { indexes.push_back(i); }
+    void RegisterDamagedIndex(const DataFileContext*, int32_t i) override { indexes.push_back(i); }
     std::vector<int32_t> indexes;
 };
 

@@ -120,7 +120,9 @@ class Damage final : public IStorageDamageServices {
 public:
     Damage() { SetStorageDamageServices(this); }
     ~Damage() { SetStorageDamageServices(nullptr); }
-    void RegisterDamagedRecord(int32_t t, int32_t n) override { records.emplace_back(t, n); }
+    void RegisterDamagedRecord(const DataFileContext*, int32_t t, int32_t n) override {
+        records.emplace_back(t, n);
+    }
     std::vector<std::pair<int32_t, int32_t>> records;
 };
 
@@ -128,8 +130,8 @@ class Window final : public IMaintenanceWindowServices {
 public:
     Window() { SetMaintenanceWindowServices(this); }
     ~Window() { SetMaintenanceWindowServices(nullptr); }
-    void RegisterDamagedIndex(int32_t i) override { indexes.push_back(i); }
-    void ClearDamageRegisters(int32_t mask) override { cleared |= mask; }
+    void RegisterDamagedIndex(const DataFileContext*, int32_t i) override { indexes.push_back(i); }
+    void ClearDamageRegisters(const DataFileContext*, int32_t mask) override { cleared |= mask; }
     int16_t AskStopOperation(bool) override {
         ++asked;
         return answer;

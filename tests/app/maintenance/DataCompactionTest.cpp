@@ -1121,7 +1121,7 @@ class StampingWindow final : public IMaintenanceWindowServices {
 public:
     StampingWindow() { SetMaintenanceWindowServices(this); }
     ~StampingWindow() { SetMaintenanceWindowServices(nullptr); }
-    void StampOperationDate(int16_t id) override { stamps.push_back(id); }
+    void StampOperationDate(const DataFileContext*, int16_t id) override { stamps.push_back(id); }
     void ShowCheckStatus(ConstStr255Param first, ConstStr255Param) override {
         status = std::string(reinterpret_cast<const char*>(first + 1), first[0]);
     }

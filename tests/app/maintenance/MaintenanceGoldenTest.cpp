@@ -393,11 +393,13 @@ public:
         SetStorageDamageServices(nullptr);
         SetMaintenanceWindowServices(nullptr);
     }
-    void RegisterDamagedRecord(int32_t t, int32_t n) override {
+    void RegisterDamagedRecord(const DataFileContext*, int32_t t, int32_t n) override {
         text += "record " + std::to_string(t) + " " + std::to_string(n) + "\n";
     }
-    void RegisterDamagedIndex(int32_t i) override { text += "index " + std::to_string(i) + "\n"; }
-    void ClearDamageRegisters(int32_t mask) override {
+    void RegisterDamagedIndex(const DataFileContext*, int32_t i) override {
+        text += "index " + std::to_string(i) + "\n";
+    }
+    void ClearDamageRegisters(const DataFileContext*, int32_t mask) override {
         text += "cleared " + std::to_string(mask) + "\n";
     }
     std::string text;

@@ -383,7 +383,7 @@ TEST_F(SelectionSort, SortsOrderTheSelectionAsTheirPathSays) {
         Write(c.records, int32_t(c.records.size()), {});
         SelectAll();
         SortBy(c.items);
-        EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+        EXPECT_TRUE(SortTableSelection(Db(), kTable, 0, false, false));
         EXPECT_EQ(c.expected, Selection());
         EXPECT_EQ(int32_t(c.records.size()), GetLastSortSize());
     }
@@ -397,17 +397,17 @@ TEST_F(SelectionSort, RecordByRecordLoadingSortsByComparisons) {
     SelectAll();
     State()->fRecordByRecordSort = 1;
     SortBy({{1, true}});
-    EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_TRUE(SortTableSelection(Db(), kTable, 0, false, false));
     EXPECT_EQ((std::vector<int32_t>{6, 3, 4, 1, 5, 2, 0}), Selection());
     Handle sorted = nullptr;
     bool inMemory = true;
     int32_t keySize = 0;
-    EXPECT_FALSE(IndexSortKeys(kTable, 1, &sorted, &inMemory, &keySize));
+    EXPECT_FALSE(IndexSortKeys(Db(), kTable, 1, &sorted, &inMemory, &keySize));
     EXPECT_EQ(nullptr, sorted);
     State()->fRecordByRecordSort = 0;
     SelectAll();
     SortBy({{1, true}});
-    EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_TRUE(SortTableSelection(Db(), kTable, 0, false, false));
     EXPECT_EQ((std::vector<int32_t>{6, 3, 1, 4, 0, 2, 5}), Selection());
 }
 
@@ -449,7 +449,7 @@ TEST_F(SelectionSort, OneIndexedFieldOverMostOfTheTableWalksTheIndex) {
         SelectAll();
         State()->fTableValues[kIndexSortThresholdValue] = k.threshold;
         SortBy({{1, k.ascending}});
-        EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+        EXPECT_TRUE(SortTableSelection(Db(), kTable, 0, false, false));
         EXPECT_EQ(k.expected, Selection());
     }
 }
@@ -457,7 +457,7 @@ TEST_F(SelectionSort, OneIndexedFieldOverMostOfTheTableWalksTheIndex) {
 TEST_F(SelectionSort, WithoutItemsTheEditorIsAskedAndItsCancelStops) {
     Write(Numbered(3), 3, {});
     SelectAll();
-    EXPECT_FALSE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_FALSE(SortTableSelection(Db(), kTable, 0, false, false));
     EXPECT_EQ(0, GetSortResultWord());
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), Selection());
 }
@@ -492,7 +492,7 @@ TEST_F(SelectionSort, IndexSortKeysGivesTheIndexOrderAndItsKeys) {
         Handle keys = nullptr;
         bool inMemory = false;
         int32_t keySize = 0;
-        ASSERT_TRUE(IndexSortKeys(kTable, k.field, &keys, &inMemory, &keySize));
+        ASSERT_TRUE(IndexSortKeys(Db(), kTable, k.field, &keys, &inMemory, &keySize));
         ASSERT_NE(nullptr, keys);
         EXPECT_EQ(k.keySize, keySize);
         const std::vector<int32_t> order = Selection();
@@ -701,7 +701,7 @@ TEST_F(SelectionSort, RenumberingFollowsTheSortedSelection) {
                                 before.fAddressDirectory, 0, true),
               noErr);
     SortBy({{1, false}});
-    ASSERT_TRUE(SortTableSelection(kTable, 0, true, false));
+    ASSERT_TRUE(SortTableSelection(Db(), kTable, 0, true, false));
     const std::vector<int32_t> oldByNew = {9, 7, 6, 4, 2, 1, 0};
     TableDirectoryEntry after;
     ASSERT_TRUE(GetTableDirectoryEntry(Db(), kTable, &after));
@@ -772,8 +772,8 @@ TEST_F(SelectionSort, RenumberingEdgeCases) {
         context.fDescriptor = descriptor;
         ASSERT_TRUE(SelectAllRecords(context));
         if (!c.only.empty()) {
-            ResizeTableSelection(kTable, 0);
-            ResizeTableSelection(kTable, int32_t(c.only.size()));
+            ResizeTableSelection(Db(), kTable, 0);
+            ResizeTableSelection(Db(), kTable, int32_t(c.only.size()));
             for (size_t p = 0; p < c.only.size(); ++p)
                 ASSERT_EQ(1, SetSelectedRecordNumber(int32_t(p), kTable, c.only[p]));
         }
@@ -798,8 +798,8 @@ TEST_F(SelectionSort, ASelectedDeletedRecordStopsTheRenumbering) {
     context.fTable = kTable;
     context.fDescriptor = descriptor;
     ASSERT_TRUE(SelectAllRecords(context));
-    ResizeTableSelection(kTable, 0);
-    ResizeTableSelection(kTable, 2);
+    ResizeTableSelection(Db(), kTable, 0);
+    ResizeTableSelection(Db(), kTable, 2);
     ASSERT_EQ(1, SetSelectedRecordNumber(0, kTable, 0));
     ASSERT_EQ(1, SetSelectedRecordNumber(1, kTable, 2));
     EXPECT_EQ(kErrDamagedRecordAddress, RenumberRecordsBySelection(context));

@@ -190,7 +190,7 @@ TEST_F(MaintainDialSampleTest, CheckingTheSampleWritesTheReportAndStampsTheCheck
             shown.assign(*t, size_t(GetHandleSize(t)));
             DisposeHandle(t);
         }
-        GetOperationDate(kStampVerify, &day, &month, &year);
+        GetOperationDate(GetOpenDataFile(), kStampVerify, &day, &month, &year);
         DialKzGetDate(record, "vLastDCheck", &shownDay, &shownMonth, &shownYear);
     }));
     // Every segment of the sample is listed.

@@ -118,6 +118,8 @@ protected:
         fState.fTableCount = 2;
         SetOpenDatabase(&fState);
         SetOpenDataFile(&fState.fData);
+        // The window's context carries the database as the loop's does.
+        fContext.fDatabase = &fState;
     }
     // A structure file of the test's own holding the resources given, as the open structure.
     void OpenStructure(const std::vector<std::pair<ResType, int16_t>>& resources = {}) {
@@ -686,7 +688,7 @@ TEST_F(MaintainDialTest, CheckingEverythingWritesTheReportAndStampsTheDate) {
     ASSERT_NO_FATAL_FAILURE(OpenData());
     ASSERT_NO_FATAL_FAILURE(Open());
     int16_t day = 0, month = 0, year = 0;
-    GetOperationDate(3, &day, &month, &year);
+    GetOperationDate(GetOpenDataFile(), 3, &day, &month, &year);
     EXPECT_EQ(year, 0);
     DialKzGotoPage(Record(), 4);
     ASSERT_NO_FATAL_FAILURE(Click("bCheckAll"));
@@ -701,7 +703,7 @@ TEST_F(MaintainDialTest, CheckingEverythingWritesTheReportAndStampsTheDate) {
     EXPECT_EQ(stream, expected);
     EXPECT_EQ(Text("vReport"), expected);
     // Date 3 is the check's: the history shows it.
-    GetOperationDate(3, &day, &month, &year);
+    GetOperationDate(GetOpenDataFile(), 3, &day, &month, &year);
     EXPECT_EQ(year, 2004);
     int16_t d = 0, m = 0, y = 0;
     DialKzGetDate(Record(), "vLastDCheck", &d, &m, &y);

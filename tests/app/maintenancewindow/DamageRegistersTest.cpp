@@ -128,9 +128,9 @@ public:
         CloseResFile(file);
         UseResFile(saved);
     }
-    static std::vector<int32_t> Read(int32_t table, int32_t n, int32_t* count) {
+    std::vector<int32_t> Read(int32_t table, int32_t n, int32_t* count) {
         std::vector<int32_t> slots(static_cast<size_t>(n));
-        *count = ReadDamagedRecords(table, slots.data(), n);
+        *count = ReadDamagedRecords(db.get(), table, slots.data(), n);
         return slots;
     }
 
@@ -148,9 +148,9 @@ void Reseal(Bytes& r) {
 }
 
 TEST_F(DamageRegisters, TheRecordRegistersOnDiskAreTheGoldenBytes) {
-    RegisterDamagedRecord(3, 17);
-    RegisterDamagedRecord(3, 17);
-    RegisterDamagedRecord(3, 4);
+    RegisterDamagedRecord(db.get(), 3, 17);
+    RegisterDamagedRecord(db.get(), 3, 17);
+    RegisterDamagedRecord(db.get(), 3, 4);
     const Bytes table3 = kztest::Hex("00 00 01 00  52 65 67 52  00 00 33 2B  00 00 00 F8"
                                      "00 00 07 D4  00 00 00 04  00 00 00 07"
                                      "00 00 00 10  00 00 00 06  00 00 00 00"
@@ -178,12 +178,12 @@ TEST_F(DamageRegisters, TheRecordRegistersOnDiskAreTheGoldenBytes) {
 
 TEST_F(DamageRegisters, TheIndexRegisterIsTheGoldenBytesAndIsNeverCreatedWithItsFile) {
     // Without the companion, an index is not noted.
-    MaintenanceWindowServices().RegisterDamagedIndex(4);
+    MaintenanceWindowServices().RegisterDamagedIndex(db.get(), 4);
     EXPECT_FALSE(fs::exists(CompanionPath()));
-    RegisterDamagedRecord(1, 9); // makes the companion
-    MaintenanceWindowServices().RegisterDamagedIndex(4);
-    MaintenanceWindowServices().RegisterDamagedIndex(4);
-    RegisterDamagedIndex(2);
+    RegisterDamagedRecord(db.get(), 1, 9); // makes the companion
+    MaintenanceWindowServices().RegisterDamagedIndex(db.get(), 4);
+    MaintenanceWindowServices().RegisterDamagedIndex(db.get(), 4);
+    RegisterDamagedIndex(db.get(), 2);
     const Bytes golden = kztest::Hex("00 00 01 00  52 65 67 49  00 00 33 BB  00 00 00 58"
                                      "00 00 07 D4  00 00 00 04  00 00 00 07"
                                      "00 00 00 10  00 00 00 06  00 00 00 00"
@@ -194,7 +194,7 @@ TEST_F(DamageRegisters, TheIndexRegisterIsTheGoldenBytesAndIsNeverCreatedWithIts
     EXPECT_EQ(kztest::ToHex(*Companion(kDamagedIndexesType, 1)), kztest::ToHex(golden));
     int32_t slots[3];
     RegisterTimeStamp stamp;
-    EXPECT_EQ(ReadDamagedIndexes(slots, 3, &stamp), 2);
+    EXPECT_EQ(ReadDamagedIndexes(db.get(), slots, 3, &stamp), 2);
     EXPECT_EQ((std::vector<int32_t>(slots, slots + 3)), (std::vector<int32_t>{4, 2, -1}));
     EXPECT_EQ(stamp.fYear, 2004);
     EXPECT_EQ(stamp.fMonth, 4);
@@ -241,8 +241,8 @@ TEST_F(DamageRegisters, TheStructureRegisterIsTheGoldenBytesWithOneEntryPerType)
 }
 
 TEST_F(DamageRegisters, OperationDatesLieInTheFileOfTheirKind) {
-    StampOperationDate(1);
-    MaintenanceWindowServices().StampOperationDate(3);
+    StampOperationDate(db.get(), 1);
+    MaintenanceWindowServices().StampOperationDate(db.get(), 3);
     const Bytes golden = kztest::Hex("07 D4 00 04 00 07");
     EXPECT_EQ(kztest::ToHex(*Stored(StructurePath(), kOperationDateType, 1)),
               kztest::ToHex(golden));
@@ -251,10 +251,10 @@ TEST_F(DamageRegisters, OperationDatesLieInTheFileOfTheirKind) {
     EXPECT_FALSE(Stored(StructurePath(), kOperationDateType, 3));
     // A new stamp replaces the old one; kinds outside 1 to 11 are refused.
     kzplat::SetWallClock(3'500'000'000u); // 2014-11-28
-    StampOperationDate(3);
-    StampOperationDate(0);
-    StampOperationDate(12);
-    StampOperationDate(-1);
+    StampOperationDate(db.get(), 3);
+    StampOperationDate(db.get(), 0);
+    StampOperationDate(db.get(), 12);
+    StampOperationDate(db.get(), -1);
     EXPECT_FALSE(Companion(kOperationDateType, 0));
     EXPECT_FALSE(Companion(kOperationDateType, 12));
     struct Row {
@@ -265,7 +265,7 @@ TEST_F(DamageRegisters, OperationDatesLieInTheFileOfTheirKind) {
                          Row{11, 0, 0, 0}, Row{0, 0, 0, 0}, Row{12, 0, 0, 0}}) {
         SCOPED_TRACE(r.kind);
         int16_t day = 9, month = 9, year = 9;
-        GetOperationDate(r.kind, &day, &month, &year);
+        GetOperationDate(db.get(), r.kind, &day, &month, &year);
         EXPECT_EQ(day, r.day);
         EXPECT_EQ(month, r.month);
         EXPECT_EQ(year, r.year);
@@ -273,22 +273,22 @@ TEST_F(DamageRegisters, OperationDatesLieInTheFileOfTheirKind) {
     // A date of another size reads as none.
     PutInCompanion(kOperationDateType, 4, kztest::Hex("07 D4 00 04"));
     int16_t day = 9, month = 9, year = 9;
-    GetOperationDate(4, &day, &month, &year);
+    GetOperationDate(db.get(), 4, &day, &month, &year);
     EXPECT_EQ(year, 0);
 }
 
 TEST_F(DamageRegisters, TheFiftyFirstRecordIsCountedNotStored) {
     for (int32_t n = 0; n < 51; ++n)
-        RegisterDamagedRecord(1, 100 + n);
+        RegisterDamagedRecord(db.get(), 1, 100 + n);
     int32_t count = 0;
     const std::vector<int32_t> slots = Read(1, 60, &count);
     EXPECT_EQ(51, count);
     EXPECT_EQ(149, slots[49]);
     EXPECT_EQ(-1, slots[50]);
-    RegisterDamagedRecord(1, 100); // already noted
+    RegisterDamagedRecord(db.get(), 1, 100); // already noted
     Read(1, 1, &count);
     EXPECT_EQ(51, count);
-    RegisterDamagedRecord(1, 500); // not stored, but counted
+    RegisterDamagedRecord(db.get(), 1, 500); // not stored, but counted
     Read(1, 1, &count);
     EXPECT_EQ(52, count);
 }
@@ -302,10 +302,10 @@ TEST_F(DamageRegisters, EdgeCases) {
     const Row rows[] = {
         {"noting a record twice changes only the time stamp and the checksum",
          [](DamageRegisters& t) {
-             RegisterDamagedRecord(2, 40);
+             RegisterDamagedRecord(t.db.get(), 2, 40);
              const Bytes first = *t.Companion(kDamagedRecordsType, 2);
              kzplat::SetWallClock(3'500'000'000u);
-             RegisterDamagedRecord(2, 40);
+             RegisterDamagedRecord(t.db.get(), 2, 40);
              const Bytes second = *t.Companion(kDamagedRecordsType, 2);
              ASSERT_EQ(first.size(), second.size());
              for (size_t i = 0; i < first.size(); ++i) {
@@ -319,30 +319,30 @@ TEST_F(DamageRegisters, EdgeCases) {
          }},
         {"a register whose checksum was altered is replaced by one holding only the new item",
          [](DamageRegisters& t) {
-             RegisterDamagedRecord(2, 40);
-             RegisterDamagedRecord(2, 41);
+             RegisterDamagedRecord(t.db.get(), 2, 40);
+             RegisterDamagedRecord(t.db.get(), 2, 41);
              Bytes altered = *t.Companion(kDamagedRecordsType, 2);
              altered[11] ^= 1;
              t.PutInCompanion(kDamagedRecordsType, 2, altered);
              int32_t count = 0;
-             Read(2, 2, &count);
+             t.Read(2, 2, &count);
              EXPECT_EQ(count, -1) << "a reader leaves it alone";
              EXPECT_EQ(kztest::ToHex(*t.Companion(kDamagedRecordsType, 2)), kztest::ToHex(altered));
-             RegisterDamagedRecord(2, 77);
-             EXPECT_EQ((std::vector<int32_t>{77, -1}), Read(2, 2, &count));
+             RegisterDamagedRecord(t.db.get(), 2, 77);
+             EXPECT_EQ((std::vector<int32_t>{77, -1}), t.Read(2, 2, &count));
              EXPECT_EQ(count, 1);
          }},
         {"17,999,999 is noted; 18,000,000 is not, but refreshes the marker register",
          [](DamageRegisters& t) {
-             RegisterDamagedRecord(2, kFirstTemporaryRecord - 1);
+             RegisterDamagedRecord(t.db.get(), 2, kFirstTemporaryRecord - 1);
              int32_t count = 0;
-             EXPECT_EQ((std::vector<int32_t>{kFirstTemporaryRecord - 1, -1}), Read(2, 2, &count));
+             EXPECT_EQ((std::vector<int32_t>{kFirstTemporaryRecord - 1, -1}), t.Read(2, 2, &count));
              EXPECT_EQ(count, 1);
-             ClearDamageRegisters(kDamagedRecordsRegister);
-             RegisterDamagedRecord(5, kFirstTemporaryRecord);
-             Read(0, 1, &count);
+             ClearDamageRegisters(t.db.get(), kDamagedRecordsRegister);
+             RegisterDamagedRecord(t.db.get(), 5, kFirstTemporaryRecord);
+             t.Read(0, 1, &count);
              EXPECT_EQ(count, 1);
-             Read(5, 1, &count);
+             t.Read(5, 1, &count);
              EXPECT_EQ(count, 0);
              EXPECT_FALSE(t.Companion(kDamagedRecordsType, 5));
          }},
@@ -357,10 +357,10 @@ TEST_F(DamageRegisters, EdgeCases) {
          }},
         {"a table number that is no resource id is not noted",
          [](DamageRegisters& t) {
-             RegisterDamagedRecord(40000, 3);
-             RegisterDamagedRecord(-2, 3);
+             RegisterDamagedRecord(t.db.get(), 40000, 3);
+             RegisterDamagedRecord(t.db.get(), -2, 3);
              int32_t slot = 0;
-             EXPECT_EQ(ReadDamagedRecords(40000, &slot, 1), 0);
+             EXPECT_EQ(ReadDamagedRecords(t.db.get(), 40000, &slot, 1), 0);
              EXPECT_EQ(slot, -1);
              EXPECT_FALSE(t.Companion(kDamagedRecordsType, 0));
          }},
@@ -368,8 +368,8 @@ TEST_F(DamageRegisters, EdgeCases) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         kzplat::UseVirtualClock(true);
-        ClearDamageRegisters(kDamagedRecordsRegister | kDamagedIndexesRegister |
-                             kDamagedStructureRegister);
+        ClearDamageRegisters(db.get(), kDamagedRecordsRegister | kDamagedIndexesRegister |
+                                           kDamagedStructureRegister);
         r.act(*this);
         ASSERT_FALSE(HasFatalFailure());
     }
@@ -390,8 +390,8 @@ TEST_F(DamageRegisters, TheChecksumOfARegisterCoversItsWholeWords) {
 // Crafted registers with a matching checksum: a size, a capacity or a count that disagrees with
 // the type makes the register invalid, so that neither a reader nor a writer goes past it.
 TEST_F(DamageRegisters, CraftedCountsCapacitiesAndSizesAreInvalid) {
-    RegisterDamagedRecord(1, 5);
-    RegisterDamagedIndex(6);
+    RegisterDamagedRecord(db.get(), 1, 5);
+    RegisterDamagedIndex(db.get(), 6);
     const Bytes records = *Companion(kDamagedRecordsType, 1);
     const Bytes indexes = *Companion(kDamagedIndexesType, 1);
     ASSERT_TRUE(DamageRegisterIsValid(kztest::NewHandleWith(records), kDamagedRecordsType));
@@ -440,8 +440,8 @@ TEST_F(DamageRegisters, CraftedCountsCapacitiesAndSizesAreInvalid) {
         EXPECT_EQ(DamageRegisterIsValid(kztest::NewHandleWith(crafted), type), stillValid);
         PutInCompanion(type, id, crafted);
         std::vector<int32_t> slots(60, 0);
-        const int32_t count = row.index ? ReadDamagedIndexes(slots.data(), 60, nullptr)
-                                        : ReadDamagedRecords(1, slots.data(), 60);
+        const int32_t count = row.index ? ReadDamagedIndexes(db.get(), slots.data(), 60, nullptr)
+                                        : ReadDamagedRecords(db.get(), 1, slots.data(), 60);
         if (stillValid) {
             EXPECT_EQ(count, 0x100001);
             EXPECT_EQ(slots[0], 5);
@@ -451,28 +451,28 @@ TEST_F(DamageRegisters, CraftedCountsCapacitiesAndSizesAreInvalid) {
         }
         // The next noting starts a fresh register (or, valid, counts on without storing).
         if (row.index)
-            RegisterDamagedIndex(9);
+            RegisterDamagedIndex(db.get(), 9);
         else
-            RegisterDamagedRecord(1, 9);
+            RegisterDamagedRecord(db.get(), 1, 9);
         const Bytes after = *Companion(type, id);
         EXPECT_EQ(after.size(), row.index ? 88u : 248u);
         EXPECT_TRUE(DamageRegisterIsValid(kztest::NewHandleWith(after), type));
-        const int32_t again = row.index ? ReadDamagedIndexes(slots.data(), 60, nullptr)
-                                        : ReadDamagedRecords(1, slots.data(), 60);
+        const int32_t again = row.index ? ReadDamagedIndexes(db.get(), slots.data(), 60, nullptr)
+                                        : ReadDamagedRecords(db.get(), 1, slots.data(), 60);
         EXPECT_EQ(again, stillValid ? 0x100002 : 1);
         EXPECT_EQ(slots[0], stillValid ? 5 : 9);
     }
 }
 
 TEST_F(DamageRegisters, CollectingDamagedRecordsOverTheTables) {
-    RegisterDamagedRecord(1, 10);
-    RegisterDamagedRecord(1, 11);
-    RegisterDamagedRecord(3, 30);
+    RegisterDamagedRecord(db.get(), 1, 10);
+    RegisterDamagedRecord(db.get(), 1, 11);
+    RegisterDamagedRecord(db.get(), 3, 30);
     kzplat::SetWallClock(3'500'000'000u);
-    RegisterDamagedRecord(4, 40);
+    RegisterDamagedRecord(db.get(), 4, 40);
     DamagedRecordPair pairs[3];
     RegisterTimeStamp stamp;
-    EXPECT_EQ(CollectDamagedRecords(4, pairs, 3, &stamp), 4);
+    EXPECT_EQ(CollectDamagedRecords(db.get(), 4, pairs, 3, &stamp), 4);
     EXPECT_EQ(stamp.fYear, 2014) << "the marker register's time";
     EXPECT_EQ(pairs[0].fTable, 1);
     EXPECT_EQ(pairs[0].fRecord, 10);
@@ -481,13 +481,13 @@ TEST_F(DamageRegisters, CollectingDamagedRecordsOverTheTables) {
     EXPECT_EQ(pairs[2].fRecord, 30);
     // Fewer tables, a list of one.
     DamagedRecordPair one[1];
-    EXPECT_EQ(CollectDamagedRecords(2, one, 1, nullptr), 2);
+    EXPECT_EQ(CollectDamagedRecords(db.get(), 2, one, 1, nullptr), 2);
     EXPECT_EQ(one[0].fRecord, 10);
     // An unreadable register makes the total -1.
     Bytes bad = *Companion(kDamagedRecordsType, 3);
     bad[20] ^= 1;
     PutInCompanion(kDamagedRecordsType, 3, bad);
-    EXPECT_EQ(CollectDamagedRecords(4, pairs, 3, nullptr), -1);
+    EXPECT_EQ(CollectDamagedRecords(db.get(), 4, pairs, 3, nullptr), -1);
     // State bytes that make the record address tables unreliable answer 51; the indexes'
     // reader has its own.
     struct Row {
@@ -499,35 +499,35 @@ TEST_F(DamageRegisters, CollectingDamagedRecordsOverTheTables) {
           Row{5, 51, 51}, Row{6, 51, 51}, Row{7, 51, 51}, Row{8, -1, 0}}) {
         SCOPED_TRACE(int(r.state));
         db->fHeader.fConsistencyState = r.state;
-        EXPECT_EQ(CollectDamagedRecords(4, pairs, 3, nullptr), r.records);
+        EXPECT_EQ(CollectDamagedRecords(db.get(), 4, pairs, 3, nullptr), r.records);
         int32_t slot;
-        EXPECT_EQ(ReadDamagedIndexes(&slot, 1, nullptr), r.indexes);
+        EXPECT_EQ(ReadDamagedIndexes(db.get(), &slot, 1, nullptr), r.indexes);
     }
 }
 
 // The maintenance engine's check notes damaged indexes and empties the registers of the kinds
 // it checked, each file updated on disk.
 TEST_F(DamageRegisters, TheChecksClearTheRegistersByKind) {
-    MaintenanceWindowServices().RegisterDamagedIndex(4);
-    StorageDamageServices().RegisterDamagedRecord(2, 9);
-    MaintenanceWindowServices().RegisterDamagedIndex(4);
+    MaintenanceWindowServices().RegisterDamagedIndex(db.get(), 4);
+    StorageDamageServices().RegisterDamagedRecord(db.get(), 2, 9);
+    MaintenanceWindowServices().RegisterDamagedIndex(db.get(), 4);
     RegisterDamagedStructureObject(kForms, 3, 0, nullptr);
     int32_t slot = 0;
-    EXPECT_EQ(1, ReadDamagedIndexes(&slot, 1, nullptr));
-    MaintenanceWindowServices().ClearDamageRegisters(kDamagedIndexesRegister);
-    EXPECT_EQ(0, ReadDamagedIndexes(&slot, 1, nullptr));
+    EXPECT_EQ(1, ReadDamagedIndexes(db.get(), &slot, 1, nullptr));
+    MaintenanceWindowServices().ClearDamageRegisters(db.get(), kDamagedIndexesRegister);
+    EXPECT_EQ(0, ReadDamagedIndexes(db.get(), &slot, 1, nullptr));
     EXPECT_FALSE(Companion(kDamagedIndexesType, 1));
     int32_t count = 0;
     Read(2, 1, &count);
     EXPECT_EQ(1, count);
-    MaintenanceWindowServices().ClearDamageRegisters(kDamagedRecordsRegister);
+    MaintenanceWindowServices().ClearDamageRegisters(db.get(), kDamagedRecordsRegister);
     Read(2, 1, &count);
     EXPECT_EQ(0, count);
     EXPECT_FALSE(Companion(kDamagedRecordsType, 0));
     EXPECT_FALSE(Companion(kDamagedRecordsType, 2));
     DamagedStructureObject entry;
     EXPECT_EQ(1, ReadDamagedStructureObjects(&entry, 1, nullptr));
-    MaintenanceWindowServices().ClearDamageRegisters(kDamagedStructureRegister);
+    MaintenanceWindowServices().ClearDamageRegisters(db.get(), kDamagedStructureRegister);
     EXPECT_EQ(0, ReadDamagedStructureObjects(&entry, 1, nullptr));
     EXPECT_FALSE(Stored(StructurePath(), kDamagedStructureType, 1));
 }
@@ -539,27 +539,54 @@ TEST_F(DamageRegisters, AnUnreadableCompanionReadsEmpty) {
     ASSERT_EQ(::chmod(folder.Path("db").c_str(), 0555), 0);
     // The engine's last error is the caller's still.
     gLastError = -10502;
-    RegisterDamagedRecord(2, 9);
+    RegisterDamagedRecord(db.get(), 2, 9);
     EXPECT_EQ(gLastError, -10502);
-    RegisterDamagedIndex(3);
-    StampOperationDate(3);
+    RegisterDamagedIndex(db.get(), 3);
+    StampOperationDate(db.get(), 3);
     EXPECT_FALSE(fs::exists(CompanionPath()));
     int32_t slot = 0;
-    EXPECT_EQ(ReadDamagedRecords(2, &slot, 1), 0);
+    EXPECT_EQ(ReadDamagedRecords(db.get(), 2, &slot, 1), 0);
     EXPECT_EQ(slot, -1);
-    EXPECT_EQ(ReadDamagedRecords(0, &slot, 1), 0);
-    EXPECT_EQ(ReadDamagedIndexes(&slot, 1, nullptr), 0);
+    EXPECT_EQ(ReadDamagedRecords(db.get(), 0, &slot, 1), 0);
+    EXPECT_EQ(ReadDamagedIndexes(db.get(), &slot, 1, nullptr), 0);
     DamagedRecordPair pair;
-    EXPECT_EQ(CollectDamagedRecords(3, &pair, 1, nullptr), 0);
+    EXPECT_EQ(CollectDamagedRecords(db.get(), 3, &pair, 1, nullptr), 0);
     int16_t day = 1, month = 1, year = 1;
-    GetOperationDate(3, &day, &month, &year);
+    GetOperationDate(db.get(), 3, &day, &month, &year);
     EXPECT_EQ(year, 0);
-    ClearDamageRegisters(kDamagedRecordsRegister);
-    // Without a data file (no path) it is the same.
+    ClearDamageRegisters(db.get(), kDamagedRecordsRegister);
+    // Without a data file it is the same.
     SetOpenDataFile(nullptr);
-    RegisterDamagedRecord(2, 9);
-    StampOperationDate(4);
-    EXPECT_EQ(ReadDamagedRecords(2, &slot, 1), 0);
+    RegisterDamagedRecord(nullptr, 2, 9);
+    StampOperationDate(nullptr, 4);
+    EXPECT_EQ(ReadDamagedRecords(nullptr, 2, &slot, 1), 0);
+}
+
+// The registers and dates are those of the data file given, whichever one the process holds
+// open: none, or another one without a path.
+TEST_F(DamageRegisters, TheRegistersAreThoseOfTheDataFileGiven) {
+    DataFileContext unnamed;
+    InitDataFileContext(unnamed);
+    for (DataFileContext* open : {static_cast<DataFileContext*>(nullptr), &unnamed}) {
+        SCOPED_TRACE(open ? "another data file open" : "none open");
+        SetOpenDataFile(open);
+        ClearDamageRegisters(db.get(), kDamagedRecordsRegister | kDamagedIndexesRegister);
+        RegisterDamagedRecord(db.get(), 2, 9);
+        MaintenanceWindowServices().RegisterDamagedIndex(db.get(), 3);
+        StampOperationDate(db.get(), 4);
+        int32_t slot = -1;
+        EXPECT_EQ(ReadDamagedRecords(db.get(), 2, &slot, 1), 1);
+        EXPECT_EQ(slot, 9);
+        EXPECT_EQ(ReadDamagedIndexes(db.get(), &slot, 1, nullptr), 1);
+        EXPECT_EQ(slot, 3);
+        int16_t day = 0, month = 0, year = 0;
+        GetOperationDate(db.get(), 4, &day, &month, &year);
+        EXPECT_NE(year, 0);
+        // The open one holds none of them.
+        EXPECT_EQ(ReadDamagedRecords(open, 2, &slot, 1), 0);
+        GetOperationDate(open, 4, &day, &month, &year);
+        EXPECT_EQ(year, 0);
+    }
 }
 
 // A companion that exists but does not open for writing keeps what it holds: it is never
@@ -569,36 +596,36 @@ TEST_F(DamageRegisters, ACompanionThatDoesNotOpenIsNotReplaced) {
     PutInCompanion(kLinkStamp, 0, kztest::Hex("03 61 62 63"));
     ASSERT_EQ(::chmod(CompanionPath().c_str(), 0444), 0);
     const Bytes before = kztest::ReadFileBytes(CompanionPath());
-    RegisterDamagedRecord(2, 9);
-    StampOperationDate(5);
+    RegisterDamagedRecord(db.get(), 2, 9);
+    StampOperationDate(db.get(), 5);
     EXPECT_EQ(kztest::ReadFileBytes(CompanionPath()), before);
     int32_t slot = 0;
-    EXPECT_EQ(ReadDamagedRecords(2, &slot, 1), 0);
+    EXPECT_EQ(ReadDamagedRecords(db.get(), 2, &slot, 1), 0);
     ::chmod(CompanionPath().c_str(), 0644);
 }
 
 // A database open for reading only: nothing is stored in its files, what they hold is read.
 TEST_F(DamageRegisters, ADatabaseOpenForReadingOnlyIsNotWritten) {
-    RegisterDamagedRecord(2, 9);
+    RegisterDamagedRecord(db.get(), 2, 9);
     RegisterDamagedStructureObject(kMenus, 5, 0, nullptr);
-    StampOperationDate(1);
+    StampOperationDate(db.get(), 1);
     const Bytes companion = kztest::ReadFileBytes(CompanionPath());
     const Bytes structure = *Stored(StructurePath(), kDamagedStructureType, 1);
     auto state = std::make_unique<DatabaseOpenState>();
     state->fReadOnly = true;
     SetOpenDatabase(state.get());
-    ClearDamageRegisters(7);
-    RegisterDamagedRecord(2, 10);
-    RegisterDamagedRecord(7, 1);
+    ClearDamageRegisters(db.get(), 7);
+    RegisterDamagedRecord(db.get(), 2, 10);
+    RegisterDamagedRecord(db.get(), 7, 1);
     RegisterDamagedStructureObject(kForms, 1, 1, nullptr);
     kzplat::SetWallClock(3'500'000'000u);
-    StampOperationDate(1);
-    StampOperationDate(3);
+    StampOperationDate(db.get(), 1);
+    StampOperationDate(db.get(), 3);
     int32_t slots[2];
-    EXPECT_EQ(ReadDamagedRecords(2, slots, 2), 1);
+    EXPECT_EQ(ReadDamagedRecords(db.get(), 2, slots, 2), 1);
     EXPECT_EQ(slots[0], 9);
     int16_t day = 0, month = 0, year = 0;
-    GetOperationDate(1, &day, &month, &year);
+    GetOperationDate(db.get(), 1, &day, &month, &year);
     EXPECT_EQ(year, 2004);
     DamagedStructureObject entries[2];
     EXPECT_EQ(ReadDamagedStructureObjects(entries, 2, nullptr), 1);

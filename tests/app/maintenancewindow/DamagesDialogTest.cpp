@@ -403,8 +403,9 @@ TEST_F(DamagesDialog, EachDamageGivesItsLevelsAndTheDialogOffersTheirRepairs) {
         EXPECT_EQ((std::vector<int32_t>{s, d, x}), (std::vector<int32_t>{0, 0, 0}));
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
-            ClearDamageRegisters(kDamagedRecordsRegister | kDamagedIndexesRegister |
-                                 kDamagedStructureRegister);
+            ClearDamageRegisters(GetOpenDataFile(), kDamagedRecordsRegister |
+                                                        kDamagedIndexesRegister |
+                                                        kDamagedStructureRegister);
             if (!r.records.empty()) RegisterRecords(2, r.records, r.recordCount);
             if (r.badRecordRegister) {
                 kztest::Bytes bad = kzdamagestest::RecordRegister(r.records, r.recordCount);
@@ -456,8 +457,8 @@ TEST_F(DamagesDialog, EachDamageGivesItsLevelsAndTheDialogOffersTheirRepairs) {
             header.fIndexCount = indexCount;
             StoreTableDirectoryHeader(header, directory);
         }
-        ClearDamageRegisters(kDamagedRecordsRegister | kDamagedIndexesRegister |
-                             kDamagedStructureRegister);
+        ClearDamageRegisters(GetOpenDataFile(), kDamagedRecordsRegister | kDamagedIndexesRegister |
+                                                    kDamagedStructureRegister);
     });
 }
 

@@ -139,7 +139,7 @@ TEST_F(DetailsDialog, EmptyFullAndUndatedRegisters) {
                         "Last registered: 04/07/2004\r"
                         "Indexes of the data file are registered as damaged.\r"
                         "\r"));
-        ClearDamageRegisters(kDamagedRecordsRegister | kDamagedIndexesRegister);
+        ClearDamageRegisters(GetOpenDataFile(), kDamagedRecordsRegister | kDamagedIndexesRegister);
     });
 }
 

@@ -156,7 +156,7 @@ TEST_P(LoadingThroughTheLayers, ADamagedRecordIsRegisteredAndLoadsEmptyAndLocked
     ASSERT_NE(nullptr, Buffer());
     EXPECT_EQ("", Alpha(1));
     int32_t slots[2];
-    EXPECT_EQ(1, ReadDamagedRecords(1, slots, 2));
+    EXPECT_EQ(1, ReadDamagedRecords(&open.db, 1, slots, 2));
     EXPECT_EQ(7, slots[0]);
 }
 

@@ -62,6 +62,8 @@ protected:
         CacheZoneRuleBreak broken;
         EXPECT_TRUE(CheckCacheZone(&broken)) << broken.fRule << broken.fWhere;
     }
+    // The data file the images are of.
+    DataFileContext images;
     static ::testing::AssertionResult Holds(Handle b) {
         BufferRuleBreak broken;
         if (CheckRecordBuffer(b, &broken)) return ::testing::AssertionSuccess();
@@ -274,7 +276,7 @@ TEST_F(RecordImages, TheImageUnpacksIntoABuffer) {
     FixtureDescriptors f;
     const int32_t handles = kzstoragetest::CacheHandleCount();
     const Bytes image = HostImage();
-    Handle b = UnpackRecordImage(f.table, image.data(), int32_t(image.size()), 5, 1);
+    Handle b = UnpackRecordImage(images, f.table, image.data(), int32_t(image.size()), 5, 1);
     ASSERT_NE(nullptr, b);
     EXPECT_TRUE(Holds(b));
     const RecordBufferHeader h = *BufferHeader(b);
@@ -386,7 +388,7 @@ TEST_F(RecordImages, CraftedImagesAreRefusedBeforeAnythingIsMade) {
         alerts.seen.clear();
         damage.noted.clear();
         gStorageFlag = 0;
-        EXPECT_EQ(nullptr, UnpackRecordImage(f.table, image.data(), length, 5, 1));
+        EXPECT_EQ(nullptr, UnpackRecordImage(images, f.table, image.data(), length, 5, 1));
         EXPECT_EQ(kErrDamagedRecord, gLastError);
         EXPECT_EQ(1, gStorageFlag);
         EXPECT_EQ(handles, kzstoragetest::CacheHandleCount()) << "nothing was allocated";
@@ -420,12 +422,12 @@ TEST_F(RecordImages, SubrecordsNestedPastTheDescriptorsAreRefused) {
     ImageRuleBreak broken;
     EXPECT_FALSE(CheckRecordImage(host.data(), int32_t(host.size()), f.sub2, &broken));
     EXPECT_EQ("I3", broken.fRule) << broken.fWhere;
-    EXPECT_EQ(nullptr, UnpackRecordImage(f.sub2, host.data(), int32_t(host.size()), 2, 3));
+    EXPECT_EQ(nullptr, UnpackRecordImage(images, f.sub2, host.data(), int32_t(host.size()), 2, 3));
     EXPECT_EQ(kErrDamagedRecord, gLastError);
     // Flat sub-records of a field that is no longer a subtable are read and left out.
     Bytes image = HostImage();
     SetSubtableDescriptor(f.table, 7, nullptr);
-    Handle b = UnpackRecordImage(f.table, image.data(), int32_t(image.size()), 5, 1);
+    Handle b = UnpackRecordImage(images, f.table, image.data(), int32_t(image.size()), 5, 1);
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(0u, kztest::ByValue(BufferSlot(b, 7)->fValue));
     EXPECT_EQ("Notes here", HandleText(kztest::ByValue(BufferSlot(b, 3)->fValue)))

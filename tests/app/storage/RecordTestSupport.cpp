@@ -46,7 +46,7 @@ bool TableStates::CurrentTableState(int16_t t, StorageTableState* out) {
     return true;
 }
 
-Handle TableStates::NewRecordBuffer(Handle descriptor, bool) {
+Handle TableStates::NewRecordBuffer(Handle descriptor, const DataFileContext*) {
     return AllocateRecordBuffer(DescriptorFieldCount(descriptor),
                                 DescriptorFixedDataSize(descriptor));
 }

@@ -44,7 +44,7 @@ public:
     void RefuseModifying(int16_t t) { fRefusedModifying.push_back(t); }
 
     bool CurrentTableState(int16_t t, StorageTableState* out) override;
-    Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override;
+    Handle NewRecordBuffer(Handle descriptor, const DataFileContext* resetSubtablesIn) override;
     bool MayReadTable(int16_t t) override;
     bool MayCreateRecords(int16_t t) override;
     bool MayModifyRecords(int16_t t) override;
@@ -92,7 +92,9 @@ class RecordingDamage final : public IStorageDamageServices {
 public:
     RecordingDamage() { SetStorageDamageServices(this); }
     ~RecordingDamage() { SetStorageDamageServices(nullptr); }
-    void RegisterDamagedRecord(int32_t t, int32_t n) override { noted.emplace_back(t, n); }
+    void RegisterDamagedRecord(const DataFileContext*, int32_t t, int32_t n) override {
+        noted.emplace_back(t, n);
+    }
     std::vector<std::pair<int32_t, int32_t>> noted;
 };
 

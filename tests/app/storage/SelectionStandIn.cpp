@@ -72,7 +72,7 @@ void SelectionStandIn::SetSelectedRecordNumber(int32_t p, int16_t t, int32_t n) 
     if (p >= 0 && p < int32_t(held.list.size())) held.list[size_t(p)] = n;
 }
 
-bool SelectionStandIn::ResizeTableSelection(int16_t t, int32_t n) {
+bool SelectionStandIn::ResizeTableSelection(DataFileContext&, int16_t t, int32_t n) {
     if (resizeLimit >= 0 && n > resizeLimit) return false;
     Held& held = fHeld[t];
     if (held.bitmap && n == 0) {
@@ -96,7 +96,8 @@ Handle SelectionStandIn::TakeSelectionBitmap(int16_t t, int32_t* size) {
     return bitmap;
 }
 
-void SelectionStandIn::GiveBackSelectionBitmap(int16_t t, Handle bitmap, int32_t size) {
+void SelectionStandIn::GiveBackSelectionBitmap(DataFileContext&, int16_t t, Handle bitmap,
+                                               int32_t size) {
     Held& held = fHeld[t];
     if (held.bitmap) DisposeHandle(held.bitmap);
     held.list.clear();

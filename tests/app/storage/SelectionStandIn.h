@@ -33,9 +33,10 @@ public:
     int32_t SelectionSize(int16_t t) override;
     int32_t GetSelectedRecordNumber(int32_t p, int16_t t) override;
     void SetSelectedRecordNumber(int32_t p, int16_t t, int32_t n) override;
-    bool ResizeTableSelection(int16_t t, int32_t n) override;
+    bool ResizeTableSelection(DataFileContext& db, int16_t t, int32_t n) override;
     Handle TakeSelectionBitmap(int16_t t, int32_t* size) override;
-    void GiveBackSelectionBitmap(int16_t t, Handle bitmap, int32_t size) override;
+    void GiveBackSelectionBitmap(DataFileContext& db, int16_t t, Handle bitmap,
+                                 int32_t size) override;
     void SelectionChanged(int16_t t) override { ++changes[t]; }
     void SetTableBeingIndexed(int16_t t, bool on) override { beingIndexed[t] = on; }
     bool SelectAllRecords(DataFileContext& db, int16_t t) override;

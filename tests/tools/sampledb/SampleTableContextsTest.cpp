@@ -143,7 +143,7 @@ TEST_F(SampleTableContexts, TheOnlyCustomerOfASelectionIsDeletedAndOneIsAppended
         EXPECT_EQ(3, table->CurrentPosition());
         EXPECT_EQ(3, PositionOfRecord(table, 4));
         // One customer alone, deleted: the selection is empty.
-        SelectSingleRecord(kCustomers, 0);
+        SelectSingleRecord(*GetOpenDataFile(), kCustomers, 0);
         ASSERT_EQ(1, table->GotoPosition(0, false, false));
         EXPECT_EQ(1, table->DeleteAtPosition(0, false));
         EXPECT_EQ(0, table->CountRecords());

@@ -533,7 +533,7 @@ IndexBuildResult BuildIndexBySorting(DataFileContext& db, const IndexDefinition&
         else
             CacheDisposeHandle(keys);
     }
-    selections.ResizeTableSelection(t, 0);
+    selections.ResizeTableSelection(db, t, 0);
     SetIndexBuildState(0, -1);
     progress.ProgressClose();
     EndIndexAccess(db);

@@ -119,7 +119,7 @@ bool BuildMembership(DataFileContext& db, int16_t t, Membership& m, int32_t yiel
     }
     if (m.fInTransaction && !m.fRemoved.Make(RecordSlots(db, t))) {
         if (m.fTakenOver)
-            selections.GiveBackSelectionBitmap(t, m.fSelection.fHandle, m.fSize);
+            selections.GiveBackSelectionBitmap(db, t, m.fSelection.fHandle, m.fSize);
         else
             m.fSelection.Free();
         m.fSelection = Bits();
@@ -130,9 +130,9 @@ bool BuildMembership(DataFileContext& db, int16_t t, Membership& m, int32_t yiel
 }
 
 // Frees the bitmaps; a bitmap taken over goes back to the table when giveBack is set.
-void EndMembership(int16_t t, Membership& m, bool giveBack) {
+void EndMembership(DataFileContext& db, int16_t t, Membership& m, bool giveBack) {
     if (m.fTakenOver && giveBack)
-        StorageSelectionServices().GiveBackSelectionBitmap(t, m.fSelection.fHandle, m.fSize);
+        StorageSelectionServices().GiveBackSelectionBitmap(db, t, m.fSelection.fHandle, m.fSize);
     else
         m.fSelection.Free();
     m.fSelection = Bits();
@@ -548,7 +548,7 @@ bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field, int
         SetIndexPrivateMode(false);
     }
     const int32_t formerSize = m.fSize;
-    selections.ResizeTableSelection(table, 0);
+    selections.ResizeTableSelection(db, table, 0);
     int32_t count = m.fSelection.CountSet() + m.fTemporary.CountSet();
     if (count > formerSize) count = formerSize;
     OrderedWalkRequest rq;
@@ -558,7 +558,7 @@ bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field, int
     rq.fMaximum =
         records +
         (m.fInTransaction ? StorageProcessServices().TransactionRecordCounter(table) + 1 : 0);
-    bool ok = count == 0 || selections.ResizeTableSelection(table, count);
+    bool ok = count == 0 || selections.ResizeTableSelection(db, table, count);
     rq.fLimit = ok ? count : 0;
     if (ok && count > 0) {
         if (m.fInTransaction) {
@@ -576,7 +576,7 @@ bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field, int
             WalkIndexIntoSelection(db, rq, gIndexProcessState.fRoot, 0);
         }
         if (rq.fStopped) {
-            selections.ResizeTableSelection(table, 0);
+            selections.ResizeTableSelection(db, table, 0);
             ok = false;
         } else if (rq.fPlaced < rq.fLimit) {
             if (rq.fFromBack)
@@ -584,10 +584,10 @@ bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field, int
                     selections.SetSelectedRecordNumber(
                         i, table,
                         selections.GetSelectedRecordNumber(rq.fLimit - rq.fPlaced + i, table));
-            selections.ResizeTableSelection(table, rq.fPlaced);
+            selections.ResizeTableSelection(db, table, rq.fPlaced);
         }
     }
-    EndMembership(table, m, false);
+    EndMembership(db, table, m, false);
     if (sequential) gIndexProcessState.fSequentialScan = 0;
     EndIndexAccess(db);
     progress.ProgressClose();
@@ -605,7 +605,7 @@ double IndexStatistic(DataFileContext& db, int16_t index, int16_t mode, uint8_t 
     const int32_t size = m.fSize;
     if (size <= 0 || !BeginIndexAccess(db, index)) {
         process.SetEveryOtherPass(0);
-        EndMembership(table, m, true);
+        EndMembership(db, table, m, true);
         return 0;
     }
     if (m.fInTransaction) {
@@ -658,6 +658,6 @@ double IndexStatistic(DataFileContext& db, int16_t index, int16_t mode, uint8_t 
     }
     EndIndexAccess(db);
     process.SetEveryOtherPass(0);
-    EndMembership(table, m, true);
+    EndMembership(db, table, m, true);
     return rq.fResult;
 }

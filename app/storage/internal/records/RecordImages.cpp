@@ -207,8 +207,8 @@ bool CheckImage(const uint8_t* p, int64_t avail, Handle d, bool orphan, int32_t 
 
 // --- reading ---
 
-Handle Damaged(int16_t t, int32_t n, OSErr err) {
-    StorageDamageServices().RegisterDamagedRecord(t, n);
+Handle Damaged(const DataFileContext& db, int16_t t, int32_t n, OSErr err) {
+    StorageDamageServices().RegisterDamagedRecord(&db, t, n);
     gStorageFlag = 1;
     SetEngineError(err);
     return nullptr;
@@ -513,19 +513,19 @@ Handle ReadRecordImage(DataFileContext& db, Handle descriptor, int16_t t, int32_
     int64_t offset = 0;
     int64_t toEnd = 0;
     const DataSegment* segment = SegmentOf(db, address, &offset, &toEnd);
-    if (!segment || toEnd < kRecordBlockHeaderSize) return Damaged(t, n, kErrDamagedRecord);
+    if (!segment || toEnd < kRecordBlockHeaderSize) return Damaged(db, t, n, kErrDamagedRecord);
     int64_t first = RoundUpToBlock(int64_t{MinimalImageSize(descriptor)} + kRecordBlockHeaderSize,
                                    segment->fBlockSize);
     if (first > kMaxFirstRecordRead) first = kMaxFirstRecordRead;
     if (first > toEnd) first = toEnd;
     uint8_t bytes[kMaxFirstRecordRead];
     if (ReadDataAtAddress(db, bytes, static_cast<int32_t>(first), address, 0, true) != noErr)
-        return Damaged(t, n, kErrDamagedRecord);
+        return Damaged(db, t, n, kErrDamagedRecord);
     RecordBlockOrder order = RecordBlockOrder::kNone;
     RecordBlockHeader header;
     if (TestRecordBlockHeader(bytes, n, t, toEnd, db.fNative, RecordBlockKeyTest::kOrderOnly,
                               &order, &header) != RecordBlockFault::kNone)
-        return Damaged(t, n, kErrDamagedRecord);
+        return Damaged(db, t, n, kErrDamagedRecord);
     Handle block = CacheNewHandle(header.fLength + kCachedImagePrefixSize, kCacheKindRecordImage);
     if (!block) return NoMemory();
     WritePrefix(block, address);
@@ -541,11 +541,11 @@ Handle ReadRecordImage(DataFileContext& db, Handle descriptor, int16_t t, int32_
         CacheHUnlock(block);
         if (err != noErr) {
             CacheDisposeHandle(block);
-            return Damaged(t, n, kErrDamagedRecord);
+            return Damaged(db, t, n, kErrDamagedRecord);
         }
     }
     if (!FinishBlock(db, n, t, block, LoadU16Native(bytes), header, order, notCached))
-        return Damaged(t, n, kErrDamagedRecord);
+        return Damaged(db, t, n, kErrDamagedRecord);
     *length = header.fLength;
     SetEngineError(noErr);
     return block;
@@ -564,7 +564,7 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
     int64_t offset = 0;
     int64_t toEnd = 0;
     const DataSegment* segment = SegmentOf(db, address, &offset, &toEnd);
-    if (!segment || stored > toEnd) return Damaged(t, n, kErrDamagedRecord);
+    if (!segment || stored > toEnd) return Damaged(db, t, n, kErrDamagedRecord);
     int64_t bytes = RoundUpToBlock(stored, segment->fBlockSize);
     if (bytes > toEnd) bytes = toEnd;
     Handle block = CacheNewHandle(static_cast<int32_t>(bytes), kCacheKindRecordImage);
@@ -574,7 +574,7 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
     CacheHUnlock(block);
     if (err != noErr) {
         CacheDisposeHandle(block);
-        return Damaged(t, n, kErrDamagedRecord);
+        return Damaged(db, t, n, kErrDamagedRecord);
     }
     uint8_t head[kRecordBlockHeaderSize];
     std::memcpy(head, *block, kRecordBlockHeaderSize);
@@ -591,14 +591,14 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
     }
     if (fault != RecordBlockFault::kNone) {
         CacheDisposeHandle(block);
-        return Damaged(t, n, kErrDamagedRecord);
+        return Damaged(db, t, n, kErrDamagedRecord);
     }
     std::memmove(*block + kCachedImagePrefixSize, *block + kRecordBlockHeaderSize, header.fLength);
     WritePrefix(block, address);
     // Only shrinks an unlocked block, which cannot fail
     (void)CacheSetHandleSize(block, header.fLength + kCachedImagePrefixSize);
     if (!FinishBlock(db, n, t, block, LoadU16Native(head), header, order, notCached))
-        return Damaged(t, n, kErrDamagedRecord);
+        return Damaged(db, t, n, kErrDamagedRecord);
     *size = header.fLength;
     SetEngineError(noErr);
     return block;

@@ -51,7 +51,7 @@ void WaitTicksSpinning(uint32_t ticks) {
 }
 
 Handle EmptyBuffer(Handle descriptor) {
-    return StorageAccessServices().NewRecordBuffer(descriptor, false);
+    return StorageAccessServices().NewRecordBuffer(descriptor, nullptr);
 }
 
 // --- unpacking ---
@@ -187,7 +187,7 @@ OSErr LoadFromFile(DataFileContext& db, Handle d, Handle* buffer, int32_t n, int
     {
         CacheLock lock(block);
         *buffer = UnpackRecordImage(
-            d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize, length, n, t);
+            db, d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize, length, n, t);
     }
     if (*buffer) {
         ResetSubtableStates(db, d);
@@ -278,11 +278,11 @@ void DisposeTreeLevel(Handle node, int32_t level) {
 
 // --- unpacking ---
 
-Handle UnpackRecordImage(Handle descriptor, const uint8_t* image, int32_t length, int32_t n,
-                         int16_t t) {
+Handle UnpackRecordImage(const DataFileContext& db, Handle descriptor, const uint8_t* image,
+                         int32_t length, int32_t n, int16_t t) {
     if (!CheckRecordImage(image, length, descriptor, nullptr)) {
         DisposePartialRecord(kErrDamagedRecord, t, n);
-        StorageDamageServices().RegisterDamagedRecord(t, n);
+        StorageDamageServices().RegisterDamagedRecord(&db, t, n);
         return nullptr;
     }
     int64_t spans = 0;
@@ -301,7 +301,7 @@ static OSErr LoadCachedImage(DataFileContext& db, Handle descriptor, Handle bloc
     {
         CacheLock held(block);
         *buffer = UnpackRecordImage(
-            descriptor, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+            db, descriptor, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
             CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
     }
     if (*buffer) {
@@ -365,7 +365,7 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
         const DataAddress address = GetRecordAddress(db, n, t, &size);
         if (address == kAddressError) {
             if (gLastError == kErrDamagedRecordAddress)
-                StorageDamageServices().RegisterDamagedRecord(t, n);
+                StorageDamageServices().RegisterDamagedRecord(&db, t, n);
             *buffer = EmptyBuffer(descriptor);
             failure = eofErr;
         } else if (address <= 0) {

@@ -165,7 +165,8 @@ const uint8_t* SoundImage(DataFileContext& db, SegmentPlaceScan& scan, int64_t o
                 kRecordImageHeaderSize + 4 * fieldCount + fixedSize <= header.fLength;
     }
     if (!sound) {
-        if (fault != RecordBlockFault::kTag) StorageDamageServices().RegisterDamagedRecord(t, n);
+        if (fault != RecordBlockFault::kTag)
+            StorageDamageServices().RegisterDamagedRecord(&db, t, n);
         SetEngineError(kErrDamagedRecord);
         return nullptr;
     }

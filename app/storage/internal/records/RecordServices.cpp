@@ -26,7 +26,7 @@ bool IStorageAccessServices::CurrentTableState(int16_t, StorageTableState* out) 
     return false;
 }
 
-Handle IStorageAccessServices::NewRecordBuffer(Handle, bool) {
+Handle IStorageAccessServices::NewRecordBuffer(Handle, const DataFileContext*) {
     return nullptr;
 }
 
@@ -54,7 +54,7 @@ bool IStorageAccessServices::MakeTransactionRecordSet(int16_t) {
 
 void IStorageAccessServices::DisposeTransactionRecordSet(int16_t) {}
 
-void IStorageAccessServices::EmptyTableSelection(int16_t) {}
+void IStorageAccessServices::EmptyTableSelection(DataFileContext&, int16_t) {}
 
 bool IStorageAccessServices::DeleteRecordOfTransaction(DataFileContext&, int16_t, int32_t) {
     return false;
@@ -138,7 +138,7 @@ IStorageStructureServices& StorageStructureServices() {
 
 // --- the maintenance window ---
 
-void IStorageDamageServices::RegisterDamagedRecord(int32_t, int32_t) {}
+void IStorageDamageServices::RegisterDamagedRecord(const DataFileContext*, int32_t, int32_t) {}
 
 void SetStorageDamageServices(IStorageDamageServices* services) {
     gDamage = services;

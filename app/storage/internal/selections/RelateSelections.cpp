@@ -238,7 +238,7 @@ bool RelateThroughIndex(DataFileContext& db, int16_t a, int16_t i, int16_t b, in
     EndIndexAccess(db);
     Handle found = nullptr, foundTemporary = nullptr;
     TakeFoundRecordSets(&found, &foundTemporary);
-    StorageSelectionServices().SelectionFromRecordSet(found, b);
+    StorageSelectionServices().SelectionFromRecordSet(db, found, b);
     FreeHandle(&found);
     FreeHandle(&foundTemporary);
     return true;
@@ -271,7 +271,7 @@ OSErr RelateByScanning(DataFileContext& db, int16_t t, int16_t f, int16_t s, int
     if (made && !stopped) {
         Handle found = nullptr, foundTemporary = nullptr;
         TakeFoundRecordSets(&found, &foundTemporary);
-        selections.SelectionFromRecordSet(found, t);
+        selections.SelectionFromRecordSet(db, found, t);
         FreeHandle(&found);
         FreeHandle(&foundTemporary);
     }
@@ -346,7 +346,7 @@ bool RelateByRecordScan(DataFileContext& db, int16_t t, RelationPath* path) {
     if (made && !stopped) {
         Handle found = nullptr, foundTemporary = nullptr;
         TakeFoundRecordSets(&found, &foundTemporary);
-        selections.SelectionFromRecordSet(found, g);
+        selections.SelectionFromRecordSet(db, found, g);
         FreeHandle(&found);
         FreeHandle(&foundTemporary);
     }

@@ -34,7 +34,7 @@ int32_t IStorageSelectionServices::GetSelectedRecordNumber(int32_t, int16_t) {
 
 void IStorageSelectionServices::SetSelectedRecordNumber(int32_t, int16_t, int32_t) {}
 
-bool IStorageSelectionServices::ResizeTableSelection(int16_t, int32_t) {
+bool IStorageSelectionServices::ResizeTableSelection(DataFileContext&, int16_t, int32_t) {
     return false;
 }
 
@@ -43,7 +43,8 @@ Handle IStorageSelectionServices::TakeSelectionBitmap(int16_t, int32_t* size) {
     return nullptr;
 }
 
-void IStorageSelectionServices::GiveBackSelectionBitmap(int16_t, Handle, int32_t) {}
+void IStorageSelectionServices::GiveBackSelectionBitmap(DataFileContext&, int16_t, Handle,
+                                                        int32_t) {}
 
 bool IStorageSelectionServices::SelectionIsPaged(int16_t) {
     return false;
@@ -57,12 +58,13 @@ bool IStorageSelectionServices::SelectAllRecords(DataFileContext&, int16_t) {
     return false;
 }
 
-void IStorageSelectionServices::SelectionFromRecordSet(Handle bitmap, int16_t t) {
-    ResizeTableSelection(t, 0);
+void IStorageSelectionServices::SelectionFromRecordSet(DataFileContext& db, Handle bitmap,
+                                                       int16_t t) {
+    ResizeTableSelection(db, t, 0);
     if (!bitmap || !*bitmap) return;
     const int32_t bytes = GetHandleSize(bitmap);
     const int32_t count = CountSetBits(*bitmap, bytes * 8);
-    if (count == 0 || !ResizeTableSelection(t, count)) return;
+    if (count == 0 || !ResizeTableSelection(db, t, count)) return;
     int32_t p = 0;
     for (int32_t n = 0; n < bytes * 8 && p < count; ++n)
         if (static_cast<uint8_t>((*bitmap)[n / 8]) & (1u << (n % 8)))

@@ -280,7 +280,7 @@ void ReplayExisting(DataFileContext& db, int16_t t, int32_t n, Replay& r) {
         {
             CacheLock held(block);
             buffer = UnpackRecordImage(
-                d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+                db, d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
                 CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
         }
         if (!buffer) {
@@ -314,9 +314,9 @@ void ReplayNew(DataFileContext& db, int16_t t, int32_t temporary, Replay& r) {
     Handle buffer = nullptr;
     {
         CacheLock held(block);
-        buffer =
-            UnpackRecordImage(d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
-                              CacheGetHandleSize(block) - kCachedImagePrefixSize, temporary, t);
+        buffer = UnpackRecordImage(
+            db, d, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+            CacheGetHandleSize(block) - kCachedImagePrefixSize, temporary, t);
     }
     StorageTableState s;
     if (!buffer || !TableState(t, &s)) {
@@ -583,7 +583,7 @@ void CancelTransaction(DataFileContext& db, bool countChange) {
             if (state.fTransactionTrees) DisposeTransactionTrees(state.fTransactionTrees);
             const int32_t temporary =
                 state.fTemporaryRecords ? LoadS32Native(state.fTemporaryRecords) : 0;
-            if (temporary > 0) StorageAccessServices().EmptyTableSelection(t);
+            if (temporary > 0) StorageAccessServices().EmptyTableSelection(db, t);
             TableState(t, &state);
             TableRecordState* record = state.fRecord;
             if (record->fCurrentRecord >= kTemporaryRecordBase) {
@@ -593,7 +593,7 @@ void CancelTransaction(DataFileContext& db, bool countChange) {
                     record->fBuffer = 0;
                     StorageAccessServices().DisposeRecordBuffer(d, old);
                 }
-                Handle empty = StorageAccessServices().NewRecordBuffer(d, false);
+                Handle empty = StorageAccessServices().NewRecordBuffer(d, nullptr);
                 TableState(t, &state);
                 record = state.fRecord;
                 record->fBuffer = ToRef32(empty);

@@ -98,14 +98,14 @@ TEST_F(EntryValidationTest, AMandatoryFieldInTheSecondSubrecordIsFoundAndNamedBy
         Handle contacts = SubtableDescriptor(d, kContactsField);
         ASSERT_NE(nullptr, contacts);
         Handle record = nullptr;
-        NewRecordBuffer(d, &record, false);
+        NewRecordBuffer(d, &record, nullptr);
         ASSERT_NE(nullptr, record);
         SetAlpha(d, record, kNameField, "Someone");
         // Two sub-records: the first with its kind, the second without.
         Handle first = nullptr;
         Handle second = nullptr;
-        NewRecordBuffer(contacts, &first, false);
-        NewRecordBuffer(contacts, &second, false);
+        NewRecordBuffer(contacts, &first, nullptr);
+        NewRecordBuffer(contacts, &second, nullptr);
         SetAlpha(contacts, first, 1, "home");
         BufferHeader(first)->fAllLink = ToRef32(second);
         uint8_t head[4] = {0};

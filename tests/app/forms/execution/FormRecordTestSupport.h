@@ -44,7 +44,7 @@ inline void GiveTableFields(Handle descriptor, const std::vector<DescriptorField
 // (UnloadCurrentRecord frees both). Null when either cannot be made.
 inline Handle LoadCurrentRecord(ProcessTableStateArray* states, Handle descriptor) {
     Handle buffer = nullptr;
-    NewRecordBuffer(descriptor, &buffer, false);
+    NewRecordBuffer(descriptor, &buffer, nullptr);
     if (!buffer) return nullptr;
     ProcessTableState* state = NewProcessTableState(nullptr, 1);
     if (!state) {

@@ -54,7 +54,7 @@ TEST_F(MandatoryFieldsTest, EmptyValuesByTypeAndTheRefusalOfAnEmptyMandatoryFiel
         Handle d = TableDescriptorOf(state.fData, kCustomers);
         ASSERT_NE(nullptr, d);
         Handle record = nullptr;
-        NewRecordBuffer(d, &record, false);
+        NewRecordBuffer(d, &record, nullptr);
         ASSERT_NE(nullptr, record);
         for (const EmptyCase& c : kEmptyCases)
             EXPECT_EQ(c.emptyWhenNew, IsFieldValueEmpty(d, record, c.field)) << c.name;

@@ -50,7 +50,7 @@ protected:
                                                        {FieldType::kBoolean, 0, 0}},
                                                       0);
         ASSERT_NE(fContexts.table, nullptr);
-        NewRecordBuffer(fContexts.table, &fContexts.buffer, false);
+        NewRecordBuffer(fContexts.table, &fContexts.buffer, nullptr);
         ASSERT_NE(fContexts.buffer, nullptr);
     }
     void TearDown() override {

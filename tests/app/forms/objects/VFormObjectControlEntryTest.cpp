@@ -22,13 +22,13 @@
 #include "TextViewTestWorld.h"
 #include "access/RecordBuffers.h"
 #include "drawing/quickdraw/HandleTrailer.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/processes/VKzVariables.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VClipScrap.h"
@@ -479,7 +479,7 @@ TEST_F(EntryTest, AComboBoxGivesItsTypedTextToItsArrayBeforeTheFocusGoes) {
 TEST_F(EntryTest, InListEditModeAFieldsTypedTextWaitsAsItsPendingText) {
     fContexts.table =
         kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0}, {FieldType::kText, 0, 0}}, 24);
-    NewRecordBuffer(fContexts.table, &fContexts.buffer, false);
+    NewRecordBuffer(fContexts.table, &fContexts.buffer, nullptr);
     ASSERT_NE(fContexts.buffer, nullptr);
     fContexts.perField = NewHandleClear(2 * 4);
     fContexts.listEdit = true;

@@ -859,7 +859,7 @@ TEST_F(ControlTest, AClickOnAFieldsScrollBarTracksTheBarAndNothingElse) {
     ScrollBarContexts contexts;
     contexts.window = fContexts.window;
     contexts.table = kztest::MakeTableDescriptor({{FieldType::kText, 0, 0}}, 12);
-    NewRecordBuffer(contexts.table, &contexts.buffer, false);
+    NewRecordBuffer(contexts.table, &contexts.buffer, nullptr);
     ASSERT_NE(contexts.buffer, nullptr);
     FormRecordHandle f = NewFieldRecord();
     RecordHolder record(f);
@@ -913,7 +913,7 @@ TEST_F(ControlTest, ATextFieldsScrollBarIsALiveBarBesideItMovedAndDisposedWithTh
     // text at 0 (no fixed place), alpha(10) at 0.
     contexts.table =
         kztest::MakeTableDescriptor({{FieldType::kText, 0, 0}, {FieldType::kAlpha, 10, 0}}, 12);
-    NewRecordBuffer(contexts.table, &contexts.buffer, false);
+    NewRecordBuffer(contexts.table, &contexts.buffer, nullptr);
     ASSERT_NE(contexts.buffer, nullptr);
     {
         Handle h = NewHandle(5);

@@ -502,7 +502,7 @@ protected:
                                              {FieldType::kText, 0, 0},
                                              {FieldType::kBoolean, 0, 26}},
                                             28);
-        NewRecordBuffer(table, &buffer, false);
+        NewRecordBuffer(table, &buffer, nullptr);
         ASSERT_NE(buffer, nullptr);
         contexts.table = table;
         contexts.buffer = buffer;
