@@ -107,6 +107,9 @@ struct ProcessWideEntry {
     // Between tests, for an entry that is made: brings it back to how make left it. Null: it
     // stays as it is.
     void (*reset)();
+    // After reset (or make): whether the entry's state is back at its start, for the test that
+    // resets the whole table. Null: the entry keeps nothing a test could change.
+    bool (*atStart)() = nullptr;
 };
 
 // The walk over the entries, one per place. The process has one (ProcessWideState); the free

@@ -155,6 +155,14 @@ public:
     VArrayListPtrOf<VKeyboardInfo_old*> fEntries;
 };
 
+// The process's registry of the settings objects that exist now, of both kinds, which
+// FromLiveAddress asks; part of the entry kSystemSettings of the process-wide table. Forgetting
+// an object leaves it as it is and refuses its address from then on. kept (may be null) is the
+// one the international services' keyboard manager holds, which stays known.
+void ForgetLiveKeyboardSettingsBut(const VKeyboardSettingsV2* kept);
+// Whether no settings object is known but kept (may be null).
+bool OnlyLiveKeyboardSettingsAre(const VKeyboardSettingsV2* kept);
+
 class VKeyboardManager : public VObject {
 public:
     VKeyboardManager();
@@ -205,6 +213,8 @@ public:
         const_cast<VKeyboardManager*>(this)->CatchUp();
         return fSettings;
     }
+    // The settings as they are, without the load that GetSettings catches up on.
+    const VKeyboardSettingsV2* HeldSettings() const { return fSettings; }
 
 private:
     void RefreshLayout();
