@@ -33,6 +33,8 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
 #include "startup/Toolbox.h"
+#include "storage/records/RecordLoading.h"
+#include "storage/records/RecordSaving.h"
 #include "textedit/TextBoxFrames.h"
 #include "textedit/TextEngine.h"
 #include "toolbox/core/ApplicationResFile.h"
@@ -328,6 +330,9 @@ void ChangeWhatTheEntriesHold() {
     gDeletionDepth = 2;
     gAccessErrorReported = 1;
     gToolsSettings.errorLimit = 5;
+    gRecordLoadError = -108;
+    gSaveNoRoom = 1;
+    SetDefaultCentury(20, 50);
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
 }
@@ -340,7 +345,8 @@ TEST_F(Toolbox, TheTestResetBringsEveryEntryBackToItsStart) {
     auto left = std::make_unique<LeftBehind>();
     ChangeWhatTheEntriesHold();
     const std::vector<std::string> changed = EntriesNotAtStart();
-    for (const char* name : {"system settings", "access", "semaphores", "maintenance engine"})
+    for (const char* name : {"system settings", "storage", "access", "semaphores",
+                             "maintenance engine", "language services of the shell"})
         EXPECT_NE(std::find(changed.begin(), changed.end(), name), changed.end()) << name;
     ResetProcessWideStateForTest();
     EXPECT_EQ(EntriesNotAtStart(), std::vector<std::string>{});
