@@ -66,7 +66,7 @@ void HostInfoOp(EngineBlock& block) {
         CopyPString(block.fString, sizeof block.fString, db->fDataSpec.name);
     CopyPString(block.fName, sizeof block.fName, gStructureFileSpec.name);
     // The application's own resource file, which the framework's bridge opens on start-up.
-    block.fLongint = gApplicationResFileRef;
+    block.fLongint = AppState().applicationResFileRef;
 }
 
 void PreferencesLocationOp(EngineBlock& block) {

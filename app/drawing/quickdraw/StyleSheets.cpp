@@ -79,9 +79,9 @@ void ResolveVariant(uint8_t* variant) {
 }
 
 Handle ApplicationResource(ResType type, int16_t id) {
-    if (gApplicationResFileRef < 0) return nullptr;
+    if (AppState().applicationResFileRef < 0) return nullptr;
     const int16_t current = CurResFile();
-    UseResFile(gApplicationResFileRef);
+    UseResFile(AppState().applicationResFileRef);
     Handle h = Get1Resource(type, id);
     UseResFile(current);
     return h;

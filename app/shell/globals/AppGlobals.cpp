@@ -193,9 +193,9 @@ void OpenExtensionResourceFiles() {
     });
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         const int16_t ref = OpenResourceFileOfSpec(&*it, fsRdPerm);
-        if (ref != -1) gApplicationResFileRef = ref;
+        if (ref != -1) AppState().applicationResFileRef = ref;
     }
-    if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+    if (AppState().applicationResFileRef >= 0) UseResFile(AppState().applicationResFileRef);
 }
 
 void InitApplicationGlobals() {
@@ -223,10 +223,10 @@ void InitApplicationGlobals() {
     ReadPluginFolderNames();
 
     // No quit under way.
-    gQuitInProgress = false;
-    gFinalQuit = false;
-    gShuttingDown = false;
-    gFirstProcessDone = false;
+    AppState().quitInProgress = false;
+    AppState().finalQuit = false;
+    AppState().shuttingDown = false;
+    AppState().firstProcessDone = false;
     if (!gProcessTable) gProcessTable = NewHandle(0);
     gCurrentProcessRecord = nullptr;
     gHostVersionStamp = kHostVersionStamp;
@@ -265,7 +265,7 @@ void InitApplicationGlobals() {
     // separators, the epsilon, the grow-zone procedure and the font metrics.
     {
         const int16_t previous = CurResFile();
-        if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+        if (AppState().applicationResFileRef >= 0) UseResFile(AppState().applicationResFileRef);
         InitApplicationTextGlobals();
         LoadInterprocessPrefix();
         LoadSeparatorStrings();

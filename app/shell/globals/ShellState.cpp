@@ -107,7 +107,8 @@ void DestroyShellState() {
     ResetShellState();
 }
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState,
+     AppStateAtStart},
 };
 
 } // namespace

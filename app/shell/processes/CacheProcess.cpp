@@ -1,11 +1,11 @@
 #include "shell/processes/CacheProcess.h"
 
 #include "shell/globals/AppState.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/cache/CacheProcess.h"
 #include "storage/btree/IndexBuilder.h"
+#include "storage/cache/CacheProcess.h"
 
 int16_t StartCacheProcess() {
     Str255 name = {0};
@@ -14,7 +14,7 @@ int16_t StartCacheProcess() {
                                          kCacheProcessStackSize, name, 0, kProcessKindDefault);
     if (number == 0) return 0;
     SetProcessKind(number, kProcessKindCache);
-    gCacheProcessNumber = number;
+    AppState().cacheProcessNumber = number;
     return number;
 }
 

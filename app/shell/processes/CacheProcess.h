@@ -1,6 +1,6 @@
 // The cache process: the cooperative process that flushes the database cache periodically and
-// at quit (its body is the storage engine's CacheProcessMain, storage/cache/CacheProcess.h). It lives
-// from its creation by the main loop (or the structure open) to the end of the quit sequence,
+// at quit (its body is the storage engine's CacheProcessMain, storage/cache/CacheProcess.h). It
+// lives from its creation by the main loop (or the structure open) to the end of the quit sequence,
 // and it is the last process to end.
 #pragma once
 
@@ -20,6 +20,6 @@ constexpr int32_t kIndexBuilderStackSize = 524288;
 // the number, 0 on failure.
 int16_t StartIndexBuilderProcess();
 
-// Creates the cache process (kind -4) and remembers its number in gCacheProcessNumber; answers
-// the number, 0 on failure.
+// Creates the cache process (kind -4) and remembers its number in AppState().cacheProcessNumber;
+// answers the number, 0 on failure.
 int16_t StartCacheProcess();

@@ -72,11 +72,11 @@ void AddTurnTicks(int16_t slot) {
     }
 }
 
-// The scheduler slot of the cache process (gCacheProcessNumber is a process number, which need
-// not be its slot), 0 when there is none.
+// The scheduler slot of the cache process (AppState().cacheProcessNumber is a process number, which
+// need not be its slot), 0 when there is none.
 int16_t CacheProcessSlot() {
-    if (gCacheProcessNumber == 0) return 0;
-    const TaskUserBasic* record = GetProcessRecord(gCacheProcessNumber);
+    if (AppState().cacheProcessNumber == 0) return 0;
+    const TaskUserBasic* record = GetProcessRecord(AppState().cacheProcessNumber);
     return record && !record->free ? record->fiberSlot : 0;
 }
 
@@ -91,15 +91,16 @@ void ReleaseSwitchLock() {
 
 // Whether the switch lock keeps slot n from its turn.
 bool SwitchLockHoldsBack(int16_t n) {
-    if (gSwitchLockCount <= 0 || gShuttingDown || n == gSwitchLockSlot) return false;
+    if (gSwitchLockCount <= 0 || AppState().shuttingDown || n == gSwitchLockSlot) return false;
     return n != CacheProcessSlot();
 }
 
 bool IsCacheProcessRunning() {
-    if (gCacheProcessNumber == 0 || gRunningSlot == 0) return false;
+    if (AppState().cacheProcessNumber == 0 || gRunningSlot == 0) return false;
     if (const int16_t slot = CacheProcessSlot()) return gRunningSlot == slot;
     // Its first turn runs before its record knows its slot: it is the current process then.
-    return gCurrentProcessRecord && gCurrentProcessRecord->processNumber == gCacheProcessNumber;
+    return gCurrentProcessRecord &&
+           gCurrentProcessRecord->processNumber == AppState().cacheProcessNumber;
 }
 
 // The slot's saved current process record, when it still is a live full record.
@@ -119,12 +120,12 @@ bool WaitsLetRun(int16_t n) {
     const uint32_t now = TickCount();
     if (s->waitWord) {
         if (WaitWordCleared(s->waitWord) ||
-            (record && record->interruptibleWait && (gShuttingDown || record->abort))) {
+            (record && record->interruptibleWait && (AppState().shuttingDown || record->abort))) {
             s->delay = 0;
             return true;
         }
         if (s->delay) {
-            if (TickDistance(now, s->delayStart) > s->delay || gShuttingDown) {
+            if (TickDistance(now, s->delayStart) > s->delay || AppState().shuttingDown) {
                 s->delay = 0;
                 return true;
             }
@@ -141,7 +142,7 @@ bool WaitsLetRun(int16_t n) {
                 run = true;
             }
         }
-        if (!run) run = gShuttingDown;
+        if (!run) run = AppState().shuttingDown;
         s = GetSchedulerSlot(n);
         if (run) s->delay = 0;
         return run;
@@ -372,8 +373,9 @@ void RunSchedulerPass(bool pollEvents) {
         }
         const SchedulerSlot* s = GetSchedulerSlot(n);
         if (!s->alive) continue;
-        if (!((!s->paused && s->alternatePasses <= gPassParity) || gShuttingDown)) continue;
-        if (!gShuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
+        if (!((!s->paused && s->alternatePasses <= gPassParity) || AppState().shuttingDown))
+            continue;
+        if (!AppState().shuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
             n != CacheProcessSlot())
             continue;
         if (SwitchLockHoldsBack(n)) continue;

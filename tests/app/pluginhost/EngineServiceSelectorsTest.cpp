@@ -92,18 +92,18 @@ TEST(EngineServices, TheMessagesSwitchOfTheCurrentProcess) {
 
 // The quit is asked for; it runs once the call has returned, from the main loop.
 TEST(EngineServices, TheQuitIsFinalAndRunsAfterTheCall) {
-    gFinalQuit = false;
-    gRestartRequested = true;
-    gQuitRequested = false;
+    AppState().finalQuit = false;
+    AppState().restartRequested = true;
+    AppState().quitRequested = false;
     EngineBlock block{};
     DispatchExternCall(-136, &block);
     EXPECT_EQ(block.fError, 0);
-    EXPECT_TRUE(gQuitRequested);
-    EXPECT_TRUE(gFinalQuit);
-    EXPECT_FALSE(gRestartRequested);
-    EXPECT_FALSE(gQuitInProgress);
-    gFinalQuit = false;
-    gQuitRequested = false;
+    EXPECT_TRUE(AppState().quitRequested);
+    EXPECT_TRUE(AppState().finalQuit);
+    EXPECT_FALSE(AppState().restartRequested);
+    EXPECT_FALSE(AppState().quitInProgress);
+    AppState().finalQuit = false;
+    AppState().quitRequested = false;
 }
 
 TEST(EngineServices, TheCurrentPortWhenNoWindowIsGiven) {

@@ -311,7 +311,7 @@ TEST_F(StartupPreferencesTest, TheSettingsBlocksWords) {
     // The date form goes to word 31, the number-format words to 'INTK' words 14 and 15.
     ResourceFile("date", {{{kDateFormType, kDateFormId}, Hex("0002")},
                           {{kNumberFormatPrefType, kNumberFormatPrefId}, Hex("002C 0001")}});
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     StoreNumberAndDatePreferences();
     EXPECT_EQ(GetAppSettingsWord(kSettingsWordDateMode), 2);
     EXPECT_EQ(gInterfaceFontSettings.numberFormat[0], 44);
@@ -413,13 +413,13 @@ TEST_F(ExtensionFilesTest, TheFirstNameInSortOrderIsSearchedFirst) {
     Extension("a.kzr", "a");
     Extension("c.res", "c", Code("ONLY"), Code("KzRS"));
     Extension("d.txt", "d", Code("NONE"));
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     OpenExtensionResourceFiles();
     EXPECT_EQ(Found(Code("TEST")), kztest::ToHex(Bytes{'a'}));
     EXPECT_EQ(Found(Code("BOTH")), kztest::ToHex(Bytes{'b'}));
     EXPECT_EQ(Found(Code("ONLY")), kztest::ToHex(Bytes{'c'}));
     EXPECT_EQ(Found(Code("NONE")), "none");
-    EXPECT_EQ(CurResFile(), gApplicationResFileRef);
+    EXPECT_EQ(CurResFile(), AppState().applicationResFileRef);
     // The localised resource file is looked for in the same folder first.
     Extension("KzMender.RSR", "localised");
     OpenLocalizedResourceFile();
@@ -660,7 +660,7 @@ TEST_F(StartupPreferencesTest, TwoByteSystemsListTheSymbolsByTextAndByCode) {
 }
 
 TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     ASSERT_TRUE(EnsureAppSettingsBlock());
     InitApplicationGlobals();
     EXPECT_EQ(gHostVersionStamp, kHostVersionStamp);
@@ -677,7 +677,7 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     EXPECT_NE(GetMenuBarListEntry(1), nullptr);
     EXPECT_EQ(gInterfaceFonts.largeSize, 12);
     EXPECT_GT(gSmallTextMetrics.lineHeight, 0);
-    EXPECT_FALSE(gQuitInProgress);
+    EXPECT_FALSE(AppState().quitInProgress);
     // The fixed system is 10.4: Mac OS X and 10.3 or later; the separators are STR# 104's.
     EXPECT_TRUE(gRunningOnMacOSX);
     EXPECT_TRUE(gRunningOnMacOSX103);
@@ -701,7 +701,7 @@ TEST_F(StartupPreferencesTest, TheStartUpEndsWhenTheLookManagerCannotBeMade) {
     struct NoLookManager final : IShellDrawing {
         bool MakeLookManager() override { return false; }
     };
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     ASSERT_TRUE(EnsureAppSettingsBlock());
     NoLookManager drawing;
     SetShellDrawing(&drawing);

@@ -146,6 +146,8 @@ void UseTheLayersAboveTheSystem() {
     EXPECT_TRUE(EnsureAppSettingsBlock());
     EXPECT_TRUE(AllocateEmergencyReserve());
     SetDefaultCentury(20, 50);
+    AppState().quitRequested = true;
+    AppState().designProcessNumber = 2;
 }
 
 class Toolbox : public ::testing::Test {

@@ -115,8 +115,8 @@ public:
         ASSERT_EQ(kzplat::CreateResFileAtPath(app.c_str()), noErr);
         fAppRef = kzplat::OpenResFileAtPath(app.c_str(), fsRdWrPerm);
         ASSERT_GT(fAppRef, 0);
-        fSavedAppRef = gApplicationResFileRef;
-        gApplicationResFileRef = fAppRef;
+        fSavedAppRef = AppState().applicationResFileRef;
+        AppState().applicationResFileRef = fAppRef;
         fSavedSpec = gStructureFileSpec;
 
         InstallStorageStructureServices();
@@ -132,7 +132,7 @@ public:
         if (PseudoFindResFile(fStructureRef)) PseudoCloseResFile(fStructureRef, false);
         RemoveStorageStructureServices();
         ResetPseudoResources();
-        gApplicationResFileRef = fSavedAppRef;
+        AppState().applicationResFileRef = fSavedAppRef;
         gStructureFileSpec = fSavedSpec;
         CloseResFile(fAppRef);
         kzplat::SetSystemVersion(0x1049);
@@ -329,12 +329,12 @@ TEST_F(StyleSheetsTest, TheApplicationsOwnDefaultIsOneWholeEntry) {
     // The built resource file of the application.
     const int16_t app = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
     ASSERT_GT(app, 0);
-    gApplicationResFileRef = app;
+    AppState().applicationResFileRef = app;
     const Info info = Lookup(0);
     EXPECT_GT(info.size, 0);
     EXPECT_EQ(StyleSheetEntryCount(GetStyleSheetTable()), 1);
     ResetStyleSheets();
-    gApplicationResFileRef = fAppRef;
+    AppState().applicationResFileRef = fAppRef;
     CloseResFile(app);
 }
 

@@ -82,8 +82,8 @@ protected:
         ASSERT_GT(appRef, 0);
         AddResource(kztest::NewHandleWith(StringList({"one", "two", "three"})), kStringListType, 15,
                     kztest::PStr(""));
-        savedAppRef = gApplicationResFileRef;
-        gApplicationResFileRef = appRef;
+        savedAppRef = AppState().applicationResFileRef;
+        AppState().applicationResFileRef = appRef;
         // Another file is current, as while a structure's resources are worked on.
         const std::string other = folder.Path("other.rsrc");
         ASSERT_EQ(kzplat::CreateResFileAtPath(other.c_str()), noErr);
@@ -101,7 +101,7 @@ protected:
         gLookManager = nullptr;
         CloseResFile(otherRef);
         CloseResFile(appRef);
-        gApplicationResFileRef = savedAppRef;
+        AppState().applicationResFileRef = savedAppRef;
         ResetShellState();
     }
     kztest::TempFolder folder{"records"};

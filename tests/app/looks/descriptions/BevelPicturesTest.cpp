@@ -144,8 +144,8 @@ TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurren
     const int16_t otherFile = kzplat::OpenResFileAtPath(other.c_str(), fsRdPerm);
     ASSERT_GE(appFile, 0);
     ASSERT_GE(otherFile, 0);
-    const int16_t savedApplication = gApplicationResFileRef;
-    gApplicationResFileRef = appFile;
+    const int16_t savedApplication = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = appFile;
     UseResFile(otherFile);
 
     VCachedBitmap* bitmap = VI_BevelInfoBlock::LoadPictureReference(PStr(":200"));
@@ -158,7 +158,7 @@ TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurren
     bitmap->Release();
 
     EXPECT_EQ(VI_BevelInfoBlock::LoadPictureReference(PStr(":0")), nullptr); // none cached
-    gApplicationResFileRef = savedApplication;
+    AppState().applicationResFileRef = savedApplication;
     CloseResFile(otherFile);
     CloseResFile(appFile);
 }
