@@ -146,8 +146,6 @@ void UseTheLayersAboveTheSystem() {
     EXPECT_TRUE(EnsureAppSettingsBlock());
     EXPECT_TRUE(AllocateEmergencyReserve());
     SetDefaultCentury(20, 50);
-    AppState().quitRequested = true;
-    AppState().designProcessNumber = 2;
 }
 
 class Toolbox : public ::testing::Test {
@@ -335,6 +333,8 @@ void ChangeWhatTheEntriesHold() {
     gRecordLoadError = -108;
     gSaveNoRoom = 1;
     SetDefaultCentury(20, 50);
+    AppState().quitRequested = true;
+    AppState().designProcessNumber = 2;
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
 }
@@ -347,7 +347,7 @@ TEST_F(Toolbox, TheTestResetBringsEveryEntryBackToItsStart) {
     auto left = std::make_unique<LeftBehind>();
     ChangeWhatTheEntriesHold();
     const std::vector<std::string> changed = EntriesNotAtStart();
-    for (const char* name : {"system settings", "storage", "access", "semaphores",
+    for (const char* name : {"system settings", "storage", "access", "semaphores", "shell",
                              "maintenance engine", "language services of the shell"})
         EXPECT_NE(std::find(changed.begin(), changed.end(), name), changed.end()) << name;
     ResetProcessWideStateForTest();
