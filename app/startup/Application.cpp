@@ -151,7 +151,7 @@ bool StartApplication() {
     // The Appearance Manager's version; the run's state before the first process.
     ShellDrawing().RecordAppearanceVersion();
     AppState().quitRequested = false;
-    gStructureCreator = kDefaultStructureCreator;
+    AppGlobals().structureCreator = kDefaultStructureCreator;
     InstallDialogUserItemProcs();
     AppState().cacheProcessNumber = 0;
     AllocateEmergencyReserve();

@@ -108,7 +108,7 @@ void DestroyShellState() {
 }
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState,
-     AppStateAtStart},
+     [] { return AppStateAtStart() && AppGlobalsAtStart(); }},
 };
 
 } // namespace

@@ -203,7 +203,7 @@ TEST(EngineServices, ClearingAVariableFreesOnlyLiveHandles) {
 
 TEST(EngineServices, TheStructuresFullPath) {
     kztest::TempFolder folder("structure");
-    const FSSpec saved = gStructureFileSpec;
+    const FSSpec saved = AppGlobals().structureFileSpec;
     FSSpec spec{};
     // The file is made; the answer is still that it was not there.
     (void)MakeFSSpecFromPath(folder.Colon("Base.KzB"), &spec, true);
@@ -213,14 +213,14 @@ TEST(EngineServices, TheStructuresFullPath) {
         std::string path;
     };
     for (const Row& row : {Row{true, folder.Colon("Base.KzB")}, Row{false, ""}}) {
-        gStructureFileSpec = row.open ? spec : FSSpec{};
+        AppGlobals().structureFileSpec = row.open ? spec : FSSpec{};
         EngineBlock block{};
         kztest::SetPascal(block.fName, "old");
         DispatchExternCall(-411, &block);
         EXPECT_EQ(block.fError, 0);
         EXPECT_EQ(kztest::PascalText(block.fName), row.path);
     }
-    gStructureFileSpec = saved;
+    AppGlobals().structureFileSpec = saved;
 }
 
 // The built-in command names of the application's resources.

@@ -26,6 +26,7 @@
 #include "drawing/pictures/PictureFiles.h"
 #include "language/ValueConversions.h"
 #include "maintenance/ToolsSettings.h"
+#include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
@@ -335,6 +336,8 @@ void ChangeWhatTheEntriesHold() {
     SetDefaultCentury(20, 50);
     AppState().quitRequested = true;
     AppState().designProcessNumber = 2;
+    AppGlobals().doubleClickTime = 30;
+    AppGlobals().structureFileSpec.parID = 2;
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
 }

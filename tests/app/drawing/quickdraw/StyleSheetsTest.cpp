@@ -117,13 +117,13 @@ public:
         ASSERT_GT(fAppRef, 0);
         fSavedAppRef = AppState().applicationResFileRef;
         AppState().applicationResFileRef = fAppRef;
-        fSavedSpec = gStructureFileSpec;
+        fSavedSpec = AppGlobals().structureFileSpec;
 
         InstallStorageStructureServices();
         CreatePseudoResManager();
         // The file does not exist yet: its FSSpec is made all the same.
         (void)MakeFSSpecFromPath(folder.Colon("structure").c_str(), &fSpec, false);
-        gStructureFileSpec = fSpec;
+        AppGlobals().structureFileSpec = fSpec;
         fStructureRef = PseudoCreateResFile(&fSpec, 0x4B7A3036, 0x42415335);
         ASSERT_GT(fStructureRef, 0) << gPseudoLastError;
     }
@@ -133,7 +133,7 @@ public:
         RemoveStorageStructureServices();
         ResetPseudoResources();
         AppState().applicationResFileRef = fSavedAppRef;
-        gStructureFileSpec = fSavedSpec;
+        AppGlobals().structureFileSpec = fSavedSpec;
         CloseResFile(fAppRef);
         kzplat::SetSystemVersion(0x1049);
         ForgetSystemVersion();

@@ -91,12 +91,12 @@ protected:
         ASSERT_GT(otherRef, 0);
         UseResFile(otherRef);
         gLookManager = new VI_Manager;
-        savedInterprocess = gInterprocessVariables;
-        gInterprocessVariables = new VKzVariables;
+        savedInterprocess = AppGlobals().interprocessVariables;
+        AppGlobals().interprocessVariables = new VKzVariables;
     }
     void TearDown() override {
-        gInterprocessVariables->Release();
-        gInterprocessVariables = savedInterprocess;
+        AppGlobals().interprocessVariables->Release();
+        AppGlobals().interprocessVariables = savedInterprocess;
         delete gLookManager;
         gLookManager = nullptr;
         CloseResFile(otherRef);

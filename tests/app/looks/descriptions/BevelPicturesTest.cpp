@@ -64,8 +64,8 @@ protected:
         fRecord = new taskuser;
         fRecord->processVariables = new VKzVariables;
         gCurrentProcessRecord = fRecord;
-        fSavedInterprocess = gInterprocessVariables;
-        gInterprocessVariables = new VKzVariables;
+        fSavedInterprocess = AppGlobals().interprocessVariables;
+        AppGlobals().interprocessVariables = new VKzVariables;
         const ValueCell picture = PictureCell(24, 96);
         SetVariableValueByName(kVariableScopeProcess, PStr("Pic"), &picture);
         const ValueCell shared = PictureCell(12, 48);
@@ -81,8 +81,8 @@ protected:
             fRecord->processVariables->Release();
             delete fRecord;
         }
-        gInterprocessVariables->Release();
-        gInterprocessVariables = fSavedInterprocess;
+        AppGlobals().interprocessVariables->Release();
+        AppGlobals().interprocessVariables = fSavedInterprocess;
         std::memcpy(gInterprocessPrefix, fSavedMarker, sizeof fSavedMarker);
         SetLooksFormObjects(nullptr);
         EXPECT_EQ(LoggedBitmap::sLive, 0);
