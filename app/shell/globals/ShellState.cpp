@@ -108,7 +108,7 @@ void DestroyShellState() {
 }
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState,
-     [] { return AppStateAtStart() && AppGlobalsAtStart(); }},
+     [] { return AppStateAtStart() && AppGlobalsAtStart() && SchedulerAtStart(); }},
 };
 
 } // namespace

@@ -338,6 +338,7 @@ void ChangeWhatTheEntriesHold() {
     AppState().designProcessNumber = 2;
     AppGlobals().doubleClickTime = 30;
     AppGlobals().structureFileSpec.parID = 2;
+    InitScheduler();
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
 }
