@@ -108,7 +108,10 @@ void DestroyShellState() {
 }
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState,
-     [] { return AppStateAtStart() && AppGlobalsAtStart() && SchedulerAtStart(); }},
+     [] {
+         return AppStateAtStart() && AppGlobalsAtStart() && SchedulerAtStart() &&
+                ProcessEventsAtStart();
+     }},
 };
 
 } // namespace

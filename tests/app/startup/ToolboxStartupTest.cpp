@@ -30,6 +30,7 @@
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
@@ -339,6 +340,7 @@ void ChangeWhatTheEntriesHold() {
     AppGlobals().doubleClickTime = 30;
     AppGlobals().structureFileSpec.parID = 2;
     InitScheduler();
+    gMainWindowMoved = true;
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
 }
