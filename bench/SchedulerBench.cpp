@@ -4,9 +4,9 @@
 #include <kzmac/Resources.h>
 
 #include "shell/globals/AppState.h"
+#include "shell/globals/ShellState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/globals/ShellState.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ const unsigned char kName[] = "\x05"
 
 void Start() {
     ResetShellState();
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     InitScheduler();
     gStop = false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "access/AccessServices.h"
 #include "access/CurrentRecords.h"
 #include "access/IndexSelectionServices.h"
 #include "access/NamedSelections.h"
@@ -200,7 +201,14 @@ void RemoveAccessStorageServices() {
 void ResetAccessProcessState() {
     ResetNamedSets();
     ResetNamedSelections();
+    DefaultProcessValues() = AccessDefaultProcessValues();
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;
+}
+
+bool AccessProcessStateAtStart() {
+    return NamedSetsAtStart() && NamedSelectionsAtStart() &&
+           DefaultProcessValues() == AccessDefaultProcessValues() && !gCurrentTableStates &&
+           gAccessError == 0 && gLastResolvedField == 0;
 }

@@ -38,3 +38,5 @@ void InstallAccessStorageServices();
 void RemoveAccessStorageServices();
 
 void ResetAccessProcessState();
+// Whether the reset left it so, the default process services' own values included.
+bool AccessProcessStateAtStart();

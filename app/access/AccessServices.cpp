@@ -22,9 +22,7 @@ IAccessProcessServices* gProcessServices = nullptr;
 IAccessDialogServices* gDialogServices = nullptr;
 IAccessLanguageServices* gLanguageServices = nullptr;
 
-AccessQuerySettings gDefaultQuerySettings;
-int16_t gDefaultOKValue = 0;
-uint8_t gDefaultInterrupted = 0;
+AccessDefaultProcessValues gDefaultValues;
 
 // A text's first 255 bytes as a length-byte string.
 void ShortText(int16_t length, Handle h, uint8_t* out) {
@@ -35,24 +33,24 @@ void ShortText(int16_t length, Handle h, uint8_t* out) {
 
 } // namespace
 
+AccessDefaultProcessValues& DefaultProcessValues() {
+    return gDefaultValues;
+}
+
 uint32_t* IAccessProcessServices::NamedSetChains() {
-    static uint32_t chains[2] = {0, 0};
-    return chains;
+    return gDefaultValues.namedSetChains;
 }
 
 uint32_t* IAccessProcessServices::NamedSelectionChain() {
-    static uint32_t chain = 0;
-    return &chain;
+    return &gDefaultValues.namedSelectionChain;
 }
 
 int16_t* IAccessProcessServices::CommandError() {
-    static int16_t error = 0;
-    return &error;
+    return &gDefaultValues.commandError;
 }
 
 uint8_t* IAccessProcessServices::StopRequest() {
-    static uint8_t stop = 0;
-    return &stop;
+    return &gDefaultValues.stopRequest;
 }
 
 int16_t IAccessProcessServices::FormStackPositionOfWindow(WindowRef) {
@@ -86,27 +84,27 @@ uint8_t IAccessProcessServices::CompareTextWithPattern(const unsigned char* text
 }
 
 AccessQuerySettings& DefaultQuerySettings() {
-    return gDefaultQuerySettings;
+    return gDefaultValues.querySettings;
 }
 
 int16_t& DefaultOKValue() {
-    return gDefaultOKValue;
+    return gDefaultValues.okValue;
 }
 
 uint8_t& DefaultInterrupted() {
-    return gDefaultInterrupted;
+    return gDefaultValues.interrupted;
 }
 
 AccessQuerySettings* IAccessProcessServices::QuerySettings() {
-    return &gDefaultQuerySettings;
+    return &gDefaultValues.querySettings;
 }
 
 int16_t* IAccessProcessServices::OKValue() {
-    return &gDefaultOKValue;
+    return &gDefaultValues.okValue;
 }
 
 uint8_t* IAccessProcessServices::Interrupted() {
-    return &gDefaultInterrupted;
+    return &gDefaultValues.interrupted;
 }
 
 bool IAccessProcessServices::LanguageErrorStops() {

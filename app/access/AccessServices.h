@@ -22,6 +22,8 @@ using HListRef = HListRecord*;
 struct AccessVariableReference {
     int16_t fScope = 0;
     unsigned char fName[256] = {0};
+
+    bool operator==(const AccessVariableReference&) const = default;
 };
 
 // A process's query settings; all 0 when a process is made. The destination name is the
@@ -45,6 +47,8 @@ struct AccessQuerySettings {
     int32_t fLockWait = 0;
     // Raised while a query runs.
     int16_t fNesting = 0;
+
+    bool operator==(const AccessQuerySettings&) const = default;
 };
 
 // --- the application shell ---
@@ -116,6 +120,21 @@ protected:
 AccessQuerySettings& DefaultQuerySettings();
 int16_t& DefaultOKValue();
 uint8_t& DefaultInterrupted();
+
+// What the default process services keep of their own, in one place: part of the entry kAccess
+// of the process-wide table.
+struct AccessDefaultProcessValues {
+    uint32_t namedSetChains[2] = {0, 0};
+    uint32_t namedSelectionChain = 0;
+    int16_t commandError = 0;
+    uint8_t stopRequest = 0;
+    AccessQuerySettings querySettings;
+    int16_t okValue = 0;
+    uint8_t interrupted = 0;
+
+    bool operator==(const AccessDefaultProcessValues&) const = default;
+};
+AccessDefaultProcessValues& DefaultProcessValues();
 
 // The bytes of a text of length bytes that a comparison of texts takes: at most 32,767.
 constexpr int16_t CountedTextLength(int32_t length) {

@@ -27,7 +27,8 @@ void DestroyAccessState() {
 // The state starts as the reset leaves it; the make installs the layer's services into the
 // storage engine.
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState, ResetAccessState},
+    {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState, ResetAccessState,
+     [] { return AccessProcessStateAtStart() && RecordDeletionAtStart(); }},
     {ProcessWidePlace::kSecurityManager, "security manager",
      [](const ProcessWideStart&) { MakeSecurityManager(); }, DestroySecurityManager,
      [] {
@@ -36,8 +37,8 @@ constexpr ProcessWideEntry kEntries[] = {
      }},
     // Made at start, destroyed at quit; between tests every semaphore goes.
     {ProcessWidePlace::kSemaphores, "semaphores",
-     [](const ProcessWideStart&) { MakeSemaphoreList(); }, DestroySemaphoreList,
-     ClearAllSemaphores},
+     [](const ProcessWideStart&) { MakeSemaphoreList(); }, DestroySemaphoreList, ClearAllSemaphores,
+     [] { return CountSemaphores().semaphores == 0; }},
 };
 
 } // namespace

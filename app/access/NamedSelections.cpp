@@ -400,7 +400,15 @@ void DisposeNamedSelectionChain(uint32_t head) {
 void ResetNamedSelections() {
     DisposeNamedSelectionChain(gInterprocessSelections);
     gInterprocessSelections = 0;
+    // The selections a run without the shell's process services left on the defaults' chain.
+    uint32_t& defaults = DefaultProcessValues().namedSelectionChain;
+    DisposeNamedSelectionChain(defaults);
+    defaults = 0;
     // The counters go on: entries of the processes may still hold names they gave.
+}
+
+bool NamedSelectionsAtStart() {
+    return gInterprocessSelections == 0 && DefaultProcessValues().namedSelectionChain == 0;
 }
 
 namespace {

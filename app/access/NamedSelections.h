@@ -94,3 +94,5 @@ void PopSelection(DataFileContext& db, int32_t number);
 void DisposeNamedSelectionChain(uint32_t head);
 // Frees the interprocess entries (the database is closed).
 void ResetNamedSelections();
+// Whether no interprocess selection is left, nor one on the default process services' chain.
+bool NamedSelectionsAtStart();

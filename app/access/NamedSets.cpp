@@ -484,9 +484,22 @@ void DisposeNamedSetChain(uint32_t head) {
 void ResetNamedSets() {
     DisposeNamedSetChain(gInterprocessChain);
     gInterprocessChain = 0;
+    // The sets a run without the shell's process services left on the defaults' chains.
+    for (uint32_t& chain : DefaultProcessValues().namedSetChains) {
+        DisposeNamedSetChain(chain);
+        chain = 0;
+    }
     gNamedSetCompanionSwitch = false;
     gQueryDestinationName[0] = 0;
     gInterprocessPrefix[0] = 2;
     gInterprocessPrefix[1] = '<';
     gInterprocessPrefix[2] = '>';
+}
+
+bool NamedSetsAtStart() {
+    const uint32_t* defaults = DefaultProcessValues().namedSetChains;
+    return gInterprocessChain == 0 && defaults[0] == 0 && defaults[1] == 0 &&
+           !gNamedSetCompanionSwitch && gQueryDestinationName[0] == 0 &&
+           gInterprocessPrefix[0] == 2 && gInterprocessPrefix[1] == '<' &&
+           gInterprocessPrefix[2] == '>';
 }

@@ -107,3 +107,6 @@ void ClearNamedSet(const uint8_t* name);
 void DisposeNamedSetChain(uint32_t head);
 // Frees the interprocess sets (the database is closed) and puts the globals back.
 void ResetNamedSets();
+// Whether the reset left them so: no interprocess set, the default process services' chains
+// empty, the destination name empty, the switch off and the prefix "<>".
+bool NamedSetsAtStart();

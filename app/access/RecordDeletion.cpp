@@ -468,3 +468,7 @@ void ResetRecordDeletionState() {
     gAccessErrorReported = 0;
     gDeletionDepth = 0;
 }
+
+bool RecordDeletionAtStart() {
+    return !gCascade && !gDeletionControl && gAccessErrorReported == 0 && gDeletionDepth == 0;
+}

@@ -109,3 +109,4 @@ void ReleaseRecordLock(int16_t t, int32_t n);
 
 // Back to the start state (no option, no cascade installed, nothing reported).
 void ResetRecordDeletionState();
+bool RecordDeletionAtStart();

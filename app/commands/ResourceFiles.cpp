@@ -5,6 +5,6 @@
 #include "shell/globals/AppState.h"
 
 void RestoreCurrentResFile() {
-    if (gApplicationResFileRef >= 0 && CurResFile() != gApplicationResFileRef)
-        UseResFile(gApplicationResFileRef);
+    if (AppState().applicationResFileRef >= 0 && CurResFile() != AppState().applicationResFileRef)
+        UseResFile(AppState().applicationResFileRef);
 }

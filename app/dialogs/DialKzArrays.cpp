@@ -143,8 +143,8 @@ bool OnlySubtables(Handle descriptor) {
 }
 
 bool IsDesignProcess() {
-    return gCurrentProcessRecord && gDesignProcessNumber != 0 &&
-           gCurrentProcessRecord->processNumber == gDesignProcessNumber;
+    return gCurrentProcessRecord && AppState().designProcessNumber != 0 &&
+           gCurrentProcessRecord->processNumber == AppState().designProcessNumber;
 }
 
 // The table number of a descriptor in the open structure, 0 when it is none of its tables.

@@ -61,6 +61,11 @@ constexpr ProcessWideEntry kEntries[] = {
          InstallShellLanguageServices();
          ResetCompiledMode();
          ClearDefaultCentury();
+     },
+     [] {
+         int16_t century = -1, pivot = -1;
+         GetDefaultCentury(&century, &pivot);
+         return !IsCompiledMode() && century == 0 && pivot == 0;
      }},
     // No manager and the default keys after a test.
     {ProcessWidePlace::kLanguageModules, "language modules",

@@ -986,8 +986,8 @@ const std::vector<int32_t>& CommandOffsets(Handle* list) {
 
 CharacterSequenceMap CurrentCharacterSequenceMap() {
     CharacterSequenceMap map;
-    map.length = std::clamp<int32_t>(gW2mtLength, 0, int32_t(sizeof map.bytes));
-    std::memcpy(map.bytes, gW2mtTable, size_t(map.length));
+    map.length = std::clamp<int32_t>(AppGlobals().w2mtLength, 0, int32_t(sizeof map.bytes));
+    std::memcpy(map.bytes, AppGlobals().w2mtTable, size_t(map.length));
     return map;
 }
 

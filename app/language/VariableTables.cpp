@@ -347,7 +347,7 @@ VKzVariables* GetVariableTable(int16_t scope) {
     case kVariableScopeProcess:
         return gCurrentProcessRecord ? gCurrentProcessRecord->processVariables : nullptr;
     case kVariableScopeInterprocess:
-        return gInterprocessVariables;
+        return AppGlobals().interprocessVariables;
     default:
         return nullptr;
     }
@@ -361,7 +361,7 @@ VKzVariables* GetVariableTable(IVariableContext* context, int16_t scope) {
     if (!owner || owner == gCurrentProcessRecord) return GetVariableTable(scope);
     // Another process's local table is not reachable while it does not run.
     if (scope == kVariableScopeProcess) return owner->processVariables;
-    if (scope == kVariableScopeInterprocess) return gInterprocessVariables;
+    if (scope == kVariableScopeInterprocess) return AppGlobals().interprocessVariables;
     return nullptr;
 }
 

@@ -5,8 +5,8 @@
 #include "shell/processes/Scheduler.h"
 
 void CachePause::Pause() {
-    if (fSlot != 0 || gCacheProcessNumber == 0) return;
-    const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
+    if (fSlot != 0 || AppState().cacheProcessNumber == 0) return;
+    const TaskUserBasic* cache = GetProcessRecord(AppState().cacheProcessNumber);
     if (!cache || cache->free || cache->fiberSlot == 0 ||
         cache->fiberSlot == GetCurrentProcessSlot())
         return;

@@ -26,7 +26,11 @@ void DestroyMaintenanceEngineState() {
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kMaintenance, "maintenance engine",
      [](const ProcessWideStart&) { InstallTableSortServices(); }, DestroyMaintenanceEngineState,
-     ResetMaintenanceEngineState},
+     ResetMaintenanceEngineState,
+     [] {
+         return MaintenanceLogAtStart() && gToolsSettings == ToolsSettings() &&
+                SelectionSortGlobalsAtStart();
+     }},
 };
 
 } // namespace

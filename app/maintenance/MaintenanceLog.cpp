@@ -15,9 +15,15 @@
 
 namespace {
 
-FSIORefNum gLogFile = 0;
-int32_t gLineCount = 0;
-Handle gErrorList = nullptr;
+// The log of the run: the open file, the lines written and the list of error lines kept for
+// the window.
+struct MaintenanceLogState {
+    FSIORefNum file = 0;
+    int32_t lineCount = 0;
+    Handle errorList = nullptr;
+};
+
+MaintenanceLogState gLog;
 
 constexpr uint8_t kHeaderSpacer[] = {2, ' ', ' '};
 constexpr uint8_t kNameDateSeparator[] = {2, ',', ' '};
@@ -26,7 +32,7 @@ constexpr uint8_t kErrorListEllipsis[] = {'.', '.', '.'};
 
 void AppendToErrorList(const void* bytes, int32_t count) {
     // Without memory the list keeps what it has; the file still gets the line.
-    if (gErrorList && count > 0) PtrAndHand(bytes, gErrorList, count);
+    if (gLog.errorList && count > 0) PtrAndHand(bytes, gLog.errorList, count);
 }
 
 // The line and its CR in one write at the file's mark.
@@ -59,7 +65,7 @@ bool IsBareLogName(ConstStr255Param name) {
 } // namespace
 
 void OpenMaintenanceLog() {
-    if (gLogFile != 0) return;
+    if (gLog.file != 0) return;
     FSSpec structure;
     if (!GetOpenStructureFileSpec(&structure)) return;
     Str255 name;
@@ -78,7 +84,7 @@ void OpenMaintenanceLog() {
         FSClose(file);
         return;
     }
-    gLogFile = file;
+    gLog.file = file;
     Str255 opening;
     BuildOpeningLine(opening, structure.name);
     WriteLineToFile(file, kHeaderSpacer);
@@ -88,18 +94,18 @@ void OpenMaintenanceLog() {
 }
 
 void CloseMaintenanceLog() {
-    if (gLogFile == 0) return;
-    const FSIORefNum file = gLogFile;
-    gLogFile = 0;
+    if (gLog.file == 0) return;
+    const FSIORefNum file = gLog.file;
+    gLog.file = 0;
     (void)CloseFileRecordError(file); // the error stays in the engine error
 }
 
 bool IsMaintenanceLogOpen() {
-    return gLogFile != 0;
+    return gLog.file != 0;
 }
 
 FSIORefNum GetMaintenanceLogFile() {
-    return gLogFile;
+    return gLog.file;
 }
 
 void WriteMaintenanceLogLine(ConstStr255Param line) {
@@ -115,58 +121,62 @@ void WriteMaintenanceLogLine(ConstStr255Param line) {
         GetIndStringCached(limitText, kStructureCheckTextsList, kErrorLimitReachedItem);
         line = limitText;
     }
-    if (gErrorList) {
+    if (gLog.errorList) {
         if (n < kErrorListLines || limitLine) AppendToErrorList(line + 1, line[0]);
         if (n == kErrorListLines) AppendToErrorList(kErrorListEllipsis, sizeof kErrorListEllipsis);
         if (n <= kErrorListLines || limitLine) AppendToErrorList(&kLogLineEnd, 1);
     }
-    if (gLogFile != 0) WriteLineToFile(gLogFile, line);
+    if (gLog.file != 0) WriteLineToFile(gLog.file, line);
 }
 
 OSErr AppendMaintenanceLogFileLine(ConstStr255Param line, bool flush) {
-    if (gLogFile == 0) return noErr;
-    OSErr err = WriteLineToFile(gLogFile, line);
+    if (gLog.file == 0) return noErr;
+    OSErr err = WriteLineToFile(gLog.file, line);
     if (flush) {
-        OSErr flushed = FSFlushFork(gLogFile);
+        OSErr flushed = FSFlushFork(gLog.file);
         if (err == noErr) err = flushed;
     }
     return err;
 }
 
 void StartMaintenanceLineCount() {
-    gLineCount = 0;
+    gLog.lineCount = 0;
 }
 
 int32_t GetMaintenanceLineCount() {
-    return gLineCount;
+    return gLog.lineCount;
 }
 
 int32_t CountMaintenanceLine() {
-    if (gLineCount < INT32_MAX) ++gLineCount;
-    return gLineCount;
+    if (gLog.lineCount < INT32_MAX) ++gLog.lineCount;
+    return gLog.lineCount;
 }
 
 bool CreateDataCheckErrorList() {
     DisposeDataCheckErrorList();
-    gErrorList = NewHandle(0);
-    return gErrorList != nullptr;
+    gLog.errorList = NewHandle(0);
+    return gLog.errorList != nullptr;
 }
 
 void DisposeDataCheckErrorList() {
-    if (!gErrorList) return;
-    DisposeHandle(gErrorList);
-    gErrorList = nullptr;
+    if (!gLog.errorList) return;
+    DisposeHandle(gLog.errorList);
+    gLog.errorList = nullptr;
 }
 
 Handle GetDataCheckErrorText() {
-    return gErrorList;
+    return gLog.errorList;
 }
 
 void ResetMaintenanceLog() {
-    if (gLogFile != 0) {
-        FSClose(gLogFile);
-        gLogFile = 0;
+    if (gLog.file != 0) {
+        FSClose(gLog.file);
+        gLog.file = 0;
     }
     DisposeDataCheckErrorList();
-    gLineCount = 0;
+    gLog.lineCount = 0;
+}
+
+bool MaintenanceLogAtStart() {
+    return gLog.file == 0 && gLog.lineCount == 0 && !gLog.errorList;
 }

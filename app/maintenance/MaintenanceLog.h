@@ -80,3 +80,5 @@ Handle GetDataCheckErrorText();
 
 // Closes the log, frees the error list and sets the count back to 0.
 void ResetMaintenanceLog();
+// Whether the log is as the reset leaves it: closed, no line counted, no error list.
+bool MaintenanceLogAtStart();

@@ -39,6 +39,8 @@ struct SortWords {
     int16_t fResult = 0;
     int16_t fNesting = 0;
     int32_t fLastSize = 0;
+
+    bool operator==(const SortWords&) const = default;
 };
 SortWords gSortWords;
 
@@ -610,6 +612,9 @@ void RegisterSelectionSortGlobals() {
 void ResetSelectionSortGlobals() {
     gSortWords = SortWords();
     gSortEditor = nullptr;
+}
+bool SelectionSortGlobalsAtStart() {
+    return gSortWords == SortWords() && !gSortEditor;
 }
 
 bool ISortEditorServices::EditSortItems(int16_t) {

@@ -137,6 +137,7 @@ int32_t GetLastSortSize();
 // Registers the words as per-process globals (with the maintenance engine's state).
 void RegisterSelectionSortGlobals();
 void ResetSelectionSortGlobals();
+bool SelectionSortGlobalsAtStart();
 
 // --- the sort editor (the built-in dialogs install it) ---
 

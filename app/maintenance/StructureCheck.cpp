@@ -1080,7 +1080,7 @@ void MakeReplacementResources(StructureCheckContext& c) {
     {
         // The application's own replacement form, when it holds one.
         const int16_t saved = CurResFile();
-        if (gApplicationResFileRef > 0) UseResFile(gApplicationResFileRef);
+        if (AppState().applicationResFileRef > 0) UseResFile(AppState().applicationResFileRef);
         static const unsigned char kSafeForm[] = "\rToolsSafeForm";
         Handle form = Get1NamedResource(kFOKz, kSafeForm);
         if (form) {

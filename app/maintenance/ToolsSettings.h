@@ -25,6 +25,8 @@ struct ToolsSettings {
     int32_t checkStructureAtOpen = kCheckStructureAtOpenDefault;
     int32_t errorLimit = 0;
     int32_t reserved[kToolsReservedWords] = {};
+
+    bool operator==(const ToolsSettings&) const = default;
 };
 
 // The record of the run.

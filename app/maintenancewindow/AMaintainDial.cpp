@@ -576,10 +576,10 @@ void AMaintainDial::ObjectHit(const VString& name, int16_t page) {
         ShowHideVariable("vTab", true);
         if (fReport) GotoPage(fReport->fSavedPage);
     } else if (object == "bQuit") {
-        gShuttingDown = true;
+        AppState().shuttingDown = true;
     } else if (object == "bReopen") {
-        gShuttingDown = true;
-        gRestartRequested = true;
+        AppState().shuttingDown = true;
+        AppState().restartRequested = true;
     }
     (void)page;
     ShowOperationHistory(*this);

@@ -393,7 +393,7 @@ void AToolsShowDamagesDial::ObjectHit(const VString& name, int16_t) {
     } else if (Is(name, "xrNothing")) {
         fContext.fIndexChoice = kRepairNothing;
     } else if (Is(name, "bQuit")) {
-        gShuttingDown = true;
+        AppState().shuttingDown = true;
         fContext.fStartupAction = kStartupQuit;
     } else if (Is(name, "bOther")) {
         fContext.fStartupAction = kStartupOtherOperations;

@@ -296,7 +296,7 @@ bool StartMaintenanceCycle() {
         if (action == kStartupQuit) {
             // Repairs that left nothing pending: the cycle starts again on the database still
             // open, which is assessed anew.
-            if (repaired && !gShuttingDown) return StartMaintenanceCycle();
+            if (repaired && !AppState().shuttingDown) return StartMaintenanceCycle();
             return false;
         }
     }
@@ -345,7 +345,7 @@ void DoMaintenanceMenuCommand(int32_t choice) {
             ShowMaintenancePage(kShowPreferencesItem);
         } else if (menu == kMaintenanceFileMenu && item == kMaintenanceOpenOtherItem) {
             gLeaveMaintenanceLoop = true;
-            gRestartRequested = true;
+            AppState().restartRequested = true;
         } else if (menu == kMaintenanceFileMenu && item == kMaintenanceQuitItem) {
             gLeaveMaintenanceLoop = true;
         } else if (menu == kMaintenancePagesMenu && item >= 1 && item <= kMaintenanceLastPageItem) {
@@ -358,7 +358,7 @@ void DoMaintenanceMenuCommand(int32_t choice) {
 void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
     if (*startFailed) {
         gLeaveMaintenanceLoop = true;
-        gRestartRequested = !gShuttingDown;
+        AppState().restartRequested = !AppState().shuttingDown;
     }
     switch (event.what) {
     case mouseDown: {
@@ -427,12 +427,12 @@ void MaintenanceEventLoop(const DatabaseRequest& request) {
     // The command line's compaction writes nothing beside the new data file: no log.
     if (!compaction) OpenMaintenanceLog();
     gLeaveMaintenanceLoop = false;
-    gRestartRequested = false;
+    AppState().restartRequested = false;
     if (compaction) {
         // Done: the request is forgotten and the run ends.
         gContext.fCompaction = DatabaseRequest{};
         gLeaveMaintenanceLoop = true;
-        gShuttingDown = true;
+        AppState().shuttingDown = true;
     }
     do {
         EventRecord event{};
@@ -440,14 +440,14 @@ void MaintenanceEventLoop(const DatabaseRequest& request) {
             // Nothing feeds events: nobody is left to wait for, and what the system alone
             // posts (updates, activations, messages) is no one's choice.
             gLeaveMaintenanceLoop = true;
-            gShuttingDown = true;
+            AppState().shuttingDown = true;
         } else if (WaitProcessEvent(kMaintenanceEventMask, &event, kMaintenanceWaitTicks) != 0) {
             HandleMaintenanceEvent(event, &startFailed);
         }
-        if (gShuttingDown || gFirstProcessDone) gLeaveMaintenanceLoop = true;
+        if (AppState().shuttingDown || AppState().firstProcessDone) gLeaveMaintenanceLoop = true;
     } while (!gLeaveMaintenanceLoop);
-    gShuttingDown = true;
-    gFirstProcessDone = true;
+    AppState().shuttingDown = true;
+    AppState().firstProcessDone = true;
     // The cycle ends with its window: closing it frees what its form holds.
     if (AMaintainDial* window = gWindow) window->CloseModeless(0);
     ForgetMaintenanceWindow();

@@ -6,10 +6,11 @@
 // Flags, plain bytes read and set between two passes (processes switch only at yield points):
 //   - the leave flag ends the loop at the end of the current pass; only the loop's start
 //     clears it;
-//   - gRestartRequested (shell/globals/AppState.h): at the end of the cycle the shell starts a
+//   - AppState().restartRequested (shell/globals/AppState.h): at the end of the cycle the shell
+//   starts a
 //     new one that asks for a database;
-//   - gShuttingDown, the closing flag: the application is quitting;
-//   - gFirstProcessDone: the first process has left its loop.
+//   - AppState().shuttingDown, the closing flag: the application is quitting;
+//   - AppState().firstProcessDone: the first process has left its loop.
 // The loop ends with the closing and first-process-done flags set.
 //
 // Once the maintenance window is gone (closed, or never opened: the user quit from the damages

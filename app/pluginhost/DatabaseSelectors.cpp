@@ -132,8 +132,8 @@ void ClearVariableOp(EngineBlock& block) {
 
 void StructurePathOp(EngineBlock& block) {
     block.fName[0] = 0;
-    if (gStructureFileSpec.name[0] == 0) return;
-    const std::string path = FullPathOfSpec(gStructureFileSpec);
+    if (AppGlobals().structureFileSpec.name[0] == 0) return;
+    const std::string path = FullPathOfSpec(AppGlobals().structureFileSpec);
     const size_t n = std::min<size_t>(path.size(), sizeof block.fName - 1);
     block.fName[0] = static_cast<uint8_t>(n);
     std::memcpy(block.fName + 1, path.data(), n);

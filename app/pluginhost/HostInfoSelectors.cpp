@@ -64,9 +64,9 @@ void HostInfoOp(EngineBlock& block) {
     block.fString[0] = 0;
     if (db && db->fHasDataFile)
         CopyPString(block.fString, sizeof block.fString, db->fDataSpec.name);
-    CopyPString(block.fName, sizeof block.fName, gStructureFileSpec.name);
+    CopyPString(block.fName, sizeof block.fName, AppGlobals().structureFileSpec.name);
     // The application's own resource file, which the framework's bridge opens on start-up.
-    block.fLongint = gApplicationResFileRef;
+    block.fLongint = AppState().applicationResFileRef;
 }
 
 void PreferencesLocationOp(EngineBlock& block) {

@@ -54,7 +54,7 @@ bool PluginAccessAllowed(int32_t group) {
 void UsePluginResourceFile(int16_t resourceFile) {
     if (resourceFile != -1)
         UseResFile(resourceFile);
-    else if (gDatabaseOpen && gStructureResFile > 0)
+    else if (AppState().databaseOpen && gStructureResFile > 0)
         UseResFile(gStructureResFile);
 }
 

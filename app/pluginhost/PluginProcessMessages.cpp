@@ -140,7 +140,7 @@ int32_t SendToEntry(int16_t index, int32_t message) {
 } // namespace
 
 int32_t BroadcastPackMessage(int32_t message, int16_t plugin) {
-    if (!gDatabaseOpen && plugin == 0) return 0;
+    if (!AppState().databaseOpen && plugin == 0) return 0;
     const int16_t savedResFile = CurResFile();
     const uint8_t savedRunning = gPluginRunning;
     gPluginRunning = 1;

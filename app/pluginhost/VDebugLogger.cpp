@@ -43,7 +43,7 @@ int16_t CurrentProcessNumber() {
 }
 
 bool Enabled() {
-    return gDebugLogLevel != 0 && gDatabaseOpen &&
+    return gDebugLogLevel != 0 && AppState().databaseOpen &&
            !(gCurrentProcessRecord && gCurrentProcessRecord->noLogging);
 }
 
@@ -90,7 +90,7 @@ std::string EventName(int32_t event) {
     Str255 name = {0};
     if (event < 0 || event >= 32767) return {};
     const int16_t saved = CurResFile();
-    if (gApplicationResFileRef > 0) UseResFile(gApplicationResFileRef);
+    if (AppState().applicationResFileRef > 0) UseResFile(AppState().applicationResFileRef);
     ReadListString(kEventNamesListType, kFormEventNamesList, static_cast<int16_t>(event + 1), name);
     UseResFile(saved);
     return PascalText(name);

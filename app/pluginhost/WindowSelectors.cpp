@@ -103,9 +103,9 @@ void BringProcessToFrontOp(EngineBlock& block) {
 // The quit runs once the call has returned: the main loop stops at its next test and runs the
 // final quit from there, so that no module is unloaded while its code is running.
 void QuitOp(EngineBlock&) {
-    gFinalQuit = true;
-    gRestartRequested = false;
-    gQuitRequested = true;
+    AppState().finalQuit = true;
+    AppState().restartRequested = false;
+    AppState().quitRequested = true;
 }
 
 // This application runs no backup: neither backup-state flag is ever set.

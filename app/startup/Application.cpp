@@ -128,8 +128,8 @@ bool SystemIsRecentEnough() {
 // cause reported).
 bool StartApplication() {
     // The application's own resource file.
-    gApplicationResFileRef = CurResFile();
-    gDatabaseOpen = false;
+    AppState().applicationResFileRef = CurResFile();
+    AppState().databaseOpen = false;
 
     // A system recent enough for this program.
     if (!SystemIsRecentEnough()) return false;
@@ -149,10 +149,10 @@ bool StartApplication() {
 
     // The Appearance Manager's version; the run's state before the first process.
     ShellDrawing().RecordAppearanceVersion();
-    gQuitRequested = false;
-    gStructureCreator = kDefaultStructureCreator;
+    AppState().quitRequested = false;
+    AppGlobals().structureCreator = kDefaultStructureCreator;
     InstallDialogUserItemProcs();
-    gCacheProcessNumber = 0;
+    AppState().cacheProcessNumber = 0;
     AllocateEmergencyReserve();
 
     // The localized resources, the application's settings block, the memory floor.
@@ -173,7 +173,7 @@ bool StartApplication() {
     ClearPendingOpenDocument();
 
     // The state the quit leaves behind.
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     InitApplicationGlobals();
     // The plug-ins of the application's folder, into the tables the globals left empty.
     PluginStartupHook();
@@ -185,11 +185,11 @@ bool StartApplication() {
 
 // A fresh run's state, then its first process and its cache process.
 void StartFirstProcesses() {
-    gQuitRequested = false;
-    gShuttingDown = false;
-    gFirstProcessDone = false;
-    gRestartRequested = false;
-    gCacheProcessNumber = 0;
+    AppState().quitRequested = false;
+    AppState().shuttingDown = false;
+    AppState().firstProcessDone = false;
+    AppState().restartRequested = false;
+    AppState().cacheProcessNumber = 0;
     Str255 name;
     GetIndString(name, kProcessNamesList, kFirstProcessNameItem);
     const int16_t first =
@@ -201,23 +201,24 @@ void StartFirstProcesses() {
     const int16_t cache = CreateProcess(CacheProcessMain, kProcessTimeSlice, kCacheProcessStackSize,
                                         name, 0, kProcessKindDefault);
     SetProcessKind(cache, kProcessKindCache);
-    gCacheProcessNumber = cache;
+    AppState().cacheProcessNumber = cache;
 }
 
 // The scheduler runs while processes live; then a quit under way runs to its end, or the run
 // quits now (for good unless a restart was asked for).
 void RunUntilQuit() {
-    while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0) {
+    while ((!AppState().shuttingDown || !AppState().firstProcessDone) &&
+           !AppState().quitRequested && gLiveProcessCount > 0) {
         RunDueEventScriptLines();
         RunSchedulerPass(true);
     }
-    if (gQuitInProgress) {
-        while (gQuitInProgress) {
+    if (AppState().quitInProgress) {
+        while (AppState().quitInProgress) {
             RunDueEventScriptLines();
             RunSchedulerPass(true);
         }
     } else {
-        if (!gRestartRequested) gFinalQuit = true;
+        if (!AppState().restartRequested) AppState().finalQuit = true;
         QuitApplication(true);
     }
 }
@@ -237,8 +238,8 @@ void RunMainLoop() {
     do {
         StartFirstProcesses();
         RunUntilQuit();
-        if (gRestartRequested) PrepareRestart();
-    } while (gRestartRequested);
+        if (AppState().restartRequested) PrepareRestart();
+    } while (AppState().restartRequested);
 }
 
 void Teardown() {

@@ -127,8 +127,8 @@ public:
         // for the open data file.
         SetOpenDataFile(&fState.fData);
         ::OpenStructure(fState, request.structure);
-        gDatabaseOpen = fState.fDatabaseOpen;
-        if (!gDatabaseOpen) {
+        AppState().databaseOpen = fState.fDatabaseOpen;
+        if (!AppState().databaseOpen) {
             SetOpenDataFile(nullptr);
             SetOpenDatabase(nullptr);
             return;
@@ -139,7 +139,7 @@ public:
     FileFailure LastOpenFailure() override { return fState.fFailure; }
     // A flush the disk refused leaves the data file marked for a check; the cause is shown.
     void FlushDatabaseCache(bool forced) override {
-        if (!gDatabaseOpen) return;
+        if (!AppState().databaseOpen) return;
         if (const OSErr flushed = ::FlushDatabaseCache(fState.fData, forced); flushed != noErr)
             StorageAlertServices().ErrorAlertOS(kAlertContextWrite, flushed);
     }

@@ -13,9 +13,9 @@
 namespace {
 
 PicHandle ApplicationPicture(int16_t id, ConstStr255Param name) {
-    if (gApplicationResFileRef < 0) return nullptr;
+    if (AppState().applicationResFileRef < 0) return nullptr;
     const int16_t current = CurResFile();
-    UseResFile(gApplicationResFileRef);
+    UseResFile(AppState().applicationResFileRef);
     Handle h = Get1Resource(kPictureResourceType, static_cast<int16_t>(-id));
     if (!h && name && name[0] > 0) h = Get1NamedResource(kPictureResourceType, name);
     UseResFile(current);

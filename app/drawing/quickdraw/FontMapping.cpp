@@ -61,6 +61,6 @@ void ResetMappedFontNumbers() {
 }
 
 uint32_t GetSystemTextEncoding() {
-    if (gHasIslaResource) return CFStringGetSystemEncoding();
+    if (AppGlobals().hasIslaResource) return CFStringGetSystemEncoding();
     return static_cast<uint32_t>(static_cast<int32_t>(FontScript()));
 }

@@ -22,5 +22,6 @@ int16_t GetMappedApplicationFont();
 void ResetMappedFontNumbers();
 
 // With 'ISLA' 128 among the application's resources at start-up (the flag the application
-// globals keep, gHasIslaResource) the system's Core Foundation encoding, else the font script.
+// globals keep, AppGlobals().hasIslaResource) the system's Core Foundation encoding, else the font
+// script.
 uint32_t GetSystemTextEncoding();

@@ -84,9 +84,9 @@ void ResolveVariant(uint8_t* variant) {
 }
 
 Handle ApplicationResource(ResType type, int16_t id) {
-    if (gApplicationResFileRef < 0) return nullptr;
+    if (AppState().applicationResFileRef < 0) return nullptr;
     const int16_t current = CurResFile();
-    UseResFile(gApplicationResFileRef);
+    UseResFile(AppState().applicationResFileRef);
     Handle h = Get1Resource(type, id);
     UseResFile(current);
     return h;
@@ -103,12 +103,13 @@ bool StoreInStructure(Handle table) {
 
 // A style-sheet file beside the structure: its 'Stlx' 128 replaces the structure's.
 void ImportStyleSheetFile() {
-    if (gStructureFileSpec.name[0] == 0) return;
+    if (AppGlobals().structureFileSpec.name[0] == 0) return;
     FSSpec spec;
     Str255 name;
     name[0] = static_cast<uint8_t>(std::strlen(kStyleSheetFileName));
     std::memcpy(name + 1, kStyleSheetFileName, name[0]);
-    if (FSMakeFSSpec(gStructureFileSpec.vRefNum, gStructureFileSpec.parID, name, &spec) != noErr)
+    if (FSMakeFSSpec(AppGlobals().structureFileSpec.vRefNum, AppGlobals().structureFileSpec.parID,
+                     name, &spec) != noErr)
         return;
     const int16_t current = CurResFile();
     const int16_t file = OpenResourceFileOfSpec(&spec, fsRdPerm);

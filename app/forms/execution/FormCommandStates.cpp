@@ -103,7 +103,7 @@ void ComputeCommandStates(saisierec* context, uint8_t s[kCommandStateCount]) {
     // this system), and for the design-return action also the application's switch.
     const bool design = HasDesignAccess();
     s[24] = State(design);
-    s[25] = State(design && gDesignReturnSwitch != 0);
+    s[25] = State(design && AppState().designReturnSwitch != 0);
     s[23] = s[26] = kCommandStateEnabled;
     ComputeEditStates(context, s);
 }

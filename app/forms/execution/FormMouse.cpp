@@ -89,8 +89,8 @@ void CloseBox(saisierec* context, const EventRecord& event, WindowRef window) {
         if (FocusedEntryPasses(context)) EndCancelled(context);
         // The running process is the design process: the command goes to its own slot.
         taskuser* const running = gCurrentProcessRecord;
-        if (gDesignProcessNumber != 0 && running &&
-            running->processNumber == gDesignProcessNumber && running->fiberSlot > 0 &&
+        if (AppState().designProcessNumber != 0 && running &&
+            running->processNumber == AppState().designProcessNumber && running->fiberSlot > 0 &&
             (event.modifiers & optionKey))
             PostCommandToProcess(running->fiberSlot, kDesignCallCommand, 0);
         return;

@@ -368,12 +368,12 @@ bool PerformStandardAction(uint8_t action, FormRecordHandle object, VFormContext
         FormClipboardWindow().ShowClipboardWindow();
         return true;
     case kStandardActionDesignReturn:
-        if (gDesignReturnSwitch) {
+        if (AppState().designReturnSwitch) {
             if (HasDesignAccess()) {
-                gDesignReturnRequested = true;
+                AppState().designReturnRequested = true;
                 BringProcessToFront(1);
             } else {
-                gQuitRequested = true;
+                AppState().quitRequested = true;
             }
         }
         return true;

@@ -119,7 +119,7 @@ bool CurrentRecordIsReadOnly(VDBTableContext* tableContext) {
 
 // The first table of the database, or null.
 Handle FirstTableDescriptor(DataFileContext* db) {
-    if (!gDatabaseOpen) return nullptr;
+    if (!AppState().databaseOpen) return nullptr;
     if (!db || !db->fTableList || TableListCount(db->fTableList) < 1) return nullptr;
     return TableDescriptorOf(*db, 1);
 }
@@ -145,7 +145,7 @@ void VFormContext::Init(Handle table) {
     LiveContexts().push_back(this);
     fProcess = gCurrentProcessRecord;
     fTable = table ? table : FirstTableDescriptor(fDatabase);
-    if (gDatabaseOpen && fTable && fProcess && fProcess->tableStates)
+    if (AppState().databaseOpen && fTable && fProcess && fProcess->tableStates)
         fTableContext = MakeTableContext(fDatabase, fTable);
     fExcludedRegion = NewRgn();
 }

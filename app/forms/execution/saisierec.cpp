@@ -102,7 +102,7 @@ void ApplyPendingSplitterMoves(VSplitterMoveList* list, saisierec* context) {
 
 bool IsStopInProgress() {
     const bool aborting = gCurrentProcessRecord && gCurrentProcessRecord->abort != 0;
-    return aborting || gQuitRequested || gQuitInProgress;
+    return aborting || AppState().quitRequested || AppState().quitInProgress;
 }
 
 // Saved value.

@@ -35,27 +35,17 @@
 #include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
 
-uint32_t gHostVersionStamp = 0;
-OSType gStructureCreator = kDefaultStructureCreator;
-VKzVariables* gInterprocessVariables = nullptr;
-VKzVariables* gConstantTable = nullptr;
-Handle gErrorMessageBuffer = nullptr;
-Handle gLockModeHandle = nullptr;
-Handle gMessageLibraryBuffer = nullptr;
-int16_t gLocalizedResFile = -1;
-uint8_t gW2mtTable[60] = {};
-int32_t gW2mtLength = 0;
-bool gHasIslaResource = false;
-uint32_t gDoubleClickTime = 0;
-int16_t gCommandNameCount = 0;
-int16_t gScriptNameCount = 0;
-FSSpec gApplicationFileSpec = {};
-FSSpec gApplicationBundleSpec = {};
-FSSpec gStructureFileSpec = {};
 UserItemUPP gDefaultButtonRingProc = nullptr;
 UserItemUPP gHierarchicalListItemProc = nullptr;
 
 namespace {
+
+ApplicationGlobals gGlobals;
+
+bool SameSpec(const FSSpec& a, const FSSpec& b) {
+    return a.vRefNum == b.vRefNum && a.parID == b.parID &&
+           std::memcmp(a.name, b.name, sizeof a.name) == 0;
+}
 
 constexpr ResType kW2mtType = 0x77326D54;         // 'w2mT'
 constexpr ResType kStringListType = 0x53545223;   // 'STR#'
@@ -113,9 +103,9 @@ void InitApplicationIdentity() {
     info.processInfoLength = sizeof info;
     info.processAppSpec = &app;
     if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr) return;
-    gApplicationFileSpec = app;
-    gStructureFileSpec = app;
-    gApplicationBundleSpec = app;
+    gGlobals.applicationFileSpec = app;
+    gGlobals.structureFileSpec = app;
+    gGlobals.applicationBundleSpec = app;
     FSRef ref;
     if (FSpMakeFSRef(&app, &ref) != noErr) return;
     for (int up = 0; up < 3; ++up) {
@@ -126,7 +116,7 @@ void InitApplicationIdentity() {
     }
     FSSpec bundle;
     if (FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &bundle, nullptr) == noErr)
-        gApplicationBundleSpec = bundle;
+        gGlobals.applicationBundleSpec = bundle;
 }
 
 void InstallDialogUserItemProcs() {
@@ -136,7 +126,7 @@ void InstallDialogUserItemProcs() {
 }
 
 void OpenLocalizedResourceFile() {
-    if (gLocalizedResFile != -1) return;
+    if (gGlobals.localizedResFile != -1) return;
     Str255 name;
     GetIndString(name, kAppNameList, kLocalizedNameItem);
     if (name[0] == 0) return;
@@ -147,7 +137,7 @@ void OpenLocalizedResourceFile() {
         std::unique_ptr<VFolder> folder(GetFolderOfKind(kind, false));
         const int16_t ref = OpenResourceFileIn(folder.get(), name);
         if (ref != -1) {
-            gLocalizedResFile = ref;
+            gGlobals.localizedResFile = ref;
             break;
         }
     }
@@ -155,8 +145,8 @@ void OpenLocalizedResourceFile() {
 }
 
 void CloseLocalizedResourceFile() {
-    if (gLocalizedResFile != -1) CloseResFile(gLocalizedResFile);
-    gLocalizedResFile = -1;
+    if (gGlobals.localizedResFile != -1) CloseResFile(gGlobals.localizedResFile);
+    gGlobals.localizedResFile = -1;
 }
 
 void OpenExtensionResourceFiles() {
@@ -192,14 +182,14 @@ void OpenExtensionResourceFiles() {
     });
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         const int16_t ref = OpenResourceFileOfSpec(&*it, fsRdPerm);
-        if (ref != -1) gApplicationResFileRef = ref;
+        if (ref != -1) AppState().applicationResFileRef = ref;
     }
-    if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+    if (AppState().applicationResFileRef >= 0) UseResFile(AppState().applicationResFileRef);
 }
 
 void InitApplicationGlobals() {
     // The lock-mode block.
-    if (!gLockModeHandle) gLockModeHandle = NewHandleClear(kLockModeHandleSize);
+    if (!gGlobals.lockModeHandle) gGlobals.lockModeHandle = NewHandleClear(kLockModeHandleSize);
     RestoreDefaultLockMode();
 
     // Whether the system is Mac OS X and 10.3 or later.
@@ -210,27 +200,27 @@ void InitApplicationGlobals() {
     OpenExtensionResourceFiles();
 
     // The system's click and key timings.
-    gDoubleClickTime = GetDblTime();
-    gW2mtLength = 0;
+    gGlobals.doubleClickTime = GetDblTime();
+    gGlobals.w2mtLength = 0;
     if (Handle h = GetResource(kW2mtType, kW2mtId); h && *h) {
-        gW2mtLength = std::min<int32_t>(kW2mtBytes, GetHandleSize(h));
-        std::memcpy(gW2mtTable, *h, size_t(gW2mtLength));
+        gGlobals.w2mtLength = std::min<int32_t>(kW2mtBytes, GetHandleSize(h));
+        std::memcpy(gGlobals.w2mtTable, *h, size_t(gGlobals.w2mtLength));
     }
-    gHasIslaResource = GetResource(kIslaType, kIslaId) != nullptr;
+    gGlobals.hasIslaResource = GetResource(kIslaType, kIslaId) != nullptr;
 
     // The plug-in folders' names.
     ReadPluginFolderNames();
 
     // No quit under way.
-    gQuitInProgress = false;
-    gFinalQuit = false;
-    gShuttingDown = false;
-    gFirstProcessDone = false;
+    AppState().quitInProgress = false;
+    AppState().finalQuit = false;
+    AppState().shuttingDown = false;
+    AppState().firstProcessDone = false;
     if (!gProcessTable) gProcessTable = NewHandle(0);
     gCurrentProcessRecord = nullptr;
-    gHostVersionStamp = kHostVersionStamp;
+    gGlobals.hostVersionStamp = kHostVersionStamp;
     gAppGlobalsStamp = kAppGlobalsStamp;
-    gStructureCreator = kDefaultStructureCreator;
+    gGlobals.structureCreator = kDefaultStructureCreator;
 
     // The global work block, empty.
     ClearGlobalWorkBlock();
@@ -254,17 +244,17 @@ void InitApplicationGlobals() {
     std::fesetround(FE_TONEAREST);
 
     // The command names.
-    gCommandNameCount = CountOfStringList(kCommandNamesList);
-    gScriptNameCount = CountOfStringList(kScriptNamesList);
+    gGlobals.commandNameCount = CountOfStringList(kCommandNamesList);
+    gGlobals.scriptNameCount = CountOfStringList(kScriptNamesList);
 
     // The interprocess variables.
-    if (!gInterprocessVariables) gInterprocessVariables = new VKzVariables;
+    if (!gGlobals.interprocessVariables) gGlobals.interprocessVariables = new VKzVariables;
 
     // The character and sort tables, the command and theme lists, the format characters, the
     // separators, the epsilon, the grow-zone procedure and the font metrics.
     {
         const int16_t previous = CurResFile();
-        if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+        if (AppState().applicationResFileRef >= 0) UseResFile(AppState().applicationResFileRef);
         InitApplicationTextGlobals();
         LoadInterprocessPrefix();
         LoadSeparatorStrings();
@@ -277,61 +267,73 @@ void InitApplicationGlobals() {
     ComputeInterfaceFontMetrics();
 
     // The engine's error message buffer and the message library's buffer; no offscreen drawing.
-    if (!gErrorMessageBuffer) gErrorMessageBuffer = NewHandleClear(kErrorMessageBufferSize);
-    if (!gMessageLibraryBuffer) gMessageLibraryBuffer = NewHandleClear(kMessageLibraryBufferSize);
+    if (!gGlobals.errorMessageBuffer)
+        gGlobals.errorMessageBuffer = NewHandleClear(kErrorMessageBufferSize);
+    if (!gGlobals.messageLibraryBuffer)
+        gGlobals.messageLibraryBuffer = NewHandleClear(kMessageLibraryBufferSize);
     ShellDrawing().SetOffscreenBufferMode(kOffscreenOff);
 }
 
 void RestoreDefaultLockMode() {
-    if (gLockModeHandle && *gLockModeHandle)
-        **gLockModeHandle = static_cast<char>(kDefaultLockMode);
+    if (gGlobals.lockModeHandle && *gGlobals.lockModeHandle)
+        **gGlobals.lockModeHandle = static_cast<char>(kDefaultLockMode);
 }
 
 void ReleaseOrRemakeEngineBuffers(bool final) {
     if (final) {
-        if (gErrorMessageBuffer) DisposeHandle(gErrorMessageBuffer);
-        gErrorMessageBuffer = nullptr;
+        if (gGlobals.errorMessageBuffer) DisposeHandle(gGlobals.errorMessageBuffer);
+        gGlobals.errorMessageBuffer = nullptr;
         if (gEmergencyReserve) DisposeHandle(gEmergencyReserve);
         gEmergencyReserve = nullptr;
         return;
     }
-    if (!gErrorMessageBuffer) gErrorMessageBuffer = NewHandleNoReserve(kErrorMessageBufferSize);
+    if (!gGlobals.errorMessageBuffer)
+        gGlobals.errorMessageBuffer = NewHandleNoReserve(kErrorMessageBufferSize);
     if (!gEmergencyReserve) gEmergencyReserve = NewHandleNoReserve(kEmergencyReserveSize);
 }
 
 void ReleaseOrRemakeInterprocessVariables(bool final) {
-    if (gInterprocessVariables) gInterprocessVariables->Release();
-    gInterprocessVariables = final ? nullptr : new VKzVariables;
+    if (gGlobals.interprocessVariables) gGlobals.interprocessVariables->Release();
+    gGlobals.interprocessVariables = final ? nullptr : new VKzVariables;
 }
 
 void ReleaseConstantTable() {
-    if (gConstantTable) gConstantTable->Release();
-    gConstantTable = nullptr;
+    if (gGlobals.constantTable) gGlobals.constantTable->Release();
+    gGlobals.constantTable = nullptr;
 }
 
 void DisposeMessageLibraryBuffer() {
-    if (gMessageLibraryBuffer) DisposeHandle(gMessageLibraryBuffer);
-    gMessageLibraryBuffer = nullptr;
+    if (gGlobals.messageLibraryBuffer) DisposeHandle(gGlobals.messageLibraryBuffer);
+    gGlobals.messageLibraryBuffer = nullptr;
 }
 
 void ResetAppGlobals() {
     CloseLocalizedResourceFile();
     ReleaseConstantTable();
-    if (gInterprocessVariables) gInterprocessVariables->Release();
-    gInterprocessVariables = nullptr;
-    for (Handle* h : {&gErrorMessageBuffer, &gLockModeHandle, &gMessageLibraryBuffer}) {
-        if (*h) DisposeHandle(*h);
-        *h = nullptr;
+    if (gGlobals.interprocessVariables) gGlobals.interprocessVariables->Release();
+    for (Handle h :
+         {gGlobals.errorMessageBuffer, gGlobals.lockModeHandle, gGlobals.messageLibraryBuffer}) {
+        if (h) DisposeHandle(h);
     }
-    gHostVersionStamp = 0;
-    gStructureCreator = kDefaultStructureCreator;
-    gW2mtLength = 0;
-    gHasIslaResource = false;
-    gDoubleClickTime = 0;
-    gCommandNameCount = 0;
-    gScriptNameCount = 0;
+    gGlobals = ApplicationGlobals();
     ResetStartupValues();
-    gApplicationFileSpec = FSSpec{};
-    gApplicationBundleSpec = FSSpec{};
-    gStructureFileSpec = FSSpec{};
+}
+
+ApplicationGlobals& AppGlobals() {
+    return gGlobals;
+}
+
+bool AppGlobalsAtStart() {
+    const ApplicationGlobals start;
+    const ApplicationGlobals& g = gGlobals;
+    return g.hostVersionStamp == start.hostVersionStamp &&
+           g.structureCreator == start.structureCreator && !g.interprocessVariables &&
+           !g.constantTable && !g.errorMessageBuffer && !g.lockModeHandle &&
+           !g.messageLibraryBuffer && g.localizedResFile == start.localizedResFile &&
+           std::memcmp(g.w2mtTable, start.w2mtTable, sizeof g.w2mtTable) == 0 &&
+           g.w2mtLength == 0 && !g.hasIslaResource && g.doubleClickTime == 0 &&
+           g.commandNameCount == 0 && g.scriptNameCount == 0 &&
+           SameSpec(g.applicationFileSpec, start.applicationFileSpec) &&
+           SameSpec(g.applicationBundleSpec, start.applicationBundleSpec) &&
+           SameSpec(g.structureFileSpec, start.structureFileSpec);
 }

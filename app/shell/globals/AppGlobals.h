@@ -25,30 +25,40 @@ constexpr int32_t kErrorMessageBufferSize = 10000;
 constexpr int32_t kLockModeHandleSize = 10;
 constexpr uint8_t kDefaultLockMode = 5;
 
-extern uint32_t gHostVersionStamp;
-extern OSType gStructureCreator;
-// The interprocess variable table (counted; null before the start-up and after a final quit).
-extern VKzVariables* gInterprocessVariables;
-// The constants table of the open structure ('KzK#' resources), null while none is loaded.
-extern VKzVariables* gConstantTable;
-extern Handle gErrorMessageBuffer;
-extern Handle gLockModeHandle;
-// The message library's buffer.
-extern Handle gMessageLibraryBuffer;
-// The application's localised resource file, -1 when none opened.
-extern int16_t gLocalizedResFile;
-// The first 60 bytes of 'w2mT' 128 (empty when missing), the 'ISLA' 128 flag, the double-click
-// time, the item counts of STR# 8 and STR# 104.
-extern uint8_t gW2mtTable[60];
-extern int32_t gW2mtLength;
-extern bool gHasIslaResource;
-extern uint32_t gDoubleClickTime;
-extern int16_t gCommandNameCount;
-extern int16_t gScriptNameCount;
-// The application's and the structure's file specifications, and the application bundle's.
-extern FSSpec gApplicationFileSpec;
-extern FSSpec gApplicationBundleSpec;
-extern FSSpec gStructureFileSpec;
+// The globals themselves, one state of the shell's entry of the process-wide table: made by
+// the start-up's steps below, released by the quit's, brought back by ResetAppGlobals.
+struct ApplicationGlobals {
+    uint32_t hostVersionStamp = 0;
+    OSType structureCreator = kDefaultStructureCreator;
+    // The interprocess variable table (counted; null before the start-up and after a final
+    // quit).
+    VKzVariables* interprocessVariables = nullptr;
+    // The constants table of the open structure ('KzK#' resources), null while none is loaded.
+    VKzVariables* constantTable = nullptr;
+    Handle errorMessageBuffer = nullptr;
+    Handle lockModeHandle = nullptr;
+    // The message library's buffer.
+    Handle messageLibraryBuffer = nullptr;
+    // The application's localised resource file, -1 when none opened.
+    int16_t localizedResFile = -1;
+    // The first 60 bytes of 'w2mT' 128 (empty when missing), the 'ISLA' 128 flag, the
+    // double-click time, the item counts of STR# 8 and STR# 104.
+    uint8_t w2mtTable[60] = {};
+    int32_t w2mtLength = 0;
+    bool hasIslaResource = false;
+    uint32_t doubleClickTime = 0;
+    int16_t commandNameCount = 0;
+    int16_t scriptNameCount = 0;
+    // The application's and the structure's file specifications, and the application bundle's.
+    FSSpec applicationFileSpec = {};
+    FSSpec applicationBundleSpec = {};
+    FSSpec structureFileSpec = {};
+};
+
+// The process's one.
+ApplicationGlobals& AppGlobals();
+// Whether they are as ResetAppGlobals leaves them (the built-in values above).
+bool AppGlobalsAtStart();
 
 // Keeps the application's file, its bundle (three folders up: "MacOS", "Contents", the
 // bundle) and the structure file spec (the application's until a structure is chosen).

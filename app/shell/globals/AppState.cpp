@@ -5,22 +5,20 @@
 #include "dbfiles/PseudoResources.h"
 #include "shell/globals/MemoryHelpers.h"
 
-bool gQuitRequested = false;
-bool gShuttingDown = false;
-bool gFirstProcessDone = false;
-bool gQuitInProgress = false;
-bool gRestartRequested = false;
-bool gFinalQuit = false;
-bool gDatabaseOpen = false;
-int16_t gCacheProcessNumber = 0;
-uint8_t gDesignReturnSwitch = 1;
-bool gDesignReturnRequested = false;
-int16_t gDesignProcessNumber = 0;
-int16_t gApplicationResFileRef = -1;
+namespace {
+
+ApplicationState gState;
+
+} // namespace
+
+ApplicationState& AppState() {
+    return gState;
+}
 
 void UseDatabaseOrApplicationResFile() {
-    const int16_t wanted =
-        gDatabaseOpen && gStructureResFile >= 0 ? gStructureResFile : gApplicationResFileRef;
+    const int16_t wanted = AppState().databaseOpen && gStructureResFile >= 0
+                               ? gStructureResFile
+                               : AppState().applicationResFileRef;
     if (wanted >= 0 && wanted != CurResFile()) UseResFile(wanted);
 }
 
@@ -31,16 +29,9 @@ bool AllocateEmergencyReserve() {
 }
 
 void ResetAppState() {
-    gQuitRequested = false;
-    gShuttingDown = false;
-    gFirstProcessDone = false;
-    gQuitInProgress = false;
-    gRestartRequested = false;
-    gFinalQuit = false;
-    gDatabaseOpen = false;
-    gCacheProcessNumber = 0;
-    gDesignReturnSwitch = 1;
-    gDesignReturnRequested = false;
-    gDesignProcessNumber = 0;
-    gApplicationResFileRef = -1;
+    gState = ApplicationState();
+}
+
+bool AppStateAtStart() {
+    return gState == ApplicationState();
 }

@@ -36,9 +36,9 @@ struct DatabaseRequest {
 
 class IShellDatabase {
 public:
-    // The structure-open sequence for the request's structure file: sets gDatabaseOpen when
-    // the structure and its data file are open and a user is logged in. Default: nothing opens
-    // (the file stays closed, gDatabaseOpen false, the last error fnfErr).
+    // The structure-open sequence for the request's structure file: sets AppState().databaseOpen
+    // when the structure and its data file are open and a user is logged in. Default: nothing opens
+    // (the file stays closed, AppState().databaseOpen false, the last error fnfErr).
     virtual void OpenStructure(const DatabaseRequest& request);
     // The structure path stored in a data file's preferences; the data file is closed again
     // and its header buffer and the last error cleared. Default: none.
@@ -67,7 +67,7 @@ public:
     // The close of the database at quit, after the processes stopped: the named semaphores,
     // the engine's spare blocks, the table entries and index handles, the engine's log, the
     // data segments and their table, the structure's resource files and header, the engine's
-    // counters. The shell frees the cache region and clears gDatabaseOpen after it.
+    // counters. The shell frees the cache region and clears AppState().databaseOpen after it.
     virtual void CloseDatabase(bool final);
     // Logs every user out and releases the security provider (its password module with it).
     virtual void LogOutAllUsers();

@@ -107,7 +107,11 @@ void DestroyShellState() {
     ResetShellState();
 }
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState,
+     [] {
+         return AppStateAtStart() && AppGlobalsAtStart() && SchedulerAtStart() &&
+                ProcessEventsAtStart();
+     }},
 };
 
 } // namespace

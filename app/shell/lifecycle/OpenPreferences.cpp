@@ -101,7 +101,7 @@ bool StoreConstantEntry(const std::string& entry) {
     Str255 pname;
     pname[0] = static_cast<uint8_t>(name.size());
     std::memcpy(pname + 1, name.data(), name.size());
-    ShellLanguage().StoreConstant(gConstantTable, pname, cell);
+    ShellLanguage().StoreConstant(AppGlobals().constantTable, pname, cell);
     return true;
 }
 
@@ -127,8 +127,8 @@ std::vector<std::string> StringListEntries(Handle h) {
 
 void LoadConstantTables() {
     ReleaseConstantTable();
-    gConstantTable = new VKzVariables;
-    if (!gConstantTable) return;
+    AppGlobals().constantTable = new VKzVariables;
+    if (!AppGlobals().constantTable) return;
     std::set<int16_t> loaded;
     bool tooLong = false;
     const int16_t count = CountResources(kConstantsType);

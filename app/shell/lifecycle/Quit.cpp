@@ -69,40 +69,40 @@ void CloseDocuments(taskuser* record) {
 void QuitApplication(bool proceed) {
     // A quit already under way: outside every process nothing happens, a live process closes its
     // record and ends, and any other caller waits for the quit to finish.
-    if (gQuitInProgress) {
+    if (AppState().quitInProgress) {
         if (GetCurrentProcessSlot() == 0) return;
         if (taskuser* own = gCurrentProcessRecord; own && !own->free) {
             CloseProcessRecord(own->processNumber);
             EndCurrentProcess();
             return;
         }
-        while (gQuitInProgress)
+        while (AppState().quitInProgress)
             YieldNow();
         return;
     }
 
-    gQuitInProgress = true;
-    gQuitRequested = true;
+    AppState().quitInProgress = true;
+    AppState().quitRequested = true;
     if (proceed) {
         // The plug-ins' windows close, the tool bar goes inactive and the cache is written.
         ClosePluginWindowsForQuit();
         if (gToolBar) gToolBar->SetActive(false);
         ShellDatabase().FlushDatabaseCache(false);
         // The processes are asked to stop.
-        QuitStopProcesses(gFinalQuit, &proceed);
-        if (proceed) QuitCloseLanguage(gFinalQuit, &proceed);
-        if (proceed) QuitCloseDatabase(gFinalQuit, &proceed);
-        if (proceed) QuitCloseResources(gFinalQuit, &proceed);
+        QuitStopProcesses(AppState().finalQuit, &proceed);
+        if (proceed) QuitCloseLanguage(AppState().finalQuit, &proceed);
+        if (proceed) QuitCloseDatabase(AppState().finalQuit, &proceed);
+        if (proceed) QuitCloseResources(AppState().finalQuit, &proceed);
     } else {
         gToolBar = nullptr; // only forgotten
     }
 
     // A process that refused stops the quit.
     if (!proceed) {
-        gRestartRequested = false;
-        gFinalQuit = true;
+        AppState().restartRequested = false;
+        AppState().finalQuit = true;
     }
-    gQuitInProgress = false;
+    AppState().quitInProgress = false;
 }
 
 namespace {
@@ -132,7 +132,7 @@ bool AskOtherProcessesToStop(int16_t running, int16_t cacheSlot) {
             TaskUserBasic* basic = GetProcessRecord(i);
             if (!basic) continue;
             const int16_t slot = basic->fiberSlot;
-            if ((cacheSlot && slot == cacheSlot) || i == gCacheProcessNumber ||
+            if ((cacheSlot && slot == cacheSlot) || i == AppState().cacheProcessNumber ||
                 (slot && slot == running))
                 continue;
             if (!basic->free) {
@@ -158,10 +158,10 @@ bool AskOtherProcessesToStop(int16_t running, int16_t cacheSlot) {
 // After a refusal the processes left are stopped by force: paused, closed and their fibers
 // killed.
 void StopProcessesByForce(int16_t running, int16_t cacheSlot) {
-    gShuttingDown = false;
+    AppState().shuttingDown = false;
     for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
         TaskUserBasic* basic = GetProcessRecord(i);
-        if (!basic || basic->free || i == gCacheProcessNumber) continue;
+        if (!basic || basic->free || i == AppState().cacheProcessNumber) continue;
         const int16_t slot = basic->fiberSlot;
         if (slot && (slot == running || slot == cacheSlot)) continue;
         PauseProcess(slot);
@@ -174,19 +174,19 @@ void StopProcessesByForce(int16_t running, int16_t cacheSlot) {
 void EndCacheProcess(IShellDatabase& db, int16_t running, int16_t cacheSlot) {
     ResumeProcess(cacheSlot);
     db.MakeCacheFlushDue();
-    const bool wasShuttingDown = gShuttingDown;
-    gShuttingDown = true;
+    const bool wasShuttingDown = AppState().shuttingDown;
+    AppState().shuttingDown = true;
     gCacheProcessMayEnd = true;
     for (;;) {
-        if (gCacheProcessNumber == 0) break;
-        const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
+        if (AppState().cacheProcessNumber == 0) break;
+        const TaskUserBasic* cache = GetProcessRecord(AppState().cacheProcessNumber);
         if (!cache || cache->free || cacheSlot == running || GetProcessState(cacheSlot) < 0) break;
         YieldNow();
     }
-    gShuttingDown = wasShuttingDown;
+    AppState().shuttingDown = wasShuttingDown;
     // Set only for this wait: a later cycle's cache process must not end before its quit.
     gCacheProcessMayEnd = false;
-    gCacheProcessNumber = 0;
+    AppState().cacheProcessNumber = 0;
 }
 
 } // namespace
@@ -197,16 +197,17 @@ void QuitStopProcesses(bool final, bool* proceed) {
     StopIndexBuilding(db);
 
     // Shutting down from here on.
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     ShellFormExecution().ClearClosingFormCount();
-    const int16_t cacheSlot = gCacheProcessNumber ? SlotOfProcess(gCacheProcessNumber) : 0;
+    const int16_t cacheSlot =
+        AppState().cacheProcessNumber ? SlotOfProcess(AppState().cacheProcessNumber) : 0;
     if (*proceed && !AskOtherProcessesToStop(running, cacheSlot)) *proceed = false;
     if (!*proceed) StopProcessesByForce(running, cacheSlot);
 
     // The global work block is cleared; a quit before a restart empties the cache.
     ClearGlobalWorkBlock();
     if (!final) db.PurgeDatabaseCache(kPurgeEverything);
-    if (gCacheProcessNumber != 0) EndCacheProcess(db, running, cacheSlot);
+    if (AppState().cacheProcessNumber != 0) EndCacheProcess(db, running, cacheSlot);
 
     // The running process closes its own record; no update is left pending.
     if (running != 0 && gCurrentProcessRecord && gCurrentProcessRecord->fiberSlot == running)
@@ -219,8 +220,8 @@ void QuitCloseLanguage(bool final, bool*) {
     ClearGlobalWorkBlock();
     if (final) ShellDrawing().EndSpellChecking();
     DeleteDesignTipsManager();
-    ShellLanguage().QuitLanguage(final, gDatabaseOpen);
-    if (gDatabaseOpen) {
+    ShellLanguage().QuitLanguage(final, AppState().databaseOpen);
+    if (AppState().databaseOpen) {
         ShellDrawing().ReloadAnimatedCursors();
         ReleaseOrRemakeInterprocessVariables(final);
         ReleaseConstantTable();
@@ -236,7 +237,7 @@ void QuitCloseDatabase(bool final, bool*) {
     ShellDatabase().CloseDatabase(final);
     RestoreDefaultLockMode();
     FreeCacheMemory();
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
 }
 
 void QuitCloseResources(bool final, bool*) {

@@ -4,13 +4,15 @@
 // runs the four steps in order: stopping the other processes, closing the language layer, the
 // database and the resource files. Each step is told whether the quit is final; only the first
 // may refuse (processes still running after 780 ticks), which makes the quit final and skips
-// the others. A refused or final quit leaves gFinalQuit set and gRestartRequested clear; after
-// a quit that may restart, gRestartRequested is still set.
+// the others. A refused or final quit leaves AppState().finalQuit set and
+// AppState().restartRequested clear; after a quit that may restart, AppState().restartRequested is
+// still set.
 #pragma once
 
 #include <cstdint>
 
-// The cache process may leave its loop while gShuttingDown is set (during the quit's wait).
+// The cache process may leave its loop while AppState().shuttingDown is set (during the quit's
+// wait).
 extern bool gCacheProcessMayEnd;
 
 // After this many ticks the running method of a process that has not stopped is aborted.
@@ -18,9 +20,9 @@ constexpr uint32_t kQuitMethodAbortTicks = 600;
 // After this many ticks processes that have not stopped make the quit final.
 constexpr uint32_t kQuitStopTicks = 780;
 
-// Called by main with proceed true (after setting gFinalQuit unless a restart is asked) and by
-// the plug-in callback. Re-entered while a quit runs: outside any process it returns at once;
-// a process whose record is live closes its record and ends (no return); a process whose
+// Called by main with proceed true (after setting AppState().finalQuit unless a restart is asked)
+// and by the plug-in callback. Re-entered while a quit runs: outside any process it returns at
+// once; a process whose record is live closes its record and ends (no return); a process whose
 // record is closed already waits until the quit has finished.
 void QuitApplication(bool proceed);
 

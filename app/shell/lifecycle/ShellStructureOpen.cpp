@@ -57,7 +57,7 @@ public:
     void LoadFontSettings() override {
         if (LoadFontPreferences() != noErr) SaveFontPreferences();
     }
-    bool CacheProcessExists() override { return gCacheProcessNumber != 0; }
+    bool CacheProcessExists() override { return AppState().cacheProcessNumber != 0; }
     void CreateCacheProcess() override { StartCacheProcess(); }
 };
 

@@ -496,7 +496,7 @@ bool ChooseStructureByDialog(FSSpec* spec) {
         SetResLoad(false);
         const int16_t fork = FSpOpenResFile(&chosen, fsRdPerm);
         SetResLoad(true);
-        if (fork != -1 && fork != gApplicationResFileRef) {
+        if (fork != -1 && fork != AppState().applicationResFileRef) {
             UseResFile(fork);
             const bool own = Get1Resource(kOwnStructureResType, kOwnStructureResId) != nullptr;
             CloseResFile(fork);
@@ -524,28 +524,30 @@ bool ChooseAndOpenDatabase(const RunRequest& run, DatabaseRequest* request) {
                                                             : StartChoice::kDialog;
     bool stop = choice == StartChoice::kEnd;
     auto noUser = [] {
-        return gDatabaseOpen && (!gCurrentProcessRecord || !gCurrentProcessRecord->securityToken);
+        return AppState().databaseOpen &&
+               (!gCurrentProcessRecord || !gCurrentProcessRecord->securityToken);
     };
     if (choice == StartChoice::kOpen) {
         ShellDatabase().OpenStructure(chosen);
         if (noUser()) stop = true;
-        if (!gDatabaseOpen) ReportOpenFailure(chosen.structure);
+        if (!AppState().databaseOpen) ReportOpenFailure(chosen.structure);
     } else if (choice == StartChoice::kDialog) {
         for (;;) {
             chosen = DatabaseRequest{};
             if (!ChooseStructureByDialog(&chosen.structure)) {
-                if (!gDatabaseOpen) ReportRunFailure("No structure file was chosen", kUserCanceled);
+                if (!AppState().databaseOpen)
+                    ReportRunFailure("No structure file was chosen", kUserCanceled);
                 break;
             }
             ShellDatabase().OpenStructure(chosen);
             if (noUser()) stop = true;
-            if (gDatabaseOpen || stop) break;
+            if (AppState().databaseOpen || stop) break;
         }
     }
-    if (stop && gDatabaseOpen && noUser())
+    if (stop && AppState().databaseOpen && noUser())
         ReportPathFailure("Nobody is logged in to the structure", PathOfSpec(chosen.structure), -1);
     if (request) *request = chosen;
-    return gDatabaseOpen && !stop;
+    return AppState().databaseOpen && !stop;
 }
 
 namespace {
@@ -572,10 +574,10 @@ void FirstProcessMain() {
     CloseSplashWindow();
     OpenDatabaseAndRunSession();
     SetProcessMenuBar(GetCurrentProcessSlot(), nullptr);
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     if (gToolBar) gToolBar->CloseWindow();
     ShellDatabase().FlushDatabaseCache(false);
-    gFirstProcessDone = true;
+    AppState().firstProcessDone = true;
     if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
     EndCurrentProcess();
 }

@@ -184,7 +184,7 @@ void ReadKeyAssignments(KeyAssignment out[3]) {
 
 void ReadNumberAndDatePreferences(int16_t* word1, int16_t* word2, int16_t* dateForm) {
     const int16_t previous = CurResFile();
-    if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+    if (AppState().applicationResFileRef >= 0) UseResFile(AppState().applicationResFileRef);
     int16_t w1 = kDefaultNumberFormatWord1;
     int16_t w2 = kDefaultNumberFormatWord2;
     uint8_t bytes[4];

@@ -41,7 +41,7 @@ public:
         }
         return true;
     }
-    bool StructureIsOpen() override { return gDatabaseOpen; }
+    bool StructureIsOpen() override { return AppState().databaseOpen; }
     uint32_t* NamedSetChains() override {
         return gCurrentProcessRecord ? gCurrentProcessRecord->accessWords
                                      : IAccessProcessServices::NamedSetChains();

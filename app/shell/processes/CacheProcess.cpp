@@ -3,6 +3,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 
@@ -13,7 +14,7 @@ int16_t StartCacheProcess() {
                                          kCacheProcessStackSize, name, 0, kProcessKindDefault);
     if (number == 0) return 0;
     SetProcessKind(number, kProcessKindCache);
-    gCacheProcessNumber = number;
+    AppState().cacheProcessNumber = number;
     return number;
 }
 

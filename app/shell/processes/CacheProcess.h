@@ -20,6 +20,6 @@ constexpr int32_t kIndexBuilderStackSize = 524288;
 // the number, 0 on failure.
 int16_t StartIndexBuilderProcess();
 
-// Creates the cache process (kind -4) and remembers its number in gCacheProcessNumber; answers
-// the number, 0 on failure.
+// Creates the cache process (kind -4) and remembers its number in AppState().cacheProcessNumber;
+// answers the number, 0 on failure.
 int16_t StartCacheProcess();

@@ -48,9 +48,14 @@ constexpr int16_t kBeepDuration = 8;
 constexpr OSType kAppleEventClass = 0x61657674; // 'aevt'
 constexpr OSType kQuitEventId = 0x71756974;     // 'quit'
 
-bool gEventLayerBusy = false;
-bool gUpdatingDefault = false;
-uint32_t gReserveCheckTick = 0;
+// The event layer's own state: its re-entry guard, the default process's update under way and
+// the tick of the last check of the memory reserve.
+struct EventLayerState {
+    bool busy = false;
+    bool updatingDefault = false;
+    uint32_t reserveCheckTick = 0;
+};
+EventLayerState gLayer;
 
 uint32_t TickDistance(uint32_t now, uint32_t start) {
     const int32_t d = static_cast<int32_t>(now - start);
@@ -101,8 +106,8 @@ int16_t AliveOr0(int16_t slot) {
 void CheckEmergencyReserve() {
     if (gEmergencyReserve || gGrowZoneBusy) return;
     const uint32_t now = TickCount();
-    if (TickDistance(now, gReserveCheckTick) <= kReserveCheckTicks) return;
-    gReserveCheckTick = now;
+    if (TickDistance(now, gLayer.reserveCheckTick) <= kReserveCheckTicks) return;
+    gLayer.reserveCheckTick = now;
     Handle probe = NewHandleNoReserve(kReserveProbeSize);
     if (!probe) return;
     DisposeHandle(probe);
@@ -371,7 +376,7 @@ void InstallSignalHandlers() {
 
 bool ReceiveAndDispatchEvents(int32_t ticks) {
     // The event layer is busy while it routes.
-    gEventLayerBusy = true;
+    gLayer.busy = true;
     CheckEmergencyReserve();
     HandleInterruptSignal();
 
@@ -416,7 +421,7 @@ bool ReceiveAndDispatchEvents(int32_t ticks) {
     SwitchPalettesForFrontWindow(record.what == activateEvt);
 
     // The event layer is free again.
-    gEventLayerBusy = false;
+    gLayer.busy = false;
     if (!event) return false;
     const int16_t target = GetEventTargetProcess(event);
     SchedulerSlot* s = GetSchedulerSlot(target);
@@ -649,8 +654,8 @@ int16_t GetDefaultProcess(bool recompute) {
 }
 
 void UpdateDefaultProcess() {
-    if (gUpdatingDefault) return;
-    gUpdatingDefault = true;
+    if (gLayer.updatingDefault) return;
+    gLayer.updatingDefault = true;
     WindowRef front = nullptr;
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
         if (!IsWindowVisible(w)) continue;
@@ -669,7 +674,7 @@ void UpdateDefaultProcess() {
         RefreshMenuBar();
         PostCommandToProcess(1, kChangeTableCommand, 0);
     }
-    gUpdatingDefault = false;
+    gLayer.updatingDefault = false;
 }
 
 bool IsRunningProcessInFront() {
@@ -692,7 +697,13 @@ void ResetProcessEvents() {
     gTypedKeys[0] = 0;
     gMainWindowMoved = false;
     gInterruptSignalPending = 0;
-    gEventLayerBusy = false;
-    gUpdatingDefault = false;
-    gReserveCheckTick = 0;
+    gLayer = EventLayerState();
+}
+
+bool ProcessEventsAtStart() {
+    return gEventCallProcess == 0 && gAppleEventProcess == 0 && gDefaultProcess == 0 &&
+           !gEventCallCancelled && gPendingAppleEvent.what == 0 &&
+           gPendingAppleEvent.message == 0 && gTypedKeys[0] == 0 && !gMainWindowMoved &&
+           gInterruptSignalPending == 0 && !gLayer.busy && !gLayer.updatingDefault &&
+           gLayer.reserveCheckTick == 0;
 }

@@ -126,3 +126,4 @@ bool IsRunningProcessInFront();
 bool HandleProcessCommand(EventRecord* event);
 
 void ResetProcessEvents();
+bool ProcessEventsAtStart();

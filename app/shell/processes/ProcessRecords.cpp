@@ -308,7 +308,7 @@ OSErr MakeRecordState(ProcessCreation& c, ConstStr255Param name, int32_t kind, b
     bool madeAll = record->accessHandle && record->fileHandle && record->processVariables;
     for (Handle h : record->spareHandles)
         madeAll = madeAll && h;
-    if (gDatabaseOpen && madeAll) {
+    if (AppState().databaseOpen && madeAll) {
         record->tableStates = NewProcessTableStateArray();
         madeAll = record->tableStates &&
                   AllocProcessTableStates(record->tableStates, 0, OpenDataFileTableCount());

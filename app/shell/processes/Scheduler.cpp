@@ -38,12 +38,6 @@ int32_t gNestedEventWaits = 0;
 
 namespace {
 
-Handle gSchedulerSlotTable = nullptr; // locked relocatable block of SchedulerSlot
-int16_t gSlotCount = 0;
-
-bool gLapseTimerRunning = false;
-uint32_t gLapseTimerStart = 0;
-
 struct CreationRequest {
     void (*entry)() = nullptr;
     int32_t timeSlice = 0;
@@ -52,7 +46,20 @@ struct CreationRequest {
     int16_t* result = nullptr; // on the requester's stack
     bool pending = false;
 };
-CreationRequest gRequest;
+
+// The scheduler's own state: its slots, the lapse timer, the request for a new process and the
+// switch lock.
+struct SchedulerTable {
+    Handle slotTable = nullptr; // locked relocatable block of SchedulerSlot
+    int16_t slotCount = 0;
+    bool lapseTimerRunning = false;
+    uint32_t lapseTimerStart = 0;
+    CreationRequest request;
+    // The switch lock: its count and the slot that raised it (0: outside every process).
+    int16_t switchLockCount = 0;
+    int16_t switchLockSlot = 0;
+};
+SchedulerTable gTable;
 
 uint32_t TickDistance(uint32_t now, uint32_t start) {
     const int32_t d = static_cast<int32_t>(now - start);
@@ -72,34 +79,32 @@ void AddTurnTicks(int16_t slot) {
     }
 }
 
-// The scheduler slot of the cache process (gCacheProcessNumber is a process number, which need
-// not be its slot), 0 when there is none.
+// The scheduler slot of the cache process (AppState().cacheProcessNumber is a process number, which
+// need not be its slot), 0 when there is none.
 int16_t CacheProcessSlot() {
-    if (gCacheProcessNumber == 0) return 0;
-    const TaskUserBasic* record = GetProcessRecord(gCacheProcessNumber);
+    if (AppState().cacheProcessNumber == 0) return 0;
+    const TaskUserBasic* record = GetProcessRecord(AppState().cacheProcessNumber);
     return record && !record->free ? record->fiberSlot : 0;
 }
 
-// The switch lock: its count and the slot that raised it (0: outside every process).
-int16_t gSwitchLockCount = 0;
-int16_t gSwitchLockSlot = 0;
-
 void ReleaseSwitchLock() {
-    gSwitchLockCount = 0;
-    gSwitchLockSlot = 0;
+    gTable.switchLockCount = 0;
+    gTable.switchLockSlot = 0;
 }
 
 // Whether the switch lock keeps slot n from its turn.
 bool SwitchLockHoldsBack(int16_t n) {
-    if (gSwitchLockCount <= 0 || gShuttingDown || n == gSwitchLockSlot) return false;
+    if (gTable.switchLockCount <= 0 || AppState().shuttingDown || n == gTable.switchLockSlot)
+        return false;
     return n != CacheProcessSlot();
 }
 
 bool IsCacheProcessRunning() {
-    if (gCacheProcessNumber == 0 || gRunningSlot == 0) return false;
+    if (AppState().cacheProcessNumber == 0 || gRunningSlot == 0) return false;
     if (const int16_t slot = CacheProcessSlot()) return gRunningSlot == slot;
     // Its first turn runs before its record knows its slot: it is the current process then.
-    return gCurrentProcessRecord && gCurrentProcessRecord->processNumber == gCacheProcessNumber;
+    return gCurrentProcessRecord &&
+           gCurrentProcessRecord->processNumber == AppState().cacheProcessNumber;
 }
 
 // The slot's saved current process record, when it still is a live full record.
@@ -119,12 +124,12 @@ bool WaitsLetRun(int16_t n) {
     const uint32_t now = TickCount();
     if (s->waitWord) {
         if (WaitWordCleared(s->waitWord) ||
-            (record && record->interruptibleWait && (gShuttingDown || record->abort))) {
+            (record && record->interruptibleWait && (AppState().shuttingDown || record->abort))) {
             s->delay = 0;
             return true;
         }
         if (s->delay) {
-            if (TickDistance(now, s->delayStart) > s->delay || gShuttingDown) {
+            if (TickDistance(now, s->delayStart) > s->delay || AppState().shuttingDown) {
                 s->delay = 0;
                 return true;
             }
@@ -141,7 +146,7 @@ bool WaitsLetRun(int16_t n) {
                 run = true;
             }
         }
-        if (!run) run = gShuttingDown;
+        if (!run) run = AppState().shuttingDown;
         s = GetSchedulerSlot(n);
         if (run) s->delay = 0;
         return run;
@@ -157,26 +162,26 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
         if (!gMainFiber) return 0;
         gCurrentFiber = gMainFiber;
     }
-    if (!gSchedulerSlotTable) return 0;
+    if (!gTable.slotTable) return 0;
     int16_t n = 0;
-    for (int16_t i = 1; i <= gSlotCount; ++i) {
+    for (int16_t i = 1; i <= gTable.slotCount; ++i) {
         if (!GetSchedulerSlot(i)->alive && !GetSchedulerSlot(i)->fiber) {
             n = i;
             break;
         }
     }
     if (!n) {
-        if (gSlotCount == INT16_MAX) return 0;
-        HUnlock(gSchedulerSlotTable);
-        SetHandleSize(gSchedulerSlotTable,
-                      (gSlotCount + 1) * static_cast<Size>(sizeof(SchedulerSlot)));
+        if (gTable.slotCount == INT16_MAX) return 0;
+        HUnlock(gTable.slotTable);
+        SetHandleSize(gTable.slotTable,
+                      (gTable.slotCount + 1) * static_cast<Size>(sizeof(SchedulerSlot)));
         const bool grown = MemError() == noErr;
-        MoveHHi(gSchedulerSlotTable);
-        HLock(gSchedulerSlotTable);
+        MoveHHi(gTable.slotTable);
+        HLock(gTable.slotTable);
         if (!grown) return 0;
-        ++gSlotCount;
-        std::memset(GetSchedulerSlot(gSlotCount), 0, sizeof(SchedulerSlot));
-        n = gSlotCount;
+        ++gTable.slotCount;
+        std::memset(GetSchedulerSlot(gTable.slotCount), 0, sizeof(SchedulerSlot));
+        n = gTable.slotCount;
     }
     if (stackSize < 0) stackSize = 0;
     const uint32_t size = static_cast<uint32_t>(stackSize) + kFiberStackExtra;
@@ -231,13 +236,13 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
         FreeSchedulerSlot(n);
     }
     gEventDispatch = 0;
-    if (gRequest.pending) PerformPendingCreation();
+    if (gTable.request.pending) PerformPendingCreation();
     return n;
 }
 
 int16_t PerformPendingCreation() {
-    CreationRequest request = gRequest;
-    gRequest = CreationRequest{};
+    CreationRequest request = gTable.request;
+    gTable.request = CreationRequest{};
     const int16_t created =
         CreateFiberNow(request.entry, request.timeSlice, request.stackSize, request.keepResFile);
     if (request.result) *request.result = created;
@@ -276,16 +281,16 @@ char* ThreadStackLow() {
 } // namespace
 
 int16_t GetSchedulerSlotCount() {
-    return gSlotCount;
+    return gTable.slotCount;
 }
 
 SchedulerSlot* GetSchedulerSlot(int16_t slot) {
-    if (!gSchedulerSlotTable || slot < 1 || slot > gSlotCount) return nullptr;
-    return reinterpret_cast<SchedulerSlot*>(*gSchedulerSlotTable) + (slot - 1);
+    if (!gTable.slotTable || slot < 1 || slot > gTable.slotCount) return nullptr;
+    return reinterpret_cast<SchedulerSlot*>(*gTable.slotTable) + (slot - 1);
 }
 
 void InitScheduler() {
-    if (gSchedulerSlotTable) DisposeScheduler();
+    if (gTable.slotTable) DisposeScheduler();
     InstallProcessRecordLocators();
     gSchedulerSleep = 0;
     gSchedulerInterval = 0;
@@ -295,16 +300,16 @@ void InitScheduler() {
     gLastPollTick = 0;
     gExclusiveSlot = 0;
     gExclusiveNoLapse = false;
-    gLapseTimerRunning = false;
+    gTable.lapseTimerRunning = false;
     gEventCallProcess = 0;
     gAppleEventProcess = 0;
-    gRequest = CreationRequest{};
+    gTable.request = CreationRequest{};
     gDefaultProcess = 0;
     gModalFocusWindow = nullptr;
     InitWindowTable();
-    gSchedulerSlotTable = NewHandle(0);
-    if (gSchedulerSlotTable) HLock(gSchedulerSlotTable);
-    gSlotCount = 0;
+    gTable.slotTable = NewHandle(0);
+    if (gTable.slotTable) HLock(gTable.slotTable);
+    gTable.slotCount = 0;
     gRunningSlot = 0;
     if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
     if (gHiddenMainWindow) {
@@ -317,17 +322,17 @@ void InitScheduler() {
 }
 
 void DisposeScheduler() {
-    for (int16_t i = 1; i <= gSlotCount; ++i)
+    for (int16_t i = 1; i <= gTable.slotCount; ++i)
         DisposeSlotObjects(GetSchedulerSlot(i));
-    if (gSchedulerSlotTable) DisposeHandle(gSchedulerSlotTable);
-    gSchedulerSlotTable = nullptr;
-    gSlotCount = 0;
+    if (gTable.slotTable) DisposeHandle(gTable.slotTable);
+    gTable.slotTable = nullptr;
+    gTable.slotCount = 0;
     DisposeWindowTable();
     gUpdateNestingCount = 0;
     gNestedEventWaits = 0;
     gExclusiveSlot = 0;
-    gLapseTimerRunning = false;
-    gRequest = CreationRequest{};
+    gTable.lapseTimerRunning = false;
+    gTable.request = CreationRequest{};
     ReleaseSwitchLock();
 }
 
@@ -354,26 +359,27 @@ void RunSchedulerPass(bool pollEvents) {
         }
     }
     gPassParity = gPassParity ? 0 : 1;
-    if (gSwitchLockCount > 0 && gSwitchLockSlot != 0) {
-        const SchedulerSlot* holder = GetSchedulerSlot(gSwitchLockSlot);
+    if (gTable.switchLockCount > 0 && gTable.switchLockSlot != 0) {
+        const SchedulerSlot* holder = GetSchedulerSlot(gTable.switchLockSlot);
         if (!holder || !holder->alive) ReleaseSwitchLock();
     }
-    for (int16_t n = 1; n <= gSlotCount; ++n) {
+    for (int16_t n = 1; n <= gTable.slotCount; ++n) {
         bool lapsed = false;
         if (!gExclusiveNoLapse) {
             if (gExclusiveSlot == 0) {
-                gLapseTimerRunning = false;
-            } else if (gLapseTimerRunning) {
-                lapsed = TickDistance(TickCount(), gLapseTimerStart) > kExclusiveLapseTicks;
+                gTable.lapseTimerRunning = false;
+            } else if (gTable.lapseTimerRunning) {
+                lapsed = TickDistance(TickCount(), gTable.lapseTimerStart) > kExclusiveLapseTicks;
             } else {
-                gLapseTimerRunning = true;
-                gLapseTimerStart = TickCount();
+                gTable.lapseTimerRunning = true;
+                gTable.lapseTimerStart = TickCount();
             }
         }
         const SchedulerSlot* s = GetSchedulerSlot(n);
         if (!s->alive) continue;
-        if (!((!s->paused && s->alternatePasses <= gPassParity) || gShuttingDown)) continue;
-        if (!gShuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
+        if (!((!s->paused && s->alternatePasses <= gPassParity) || AppState().shuttingDown))
+            continue;
+        if (!AppState().shuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
             n != CacheProcessSlot())
             continue;
         if (SwitchLockHoldsBack(n)) continue;
@@ -406,10 +412,10 @@ int16_t RunProcessSlot(int16_t slot) {
     gEventDispatch = 0;
     AddTurnTicks(slot);
     int16_t created = 0;
-    if (gRequest.pending) created = PerformPendingCreation();
+    if (gTable.request.pending) created = PerformPendingCreation();
     s = GetSchedulerSlot(slot);
     if (s && s->ended) FreeSchedulerSlot(slot);
-    if (gExclusiveSlot == 0) gLapseTimerRunning = false;
+    if (gExclusiveSlot == 0) gTable.lapseTimerRunning = false;
     gCurrentProcessRecord = nullptr;
     gCurrentTableStates = nullptr;
     return created;
@@ -419,7 +425,7 @@ int16_t CreateFiberProcess(void (*entry)(), int32_t timeSlice, int32_t stackSize
                            int16_t keepResFile) {
     if (gRunningSlot != 0) {
         int16_t result = 0;
-        gRequest = CreationRequest{entry, timeSlice, stackSize, keepResFile, &result, true};
+        gTable.request = CreationRequest{entry, timeSlice, stackSize, keepResFile, &result, true};
         SwitchToScheduler();
         return result;
     }
@@ -435,7 +441,7 @@ void FreeSchedulerSlot(int16_t slot) {
     }
     if (gEventCallProcess == slot) gEventCallProcess = 0;
     if (gAppleEventProcess == slot) gAppleEventProcess = 0;
-    if (gSwitchLockSlot == slot) ReleaseSwitchLock();
+    if (gTable.switchLockSlot == slot) ReleaseSwitchLock();
     RemoveProcessWindows(slot);
     s = GetSchedulerSlot(slot);
     s->alive = 0;
@@ -448,17 +454,17 @@ void SchedulerSwitchLock() {
     } else {
         ++gUpdateInhibitCount;
     }
-    if (gSwitchLockCount == 0) gSwitchLockSlot = gRunningSlot;
-    if (gSwitchLockCount < INT16_MAX) ++gSwitchLockCount;
+    if (gTable.switchLockCount == 0) gTable.switchLockSlot = gRunningSlot;
+    if (gTable.switchLockCount < INT16_MAX) ++gTable.switchLockCount;
 }
 
 void SchedulerSwitchUnlock() {
-    if (gSwitchLockCount > 0 && --gSwitchLockCount == 0) gSwitchLockSlot = 0;
+    if (gTable.switchLockCount > 0 && --gTable.switchLockCount == 0) gTable.switchLockSlot = 0;
     ResumePendingUpdates();
 }
 
 int16_t GetSchedulerSwitchLockCount() {
-    return gSwitchLockCount;
+    return gTable.switchLockCount;
 }
 
 void YieldIfSliceUsed() {
@@ -612,7 +618,7 @@ int16_t AnyProcessReady() {
     // An update is pending for a paused process that waits for an event: no sleep now.
     if (const SchedulerSlot* owner = GetSchedulerSlot(FirstPendingUpdateOwner()))
         if (owner->alive && owner->paused && owner->waitingForEvent) return 2;
-    for (int16_t n = 1; n <= gSlotCount; ++n) {
+    for (int16_t n = 1; n <= gTable.slotCount; ++n) {
         const SchedulerSlot* s = GetSchedulerSlot(n);
         if (!s->alive || s->paused) continue;
         if (s->waitWord && WaitWordCleared(s->waitWord)) return 2;
@@ -678,4 +684,13 @@ void ResetScheduler() {
     gSchedulerSleepStep = 128;
     gSchedulerSleep = 0;
     gLastPollTick = 0;
+}
+
+bool SchedulerAtStart() {
+    return !gTable.slotTable && gTable.slotCount == 0 && !gTable.lapseTimerRunning &&
+           !gTable.request.pending && gTable.switchLockCount == 0 && gRunningSlot == 0 &&
+           !gNoSwitch && gSliceDeadline == 0 && gPassParity == 0 && gExclusiveSlot == 0 &&
+           !gExclusiveNoLapse && gSchedulerInterval == 0 && gSchedulerMinSleep == 0 &&
+           gSchedulerMaxSleep == 256 && gSchedulerSleepStep == 128 && gSchedulerSleep == 0 &&
+           gLastPollTick == 0 && gNestedEventWaits == 0;
 }

@@ -173,3 +173,6 @@ bool GetSchedulerPreset(int16_t n, SchedulerPreset* out);
 int16_t FindSchedulerPreset(int16_t interval, int16_t minSleep, int16_t maxSleep);
 
 void ResetScheduler();
+// Whether the scheduler is as the reset leaves it: no slots, no process running or asked for,
+// no lock, the built-in timing.
+bool SchedulerAtStart();

@@ -32,7 +32,7 @@ public:
     }
     Handle NewHandleNoReserve(int32_t size) override { return ::NewHandleNoReserve(size); }
     void WakeCacheProcess() override {
-        if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber))
+        if (const taskuser* cache = GetLiveProcessRecord(AppState().cacheProcessNumber))
             SetProcessDelay(cache->fiberSlot, 0);
     }
     int16_t CurrentProcessNumber() override {
@@ -61,14 +61,14 @@ public:
     }
     int32_t LiveProcessCount() override { return gLiveProcessCount; }
     bool CacheProcessExists() override {
-        return GetLiveProcessRecord(gCacheProcessNumber) != nullptr;
+        return GetLiveProcessRecord(AppState().cacheProcessNumber) != nullptr;
     }
     bool InCacheProcess() override {
-        const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber);
+        const taskuser* cache = GetLiveProcessRecord(AppState().cacheProcessNumber);
         return cache && gRunningSlot != 0 && cache->fiberSlot == gRunningSlot;
     }
     bool CacheProcessPaused() override {
-        const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber);
+        const taskuser* cache = GetLiveProcessRecord(AppState().cacheProcessNumber);
         return cache && GetProcessState(cache->fiberSlot) == kProcessStatePaused;
     }
     int32_t SuspendExclusiveProcess() override {
@@ -100,16 +100,16 @@ public:
         if (gCurrentProcessRecord) gCurrentProcessRecord->startPending = 0;
     }
     bool CacheProcessMayEnd() override {
-        return gShuttingDown && (gCacheProcessMayEnd || gLiveProcessCount <= 1);
+        return AppState().shuttingDown && (gCacheProcessMayEnd || gLiveProcessCount <= 1);
     }
-    bool ApplicationShuttingDown() override { return gShuttingDown; }
+    bool ApplicationShuttingDown() override { return AppState().shuttingDown; }
     void WaitForNextCacheLook() override {
         SetProcessDelay(GetCurrentProcessSlot(), kCacheProcessLookTicks);
         ::YieldNow();
     }
     void EndCacheProcess() override {
         if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
-        gCacheProcessNumber = 0;
+        AppState().cacheProcessNumber = 0;
         EndCurrentProcess();
     }
     int16_t StartIndexBuilder() override { return StartIndexBuilderProcess(); }

@@ -7,6 +7,7 @@
 #include "toolbox/system/PictureCompression.h"
 #include "toolbox/system/VClipScrap.h"
 #include "toolbox/system/VIntlManagerRoot.h"
+#include "toolbox/system/VKeyboardManager.h"
 #include "toolbox/system/VSystem.h"
 #include "toolbox/system/VTip.h"
 
@@ -41,6 +42,14 @@ void LoadSystemSettings(const ProcessWideStart& start) {
     if (gSystem && !start.showsNothing) gSystem->LoadFonts();
 }
 
+const VKeyboardSettingsV2* HeldKeyboardSettings() {
+    return gIntlManagerRoot ? gIntlManagerRoot->GetKeyboardManager().HeldSettings() : nullptr;
+}
+
+void ForgetKeyboardSettings() {
+    ForgetLiveKeyboardSettingsBut(HeldKeyboardSettings());
+}
+
 void MakeTip(const ProcessWideStart&) {
     gTip = new VTip;
 }
@@ -60,14 +69,17 @@ void DeleteClipScrap() {
 }
 
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kEngineCallback, "engine callback", MakeEngineCallback,
-     ForgetEngineCallback, nullptr},
+    {ProcessWidePlace::kEngineCallback, "engine callback", MakeEngineCallback, ForgetEngineCallback,
+     nullptr},
     {ProcessWidePlace::kInternational, "international services", MakeInternational,
      DisposeIntlManagerRoot, nullptr},
     {ProcessWidePlace::kSystemObject, "system object", MakeSystemObject, DeleteSystemObject,
      nullptr},
-    // Released with gSystem.
-    {ProcessWidePlace::kSystemSettings, "system settings", LoadSystemSettings, nullptr, nullptr},
+    // The maps are released with gSystem; of the registry of live keyboard settings only what
+    // the international services hold stays known.
+    {ProcessWidePlace::kSystemSettings, "system settings", LoadSystemSettings,
+     ForgetKeyboardSettings, ForgetKeyboardSettings,
+     [] { return OnlyLiveKeyboardSettingsAre(HeldKeyboardSettings()); }},
     {ProcessWidePlace::kTip, "help tags", MakeTip, DeleteTip, nullptr},
     {ProcessWidePlace::kClipScrap, "clipboard", MakeClipScrap, DeleteClipScrap, nullptr},
     {ProcessWidePlace::kQuickTimeVersion, "QuickTime version",

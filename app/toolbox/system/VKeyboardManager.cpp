@@ -36,15 +36,21 @@ Size LiveHandleSize(Handle h) {
     return size;
 }
 
+// The settings objects that exist now; each kind is kept apart from the other, so that
+// neither passes for the other.
+struct LiveKeyboardSettings {
+    std::set<const void*> settings;
+    std::set<const void*> settingsV2;
+};
+
+LiveKeyboardSettings gLiveSettings;
+
 std::set<const void*>* LiveSettings() {
-    static std::set<const void*> live;
-    return &live;
+    return &gLiveSettings.settings;
 }
 
-// Kept apart from the older settings, so that neither kind passes for the other.
 std::set<const void*>* LiveSettingsV2() {
-    static std::set<const void*> live;
-    return &live;
+    return &gLiveSettings.settingsV2;
 }
 
 int32_t DefaultManagerLanguage() {
@@ -109,6 +115,19 @@ VKeyboardSettings::~VKeyboardSettings() {
 VKeyboardSettings* VKeyboardSettings::FromLiveAddress(const void* address) {
     if (!address || !LiveSettings()->count(address)) return nullptr;
     return static_cast<VKeyboardSettings*>(const_cast<void*>(address));
+}
+
+void ForgetLiveKeyboardSettingsBut(const VKeyboardSettingsV2* kept) {
+    gLiveSettings.settings.clear();
+    const bool keep = kept && gLiveSettings.settingsV2.count(kept);
+    gLiveSettings.settingsV2.clear();
+    if (keep) gLiveSettings.settingsV2.insert(kept);
+}
+
+bool OnlyLiveKeyboardSettingsAre(const VKeyboardSettingsV2* kept) {
+    if (!gLiveSettings.settings.empty()) return false;
+    const std::set<const void*>& v2 = gLiveSettings.settingsV2;
+    return v2.empty() || (v2.size() == 1 && kept && v2.count(kept));
 }
 
 bool ReadKeyboardMappingVersion(Handle record, int32_t* version) {

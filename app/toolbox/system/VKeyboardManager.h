@@ -66,6 +66,14 @@ struct DefaultKeyboardRow {
 constexpr int32_t kDefaultKeyboardRowCount = 105;
 extern const DefaultKeyboardRow kDefaultKeyboardTable[kDefaultKeyboardRowCount];
 
+// The process's registry of the settings objects that exist now, of both kinds, which
+// FromLiveAddress asks; part of the entry kSystemSettings of the process-wide table. Forgetting
+// an object leaves it as it is and refuses its address from then on. kept (may be null) is the
+// one the international services' keyboard manager holds, which stays known.
+void ForgetLiveKeyboardSettingsBut(const VKeyboardSettingsV2* kept);
+// Whether no settings object is known but kept (may be null).
+bool OnlyLiveKeyboardSettingsAre(const VKeyboardSettingsV2* kept);
+
 class VKeyboardManager : public VObject {
 public:
     VKeyboardManager();
@@ -116,6 +124,8 @@ public:
         const_cast<VKeyboardManager*>(this)->CatchUp();
         return fSettings;
     }
+    // The settings as they are, without the load that GetSettings catches up on.
+    const VKeyboardSettingsV2* HeldSettings() const { return fSettings; }
 
 private:
     void RefreshLayout();

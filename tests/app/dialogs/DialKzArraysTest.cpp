@@ -570,14 +570,14 @@ TEST_F(DialKzStructureListsTest, TableNamesWithAndWithoutTheTitles) {
     DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", true);
     EXPECT_EQ((Names{"Bills"}), Texts("aTables")) << "subtable-only and invisible tables skipped";
     // The process the shell records for the structure sees them all, in the titles' order.
-    const int16_t keptDesign = gDesignProcessNumber;
+    const int16_t keptDesign = AppState().designProcessNumber;
     fProcess.processNumber = 3;
-    gDesignProcessNumber = 3;
+    AppState().designProcessNumber = 3;
     DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", true);
     EXPECT_EQ((Names{"Lines", "Bills", "Secret"}), Texts("aTables"));
     DialKzSetArrayTextFromFieldList(GetOpenDataFile(), fRecord, "aFields", 2, true, nullptr);
     EXPECT_EQ((Names{"Reference", "Customer", "Amount"}), Texts("aFields")) << "by its position";
-    gDesignProcessNumber = keptDesign;
+    AppState().designProcessNumber = keptDesign;
     fProcess.processNumber = 0;
     DialKzSetArrayTextFromTableList(GetOpenDataFile(), fRecord, "aTables", false);
     EXPECT_EQ((Names{"Invoices", "Rows"}), Texts("aTables"));

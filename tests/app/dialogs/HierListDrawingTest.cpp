@@ -266,9 +266,9 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
     process.dialogFlags2[1] = 2;
     process.dialogFlags2[2] = 3;
     taskuser* savedProcess = gCurrentProcessRecord;
-    const int16_t savedApplication = gApplicationResFileRef;
+    const int16_t savedApplication = AppState().applicationResFileRef;
     gCurrentProcessRecord = &process;
-    gApplicationResFileRef = fResources;
+    AppState().applicationResFileRef = fResources;
     UseResFile(kSystemResFile);
     {
         QListResSwitcher off(list);
@@ -291,7 +291,7 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
     Add(list, nullptr, {"a"}, 1);
     EXPECT_EQ(list->switchResources, 0);
     UseResFile(fResources);
-    gApplicationResFileRef = savedApplication;
+    AppState().applicationResFileRef = savedApplication;
     gCurrentProcessRecord = savedProcess;
 }
 

@@ -501,11 +501,11 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         RegisterLanguageProcessGlobals();
-        gInterprocessVariables = new VKzVariables;
+        AppGlobals().interprocessVariables = new VKzVariables;
     }
     void TearDown() override {
-        gInterprocessVariables->Release();
-        gInterprocessVariables = nullptr;
+        AppGlobals().interprocessVariables->Release();
+        AppGlobals().interprocessVariables = nullptr;
         ShellTest::TearDown();
         UnregisterLanguageProcessGlobals();
     }
@@ -663,7 +663,7 @@ TEST_F(VariableScopesTest, CompiledVariablesAreAskedFirst) {
                 // Handled by the compiled code: the tables never saw it.
                 EXPECT_EQ(FindVariable(*gCurrentProcessRecord->processVariables, PStr("CV")),
                           nullptr);
-                EXPECT_EQ(FindVariable(*gInterprocessVariables, PStr("CV")), nullptr);
+                EXPECT_EQ(FindVariable(*AppGlobals().interprocessVariables, PStr("CV")), nullptr);
                 // A kind the compiled variable does not take: handled, not stored.
                 const ValueCell real = [] {
                     ValueCell c{};

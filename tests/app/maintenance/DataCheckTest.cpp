@@ -1445,7 +1445,7 @@ public:
 };
 
 TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     InitScheduler();
     kztest::ScriptedCacheProcess cache;
     ASSERT_GT(cache.Number(), 0);

@@ -510,8 +510,8 @@ TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm
     const Bytes expected(reinterpret_cast<uint8_t*>(*safe),
                          reinterpret_cast<uint8_t*>(*safe) + GetHandleSize(safe));
     ASSERT_EQ("FORM", std::string(expected.begin(), expected.begin() + 4));
-    const int16_t savedApplication = gApplicationResFileRef;
-    gApplicationResFileRef = application;
+    const int16_t savedApplication = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = application;
     auto r = SoundStructure();
     Bytes damaged = r[{T("FOKz"), 1}];
     damaged.resize(damaged.size() - 3); // its last chunk runs past the end
@@ -520,7 +520,7 @@ TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm
     Open();
     StructureCheckOutcome outcome;
     EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
-    gApplicationResFileRef = savedApplication;
+    AppState().applicationResFileRef = savedApplication;
     EXPECT_EQ(kztest::ToHex(expected), kztest::ToHex(Repaired(T("FOKz"), 1)));
     CloseResFile(application);
     ExpectRepairedChecksClean();
@@ -1695,8 +1695,8 @@ TEST_F(StructureCheckReaders, MutatedStructuresWithFormsEndInAnAnswer) {
         ASSERT_EQ(noErr, ResError());
         UpdateResFile(app);
     }
-    const int16_t savedApp = gApplicationResFileRef;
-    gApplicationResFileRef = app;
+    const int16_t savedApp = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = app;
     auto sound = SoundStructure();
     sound[{T("FOKz"), 1}] = Group("LAYO", Concat({Field(3), ListBox(4, {5, 6})}));
     sound[{T("FOKz"), 2}] = OlderForm();
@@ -1742,7 +1742,7 @@ TEST_F(StructureCheckReaders, MutatedStructuresWithFormsEndInAnAnswer) {
         }
     }
     SetMaintenanceWindowServices(&window);
-    gApplicationResFileRef = savedApp;
+    AppState().applicationResFileRef = savedApp;
     CloseResFile(app);
 }
 

@@ -79,10 +79,10 @@ protected:
         gNoSwitch = false;
     }
     void TearDown() override {
-        gShuttingDown = true;
+        AppState().shuttingDown = true;
         gCacheProcessMayEnd = true;
-        kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 10000);
-        gShuttingDown = false;
+        kztest::RunPassesUntil([] { return AppState().cacheProcessNumber == 0; }, 10000);
+        AppState().shuttingDown = false;
         gCacheProcessMayEnd = false;
         delete fEngine;
         EngineCallback = nullptr;
@@ -113,7 +113,7 @@ protected:
                 SetOpenDatabase(&state);
                 SetOpenDataFile(&state.fData);
                 OpenStructure(state, spec);
-                gDatabaseOpen = state.fDatabaseOpen;
+                AppState().databaseOpen = state.fDatabaseOpen;
                 EXPECT_TRUE(state.fDatabaseOpen) << gLastError;
                 if (state.fDatabaseOpen) {
                     SetOpenDataFile(&state.fData);
@@ -127,7 +127,7 @@ protected:
                         if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
                     (void)FlushDatabaseCache(state.fData, true);
                 }
-                gDatabaseOpen = false;
+                AppState().databaseOpen = false;
                 SetOpenDataFile(nullptr);
                 CloseStructure(state);
                 SetOpenDatabase(nullptr);

@@ -76,8 +76,8 @@ protected:
         fEngine = new VEngine(DispatchExternCall);
         InstallDamageRegisterServices();
         CreatePseudoResManager();
-        fKeptShuttingDown = gShuttingDown;
-        fKeptRestart = gRestartRequested;
+        fKeptShuttingDown = AppState().shuttingDown;
+        fKeptRestart = AppState().restartRequested;
     }
     void TearDown() override {
         if (fDialog) fDialog->CloseModeless(0);
@@ -88,8 +88,8 @@ protected:
             PseudoCloseResFile(fState.fStructureResFile, false);
         if (fDataOpen) kzstoragetest::CloseDataFiles(fState.fData);
         RemoveDamageRegisterServices();
-        gShuttingDown = fKeptShuttingDown;
-        gRestartRequested = fKeptRestart;
+        AppState().shuttingDown = fKeptShuttingDown;
+        AppState().restartRequested = fKeptRestart;
         delete fEngine;
         EngineCallback = nullptr;
         RemoveFormChoiceLists();
@@ -816,17 +816,17 @@ TEST_F(MaintainDialTest, ClosingTheWindowForgetsItAndItsReport) {
 TEST_F(MaintainDialTest, QuitAndReopenSetTheClosingFlags) {
     ASSERT_NO_FATAL_FAILURE(OpenData());
     ASSERT_NO_FATAL_FAILURE(Open());
-    gShuttingDown = false;
-    gRestartRequested = false;
+    AppState().shuttingDown = false;
+    AppState().restartRequested = false;
     Hit("bQuit");
-    EXPECT_TRUE(gShuttingDown);
-    EXPECT_FALSE(gRestartRequested);
-    gShuttingDown = false;
+    EXPECT_TRUE(AppState().shuttingDown);
+    EXPECT_FALSE(AppState().restartRequested);
+    AppState().shuttingDown = false;
     Hit("bReopen");
-    EXPECT_TRUE(gShuttingDown);
-    EXPECT_TRUE(gRestartRequested);
-    gShuttingDown = false;
-    gRestartRequested = false;
+    EXPECT_TRUE(AppState().shuttingDown);
+    EXPECT_TRUE(AppState().restartRequested);
+    AppState().shuttingDown = false;
+    AppState().restartRequested = false;
 }
 
 // The pages whose figures do not depend on the test's folder, drawn with box glyphs: the

@@ -512,8 +512,8 @@ TEST_F(DamagesDialog, QuitEndsTheApplication) {
                                  context.fIndexLevel));
         std::vector<Seen> seen;
         const int32_t answer = Run(context, {"bQuit"}, &seen);
-        const bool closing = gShuttingDown;
-        gShuttingDown = false;
+        const bool closing = AppState().shuttingDown;
+        AppState().shuttingDown = false;
         EXPECT_EQ(answer, kStartupQuit);
         EXPECT_TRUE(closing);
     });

@@ -140,7 +140,7 @@ protected:
         ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
         ResetRunStatus();
         ResetMaintenanceLoop();
-        gShuttingDown = gFirstProcessDone = gRestartRequested = false;
+        AppState().shuttingDown = AppState().firstProcessDone = AppState().restartRequested = false;
         fSource = DialKzHasEventSource();
         // A dialog a command opens ends by the headless rule at once.
         DialKzSetEventSource(false);
@@ -156,7 +156,7 @@ protected:
     void TearDown() override {
         DialKzSetEventSource(fSource);
         ResetMaintenanceLoop();
-        gShuttingDown = gFirstProcessDone = gRestartRequested = false;
+        AppState().shuttingDown = AppState().firstProcessDone = AppState().restartRequested = false;
         DisposeMenuBarList();
         if (fResources != -1) CloseResFile(fResources);
         ResetRunStatus();
@@ -232,13 +232,13 @@ TEST_F(MaintenanceLoopEvents, EachEventSetsItsFlags) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         gLeaveMaintenanceLoop = false;
-        gRestartRequested = false;
-        gShuttingDown = row.closing;
+        AppState().restartRequested = false;
+        AppState().shuttingDown = row.closing;
         EventRecord event = row.event;
         bool failed = row.startFailed;
         HandleMaintenanceEvent(event, &failed);
         EXPECT_EQ(gLeaveMaintenanceLoop, row.leave);
-        EXPECT_EQ(gRestartRequested, row.restart);
+        EXPECT_EQ(AppState().restartRequested, row.restart);
         EXPECT_EQ(failed, row.failedAfter);
         EXPECT_EQ(kzplat::HilitedMenuID(), 0);
     }
@@ -253,8 +253,8 @@ TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
             SCOPED_TRACE(std::to_string(failed) + " " + std::to_string(closing));
             bool flags[2][3] = {};
             for (int way = 0; way < 2; ++way) {
-                gLeaveMaintenanceLoop = gRestartRequested = false;
-                gShuttingDown = closing;
+                gLeaveMaintenanceLoop = AppState().restartRequested = false;
+                AppState().shuttingDown = closing;
                 bool startFailed = failed;
                 if (way == 0) {
                     EventRecord quit = Event(kCommandMessageKind, kQuitCommand);
@@ -266,8 +266,8 @@ TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
                     HandleMaintenanceEvent(click, &startFailed);
                 }
                 flags[way][0] = gLeaveMaintenanceLoop;
-                flags[way][1] = gRestartRequested;
-                flags[way][2] = gShuttingDown;
+                flags[way][1] = AppState().restartRequested;
+                flags[way][2] = AppState().shuttingDown;
             }
             EXPECT_TRUE(flags[0][0]);
             for (int f = 0; f < 3; ++f)
@@ -299,7 +299,7 @@ TEST_F(MaintenanceLoopEvents, WithTheWindowGoneTheNextEventRestarts) {
           Event(kActivationMessageKind, uint32_t(reinterpret_cast<uintptr_t>(window)),
                 activeFlag)}) {
         SCOPED_TRACE(event.what);
-        gLeaveMaintenanceLoop = gRestartRequested = false;
+        gLeaveMaintenanceLoop = AppState().restartRequested = false;
         bool failed = false;
         HandleMaintenanceEvent(event, &failed);
         EXPECT_TRUE(failed);
@@ -307,7 +307,7 @@ TEST_F(MaintenanceLoopEvents, WithTheWindowGoneTheNextEventRestarts) {
         EventRecord next = Event(mouseUp);
         HandleMaintenanceEvent(next, &failed);
         EXPECT_TRUE(gLeaveMaintenanceLoop);
-        EXPECT_TRUE(gRestartRequested);
+        EXPECT_TRUE(AppState().restartRequested);
     }
     kzplat::DisposeTestWindow(window);
 }
@@ -337,12 +337,12 @@ TEST_F(MaintenanceLoopEvents, TheMenuCommands) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.menu) + "/" + std::to_string(row.item));
-        gLeaveMaintenanceLoop = gRestartRequested = false;
+        gLeaveMaintenanceLoop = AppState().restartRequested = false;
         HiliteMenu(kMaintenanceFileMenu);
         const ToolsSettings before = gToolsSettings;
         DoMaintenanceMenuCommand(Choice(row.menu, row.item));
         EXPECT_EQ(gLeaveMaintenanceLoop, row.leave);
-        EXPECT_EQ(gRestartRequested, row.restart);
+        EXPECT_EQ(AppState().restartRequested, row.restart);
         EXPECT_EQ(kzplat::HilitedMenuID(), 0); // unhighlighted in every case
         EXPECT_EQ(std::memcmp(&before, &gToolsSettings, sizeof before), 0);
         EXPECT_EQ(MaintenanceWindow(), nullptr);
@@ -409,9 +409,9 @@ TEST_F(MaintenanceLoopEvents, TheCommandLinesCompactionRunsOnePass) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The compaction did not run (error -1)\n");
     EXPECT_EQ(GetRunExitStatus(), kRunFailed);
     EXPECT_FALSE(InCommandLineCompaction(TheMaintenanceContext()));
-    EXPECT_TRUE(gShuttingDown);
-    EXPECT_TRUE(gFirstProcessDone);
-    EXPECT_FALSE(gRestartRequested);
+    EXPECT_TRUE(AppState().shuttingDown);
+    EXPECT_TRUE(AppState().firstProcessDone);
+    EXPECT_FALSE(AppState().restartRequested);
     EXPECT_EQ(MaintenanceWindow(), nullptr);
     EXPECT_FALSE(IsReportActive());
 }
@@ -422,7 +422,7 @@ TEST_F(MaintenanceLoopEvents, TheCommandLinesCompactionRunsOnePass) {
 TEST_F(MaintenanceLoopEvents, ACycleWithoutAWindowEndsAtItsFirstEvent) {
     for (const bool source : {true, false}) {
         SCOPED_TRACE(source);
-        gShuttingDown = gFirstProcessDone = gRestartRequested = false;
+        AppState().shuttingDown = AppState().firstProcessDone = AppState().restartRequested = false;
         DialKzSetEventSource(source);
         bool ended = false;
         const int16_t process = kztest::StartScriptedProcess("cycle", [&ended] {
@@ -435,9 +435,9 @@ TEST_F(MaintenanceLoopEvents, ACycleWithoutAWindowEndsAtItsFirstEvent) {
             PostMessageToProcess(Event(keyDown, 'a'), GetLiveProcessRecord(process)->fiberSlot);
         kztest::RunPassesUntil([&ended] { return ended; }, 100000);
         EXPECT_TRUE(ended);
-        EXPECT_EQ(gRestartRequested, source);
-        EXPECT_TRUE(gShuttingDown);
-        EXPECT_TRUE(gFirstProcessDone);
+        EXPECT_EQ(AppState().restartRequested, source);
+        EXPECT_TRUE(AppState().shuttingDown);
+        EXPECT_TRUE(AppState().firstProcessDone);
         EXPECT_EQ(MaintenanceWindow(), nullptr);
         EXPECT_EQ(GetRunExitStatus(), kRunSucceeded);
         kztest::EndAllScriptedProcesses();

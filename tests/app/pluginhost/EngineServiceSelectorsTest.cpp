@@ -90,18 +90,18 @@ TEST(EngineServices, TheMessagesSwitchOfTheCurrentProcess) {
 
 // The quit is asked for; it runs once the call has returned, from the main loop.
 TEST(EngineServices, TheQuitIsFinalAndRunsAfterTheCall) {
-    gFinalQuit = false;
-    gRestartRequested = true;
-    gQuitRequested = false;
+    AppState().finalQuit = false;
+    AppState().restartRequested = true;
+    AppState().quitRequested = false;
     EngineBlock block{};
     DispatchExternCall(-136, &block);
     EXPECT_EQ(block.fError, 0);
-    EXPECT_TRUE(gQuitRequested);
-    EXPECT_TRUE(gFinalQuit);
-    EXPECT_FALSE(gRestartRequested);
-    EXPECT_FALSE(gQuitInProgress);
-    gFinalQuit = false;
-    gQuitRequested = false;
+    EXPECT_TRUE(AppState().quitRequested);
+    EXPECT_TRUE(AppState().finalQuit);
+    EXPECT_FALSE(AppState().restartRequested);
+    EXPECT_FALSE(AppState().quitInProgress);
+    AppState().finalQuit = false;
+    AppState().quitRequested = false;
 }
 
 TEST(EngineServices, TheCurrentPortWhenNoWindowIsGiven) {
@@ -201,7 +201,7 @@ TEST(EngineServices, ClearingAVariableFreesOnlyLiveHandles) {
 
 TEST(EngineServices, TheStructuresFullPath) {
     kztest::TempFolder folder("structure");
-    const FSSpec saved = gStructureFileSpec;
+    const FSSpec saved = AppGlobals().structureFileSpec;
     FSSpec spec{};
     // The file is made; the answer is still that it was not there.
     (void)MakeFSSpecFromPath(folder.Colon("Base.KzB"), &spec, true);
@@ -211,14 +211,14 @@ TEST(EngineServices, TheStructuresFullPath) {
         std::string path;
     };
     for (const Row& row : {Row{true, folder.Colon("Base.KzB")}, Row{false, ""}}) {
-        gStructureFileSpec = row.open ? spec : FSSpec{};
+        AppGlobals().structureFileSpec = row.open ? spec : FSSpec{};
         EngineBlock block{};
         kztest::SetPascal(block.fName, "old");
         DispatchExternCall(-411, &block);
         EXPECT_EQ(block.fError, 0);
         EXPECT_EQ(kztest::PascalText(block.fName), row.path);
     }
-    gStructureFileSpec = saved;
+    AppGlobals().structureFileSpec = saved;
 }
 
 // The built-in command names of the application's resources.

@@ -41,8 +41,8 @@ std::string Text(const uint8_t* p) {
 }
 
 TEST(HostInfo, AnswersTheApplicationsResourceFile) {
-    const int16_t saved = gApplicationResFileRef;
-    gApplicationResFileRef = 23;
+    const int16_t saved = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = 23;
     EngineBlock block{};
     block.fLongint = -1;
     DispatchExternCall(-56, &block);
@@ -50,7 +50,7 @@ TEST(HostInfo, AnswersTheApplicationsResourceFile) {
     EXPECT_EQ(Value(block.fLongint), 23);
     EXPECT_EQ(static_cast<uint32_t>(block.fParam2), 0xF0030807u);
     EXPECT_EQ(Value(block.fParam1) & (1 << 27), 0);
-    gApplicationResFileRef = saved;
+    AppState().applicationResFileRef = saved;
 }
 
 // Where the path goes: the caller's buffer at fParam3, else fString, never past either.

@@ -74,12 +74,12 @@ protected:
         gLevels.clear();
         gDuring = nullptr;
         std::memset(&gLastInit, 0, sizeof gLastInit);
-        gDatabaseOpen = true;
+        AppState().databaseOpen = true;
         ClearPluginTables();
     }
     void TearDown() override {
         ClearPluginTables();
-        gDatabaseOpen = false;
+        AppState().databaseOpen = false;
         gDuring = nullptr;
         SetPluginHostAlerts(nullptr);
     }
@@ -96,7 +96,7 @@ protected:
 
 TEST_F(PluginCalls, AnEmptyTableAnswersMinusOneWithAStructureAndZeroWithout) {
     EXPECT_EQ(BroadcastPackMessage(kPackMsgProcessInit, 0), -1);
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     EXPECT_EQ(BroadcastPackMessage(kPackMsgProcessInit, 0), 0);
     EXPECT_TRUE(gSeen.empty());
 }
@@ -207,7 +207,7 @@ TEST_F(PluginCalls, BroadcastAnswersAreCombinedByTheirRules) {
 TEST_F(PluginCalls, AMessageToOnePluginRunsWithoutAStructure) {
     AddModule(1);
     const int16_t second = AddModule(2);
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     BroadcastPackMessage(kPackMsgClientInit, second);
     EXPECT_EQ(TagsOf(kPackMsgClientInit), std::vector<intptr_t>{2});
 }
@@ -544,7 +544,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         InstallPluginHostShellServices();
-        gDatabaseOpen = true;
+        AppState().databaseOpen = true;
         ClearPluginTables();
         gAroundYield.clear();
         gYielded = false;
@@ -552,7 +552,7 @@ protected:
     }
     void TearDown() override {
         ClearPluginTables();
-        gDatabaseOpen = false;
+        AppState().databaseOpen = false;
         ShellTest::TearDown();
         RemovePluginHostShellServices();
     }

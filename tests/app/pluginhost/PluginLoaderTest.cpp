@@ -106,10 +106,10 @@ TEST_F(PluginLoader, ACommandRunsThePluginsRoutine) {
     intptr_t result = 0;
     // The plug-in adds the long and the text's size to the dispatcher's answer to 56, the
     // application's resource file.
-    const int16_t applicationFile = gApplicationResFileRef;
-    gApplicationResFileRef = 7;
+    const int16_t applicationFile = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = 7;
     CallPluginCommand(1, parameters, 2, &result, false);
-    gApplicationResFileRef = applicationFile;
+    AppState().applicationResFileRef = applicationFile;
     EXPECT_EQ(result, 40 + 4 + 7);
 }
 

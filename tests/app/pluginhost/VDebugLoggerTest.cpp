@@ -87,7 +87,7 @@ protected:
         std::ofstream(Path("Base.kzs")).put('x');
         fStructure = std::make_unique<StructureHere>(SpecOf(fFolder.Path(), "Base.kzs"));
         SetOpenDatabaseFiles(fStructure.get());
-        gDatabaseOpen = true;
+        AppState().databaseOpen = true;
         setenv("TZ", "UTC", 1);
         tzset();
         fProcess.processNumber = 1;
@@ -100,7 +100,7 @@ protected:
         ClearPluginTables();
         ResetDebugLogger();
         SetDebugLogLevel(0);
-        gDatabaseOpen = false;
+        AppState().databaseOpen = false;
         SetOpenDatabaseFiles(nullptr);
         if (fResFile > 0) CloseResFile(fResFile);
         ::unsetenv("KZ_APP_RSRC");
@@ -232,7 +232,7 @@ TEST_F(DebugLog, OffWithoutALevelOrAStructure) {
     SetDebugLogLevel(0);
     LogOnErrCallStart();
     SetDebugLogLevel(2);
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     LogOnErrCallStart();
     ResetDebugLogger();
     EXPECT_EQ(access(Path(kDebugLogFileName).c_str(), F_OK), -1);

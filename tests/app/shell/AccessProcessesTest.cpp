@@ -56,9 +56,9 @@ TEST_F(AccessProcessesTest, TheAccessLayerSeesTheProcessRecords) {
     EXPECT_FALSE(processes.HasCurrentProcess());
     EXPECT_EQ(nullptr, processes.FirstProcessToken());
     EXPECT_FALSE(processes.InstallProcessToken(nullptr, false)) << "no running process";
-    gDatabaseOpen = true;
+    AppState().databaseOpen = true;
     EXPECT_TRUE(processes.StructureIsOpen());
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     EXPECT_FALSE(processes.StructureIsOpen());
 
     const int16_t first = Park("first");

@@ -46,9 +46,9 @@ protected:
         SetOpenDataFile(&open.db);
     }
     void TearDown() override {
-        gShuttingDown = true;
+        AppState().shuttingDown = true;
         gCacheProcessMayEnd = true;
-        kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; });
+        kztest::RunPassesUntil([] { return AppState().cacheProcessNumber == 0; });
         SetOpenDataFile(nullptr);
         open.Close();
         region.reset();
@@ -121,7 +121,7 @@ TEST_F(CacheProcessTest, ItWaits600TicksBetweenTwoLooks) {
 
 TEST_F(CacheProcessTest, FlushesOnceTheIntervalHasPassed) {
     ASSERT_NE(StartCacheProcess(), 0);
-    EXPECT_EQ(GetLiveProcessRecord(gCacheProcessNumber)->kind, kProcessKindCache);
+    EXPECT_EQ(GetLiveProcessRecord(AppState().cacheProcessNumber)->kind, kProcessKindCache);
     SetRecordAddress(open.db, 3, 1, 6400, 30);
     ASSERT_TRUE(open.db.fDataChanged);
     kztest::RunPassesUntil([] { return false; }, 20);
@@ -161,10 +161,10 @@ TEST_F(CacheProcessTest, AtQuitItFlushesWhatIsLeftAndEndsLast) {
     ASSERT_NE(number, 0);
     kztest::RunPassesUntil([] { return false; }, 5);
     SetRecordAddress(open.db, 7, 1, 25600, 70);
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     gCacheProcessMayEnd = true;
-    kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 200);
-    EXPECT_EQ(gCacheProcessNumber, 0);
+    kztest::RunPassesUntil([] { return AppState().cacheProcessNumber == 0; }, 200);
+    EXPECT_EQ(AppState().cacheProcessNumber, 0);
     EXPECT_FALSE(open.db.fDataChanged);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
     const TaskUserBasic* record = GetProcessRecord(number);

@@ -563,7 +563,7 @@ TEST_F(CreateProcessTest, TableStatesAreMadeWhileADatabaseIsOpen) {
     db.fTableList = NewTableList(3);
     ASSERT_NE(nullptr, db.fTableList);
     SetOpenDataFile(&db);
-    gDatabaseOpen = true;
+    AppState().databaseOpen = true;
     bool stop = false;
     ASSERT_EQ(1, kztest::StartScriptedProcess("db", [&] {
                   YieldNow();
@@ -576,7 +576,7 @@ TEST_F(CreateProcessTest, TableStatesAreMadeWhileADatabaseIsOpen) {
     EXPECT_EQ(nullptr, states[3].get());
     stop = true;
     kztest::EndAllScriptedProcesses();
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     SetOpenDataFile(nullptr);
     DisposeHandle(db.fTableList);
 }

@@ -86,7 +86,7 @@ TEST_F(StorageLocksTest, WakingTheCacheProcessCancelsItsDelay) {
         return !stop;
     });
     ASSERT_GT(cache, 0);
-    gCacheProcessNumber = cache;
+    AppState().cacheProcessNumber = cache;
     for (int i = 0; i < 3; ++i)
         RunSchedulerPass(false);
     const int before = turns;
@@ -98,7 +98,7 @@ TEST_F(StorageLocksTest, WakingTheCacheProcessCancelsItsDelay) {
     stop = true;
     StorageProcessServices().WakeCacheProcess();
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
-    gCacheProcessNumber = 0;
+    AppState().cacheProcessNumber = 0;
 }
 
 } // namespace

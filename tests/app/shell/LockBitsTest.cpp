@@ -121,7 +121,7 @@ TEST_F(LockBitsTest, OutsideAProcessTheWaitRunsPasses) {
 TEST_F(LockBitsTest, TheCacheProcessNeitherWaitsNorSets) {
     gBits[0] = 0x02;
     bool done = false;
-    gCacheProcessNumber = 1;
+    AppState().cacheProcessNumber = 1;
     ASSERT_EQ(1, kztest::StartScriptedProcess("cache", [&] {
                   EXPECT_TRUE(WaitAndSetLockBit(gBits, sizeof gBits, 1)); // taken: passes at once
                   EXPECT_TRUE(WaitAndSetLockBit(gBits, sizeof gBits, 2)); // free: not set
@@ -150,7 +150,7 @@ TEST_F(LockBitsTest, TheCacheProcessIsKnownByItsSlotNotByItsNumber) {
     bool done = false;
     const int16_t number = kztest::StartScriptedProcess("cache", [&] {
         // Known as the cache process once its creation has answered.
-        if (gCacheProcessNumber == 0) {
+        if (AppState().cacheProcessNumber == 0) {
             YieldNow();
             return true;
         }
@@ -160,7 +160,7 @@ TEST_F(LockBitsTest, TheCacheProcessIsKnownByItsSlotNotByItsNumber) {
         return false;
     });
     ASSERT_EQ(1, number);
-    gCacheProcessNumber = number;
+    AppState().cacheProcessNumber = number;
     // Slot 2 runs the cache process.
     kztest::RunPassesUntil([&] { return done; }, 5);
     EXPECT_TRUE(done);

@@ -110,16 +110,16 @@ TEST_F(QuitTest, AProcessThatNeverStopsIsAbortedAfter600TicksAndMakesTheQuitFina
     const int16_t n = Stubborn();
     ASSERT_GT(n, 0);
     const int16_t slot = GetLiveProcessRecord(n)->fiberSlot;
-    gRestartRequested = true;
-    gFinalQuit = false;
+    AppState().restartRequested = true;
+    AppState().finalQuit = false;
     QuitApplication(true);
     ASSERT_FALSE(gAbortTicks.empty());
     EXPECT_EQ(gAbortTicks.front() - gStopStartTick, 601u);
     // The refusal makes the quit final: the restart is dropped and the other steps are skipped.
-    EXPECT_TRUE(gFinalQuit);
-    EXPECT_FALSE(gRestartRequested);
-    EXPECT_FALSE(gQuitInProgress);
-    EXPECT_TRUE(gQuitRequested);
+    EXPECT_TRUE(AppState().finalQuit);
+    EXPECT_FALSE(AppState().restartRequested);
+    EXPECT_FALSE(AppState().quitInProgress);
+    EXPECT_TRUE(AppState().quitRequested);
     EXPECT_EQ(TickCount() - gStopStartTick, 781u);
     EXPECT_EQ(gSteps, (std::vector<std::string>{"flush", "stop", "release 1", "purge 2147483646"}));
     // Stopped by force: the record closed, the fiber freed.
@@ -136,17 +136,17 @@ TEST_F(QuitTest, ProcessesThatStopLetTheQuitRunItsStepsInOrder) {
     for (bool final : {false, true}) {
         SCOPED_TRACE(final);
         gSteps.clear();
-        gRestartRequested = !final;
-        gFinalQuit = final;
-        gQuitRequested = false;
+        AppState().restartRequested = !final;
+        AppState().finalQuit = final;
+        AppState().quitRequested = false;
         QuitApplication(true);
         std::vector<std::string> expected = {"flush", "stop"};
         if (!final) expected.push_back("purge 2147483646");
         expected.insert(expected.end(), {"logout", final ? "close final" : "close", "volumes"});
         EXPECT_EQ(gSteps, expected);
-        EXPECT_EQ(gFinalQuit, final);
-        EXPECT_EQ(gRestartRequested, !final);
-        EXPECT_TRUE(gQuitRequested);
+        EXPECT_EQ(AppState().finalQuit, final);
+        EXPECT_EQ(AppState().restartRequested, !final);
+        EXPECT_TRUE(AppState().quitRequested);
         EXPECT_EQ(GlobalWorkBlock()[indexBits + 3], 0);
         EXPECT_EQ(gLiveProcessCount, 0);
     }
@@ -190,7 +190,7 @@ TEST_F(QuitTest, TheExternalWindowWaitEndsWhenItsProcessClosedItsWindows) {
 
 TEST_F(QuitTest, AQuitEnteredAgainFromAProcessEndsThatProcess) {
     bool returned = false;
-    gQuitInProgress = true; // a quit runs already
+    AppState().quitInProgress = true; // a quit runs already
     const int16_t n = kztest::StartScriptedProcess("again", [&] {
         QuitApplication(true);
         returned = true;
@@ -198,26 +198,26 @@ TEST_F(QuitTest, AQuitEnteredAgainFromAProcessEndsThatProcess) {
     });
     ASSERT_GT(n, 0);
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);
-    gQuitInProgress = false;
+    AppState().quitInProgress = false;
     EXPECT_FALSE(returned);
     EXPECT_EQ(gLiveProcessCount, 0);
     EXPECT_TRUE(GetProcessRecord(n)->free);
     EXPECT_EQ(gSteps, (std::vector<std::string>{"release 1"}));
     // Outside any process the second call returns at once.
-    gQuitInProgress = true;
+    AppState().quitInProgress = true;
     QuitApplication(true);
-    EXPECT_TRUE(gQuitInProgress);
-    gQuitInProgress = false;
+    EXPECT_TRUE(AppState().quitInProgress);
+    AppState().quitInProgress = false;
 }
 
 TEST_F(QuitTest, AQuitWithoutProceedingForgetsTheToolBarAndIsFinal) {
     ToolBarKz bar;
     gToolBar = &bar;
-    gRestartRequested = true;
+    AppState().restartRequested = true;
     QuitApplication(false);
     EXPECT_EQ(gToolBar, nullptr);
-    EXPECT_TRUE(gFinalQuit);
-    EXPECT_FALSE(gRestartRequested);
+    EXPECT_TRUE(AppState().finalQuit);
+    EXPECT_FALSE(AppState().restartRequested);
     EXPECT_TRUE(gSteps.empty());
 }
 

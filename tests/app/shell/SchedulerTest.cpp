@@ -196,10 +196,10 @@ TEST_F(SchedulerTest, ShuttingDownCutsDelaysAndRunsPausedSlots) {
     gTrace.clear();
     Pass();
     EXPECT_EQ("|", gTrace);
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     Pass();
     EXPECT_EQ("|ab|", gTrace);
-    gShuttingDown = false;
+    AppState().shuttingDown = false;
     (void)a;
     StopAll(&stop);
 }
@@ -240,10 +240,10 @@ TEST_F(SchedulerTest, AlternatePassesRunEveryOtherPass) {
     // The parity is 1 in the first, third … pass after InitScheduler's 0.
     EXPECT_EQ("ab|a|ab|a|", gTrace);
     gTrace.clear();
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     Pass();
     Pass();
-    gShuttingDown = false;
+    AppState().shuttingDown = false;
     EXPECT_EQ("ab|ab|", gTrace);
     SetProcessAlternatePasses(GetLiveProcessRecord(b)->fiberSlot, -3);
     EXPECT_EQ(0, GetSchedulerSlot(GetLiveProcessRecord(b)->fiberSlot)->alternatePasses);
@@ -307,7 +307,7 @@ TEST_F(SchedulerTest, ExclusivityLapsesAt901TicksWhileTheCacheProcessPasses) {
     });
     const int16_t other = Looper('o', &stop);
     const int16_t cache = Looper('c', &stop);
-    gCacheProcessNumber = cache;
+    AppState().cacheProcessNumber = cache;
     ASSERT_EQ(GetLiveProcessRecord(cache)->fiberSlot, cache); // slots and numbers go together
     gTrace.clear();
     Pass(); // the timer starts at slot 2 of this pass
@@ -338,7 +338,7 @@ TEST_F(SchedulerTest, TheSwitchLockLetsOnlyItsHolderAndTheCacheProcessRun) {
     });
     const int16_t other = Looper('o', &stop);
     const int16_t cache = Looper('c', &stop);
-    gCacheProcessNumber = cache;
+    AppState().cacheProcessNumber = cache;
     ASSERT_GT(holder, 0);
     ASSERT_GT(other, 0);
     gTrace.clear();
@@ -347,7 +347,7 @@ TEST_F(SchedulerTest, TheSwitchLockLetsOnlyItsHolderAndTheCacheProcessRun) {
     // The second lowering is the one that lets the others run.
     EXPECT_EQ("hc|hc|hc|hoc|hoc|", gTrace);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
-    gCacheProcessNumber = 0;
+    AppState().cacheProcessNumber = 0;
     StopAll(&stop);
 }
 

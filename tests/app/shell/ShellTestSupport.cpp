@@ -54,7 +54,7 @@ void ScriptedBody() {
 void ShellTest::SetUp() {
     ResetShellAndItsLayers();
     Scripts().clear();
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     InitScheduler();
 }
 
@@ -132,9 +132,9 @@ int RunPassesUntil(const std::function<bool()>& done, int limit) {
 void EndAllScriptedProcesses() {
     for (auto& [number, script] : Scripts())
         script.stop = true;
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     RunPassesUntil([] { return gLiveProcessCount <= 0; }, 50);
-    gShuttingDown = false;
+    AppState().shuttingDown = false;
 }
 
 ScriptedCacheProcess::ScriptedCacheProcess() {
@@ -142,12 +142,12 @@ ScriptedCacheProcess::ScriptedCacheProcess() {
         YieldNow();
         return !fStop;
     });
-    gCacheProcessNumber = fNumber;
+    AppState().cacheProcessNumber = fNumber;
 }
 
 ScriptedCacheProcess::~ScriptedCacheProcess() {
     fStop = true;
-    gCacheProcessNumber = 0;
+    AppState().cacheProcessNumber = 0;
     EndAllScriptedProcesses();
 }
 

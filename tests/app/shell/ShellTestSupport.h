@@ -42,7 +42,8 @@ int RunPassesUntil(const std::function<bool()>& done, int limit = 1000);
 void EndAllScriptedProcesses();
 
 // A stand-in cache process: a scripted process that yields on every turn, known as the cache
-// process (gCacheProcessNumber) while the object lives; the scripted processes end with it.
+// process (AppState().cacheProcessNumber) while the object lives; the scripted processes end with
+// it.
 class ScriptedCacheProcess {
 public:
     ScriptedCacheProcess();

@@ -311,7 +311,7 @@ TEST_F(StartupPreferencesTest, TheSettingsBlocksWords) {
     // The date form goes to word 31, the number-format words to 'INTK' words 14 and 15.
     ResourceFile("date", {{{kDateFormType, kDateFormId}, Hex("0002")},
                           {{kNumberFormatPrefType, kNumberFormatPrefId}, Hex("002C 0001")}});
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     StoreNumberAndDatePreferences();
     EXPECT_EQ(GetAppSettingsWord(kSettingsWordDateMode), 2);
     EXPECT_EQ(gInterfaceFontSettings.numberFormat[0], 44);
@@ -413,19 +413,19 @@ TEST_F(ExtensionFilesTest, TheFirstNameInSortOrderIsSearchedFirst) {
     Extension("a.kzr", "a");
     Extension("c.res", "c", Code("ONLY"), Code("KzRS"));
     Extension("d.txt", "d", Code("NONE"));
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     OpenExtensionResourceFiles();
     EXPECT_EQ(Found(Code("TEST")), kztest::ToHex(Bytes{'a'}));
     EXPECT_EQ(Found(Code("BOTH")), kztest::ToHex(Bytes{'b'}));
     EXPECT_EQ(Found(Code("ONLY")), kztest::ToHex(Bytes{'c'}));
     EXPECT_EQ(Found(Code("NONE")), "none");
-    EXPECT_EQ(CurResFile(), gApplicationResFileRef);
+    EXPECT_EQ(CurResFile(), AppState().applicationResFileRef);
     // The localised resource file is looked for in the same folder first.
     Extension("KzMender.RSR", "localised");
     OpenLocalizedResourceFile();
-    EXPECT_NE(gLocalizedResFile, -1);
+    EXPECT_NE(AppGlobals().localizedResFile, -1);
     CloseLocalizedResourceFile();
-    EXPECT_EQ(gLocalizedResFile, -1);
+    EXPECT_EQ(AppGlobals().localizedResFile, -1);
 }
 
 TEST_F(StartupPreferencesTest, FilesAreMadeWritableByTheirOwnerOnly) {
@@ -531,7 +531,7 @@ TEST_F(StartupPreferencesTest, ConstantsOfTheApplicationsResources) {
     LoadConstantTables();
     SetShellDialogs(nullptr);
     SetShellLanguage(nullptr);
-    EXPECT_NE(gConstantTable, nullptr);
+    EXPECT_NE(AppGlobals().constantTable, nullptr);
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"Constant Too Long !"}));
     ASSERT_TRUE(gConstants.count("Answer"));
     EXPECT_EQ(gConstants["Answer"].fType, ValueKind::kLongint);
@@ -549,7 +549,7 @@ TEST_F(StartupPreferencesTest, ConstantsOfTheApplicationsResources) {
     // The application's own list.
     EXPECT_TRUE(gConstants.count("Maintenance Repair Mode"));
     ReleaseConstantTable();
-    EXPECT_EQ(gConstantTable, nullptr);
+    EXPECT_EQ(AppGlobals().constantTable, nullptr);
 }
 
 TEST_F(StartupPreferencesTest, AllowedAndPublishedNames) {
@@ -660,24 +660,24 @@ TEST_F(StartupPreferencesTest, TwoByteSystemsListTheSymbolsByTextAndByCode) {
 }
 
 TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     ASSERT_TRUE(EnsureAppSettingsBlock());
     InitApplicationGlobals();
-    EXPECT_EQ(gHostVersionStamp, kHostVersionStamp);
+    EXPECT_EQ(AppGlobals().hostVersionStamp, kHostVersionStamp);
     EXPECT_EQ(gAppGlobalsStamp, kAppGlobalsStamp);
-    EXPECT_EQ(gStructureCreator, kDefaultStructureCreator);
-    ASSERT_NE(gLockModeHandle, nullptr);
-    EXPECT_EQ(**gLockModeHandle, kDefaultLockMode);
-    ASSERT_NE(gErrorMessageBuffer, nullptr);
-    EXPECT_EQ(GetHandleSize(gErrorMessageBuffer), kErrorMessageBufferSize);
-    EXPECT_NE(gInterprocessVariables, nullptr);
-    EXPECT_EQ(gCommandNameCount, 971);
-    EXPECT_EQ(gScriptNameCount, 46);
+    EXPECT_EQ(AppGlobals().structureCreator, kDefaultStructureCreator);
+    ASSERT_NE(AppGlobals().lockModeHandle, nullptr);
+    EXPECT_EQ(**AppGlobals().lockModeHandle, kDefaultLockMode);
+    ASSERT_NE(AppGlobals().errorMessageBuffer, nullptr);
+    EXPECT_EQ(GetHandleSize(AppGlobals().errorMessageBuffer), kErrorMessageBufferSize);
+    EXPECT_NE(AppGlobals().interprocessVariables, nullptr);
+    EXPECT_EQ(AppGlobals().commandNameCount, 971);
+    EXPECT_EQ(AppGlobals().scriptNameCount, 46);
     EXPECT_EQ(QDSwapTextFlags(0), 7u); // Quartz rendering with its metrics
     EXPECT_NE(GetMenuBarListEntry(1), nullptr);
     EXPECT_EQ(gInterfaceFonts.largeSize, 12);
     EXPECT_GT(gSmallTextMetrics.lineHeight, 0);
-    EXPECT_FALSE(gQuitInProgress);
+    EXPECT_FALSE(AppState().quitInProgress);
     // The fixed system is 10.4: Mac OS X and 10.3 or later; the separators are STR# 104's.
     EXPECT_TRUE(gRunningOnMacOSX);
     EXPECT_TRUE(gRunningOnMacOSX103);
@@ -686,13 +686,13 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     EXPECT_EQ(gSeparatorStrings[14][0], 2); // item 15 ":="
     // A restart keeps the buffers; a final quit frees them.
     ReleaseOrRemakeEngineBuffers(false);
-    EXPECT_NE(gErrorMessageBuffer, nullptr);
+    EXPECT_NE(AppGlobals().errorMessageBuffer, nullptr);
     ReleaseOrRemakeInterprocessVariables(false);
-    EXPECT_NE(gInterprocessVariables, nullptr);
+    EXPECT_NE(AppGlobals().interprocessVariables, nullptr);
     ReleaseOrRemakeEngineBuffers(true);
     ReleaseOrRemakeInterprocessVariables(true);
-    EXPECT_EQ(gErrorMessageBuffer, nullptr);
-    EXPECT_EQ(gInterprocessVariables, nullptr);
+    EXPECT_EQ(AppGlobals().errorMessageBuffer, nullptr);
+    EXPECT_EQ(AppGlobals().interprocessVariables, nullptr);
 }
 
 // Without the whole look manager no form object could be drawn: the start-up reports the memory
@@ -701,7 +701,7 @@ TEST_F(StartupPreferencesTest, TheStartUpEndsWhenTheLookManagerCannotBeMade) {
     struct NoLookManager final : IShellDrawing {
         bool MakeLookManager() override { return false; }
     };
-    gApplicationResFileRef = CurResFile();
+    AppState().applicationResFileRef = CurResFile();
     ASSERT_TRUE(EnsureAppSettingsBlock());
     NoLookManager drawing;
     SetShellDrawing(&drawing);

@@ -76,7 +76,7 @@ TEST(DatabaseOpening, TheShellsOpenGoesToTheDatabaseLayers) {
     InstallDatabaseOpening();
     gLastError = noErr;
     ShellDatabase().OpenStructure(request);
-    EXPECT_FALSE(gDatabaseOpen);
+    EXPECT_FALSE(AppState().databaseOpen);
     EXPECT_NE(gLastError, noErr);
     EXPECT_EQ(GetOpenDataFile(), nullptr);
     EXPECT_EQ(OpenDatabase(), nullptr);
@@ -238,7 +238,7 @@ public:
     void MaintenanceEventLoop(const DatabaseRequest&) override {
         Seen s;
         DatabaseOpenState* state = OpenDatabase();
-        s.open = gDatabaseOpen && state && state->fDatabaseOpen;
+        s.open = AppState().databaseOpen && state && state->fDatabaseOpen;
         if (state) {
             s.tables = state->fTableCount;
             if (state->fData.fDirectory && *state->fData.fDirectory) {
@@ -449,7 +449,7 @@ TEST_F(SampleRun, TheSampleOpensThroughTheWiringAndAgainAfterTheQuit) {
         EXPECT_TRUE(s.tipsManager);
         EXPECT_TRUE(s.commandNames);
         EXPECT_EQ(s.deletionControl, s.deletionControlFlag);
-        EXPECT_FALSE(gDatabaseOpen);
+        EXPECT_FALSE(AppState().databaseOpen);
         EXPECT_EQ(OpenDatabase(), nullptr);
         EXPECT_FALSE(DeletionControlOption());
     }
@@ -501,7 +501,7 @@ TEST_F(SampleRun, RefusalsShowTheirAlertAndEndTheRun) {
             EXPECT_NE(err.find(c.message), std::string::npos) << err;
             EXPECT_NE(err.find("Cannot open the structure file"), std::string::npos) << err;
         }
-        EXPECT_FALSE(gDatabaseOpen);
+        EXPECT_FALSE(AppState().databaseOpen);
         EXPECT_EQ(OpenDatabase(), nullptr);
     }
 }
@@ -588,7 +588,7 @@ TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
         } else if (!c.message.empty()) {
             EXPECT_NE(err.find(c.message), std::string::npos) << err;
         }
-        EXPECT_FALSE(gDatabaseOpen);
+        EXPECT_FALSE(AppState().databaseOpen);
         EXPECT_EQ(OpenDatabase(), nullptr);
     }
 }
@@ -615,7 +615,7 @@ TEST_F(SampleRun, TheCheckAtOpenSettingLeavesTheSampleOpenable) {
     EXPECT_TRUE(fChecking.seen.back().open);
     EXPECT_EQ(fChecking.seen.back().checkAtOpen, kCheckStructureAlways) << "the setting was read";
     EXPECT_EQ(err.find("Cannot open"), std::string::npos) << err;
-    EXPECT_FALSE(gDatabaseOpen);
+    EXPECT_FALSE(AppState().databaseOpen);
 }
 
 } // namespace

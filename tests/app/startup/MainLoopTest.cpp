@@ -60,7 +60,7 @@ public:
         ++opens;
         SetShellMaintenance(loop);
         SetShellDialogs(dialogs);
-        gDatabaseOpen = true;
+        AppState().databaseOpen = true;
         if (gCurrentProcessRecord && !gCurrentProcessRecord->securityToken)
             gCurrentProcessRecord->securityToken = new VSecurityToken_Kz(1, nullptr);
     }
@@ -87,8 +87,8 @@ public:
         Cycle c;
         c.firstNumber = gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : 0;
         c.firstId = gCurrentProcessRecord ? gCurrentProcessRecord->uniqueId : 0;
-        c.cacheNumber = gCacheProcessNumber;
-        if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber)) {
+        c.cacheNumber = AppState().cacheProcessNumber;
+        if (const taskuser* cache = GetLiveProcessRecord(AppState().cacheProcessNumber)) {
             c.cacheId = cache->uniqueId;
             c.cacheAlive = !cache->free && GetProcessState(cache->fiberSlot) >= 0;
         }
@@ -186,7 +186,7 @@ TEST_F(MainLoop, TheDatabaseOpensTheLoopRunsAndTheRunQuitsInOrder) {
     EXPECT_EQ(fMaintenance.cycles[0].cacheNumber, 2);
     EXPECT_TRUE(fMaintenance.cycles[0].cacheAlive);
     EXPECT_EQ(Teardown(), kTeardown);
-    EXPECT_FALSE(gDatabaseOpen);
+    EXPECT_FALSE(AppState().databaseOpen);
 }
 
 // The handler only notes the signal; the event phase posts one 'QUIT' with the value 1 to the
@@ -208,7 +208,7 @@ TEST_F(MainLoop, AThousandInterruptsGiveOneOrderlyQuit) {
 TEST_F(MainLoop, ARestartGetsAFreshFirstAndCacheProcess) {
     int cycle = 0;
     fMaintenance.step = [&cycle] {
-        if (++cycle == 1) gRestartRequested = true;
+        if (++cycle == 1) AppState().restartRequested = true;
         return true;
     };
     EXPECT_EQ(Run(), 0);

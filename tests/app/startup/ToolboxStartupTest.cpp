@@ -6,26 +6,40 @@
 #include <kzmac/Test.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
+#include "access/AccessProcessState.h"
+#include "access/AccessServices.h"
+#include "access/CurrentRecords.h"
+#include "access/ProcessTableState.h"
+#include "access/RecordDeletion.h"
+#include "access/Semaphores.h"
 #include "dbfiles/PseudoResManager.h"
 #include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
 #include "drawing/pictures/PictureFiles.h"
-#include "textedit/TextBoxFrames.h"
-#include "textedit/TextEngine.h"
 #include "language/ValueConversions.h"
+#include "maintenance/ToolsSettings.h"
+#include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
 #include "startup/Toolbox.h"
+#include "storage/records/RecordLoading.h"
+#include "storage/records/RecordSaving.h"
+#include "textedit/TextBoxFrames.h"
+#include "textedit/TextEngine.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -41,6 +55,7 @@
 #include "toolbox/system/VIntlConverterData.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VIntlMgr.h"
+#include "toolbox/system/VKeyboardManager.h"
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VSystem.h"
 #include "toolbox/system/VTip.h"
@@ -286,6 +301,67 @@ TEST_F(Toolbox, EachStartCountsPaintersFromZero) {
         }
         ExitToolbox();
     }
+}
+
+// The places whose entries answer whether they are at their start.
+std::vector<std::string> EntriesNotAtStart() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kProcessWidePlaceCount; ++i) {
+        const ProcessWideEntry* entry = GetProcessWideEntry(static_cast<ProcessWidePlace>(i));
+        if (entry && entry->atStart && !entry->atStart()) names.push_back(entry->name);
+    }
+    return names;
+}
+
+// What a test can change of the state of the table's entries, by the ways a job changes it;
+// the keyboard settings it makes are deleted once the reset forgot them.
+struct LeftBehind {
+    std::unique_ptr<VKeyboardSettings> settings = std::make_unique<VKeyboardSettings>();
+    std::unique_ptr<VKeyboardSettingsV2> settingsV2 = std::make_unique<VKeyboardSettingsV2>();
+};
+
+void ChangeWhatTheEntriesHold() {
+    AccessDefaultProcessValues& defaults = DefaultProcessValues();
+    defaults.commandError = -1;
+    defaults.stopRequest = 1;
+    defaults.querySettings.fMaximum = 12;
+    defaults.querySettings.fCountVariable.fName[0] = 1;
+    defaults.okValue = 1;
+    defaults.interrupted = 1;
+    gAccessError = -9;
+    gLastResolvedField = 3;
+    gDeletionDepth = 2;
+    gAccessErrorReported = 1;
+    gToolsSettings.errorLimit = 5;
+    gRecordLoadError = -108;
+    gSaveNoRoom = 1;
+    SetDefaultCentury(20, 50);
+    AppState().quitRequested = true;
+    AppState().designProcessNumber = 2;
+    AppGlobals().doubleClickTime = 30;
+    AppGlobals().structureFileSpec.parID = 2;
+    InitScheduler();
+    gMainWindowMoved = true;
+    const unsigned char name[] = "\005lock1";
+    EXPECT_FALSE(SemaphoreSet(name, 1));
+}
+
+// The whole table made as the start-up makes it, changed, then reset between tests: every entry
+// that keeps something a test could change answers that it is back at its start.
+TEST_F(Toolbox, TheTestResetBringsEveryEntryBackToItsStart) {
+    ASSERT_TRUE(InitToolbox(TestHost, kUSEnglish));
+    EXPECT_EQ(EntriesNotAtStart(), std::vector<std::string>{});
+    auto left = std::make_unique<LeftBehind>();
+    ChangeWhatTheEntriesHold();
+    const std::vector<std::string> changed = EntriesNotAtStart();
+    for (const char* name : {"system settings", "storage", "access", "semaphores", "shell",
+                             "maintenance engine", "language services of the shell"})
+        EXPECT_NE(std::find(changed.begin(), changed.end(), name), changed.end()) << name;
+    ResetProcessWideStateForTest();
+    EXPECT_EQ(EntriesNotAtStart(), std::vector<std::string>{});
+    left.reset(); // while the memory manager is there
+    ExitToolbox();
+    ExpectAllNull();
 }
 
 TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {

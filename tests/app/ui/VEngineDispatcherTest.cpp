@@ -125,8 +125,8 @@ TEST_F(EngineOnDispatcher, TheStackCheckReadsTheHostsAnswer) {
 
 TEST_F(EngineOnDispatcher, TextsCenturyAndHostInformation) {
     ClearDefaultCentury();
-    const int16_t savedRef = gApplicationResFileRef;
-    gApplicationResFileRef = 0;
+    const int16_t savedRef = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = 0;
     VEngine engine(Recorder);
     ASSERT_FALSE(gSent.empty());
     EXPECT_EQ(gSent[0].selector, -56);
@@ -144,7 +144,7 @@ TEST_F(EngineOnDispatcher, TextsCenturyAndHostInformation) {
     char bytes[16] = {};
     result.ToCString(bytes, sizeof bytes, kCharSetMac, nullptr);
     EXPECT_STREQ(bytes, "2.5");
-    gApplicationResFileRef = savedRef;
+    AppState().applicationResFileRef = savedRef;
 }
 
 TEST_F(EngineOnDispatcher, BracketsReachTheHostUnderTheirSelectors) {

@@ -72,11 +72,11 @@ void SampleOpen::SetUp() {
 }
 
 void SampleOpen::TearDown() {
-    gShuttingDown = true;
+    AppState().shuttingDown = true;
     gCacheProcessMayEnd = true;
-    kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 10000);
+    kztest::RunPassesUntil([] { return AppState().cacheProcessNumber == 0; }, 10000);
     RemoveSampleOpenServices();
-    gShuttingDown = false;
+    AppState().shuttingDown = false;
     gCacheProcessMayEnd = false;
     ShellTest::TearDown();
 }
@@ -101,7 +101,7 @@ void SampleOpen::Opened(const std::function<void(DatabaseOpenState&)>& body) {
             // The open makes the process's table states for the data file being opened.
             SetOpenDataFile(&state.fData);
             OpenStructure(state, spec);
-            gDatabaseOpen = state.fDatabaseOpen;
+            AppState().databaseOpen = state.fDatabaseOpen;
             EXPECT_TRUE(state.fDatabaseOpen) << gLastError;
             EXPECT_FALSE(state.fDataFileUnusable);
             if (state.fDatabaseOpen) {
@@ -112,7 +112,7 @@ void SampleOpen::Opened(const std::function<void(DatabaseOpenState&)>& body) {
                 (void)FlushDatabaseCache(state.fData, true);
                 EXPECT_EQ(noErr, GetCacheFlushState().fFlushError);
             }
-            gDatabaseOpen = false;
+            AppState().databaseOpen = false;
             SetOpenDataFile(nullptr);
             CloseStructure(state);
             SetOpenDatabase(nullptr);

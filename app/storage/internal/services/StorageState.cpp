@@ -24,9 +24,19 @@ void ResetStorageState() {
     ResetSelectionSpillState();
 }
 
+// What the reset leaves of the process state, the error words and the pending writes: no open
+// database, no flush, transaction or modal dialog under way, no error kept, nothing pending.
+bool StorageStateAtStart() {
+    return !GetOpenDataFile() && gStorageFlag == 0 && !gCacheFlushInProgress &&
+           !gFlushBlockBeingWritten && gInTransaction == 0 && CountProcessesInModalDialog() == 0 &&
+           gRecordLoadError == 0 && gSaveError == 0 && gSaveNoRoom == 0 &&
+           PendingTransactionBytes() == 0 && PendingVolumeFlushes() == 0;
+}
+
 // Nothing is made at start-up: the state starts as the reset leaves it.
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kStorage, "storage", nullptr, ResetStorageState, ResetStorageState},
+    {ProcessWidePlace::kStorage, "storage", nullptr, ResetStorageState, ResetStorageState,
+     StorageStateAtStart},
 };
 
 } // namespace

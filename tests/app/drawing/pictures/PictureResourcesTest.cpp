@@ -57,8 +57,8 @@ protected:
         ASSERT_GT(fAppRef, 0);
         AddResource(Marked(0xA5), kPictureResourceType, 5, kztest::PStr(""));
         AddResource(Marked(0xA9), kPictureResourceType, 9, kztest::PStr("Logo"));
-        fSavedAppRef = gApplicationResFileRef;
-        gApplicationResFileRef = fAppRef;
+        fSavedAppRef = AppState().applicationResFileRef;
+        AppState().applicationResFileRef = fAppRef;
 
         InstallStorageStructureServices();
         CreatePseudoResManager();
@@ -73,7 +73,7 @@ protected:
         if (PseudoFindResFile(fStructureRef)) PseudoCloseResFile(fStructureRef, false);
         RemoveStorageStructureServices();
         ResetPseudoResources();
-        gApplicationResFileRef = fSavedAppRef;
+        AppState().applicationResFileRef = fSavedAppRef;
         CloseResFile(fAppRef);
     }
     void AddNameList(const Bytes& list) {

@@ -80,18 +80,18 @@ TEST_F(QuickDrawHelpers, BeforeTheStartFontsMapToThemselvesAndTheStartMapsTheThe
 // The encoding follows the application globals' 'ISLA' 128 flag, recorded at start-up.
 // A Japanese font in the port makes the font script differ from the system encoding.
 TEST_F(QuickDrawHelpers, TheSystemTextEncodingFollowsTheStartUpsIslaFlag) {
-    const bool saved = gHasIslaResource;
+    const bool saved = AppGlobals().hasIslaResource;
     kzplat::SetTwoByteScript(true);
     TextFont(16384);
     ASSERT_EQ(FontScript(), smJapanese);
     ASSERT_EQ(CFStringGetSystemEncoding(), kCFStringEncodingMacRoman);
-    gHasIslaResource = false;
+    AppGlobals().hasIslaResource = false;
     EXPECT_EQ(GetSystemTextEncoding(), static_cast<uint32_t>(int32_t{FontScript()}));
     EXPECT_EQ(GetSystemTextEncoding(), static_cast<uint32_t>(smJapanese));
-    gHasIslaResource = true;
+    AppGlobals().hasIslaResource = true;
     EXPECT_EQ(GetSystemTextEncoding(), CFStringGetSystemEncoding());
     EXPECT_EQ(GetSystemTextEncoding(), kCFStringEncodingMacRoman);
-    gHasIslaResource = saved;
+    AppGlobals().hasIslaResource = saved;
     kzplat::SetTwoByteScript(false);
 }
 

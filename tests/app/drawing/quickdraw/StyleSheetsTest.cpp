@@ -115,15 +115,15 @@ public:
         ASSERT_EQ(kzplat::CreateResFileAtPath(app.c_str()), noErr);
         fAppRef = kzplat::OpenResFileAtPath(app.c_str(), fsRdWrPerm);
         ASSERT_GT(fAppRef, 0);
-        fSavedAppRef = gApplicationResFileRef;
-        gApplicationResFileRef = fAppRef;
-        fSavedSpec = gStructureFileSpec;
+        fSavedAppRef = AppState().applicationResFileRef;
+        AppState().applicationResFileRef = fAppRef;
+        fSavedSpec = AppGlobals().structureFileSpec;
 
         InstallStorageStructureServices();
         CreatePseudoResManager();
         // The file does not exist yet: its FSSpec is made all the same.
         (void)MakeFSSpecFromPath(folder.Colon("structure").c_str(), &fSpec, false);
-        gStructureFileSpec = fSpec;
+        AppGlobals().structureFileSpec = fSpec;
         fStructureRef = PseudoCreateResFile(&fSpec, 0x4B7A3036, 0x42415335);
         ASSERT_GT(fStructureRef, 0) << gPseudoLastError;
     }
@@ -132,8 +132,8 @@ public:
         if (PseudoFindResFile(fStructureRef)) PseudoCloseResFile(fStructureRef, false);
         RemoveStorageStructureServices();
         ResetPseudoResources();
-        gApplicationResFileRef = fSavedAppRef;
-        gStructureFileSpec = fSavedSpec;
+        AppState().applicationResFileRef = fSavedAppRef;
+        AppGlobals().structureFileSpec = fSavedSpec;
         CloseResFile(fAppRef);
         kzplat::SetSystemVersion(0x1049);
         ForgetSystemVersion();
@@ -329,12 +329,12 @@ TEST_F(StyleSheetsTest, TheApplicationsOwnDefaultIsOneWholeEntry) {
     // The built resource file of the application.
     const int16_t app = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
     ASSERT_GT(app, 0);
-    gApplicationResFileRef = app;
+    AppState().applicationResFileRef = app;
     const Info info = Lookup(0);
     EXPECT_GT(info.size, 0);
     EXPECT_EQ(StyleSheetEntryCount(GetStyleSheetTable()), 1);
     ResetStyleSheets();
-    gApplicationResFileRef = fAppRef;
+    AppState().applicationResFileRef = fAppRef;
     CloseResFile(app);
 }
 

@@ -45,13 +45,13 @@ protected:
             AddResource(IconResource(), kIconType, id, kztest::PStr(""));
         AddResource(MarkedPicture(0xA5), kPictType, 5, kztest::PStr(""));
         AddResource(MarkedPicture(0xA6), kPictType, 6, kztest::PStr(""));
-        fSavedAppRef = gApplicationResFileRef;
-        gApplicationResFileRef = fRef;
+        fSavedAppRef = AppState().applicationResFileRef;
+        AppState().applicationResFileRef = fRef;
         InstallFormDefinitionShellServices();
     }
     void TearDown() override {
         RemoveFormDefinitionShellServices();
-        gApplicationResFileRef = fSavedAppRef;
+        AppState().applicationResFileRef = fSavedAppRef;
         CloseResFile(fRef);
     }
     static CachedResourceEntry EntryOf(ACachedResourceArray& array, int16_t id) {

@@ -82,8 +82,8 @@ protected:
         ASSERT_GT(appRef, 0);
         AddResource(kztest::NewHandleWith(StringList({"one", "two", "three"})), kStringListType, 15,
                     kztest::PStr(""));
-        savedAppRef = gApplicationResFileRef;
-        gApplicationResFileRef = appRef;
+        savedAppRef = AppState().applicationResFileRef;
+        AppState().applicationResFileRef = appRef;
         // Another file is current, as while a structure's resources are worked on.
         const std::string other = folder.Path("other.rsrc");
         ASSERT_EQ(kzplat::CreateResFileAtPath(other.c_str()), noErr);
@@ -91,17 +91,17 @@ protected:
         ASSERT_GT(otherRef, 0);
         UseResFile(otherRef);
         gLookManager = new VI_Manager;
-        savedInterprocess = gInterprocessVariables;
-        gInterprocessVariables = new VKzVariables;
+        savedInterprocess = AppGlobals().interprocessVariables;
+        AppGlobals().interprocessVariables = new VKzVariables;
     }
     void TearDown() override {
-        gInterprocessVariables->Release();
-        gInterprocessVariables = savedInterprocess;
+        AppGlobals().interprocessVariables->Release();
+        AppGlobals().interprocessVariables = savedInterprocess;
         delete gLookManager;
         gLookManager = nullptr;
         CloseResFile(otherRef);
         CloseResFile(appRef);
-        gApplicationResFileRef = savedAppRef;
+        AppState().applicationResFileRef = savedAppRef;
         ResetShellState();
     }
     kztest::TempFolder folder{"records"};

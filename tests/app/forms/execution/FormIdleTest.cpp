@@ -462,7 +462,7 @@ TEST_F(FormIdleTest, OptionClosingADialogInTheDesignProcessPostsCall) {
     uint8_t dialog[1024] = {};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        gDesignProcessNumber = row.designProcess;
+        AppState().designProcessNumber = row.designProcess;
         fContext->dialogRecord = reinterpret_cast<DialKzRecord*>(dialog);
         fContext->entryDone = 0;
         fContext->entryCancelled = 0;
@@ -479,7 +479,7 @@ TEST_F(FormIdleTest, OptionClosingADialogInTheDesignProcessPostsCall) {
         }
         EXPECT_EQ(row.posted, posted);
     }
-    gDesignProcessNumber = 0;
+    AppState().designProcessNumber = 0;
     fRecord->processNumber = savedNumber;
     fRecord->fiberSlot = savedSlot;
     kztest::EndAllScriptedProcesses();

@@ -478,7 +478,7 @@ TEST_F(FormOpeningTest, WithAnEmptyStackTheFormBecomesTheBaseContext) {
 // quit does not cancel it; its close lowers the count again.
 TEST_F(FormOpeningTest, AFormOpenedWhileQuittingSurvivesTheQuit) {
     delete fContext;
-    gQuitRequested = true;
+    AppState().quitRequested = true;
     fContext = new TestRecordForm(fDescriptor);
     fContext->window = fWindow;
     fContext->formNumber = 1;
@@ -490,7 +490,7 @@ TEST_F(FormOpeningTest, AFormOpenedWhileQuittingSurvivesTheQuit) {
     EXPECT_EQ(0, fContext->entryCancelled);
     Send(FormMessage::CloseForm);
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
-    gQuitRequested = false;
+    AppState().quitRequested = false;
 }
 
 // The fixture's table gets n (blank) fields.

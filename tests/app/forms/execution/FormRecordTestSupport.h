@@ -68,9 +68,9 @@ inline void RemakeRecordForm(TestRecordForm*& context, taskuser* process,
                              ProcessTableStateArray* states, Handle descriptor, WindowRef window) {
     delete context;
     process->tableStates = states;
-    gDatabaseOpen = true;
+    AppState().databaseOpen = true;
     context = new TestRecordForm(descriptor);
-    gDatabaseOpen = false;
+    AppState().databaseOpen = false;
     context->window = window;
     context->formNumber = 1;
     context->SetWindow(new VFormWindow(window));

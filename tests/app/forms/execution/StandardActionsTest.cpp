@@ -411,22 +411,22 @@ TEST_F(StandardActionsTest, TheDesignReturnActionAndItsStates) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<kztest::DesignAccess> access;
         if (row.access) access = std::make_unique<kztest::DesignAccess>();
-        gDesignReturnSwitch = row.switchOn;
-        gDesignReturnRequested = false;
-        gQuitRequested = false;
+        AppState().designReturnSwitch = row.switchOn;
+        AppState().designReturnRequested = false;
+        AppState().quitRequested = false;
         saisierec context(nullptr, Handle(nullptr));
         EXPECT_TRUE(PerformStandardAction(kStandardActionDesignReturn, nullptr, &context));
-        EXPECT_EQ(row.design, gDesignReturnRequested);
-        EXPECT_EQ(row.quit, gQuitRequested);
+        EXPECT_EQ(row.design, AppState().designReturnRequested);
+        EXPECT_EQ(row.quit, AppState().quitRequested);
         EXPECT_EQ(0, context.entryDone);
         uint8_t s[kCommandStateCount];
         ComputeCommandStates(&context, s);
         EXPECT_EQ(row.s24, s[24]);
         EXPECT_EQ(row.s25, s[25]);
     }
-    gDesignReturnSwitch = 1;
-    gDesignReturnRequested = false;
-    gQuitRequested = false;
+    AppState().designReturnSwitch = 1;
+    AppState().designReturnRequested = false;
+    AppState().quitRequested = false;
 }
 
 // The application's add-subrecord key adds a record in the navigation list; without the key, or

@@ -67,8 +67,8 @@ protected:
     }
     void TearDown() override {
         SetSplitterMover(nullptr);
-        gQuitRequested = false;
-        gQuitInProgress = false;
+        AppState().quitRequested = false;
+        AppState().quitInProgress = false;
         gCurrentFormContext = nullptr;
     }
 };
@@ -117,8 +117,8 @@ TEST_F(RecordFormContextTest, TakesTheTableNumberOfItsTableContext) {
     gCurrentProcessRecord = process;
     process->tableStates = NewProcessTableStateArray();
     ASSERT_NE(process->tableStates, nullptr);
-    const bool wasOpen = gDatabaseOpen;
-    gDatabaseOpen = true;
+    const bool wasOpen = AppState().databaseOpen;
+    AppState().databaseOpen = true;
     Handle descriptor = NewHandleClear(kTableDescriptorHeaderSize);
     SetDescriptorTableNumber(descriptor, 7);
     {
@@ -127,7 +127,7 @@ TEST_F(RecordFormContextTest, TakesTheTableNumberOfItsTableContext) {
         EXPECT_EQ(context.GetTableContext()->Number(), 7);
         EXPECT_EQ(context.tableNumber, 7);
     }
-    gDatabaseOpen = wasOpen;
+    AppState().databaseOpen = wasOpen;
     DisposeHandle(descriptor);
     DisposeProcessTableStates(process->tableStates);
     process->tableStates = nullptr;
@@ -156,8 +156,8 @@ TEST_F(RecordFormContextTest, AContextMadeDuringAStopKeepsRunningAfterIt) {
     for (const Case& c : {Case{false, false, false, 0}, Case{true, false, false, 1},
                           Case{false, true, false, 1}, Case{false, false, true, 1}}) {
         process->abort = c.abort ? 1 : 0;
-        gQuitRequested = c.quitRequested;
-        gQuitInProgress = c.quitInProgress;
+        AppState().quitRequested = c.quitRequested;
+        AppState().quitInProgress = c.quitInProgress;
         saisierec context(nullptr, Handle(nullptr));
         EXPECT_EQ(context.openedDuringStop, c.expected)
             << c.abort << c.quitRequested << c.quitInProgress;

@@ -64,8 +64,8 @@ protected:
         fRecord = new taskuser;
         fRecord->processVariables = new VKzVariables;
         gCurrentProcessRecord = fRecord;
-        fSavedInterprocess = gInterprocessVariables;
-        gInterprocessVariables = new VKzVariables;
+        fSavedInterprocess = AppGlobals().interprocessVariables;
+        AppGlobals().interprocessVariables = new VKzVariables;
         const ValueCell picture = PictureCell(24, 96);
         SetVariableValueByName(kVariableScopeProcess, PStr("Pic"), &picture);
         const ValueCell shared = PictureCell(12, 48);
@@ -81,8 +81,8 @@ protected:
             fRecord->processVariables->Release();
             delete fRecord;
         }
-        gInterprocessVariables->Release();
-        gInterprocessVariables = fSavedInterprocess;
+        AppGlobals().interprocessVariables->Release();
+        AppGlobals().interprocessVariables = fSavedInterprocess;
         std::memcpy(gInterprocessPrefix, fSavedMarker, sizeof fSavedMarker);
         SetLooksFormObjects(nullptr);
         EXPECT_EQ(LoggedBitmap::sLive, 0);
@@ -144,8 +144,8 @@ TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurren
     const int16_t otherFile = kzplat::OpenResFileAtPath(other.c_str(), fsRdPerm);
     ASSERT_GE(appFile, 0);
     ASSERT_GE(otherFile, 0);
-    const int16_t savedApplication = gApplicationResFileRef;
-    gApplicationResFileRef = appFile;
+    const int16_t savedApplication = AppState().applicationResFileRef;
+    AppState().applicationResFileRef = appFile;
     UseResFile(otherFile);
 
     VCachedBitmap* bitmap = VI_BevelInfoBlock::LoadPictureReference(PStr(":200"));
@@ -158,7 +158,7 @@ TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurren
     bitmap->Release();
 
     EXPECT_EQ(VI_BevelInfoBlock::LoadPictureReference(PStr(":0")), nullptr); // none cached
-    gApplicationResFileRef = savedApplication;
+    AppState().applicationResFileRef = savedApplication;
     CloseResFile(otherFile);
     CloseResFile(appFile);
 }
