@@ -92,7 +92,7 @@ bool Alternate(int16_t item) {
 
 // The data file the damage an alert reports is noted in: the alerts come from any job, with
 // only the table and record numbers, and speak of the process's open database.
-const DataFileContext* AlertedDataFile() {
+DataFileContext* AlertedDataFile() {
     return GetOpenDataFile();
 }
 
@@ -100,7 +100,7 @@ const DataFileContext* AlertedDataFile() {
 // number when the list does not hold it).
 void AppendTablePart(unsigned char* detail, int16_t table) {
     AppendItem(detail, kAlertDetails, kDetailBeforeTable);
-    const DataFileContext* db = GetOpenDataFile();
+    const DataFileContext* db = AlertedDataFile();
     if (db && db->fTableNames && table >= 1 && GetHandleSize(db->fTableNames) >= Size(32) * table) {
         unsigned char name[32];
         std::memcpy(name, *db->fTableNames + 32 * (table - 1), 32);
@@ -129,7 +129,7 @@ void AppendRecordPart(unsigned char* detail, int32_t record, ConstStr255Param fi
 // The index's description: "[" table "]" field, then "'" and the next field for each step of its
 // relation path through subtables.
 void AppendIndexDescription(unsigned char* detail, int16_t index) {
-    DataFileContext* db = GetOpenDataFile();
+    DataFileContext* db = AlertedDataFile();
     if (!db || index <= 0) return;
     const IndexDescriptor* d = GetIndexDescriptor(db->fIndexDescriptors, index);
     if (!d) return;

@@ -7,6 +7,7 @@
 #include "storage/Selections.h"
 #include "storage/internal/cache/CacheFlush.h"
 #include "storage/internal/records/RecordSaving.h"
+#include "storage/internal/transactions/Transactions.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
