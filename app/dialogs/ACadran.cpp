@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResources.h"
-#include "dialogs/ProgressWindow.h"
+#include "dialogs/ProgressState.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"

@@ -11,8 +11,9 @@
 // Headless on a terminal: while a thermometer is shown, standard error shows one line
 // rewritten in place, "<title> <value> of <maximum> (<percent>%)", written by the thermometer's
 // update at most every kProgressLineTicks and cleared when the thermometer closes; when
-// standard error is not a terminal (a pipe, a file) nothing is written there. The size texts
-// of the storage engine come from 'STR#' 852 items 12 and 13.
+// standard error is not a terminal (a pipe, a file) nothing is written there; the process's
+// fields and the line are kept in dialogs/ProgressState.h. The size texts of the storage engine
+// come from 'STR#' 852 items 12 and 13.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -20,10 +21,9 @@
 
 #include <cstdint>
 
-class ACadran;
+#include "dialogs/ProgressState.h"
 
-// The least ticks between two writings of the terminal line.
-constexpr uint32_t kProgressLineTicks = 6;
+class ACadran;
 
 // Opens (or nests) the thermometer: a null title takes the kind's default title, style 255 the
 // database's default style. A nested open re-titles the open thermometer.
@@ -51,24 +51,6 @@ ACadran* ProgressThermometer();
 // Below 10,240 the number followed by 'STR#' 852 item 12, otherwise the number / 1024 followed
 // by item 13.
 void SizeText(int64_t bytes, Str255 out);
-
-// The descriptor the terminal line goes to (standard error unless a test names another).
-void SetProgressLineDescriptor(int fd);
-// Writes the terminal line for the title and values (a terminal only, at most every
-// kProgressLineTicks).
-void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum);
-
-// The thermometer fields of the running process (or of the stand-in without a process).
-struct ProgressProcessFields {
-    int16_t* useCount;
-    uint32_t* object;
-    uint8_t* suppressed;
-    uint8_t* windowUp;
-    uint8_t* enabled;
-    Rect* lastRect;
-    uint8_t* abort;
-};
-ProgressProcessFields CurrentProgressFields();
 
 // Installs these as the storage engine's progress services; the removal puts the defaults back
 // and forgets the thermometer and the terminal line (back on the standard error).

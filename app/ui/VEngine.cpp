@@ -19,7 +19,6 @@
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VTip.h"
 #include "ui/VDesignResFile.h"
-#include "ui/VWindow.h"
 
 VEngine* gEngine = nullptr;
 VMacResFile* gApplicationResFile = nullptr;
@@ -248,9 +247,9 @@ void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* wh
     DisposePtr(reinterpret_cast<Ptr>(rect));
 }
 
-void VEngine::RegisterWindow(VWindow* window, bool focusable) {
+void VEngine::RegisterWindow(WindowRef window, bool focusable) {
     EngineBlock block = ClearedBlock();
-    block.fHandle = window ? reinterpret_cast<PA_Handle>(window->GetWindowRef()) : nullptr;
+    block.fHandle = reinterpret_cast<PA_Handle>(window);
     block.fManyToOne = focusable ? 1 : 0;
     SendEngineRequest(-kEngineRegisterWindow, block);
 }

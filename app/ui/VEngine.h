@@ -18,7 +18,8 @@ class VObject;
 class VPoint;
 class VString;
 class VValue;
-class VWindow;
+
+typedef struct OpaqueWindowPtr* WindowRef;
 template <typename T> class VChainListPtrOf;
 
 class VEngine : public VObject {
@@ -67,7 +68,7 @@ public:
     void CreateTip(const VString& text, const Rect& frame, const VPoint* where);
     // The host adds the window's system window to the current process's windows when missing
     // and takes the flag as whether the window may have the focus (-418).
-    void RegisterWindow(VWindow* window, bool focusable);
+    void RegisterWindow(WindowRef window, bool focusable);
     // The kind the host gives the next window it registers (-357).
     void AnnounceWindowKind(int32_t kind);
     // The engine's platform look number, -1 when it gives none.

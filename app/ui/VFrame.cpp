@@ -10,8 +10,6 @@
 #include "ui/VClic.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
-#include "ui/VView.h"
-#include "ui/VWindow.h"
 
 namespace {
 
@@ -25,50 +23,6 @@ int64_t Magnitude(int32_t value) {
 
 } // namespace
 
-VFrame::VFrame(VView* parent, const VRect* bounds) : fParent(parent) {
-    if (fParent) {
-        fParent->AddChild(this);
-        fOriginH = fParent->fOriginH;
-        fOriginV = fParent->fOriginV;
-    }
-    if (bounds) {
-        fLeft = bounds->GetLeft();
-        fTop = bounds->GetTop();
-        fWidth = bounds->GetWidth();
-        fHeight = bounds->GetHeight();
-        fOriginH += fLeft;
-        fOriginV += fTop;
-    } else if (fParent) {
-        fWidth = fParent->fWidth;
-        fHeight = fParent->fHeight;
-    }
-    if (GetWindowRef()) Invalidate(kInvalMark);
-}
-
-VFrame::~VFrame() {
-    // The window's focus manager and hover frame forget the frame before it goes.
-    SendMessage(this, kMsgFrameGoing, nullptr);
-    VFrame::PrepareToDie();
-    delete fName;
-    fName = nullptr;
-    if (fParent) fParent->RemoveChild(this);
-}
-
-void VFrame::SetPosition(int32_t h, int32_t v, bool redraw) {
-    if (h == fLeft && v == fTop) return;
-    if (!fParent) {
-        fLeft = h;
-        fTop = v;
-        fOriginH = fOriginV = 0;
-        return;
-    }
-    if (redraw) Invalidate(kInvalMark);
-    fLeft = h;
-    fTop = v;
-    UpdateWindowOrigin(fParent->ScrollsChildren());
-    Invalidate(redraw ? kInvalMark : kInvalNothing);
-}
-
 void VFrame::SetSize(int32_t width, int32_t height, bool redraw) {
     if (width == fWidth && height == fHeight) return;
     const bool visible = IsVisible();
@@ -76,20 +30,6 @@ void VFrame::SetSize(int32_t width, int32_t height, bool redraw) {
     fWidth = width;
     fHeight = height;
     if (visible) Invalidate(redraw ? kInvalMark : kInvalNothing);
-}
-
-void VFrame::UpdateWindowOrigin(bool parentScrolls) {
-    if (!fParent) return;
-    int64_t h = int64_t{fParent->fOriginH} + fLeft;
-    int64_t v = int64_t{fParent->fOriginV} + fTop;
-    if (parentScrolls) {
-        int32_t sh = 0, sv = 0;
-        fParent->GetScrollPosition(&sh, &sv);
-        h -= sh;
-        v -= sv;
-    }
-    fOriginH = static_cast<int32_t>(h);
-    fOriginV = static_cast<int32_t>(v);
 }
 
 bool VFrame::ContainsLocalPoint(const VPoint& point) const {
@@ -123,61 +63,6 @@ void VFrame::Invalidate(int16_t mode) {
         return;
     }
     InvalidateRect(0, 0, fWidth, fHeight, mode);
-}
-
-void VFrame::InvalidateRect(int32_t h, int32_t v, int32_t width, int32_t height, int16_t mode) {
-    if (mode == kInvalNothing) return;
-    WindowRef window = GetWindowRef();
-    if (!window) return;
-    if (mode == kInvalDrawNow) {
-        VRegion clip;
-        GetClipRegion(clip);
-        // Entirely covered: nothing to draw and nothing left to update.
-        if (clip.IsEmpty()) return;
-        VPainter* painter = GetPainter();
-        if (!painter) {
-            mode = kInvalMark;
-        } else {
-            painter->PushClip(false);
-            painter->ClipToRegion(&clip, false);
-            if (fTransparent && fParent) {
-                // The parent paints itself and every child, this one included, into a buffer
-                // of which only this frame's rectangle reaches the window.
-                painter->PushOffset(-fLeft, -fTop);
-                const bool buffered = painter->BeginBuffered(fParent) == -1;
-                painter->ClipToFrame(this, nullptr, true);
-                fParent->Draw(*painter);
-                if (buffered) painter->EndBufferedRect(VRect(fLeft, fTop, fWidth, fHeight), false);
-                painter->PopOffset();
-            } else {
-                int32_t sh = 0, sv = 0;
-                const bool scrolls = ScrollsChildren();
-                if (scrolls) {
-                    GetScrollPosition(&sh, &sv);
-                    painter->PushOffset(sh, sv);
-                }
-                const bool buffered = painter->BeginBuffered(this) == -1;
-                Draw(*painter);
-                if (buffered) painter->EndBuffered(false);
-                if (scrolls) painter->PopOffset();
-            }
-            painter->PopClip();
-            ReleasePainter();
-        }
-    }
-    const VRect rect(fOriginH + h, fOriginV + v, width, height);
-    UpdateWindowRect(window, &rect, mode == kInvalDrawNow);
-}
-
-void VFrame::InvalidateChild(VFrame* child) {
-    if (fParent)
-        fParent->InvalidateChild(child);
-    else if (child)
-        child->Invalidate(kInvalMark);
-}
-
-int32_t VFrame::ParentRequest(int32_t request, void* param) {
-    return fParent ? fParent->ParentRequest(request, param) : 0;
 }
 
 void VFrame::StoreName(const VString& name) {
@@ -214,24 +99,12 @@ VString* VFrame::GetName() {
     return fName;
 }
 
-void VFrame::SetVisible(bool visible) {
-    if (SameFlag(fShown, visible)) return;
-    // A frame shown under a hidden ancestor stays concealed until that ancestor is shown.
-    SetConcealed(!visible || (fParent && !fParent->IsVisible()));
-    fShown = visible;
-    Invalidate(kInvalMark);
-}
-
 bool VFrame::IsVisible() const {
     return fShown && !fConcealed;
 }
 
 void VFrame::SetTransparent(bool transparent) {
     fTransparent = transparent;
-}
-
-bool VFrame::IsWindowActive() {
-    return fParent && fParent->IsWindowActive();
 }
 
 bool VFrame::MouseDown(VClic&) {
@@ -285,10 +158,6 @@ bool VFrame::RequestFocus() {
     if (fHasFocus) return true;
     fHasFocus = SendMessage(this, kMsgRequestFocus, nullptr) != 0;
     return fHasFocus != 0;
-}
-
-int32_t VFrame::SendMessage(VFrame* sender, int32_t message, void* param) {
-    return fParent ? fParent->SendMessage(sender, message, param) : 0;
 }
 
 void VFrame::Idle(bool) {}
@@ -358,10 +227,6 @@ VFrame* VFrame::FindTarget(const VPoint&, bool mustBeClickable) {
     return this;
 }
 
-VWindow* VFrame::GetWindow() {
-    return fParent ? fParent->GetWindow() : nullptr;
-}
-
 void VFrame::SetTabStop(bool tabStop) {
     if (!SameFlag(fTabStop, tabStop)) SendMessage(this, kMsgSetTabStop, MessageParam(tabStop));
     fTabStop = tabStop;
@@ -421,40 +286,6 @@ void VFrame::HandleWheel(VClic& click) {
     MouseWheel(click);
 }
 
-int32_t VFrame::QueryCommandTip(int32_t commandId) {
-    return fParent ? fParent->QueryCommandTip(commandId) : 0;
-}
-
-VCommand* VFrame::FindCommand(int32_t commandId) {
-    return fParent ? fParent->FindCommand(commandId) : nullptr;
-}
-
-VFrame* VFrame::Clone(VView* newParent, bool flag) {
-    auto* clone = new VFrame(newParent, nullptr);
-    if (clone) clone->CopyFrom(newParent, *this, flag);
-    return clone;
-}
-
-void VFrame::CopyFrom(VView* newParent, const VFrame& source, bool) {
-    fLeft = source.fLeft;
-    fTop = source.fTop;
-    fWidth = source.fWidth;
-    fHeight = source.fHeight;
-    fOriginH = source.fOriginH;
-    fOriginV = source.fOriginV;
-    fCursorId = source.fCursorId;
-    fClickable = source.fClickable;
-    SetTabStop(source.fTabStop != 0);
-    fUserWord = source.fUserWord;
-    fLook = source.fLook;
-    fShown = source.fShown;
-    fEnabled = source.fEnabled;
-    fConcealed = source.fConcealed;
-    // The clone's constructor joined the new parent already.
-    fParent = newParent;
-    if (source.fName) SetName(*source.fName);
-}
-
 int32_t VFrame::QueryHookA() {
     return 0;
 }
@@ -491,62 +322,8 @@ void VFrame::StillDown(VClic& click) {
     MouseStillDown(click);
 }
 
-void VFrame::GetClipRegion(VRegion& region) {
-    if (!fParent) {
-        region.SetToXYWH(fOriginH, fOriginV, fWidth, fHeight);
-        return;
-    }
-    fParent->GetClipRegion(region);
-    if (region.IsEmpty()) return;
-    region.IntersectXYWH(fOriginH, fOriginV, fWidth, fHeight);
-    fParent->ExcludeSiblingsAbove(this, region);
-}
-
-VPainter* VFrame::GetPainter() {
-    if (!fParent) return nullptr;
-    VPainter* painter = fParent->GetPainter();
-    if (!painter) return nullptr;
-    painter->SetLook(fLook);
-    painter->PushOffset(fLeft, fTop);
-    return painter;
-}
-
-WindowRef VFrame::GetWindowRef() {
-    VWindow* window = GetWindow();
-    return window ? window->GetWindowRef() : nullptr;
-}
-
 void VFrame::SetLook(int16_t look) {
     fLook = look;
-}
-
-void VFrame::SetParent(VView* parent) {
-    if (parent == fParent) return;
-    SendMessage(this, kMsgFrameGoing, nullptr);
-    if (fParent) {
-        fParent->RemoveChild(this);
-        Invalidate(kInvalMark); // still reaches the old window
-    }
-    fParent = parent;
-    if (fParent) {
-        fParent->AddChild(this);
-        UpdateWindowOrigin(fParent->ScrollsChildren());
-        Invalidate(kInvalMark);
-    }
-}
-
-void VFrame::SetParentQuietly(VView* parent) {
-    if (parent == fParent) return;
-    if (fParent) fParent->RemoveChild(this);
-    fParent = parent;
-    if (fParent) {
-        fParent->AddChild(this);
-        UpdateWindowOrigin(fParent->ScrollsChildren());
-    }
-}
-
-void VFrame::ReleasePainter() {
-    if (fParent) fParent->ReleasePainter();
 }
 
 void VFrame::Scroll(int32_t dh, int32_t dv, VRegion& update) {
@@ -616,22 +393,6 @@ void VFrame::SetEnabled(bool enabled) {
     fEnabled = enabled;
 }
 
-void VFrame::UpdateWindowRect(WindowRef window, const VRect* rect, bool validate) {
-    if (fParent) {
-        fParent->UpdateWindowRect(window, rect, validate);
-        return;
-    }
-    Rect bounds{};
-    if (rect)
-        rect->ToQDRect(bounds);
-    else
-        GetWindowPortBounds(window, &bounds);
-    if (validate)
-        ValidWindowRect(window, &bounds);
-    else
-        InvalWindowRect(window, &bounds);
-}
-
 void VFrame::GetWindowOrigin(int32_t* h, int32_t* v) const {
     if (h) *h = fOriginH;
     if (v) *v = fOriginV;
@@ -661,20 +422,8 @@ void VFrame::GetFrameRect(int32_t* left, int32_t* top, int32_t* width, int32_t* 
     if (height) *height = fHeight;
 }
 
-int16_t VFrame::GetEffectiveLook() const {
-    const VFrame* frame = this;
-    while (frame->fParent && frame->fLook <= kLookInherit)
-        frame = frame->fParent;
-    return frame->fLook;
-}
-
 VLookHandler* VFrame::GetLookHandler() const {
     return GetPainterLookHandler(MakeFrameworkLook(GetEffectiveLook()));
-}
-
-bool VFrame::IsAtGrowCorner() {
-    VWindow* window = GetWindow();
-    return window && window->IsGrowCorner(*this);
 }
 
 void VFrame::DrawLookWidget(VPainter& painter, int32_t kind, int32_t state, const VString* text,

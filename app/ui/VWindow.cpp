@@ -65,7 +65,7 @@ VWindow::VWindow(VFrame* messageTarget, int16_t type, bool grow, bool zoom, bool
         SetWTitle(fWindowRef, reinterpret_cast<const unsigned char*>(""));
         SetWRefCon(fWindowRef, static_cast<int32_t>(ToRef32(this)));
         if (gEngine) {
-            gEngine->RegisterWindow(this, fTabStop != 0);
+            gEngine->RegisterWindow(GetWindowRef(), fTabStop != 0);
             gEngine->AnnounceWindowKind(kHostKindNone);
         }
         UpdateWindowOrigin(false);
@@ -437,7 +437,7 @@ VWindow* VWindow::GetWindow() {
 
 void VWindow::SetTabStop(bool tabStop) {
     fTabStop = tabStop;
-    if (fWindowRef && gEngine) gEngine->RegisterWindow(this, tabStop);
+    if (fWindowRef && gEngine) gEngine->RegisterWindow(GetWindowRef(), tabStop);
 }
 
 VFocusMgr* VWindow::GetFocusManager() {

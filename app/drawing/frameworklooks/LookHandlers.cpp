@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "drawing/painters/VPainter.h"
+#include "drawing/painters/TextBoxProcs.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/Colors.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drawing/painters/TextBoxProcs.h"
 #include "drawing/painters/VFontBuffer.h"
 #include "drawing/painters/VPainter.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -180,7 +181,13 @@ float VPainter::MeasureChar(uint8_t byte, int32_t charSet) {
 
 float VPainter::GetCharWidth(UniChar ch) {
     if (!ApplyFontState(kFontDirtyBuffer) || !fFontBuffer) return 0;
-    return fFontBuffer->GetCharWidth(ch, this, fDrawingPort);
+    // The buffer sets the painter's font on the port only when it measures a new character.
+    struct PainterFont final : IFontBufferPainter {
+        VPainter* painter;
+        explicit PainterFont(VPainter* p) : painter(p) {}
+        bool SetFontOnPort() override { return painter->ApplyFontState(kFontDirtyPort); }
+    } font(this);
+    return fFontBuffer->GetCharWidth(ch, &font, fDrawingPort);
 }
 
 int16_t VPainter::GetFontAscent() {

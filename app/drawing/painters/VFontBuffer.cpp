@@ -1,6 +1,5 @@
 #include "drawing/painters/VFontBuffer.h"
 
-#include "drawing/painters/VPainter.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VSystem.h"
@@ -30,7 +29,7 @@ bool VFontBuffer::HasPage(int32_t page) const {
     return page >= 0 && page < kFontWidthPageCount && fPages[static_cast<size_t>(page)];
 }
 
-uint16_t VFontBuffer::GetCharWidth(UniChar ch, VPainter* painter, CGrafPtr port) {
+uint16_t VFontBuffer::GetCharWidth(UniChar ch, IFontBufferPainter* painter, CGrafPtr port) {
     uint16_t*& page = fPages[ch >> 8];
     if (!page) {
         page = reinterpret_cast<uint16_t*>(gMemoryMgr->NewPtr(kFontWidthPageBytes));
@@ -39,7 +38,7 @@ uint16_t VFontBuffer::GetCharWidth(UniChar ch, VPainter* painter, CGrafPtr port)
     }
     uint16_t& entry = page[ch & 0xFF];
     if (entry != kWidthNotMeasured) return entry;
-    if (!painter || !painter->ApplyFontState(kFontDirtyPort) || !IsValidPort(port)) return 0;
+    if (!painter || !painter->SetFontOnPort() || !IsValidPort(port)) return 0;
     uint8_t bytes[kMaxMacBytesPerChar] = {};
     uint8_t* dst = bytes;
     const UniChar* src = &ch;

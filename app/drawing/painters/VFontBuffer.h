@@ -11,7 +11,15 @@
 
 #include "toolbox/core/VObject.h"
 
-class VPainter;
+// What the buffer asks of the painter it measures for: to set the painter's font on its port
+// before a character not measured yet is measured (false: nothing can be measured now).
+class IFontBufferPainter {
+public:
+    virtual bool SetFontOnPort() = 0;
+
+protected:
+    ~IFontBufferPainter() = default;
+};
 
 constexpr int32_t kFontWidthPageCount = 256;
 constexpr int32_t kFontWidthPageEntries = 256;
@@ -31,7 +39,7 @@ public:
     void Touch();
     // The character's width in the port, measured once through the painter's font; 0 when its
     // page cannot be made (the next call tries again).
-    uint16_t GetCharWidth(UniChar ch, VPainter* painter, CGrafPtr port);
+    uint16_t GetCharWidth(UniChar ch, IFontBufferPainter* painter, CGrafPtr port);
 
     uint32_t GetLastUse() const { return fLastUse; }
     int16_t GetFontNumber() const { return fFontNumber; }

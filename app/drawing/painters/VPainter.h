@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/painters/TextBoxProcs.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VRegion.h"
 #include "toolbox/core/VShape.h"
@@ -381,10 +382,3 @@ void ResetAppearanceCheck();
 // the serial counter back at 0 and the Appearance answer not asked.
 void ResetPainterProcessState();
 bool IsPainterStateAtStart();
-
-// The bottleneck record that DrawPlainTextBox installs, whose rectangle procedure draws
-// nothing. It is set up on the first plain text box; the look-handler table clears it when it
-// is made and lets it go when it is disposed.
-void ClearTextBoxProcs();
-void DisposeTextBoxProcs();
-bool AreTextBoxProcsSetUp();

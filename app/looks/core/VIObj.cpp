@@ -13,8 +13,6 @@
 
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "looks/core/VI_Handler.h"
-#include "looks/core/VI_Manager.h"
 #include "looks/descriptions/VI_TabInfoBlock.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/windows/AppWindows.h"
@@ -660,7 +658,7 @@ void VIObj::FillListBox(FormRecordHandle record, VFormObject* object) {
     SetObjectType(kListBoxRecordType, false);
     fStyle = int16_t(r.themeVariant);
     SetEnabledAndFocus(!objects.DataSourceExists(object), objects.HasFocus(object));
-    fHandler = gLookManager ? gLookManager->GetListBoxHandler() : nullptr;
+    fHandler = ListBoxHandler();
 }
 
 // ----- VIObj: drawing context and background -----
@@ -762,73 +760,11 @@ bool VIObj::SplitBooleanLabels(Str255 first, Str255 second) const {
     return true;
 }
 
-// ----- VIObj: the entry points -----
-
-VI_Handler* VIObj::GetHandler(VI_Handler* handler) const {
-    if (fHandler) return fHandler;
-    if (handler) return handler;
-    return gLookManager ? gLookManager->GetCurrent() : nullptr;
-}
-
-void VIObj::Draw(int16_t mode, VI_Handler* handler) {
-    if (VI_Handler* h = GetHandler(handler)) h->DrawObject(this, mode, false, false);
-}
-
-bool VIObj::Track(Point mouse, VI_Handler* handler) {
-    VI_Handler* h = GetHandler(handler);
-    return h ? h->TrackObject(this, mouse) : false;
-}
-
-void VIObj::ApplyColors(int16_t mode, VI_Handler* handler) {
-    VI_Handler* h = GetHandler(handler);
-    if (!h) return;
-    BeginDrawing(nullptr, mode);
-    h->ApplyColors(this);
-    fContext.EndContext(false);
-}
-
-void VIObj::GetContentRect(Rect* out, VI_Handler* handler) {
-    if (VI_Handler* h = GetHandler(handler))
-        h->GetContentRect(this, out);
-    else
-        *out = fBounds;
-}
-
-void VIObj::GetColors(RGBColor* fore, RGBColor* back, VI_Handler* handler) {
-    if (VI_Handler* h = GetHandler(handler)) h->GetColors(this, fore, back);
-}
-
-void VIObj::UpdateButtonFlag(VI_Handler* handler) {
-    VI_Handler* h = GetHandler(handler);
-    fPressed = h && h->IsButtonKind(this) ? 1 : 0;
-}
-
-void VIObj::FitToDrawRect(VI_Handler* handler) {
-    VI_Handler* h = GetHandler(handler);
-    if (!h) return;
-    Rect rect = fBounds;
-    h->GetDrawRect(this, &rect);
-    fBounds = rect;
-    fWidth = int16_t(rect.right - rect.left);
-    fHeight = int16_t(rect.bottom - rect.top);
-}
-
-void VIObj::FitToContent(int16_t a, int16_t b, VI_Handler* handler) {
-    if (VI_Handler* h = GetHandler(handler)) h->FitToContent(this, a, b);
-}
-
 void VIObj::PrepareBackground(const Rect& rect) {
     DisposeBackground();
     VI_Handler* handler = GetHandler(nullptr);
     if (!fFormObject) {
-        if (!handler) return;
-        VIObj background;
-        background.fKind = kVIKindBackground;
-        background.fBounds = rect;
-        background.fWidth = int16_t(rect.right - rect.left);
-        background.fHeight = int16_t(rect.bottom - rect.top);
-        background.fHandler = handler;
-        handler->DrawBackground(&background);
+        DrawBackgroundUnder(rect, handler);
         return;
     }
     ILooksFormObjects& objects = LooksFormObjects();

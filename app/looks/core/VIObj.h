@@ -27,6 +27,7 @@
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
 
+class VI_BevelInfoBlock;
 class VI_Handler;
 class VIntlMgr;
 class VFormObject;
@@ -254,6 +255,12 @@ public:
     void FitToDrawRect(VI_Handler* handler);
     void FitToContent(int16_t a, int16_t b, VI_Handler* handler);
     VI_Handler* GetHandler(VI_Handler* handler) const;
+    // The handler's layout of a bevel button: inner becomes the rectangle left for its content.
+    void LayoutBevel(Rect* inner, VI_BevelInfoBlock* description);
+    // The handler list boxes bind: the look manager's theme handler (null without a manager).
+    static VI_Handler* ListBoxHandler();
+    // The look manager's current handler (null without a manager).
+    static VI_Handler* CurrentLookHandler();
 
     // Begins the drawing context into world (null: the current port) in mode.
     void BeginDrawing(GWorldPtr world, int16_t mode);
@@ -261,6 +268,8 @@ public:
     // The copy of what lies under the object, made before tracking (with a form object) or the
     // background drawn under rect (without one).
     void PrepareBackground(const Rect& rect);
+    // The background the handler draws under rect, for an object without a form object.
+    void DrawBackgroundUnder(const Rect& rect, VI_Handler* handler);
     void DisposeBackground();
     // Makes the background world current; false when there is none.
     bool UseBackgroundWorld();

@@ -18,7 +18,6 @@
 #include "drawing/quickdraw/StandardColors.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
-#include "looks/core/VI_Manager.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 #include "shell/globals/ScriptDirection.h"
 #include "shell/helpers/StringHelpers.h"
@@ -930,7 +929,7 @@ void SetLookColors(FormColor fore, FormColor back, VI_Handler* handler, bool for
         RGBBackColor(&rgb);
         return;
     }
-    VI_Handler* look = handler ? handler : (gLookManager ? gLookManager->GetCurrent() : nullptr);
+    VI_Handler* look = handler ? handler : VIObj::CurrentLookHandler();
     if (!look) return;
     VIObj object;
     object.fKind = kVIKindBackground;

@@ -12,20 +12,9 @@
 
 #include <cstdint>
 
+#include "looks/core/LookNumbers.h"
 #include "looks/core/VI_Handler.h"
 #include "toolbox/core/VObject.h"
-
-// Look numbers.
-constexpr int16_t kClassicLook = 1;
-constexpr int16_t kWindows311Look = 2;
-constexpr int16_t kWindows2000Look = 3;
-constexpr int16_t kPlatinumLook = 4;
-constexpr int16_t kThemeLook = 5;
-constexpr int16_t kDefaultThemeLook = 6;
-constexpr int16_t kPrintingLook = 7;
-constexpr int16_t kLookCount = 7;
-// A look number that stands for the manager's default look.
-constexpr int16_t kDefaultLookNumber = -1;
 
 // What the open structure says about the looks: 'Look' 2 (the structure's look), 'Look' 3 (the
 // default look), a flag byte of its header (the default of a missing 'Look' 3: 1 when the byte

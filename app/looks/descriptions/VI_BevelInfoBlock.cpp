@@ -12,15 +12,14 @@
 #include "commands/ResourceFiles.h"
 #include "dbfiles/PseudoResources.h"
 #include "drawing/pictures/PictureResources.h"
-#include "textedit/TextBoxFrames.h"
 #include "language/ValueConversions.h"
 #include "language/VariableTables.h"
 #include "looks/core/CachedBitmaps.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
-#include "looks/core/VI_Handler.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/helpers/StringHelpers.h"
+#include "textedit/TextBoxFrames.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/system/CharsetTables.h"
@@ -304,8 +303,7 @@ int16_t VI_BevelInfoBlock::HitTest(Point point) const {
 void VI_BevelInfoBlock::Layout(VIObj* object) {
     if (!fValid) return;
     Rect inner = object->fBounds;
-    if (VI_Handler* handler = object->GetHandler(nullptr))
-        handler->LayoutBevel(&inner, object, this);
+    object->LayoutBevel(&inner, this);
     fContentClip = inner;
     const Box frame = ToBox(inner);
 

@@ -14,8 +14,8 @@
 // themselves, because other looks call them in the middle of their own drawing.
 #pragma once
 
+#include "looks/core/LookNumbers.h"
 #include "looks/core/VI_Handler.h"
-#include "looks/core/VI_Manager.h" // kPlatinumLook, the number this handler is built with
 
 // The frame styles of this look.
 constexpr int16_t kPlatinumStyleNone = 0;

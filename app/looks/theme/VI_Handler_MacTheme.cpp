@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "commands/TextBlockMeasure.h"
+#include "looks/core/LookNumbers.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
-#include "looks/core/VI_Manager.h"
 #include "shell/globals/StartupValues.h"
 #include "toolbox/system/SystemVersion.h"
 

@@ -1,0 +1,110 @@
+#include "dialogs/ProgressState.h"
+
+#include <kzmac/Events.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "shell/processes/ProcessRecords.h"
+
+namespace {
+
+// The thermometer fields when no process record is current.
+struct StandInFields {
+    int16_t useCount = 0;
+    uint32_t object = 0;
+    uint8_t suppressed = 0;
+    uint8_t windowUp = 0;
+    uint8_t enabled = 1;
+    Rect lastRect = {0, 0, 0, 0};
+    uint8_t abort = 0;
+};
+StandInFields gStandIn;
+
+// The terminal line: shown, and the tick it was last written, on which descriptor.
+struct ProgressLine {
+    bool shown = false;
+    bool written = false;
+    uint32_t tick = 0;
+    int fd = 2;
+    // Whether the line's descriptor is a terminal: asked once per thermometer and kept, since
+    // the value is set at every record of a long run.
+    int onTerminal = -1;
+};
+ProgressLine gLine;
+
+bool OnTerminal() {
+    if (gLine.onTerminal < 0) gLine.onTerminal = ::isatty(gLine.fd) == 1 ? 1 : 0;
+    return gLine.onTerminal == 1;
+}
+
+void WriteLine(const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(gLine.fd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= size_t(n);
+    }
+}
+
+std::string Text(ConstStr255Param s) {
+    return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
+}
+
+} // namespace
+
+ProgressProcessFields CurrentProgressFields() {
+    if (taskuser* p = gCurrentProcessRecord)
+        return {&p->progressUseCount, &p->progressWindow,   &p->hideMessages, &p->progressWindowUp,
+                &p->progressEnabled,  &p->progressLastRect, &p->abort};
+    StandInFields& s = gStandIn;
+    return {&s.useCount, &s.object, &s.suppressed, &s.windowUp, &s.enabled, &s.lastRect, &s.abort};
+}
+
+void SetProgressLineDescriptor(int fd) {
+    gLine.fd = fd < 0 ? 2 : fd;
+    gLine.onTerminal = -1;
+}
+
+void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum) {
+    if (!OnTerminal()) return;
+    const uint32_t now = TickCount();
+    if (gLine.written && now - gLine.tick < kProgressLineTicks) return;
+    gLine.written = true;
+    gLine.tick = now;
+    const std::string name = Text(title);
+    std::string line = "\r\x1b[K" + name;
+    if (maximum > 0) {
+        const int64_t v = std::clamp<int64_t>(value, 0, maximum);
+        line += (name.empty() ? "" : " ") + std::to_string(v) + " of " + std::to_string(maximum) +
+                " (" + std::to_string(v * 100 / maximum) + "%)";
+    }
+    WriteLine(line);
+    gLine.shown = true;
+}
+
+void RestartProgressLine() {
+    gLine.written = false;
+    gLine.onTerminal = -1;
+}
+
+void ClearProgressLine() {
+    if (!gLine.shown) return;
+    WriteLine("\r\x1b[K");
+    gLine.shown = false;
+}
+
+void ResetProgressState() {
+    gStandIn = StandInFields{};
+    gLine = ProgressLine{};
+}
+
+bool IsProgressStateAtStart() {
+    const StandInFields& s = gStandIn;
+    return s.useCount == 0 && s.object == 0 && s.suppressed == 0 && s.windowUp == 0 &&
+           s.enabled == 1 && s.abort == 0 && !gLine.shown && !gLine.written && gLine.tick == 0 &&
+           gLine.fd == 2 && gLine.onTerminal == -1;
+}
