@@ -1,7 +1,5 @@
 #include "maintenance/MaintenanceServices.h"
 
-#include "maintenance/StructureCheck.h"
-
 namespace {
 
 class DefaultWindowServices final : public IMaintenanceWindowServices {};
@@ -24,11 +22,6 @@ int16_t IMaintenanceWindowServices::AskStopOperation(bool) {
 }
 void IMaintenanceWindowServices::RegisterDamagedIndex(const DataFileContext*, int32_t) {}
 void IMaintenanceWindowServices::ClearDamageRegisters(const DataFileContext*, int32_t) {}
-bool IMaintenanceWindowServices::RunStructureCheckDialog(StructureCheckContext& context) {
-    FillStructureCheckSteps(context);
-    RunStructureCheck(context);
-    return true;
-}
 void IMaintenanceWindowServices::SetCheckStepStatus(StructureCheckContext&, int32_t, int32_t) {}
 void IMaintenanceWindowServices::FinishStructureCheckReport(StructureCheckContext&, int32_t, bool) {
 }

@@ -50,7 +50,8 @@ public:
     virtual void ClearDamageRegisters(const DataFileContext* db, int32_t mask);
     // The structure check's dialog ("FDCheckStruct" or "FDRepairStruct"): fills the step table,
     // lets the user adjust it and calls RunStructureCheck once; false when it ended before the
-    // run started. The default fills the steps, runs the check at once and answers true.
+    // run started. The default fills the steps, runs the check at once and answers true (it is
+    // defined beside the run, in StructureCheck.cpp).
     virtual bool RunStructureCheckDialog(StructureCheckContext& context);
     // The run's report of a step's end (kStepStatusDone or kStepStatusFailed), and its closing
     // statistics and result (errors: the problems reported; toLog: the statistics go to the

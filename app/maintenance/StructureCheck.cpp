@@ -260,6 +260,14 @@ IStructureCheckForms& StructureCheckForms() {
     return gForms ? *gForms : gNoForms;
 }
 
+// The window's default check dialog is a run without a dialog: it lives here, beside the run,
+// so that the window's services below the check need nothing of it.
+bool IMaintenanceWindowServices::RunStructureCheckDialog(StructureCheckContext& context) {
+    FillStructureCheckSteps(context);
+    RunStructureCheck(context);
+    return true;
+}
+
 // --- the context ---
 
 StructureCheckContext::StructureCheckContext() = default;

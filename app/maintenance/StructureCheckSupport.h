@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/StructureCheck.h"
+#include "maintenance/StructureCheckContext.h"
 
 namespace structure_check {
 

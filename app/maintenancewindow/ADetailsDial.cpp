@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "maintenancewindow/AToolsShowDamagesDial.h"
 #include "maintenancewindow/DamageRegisters.h"
+#include "maintenancewindow/DamageTexts.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"

@@ -31,7 +31,7 @@
 #include "maintenancewindow/ATableSelectDial.h"
 #include "maintenancewindow/AToolsShowDamagesDial.h"
 #include "maintenancewindow/DamageRegisters.h"
-#include "maintenancewindow/MaintenanceLoop.h"
+#include "maintenancewindow/MaintenanceLoopState.h"
 #include "shell/globals/AppState.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"

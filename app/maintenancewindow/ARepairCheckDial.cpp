@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/DialKzVariables.h"
+#include "maintenance/StructureCheck.h"
 #include "maintenance/StructureCheckSupport.h"
 #include "maintenancewindow/MaintenanceContext.h"
 #include "toolbox/core/VPictData.h"

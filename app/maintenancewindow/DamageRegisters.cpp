@@ -17,7 +17,7 @@
 #include "maintenancewindow/ACancelOpDial.h"
 #include "maintenancewindow/ARepairCheckDial.h"
 #include "maintenancewindow/MaintenanceContext.h"
-#include "maintenancewindow/MaintenanceLoop.h"
+#include "maintenancewindow/MaintenanceLoopState.h"
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"

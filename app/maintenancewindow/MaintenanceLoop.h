@@ -33,8 +33,8 @@
 #include <cstdint>
 
 #include "maintenancewindow/MaintenanceContext.h"
+#include "maintenancewindow/MaintenanceLoopState.h"
 
-class AMaintainDial;
 struct CompactionRequest;
 struct CompactionResult;
 struct DatabaseOpenState;
@@ -63,10 +63,9 @@ constexpr EventParamType kHICommandParamType = 0x68636D64; // 'hcmd'
 constexpr ByteCount kHICommandSize = 14;
 constexpr ByteCount kHICommandIdAt = 4;
 
-// The one context of the run (the cycle's start clears it), the leave flag and the window.
+// The one context of the run (the cycle's start clears it); the leave flag and the window are
+// MaintenanceLoopState.h's.
 MaintenanceContext& TheMaintenanceContext();
-extern bool gLeaveMaintenanceLoop;
-AMaintainDial* MaintenanceWindow();
 
 // Whether the context carries the command line's compaction.
 bool InCommandLineCompaction(const MaintenanceContext& context);
@@ -93,8 +92,6 @@ void ShowMaintenancePage(int16_t item);
 bool OpenMaintenanceWindow(MaintenanceContext& context);
 // A copy of the event to the open dialogs, then *windowGone = whether the window is gone.
 void DispatchMaintenanceWindowEvent(const EventRecord& event, bool* windowGone);
-// The window's destructor calls it: the window is gone.
-void ForgetMaintenanceWindow();
 
 // One pass's handling of an event that came (the flags the loop reads are set here); the loop
 // and the tests call it. startFailed: the start failed or the window is gone.

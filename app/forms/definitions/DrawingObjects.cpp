@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "forms/definitions/FormStream.h"
+#include "forms/definitions/FormStreamState.h"
 
 namespace {
 
@@ -59,6 +59,23 @@ void DrawingObject::TakeDrawState(const DrawState& s) {
     filled = s.filled;
     hasFrame = s.hasFrame;
     fineLine = s.fineLine;
+}
+
+int32_t WriteLayoutObjectChunk(LayoutObject* object, FormWriter* writer, int32_t tag,
+                               bool complete) {
+    auto* drawing = static_cast<DrawingObject*>(object);
+    int32_t err = WriteDrawChunk(false, drawing->GetDrawState(), writer);
+    if (err != kIffOk) return err;
+    IffContext* c = writer->context;
+    err = IffPushChunk(c, tag, kIffUnknownSize);
+    if (err == kIffOk) err = WriteRect(c, object->bounds);
+    if (err != kIffOk || !complete) return err;
+    err = object->WriteNameLookVariant(c);
+    const uint8_t tail[5] = {object->optionByte, object->layer, object->rowDisplayMode,
+                             object->hidden, object->spareByte};
+    if (err == kIffOk) err = IffWriteChunkBytes(c, tail, 5);
+    if (err == kIffOk) err = IffPopChunk(c);
+    return err;
 }
 
 int32_t DrawingObject::ReadChunk(FormReadState* state, IffContext* reader) {

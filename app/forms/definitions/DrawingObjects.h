@@ -39,6 +39,11 @@ protected:
     virtual int32_t ChunkTag() const = 0;
 };
 
+// The drawing kinds' common chunk: 'DRAW' when the state changed, the chunk `tag` with bounds,
+// and with complete the rest of the 'RECT' layout and the chunk closed (else left open).
+int32_t WriteLayoutObjectChunk(LayoutObject* object, FormWriter* writer, int32_t tag,
+                               bool complete);
+
 class RectObject : public DrawingObject {
 public:
     using DrawingObject::DrawingObject;

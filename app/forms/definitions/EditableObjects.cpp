@@ -12,7 +12,7 @@
 #include "drawing/EventMasks.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StyleSheets.h"
-#include "forms/definitions/FormStream.h"
+#include "forms/definitions/FormStreamState.h"
 #include "forms/definitions/RangeFormat.h"
 #include "forms/definitions/TextObjects.h"
 #include "looks/core/VI_Manager.h"
@@ -84,9 +84,9 @@ bool IsRangeKind(int32_t kind) {
 void CompleteSettingsTextOf(VarObject* object) {
     const int32_t items = CountFormatItems(object);
     if (items <= 1)
-        SetDisplayFormatItemNumber(object, 1, 7, 12);
+        SetDisplayFormatItemNumber(object->formatText, 1, 7, 12);
     else if (items != 12)
-        SetDisplayFormatItemNumber(object, 0, 12, 12);
+        SetDisplayFormatItemNumber(object->formatText, 0, 12, 12);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/EditableObjects.h"
-#include "forms/definitions/FormStream.h"
+#include "forms/definitions/FormStreamState.h"
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "forms/definitions/DrawingObjects.h"
-#include "forms/definitions/FormStream.h"
 #include "looks/core/VI_Manager.h"
 
 void* VObjectCleared::operator new(std::size_t size) noexcept {
@@ -255,23 +253,6 @@ void SetLook(LayoutObject* object, int16_t look) {
     if (object->themeVariant < 0) object->themeVariant = 0;
     object->themeLook = look;
     object->lookHandler = LookHandlerFor(look);
-}
-
-int32_t WriteLayoutObjectChunk(LayoutObject* object, FormWriter* writer, int32_t tag,
-                               bool complete) {
-    auto* drawing = static_cast<DrawingObject*>(object);
-    int32_t err = WriteDrawChunk(false, drawing->GetDrawState(), writer);
-    if (err != kIffOk) return err;
-    IffContext* c = writer->context;
-    err = IffPushChunk(c, tag, kIffUnknownSize);
-    if (err == kIffOk) err = WriteRect(c, object->bounds);
-    if (err != kIffOk || !complete) return err;
-    err = object->WriteNameLookVariant(c);
-    const uint8_t tail[5] = {object->optionByte, object->layer, object->rowDisplayMode,
-                             object->hidden, object->spareByte};
-    if (err == kIffOk) err = IffWriteChunkBytes(c, tail, 5);
-    if (err == kIffOk) err = IffPopChunk(c);
-    return err;
 }
 
 int32_t WriteThemesChunk(const CThemesEditable& themes, FormWriter* writer) {

@@ -195,11 +195,6 @@ const VI_Handler* LookHandlerFor(int16_t look);
 // takes the look and its handler.
 void SetLook(LayoutObject* object, int16_t look);
 
-// The drawing kinds' common chunk: 'DRAW' when the state changed, the chunk `tag` with bounds,
-// and with complete the rest of the 'RECT' layout and the chunk closed (else left open).
-int32_t WriteLayoutObjectChunk(LayoutObject* object, FormWriter* writer, int32_t tag,
-                               bool complete);
-
 // 'Thm#': nothing for no values; else the count and the values from the last to the first.
 int32_t WriteThemesChunk(const CThemesEditable& themes, FormWriter* writer);
 // Reads 'Thm#' into the list, each value put in front, so that the list comes back in the

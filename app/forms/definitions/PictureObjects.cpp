@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "drawing/DrawingServices.h"
-#include "forms/definitions/FormStream.h"
+#include "forms/definitions/FormStreamState.h"
 #include "storage/DataFile.h"
 
 namespace {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/definitions/EditableObjects.h"
-
 namespace {
 
 // What a kept item keeps of itself.
@@ -41,10 +39,10 @@ int32_t CountSettingsItems(const uint8_t* text) {
     return count;
 }
 
-void SetDisplayFormatItem(VarObject* object, ConstStr255Param item, int32_t n, int32_t limit,
+void SetDisplayFormatItem(StringPtr format, ConstStr255Param item, int32_t n, int32_t limit,
                           ConstStr255Param emptyItem) {
-    if (!object || n < 1) return;
-    const uint8_t* current = object->formatText;
+    if (!format || n < 1) return;
+    const uint8_t* current = format;
     const int32_t count = CountSettingsItems(current);
     const int32_t total = std::max(std::min(limit, count), n);
     const std::string empty = FromPascal(emptyItem);
@@ -61,16 +59,16 @@ void SetDisplayFormatItem(VarObject* object, ConstStr255Param item, int32_t n, i
         if (out.size() > 255) break;
     }
     const size_t length = std::min<size_t>(out.size(), 255);
-    object->formatText[0] = uint8_t(length);
-    std::memcpy(object->formatText + 1, out.data(), length);
+    format[0] = uint8_t(length);
+    std::memcpy(format + 1, out.data(), length);
 }
 
-void SetDisplayFormatItemNumber(VarObject* object, int32_t value, int32_t n, int32_t limit) {
+void SetDisplayFormatItemNumber(StringPtr format, int32_t value, int32_t n, int32_t limit) {
     char digits[16];
     const int length = std::snprintf(digits, sizeof digits, "%d", int(value));
     Str255 item = {0};
     item[0] = uint8_t(length);
     std::memcpy(item + 1, digits, size_t(length));
     const Str255 zero = {1, '0'};
-    SetDisplayFormatItem(object, item, n, limit, zero);
+    SetDisplayFormatItem(format, item, n, limit, zero);
 }

@@ -7,16 +7,15 @@
 
 #include <cstdint>
 
-class VarObject;
-
 // The number of items of a settings text (a length-byte string); 0 for an empty text.
 int32_t CountSettingsItems(const uint8_t* text);
 
-// Rewrites the object's display format with item n (from 1) replaced by item: the text keeps
-// the smaller of limit and its item count, raised to n, items; the others keep their first 40
-// characters (none past the text's own items), an empty one written as emptyItem; joined with
-// ";" and cut to 255 characters. Nothing for a null object or an n below 1.
-void SetDisplayFormatItem(VarObject* object, ConstStr255Param item, int32_t n, int32_t limit,
+// Rewrites a display format (a variable's length-byte formatText, 255 characters at most) with
+// item n (from 1) replaced by item: the text keeps the smaller of limit and its item count,
+// raised to n, items; the others keep their first 40 characters (none past the text's own
+// items), an empty one written as emptyItem; joined with ";" and cut to 255 characters.
+// Nothing for a null text or an n below 1.
+void SetDisplayFormatItem(StringPtr format, ConstStr255Param item, int32_t n, int32_t limit,
                           ConstStr255Param emptyItem);
 // The same with the value's decimal text as the item and "0" as the empty-item text.
-void SetDisplayFormatItemNumber(VarObject* object, int32_t value, int32_t n, int32_t limit);
+void SetDisplayFormatItemNumber(StringPtr format, int32_t value, int32_t n, int32_t limit);

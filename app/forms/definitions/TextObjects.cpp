@@ -7,7 +7,7 @@
 
 #include "drawing/quickdraw/FontMapping.h"
 #include "drawing/quickdraw/StyleSheets.h"
-#include "forms/definitions/FormStream.h"
+#include "forms/definitions/FormStreamState.h"
 
 namespace {
 

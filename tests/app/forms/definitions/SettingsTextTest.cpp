@@ -83,32 +83,33 @@ TEST(SettingsTextTest, RewritingOneItemKeepsTheLimitAndCutsLongItems) {
     };
     // Items past the limit are dropped; the item given replaces item n.
     set("a;b;c;d;e");
-    SetDisplayFormatItem(&object, kztest::PStr("X"), 2, 3, kztest::PStr("-"));
+    SetDisplayFormatItem(object.formatText, kztest::PStr("X"), 2, 3, kztest::PStr("-"));
     EXPECT_EQ(kztest::PascalText(object.formatText), "a;X;c");
     // n past the items raises the count to n, the new ones the empty-item text.
     set("a");
-    SetDisplayFormatItem(&object, kztest::PStr("X"), 4, 12, kztest::PStr("-"));
+    SetDisplayFormatItem(object.formatText, kztest::PStr("X"), 4, 12, kztest::PStr("-"));
     EXPECT_EQ(kztest::PascalText(object.formatText), "a;-;-;X");
     // An empty item given is written as the empty-item text as well.
     set("a;b");
-    SetDisplayFormatItem(&object, kztest::PStr(""), 2, 12, kztest::PStr("-"));
+    SetDisplayFormatItem(object.formatText, kztest::PStr(""), 2, 12, kztest::PStr("-"));
     EXPECT_EQ(kztest::PascalText(object.formatText), "a;-");
     // A kept item keeps its first 40 characters.
     const std::string long50(50, 'q');
     set(long50 + ";b");
-    SetDisplayFormatItemNumber(&object, 7, 2, 12);
+    SetDisplayFormatItemNumber(object.formatText, 7, 2, 12);
     EXPECT_EQ(kztest::PascalText(object.formatText), std::string(40, 'q') + ";7");
     // The whole text is cut to 255 characters: six kept items of 40 and a given item of 100.
     std::string six;
     for (int i = 0; i < 6; ++i)
         six += std::string(40, char('a' + i)) + ";";
     set(six + "g");
-    SetDisplayFormatItem(&object, kztest::PStr(std::string(100, 'z')), 7, 12, kztest::PStr("0"));
+    SetDisplayFormatItem(object.formatText, kztest::PStr(std::string(100, 'z')), 7, 12,
+                         kztest::PStr("0"));
     EXPECT_EQ(kztest::PascalText(object.formatText), six + std::string(255 - 246, 'z'));
-    // Nothing for no object or an item number below 1.
+    // Nothing for no text or an item number below 1.
     SetDisplayFormatItemNumber(nullptr, 1, 7, 12);
     set("a");
-    SetDisplayFormatItemNumber(&object, 1, 0, 12);
+    SetDisplayFormatItemNumber(object.formatText, 1, 0, 12);
     EXPECT_EQ(kztest::PascalText(object.formatText), "a");
     ResetShellState();
 }
