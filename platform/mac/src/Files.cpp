@@ -200,7 +200,7 @@ OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string
 
 namespace {
 
-// The specification's own name, at most 63 characters whatever its length byte says.
+// The file specification's own name, at most 63 characters whatever its length byte says.
 void CopySpecName(const FSSpec& spec, Str255 name) {
     std::memcpy(name, spec.name, size_t(spec.name[0] > 63 ? 63 : spec.name[0]) + 1);
 }
