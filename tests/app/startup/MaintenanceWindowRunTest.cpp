@@ -608,7 +608,14 @@ TEST_F(MaintenanceWindowRun, WithoutItsSegmentKzcheckAndTheCompactionEndWith1) {
 TEST_F(MaintenanceWindowRun, ACheckRunsUnderTheThermometer) {
     fFolder = fBox.Path("work/large");
     fs::create_directories(fFolder);
-    ASSERT_EQ(kzstartuptest::MakeSample(fFolder, 30000, {}, 240).status, 0);
+    // Writing 30,000 records takes two minutes in the sanitizer tree alone, and more beside the
+    // other tests; the whole test stays inside its 600 seconds there.
+#if defined(KZ_SANITIZE)
+    constexpr int kSampleSeconds = 420;
+#else
+    constexpr int kSampleSeconds = 240;
+#endif
+    ASSERT_EQ(kzstartuptest::MakeSample(fFolder, 30000, {}, kSampleSeconds).status, 0);
     const kztest::ProgramResult r = RunWindow("10 menu 8001 4\n"
                                               "20 press FDOtherOps bCheckAll\n"
                                               "21 png front pictures/thermometer.png\n"
