@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "dbfiles/PreferenceResources.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 
@@ -441,4 +440,25 @@ bool SameFile(const FSSpec& a, const FSSpec& b) {
                          nullptr) != noErr)
         return false;
     return ia.volume == ib.volume && ia.nodeID == ib.nodeID;
+}
+
+void StripFileExtension(Str255 name) {
+    if (!name) return;
+    const int32_t length = name[0];
+    for (int32_t i = length; i >= 1 && i > length - 4; --i) {
+        if (name[i] == '.') {
+            name[0] = static_cast<unsigned char>(i - 1);
+            return;
+        }
+    }
+}
+
+void ReplaceFileExtension(Str255 name, const char* extension) {
+    if (!name || !extension) return;
+    StripFileExtension(name);
+    if (name[0] > kMaxNameForExtension) return;
+    const size_t added = std::min<size_t>(std::strlen(extension), 3);
+    name[name[0] + 1] = '.';
+    std::memcpy(name + name[0] + 2, extension, added);
+    name[0] = static_cast<unsigned char>(name[0] + 1 + added);
 }

@@ -124,6 +124,15 @@ bool SameFile(const FSSpec& a, const FSSpec& b);
 // Whether two names are the same without regard to case.
 bool SameName(ConstStr255Param a, ConstStr255Param b);
 
+// A name longer than this keeps its extension in ReplaceFileExtension.
+constexpr int32_t kMaxNameForExtension = 251;
+// Looks at the last four characters of the name (fewer in a shorter one), from the end; at the
+// first "." the name is cut before it.
+void StripFileExtension(Str255 name);
+// Strips the extension; a name then longer than 251 characters stays so, any other gets "." and
+// the first three characters of extension (a text of at least three characters).
+void ReplaceFileExtension(Str255 name, const char* extension);
+
 // The text of a length-byte string, and back (cut to 255 characters).
 std::string TextOfPString(ConstStr255Param text);
 void PStringOfText(const std::string& text, Str255 out);

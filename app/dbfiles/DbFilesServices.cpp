@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-#include "dbfiles/PreferenceResources.h"
-#include "dbfiles/PseudoResources.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/system/TextCompare.h"
 
@@ -23,10 +21,6 @@ DefaultDbFilesLanguage gDefaultLanguage;
 IDbFilesLanguage* gLanguage = nullptr;
 DefaultDbFilesSecurity gDefaultSecurity;
 IDbFilesSecurity* gSecurity = nullptr;
-
-constexpr ResType kModuleType = 0x4D4F4434;         // 'MOD4'
-constexpr ResType kDamagedModulesType = 0x786D6440; // 'xmd@'
-constexpr int16_t kDamagedModulesId = 1;
 
 } // namespace
 
@@ -85,10 +79,6 @@ bool IDbFilesServices::YieldWhileWaiting() {
 }
 
 void IDbFilesServices::DropPrivilegesToConsoleUser() {}
-
-int16_t IDbFilesServices::SortOrderInForce() {
-    return GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, 0);
-}
 
 void IDbFilesServices::LoadSortOrder() {}
 
@@ -166,13 +156,6 @@ void IDbFilesLanguage::RemoveVariableLookupHook() {}
 void IDbFilesServices::UppercaseStripDiacritics(StringPtr name) {
     if (name && name[0] > 0)
         ::UppercaseStripDiacritics(reinterpret_cast<Ptr>(name + 1), name[0], smSystemScript);
-}
-
-int16_t IDbFilesLanguage::LoadModules() {
-    // Scrambled objects of a module could not be read without its keys.
-    const bool modules = PseudoCount1Resources(kModuleType, true) > 0 ||
-                         PseudoGet1Resource(kDamagedModulesType, kDamagedModulesId) != nullptr;
-    return modules ? kModulesDamaged : kModulesLoaded;
 }
 
 void IDbFilesLanguage::BuildAccessibleMethodList(Handle, int16_t) {}

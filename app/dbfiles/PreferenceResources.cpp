@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "dbfiles/DbFilesServices.h"
+#include "dbfiles/PrefsFileLocation.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
@@ -302,27 +303,6 @@ int16_t GetPrefPString(ResType type, int16_t id, Str255 out) {
 OSErr SetPrefPString(ResType type, int16_t id, ConstStr255Param text) {
     if (!text) return paramErr;
     return WritePrefValue(type, id, text, int32_t(text[0]) + 1, id < 0);
-}
-
-void StripFileExtension(Str255 name) {
-    if (!name) return;
-    const int32_t length = name[0];
-    for (int32_t i = length; i >= 1 && i > length - 4; --i) {
-        if (name[i] == '.') {
-            name[0] = static_cast<unsigned char>(i - 1);
-            return;
-        }
-    }
-}
-
-void ReplaceFileExtension(Str255 name, const char* extension) {
-    if (!name || !extension) return;
-    StripFileExtension(name);
-    if (name[0] > kMaxNameForExtension) return;
-    const size_t added = std::min<size_t>(std::strlen(extension), 3);
-    name[name[0] + 1] = '.';
-    std::memcpy(name + name[0] + 2, extension, added);
-    name[0] = static_cast<unsigned char>(name[0] + 1 + added);
 }
 
 OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) {

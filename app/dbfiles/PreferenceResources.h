@@ -31,8 +31,6 @@ constexpr int16_t kPrefMissing = -2;
 // The resource is shorter than the bytes asked for.
 constexpr int16_t kPrefTooShort = -3;
 
-// A name longer than this keeps its extension in ReplaceFileExtension.
-constexpr int32_t kMaxNameForExtension = 251;
 // Free bytes beyond 31 bits are answered as this.
 constexpr int32_t kMaxVolumeFreeBytes = 0x7FFFFFFE;
 
@@ -79,12 +77,6 @@ uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt);
 int16_t GetPrefPString(ResType type, int16_t id, Str255 out);
 [[nodiscard]] OSErr SetPrefPString(ResType type, int16_t id, ConstStr255Param text);
 
-// Looks at the last four characters of the name (fewer in a shorter one), from the end; at the
-// first "." the name is cut before it.
-void StripFileExtension(Str255 name);
-// Strips the extension; a name then longer than 251 characters stays so, any other gets "." and
-// the first three characters of extension (a text of at least three characters).
-void ReplaceFileExtension(Str255 name, const char* extension);
 // The free space of a volume, clamped to 0x7FFFFFFE; the file system's error.
 [[nodiscard]] OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
 // Shuts the toolbox layer down (every process-wide object, in reverse order) and ends the
@@ -94,6 +86,4 @@ void ReplaceFileExtension(Str255 name, const char* extension);
 
 // Forgets the preferences file and closes it when it is open (the process-wide reset).
 void ResetPreferenceResources();
-// Forgets where the preferences file is, unless it is open: the application data folder that
-// holds it is looked for again.
-void ForgetPrefsFileLocation();
+// ForgetPrefsFileLocation is PrefsFileLocation.h's.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResManager.h"
-#include "dbfiles/PseudoResources.h"
 
 void MakeCompanionName(const unsigned char* structureName, unsigned char* companionName) {
     int32_t length = structureName ? structureName[0] : 0;
@@ -288,4 +287,25 @@ int16_t CPseudoCustResFile::TypeIndex(ResType type) {
 bool CPseudoCustResFile::WriteMap() {
     if (!IsMapLoaded()) return SetError(noErr), false;
     return CPseudoResFile::WriteMap();
+}
+
+// The structure file's side of the companion: made and opened here, where its class is known.
+
+CPseudoCustResFile* CPseudoResFile::GetCompanion(OSType creator) {
+    if (!fCompanion) {
+        FSSpec spec = fSpec;
+        MakeCompanionName(fSpec.name, spec.name);
+        fCompanion = new CPseudoCustResFile(spec, creator, fReadOnly != 0);
+        if (fCompanion && !fCompanion->IsRegistered()) {
+            delete fCompanion;
+            fCompanion = nullptr;
+            SetError(kPseudoErrNoMemory);
+        }
+        if (fCompanion) fCompanion->Open(true);
+    }
+    return fCompanion;
+}
+
+CPseudoResFile* CPseudoResFile::CompanionFile() const {
+    return fCompanion;
 }

@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "dbfiles/DbFilesServices.h"
-#include "dbfiles/PseudoCustResFile.h"
-#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResRegistry.h"
 #include "dbfiles/PseudoResSwap.h"
-#include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "storage/DataFile.h"
 #include "storage/Tables.h"
@@ -83,7 +81,7 @@ CPseudoResFile::CPseudoResFile(const FSSpec& spec, bool readOnly) : fSpec(spec) 
 
 CPseudoResFile::~CPseudoResFile() {
     if (fCompanion) {
-        CPseudoCustResFile* companion = fCompanion;
+        CPseudoResFile* companion = CompanionFile();
         fCompanion = nullptr;
         delete companion;
     }
@@ -93,7 +91,7 @@ CPseudoResFile::~CPseudoResFile() {
         FSClose(fForkRef);
         fForkRef = 0;
     }
-    if (gPseudoResManager) gPseudoResManager->Unlink(this);
+    UnlinkPseudoResFileFromChain(this);
     if (GetPseudoStructureFile() == this) SetPseudoStructureFile(nullptr);
     UnregisterPseudoResFile(this);
 }
@@ -505,7 +503,7 @@ bool CPseudoResFile::Open(bool openInUse) {
                 Store32BE(*fAllocTable + 4 * p, LoadU32LE(*fAllocTable + 4 * p));
     }
     if (err == noErr) err = ReadMap(openDate);
-    if (err == noErr && gPseudoResManager) gPseudoResManager->Push(this);
+    if (err == noErr) PushPseudoResFileOnChain(this);
     if (err == noErr && inUseWriteFailed) {
         int16_t ti = 0, ei = 0;
         if (FindEntry(kPseudoReadOnlyCheckType, kPseudoReadOnlyCheckId, &ti, &ei, true)) {
@@ -518,7 +516,7 @@ bool CPseudoResFile::Open(bool openInUse) {
         }
     }
     if (err != noErr) {
-        if (gPseudoResManager) gPseudoResManager->Unlink(this);
+        UnlinkPseudoResFileFromChain(this);
         DisposeMap();
         DisposePages();
         // The header goes back byte for byte, whatever its magic and reserved bytes held, so
@@ -649,7 +647,7 @@ bool CPseudoResFile::Create(OSType creator, OSType fileType) {
     fAllocTableChanged = 0;
     fWasInUse = 0;
     fFlagsAtOpen = 0;
-    if (gPseudoResManager) gPseudoResManager->Push(this);
+    PushPseudoResFileOnChain(this);
     return SetError(noErr), true;
 }
 
@@ -843,7 +841,7 @@ OSErr CPseudoResFile::Close(bool update) {
     // A copy takes the file's place last, only when all of it (its companion too) was written:
     // once it has, the change is made, whatever the close of its descriptor answers.
     if (fCompanion && fThroughCopy) {
-        CPseudoCustResFile* companion = fCompanion;
+        CPseudoResFile* companion = CompanionFile();
         fCompanion = nullptr;
         const OSErr err = companion->Close(true);
         if (first == noErr) first = err;
@@ -857,7 +855,7 @@ OSErr CPseudoResFile::Close(bool update) {
     }
     DisposeMap();
     if (fCompanion) {
-        CPseudoCustResFile* companion = fCompanion;
+        CPseudoResFile* companion = CompanionFile();
         fCompanion = nullptr;
         const OSErr err = companion->Close(true);
         if (first == noErr) first = err;
@@ -1340,19 +1338,4 @@ void CPseudoResFile::GetUsage(int32_t* dataBytes, int32_t* bookkeeping, int32_t*
     if (bookkeeping) *bookkeeping = static_cast<int32_t>(mapSize + 516 * pages + 36);
     if (physicalLength) *physicalLength = physical;
     SetError(noErr);
-}
-
-CPseudoCustResFile* CPseudoResFile::GetCompanion(OSType creator) {
-    if (!fCompanion) {
-        FSSpec spec = fSpec;
-        MakeCompanionName(fSpec.name, spec.name);
-        fCompanion = new CPseudoCustResFile(spec, creator, fReadOnly != 0);
-        if (fCompanion && !fCompanion->IsRegistered()) {
-            delete fCompanion;
-            fCompanion = nullptr;
-            SetError(kPseudoErrNoMemory);
-        }
-        if (fCompanion) fCompanion->Open(true);
-    }
-    return fCompanion;
 }

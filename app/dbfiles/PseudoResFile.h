@@ -223,7 +223,8 @@ public:
     bool GetScrambleState(Handle data, bool* variant);
     // Data bytes (sum of block size + 8), bookkeeping bytes and the data fork's length.
     void GetUsage(int32_t* dataBytes, int32_t* bookkeeping, int32_t* physicalLength);
-    // The companion file object, made on first use.
+    // The companion file object, made on first use (PseudoCustResFile.cpp, where the
+    // companion's class is known).
     CPseudoCustResFile* GetCompanion(OSType creator);
     // Releases the data of purgeable, unchanged entries whose counter is at most limit, until
     // `wanted` bytes are released; answers the bytes released.
@@ -278,6 +279,8 @@ public:
     friend class PseudoResRuleWalk;
 
 protected:
+    // The companion as the file object it is, or null (PseudoCustResFile.cpp).
+    CPseudoResFile* CompanionFile() const;
     // The entry's bytes in its type list; valid until the next allocation.
     uint8_t* EntryBytes(int16_t typeIndex, int16_t entryIndex) const;
     Handle TypeListHandle(int16_t typeIndex) const;

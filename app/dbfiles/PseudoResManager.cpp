@@ -3,7 +3,6 @@
 #include <kzmac/MacMemory.h>
 
 #include "dbfiles/PseudoResFile.h"
-#include "dbfiles/PseudoResources.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VArray.h"
 
@@ -144,6 +143,14 @@ void CPseudoResManager::Unlink(CPseudoResFile* file) {
     else
         fHead = file->GetNext();
     file->SetNext(nullptr);
+}
+
+void PushPseudoResFileOnChain(CPseudoResFile* file) {
+    if (gPseudoResManager) gPseudoResManager->Push(file);
+}
+
+void UnlinkPseudoResFileFromChain(CPseudoResFile* file) {
+    if (gPseudoResManager) gPseudoResManager->Unlink(file);
 }
 
 // --- the manager's operations ---

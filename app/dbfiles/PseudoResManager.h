@@ -10,6 +10,9 @@
 // leaves it when it is deleted. A file number is taken from a counter that starts at 1; numbers
 // that are not positive, and numbers of objects still registered, are never handed out.
 //
+// The registry's calls, the chain's for a file object and the last error are
+// PseudoResRegistry.h's, below the file objects.
+//
 // Everything here is process-wide and shared by every process; calls run to completion without
 // yielding. The manager object is made by the process-wide table's start-up (or by
 // CreatePseudoResManager in a test); the registry exists whether or not it is made.
@@ -19,6 +22,7 @@
 
 #include <cstdint>
 
+#include "dbfiles/PseudoResRegistry.h"
 #include "toolbox/core/VObject.h"
 
 class CPseudoResFile;
@@ -69,28 +73,6 @@ extern CPseudoResManager* gPseudoResManager;
 void CreatePseudoResManager();
 // Deletes every registered file object (closed without update), the registry and the manager.
 void DisposePseudoResManager();
-
-// The registry. Registering fails (false) only when memory runs out.
-[[nodiscard]] bool RegisterPseudoResFile(CPseudoResFile* file);
-void UnregisterPseudoResFile(CPseudoResFile* file);
-int32_t CountPseudoResFiles();
-// The index-th object in order of making (0 first); null out of range.
-CPseudoResFile* GetPseudoResFile(int32_t index);
-// The registered object with that number; null for 0 and for none.
-CPseudoResFile* FindPseudoResFileByRef(int16_t fileRef);
-// The registered file whose map holds the handle, from the most recently made; null for none.
-CPseudoResFile* FindPseudoResOwner(Handle data);
-// The next file number: positive and held by no registered object.
-int16_t NextPseudoFileRef();
-
-// The structure file (kind 'BAS5'), or null.
-CPseudoResFile* GetPseudoStructureFile();
-void SetPseudoStructureFile(CPseudoResFile* file);
-
-// Resource loading: on from the start of the run; off, a fetch registers an empty handle.
-bool PseudoResLoadIsOn();
-// Sets it; answers the previous setting.
-bool ExchangePseudoResLoad(bool on);
 
 // Deletes every file object (closed without update), forgets the structure file, starts the
 // file numbers at 1 again and turns resource loading on; the manager stays, with no current

@@ -20,12 +20,12 @@
 #include <cstdint>
 
 #include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResRegistry.h"
 
 class VPtrArray;
 class VWordArray;
 
-// The last pseudo resource error (0 = none); saved per process.
-extern int16_t gPseudoLastError;
+// The last pseudo resource error, gPseudoLastError, is PseudoResRegistry.h's.
 // The reference number of the open structure's resource map in the platform's resource chain
 // (its companion resource file), or -1 when no structure is open; the structure opener sets it.
 extern int16_t gStructureResFile;

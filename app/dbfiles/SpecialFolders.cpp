@@ -12,10 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "dbfiles/DataSegments.h"
-#include "dbfiles/DatabaseOpenState.h"
-#include "dbfiles/PreferenceResources.h"
-#include "storage/StorageServices.h"
+#include "dbfiles/PrefsFileLocation.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/CharsetTables.h"
@@ -229,42 +226,6 @@ VFolder* MakeWritableAppSupportSubfolder(int16_t domain) {
     delete folder;
     return nullptr;
 }
-
-class DatabaseFolderServices final : public IAppFolderServices {
-public:
-    VFolder* GetFolderOfKind(int32_t kind, bool create) override {
-        return ::GetFolderOfKind(kind, create);
-    }
-    OSErr GetExtensionsFolderPath(char* buffer, size_t size) override {
-        return ::GetExtensionsFolderPath(buffer, size);
-    }
-};
-
-class DatabaseFileServices final : public IStorageFileServices {
-public:
-    bool GetStructureVolume(int16_t* volume) override {
-        FSSpec spec;
-        if (!gOpenFiles || !gOpenFiles->GetStructureFileSpec(&spec)) return false;
-        *volume = spec.vRefNum;
-        return true;
-    }
-    uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) override {
-        return ::GetPrefByte(type, id, dflt);
-    }
-    OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
-        return ::GetVolumeFreeBytes(volume, bytes);
-    }
-    // The open database's next segment, made and laid out at once.
-    bool AddDataSegment(DataFileContext& db, int32_t previousCount, bool silent) override {
-        DatabaseOpenState* state = FindOpenDatabase(db);
-        if (!state || !::AddDataSegment(*state, true, previousCount, silent)) return false;
-        TruncateDataSegments(*state, previousCount, true, false);
-        return true;
-    }
-};
-
-DatabaseFolderServices gFolderServices;
-DatabaseFileServices gStorageServices;
 
 } // namespace
 
@@ -484,14 +445,4 @@ void SetOpenDatabaseFiles(IOpenDatabaseFiles* files) {
 
 bool GetOpenStructureFileSpec(FSSpec* spec) {
     return spec && gOpenFiles && gOpenFiles->GetStructureFileSpec(spec);
-}
-
-void InstallFolderServices() {
-    SetAppFolderServices(&gFolderServices);
-    SetStorageFileServices(&gStorageServices);
-}
-
-void RemoveFolderServices() {
-    if (&AppFolderServices() == &gFolderServices) SetAppFolderServices(nullptr);
-    if (&StorageFileServices() == &gStorageServices) SetStorageFileServices(nullptr);
 }

@@ -119,7 +119,8 @@ bool GetOpenStructureFileSpec(FSSpec* spec);
 
 // Puts these look-ups in place for the layers below: the system services' folders
 // (toolbox/system/AppFolders.h) and the storage engine's file services (the structure's volume,
-// storage/StorageServices.h); a second call changes nothing.
+// storage/StorageServices.h); a second call changes nothing. Both are FolderServices.cpp's, above
+// the preferences and the open database they reach.
 void InstallFolderServices();
 // Puts the lower layers' defaults back when these are the ones installed.
 void RemoveFolderServices();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access/NamedSets.h"
+#include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "shell/globals/AppSettings.h"

@@ -13,6 +13,7 @@
 #include "Bytes.h"
 #include "PascalStrings.h"
 #include "PseudoTestSupport.h"
+#include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResManager.h"
