@@ -7,24 +7,7 @@
 
 #include <kzmac/MacTypes.h>
 
-#include <cstdint>
-
-// A request is met for at least this many bytes.
-constexpr int32_t kGrowZoneMinimumRequest = 65536;
-// The pseudo resource manager is asked for this much more than is missing.
-constexpr int32_t kGrowZonePurgeMargin = 2500;
-// The dialog that tells the user that the reserve was spent, and its button.
-constexpr int16_t kLowMemoryDialogId = 900;
-constexpr int16_t kLowMemoryDialogOk = 1;
-
-// The procedure's state.
-extern bool gGrowZoneBusy;
-extern uint32_t gGrowZoneLastTick;
-extern int32_t gGrowZoneMinimum;
-// Set when the reserve was spent; the event loop then makes a new one.
-extern bool gLowMemoryMark;
-// The nesting count of modal loops, raised while the low-memory dialog runs.
-extern int16_t gModalLoopNesting;
+#include "shell/globals/GrowZoneState.h"
 
 // The procedure itself: answers the bytes it freed.
 long ShellGrowZone(Size bytesNeeded);

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "shell/lifecycle/ProcessRecordEnd.h"
+
 // The cache process may leave its loop while AppState().shuttingDown is set (during the quit's
 // wait).
 extern bool gCacheProcessMayEnd;
@@ -30,10 +32,5 @@ void QuitStopProcesses(bool final, bool* proceed);
 void QuitCloseLanguage(bool final, bool* proceed);
 void QuitCloseDatabase(bool final, bool* proceed);
 void QuitCloseResources(bool final, bool* proceed);
-
-// Ends the database state of process n (1-based): plug-ins are told, the process's database
-// state, documents, handles, table states and token are released and its entry retired. 0, a
-// number outside the table and a closed record do nothing.
-void CloseProcessRecord(int16_t n);
 
 void ResetQuit();

@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr int16_t kFirstProcessNumber = 1;
-
-taskuser* FirstProcessRecord() {
-    taskuser* first = GetLiveProcessRecord(kFirstProcessNumber);
-    return first && !first->free ? first : nullptr;
-}
-
 class ProcessesForAccess final : public IAccessProcessServices {
 public:
     bool HasCurrentProcess() override { return gCurrentProcessRecord != nullptr; }
@@ -92,12 +85,4 @@ void RemoveAccessProcessServices() {
     UnregisterProcessGlobal(&DefaultQuerySettings());
     UnregisterProcessGlobal(&DefaultOKValue());
     UnregisterProcessGlobal(&DefaultInterrupted());
-}
-
-void GiveFirstProcessToken(taskuser* record) {
-    if (!record || record->securityToken) return;
-    if (record->kind != kProcessKindCache && record->kind != kProcessKindIndexBuilder) return;
-    taskuser* first = FirstProcessRecord();
-    if (first && first != record && first->securityToken)
-        AssignCountedReference(&record->securityToken, first->securityToken);
 }

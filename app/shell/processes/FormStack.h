@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "shell/processes/FormStackDisposal.h"
+
 class taskuser;
 typedef struct OpaqueWindowPtr* WindowRef;
 
@@ -54,7 +56,5 @@ FormStackEntry* GetFormStackEntry(const taskuser* record, int16_t index);
 // entry above was pushed. Answers the window that was on top (null, nothing
 // changed, for an empty stack).
 WindowRef PopFormStackWindow(taskuser* record);
-// Frees the entries: the stack is empty, with no top window and lock level 0.
-void DisposeFormStack(taskuser* record);
 // Checks S1 to S3; false with the rule's name in *rule.
 bool CheckFormStack(const taskuser* record, const char** rule);

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResources.h"
-#include "shell/globals/GrowZone.h"
+#include "shell/globals/GrowZoneState.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
@@ -18,8 +18,8 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/AppleEventHandlers.h"
-#include "shell/windows/HelpTips.h"
-#include "shell/windows/ProcessMenus.h"
+#include "shell/windows/HelpTipWindow.h"
+#include "shell/windows/ProcessMenuBar.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"

@@ -12,8 +12,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
-#include "shell/processes/AccessProcesses.h"
-#include "shell/processes/FormStack.h"
+#include "shell/processes/FormStackDisposal.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/Scheduler.h"
@@ -37,6 +36,8 @@ using RecordRef = KzRef32<TaskUserBasic*>;
 // The memory test of a new process: a block this large must be had (unless this much is free).
 constexpr Size kProcessTestBlock = 100000;
 constexpr Size kProcessTestMargin = 10000;
+
+constexpr int16_t kFirstProcessNumber = 1;
 
 uint32_t gUniqueIdCounter = 0;
 
@@ -113,6 +114,11 @@ taskuser* GetLiveProcessRecord(int16_t processNumber) {
     return dynamic_cast<taskuser*>(GetProcessRecord(processNumber));
 }
 
+taskuser* FirstProcessRecord() {
+    taskuser* first = GetLiveProcessRecord(kFirstProcessNumber);
+    return first && !first->free ? first : nullptr;
+}
+
 taskuser* FindLiveProcessRecord(const void* record) {
     if (!record) return nullptr;
     for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
@@ -181,6 +187,16 @@ struct ProcessCreation {
     taskuser* fRecord = nullptr;
     TaskUserBasic* fPrevious = nullptr; // the free record a reused entry held, kept until done
 };
+
+// The cache process and the index builder act for the first process's user: when a record of
+// either kind has no token, it gets the first process's (retained). Other kinds are left alone.
+void GiveFirstProcessToken(taskuser* record) {
+    if (!record || record->securityToken) return;
+    if (record->kind != kProcessKindCache && record->kind != kProcessKindIndexBuilder) return;
+    taskuser* first = FirstProcessRecord();
+    if (first && first != record && first->securityToken)
+        AssignCountedReference(&record->securityToken, first->securityToken);
+}
 
 // The creator is marked for the duration and no update handler runs meanwhile; what is put
 // back afterwards is saved.
@@ -438,6 +454,12 @@ int32_t GetProcessStackSize(int16_t id) {
     Handle h = GetResource(kStackSizeResType, id);
     if (!h || !*h || GetHandleSize(h) < 4) return kDefaultStackSize;
     return LoadS32BE(*h);
+}
+
+bool AllocProcessTableStates(int32_t after) {
+    if (!gCurrentProcessRecord || !gCurrentProcessRecord->tableStates) return false;
+    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after,
+                                   OpenDataFileTableCount());
 }
 
 void RetireProcessRecord(int16_t processNumber) {

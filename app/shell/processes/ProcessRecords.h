@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "access/AccessProcessState.h"
+#include "shell/processes/CurrentProcessRecord.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/ValueCell.h"
 
@@ -258,8 +259,6 @@ using ProcessEntry = void (*)();
 // As CreateProcess's entry: bind the new record to the fiber that runs now.
 extern const ProcessEntry kProcessEntryRunningFiber;
 
-// The running process's record (null: none), switched by the scheduler.
-extern taskuser* gCurrentProcessRecord;
 // The process table and its counts.
 extern Handle gProcessTable;
 extern int16_t gProcessRecordCount;
@@ -269,6 +268,8 @@ extern int16_t gLiveProcessCount;
 TaskUserBasic* GetProcessRecord(int16_t processNumber);
 // The full record of process n when it is one (not a retired basic copy), else null.
 taskuser* GetLiveProcessRecord(int16_t processNumber);
+// The first process's full record while it is not free, else null.
+taskuser* FirstProcessRecord();
 // The record when it is the full record of some entry of the table (never dereferences a
 // pointer that is not), else null.
 taskuser* FindLiveProcessRecord(const void* record);

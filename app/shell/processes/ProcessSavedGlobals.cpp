@@ -10,7 +10,7 @@
 
 #include "access/AccessProcessState.h"
 #include "dbfiles/PseudoResources.h"
-#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/CurrentProcessRecord.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"

@@ -1,6 +1,5 @@
 #include "shell/processes/ProcessTableStates.h"
 
-#include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
@@ -22,10 +21,4 @@ bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int3
 int32_t OpenDataFileTableCount() {
     const DataFileContext* db = GetOpenDataFile();
     return db ? TableListCount(db->fTableList) : 0;
-}
-
-bool AllocProcessTableStates(int32_t after) {
-    if (!gCurrentProcessRecord || !gCurrentProcessRecord->tableStates) return false;
-    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after,
-                                   OpenDataFileTableCount());
 }

@@ -12,7 +12,7 @@
 // made so far stay.
 bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount);
 // The same for the running process, up to the open database's table count; false without a
-// running process or its state array.
+// running process or its state array (defined with the process records, which hold the states).
 bool AllocProcessTableStates(int32_t after);
 // The number of tables of the open data file's table list; 0 when none is open.
 int32_t OpenDataFileTableCount();

@@ -16,7 +16,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/SchedulerClock.h"
 #include "shell/processes/VMacFiber.h"
-#include "shell/windows/InputHelpers.h"
+#include "shell/windows/KeyState.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/StorageServices.h"

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/processes/ProcessYields.h"
 
 class VMacFiber_longjmp;
 class VKzMenuBar;
@@ -96,13 +97,6 @@ int16_t RunProcessSlot(int16_t slot);
 int16_t CreateFiberProcess(void (*entry)(), int32_t timeSlice, int32_t stackSize,
                            int16_t keepResFile);
 void FreeSchedulerSlot(int16_t slot);
-
-void YieldIfSliceUsed();
-void YieldNow();
-void SwitchToScheduler();
-// Ends the running process: inside a process it never returns. Outside one it only yields.
-void EndCurrentProcess();
-void KillOtherProcessFiber(int16_t slot);
 
 // The switch lock, raised while a plug-in holds the system-modal state: while its count is above
 // 0 no process but the one that raised it (none, when it was raised outside every process) is

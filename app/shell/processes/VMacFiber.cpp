@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/processes/Scheduler.h"
+#include "shell/processes/ProcessYields.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KZ_FIBER_ASAN 1

@@ -3,7 +3,7 @@
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/Events.h>
 
-#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/ProcessRecordEnd.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"

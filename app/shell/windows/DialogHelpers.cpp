@@ -5,7 +5,7 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
-#include "shell/globals/GrowZone.h"
+#include "shell/globals/GrowZoneState.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/StorageErrors.h"

@@ -9,16 +9,10 @@
 
 #include <cstdint>
 
+#include "shell/windows/HelpTipWindow.h"
 #include "toolbox/core/VObject.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;
-
-// The help tip window while a tip is shown, else null.
-extern WindowRef gHelpTipWindow;
-// Follows the mouse of every event pass (a null event when none came).
-void TrackHelpTip(const EventRecord& event);
-// Disposes of the tip window when there is one and forgets the tip state.
-void HideHelpTip();
 
 // The tip text of a form object (a length-byte string, at most maxLength - 1 characters, and
 // never more than 255): with a tip id, while the running process shows a built-in dialog's form

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
-bool IsShiftKeyHeld();
-bool IsOptionKeyHeld();
-bool IsControlKeyHeld();
-bool IsCommandKeyHeld();
+#include "shell/windows/KeyState.h"
+
 bool IsNaN(const double* value);
 
 typedef struct OpaqueWindowPtr* WindowRef;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "shell/windows/ProcessMenuBar.h"
+
 class VKzMenuBar;
 
 // Standard actions: byte n (1 to 33) of a flags array belongs to action n; byte 0 is unused.
@@ -29,10 +31,6 @@ int StandardActionOfItem(MenuID menu, MenuItemIndex item, MenuCommand command);
 // Gives the running process the bar (retained; null: a new empty one); shown at once when the
 // process is the default process.
 void SetCurrentProcessMenuBar(VKzMenuBar* bar);
-// Whether the running process's bar is the one on screen.
-bool RunningProcessOwnsMenuBar();
-// Redraws the menu bar when the running process owns it; else nothing.
-void RefreshMenuBar();
 // Highlights the title when the running process owns the bar; else nothing.
 void HiliteProcessMenu(MenuID id);
 // The system's menu of the id when the running process owns the bar, else the one of its own

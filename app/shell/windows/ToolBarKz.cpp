@@ -4,7 +4,7 @@
 #include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 
-#include "shell/windows/WindowTable.h"
+#include "shell/windows/WindowDisposal.h"
 
 ToolBarKz* gToolBar = nullptr;
 

@@ -14,7 +14,7 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/AppleEventHandlers.h"
-#include "shell/windows/HelpTips.h"
+#include "shell/windows/HelpTipWindow.h"
 #include "shell/windows/ToolBarKz.h"
 #include "toolbox/system/VKzEvent.h"
 #include "toolbox/system/VSystem.h"

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+#include "shell/windows/WindowDisposal.h"
+
 typedef struct OpaqueWindowPtr* WindowRef;
 
 using WindowUpdateHandler = void (*)(WindowRef window, void* data);
@@ -125,8 +127,6 @@ void SetWindowOwner(WindowRef window, int16_t slot);
 void RemoveProcessWindows(int16_t slot);
 // From the last entry to the first, unregisters every window the system no longer knows.
 void PurgeDeadWindows();
-// Hides the window when it is visible, then disposes of it.
-void HideAndDisposeWindow(WindowRef window);
 // The window type (0 unregistered), the sheet parent, the attached object.
 int32_t GetWindowTypeCode(WindowRef window);
 WindowRef GetSheetParent(WindowRef window);
