@@ -10,7 +10,7 @@
 #include <set>
 
 #include "forms/execution/ArrayValues.h"
-#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
