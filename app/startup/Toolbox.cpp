@@ -7,6 +7,7 @@
 #include "dialogs/FormDialogs.h"
 #include "drawing/DrawingState.h"
 #include "forms/definitions/AIconList.h"
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectsInstallation.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "forms/execution/ChoiceLists.h"
+#include "forms/execution/ChoiceListStore.h"
 #include "forms/execution/EntryFilterCore.h"
 #include "forms/objects/VFormObject.h"
 #include "language/ArrayCells.h"

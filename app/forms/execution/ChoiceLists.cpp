@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <set>
 
 #include "forms/execution/ArrayValues.h"
-#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -41,11 +39,6 @@ constexpr uint8_t kTabControlKind = 16;
 constexpr uint8_t kEntryDropDownKind = 21;
 constexpr uint8_t kComboBoxKind = 25;
 constexpr uint8_t kDropDownKind = 26;
-
-IFormChoiceLists gDefaultLists;
-IFormChoiceLists* gLists = &gDefaultLists;
-// The lists the objects keep for their choice lists: only these are disposed with an object.
-std::set<const HListRecord*> gKeptLists;
 
 int16_t ScopeOf(const ActiveObjectRecord& active) {
     return active.interprocess ? kVariableScopeInterprocess : kVariableScopeProcess;
@@ -128,45 +121,6 @@ void SetCurrent(ValueCell& array, int32_t element) {
 }
 
 } // namespace
-
-HListRecord* IFormChoiceLists::NewList() {
-    return nullptr;
-}
-void IFormChoiceLists::DisposeList(HListRecord*) {}
-bool IFormChoiceLists::IsValidList(const HListRecord*) {
-    return false;
-}
-int32_t IFormChoiceLists::ReferenceOfList(const HListRecord*) {
-    return 0;
-}
-HListRecord* IFormChoiceLists::ListOfReference(int32_t) {
-    return nullptr;
-}
-OSErr IFormChoiceLists::LoadList(int16_t, HListRecord*) {
-    return resNotFound;
-}
-int32_t IFormChoiceLists::CountTopLevelItems(const HListRecord*) {
-    return 0;
-}
-bool IFormChoiceLists::GetTopLevelItemText(const HListRecord*, int32_t, Str255 text) {
-    text[0] = 0;
-    return false;
-}
-bool IFormChoiceLists::WalkItems(const HListRecord*, const ChoiceLabelTest&) {
-    return false;
-}
-bool IFormChoiceLists::AttachOwner(HListRecord*, FormRecordHandle) {
-    return false;
-}
-void IFormChoiceLists::ClearOwner(HListRecord*, FormRecordHandle) {}
-
-void SetFormChoiceLists(IFormChoiceLists* lists) {
-    gLists = lists ? lists : &gDefaultLists;
-}
-
-IFormChoiceLists& FormChoiceLists() {
-    return *gLists;
-}
 
 bool IsValueInChoiceList(const ChoiceLabelTest& test, int16_t list, bool* readable) {
     if (readable) *readable = false;
@@ -384,9 +338,7 @@ void AttachChoiceListToObject(FormRecordHandle record) {
     if (!lists.IsValidList(cached)) {
         cached = lists.NewList();
         if (!cached) return;
-        try {
-            gKeptLists.insert(cached);
-        } catch (const std::bad_alloc&) {
+        if (!KeepObjectChoiceList(cached)) {
             lists.DisposeList(cached);
             return;
         }
@@ -398,29 +350,6 @@ void AttachChoiceListToObject(FormRecordHandle record) {
     reference.fType = K::kLongint;
     reference.uValue.fLongint = lists.ReferenceOfList(cached);
     StoreObjectVariable(record, reference);
-}
-
-void DisposeObjectChoiceList(FormRecordHandle record) {
-    ActiveObjectRecord* active = ActiveObjectRecordOf(record);
-    if (!active || active->reservedLong1 == 0) return;
-    auto* cached = static_cast<HListRecord*>(FromRef32(uint32_t(active->reservedLong1)));
-    active->reservedLong1 = 0;
-    if (gKeptLists.erase(cached) == 0) return;
-    IFormChoiceLists& lists = FormChoiceLists();
-    if (lists.IsValidList(cached)) lists.DisposeList(cached);
-}
-
-bool IsHierListReference(const ValueCell& value) {
-    int32_t reference = 0;
-    if (value.fType == K::kLongint)
-        reference = value.uValue.fLongint;
-    else if (value.fType == K::kReal)
-        reference = int32_t(int64_t(value.uValue.fReal));
-    else
-        return false;
-    if (reference == 0) return false;
-    IFormChoiceLists& lists = FormChoiceLists();
-    return lists.IsValidList(lists.ListOfReference(reference));
 }
 
 HListRecord* GetHierListOfObject(FormRecordHandle record) {

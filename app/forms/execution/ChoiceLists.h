@@ -5,8 +5,8 @@
 // a hierarchical-list object, and the call through which a plug-in area object receives an
 // event.
 //
-// The lists themselves live in the dialogs layer above, which installs IFormChoiceLists; without
-// it no list exists, none can be read and no value is in one.
+// The lists themselves live in the dialogs layer above, which installs IFormChoiceLists
+// (ChoiceListStore.h); without it no list exists, none can be read and no value is in one.
 #pragma once
 
 #include <kzmac/Events.h>
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "forms/execution/ChoiceListStore.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/ValueCell.h"
 
@@ -25,39 +26,6 @@ class VFormContext;
 constexpr int16_t kNoChoiceList = -1;
 // A label's range separator and the most characters of each side.
 constexpr int32_t kChoiceRangeSideMax = 31;
-
-// The test an item's label (a length-byte string) is given; true accepts it.
-using ChoiceLabelTest = std::function<bool(ConstStr255Param label)>;
-
-class IFormChoiceLists {
-public:
-    virtual ~IFormChoiceLists() = default;
-    // A new empty list, or null. Default: null.
-    virtual HListRecord* NewList();
-    // Disposes a live list and frees it. Default: nothing.
-    virtual void DisposeList(HListRecord* list);
-    // Whether the pointer is a live list. Default: false.
-    virtual bool IsValidList(const HListRecord* list);
-    // The 32-bit reference a variable holds for a live list and back (0 and null for none).
-    virtual int32_t ReferenceOfList(const HListRecord* list);
-    virtual HListRecord* ListOfReference(int32_t reference);
-    // The list cleared and given the items of 'List' id of the structure; noErr, or the error
-    // with the items read so far. Default: resNotFound.
-    virtual OSErr LoadList(int16_t id, HListRecord* list);
-    // The top-level items: their count and the text of item index (1 first).
-    virtual int32_t CountTopLevelItems(const HListRecord* list);
-    virtual bool GetTopLevelItemText(const HListRecord* list, int32_t index, Str255 text);
-    // Gives every item's label to the test, depth first (an item's children right after it),
-    // and stops at the first one it accepts; true then. Default: false.
-    virtual bool WalkItems(const HListRecord* list, const ChoiceLabelTest& test);
-    // The list's owner (a form object record): attaching fails for a list that is not live or
-    // has another owner; clearing takes it away only from that owner.
-    virtual bool AttachOwner(HListRecord* list, FormRecordHandle owner);
-    virtual void ClearOwner(HListRecord* list, FormRecordHandle owner);
-};
-// Null puts the defaults back.
-void SetFormChoiceLists(IFormChoiceLists* lists);
-IFormChoiceLists& FormChoiceLists();
 
 // Whether a value is in list number `list`: the list is read into a temporary list, its labels
 // walked with the test, the list disposed. False for list -1 and a list that cannot be read
@@ -88,14 +56,9 @@ void FillArrayFromObjectList(FormRecordHandle record);
 // Gives an object with a choice list its hierarchical list (the one it keeps, or a new one read
 // from the resource) and its variable the list's reference.
 void AttachChoiceListToObject(FormRecordHandle record);
-// Disposes the list the object keeps for its choice list (the form is going); a variable that
-// still holds its reference then names no live list.
-void DisposeObjectChoiceList(FormRecordHandle record);
 // The live list the object's variable references, attached to the object as its owner; null
 // when the value names no live list or the list belongs to another object.
 HListRecord* GetHierListOfObject(FormRecordHandle record);
-// Whether a value (a long or a real) references a live list.
-bool IsHierListReference(const ValueCell& value);
 
 // The area event record the area calls pass to the plug-in host.
 EventRecord& CurrentAreaEvent();

@@ -11,6 +11,7 @@
 #include "drawing/quickdraw/FontMapping.h"
 #include "forms/definitions/BooleanTracking.h"
 #include "forms/definitions/ValueRenderers.h"
+#include "forms/execution/ControlObjects.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/PictureButtons.h"
 #include "forms/execution/StandardActions.h"
@@ -137,28 +138,6 @@ void ClearOthersOfGroup(VFormObject* object) {
 }
 
 } // namespace
-
-namespace controltrackers {
-
-VFormObject* ActiveObjectOf(FormRecordHandle record) {
-    if (!ActiveObjectRecordOf(record)) return nullptr;
-    auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
-    if (!object || object->GetRecord() != record) return nullptr;
-    return object;
-}
-
-Point ToLocal(VFormObject* object, Point global) {
-    GrafPtr port = object ? FormObjectContexts().GetWindowPort(object->GetFormContext()) : nullptr;
-    if (!port) return global;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPort(port);
-    GlobalToLocal(&global);
-    SetPort(saved);
-    return global;
-}
-
-} // namespace controltrackers
 
 bool TrackPushButton(FormRecordHandle record, const EventRecord* event) {
     VFormObject* object = TrackableObject(record);

@@ -70,10 +70,3 @@ bool TrackPictureClick(FormRecordHandle record, Point where);
 // DrawDefaultButtonControl (DefaultButtonDrawing.h); eventNotHandledErr for any other control,
 // which then draws itself.
 OSStatus DefaultButtonDrawHandler(EventHandlerCallRef handler, EventRef event, void* data);
-
-namespace controltrackers {
-// The runtime object of a live active-object record, or null.
-VFormObject* ActiveObjectOf(FormRecordHandle record);
-// The global point in the local coordinates of the object's window (unchanged without one).
-Point ToLocal(VFormObject* object, Point global);
-} // namespace controltrackers

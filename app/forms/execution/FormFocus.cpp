@@ -2,7 +2,6 @@
 
 #include <kzmac/MacWindows.h>
 
-#include "forms/execution/FormOpening.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -388,4 +387,21 @@ VFormObject* FindShortcutObject(VFormContext* context, const EventRecord& event,
         if (!object->IsDisabled()) return object;
     }
     return nullptr;
+}
+
+void UpdateWindowModalState(saisierec* context) {
+    if (!context || context->IsListMode() || !context->window) return;
+    WindowRef const window = context->window;
+    if (GetModalFocusWindow() == window || GetWindowTypeCode(window) != kLayerModal) return;
+    bool active = false;
+    for (FormRecordHandle r = context->GetPageObjects(); r && *r && !active;
+         r = FormRecordFromRef((*r)->next)) {
+        if ((*r)->type == kActiveObjectRecordType &&
+            RecordAs<ActiveObjectRecord>(r)->displayKind == kDefaultButtonDisplayKind) {
+            active = true;
+            break;
+        }
+        active = NodeCanTakeFocus(r, kFocusByEntryOrder);
+    }
+    SetWindowModalState(window, active);
 }

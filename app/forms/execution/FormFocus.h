@@ -98,3 +98,9 @@ VFormObject* FindShortcutObject(VFormContext* context, const EventRecord& event,
 // Whether the key event is the shortcut: key holds the character in its low byte and the key
 // code in its high byte, as varWordA does.
 bool EventMatchesShortcut(const EventRecord& event, uint16_t key, uint16_t modifiers);
+
+// The window's modal state, for a form that is no list form in a window of the modal layer
+// kind that does not hold the modal focus: the window takes its input as active exactly when
+// some object of the current page can take the focus or is a default button. (The objects
+// keep no own-drawing mark yet, so that test is not made.)
+void UpdateWindowModalState(saisierec* context);

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/FormEventMasks.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormValidation.h"
-#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
@@ -22,6 +21,7 @@
 #include "shell/windows/ProcessMenus.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
+#include "textedit/VFrameTextEdit.h"
 
 namespace {
 

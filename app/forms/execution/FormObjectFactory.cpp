@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "forms/execution/ChoiceLists.h"
+#include "forms/execution/ChoiceListStore.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"

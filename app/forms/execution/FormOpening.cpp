@@ -709,23 +709,6 @@ void DeliverDrop(FormHandlerState& state) {
     SendEventToPluginWindow(n, kPluginCallEvent);
 }
 
-void UpdateWindowModalState(saisierec* context) {
-    if (!context || context->IsListMode() || !context->window) return;
-    WindowRef const window = context->window;
-    if (GetModalFocusWindow() == window || GetWindowTypeCode(window) != kLayerModal) return;
-    bool active = false;
-    for (FormRecordHandle r = context->GetPageObjects(); r && *r && !active;
-         r = FormRecordFromRef((*r)->next)) {
-        if ((*r)->type == kActiveObjectRecordType &&
-            RecordAs<ActiveObjectRecord>(r)->displayKind == kDefaultButtonDisplayKind) {
-            active = true;
-            break;
-        }
-        active = NodeCanTakeFocus(r, kFocusByEntryOrder);
-    }
-    SetWindowModalState(window, active);
-}
-
 void SetInitialFocus(saisierec* context, FormRecordHandle record) {
     if (!context || !context->GetPageObjects()) return;
     VFormObject* object =

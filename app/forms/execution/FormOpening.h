@@ -117,8 +117,3 @@ void DisposeFormHierLists(FormHandlerState& state);
 constexpr int32_t kFormEventDrop = 16;
 constexpr uint16_t kAreaEventDrop = 82;
 void DeliverDrop(FormHandlerState& state);
-// The window's modal state, for a form that is no list form in a window of the modal layer
-// kind that does not hold the modal focus: the window takes its input as active exactly when
-// some object of the current page can take the focus or is a default button. (The objects
-// keep no own-drawing mark yet, so that test is not made.)
-void UpdateWindowModalState(saisierec* context);

@@ -10,9 +10,9 @@
 
 #include "forms/definitions/FormPageObjects.h"
 #include "forms/execution/ButtonStrip.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormRunning.h"
-#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"

@@ -38,68 +38,6 @@
 
 namespace {
 
-class DefaultDialogs final : public IFormEventDialogs {};
-
-// The dialogs a higher layer installed (the default answers without them), and the forms
-// opened during a stop that have not closed yet (process-wide: the quit waits for them
-// whichever process opened them).
-struct FormEventState {
-    DefaultDialogs defaultDialogs;
-    IFormEventDialogs* dialogs = &defaultDialogs;
-    int32_t formsOpenedDuringStop = 0;
-};
-FormEventState gEvents;
-
-} // namespace
-
-bool IFormEventDialogs::IsUsingDialogVariables() {
-    return false;
-}
-
-void IFormEventDialogs::NotifyDialog(int32_t, uint32_t) {}
-
-void IFormEventDialogs::StoreDialogValue(saisierec*, int32_t) {}
-
-bool IFormEventDialogs::HasDialogCallback(saisierec*) {
-    return false;
-}
-
-void IFormEventDialogs::CallDialogCallback(saisierec*, ConstStr255Param, int32_t, bool) {}
-
-bool IFormEventDialogs::UpdateDialogWindow(saisierec*, WindowRef) {
-    return false;
-}
-
-void SetFormEventDialogs(IFormEventDialogs* dialogs) {
-    gEvents.dialogs = dialogs ? dialogs : &gEvents.defaultDialogs;
-}
-
-IFormEventDialogs& FormEventDialogs() {
-    return *gEvents.dialogs;
-}
-
-int32_t CountFormsOpenedDuringStop() {
-    return gEvents.formsOpenedDuringStop;
-}
-
-void ClearFormsOpenedDuringStop() {
-    gEvents.formsOpenedDuringStop = 0;
-}
-
-void RaiseFormsOpenedDuringStop() {
-    ++gEvents.formsOpenedDuringStop;
-}
-
-void LowerFormsOpenedDuringStop() {
-    if (gEvents.formsOpenedDuringStop > 0) --gEvents.formsOpenedDuringStop;
-}
-
-bool ProcessIsWindowless() {
-    return gCurrentProcessRecord && gCurrentProcessRecord->noUserInterface != 0;
-}
-
-namespace {
-
 taskuser* Process() {
     return gCurrentProcessRecord;
 }
@@ -126,32 +64,6 @@ int16_t FormPageCount(saisierec* context) {
     if (!header || !*header) return 0;
     return RecordAs<FormHeaderRecord>(header)->pageCount;
 }
-
-// Makes the context's window the process's current port window and its port current, and gives
-// both back at the end of the scope. Nothing in a windowless process or without a window.
-class FormPortScope {
-public:
-    explicit FormPortScope(const saisierec* context) {
-        if (ProcessIsWindowless() || !context->window) return;
-        fActive = true;
-        GetPort(&fPort);
-        fPortWindow = gCurrentFormWindow;
-        gCurrentFormWindow = context->window;
-        SetPort(GetWindowPort(context->window));
-    }
-    ~FormPortScope() {
-        if (!fActive) return;
-        gCurrentFormWindow = fPortWindow;
-        SetPort(fPortWindow ? GetWindowPort(fPortWindow) : fPort);
-    }
-    FormPortScope(const FormPortScope&) = delete;
-    FormPortScope& operator=(const FormPortScope&) = delete;
-
-private:
-    bool fActive = false;
-    GrafPtr fPort = nullptr;
-    WindowRef fPortWindow = nullptr;
-};
 
 // Kinds 3, 5 and 44: whether the key goes to the form; otherwise the form's window may have been
 // brought forward and the key is dropped.
@@ -546,16 +458,6 @@ void ForwardToDetailForm(saisierec* context, EventRecord* event) {
     }
     if (detail->action == kStandardActionAccept && !detail->addingRecords)
         CloseSubRecordForm(context);
-}
-
-bool RefreshForm(saisierec* context) {
-    if (!context) return false;
-    if (context->IsBlocked()) return true;
-    FormPortScope port(context);
-    context->RefreshObjects();
-    YieldIfSliceUsed();
-    UpdateWindowModalState(context);
-    return false;
 }
 
 bool NeedsSaving(saisierec* context) {

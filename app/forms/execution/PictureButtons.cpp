@@ -12,7 +12,7 @@
 
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
-#include "forms/execution/ControlTrackers.h"
+#include "forms/execution/ControlObjects.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "shell/processes/Scheduler.h"

@@ -4,7 +4,6 @@
 #include <kzmac/MacWindows.h>
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include <kzmac/StoredFields.h>
@@ -13,15 +12,9 @@
 #include "access/TableContexts.h"
 #include "forms/definitions/FormLoading.h"
 #include "forms/definitions/FormPageObjects.h"
-#include "forms/execution/ArrayValues.h"
-#include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormObjectFactory.h"
-#include "forms/execution/FormWindowEvents.h"
-#include "forms/execution/TextAreaScrolling.h"
-#include "forms/execution/VFormListContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
-#include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormScroller.h"
@@ -29,12 +22,10 @@
 #include "language/VariableTables.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
-#include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/VObject.h"
 
 namespace {
@@ -46,67 +37,6 @@ std::vector<const VFormContext*> gLiveContexts;
 std::vector<const VFormContext*>& LiveContexts() {
     return gLiveContexts;
 }
-
-class FormExecutionForShell final : public IShellFormExecution {
-public:
-    bool IsFormContextActive(const void* formContext) override {
-        const VFormContext* context = VFormContext::FromObject(formContext);
-        return context && context->IsActive();
-    }
-    int32_t CountClosingForms() override { return CountFormsOpenedDuringStop(); }
-    void ClearClosingFormCount() override { ClearFormsOpenedDuringStop(); }
-    void HandleFormWindowEvent(WindowRef window, const EventRecord& event) override {
-        HandleFormWindowEventForWindow(window, event);
-    }
-    // The controls of the pages shown in the window go with it: each object of a context the
-    // window shows lets go of its own first (a default button's redraw block and world too).
-    void ReleaseWindowControls(WindowRef window) override {
-        if (!window) return;
-        std::vector<VFormContext*> showing;
-        for (const VFormContext* live : LiveContexts()) {
-            auto* context = const_cast<VFormContext*>(live);
-            const saisierec* record = AsRecordContext(context);
-            if (context->GetWindowRef() == window || (record && record->window == window))
-                showing.push_back(context);
-        }
-        for (VFormContext* context : showing) {
-            VFormObjectIterator objects(context->GetFormHeader());
-            while (VFormObject* object = objects.NextObject())
-                object->DetachFromPageClipped(false);
-        }
-    }
-};
-
-FormExecutionForShell gFormExecutionForShell;
-
-// The entry's state between tests and at shut-down: the form modes, the count of forms
-// opened during a stop, the live contexts (one a test left is no longer found), the windows'
-// native controls and the keys typed into a list.
-void ResetFormContextsState() {
-    gFormModeSettings = FormModeSettings{};
-    ClearFormsOpenedDuringStop();
-    gLiveContexts.clear();
-    ForgetObjectControlLists();
-    SharedTypeAheadBuffer().Clear();
-}
-
-bool AreFormContextsAtStart() {
-    const FormModeSettings& modes = gFormModeSettings;
-    return &ShellFormExecution() == &gFormExecutionForShell && gLiveContexts.empty() &&
-           CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 && !modes.dialogOverride &&
-           !modes.entryTransactions && AreTextAreasAtStart() &&
-           SharedTypeAheadBuffer().Text()[0] == 0;
-}
-
-constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kFormContexts, "form contexts",
-     [](const ProcessWideStart&) { InstallFormExecutionShellServices(); },
-     [] {
-         RemoveFormExecutionShellServices();
-         ResetFormContextsState();
-     },
-     ResetFormContextsState, AreFormContextsAtStart},
-};
 
 // Whether the table context's current record was loaded read-only.
 bool CurrentRecordIsReadOnly(VDBTableContext* tableContext) {
@@ -353,22 +283,10 @@ WindowRef VFormContext::GetWindowRef() const {
     return window ? window->GetWindowRef() : nullptr;
 }
 
-VFormListContext* AsFormListContext(VFormContext* context) {
-    return dynamic_cast<VFormListContext*>(context);
+const std::vector<const VFormContext*>& LiveFormContexts() {
+    return gLiveContexts;
 }
 
-// ---- registration ----
-
-void InstallFormExecutionShellServices() {
-    SetShellFormExecution(&gFormExecutionForShell);
-    InstallFormObjectContexts();
-}
-
-void RemoveFormExecutionShellServices() {
-    SetShellFormExecution(nullptr);
-    RemoveFormObjectContexts();
-}
-
-void RegisterFormExecutionState() {
-    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+void ForgetLiveFormContexts() {
+    gLiveContexts.clear();
 }

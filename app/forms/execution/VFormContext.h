@@ -20,6 +20,7 @@
 #include <kzmac/QuickDraw.h>
 
 #include <cstdint>
+#include <vector>
 
 typedef struct OpaqueWindowPtr* WindowRef;
 
@@ -283,14 +284,15 @@ struct FormModeSettings {
 };
 extern FormModeSettings gFormModeSettings;
 
+// The process's current form context (per process), set by the event handler around every
+// event; a context that goes while current clears it.
+extern VFormContext* gCurrentFormContext;
+
 // The context as a record form context, or null.
 saisierec* AsRecordContext(VFormContext* context);
 // The context as a list form context, or null.
 VFormListContext* AsFormListContext(VFormContext* context);
 
-// Lets the shell ask whether a window's form context is active and installs the contexts the
-// form objects reach; the removal takes both away.
-void InstallFormExecutionShellServices();
-void RemoveFormExecutionShellServices();
-// kFormContexts of the process-wide table: the two calls above.
-void RegisterFormExecutionState();
+// Every form context made and not yet destroyed; the forgetting empties the list (at a reset).
+const std::vector<const VFormContext*>& LiveFormContexts();
+void ForgetLiveFormContexts();

@@ -284,10 +284,10 @@ TEHandle GetFocusedControlView(saisierec* context);
 // object has the focus.
 VFrame* CallFocusedObjectSlot60(saisierec* context);
 
-// The process's current form window, current form context and in-handler flag (per process).
-// The event handler sets the context and the flag around every event and puts them back.
+// The process's current form window, current form context (VFormContext.h) and in-handler flag
+// (per process). The event handler sets the context and the flag around every event and puts
+// them back.
 extern WindowRef gCurrentFormWindow;
-extern VFormContext* gCurrentFormContext;
 extern uint8_t gInFormEventHandler;
 
 // The process's set of tables in entry, one bit per table as in relatedTables: a record form

@@ -12,6 +12,7 @@
 #include "TestLineEvaluator.h"
 #include "dbfiles/StructurePreferences.h"
 #include "forms/execution/FormEvents.h"
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"

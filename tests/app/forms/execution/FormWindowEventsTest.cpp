@@ -16,6 +16,7 @@
 
 #include "FormEventFixture.h"
 #include "PascalStrings.h"
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"

@@ -22,6 +22,7 @@
 #include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/FormMouse.h"
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"

@@ -2,6 +2,7 @@
 // context answers inactive.
 #include <gtest/gtest.h>
 
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/VFormContext.h"
 #include "shell/globals/ShellServices.h"
 

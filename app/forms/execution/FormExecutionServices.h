@@ -1,0 +1,10 @@
+// The form contexts' services to the shell and their process-wide entry: above the contexts,
+// the window events and the objects' context answers they install.
+#pragma once
+
+// Lets the shell ask whether a window's form context is active and installs the contexts the
+// form objects reach; the removal takes both away.
+void InstallFormExecutionShellServices();
+void RemoveFormExecutionShellServices();
+// kFormContexts of the process-wide table: the two calls above.
+void RegisterFormExecutionState();
