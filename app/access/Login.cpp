@@ -97,7 +97,7 @@ VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool with
     bool opened;
     if (withList) {
         // Without a list the dialog opens with none
-        (void)BuildUserNameList(*tables, dialog, &list);
+        (void)BuildUserNameList(*tables, ActivePasswordModule(), dialog, &list);
         opened = dialogs.OpenDialog(dialog, PName(kLoginListForm));
     } else {
         dialogs.SetString(dialog, userName, name ? name : kEmpty);

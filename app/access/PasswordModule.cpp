@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "access/VSecurityManager.h"
 #include "access/VSecurityProvider.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"

@@ -27,6 +27,9 @@
 
 #include "access/AccessServices.h"
 
+// The structure's binding to an external password module: 'PWxx' 0 holds the module's id.
+constexpr ResType kPasswordModuleBindingType = 0x50577878; // 'PWxx'
+
 // The module's file, in the application's folder.
 constexpr char kPasswordModuleFileName[] = "PassCode.ppc";
 

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "access/VSecurityManager.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
@@ -193,10 +192,6 @@ OSErr WriteTableResource(CPseudoResFile* file, int16_t id, Handle built) {
     DisposeHandle(built);
     file->ChangedResource(resource, 0, 0);
     return WriteStructureResource(resource, false);
-}
-
-bool ModuleInUse() {
-    return ActivePasswordModule() != nullptr;
 }
 
 } // namespace
@@ -403,15 +398,15 @@ void GetGroupRecordName(Handle record, unsigned char* name) {
     name[0] = length;
 }
 
-bool UserSlotIsFree(const PasswordTables& tables, int16_t id) {
-    if (ModuleInUse()) return false;
+bool UserSlotIsFree(const PasswordTables& tables, IExternalPasswordModule* module, int16_t id) {
+    if (module) return false;
     Handle record = GetUserRecordById(tables, id);
     return !record || UserRecordIsDeleted(record);
 }
 
-bool IsUserNameUnique(const PasswordTables& tables, const unsigned char* name, int16_t id) {
+bool IsUserNameUnique(const PasswordTables& tables, IExternalPasswordModule* module,
+                      const unsigned char* name, int16_t id) {
     if (!name) return true;
-    const bool module = ModuleInUse();
     for (int list = 0; list < 2; ++list) {
         for (int32_t k = 1; k <= tables.userCounts[list]; ++k) {
             const int16_t other = static_cast<int16_t>(list == 0 ? k : -(10 + k));
@@ -427,8 +422,9 @@ bool IsUserNameUnique(const PasswordTables& tables, const unsigned char* name, i
     return true;
 }
 
-int16_t GroupNumberOfMenuItem(const PasswordTables& tables, int16_t item) {
-    if (IExternalPasswordModule* module = ActivePasswordModule()) {
+int16_t GroupNumberOfMenuItem(const PasswordTables& tables, IExternalPasswordModule* module,
+                              int16_t item) {
+    if (module) {
         unsigned char name[88] = {};
         int16_t group = 0;
         return module->GroupOfMenuPosition(static_cast<int16_t>(item - 1), name, &group) ==
@@ -441,12 +437,12 @@ int16_t GroupNumberOfMenuItem(const PasswordTables& tables, int16_t item) {
     return static_cast<int16_t>(-(item - 1 - tables.groupCounts[0]));
 }
 
-OSErr BuildUserNameList(const PasswordTables& tables, void* dialog, HListRef* list) {
+OSErr BuildUserNameList(const PasswordTables& tables, IExternalPasswordModule* module, void* dialog,
+                        HListRef* list) {
     if (list) *list = nullptr;
     IAccessDialogServices& dialogs = AccessDialogServices();
     HListRef made = dialogs.NewList();
     if (!made) return memFullErr;
-    const bool module = ModuleInUse();
     for (int index = 0; index < 2; ++index) {
         for (int32_t k = 1; k <= tables.userCounts[index]; ++k) {
             Handle record = RecordAt(tables.users[index], k - 1);

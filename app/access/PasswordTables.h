@@ -141,21 +141,26 @@ bool UserRecordIsDeleted(Handle record);
 // The record's name (out holds 32 bytes).
 void GetUserRecordName(Handle record, unsigned char* name);
 void GetGroupRecordName(Handle record, unsigned char* name);
+// The functions below that take `module` are given the external password module in use (null:
+// none), as ActivePasswordModule answers it.
 // True when no record has this id or its record is deleted; false for every id while the
 // external password module is in use.
-bool UserSlotIsFree(const PasswordTables& tables, int16_t id);
+bool UserSlotIsFree(const PasswordTables& tables, IExternalPasswordModule* module, int16_t id);
 // False when another user (an id other than `id`) in either list has exactly this name,
 // bytewise, and is not deleted (while the module is in use deleted users count too).
-bool IsUserNameUnique(const PasswordTables& tables, const unsigned char* name, int16_t id);
+bool IsUserNameUnique(const PasswordTables& tables, IExternalPasswordModule* module,
+                      const unsigned char* name, int16_t id);
 // The group of a position in a menu whose first item is "no group", then the groups of list
 // 0, then those of list 1: item 1 gives 0, items 2 to G0 + 1 give 1 to G0, later items -1, -2,
 // ...; with the module, its answer (0 when it fails).
-int16_t GroupNumberOfMenuItem(const PasswordTables& tables, int16_t item);
+int16_t GroupNumberOfMenuItem(const PasswordTables& tables, IExternalPasswordModule* module,
+                              int16_t item);
 // Makes a hierarchical list of the users that are not deleted (every record while the module
 // is in use), list 0 first: text the name, reference the id; sorted when the structure's
 // preferences ask for it; stores it in the dialog's variable "listpass". *list receives the
 // list (the caller disposes of it), null when none could be made (-108).
-[[nodiscard]] OSErr BuildUserNameList(const PasswordTables& tables, void* dialog, HListRef* list);
+[[nodiscard]] OSErr BuildUserNameList(const PasswordTables& tables, IExternalPasswordModule* module,
+                                      void* dialog, HListRef* list);
 
 // Writes the tables and the structure file's map after a change of a user or group.
 [[nodiscard]] OSErr SavePasswordChanges(PasswordTables& tables);

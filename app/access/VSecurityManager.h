@@ -23,22 +23,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "access/VSecurityProvider.h"
 #include "toolbox/core/VObject.h"
 
-class VSecurityProvider;
 class VSecurityToken;
 class IExternalPasswordModule;
 struct PasswordTables;
 
-// The structure's binding to an external password module: 'PWxx' 0 holds the module's id.
-constexpr ResType kPasswordModuleBindingType = 0x50577878; // 'PWxx'
 // The group allowed into user mode: the first long of 'umod' -1.
 constexpr ResType kUserModeGroupType = 0x756D6F64; // 'umod'
 constexpr int16_t kUserModeGroupId = -1;
 // 'PRKz' 0: the group of the preferences' access, a 32-bit number.
 constexpr int32_t kStructurePrefsAccessGroupOffset = 48;
 
-class VSecurityManager : public VObject {
+class VSecurityManager : public VObject, public ISecurityProviderManager {
 public:
     VSecurityManager() = default;
     ~VSecurityManager() override;
@@ -56,8 +54,8 @@ public:
     // Releases every token of the array and the provider; closes the module when it is in use.
     void Close();
 
-    int16_t GetCurrentUserId();
-    bool CurrentUserIsDesignerOrAdmin();
+    int16_t GetCurrentUserId() override;
+    bool CurrentUserIsDesignerOrAdmin() override;
     bool CurrentUserIsDesigner();
     // A token of the user (retained for the caller, who releases it) when the password
     // matches: the token already made for the user, or a new one that the array keeps.

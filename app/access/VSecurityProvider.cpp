@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "access/AccessServices.h"
-#include "access/VSecurityManager.h"
-#include "access/VSecurityToken.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -17,7 +15,7 @@ uint8_t* Bytes(Handle h) {
 
 // --- the base provider ---
 
-VSecurityProvider::VSecurityProvider(VSecurityManager* manager) : fManager(manager) {
+VSecurityProvider::VSecurityProvider(ISecurityProviderManager* manager) : fManager(manager) {
     if (AccessProcessServices().HasCurrentProcess())
         (void)LoadPasswordTables(fTables, 1); // tables that cannot be read are empty
 }
@@ -32,7 +30,7 @@ void VSecurityProvider::TokenNotice(VSecurityToken*) {}
 
 // --- the internal provider ---
 
-VSecurityProvider_Kz::VSecurityProvider_Kz(VSecurityManager* manager)
+VSecurityProvider_Kz::VSecurityProvider_Kz(ISecurityProviderManager* manager)
     : VSecurityProvider(manager) {}
 
 bool VSecurityProvider_Kz::HasNoPasswordSystem() {
@@ -40,27 +38,6 @@ bool VSecurityProvider_Kz::HasNoPasswordSystem() {
     if (fTables.userCounts[0] == 0) return true;
     Handle designer = GetUserRecordById(fTables, kDesignerId);
     return designer && Bytes(designer)[kUserPasswordOffset] == 0;
-}
-
-VSecurityToken* VSecurityProvider_Kz::MakeToken(int16_t userId, const unsigned char* password,
-                                                bool scrambled) {
-    if (!password) return nullptr;
-    auto* token = new VSecurityToken_Kz(userId, this);
-    if (!token) return nullptr;
-    if (!token->CheckPassword(password, scrambled)) {
-        token->Release();
-        return nullptr;
-    }
-    token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, userId));
-    return token;
-}
-
-VSecurityToken* VSecurityProvider_Kz::MakeUnrestrictedDesignerToken() {
-    if (!fTables.loaded || fTables.damaged || fTables.userCounts[0] != 0) return nullptr;
-    auto* token = new VSecurityToken_Kz(kDesignerId, this);
-    if (!token) return nullptr;
-    token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, kDesignerId));
-    return token;
 }
 
 bool VSecurityProvider_Kz::FindUserByName(const unsigned char* name, int16_t* userId) {
@@ -116,7 +93,7 @@ bool VSecurityProvider_Kz::UserExists(int16_t userId) {
 
 // --- the external provider ---
 
-VSecurityProvider_External::VSecurityProvider_External(VSecurityManager* manager,
+VSecurityProvider_External::VSecurityProvider_External(ISecurityProviderManager* manager,
                                                        IExternalPasswordModule* module)
     : VSecurityProvider(manager), fModule(module) {}
 
@@ -143,12 +120,4 @@ OSErr VSecurityProvider_External::DeleteUser(int16_t) {
 
 bool VSecurityProvider_External::UserExists(int16_t) {
     return true;
-}
-
-VSecurityToken* VSecurityProvider_External::MakeAcceptedToken(int16_t userId) {
-    if (!fModule) return nullptr;
-    auto* token = new VSecurityToken_External(userId, this);
-    if (token && KeepsGroupsInternally())
-        token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, userId));
-    return token;
 }

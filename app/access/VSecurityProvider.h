@@ -11,9 +11,19 @@
 #include "access/PasswordTables.h"
 #include "toolbox/core/VObject.h"
 
-class VSecurityManager;
 class VSecurityToken;
 class IExternalPasswordModule;
+
+// What a provider asks of the security manager that opened it: the current user, for the
+// provider's own checks.
+class ISecurityProviderManager {
+public:
+    virtual int16_t GetCurrentUserId() = 0;
+    virtual bool CurrentUserIsDesignerOrAdmin() = 0;
+
+protected:
+    ~ISecurityProviderManager() = default;
+};
 
 // Errors of the users' operations.
 constexpr OSErr kErrAccessDenied = -9991;
@@ -27,7 +37,7 @@ public:
 
     // Loads the password tables (mode 1) when a process is running. The manager answers the
     // current user's rights to the provider's own checks; without one every such check refuses.
-    explicit VSecurityProvider(VSecurityManager* manager);
+    explicit VSecurityProvider(ISecurityProviderManager* manager);
     // Disposes every user and group record.
     ~VSecurityProvider() override;
     VSecurityProvider(const VSecurityProvider&) = delete;
@@ -48,19 +58,19 @@ public:
 
     PasswordTables& GetTables() { return fTables; }
     const PasswordTables& GetTables() const { return fTables; }
-    VSecurityManager* GetManager() const { return fManager; }
+    ISecurityProviderManager* GetManager() const { return fManager; }
     // The manager forgets the provider when it closes.
     void DetachManager() { fManager = nullptr; }
 
 protected:
     PasswordTables fTables;
-    VSecurityManager* fManager;
+    ISecurityProviderManager* fManager;
 };
 
 // The internal provider: the password tables decide.
 class VSecurityProvider_Kz : public VSecurityProvider {
 public:
-    explicit VSecurityProvider_Kz(VSecurityManager* manager);
+    explicit VSecurityProvider_Kz(ISecurityProviderManager* manager);
 
     // True when the tables were read, list 0 has no users or the designer's password is
     // empty. Tables that could not be read are no reason to drop the passwords: false.
@@ -88,7 +98,7 @@ public:
 class VSecurityProvider_External : public VSecurityProvider {
 public:
     // The module stays the manager's; the provider uses it until DetachModule.
-    VSecurityProvider_External(VSecurityManager* manager, IExternalPasswordModule* module);
+    VSecurityProvider_External(ISecurityProviderManager* manager, IExternalPasswordModule* module);
 
     bool HasNoPasswordSystem() override;
     // Null: the module checks passwords itself, so no password makes a token here.

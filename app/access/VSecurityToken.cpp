@@ -275,3 +275,34 @@ bool VSecurityToken_External::IsMemberOfGroup(int32_t group) {
     return module->HasAllRights(GetUserId()) == kModuleYes ||
            module->IsMemberOfGroup(GetUserId(), group) == kModuleYes;
 }
+
+// --- the tokens the providers make ---
+
+VSecurityToken* VSecurityProvider_Kz::MakeToken(int16_t userId, const unsigned char* password,
+                                                bool scrambled) {
+    if (!password) return nullptr;
+    auto* token = new VSecurityToken_Kz(userId, this);
+    if (!token) return nullptr;
+    if (!token->CheckPassword(password, scrambled)) {
+        token->Release();
+        return nullptr;
+    }
+    token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, userId));
+    return token;
+}
+
+VSecurityToken* VSecurityProvider_Kz::MakeUnrestrictedDesignerToken() {
+    if (!fTables.loaded || fTables.damaged || fTables.userCounts[0] != 0) return nullptr;
+    auto* token = new VSecurityToken_Kz(kDesignerId, this);
+    if (!token) return nullptr;
+    token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, kDesignerId));
+    return token;
+}
+
+VSecurityToken* VSecurityProvider_External::MakeAcceptedToken(int16_t userId) {
+    if (!fModule) return nullptr;
+    auto* token = new VSecurityToken_External(userId, this);
+    if (token && KeepsGroupsInternally())
+        token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, userId));
+    return token;
+}

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "dialogs/AccessDialogs.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"

@@ -5,5 +5,5 @@
 
 // kFormDialogs of the process-wide table: the shell's form dialogs (dialogs/FormDialogs.h) and
 // this layer's other services; kAccessDialogs: the user lists of database access
-// (dialogs/HierLists.h).
+// (dialogs/AccessDialogs.h).
 void RegisterDialogsState();

@@ -1,5 +1,6 @@
 #include "dialogs/HierListDrawing.h"
 
+#include <kzmac/Dialogs.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
@@ -11,7 +12,6 @@
 
 #include "commands/ResourceFiles.h"
 #include "dbfiles/PseudoResources.h"
-#include "dialogs/HierListInput.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/printing/PrintJobs.h"
@@ -1061,4 +1061,36 @@ CGImageRef HListMakeDragImage(HListRef list, int32_t clickedRow, int16_t* offset
     DisposeGWorld(world);
     if (offset) *offset = int16_t(HListRowHeight(list) * (clickedRow - list->topRow - 1));
     return image;
+}
+
+// --- the buttons of a dialog ---
+
+void HListUpdateDialogButtons(HListRef list, WindowRef window) {
+    if (!HListIsValid(list) || !list->dialogMode || !window) return;
+    DialogRef dialog = GetDialogFromWindow(window);
+    if (!dialog) return;
+    auto controlOf = [&](int16_t number) -> ControlRef {
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        Rect box{0, 0, 0, 0};
+        GetDialogItem(dialog, number, &type, &handle, &box);
+        auto control = reinterpret_cast<ControlRef>(handle);
+        return control && IsValidControlHandle(control) ? control : nullptr;
+    };
+    auto enable = [&](int16_t number, bool on) {
+        if (ControlRef control = controlOf(number)) HiliteControl(control, on ? 0 : 255);
+    };
+    HListItemHandle item = HListGetSelectedItem(list);
+    enable(list->okItem, item && (*item)->choosable);
+    enable(list->expandItem, HasChildren(item));
+    enable(list->thirdItem, item && (*item)->thirdButton);
+    if (ControlRef expand = controlOf(list->expandItem)) {
+        Str255 wanted = {0}, present = {0};
+        const bool expanded = HasChildren(item) && HListGetExpanded(item, list);
+        GetIndString(wanted, kHListButtonTitles,
+                     expanded ? kHListCollapseTitle : kHListExpandTitle);
+        GetControlTitle(expand, present);
+        if (std::memcmp(wanted, present, size_t(wanted[0]) + 1) != 0)
+            SetControlTitle(expand, wanted);
+    }
 }

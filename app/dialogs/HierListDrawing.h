@@ -1,6 +1,7 @@
 // Hierarchical lists shown as an outline: the view setup (row metrics, the disclosure widget's
 // size, the vertical scroll bar), the geometry of the rows, their drawing with QuickDraw into the
-// current port, scrolling by rows and through the scroll bar, and the drag image.
+// current port, scrolling by rows and through the scroll bar, the drag image, and the buttons of
+// a dialog that a list drives.
 //
 // Geometry of row r with t = topRow (rows are 1-based; row t + 1 is the first shown):
 //   top = content.top + rowHeight * (r - t - 1), bottom = top + rowHeight,
@@ -170,6 +171,17 @@ bool HListScrollToCurrent(HListRef list, bool redraw);
 // After a resize: one row toward the start when rows are scrolled out above and the last row no
 // longer reaches the bottom.
 void HListKeepViewFilled(HListRef list);
+
+// --- the buttons of a dialog ---
+
+// The strings of the expand button's title: collapsed ("expand") and expanded ("collapse").
+constexpr int16_t kHListButtonTitles = 70;
+constexpr int16_t kHListExpandTitle = 3;
+constexpr int16_t kHListCollapseTitle = 4;
+// In dialogMode, for the dialog of the window: okItem enabled when the current item is
+// choosable, expandItem when it has children (titled by STR# 70 item 4 when expanded, 3
+// otherwise), thirdItem by the item's thirdButton flag; all disabled without a current row.
+void HListUpdateDialogButtons(HListRef list, WindowRef window);
 
 // --- pictures ---
 

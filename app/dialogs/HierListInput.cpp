@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "dialogs/HierListDrawing.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/EntryFilters.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/windows/InputHelpers.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
 #include "ui/VClic.h"
@@ -823,36 +823,4 @@ void HListSaveEditText(HListRef list) {
 
 void HListCancelEdit(HListRef list) {
     if (HListIsEditing(list)) CloseEditor(list);
-}
-
-// --- the buttons of a dialog ---
-
-void HListUpdateDialogButtons(HListRef list, WindowRef window) {
-    if (!HListIsValid(list) || !list->dialogMode || !window) return;
-    DialogRef dialog = GetDialogFromWindow(window);
-    if (!dialog) return;
-    auto controlOf = [&](int16_t number) -> ControlRef {
-        DialogItemType type = 0;
-        Handle handle = nullptr;
-        Rect box{0, 0, 0, 0};
-        GetDialogItem(dialog, number, &type, &handle, &box);
-        auto control = reinterpret_cast<ControlRef>(handle);
-        return control && IsValidControlHandle(control) ? control : nullptr;
-    };
-    auto enable = [&](int16_t number, bool on) {
-        if (ControlRef control = controlOf(number)) HiliteControl(control, on ? 0 : 255);
-    };
-    HListItemHandle item = HListGetSelectedItem(list);
-    enable(list->okItem, item && (*item)->choosable);
-    enable(list->expandItem, HasChildren(item));
-    enable(list->thirdItem, item && (*item)->thirdButton);
-    if (ControlRef expand = controlOf(list->expandItem)) {
-        Str255 wanted = {0}, present = {0};
-        const bool expanded = HasChildren(item) && HListGetExpanded(item, list);
-        GetIndString(wanted, kHListButtonTitles,
-                     expanded ? kHListCollapseTitle : kHListExpandTitle);
-        GetControlTitle(expand, present);
-        if (std::memcmp(wanted, present, size_t(wanted[0]) + 1) != 0)
-            SetControlTitle(expand, wanted);
-    }
 }

@@ -1,8 +1,7 @@
 // Hierarchical lists under the user's hand: clicks on rows, on the disclosure widgets and on the
 // scroll bar, double-clicks, extended selections with Shift and Command, the keys (arrows, Home,
-// End, the page keys, Return, Escape, type-to-select), expanding and collapsing, the buttons of
-// a dialog that a list drives, and editing an item's text in place with a filtered text editor
-// laid over its row.
+// End, the page keys, Return, Escape, type-to-select), expanding and collapsing, and editing an
+// item's text in place with a filtered text editor laid over its row.
 //
 // The owner passes its events here and reads back what happened in the list's event flags
 // (collapsedEvent, expandedEvent, selectionEvent) and userActed. Event points are in the
@@ -44,10 +43,6 @@ constexpr uint8_t kHListKeyDelete = 127;
 constexpr int16_t kHListScrollBarItemOffset = 2000;
 // The options of the in-place editor.
 constexpr uint32_t kHListEditorOptions = 0x60010;
-// The strings of the expand button's title: collapsed ("expand") and expanded ("collapse").
-constexpr int16_t kHListButtonTitles = 70;
-constexpr int16_t kHListExpandTitle = 3;
-constexpr int16_t kHListCollapseTitle = 4;
 
 // The owner's side of in-place editing: told which editor is active in it (null: none) and
 // asked to redraw its area. The default does nothing; the layer of the owners installs its own.
@@ -110,8 +105,3 @@ void HListTypeSelect(HListRef list, uint8_t character, uint32_t when);
 // (the item itself when it is expanded and has children, else its parent; the top level
 // without an item); 0 when none.
 int16_t HListTypeSelectRow(HListRef list, HListItemHandle item);
-
-// In dialogMode, for the dialog of the window: okItem enabled when the current item is
-// choosable, expandItem when it has children (titled by STR# 70 item 4 when expanded, 3
-// otherwise), thirdItem by the item's thirdButton flag; all disabled without a current row.
-void HListUpdateDialogButtons(HListRef list, WindowRef window);

@@ -400,15 +400,6 @@ void RemoveStorageListServices();
 // The list of a number the engine was given, or null.
 HListRef StorageListOf(int32_t number);
 
-// The user lists, alerts and login dialog of database access (access/AccessServices.h): lists
-// through the calls above, their references stored in the list variables of the built-in
-// dialogs on forms (dialogs/FormDialogs.h: the login dialogs "PassBootList" and
-// "PassBootNoList"); only a dialog record the engine knows as live is used. The error alert of
-// STR# 91 through ErrorAlertOS; the access-denied alert, items 5 and 6 of STR# 56, as an
-// attention alert.
-void InstallAccessDialogServices();
-void RemoveAccessDialogServices();
-
 // The lists of the form objects and of the entry checks (forms/execution/ChoiceLists.h and
 // forms/execution/EntryValues.h): these lists, read from the structure's 'List' resources.
 void InstallFormChoiceLists();

@@ -340,9 +340,9 @@ TEST_F(LoginTest, TheModuleAcceptsAndRefusesUsers) {
     EXPECT_FALSE(CurrentUserInGroup(8));
 
     // Selector 6: menu item 2 is position 1.
-    EXPECT_EQ(9, GroupNumberOfMenuItem(*gSecurityManager->GetTables(), 2));
-    EXPECT_EQ(10, GroupNumberOfMenuItem(*gSecurityManager->GetTables(), 3));
-    EXPECT_EQ(0, GroupNumberOfMenuItem(*gSecurityManager->GetTables(), 4));
+    EXPECT_EQ(9, GroupNumberOfMenuItem(*gSecurityManager->GetTables(), ActivePasswordModule(), 2));
+    EXPECT_EQ(10, GroupNumberOfMenuItem(*gSecurityManager->GetTables(), ActivePasswordModule(), 3));
+    EXPECT_EQ(0, GroupNumberOfMenuItem(*gSecurityManager->GetTables(), ActivePasswordModule(), 4));
     unsigned char name[kModuleGroupNameBuffer];
     int16_t group = 0;
     ASSERT_EQ(0, ActivePasswordModule()->GroupOfMenuPosition(1, name, &group));

@@ -360,27 +360,27 @@ TEST_F(PasswordTablesTest, LookupsByIdAndSlots) {
     EXPECT_EQ("Remote", kztest::PascalText(name));
     for (int16_t id : {0, 7, -1, -10, -12, 15001, -15001})
         EXPECT_EQ(nullptr, GetUserRecordById(tables, id)) << id;
-    EXPECT_TRUE(UserSlotIsFree(tables, 5));
-    EXPECT_TRUE(UserSlotIsFree(tables, 7));
-    EXPECT_FALSE(UserSlotIsFree(tables, 6));
-    EXPECT_FALSE(UserSlotIsFree(tables, -11));
+    EXPECT_TRUE(UserSlotIsFree(tables, nullptr, 5));
+    EXPECT_TRUE(UserSlotIsFree(tables, nullptr, 7));
+    EXPECT_FALSE(UserSlotIsFree(tables, nullptr, 6));
+    EXPECT_FALSE(UserSlotIsFree(tables, nullptr, -11));
     EXPECT_NE(nullptr, GetGroupRecordById(tables, 15003));
     EXPECT_NE(nullptr, GetGroupRecordById(tables, -15001));
     for (int32_t id : {15000, 15004, -15002, 3, 0})
         EXPECT_EQ(nullptr, GetGroupRecordById(tables, id)) << id;
 
-    EXPECT_EQ(0, GroupNumberOfMenuItem(tables, 1));
-    EXPECT_EQ(1, GroupNumberOfMenuItem(tables, 2));
-    EXPECT_EQ(3, GroupNumberOfMenuItem(tables, 4));
-    EXPECT_EQ(-1, GroupNumberOfMenuItem(tables, 5));
-    EXPECT_EQ(-2, GroupNumberOfMenuItem(tables, 6));
+    EXPECT_EQ(0, GroupNumberOfMenuItem(tables, nullptr, 1));
+    EXPECT_EQ(1, GroupNumberOfMenuItem(tables, nullptr, 2));
+    EXPECT_EQ(3, GroupNumberOfMenuItem(tables, nullptr, 4));
+    EXPECT_EQ(-1, GroupNumberOfMenuItem(tables, nullptr, 5));
+    EXPECT_EQ(-2, GroupNumberOfMenuItem(tables, nullptr, 6));
 
-    EXPECT_FALSE(IsUserNameUnique(tables, PStr("Six"), 3));
-    EXPECT_TRUE(IsUserNameUnique(tables, PStr("Six"), 6)) << "its own name";
-    EXPECT_TRUE(IsUserNameUnique(tables, PStr("six"), 3)) << "bytewise";
-    EXPECT_TRUE(IsUserNameUnique(tables, PStr("Five"), 3)) << "deleted users do not count";
-    EXPECT_FALSE(IsUserNameUnique(tables, PStr("Remote"), 3));
-    EXPECT_TRUE(IsUserNameUnique(tables, PStr("Remot"), 3));
+    EXPECT_FALSE(IsUserNameUnique(tables, nullptr, PStr("Six"), 3));
+    EXPECT_TRUE(IsUserNameUnique(tables, nullptr, PStr("Six"), 6)) << "its own name";
+    EXPECT_TRUE(IsUserNameUnique(tables, nullptr, PStr("six"), 3)) << "bytewise";
+    EXPECT_TRUE(IsUserNameUnique(tables, nullptr, PStr("Five"), 3)) << "deleted users do not count";
+    EXPECT_FALSE(IsUserNameUnique(tables, nullptr, PStr("Remote"), 3));
+    EXPECT_TRUE(IsUserNameUnique(tables, nullptr, PStr("Remot"), 3));
 }
 
 TEST_F(PasswordTablesTest, TheUserListHoldsTheUsersThatAreNotDeleted) {
@@ -389,7 +389,7 @@ TEST_F(PasswordTablesTest, TheUserListHoldsTheUsersThatAreNotDeleted) {
     ASSERT_EQ(noErr, LoadPasswordTables(tables, 1));
     HListRef list = nullptr;
     int dialog = 0;
-    ASSERT_EQ(noErr, BuildUserNameList(tables, &dialog, &list));
+    ASSERT_EQ(noErr, BuildUserNameList(tables, nullptr, &dialog, &list));
     EXPECT_NE(nullptr, list);
     EXPECT_EQ((std::vector<std::string>{"Designer=1", "Zed=2", "Remote=-11"}), dialogs.items);
     EXPECT_FALSE(dialogs.sorted);
@@ -399,7 +399,7 @@ TEST_F(PasswordTablesTest, TheUserListHoldsTheUsersThatAreNotDeleted) {
     prefs[4] = 15;
     prefs[70] = 1;
     Put(kPRKz, 0, prefs);
-    ASSERT_EQ(noErr, BuildUserNameList(tables, nullptr, nullptr));
+    ASSERT_EQ(noErr, BuildUserNameList(tables, nullptr, nullptr, nullptr));
     EXPECT_TRUE(dialogs.sorted);
     EXPECT_EQ(1, dialogs.listsDisposed) << "a list nobody takes is freed";
 }

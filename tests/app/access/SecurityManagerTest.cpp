@@ -118,8 +118,8 @@ public:
         EXPECT_EQ(r.userId, Manager().GetCurrentUserId());
         EXPECT_EQ(r.deleteListZero, Manager().DeleteUser(6));
         EXPECT_EQ(r.deleteListOne, Manager().DeleteUser(-12));
-        EXPECT_EQ(r.deleteListZero == noErr, UserSlotIsFree(Tables(), 6));
-        EXPECT_EQ(r.deleteListOne == noErr, UserSlotIsFree(Tables(), -12));
+        EXPECT_EQ(r.deleteListZero == noErr, UserSlotIsFree(Tables(), ActivePasswordModule(), 6));
+        EXPECT_EQ(r.deleteListOne == noErr, UserSlotIsFree(Tables(), ActivePasswordModule(), -12));
     }
 };
 
@@ -356,7 +356,7 @@ TEST_F(SecurityTest, DeletingAUserKeepsTheIdsAndDropsItsToken) {
     EXPECT_FALSE(Manager().UserExists(6));
     EXPECT_TRUE(Manager().UserExists(7));
     EXPECT_NE(nullptr, GetUserRecordById(Tables(), 6));
-    EXPECT_TRUE(UserSlotIsFree(Tables(), 6));
+    EXPECT_TRUE(UserSlotIsFree(Tables(), ActivePasswordModule(), 6));
     unsigned char name[32];
     GetUserRecordName(GetUserRecordById(Tables(), 7), name);
     EXPECT_EQ("abc", kztest::PascalText(name));
@@ -546,12 +546,13 @@ TEST_F(SecurityTest, TheExternalModuleAnswersAndPasswordsAreRefused) {
 
     // The tables' answers while the module is in use.
     MarkDeleted(5);
-    EXPECT_FALSE(UserSlotIsFree(Tables(), 5));
-    EXPECT_FALSE(UserSlotIsFree(Tables(), 99));
-    EXPECT_FALSE(IsUserNameUnique(Tables(), PStr("Leaver"), 3)) << "deleted users count";
-    EXPECT_EQ(9, GroupNumberOfMenuItem(Tables(), 3));
-    EXPECT_EQ(0, GroupNumberOfMenuItem(Tables(), 5));
-    ASSERT_EQ(noErr, BuildUserNameList(Tables(), nullptr, nullptr));
+    EXPECT_FALSE(UserSlotIsFree(Tables(), ActivePasswordModule(), 5));
+    EXPECT_FALSE(UserSlotIsFree(Tables(), ActivePasswordModule(), 99));
+    EXPECT_FALSE(IsUserNameUnique(Tables(), ActivePasswordModule(), PStr("Leaver"), 3))
+        << "deleted users count";
+    EXPECT_EQ(9, GroupNumberOfMenuItem(Tables(), ActivePasswordModule(), 3));
+    EXPECT_EQ(0, GroupNumberOfMenuItem(Tables(), ActivePasswordModule(), 5));
+    ASSERT_EQ(noErr, BuildUserNameList(Tables(), ActivePasswordModule(), nullptr, nullptr));
     EXPECT_EQ(size_t{9}, dialogs.items.size()) << "every record";
 
     // Closed: the module is told once, and its tokens answer no.

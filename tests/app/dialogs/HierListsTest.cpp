@@ -7,6 +7,7 @@
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
 #include "access/AccessServices.h"
+#include "dialogs/AccessDialogs.h"
 #include "dialogs/HierLists.h"
 #include "storage/StorageErrors.h"
 #include "storage/internal/descriptors/FieldLists.h"

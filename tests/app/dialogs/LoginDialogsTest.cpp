@@ -20,6 +20,7 @@
 #include "access/Login.h"
 #include "access/VSecurityManager.h"
 #include "access/VSecurityToken.h"
+#include "dialogs/AccessDialogs.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzVariables.h"

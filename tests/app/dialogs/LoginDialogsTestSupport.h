@@ -12,6 +12,7 @@
 #include "DialogPresses.h"
 #include "access/AccessServices.h"
 #include "access/VSecurityManager.h"
+#include "dialogs/AccessDialogs.h"
 #include "dialogs/HierLists.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
