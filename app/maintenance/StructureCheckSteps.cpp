@@ -832,6 +832,76 @@ void DamageKept(StructureCheckContext& c) {
     if (c.repair) c.damageKept = 1;
 }
 
+// A table's form list: every form and its method checked, the list's defaults in range, the
+// passwords reset when asked. Whether the list was found (a missing one is replaced in a repair).
+bool CheckTableFormList(int16_t formListId, int16_t descriptorId, const unsigned char* name,
+                        StructureCheckContext& c) {
+    bool found = false;
+    unsigned char listName[256];
+    P(StepText(80), listName);
+    ResourceAttributes listAttributes;
+    Handle list =
+        VisitResource(kTFKz, formListId, listName, kFIKz, descriptorId, c, &listAttributes);
+    Bytes l = BytesOf(list);
+    Drop(&list);
+    if (l.size() < 6) {
+        c.structureOK = 0;
+        ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
+        Mark(c, kTFKz, formListId);
+        if (c.repair && c.result == 0) {
+            WriteReplacement(c, kReplaceFormList, kTFKz, formListId);
+            ReportStructureProblem(c, kTFKz, formListId, listName, kMsgReplaced, 0);
+        }
+    } else {
+        found = true;
+        const int16_t count = LoadS16BE(l.data());
+        if (count < 0 || int64_t(l.size() - 6) / kFormEntrySize < count) {
+            c.result = kCheckDamaged;
+            c.structureOK = 0;
+            ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
+        } else {
+            int32_t sound = 0;
+            for (int16_t i = 0; i < count && c.result == 0; ++i) {
+                uint8_t* e = l.data() + 6 + size_t(kFormEntrySize) * size_t(i);
+                const std::string formName = NameAt(l, 6 + size_t(kFormEntrySize) * size_t(i), 32);
+                unsigned char fullName[256];
+                P(PText(name) + "." + formName, fullName);
+                if (c.passwordsReset) {
+                    if (LoadU16BE(e + 44) || LoadU16BE(e + 46))
+                        LogStructureCheckLine(c, Fill(StepText(14), {formName}));
+                    Store16BE(e + 44, 0);
+                    Store16BE(e + 46, 0);
+                }
+                StructureCheckProgress(int32_t(i), int32_t(count), c);
+                if (CheckForm(LoadS16BE(e + 32), formListId, fullName, c)) ++sound;
+                const int16_t formMethod = LoadS16BE(e + 40);
+                if (formMethod != 0 && !c.noMethods && c.result == 0) {
+                    ++c.formMethods;
+                    unsigned char methodName[256];
+                    P(Fill(StepText(78), {PText(fullName)}), methodName);
+                    if (CheckMethod(formMethod, methodName, kTFKz, formListId, c) == 0)
+                        ++c.formMethodsSound;
+                }
+            }
+            bool badDefault = false;
+            for (size_t at : {size_t(2), size_t(4)}) {
+                const int16_t n = LoadS16BE(l.data() + at);
+                if (n < 0 || n > count) {
+                    badDefault = true;
+                    if (c.repair) Store16BE(l.data() + at, 1);
+                }
+            }
+            if (sound != count || badDefault) {
+                Mark(c, kTFKz, formListId);
+                c.structureOK = 0;
+                ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
+            }
+            WriteBytes(c, kTFKz, formListId, l, listAttributes);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char* name,
@@ -886,72 +956,7 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
             ++c.tableMethodsSound;
     }
     // The form list.
-    bool found = false;
-    if (c.result == 0) {
-        unsigned char listName[256];
-        P(StepText(80), listName);
-        ResourceAttributes listAttributes;
-        Handle list =
-            VisitResource(kTFKz, formListId, listName, kFIKz, descriptorId, c, &listAttributes);
-        Bytes l = BytesOf(list);
-        Drop(&list);
-        if (l.size() < 6) {
-            c.structureOK = 0;
-            ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
-            Mark(c, kTFKz, formListId);
-            if (c.repair && c.result == 0) {
-                WriteReplacement(c, kReplaceFormList, kTFKz, formListId);
-                ReportStructureProblem(c, kTFKz, formListId, listName, kMsgReplaced, 0);
-            }
-        } else {
-            found = true;
-            const int16_t count = LoadS16BE(l.data());
-            if (count < 0 || int64_t(l.size() - 6) / kFormEntrySize < count) {
-                c.result = kCheckDamaged;
-                c.structureOK = 0;
-                ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
-            } else {
-                int32_t sound = 0;
-                for (int16_t i = 0; i < count && c.result == 0; ++i) {
-                    uint8_t* e = l.data() + 6 + size_t(kFormEntrySize) * size_t(i);
-                    const std::string formName =
-                        NameAt(l, 6 + size_t(kFormEntrySize) * size_t(i), 32);
-                    unsigned char fullName[256];
-                    P(PText(name) + "." + formName, fullName);
-                    if (c.passwordsReset) {
-                        if (LoadU16BE(e + 44) || LoadU16BE(e + 46))
-                            LogStructureCheckLine(c, Fill(StepText(14), {formName}));
-                        Store16BE(e + 44, 0);
-                        Store16BE(e + 46, 0);
-                    }
-                    StructureCheckProgress(int32_t(i), int32_t(count), c);
-                    if (CheckForm(LoadS16BE(e + 32), formListId, fullName, c)) ++sound;
-                    const int16_t formMethod = LoadS16BE(e + 40);
-                    if (formMethod != 0 && !c.noMethods && c.result == 0) {
-                        ++c.formMethods;
-                        unsigned char methodName[256];
-                        P(Fill(StepText(78), {PText(fullName)}), methodName);
-                        if (CheckMethod(formMethod, methodName, kTFKz, formListId, c) == 0)
-                            ++c.formMethodsSound;
-                    }
-                }
-                bool badDefault = false;
-                for (size_t at : {size_t(2), size_t(4)}) {
-                    const int16_t n = LoadS16BE(l.data() + at);
-                    if (n < 0 || n > count) {
-                        badDefault = true;
-                        if (c.repair) Store16BE(l.data() + at, 1);
-                    }
-                }
-                if (sound != count || badDefault) {
-                    Mark(c, kTFKz, formListId);
-                    c.structureOK = 0;
-                    ReportStructureProblem(c, kTFKz, formListId, listName, kMsgDamaged, 0);
-                }
-                WriteBytes(c, kTFKz, formListId, l, listAttributes);
-            }
-        }
-    }
+    const bool found = c.result == 0 && CheckTableFormList(formListId, descriptorId, name, c);
     --c.level;
     c.descriptorPath.pop_back();
     return found;
