@@ -172,7 +172,8 @@ bool DataFileSpec(const DataFileContext* db, FSSpec* spec) {
     return true;
 }
 
-// The database was opened so that nothing may be stored in its files.
+// The open database was opened so that nothing may be stored in its files: the structure's
+// file is the open database's.
 bool DatabaseIsReadOnly() {
     const DatabaseOpenState* state = OpenDatabase();
     return state && state->fReadOnly;
@@ -382,7 +383,8 @@ AUseRsrcFile::AUseRsrcFile(const DataFileContext* db, int16_t kind, bool create)
         if (!DataFileSpec(db, &data)) return;
         // Opening leaves its code as the engine's last error: the caller's stays.
         const int16_t lastError = gLastError;
-        const bool readOnly = DatabaseIsReadOnly();
+        // A data file opened for reading only is never written, whichever database it is.
+        const bool readOnly = db->fReadOnly || DatabaseIsReadOnly();
         int16_t ref = OpenDataResourceFile(data, readOnly ? fsRdPerm : fsRdWrPerm);
         // Only a missing companion is made: one that exists but does not open keeps what it
         // holds.

@@ -635,4 +635,22 @@ TEST_F(DamageRegisters, ADatabaseOpenForReadingOnlyIsNotWritten) {
               kztest::ToHex(structure));
 }
 
+// A data file opened for reading only is not written even when it is not the open database's:
+// what it is given decides, not what the process has open.
+TEST_F(DamageRegisters, ADataFileOpenForReadingOnlyIsNotWritten) {
+    RegisterDamagedRecord(db.get(), 2, 9);
+    StampOperationDate(db.get(), 1);
+    const Bytes companion = kztest::ReadFileBytes(CompanionPath());
+    db->fReadOnly = true;
+    ClearDamageRegisters(db.get(), 2);
+    RegisterDamagedRecord(db.get(), 2, 10);
+    kzplat::SetWallClock(3'500'000'000u);
+    StampOperationDate(db.get(), 1);
+    int32_t slots[2];
+    EXPECT_EQ(ReadDamagedRecords(db.get(), 2, slots, 2), 1);
+    EXPECT_EQ(slots[0], 9);
+    db->fReadOnly = false;
+    EXPECT_EQ(kztest::ReadFileBytes(CompanionPath()), companion);
+}
+
 } // namespace
