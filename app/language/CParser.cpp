@@ -191,480 +191,559 @@ void MakeUnresolved(MethodToken& t, const TextBuffer& text, int32_t most) {
     MakeNameToken(t, kTokenUnresolved, name);
 }
 
+bool IsSubtableFieldOf(Handle list, int16_t field) {
+    return GetFieldType(list, field) == FieldType::kSubtable && SubtableDescriptor(list, field);
+}
+
+// What each symbol of the symbol texts stands for in a two-byte script (0: the character
+// itself, for symbol 13).
+constexpr int32_t kSymbolCharacters[kSymbolCount + 1] = {
+    0,
+    ';',
+    '[',
+    ']',
+    '!',
+    '"',
+    '\'',
+    '(',
+    ')',
+    '{',
+    '}',
+    kGrave,
+    '$',
+    0,
+    kSection,
+    kPairAssignment,
+    '+',
+    '-',
+    '*',
+    '/',
+    '^',
+    '<',
+    '>',
+    '=',
+    kPlusMinus,
+    '#',
+    '&',
+    '|',
+    kPairLessEqual,
+    kPairGreaterEqual,
+    kPairStarPlus,
+    kPairStarSlash,
+    kPairDereference,
+    kLessEqual,
+    kGreaterEqual,
+    kPairBackslash,
+    '%',
+    kDagger,
+    kLeftQuote,
+    kLozenge,
+    kPairCaretBar,
+    '~',
+    kPairDoubleGreater,
+    kPairDoubleLess,
+    kPairQuestionPlus,
+    kPairQuestionMinus,
+    kPairQuestionQuestion,
+};
+
 } // namespace
 
-// The scanners of one parse, on the parser's state.
-class ParserScan {
-public:
-    explicit ParserScan(CParser& p) : fP(p), fLex(*p.fLex) { FillNameStops(fStops); }
+int16_t FindSymbolText(const uint8_t* text) {
+    if (!text || text[0] == 0) return 0;
+    for (int16_t item = 1; item <= kSymbolCount; ++item) {
+        const uint8_t* symbol = SymbolText(item);
+        if (symbol[0] == text[0] && std::memcmp(symbol + 1, text + 1, text[0]) == 0) return item;
+    }
+    return 0;
+}
 
-    void Run() {
-        while (fLex.Position() < fLex.Length()) {
-            fP.fTokenStart = fLex.Position();
-            UniChar ch = 0;
-            if (!fLex.NextMappedChar(&ch)) break;
-            Dispatch(MapCharacter(ch));
+int16_t CParser::SymbolAt(UniChar ch, int32_t* consumed) {
+    *consumed = 0;
+    uint8_t one[8] = {0};
+    one[0] = uint8_t(MacBytesOf(ch, one + 1));
+    UniChar next = 0;
+    const int32_t distance = fLex->PeekChar(&next, 0);
+    if (distance) {
+        uint8_t two[12] = {0};
+        std::memcpy(two, one, size_t(one[0]) + 1);
+        two[0] = uint8_t(two[0] + MacBytesOf(next, two + 1 + two[0]));
+        if (const int16_t symbol = FindSymbolText(two)) {
+            *consumed = distance;
+            return symbol;
         }
     }
+    return FindSymbolText(one);
+}
 
-private:
-    void Dispatch(int32_t code) {
-        if (code == kTab) {
-            fP.fStyled.AppendChar(kSpace);
-            return;
-        }
-        if (code == kSpace || code == kNoBreakSpace) {
-            fP.fStyled.AppendChar(UniChar(code));
-            return;
-        }
-        for (const auto& s : kSingleTokens) {
-            if (s.code != code) continue;
-            MethodToken t;
-            if (s.kind == kTokenOperator)
-                MakeOperatorToken(t, s.op);
-            else
-                ClearToken(t, s.kind);
-            fP.AddToken(t);
-            return;
-        }
-        switch (code) {
-        case '?':
-            fP.fError = kParseLoneQuestionMark;
-            return;
-        case '!':
-            ScanDate();
-            return;
-        case kQuote:
-            ScanString();
-            return;
-        case kGrave:
-            ScanComment();
-            return;
-        case kDagger:
-            ScanTime();
-            return;
-        case kLeftQuote:
-            ScanReference();
-            return;
-        default:
-            ScanName(UniChar(code));
-            return;
-        }
+void CParser::ScanText() {
+    while (fLex->Position() < fLex->Length()) {
+        fTokenStart = fLex->Position();
+        UniChar ch = 0;
+        if (!fLex->NextMappedChar(&ch)) break;
+        Dispatch(MapCharacter(ch));
     }
+}
 
-    // A pair of characters the character begins (the second consumed), a lone backslash, or
-    // the character itself.
-    int32_t MapCharacter(UniChar ch) {
-        UniChar next = 0;
-        const int32_t distance = fLex.PeekChar(&next, 0);
-        if (ch == '<' && distance && next == '<') {
-            UniChar third = 0;
-            if (!fLex.PeekChar(&third, 1) || third == '>') return ch;
-        }
-        if (distance)
-            for (const auto& pair : kPairs)
-                if (pair.first == ch && pair.second == next) {
-                    fLex.Skip(distance);
-                    return pair.code;
-                }
-        if (ch == kBackslash) return kPairBackslash;
-        return ch;
+void CParser::Dispatch(int32_t code) {
+    if (code == kTab) {
+        fStyled.AppendChar(kSpace);
+        return;
     }
-
-    // --- names ---
-
-    void ScanName(UniChar ch) {
-        enum { kPlain, kLocal, kInterprocess } mode = kPlain;
-        TextBuffer text;
-        bool numberCandidate = false;
-        if (ch == '$') {
-            mode = kLocal;
-        } else if (ch == kLozenge) {
-            mode = kInterprocess;
-        } else {
-            text.AssignChar(ch);
-            numberCandidate = IsDigit(ch) || ch == gDecimalSeparator;
-        }
-        const UniChar stop = CollectName(text, numberCandidate);
-        TrimTextBuffer(text);
+    if (code == kSpace || code == kNoBreakSpace) {
+        fStyled.AppendChar(UniChar(code));
+        return;
+    }
+    for (const auto& s : kSingleTokens) {
+        if (s.code != code) continue;
         MethodToken t;
-        if (mode == kLocal) {
-            LocalToken(text, stop, t);
-        } else if (mode == kInterprocess) {
-            uint8_t name[256];
-            MacName(text, name);
-            TruncatePStringSafely(name, kMaxTokenName);
-            MakeNameToken(t, kTokenInterprocessVariable, name);
-        } else {
-            if (text.IsEmpty()) return;
-            ResolveName(text, t);
-        }
-        fP.AddToken(t);
+        if (s.kind == kTokenOperator)
+            MakeOperatorToken(t, s.op);
+        else
+            ClearToken(t, s.kind);
+        AddToken(t);
+        return;
     }
+    switch (code) {
+    case '?':
+        fError = kParseLoneQuestionMark;
+        return;
+    case '!':
+        ScanDate();
+        return;
+    case kQuote:
+        ScanString();
+        return;
+    case kGrave:
+        ScanComment();
+        return;
+    case kDagger:
+        ScanTime();
+        return;
+    case kLeftQuote:
+        ScanReference();
+        return;
+    default:
+        ScanName(UniChar(code));
+        return;
+    }
+}
 
-    // Adds the name's characters to the text; answers the character that stopped it (0 at
-    // the end).
-    UniChar CollectName(TextBuffer& text, bool numberCandidate) {
-        for (;;) {
-            UniChar c = 0;
-            const int32_t distance = fLex.PeekChar(&c, 0);
-            if (!distance) return 0;
-            const UniChar last = text.At(text.Length() - 1);
-            const bool exponentSign =
-                numberCandidate && (c == '-' || c == '+') && (last == 'e' || last == 'E');
-            if (!exponentSign) {
-                if (IsNameStop(fStops, c)) return c;
-                UniChar after = 0;
-                const bool hasAfter = fLex.PeekChar(&after, 1) != 0;
-                if (hasAfter && ((c == ':' && after == '=') || (c == '[' && after == '[') ||
-                                 (c == ']' && after == ']')))
-                    return c;
+// A pair of characters the character begins (the second consumed), a lone backslash, or
+// the character itself.
+int32_t CParser::MapCharacter(UniChar ch) {
+    if (gTwoByteText) {
+        int32_t consumed = 0;
+        const int16_t symbol = SymbolAt(ch, &consumed);
+        if (symbol == kSymbolUnresolved) return ch;
+        if (symbol > 0) {
+            fLex->Skip(consumed);
+            return kSymbolCharacters[symbol];
+        }
+    }
+    UniChar next = 0;
+    const int32_t distance = fLex->PeekChar(&next, 0);
+    if (ch == '<' && distance && next == '<') {
+        UniChar third = 0;
+        if (!fLex->PeekChar(&third, 1) || third == '>') return ch;
+    }
+    if (distance)
+        for (const auto& pair : kPairs)
+            if (pair.first == ch && pair.second == next) {
+                fLex->Skip(distance);
+                return pair.code;
             }
-            fLex.Skip(distance);
-            text.AppendChar(c);
-        }
-    }
+    if (ch == kBackslash) return kPairBackslash;
+    return ch;
+}
 
-    void LocalToken(const TextBuffer& text, UniChar stop, MethodToken& t) {
-        if (text.IsEmpty()) {
-            MakeNumberToken(t, kTokenParameter, stop == '{' ? -1 : 0);
-            return;
-        }
-        int64_t value = 0;
-        bool digits = true;
-        for (int32_t i = 0; i < text.Length() && digits; ++i) {
-            const UniChar c = text.At(i);
-            digits = c >= '0' && c <= '9';
-            value = std::min<int64_t>(value * 10 + (c - '0'), INT16_MAX);
-        }
-        if (digits) {
-            MakeNumberToken(t, kTokenParameter, int16_t(value));
-            return;
-        }
+// --- names ---
+
+void CParser::ScanName(UniChar ch) {
+    enum { kPlain, kLocal, kInterprocess } mode = kPlain;
+    TextBuffer text;
+    bool numberCandidate = false;
+    if (ch == '$') {
+        mode = kLocal;
+    } else if (ch == kLozenge) {
+        mode = kInterprocess;
+    } else {
+        text.AssignChar(ch);
+        numberCandidate = IsDigit(ch) || ch == gDecimalSeparator;
+    }
+    const UniChar stop = CollectName(text, numberCandidate);
+    TrimTextBuffer(text);
+    MethodToken t;
+    if (mode == kLocal) {
+        LocalToken(text, stop, t);
+    } else if (mode == kInterprocess) {
         uint8_t name[256];
         MacName(text, name);
         TruncatePStringSafely(name, kMaxTokenName);
-        MakeNameToken(t, kTokenLocalVariable, name);
+        MakeNameToken(t, kTokenInterprocessVariable, name);
+    } else {
+        if (text.IsEmpty()) return;
+        ResolveName(text, t);
     }
+    AddToken(t);
+}
 
-    void ResolveName(const TextBuffer& t, MethodToken& token) {
-        const int32_t apostrophe = t.Find('\'', 1);
-        if (apostrophe > 0) {
-            if (!ResolvePath(t, apostrophe, token)) MakeUnresolved(token, t, kMaxUnresolvedText);
-            return;
+// Adds the name's characters to the text; answers the character that stopped it (0 at
+// the end).
+UniChar CParser::CollectName(TextBuffer& text, bool numberCandidate) {
+    for (;;) {
+        UniChar c = 0;
+        const int32_t distance = fLex->PeekChar(&c, 0);
+        if (!distance) return 0;
+        const UniChar last = text.At(text.Length() - 1);
+        const bool exponentSign =
+            numberCandidate && (c == '-' || c == '+') && (last == 'e' || last == 'E');
+        if (!exponentSign) {
+            if (IsNameStop(fNameStops, c)) return c;
+            UniChar after = 0;
+            const bool hasAfter = fLex->PeekChar(&after, 1) != 0;
+            if (hasAfter && ((c == ':' && after == '=') || (c == '[' && after == '[') ||
+                             (c == ']' && after == ']')))
+                return c;
         }
-        if (t.Find('[', 0) >= 0) {
-            int16_t table = 0, field = 0;
-            if (ParseFieldText(t, &table, &field))
-                MakeFieldTokenValue(token, field, table, 0, nullptr);
-            else
-                MakeUnresolved(token, t, kMaxUnresolvedText);
-            return;
-        }
-        if (const int16_t f = FindField(t, fP.fDefaultFields)) {
-            const int16_t table = fP.fKeepDefaultTableNumber && fP.fDefaultFields
-                                      ? DescriptorTableNumber(fP.fDefaultFields)
-                                      : 0;
-            MakeFieldTokenValue(token, f, table, 0, nullptr);
-            return;
-        }
-        if (t.Length() > kMaxLookupName) {
-            fP.fError = kParseLongName;
-            MakeUnresolved(token, t, kTokenizerTextMax);
-            return;
-        }
-        ResolveMacName(t, token);
+        fLex->Skip(distance);
+        text.AppendChar(c);
     }
+}
 
-    // Routines, flow keywords, named constants, numbers and variables, by the Mac name.
-    void ResolveMacName(const TextBuffer& t, MethodToken& token) {
-        uint8_t name[256];
-        MacName(t, name);
-        if (const int32_t routine = NameLookups().resolveExternalRoutine(name)) {
-            uint8_t payload[256] = {0};
-            RoutineReferenceName(payload, routine);
-            if (fP.fNoRoutines || payload[0] == 0)
-                MakeNameToken(token, kTokenUnresolved, name);
-            else
-                MakeNameToken(token, kTokenRoutine, payload);
-            return;
-        }
-        if (const uint8_t kind = FindFlowKeyword(t, name)) {
-            ClearToken(token, kind);
-            return;
-        }
-        uint8_t constant[256];
-        std::memcpy(constant, name, size_t(name[0]) + 1);
-        if (ResolveNamedConstant(constant)) {
-            MakeNameToken(token, kTokenNamedConstant, constant);
-            return;
-        }
-        const UniChar first = t.At(0);
-        if ((IsDigit(first) || first == gDecimalSeparator) && IsNumberText(t, true)) {
-            if (t.Length() >= 2 && first == '0' && (t.At(1) == 'x' || t.At(1) == 'X')) {
-                MakeLongConstant(token, kConstantLong, int32_t(HexTextToLong(name)));
-            } else {
-                double value = 0;
-                TextToReal(name, &value);
-                MakeRealConstant(token, value);
-            }
-            return;
-        }
-        if (t.Length() <= kMaxTokenName) {
-            MakeNameToken(token, kTokenProcessVariable, name);
-            return;
-        }
-        fP.fError = kParseLongName;
+void CParser::LocalToken(const TextBuffer& text, UniChar stop, MethodToken& t) {
+    if (text.IsEmpty()) {
+        MakeNumberToken(t, kTokenParameter, stop == '{' ? -1 : 0);
+        return;
+    }
+    int64_t value = 0;
+    bool digits = true;
+    for (int32_t i = 0; i < text.Length() && digits; ++i) {
+        const UniChar c = text.At(i);
+        digits = c >= '0' && c <= '9';
+        value = std::min<int64_t>(value * 10 + (c - '0'), INT16_MAX);
+    }
+    if (digits) {
+        MakeNumberToken(t, kTokenParameter, int16_t(value));
+        return;
+    }
+    uint8_t name[256];
+    MacName(text, name);
+    TruncatePStringSafely(name, kMaxTokenName);
+    MakeNameToken(t, kTokenLocalVariable, name);
+}
+
+void CParser::ResolveName(const TextBuffer& t, MethodToken& token) {
+    const int32_t apostrophe = t.Find('\'', 1);
+    if (apostrophe > 0) {
+        if (!ResolvePath(t, apostrophe, token)) MakeUnresolved(token, t, kMaxUnresolvedText);
+        return;
+    }
+    if (t.Find('[', 0) >= 0) {
+        int16_t table = 0, field = 0;
+        if (ParseFieldText(t, &table, &field))
+            MakeFieldTokenValue(token, field, table, 0, nullptr);
+        else
+            MakeUnresolved(token, t, kMaxUnresolvedText);
+        return;
+    }
+    if (const int16_t f = FindField(t, fDefaultFields)) {
+        const int16_t table =
+            fKeepDefaultTableNumber && fDefaultFields ? DescriptorTableNumber(fDefaultFields) : 0;
+        MakeFieldTokenValue(token, f, table, 0, nullptr);
+        return;
+    }
+    if (t.Length() > kMaxLookupName) {
+        fError = kParseLongName;
         MakeUnresolved(token, t, kTokenizerTextMax);
+        return;
     }
+    ResolveMacName(t, token);
+}
 
-    static uint8_t FindFlowKeyword(const TextBuffer& t, const uint8_t* name) {
-        if (t.Length() >= kMaxLiteralText) return 0;
-        uint8_t kind = 0;
-        for (int16_t item = 1; item <= kFlowKeywordCount; ++item) {
-            Str255 keyword;
-            GetIndString(keyword, kFlowKeywordList, item);
-            if (SameName(keyword, name)) kind = kFlowKeywordKinds[item - 1];
-        }
-        return kind;
+// Routines, flow keywords, named constants, numbers and variables, by the Mac name.
+void CParser::ResolveMacName(const TextBuffer& t, MethodToken& token) {
+    uint8_t name[256];
+    MacName(t, name);
+    if (const int32_t routine = NameLookups().resolveExternalRoutine(name)) {
+        uint8_t payload[256] = {0};
+        RoutineReferenceName(payload, routine);
+        if (fNoRoutines || payload[0] == 0)
+            MakeNameToken(token, kTokenUnresolved, name);
+        else
+            MakeNameToken(token, kTokenRoutine, payload);
+        return;
     }
-
-    // The first field of the list named t (1 to 254 characters), 0 when none.
-    static int16_t FindField(const TextBuffer& t, Handle list) {
-        if (!list || t.Length() < 1 || t.Length() > kMaxFieldName) return 0;
-        uint8_t name[256];
-        MacName(t, name);
-        const int16_t count = DescriptorFieldCount(list);
-        for (int16_t f = 1; f <= count; ++f) {
-            uint8_t candidate[40];
-            GetFieldName(list, f, candidate);
-            if (SameName(candidate, name)) return f;
-        }
-        return 0;
+    if (const uint8_t kind = FindFlowKeyword(t, name)) {
+        ClearToken(token, kind);
+        return;
     }
-
-    int16_t FindTable(const TextBuffer& t) const {
-        if (t.IsEmpty() || t.Length() > kMaxLookupName) return 0;
-        uint8_t name[256];
-        MacName(t, name);
-        const int16_t count = StructureTableCount(fP.fStructure);
-        for (int16_t n = 1; n <= count; ++n) {
-            uint8_t candidate[40];
-            StructureTableName(fP.fStructure, n, candidate);
-            if (SameName(candidate, name)) return n;
-        }
-        return 0;
+    uint8_t constant[256];
+    std::memcpy(constant, name, size_t(name[0]) + 1);
+    if (ResolveNamedConstant(constant)) {
+        MakeNameToken(token, kTokenNamedConstant, constant);
+        return;
     }
-
-    // Field text without [ (a field of the default table), or [Table]Field.
-    bool ParseFieldText(const TextBuffer& t, int16_t* table, int16_t* field) {
-        const int32_t open = t.Find('[', 0);
-        if (open < 0) {
-            *table = 0;
-            *field = FindField(t, fP.fDefaultFields);
-            return *field != 0;
+    const UniChar first = t.At(0);
+    if ((IsDigit(first) || first == gDecimalSeparator) && IsNumberText(t, true)) {
+        if (t.Length() >= 2 && first == '0' && (t.At(1) == 'x' || t.At(1) == 'X')) {
+            MakeLongConstant(token, kConstantLong, int32_t(HexTextToLong(name)));
+        } else {
+            double value = 0;
+            TextToReal(name, &value);
+            MakeRealConstant(token, value);
         }
-        const int32_t close = t.Find(']', 1);
-        if (open != 0 || close < 0) {
-            fP.fError = kParseBadFieldText;
+        return;
+    }
+    if (t.Length() <= kMaxTokenName) {
+        MakeNameToken(token, kTokenProcessVariable, name);
+        return;
+    }
+    fError = kParseLongName;
+    MakeUnresolved(token, t, kTokenizerTextMax);
+}
+
+uint8_t CParser::FindFlowKeyword(const TextBuffer& t, const uint8_t* name) {
+    if (t.Length() >= kMaxLiteralText) return 0;
+    uint8_t kind = 0;
+    for (int16_t item = 1; item <= kFlowKeywordCount; ++item) {
+        Str255 keyword;
+        GetIndString(keyword, kFlowKeywordList, item);
+        if (SameName(keyword, name)) kind = kFlowKeywordKinds[item - 1];
+    }
+    return kind;
+}
+
+// The first field of the list named t (1 to 254 characters), 0 when none.
+int16_t CParser::FindField(const TextBuffer& t, Handle list) {
+    if (!list || t.Length() < 1 || t.Length() > kMaxFieldName) return 0;
+    uint8_t name[256];
+    MacName(t, name);
+    const int16_t count = DescriptorFieldCount(list);
+    for (int16_t f = 1; f <= count; ++f) {
+        uint8_t candidate[40];
+        GetFieldName(list, f, candidate);
+        if (SameName(candidate, name)) return f;
+    }
+    return 0;
+}
+
+int16_t CParser::FindSubField(const TextBuffer& t, Handle subtable) {
+    return FindField(t, subtable);
+}
+
+int16_t CParser::FindTable(const TextBuffer& t) const {
+    if (t.IsEmpty() || t.Length() > kMaxLookupName) return 0;
+    uint8_t name[256];
+    MacName(t, name);
+    const int16_t count = StructureTableCount(fStructure);
+    for (int16_t n = 1; n <= count; ++n) {
+        uint8_t candidate[40];
+        StructureTableName(fStructure, n, candidate);
+        if (SameName(candidate, name)) return n;
+    }
+    return 0;
+}
+
+// Field text without [ (a field of the default table), or [Table]Field.
+bool CParser::ParseFieldText(const TextBuffer& t, int16_t* table, int16_t* field) {
+    const int32_t open = t.Find('[', 0);
+    if (open < 0) {
+        *table = 0;
+        *field = FindField(t, fDefaultFields);
+        return *field != 0;
+    }
+    const int32_t close = t.Find(']', 1);
+    if (open != 0 || close < 0) {
+        fError = kParseBadFieldText;
+        return false;
+    }
+    *table = FindTable(t.Mid(1, close - 1));
+    if (*table == 0) return false;
+    const TextBuffer rest = t.Mid(close + 1, t.Length());
+    *field = rest.IsEmpty() ? 0 : FindField(rest, StructureTableDescriptor(fStructure, *table));
+    return rest.IsEmpty() || *field != 0;
+}
+
+// Field'Part'Part…: the head a subtable field, each part found is a level of the path;
+// a part not found is passed over. The last level must not be a subtable.
+bool CParser::ResolvePath(const TextBuffer& t, int32_t apostrophe, MethodToken& token) {
+    int16_t table = 0, field = 0;
+    if (!ParseFieldText(t.Left(apostrophe), &table, &field) || field == 0) return false;
+    Handle list = table ? StructureTableDescriptor(fStructure, table) : fDefaultFields;
+    if (!IsSubtableFieldOf(list, field)) return false;
+    Handle current = SubtableDescriptor(list, field);
+    int16_t path[kMaxFieldPath] = {};
+    int16_t n = 0;
+    bool lastIsSubtable = true;
+    for (int32_t from = apostrophe + 1; from <= t.Length();) {
+        int32_t end = t.Find('\'', from);
+        if (end < 0) end = t.Length();
+        const int16_t f = FindField(t.Mid(from, end - from), current);
+        from = end + 1;
+        if (f == 0) continue;
+        if (n == kMaxFieldPath) return false;
+        path[n++] = f;
+        lastIsSubtable = IsSubtableFieldOf(current, f);
+        if (lastIsSubtable)
+            current = SubtableDescriptor(current, f);
+        else if (from <= t.Length())
+            return false; // more parts follow a field
+    }
+    if (lastIsSubtable) return false;
+    MakeFieldTokenValue(token, field, table, n, path);
+    return true;
+}
+
+// --- literals ---
+
+void CParser::ScanComment() {
+    Str255 text = {0};
+    for (;;) {
+        UniChar c = 0;
+        const int32_t distance = fLex->PeekChar(&c, 0);
+        if (!distance) break;
+        uint8_t bytes[4];
+        const int32_t k = MacBytesOf(c, bytes);
+        if (text[0] + k > kMaxCommentText) {
+            AddTextToken(kTokenComment, text);
+            text[0] = 0;
+        }
+        fLex->Skip(distance);
+        std::memcpy(text + 1 + text[0], bytes, size_t(k));
+        text[0] = uint8_t(text[0] + k);
+    }
+    AddTextToken(kTokenComment, text);
+}
+
+void CParser::AddTextToken(uint8_t kind, const uint8_t* text) {
+    MethodToken t;
+    MakeNameToken(t, kind, text);
+    AddToken(t);
+}
+
+// The character an escape stands for, as Mac bytes; false when the backslash stands for
+// itself.
+bool CParser::ReadEscape(uint8_t* bytes, int32_t* k) {
+    UniChar c = 0;
+    const int32_t distance = fLex->PeekChar(&c, 0);
+    if (!distance) return false;
+    static constexpr struct {
+        UniChar letter;
+        uint8_t byte;
+    } kEscapes[] = {{'n', 10}, {'N', 10},    {'t', 9},   {'T', 9},     {'r', 13},
+                    {'R', 13}, {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'?', '?'}};
+    for (const auto& e : kEscapes)
+        if (e.letter == c) {
+            fLex->Skip(distance);
+            bytes[0] = e.byte;
+            *k = 1;
+            return true;
+        }
+    if (c != 'x' && c != 'X') return false;
+    UniChar h1 = 0, h2 = 0;
+    int32_t v1 = 0, v2 = 0;
+    if (!fLex->PeekChar(&h1, 1) || !IsHexDigit(h1, &v1)) return false;
+    const int32_t last = fLex->PeekChar(&h2, 2);
+    if (!last || !IsHexDigit(h2, &v2)) return false;
+    fLex->Skip(last);
+    bytes[0] = uint8_t(v1 * 16 + v2);
+    *k = 1;
+    return true;
+}
+
+void CParser::ScanString() {
+    Str255 text = {0};
+    UniChar c = 0;
+    while (fLex->NextChar(&c) && c != kQuote) {
+        uint8_t bytes[4];
+        int32_t k = 0;
+        if (c != kBackslash || !ReadEscape(bytes, &k)) k = MacBytesOf(c, bytes);
+        if (text[0] + k > kMaxStringConstant) {
+            // The text so far, then a sum: the next part starts with this character.
+            AddStringToken(text);
+            MethodToken plus;
+            MakeOperatorToken(plus, kOperatorPlus);
+            AddToken(plus);
+            text[0] = 0;
+        }
+        std::memcpy(text + 1 + text[0], bytes, size_t(k));
+        text[0] = uint8_t(text[0] + k);
+    }
+    AddStringToken(text);
+}
+
+void CParser::AddStringToken(const uint8_t* text) {
+    MethodToken t;
+    MakeStringConstant(t, text);
+    AddToken(t);
+}
+
+// The characters of a date or time up to its closing mark; false, with the token made an
+// unresolved name, at a character that is not allowed or a text too long.
+bool CParser::CollectLiteral(int16_t symbol, bool time, TextBuffer& text, MethodToken& t) {
+    UniChar c = 0;
+    while (time ? fLex->NextMappedChar(&c) : fLex->NextChar(&c)) {
+        if (time && (c == kDagger || (!gTwoByteText && c == '?'))) return true;
+        if (!time && c == '!') return true;
+        const bool allowed =
+            c == kSpace || IsDigit(c) || (time ? c == ':' : (c == '-' || c == '.' || c == '/'));
+        if (text.Length() < kMaxLiteralText) text.AppendChar(c);
+        if (!allowed || text.Length() > kMaxDateText) {
+            uint8_t bad[256];
+            MacName(text, bad);
+            uint8_t name[256];
+            const uint8_t* mark = SymbolText(symbol);
+            std::memcpy(name, mark, size_t(mark[0]) + 1);
+            const int32_t n = std::min<int32_t>(bad[0], kMaxBadLiteralText - name[0]);
+            std::memcpy(name + 1 + name[0], bad + 1, size_t(std::max(n, 0)));
+            name[0] = uint8_t(name[0] + std::max(n, 0));
+            MakeNameToken(t, kTokenUnresolved, name);
             return false;
         }
-        *table = FindTable(t.Mid(1, close - 1));
-        if (*table == 0) return false;
-        const TextBuffer rest = t.Mid(close + 1, t.Length());
-        *field =
-            rest.IsEmpty() ? 0 : FindField(rest, StructureTableDescriptor(fP.fStructure, *table));
-        return rest.IsEmpty() || *field != 0;
     }
+    return true;
+}
 
-    static bool IsSubtableField(Handle list, int16_t field) {
-        return GetFieldType(list, field) == FieldType::kSubtable && SubtableDescriptor(list, field);
-    }
-
-    // Field'Part'Part…: the head a subtable field, each part found is a level of the path;
-    // a part not found is passed over. The last level must not be a subtable.
-    bool ResolvePath(const TextBuffer& t, int32_t apostrophe, MethodToken& token) {
-        int16_t table = 0, field = 0;
-        if (!ParseFieldText(t.Left(apostrophe), &table, &field) || field == 0) return false;
-        Handle list = table ? StructureTableDescriptor(fP.fStructure, table) : fP.fDefaultFields;
-        if (!IsSubtableField(list, field)) return false;
-        Handle current = SubtableDescriptor(list, field);
-        int16_t path[kMaxFieldPath] = {};
-        int16_t n = 0;
-        bool lastIsSubtable = true;
-        for (int32_t from = apostrophe + 1; from <= t.Length();) {
-            int32_t end = t.Find('\'', from);
-            if (end < 0) end = t.Length();
-            const int16_t f = FindField(t.Mid(from, end - from), current);
-            from = end + 1;
-            if (f == 0) continue;
-            if (n == kMaxFieldPath) return false;
-            path[n++] = f;
-            lastIsSubtable = IsSubtableField(current, f);
-            if (lastIsSubtable)
-                current = SubtableDescriptor(current, f);
-            else if (from <= t.Length())
-                return false; // more parts follow a field
-        }
-        if (lastIsSubtable) return false;
-        MakeFieldTokenValue(token, field, table, n, path);
-        return true;
-    }
-
-    // --- literals ---
-
-    void ScanComment() {
-        Str255 text = {0};
-        for (;;) {
-            UniChar c = 0;
-            const int32_t distance = fLex.PeekChar(&c, 0);
-            if (!distance) break;
-            uint8_t bytes[4];
-            const int32_t k = MacBytesOf(c, bytes);
-            if (text[0] + k > kMaxCommentText) {
-                AddTextToken(kTokenComment, text);
-                text[0] = 0;
-            }
-            fLex.Skip(distance);
-            std::memcpy(text + 1 + text[0], bytes, size_t(k));
-            text[0] = uint8_t(text[0] + k);
-        }
-        AddTextToken(kTokenComment, text);
-    }
-
-    void AddTextToken(uint8_t kind, const uint8_t* text) {
-        MethodToken t;
-        MakeNameToken(t, kind, text);
-        fP.AddToken(t);
-    }
-
-    // The character an escape stands for, as Mac bytes; false when the backslash stands for
-    // itself.
-    bool ReadEscape(uint8_t* bytes, int32_t* k) {
-        UniChar c = 0;
-        const int32_t distance = fLex.PeekChar(&c, 0);
-        if (!distance) return false;
-        static constexpr struct {
-            UniChar letter;
-            uint8_t byte;
-        } kEscapes[] = {{'n', 10}, {'N', 10},    {'t', 9},   {'T', 9},     {'r', 13},
-                        {'R', 13}, {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'?', '?'}};
-        for (const auto& e : kEscapes)
-            if (e.letter == c) {
-                fLex.Skip(distance);
-                bytes[0] = e.byte;
-                *k = 1;
-                return true;
-            }
-        if (c != 'x' && c != 'X') return false;
-        UniChar h1 = 0, h2 = 0;
-        int32_t v1 = 0, v2 = 0;
-        if (!fLex.PeekChar(&h1, 1) || !IsHexDigit(h1, &v1)) return false;
-        const int32_t last = fLex.PeekChar(&h2, 2);
-        if (!last || !IsHexDigit(h2, &v2)) return false;
-        fLex.Skip(last);
-        bytes[0] = uint8_t(v1 * 16 + v2);
-        *k = 1;
-        return true;
-    }
-
-    void ScanString() {
-        Str255 text = {0};
-        UniChar c = 0;
-        while (fLex.NextChar(&c) && c != kQuote) {
-            uint8_t bytes[4];
-            int32_t k = 0;
-            if (c != kBackslash || !ReadEscape(bytes, &k)) k = MacBytesOf(c, bytes);
-            if (text[0] + k > kMaxStringConstant) {
-                // The text so far, then a sum: the next part starts with this character.
-                AddStringToken(text);
-                MethodToken plus;
-                MakeOperatorToken(plus, kOperatorPlus);
-                fP.AddToken(plus);
-                text[0] = 0;
-            }
-            std::memcpy(text + 1 + text[0], bytes, size_t(k));
-            text[0] = uint8_t(text[0] + k);
-        }
-        AddStringToken(text);
-    }
-
-    void AddStringToken(const uint8_t* text) {
-        MethodToken t;
-        MakeStringConstant(t, text);
-        fP.AddToken(t);
-    }
-
-    // The characters of a date or time up to its closing mark; false, with the token made an
-    // unresolved name, at a character that is not allowed or a text too long.
-    bool CollectLiteral(int16_t symbol, bool time, TextBuffer& text, MethodToken& t) {
-        UniChar c = 0;
-        while (time ? fLex.NextMappedChar(&c) : fLex.NextChar(&c)) {
-            if (time && (c == kDagger || (!gTwoByteText && c == '?'))) return true;
-            if (!time && c == '!') return true;
-            const bool allowed =
-                c == kSpace || IsDigit(c) || (time ? c == ':' : (c == '-' || c == '.' || c == '/'));
-            if (text.Length() < kMaxLiteralText) text.AppendChar(c);
-            if (!allowed || text.Length() > kMaxDateText) {
-                uint8_t bad[256];
-                MacName(text, bad);
-                uint8_t name[256];
-                const uint8_t* mark = SymbolText(symbol);
-                std::memcpy(name, mark, size_t(mark[0]) + 1);
-                const int32_t n = std::min<int32_t>(bad[0], kMaxBadLiteralText - name[0]);
-                std::memcpy(name + 1 + name[0], bad + 1, size_t(std::max(n, 0)));
-                name[0] = uint8_t(name[0] + std::max(n, 0));
-                MakeNameToken(t, kTokenUnresolved, name);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void ScanDate() {
-        TextBuffer text;
-        MethodToken t;
-        if (CollectLiteral(kSymbolDate, false, text, t)) {
-            uint8_t s[256];
-            MacName(text, s);
-            DateRecord date{};
-            TextToDate(s, &date);
-            MakeDateConstant(t, date.day, date.month, date.year);
-        }
-        fP.AddToken(t);
-    }
-
-    void ScanTime() {
-        TextBuffer text;
-        MethodToken t;
-        if (CollectLiteral(kSymbolTime, true, text, t)) {
-            uint8_t s[256];
-            MacName(text, s);
-            int32_t seconds = 0;
-            TextToTime(s, &seconds);
-            MakeLongConstant(t, kConstantTime, seconds);
-        }
-        fP.AddToken(t);
-    }
-
-    void ScanReference() {
-        TextBuffer text;
-        UniChar c = 0;
-        while (fLex.NextMappedChar(&c) && c != kLeftQuote)
-            if (text.Length() < kMaxLiteralText) text.AppendChar(c);
+void CParser::ScanDate() {
+    TextBuffer text;
+    MethodToken t;
+    if (CollectLiteral(kSymbolDate, false, text, t)) {
         uint8_t s[256];
         MacName(text, s);
-        uint8_t payload[8] = {0};
-        const bool constant = ParseReferenceText(s, payload);
-        MethodToken t;
-        MakeNameToken(t, constant ? kTokenNamedConstant : kTokenRoutine, payload);
-        fP.AddToken(t);
+        DateRecord date{};
+        TextToDate(s, &date);
+        MakeDateConstant(t, date.day, date.month, date.year);
     }
+    AddToken(t);
+}
 
-    CParser& fP;
-    CLex& fLex;
-    CBitMask fStops;
-};
+void CParser::ScanTime() {
+    TextBuffer text;
+    MethodToken t;
+    if (CollectLiteral(kSymbolTime, true, text, t)) {
+        uint8_t s[256];
+        MacName(text, s);
+        int32_t seconds = 0;
+        TextToTime(s, &seconds);
+        MakeLongConstant(t, kConstantTime, seconds);
+    }
+    AddToken(t);
+}
+
+void CParser::ScanReference() {
+    TextBuffer text;
+    UniChar c = 0;
+    while (fLex->NextMappedChar(&c) && c != kLeftQuote)
+        if (text.Length() < kMaxLiteralText) text.AppendChar(c);
+    uint8_t s[256];
+    MacName(text, s);
+    uint8_t payload[8] = {0};
+    const bool constant = ParseReferenceText(s, payload);
+    MethodToken t;
+    MakeNameToken(t, constant ? kTokenNamedConstant : kTokenRoutine, payload);
+    AddToken(t);
+}
 
 bool IsNumberText(const TextBuffer& text, bool hexadecimalAllowed) {
     int32_t from = 0;
@@ -697,7 +776,9 @@ void TrimTextBuffer(TextBuffer& text) {
 }
 
 CParser::CParser(const StructureNames* s, const CharacterSequenceMap& map)
-    : fStructure(s), fMap(map) {}
+    : fStructure(s), fMap(map) {
+    FillNameStops(fNameStops);
+}
 
 CParser::~CParser() {
     delete fLex;
@@ -726,10 +807,7 @@ int32_t CParser::Parse(Handle defaultFields, const TextBuffer& text, uint8_t kep
     fClearedWords[0] = fClearedWords[1] = 0;
     fError = kParseNoError;
     fStyled.Clear();
-    if (fLex) {
-        ParserScan scan(*this);
-        scan.Run();
-    }
+    if (fLex) ScanText();
     delete fLex;
     fLex = nullptr;
     if (fLine) FinishGrowingLine(fLine, kept);

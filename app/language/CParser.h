@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "language/CBitMask.h"
 #include "language/CLex.h"
 #include "language/CTokenArray.h"
 #include "language/LanguageNames.h"
@@ -73,7 +74,38 @@ public:
     void AddToken(const MethodToken& token);
 
 private:
-    friend class ParserScan;
+    // The scan of the whole text, one token at a time.
+    void ScanText();
+    void Dispatch(int32_t code);
+    // In a two-byte script the symbol the character begins (with the next one when the two
+    // make a symbol, which is then consumed); otherwise the pair the character begins, a lone
+    // backslash, or the character itself. Pairs get codes apart from every character.
+    int32_t MapCharacter(UniChar ch);
+    // The symbol whose text the character (and the next one: *consumed its distance) spells.
+    int16_t SymbolAt(UniChar ch, int32_t* consumed);
+
+    void ScanName(UniChar ch);
+    UniChar CollectName(TextBuffer& text, bool numberCandidate);
+    void LocalToken(const TextBuffer& text, UniChar stop, MethodToken& t);
+    void ResolveName(const TextBuffer& t, MethodToken& token);
+    void ResolveMacName(const TextBuffer& t, MethodToken& token);
+    static uint8_t FindFlowKeyword(const TextBuffer& t, const uint8_t* name);
+    // The first field of the list whose name is t (1 to 254 characters), 0 when none.
+    static int16_t FindField(const TextBuffer& t, Handle list);
+    static int16_t FindSubField(const TextBuffer& t, Handle subtable);
+    int16_t FindTable(const TextBuffer& t) const;
+    bool ParseFieldText(const TextBuffer& t, int16_t* table, int16_t* field);
+    bool ResolvePath(const TextBuffer& t, int32_t apostrophe, MethodToken& token);
+
+    void ScanComment();
+    void AddTextToken(uint8_t kind, const uint8_t* text);
+    bool ReadEscape(uint8_t* bytes, int32_t* k);
+    void ScanString();
+    void AddStringToken(const uint8_t* text);
+    bool CollectLiteral(int16_t symbol, bool time, TextBuffer& text, MethodToken& t);
+    void ScanDate();
+    void ScanTime();
+    void ScanReference();
 
     TextBuffer fSource;
     TextBuffer fStyled;
@@ -92,7 +124,11 @@ private:
 
     const StructureNames* fStructure;
     CharacterSequenceMap fMap;
+    CBitMask fNameStops; // the characters below 256 that end a name
 };
+
+// The symbol (item of the symbol texts) spelled by the Mac text, 0 when none.
+int16_t FindSymbolText(const uint8_t* text);
 
 // Whether the text is a number: digits, dots and commas; with hexadecimal allowed and at least
 // 3 characters beginning 0x or 0X, the digits A to F and a to f after the prefix too.

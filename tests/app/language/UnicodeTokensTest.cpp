@@ -22,6 +22,7 @@
 #include "language/TokenText.h"
 #include "language/TokenTexts.h"
 #include "language/ValueConversions.h"
+#include "shell/helpers/StringHelpers.h"
 #include "toolbox/core/DateRecord.h"
 
 namespace {
@@ -201,6 +202,36 @@ TEST_F(UnicodeTokensTest, TheParserGivesTheTokensStyledTextAndErrorOfEachText) {
     const Parsed empty = Parse(u"");
     EXPECT_EQ(empty.count, 0);
     EXPECT_TRUE(empty.styled.empty());
+}
+
+// Under a two-byte script the symbols are found through their texts: the tokens are the same.
+TEST_F(UnicodeTokensTest, ATwoByteScriptGivesTheSameTokens) {
+    const std::u16string texts[] = {u"a:=b+1", u"x<=y*+z", u"[Customers]City#\"s\"", u"a^|b->c",
+                                    u"$1:=\u2020\u2020"};
+    std::vector<std::string> single;
+    for (const auto& t : texts)
+        single.push_back(Parse(t).tokens);
+    const bool saved = gTwoByteText;
+    gTwoByteText = true;
+    for (size_t i = 0; i < single.size(); ++i)
+        EXPECT_EQ(Parse(texts[i]).tokens, single[i]) << i;
+    // A symbol text of two characters is one symbol: here the remainder spelled %%.
+    {
+        kztest::Bytes list = {0, uint8_t(kSymbolCount)};
+        const kztest::PStr remainder("%%");
+        for (int16_t k = 1; k <= kSymbolCount; ++k) {
+            const uint8_t* text = k == 36 ? static_cast<const uint8_t*>(remainder) : SymbolText(k);
+            list.insert(list.end(), text, text + text[0] + 1);
+        }
+        kztest::TopResourceFile symbols;
+        symbols.Add(kStringListType, kSymbolTextList, list);
+        ReloadTokenTexts();
+        EXPECT_EQ(Parse(u"a%%b").tokens, "09 00 01 61 00 00 11 00 09 00 01 62");
+    }
+    ReloadTokenTexts();
+    gTwoByteText = saved;
+    EXPECT_EQ(FindSymbolText(kztest::PStr(":=")), kSymbolAssignment);
+    EXPECT_EQ(FindSymbolText(kztest::PStr("@@")), 0);
 }
 
 TEST_F(UnicodeTokensTest, EachTokenRecordsWhereItsTextLies) {
