@@ -514,18 +514,28 @@ uint8_t CParser::FindFlowKeyword(const TextBuffer& t, const uint8_t* name) {
     return kind;
 }
 
+namespace {
+
+// The first of items 1 to count whose name (as nameOf writes it) is t in the Mac set, 0 when
+// none.
+template <typename NameOf> int16_t FirstNamed(const TextBuffer& t, int16_t count, NameOf nameOf) {
+    uint8_t name[256];
+    MacName(t, name);
+    for (int16_t n = 1; n <= count; ++n) {
+        uint8_t candidate[40];
+        nameOf(n, candidate);
+        if (SameName(candidate, name)) return n;
+    }
+    return 0;
+}
+
+} // namespace
+
 // The first field of the list named t (1 to 254 characters), 0 when none.
 int16_t CParser::FindField(const TextBuffer& t, Handle list) {
     if (!list || t.Length() < 1 || t.Length() > kMaxFieldName) return 0;
-    uint8_t name[256];
-    MacName(t, name);
-    const int16_t count = DescriptorFieldCount(list);
-    for (int16_t f = 1; f <= count; ++f) {
-        uint8_t candidate[40];
-        GetFieldName(list, f, candidate);
-        if (SameName(candidate, name)) return f;
-    }
-    return 0;
+    return FirstNamed(t, DescriptorFieldCount(list),
+                      [list](int16_t f, uint8_t* out) { GetFieldName(list, f, out); });
 }
 
 int16_t CParser::FindSubField(const TextBuffer& t, Handle subtable) {
@@ -534,15 +544,9 @@ int16_t CParser::FindSubField(const TextBuffer& t, Handle subtable) {
 
 int16_t CParser::FindTable(const TextBuffer& t) const {
     if (t.IsEmpty() || t.Length() > kMaxLookupName) return 0;
-    uint8_t name[256];
-    MacName(t, name);
-    const int16_t count = StructureTableCount(fStructure);
-    for (int16_t n = 1; n <= count; ++n) {
-        uint8_t candidate[40];
-        StructureTableName(fStructure, n, candidate);
-        if (SameName(candidate, name)) return n;
-    }
-    return 0;
+    const StructureNames* s = fStructure;
+    return FirstNamed(t, StructureTableCount(s),
+                      [s](int16_t n, uint8_t* out) { StructureTableName(s, n, out); });
 }
 
 // Field text without [ (a field of the default table), or [Table]Field.

@@ -12,16 +12,16 @@ constexpr struct {
     uint8_t kind;
     int32_t tokenClass;
 } kKindClasses[] = {
-    {kTokenProcessVariable, kClassVariable},
-    {kTokenProjectMethod, kClassMethod},
-    {kTokenCommand, kClassCommand},
-    {kTokenRoutine, kClassRoutine},
-    {kTokenUnresolved, kClassUnresolved},
-    {kTokenComment, kClassComment},
-    {kTokenLocalVariable, kClassLocal},
-    {kTokenParameter, kClassParameter},
-    {kTokenInterprocessVariable, kClassInterprocess},
-    {kTokenNamedConstant, kClassConstant},
+    {kTokenProcessVariable, kColourVariable},
+    {kTokenProjectMethod, kColourMethod},
+    {kTokenCommand, kColourCommand},
+    {kTokenRoutine, kColourRoutine},
+    {kTokenUnresolved, kColourUnresolved},
+    {kTokenComment, kColourComment},
+    {kTokenLocalVariable, kColourLocal},
+    {kTokenParameter, kColourParameter},
+    {kTokenInterprocessVariable, kColourInterprocess},
+    {kTokenNamedConstant, kColourConstant},
 };
 
 bool IsFlowKind(uint8_t kind) {
@@ -41,16 +41,16 @@ int32_t TokenClassOf(const StructureNames* s, const MethodToken& token) {
     const uint8_t kind = TokenKindOf(token);
     if (kind == kTokenField) {
         const int16_t table = FieldTokenTable(token);
-        if (table == 0) return kClassField;
-        if (table < 0 || table > StructureTableCount(s)) return kClassBadField;
+        if (table == 0) return kColourField;
+        if (table < 0 || table > StructureTableCount(s)) return kColourBadField;
         const int16_t field = FieldTokenField(token);
         const int32_t count = DescriptorFieldCount(StructureTableDescriptor(s, table));
-        return field >= 0 && field <= count ? kClassField : kClassBadField;
+        return field >= 0 && field <= count ? kColourField : kColourBadField;
     }
-    if (IsFlowKind(kind)) return kClassKeyword;
+    if (IsFlowKind(kind)) return kColourKeyword;
     for (const auto& k : kKindClasses)
         if (k.kind == kind) return k.tokenClass;
-    return kClassPlain;
+    return kColourPlain;
 }
 
 CToken::CToken(int32_t start, int32_t end, const TextBuffer& text, const MethodToken& token)

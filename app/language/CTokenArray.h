@@ -10,25 +10,13 @@
 #include "language/LanguageNames.h"
 #include "language/TextBuffer.h"
 #include "language/TokenFormat.h"
+#include "language/TokenText.h"
 #include "toolbox/core/VArray.h"
 #include "toolbox/core/VObject.h"
 
-enum TokenClass : int32_t {
-    kClassPlain = 0, // constants, symbols and operators
-    kClassField = 1,
-    kClassBadField = 2, // a table or field outside the structure
-    kClassVariable = 3,
-    kClassMethod = 4,
-    kClassCommand = 5,
-    kClassKeyword = 6,
-    kClassRoutine = 7,
-    kClassUnresolved = 8,
-    kClassComment = 9,
-    kClassLocal = 10,
-    kClassParameter = 11,
-    kClassInterprocess = 12,
-    kClassConstant = 13,
-};
+// The class of a token, which its class marker gives: the colour kind the editors show it in
+// (TokenText.h), 0 for constants, symbols and operators.
+using TokenClass = TokenColour;
 // The class marker: the marker 1, then class + 1, then 1.
 constexpr UniChar kClassMarker = 1;
 constexpr int32_t kClassMarkerLength = 3;
