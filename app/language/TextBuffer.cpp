@@ -120,6 +120,10 @@ bool TextBuffer::Allocate(int32_t n) {
     return true;
 }
 
+void ReleaseTextBufferRef(TextBuffer& text) {
+    text.Release();
+}
+
 void TextBuffer::Release() {
     TextBufferHeader* header = HeaderOf();
     if (!header) return;
@@ -182,6 +186,10 @@ bool TextBuffer::Prepare(int32_t n) {
     if (n < 0) return false;
     const TextBufferHeader h = Header();
     if (h.count <= 1 && h.capacity >= n) return true;
+    // A size no block can hold fails before the text is dropped.
+    int32_t capacity = 0;
+    int64_t units = 0;
+    if (n > 0 && !TextBufferCapacityFor(n, &capacity, &units)) return false;
     Release();
     return Allocate(n);
 }

@@ -24,6 +24,8 @@
 //
 // On a failed allocation: Allocate and the appends leave the text as it was; Prepare and what
 // builds on it (the Assign… and From… operations) and MakeUnique leave the shared empty text.
+// A size that no block can hold (negative, or past what 32 bits address) fails at once and
+// leaves every text as it was.
 // Reference counts are plain integers: texts belong to one cooperative process at a time.
 #pragma once
 
@@ -82,7 +84,8 @@ public:
     // A shared block is replaced by a copy that only this text holds.
     bool MakeUnique();
     // Unshared with room for n: nothing changes; otherwise a new block of length n replaces
-    // the reference (its characters not kept).
+    // the reference (its characters not kept). A size no block can hold fails with the text
+    // unchanged.
     bool Prepare(int32_t n);
 
     bool AssignUnits(int32_t n, const UniChar* chars);
@@ -136,6 +139,9 @@ private:
 
     UniChar* fChars = nullptr;
 };
+
+// TextBuffer::Release, for owners that hold texts by reference.
+void ReleaseTextBufferRef(TextBuffer& text);
 
 // The characters a marker at index covers (the marker and its data), 0 when no marker is there.
 int32_t TextBufferMarkerSpan(const UniChar* chars, int32_t length, int32_t index);

@@ -65,6 +65,8 @@ TEST_F(TextBufferTest, SizesPast32BitsFailAndLeaveTheTextUnchanged) {
     EXPECT_FALSE(t.AppendUnits(-5, &one));
     EXPECT_EQ(Str(t), u"abc");
     EXPECT_EQ(t.Block(), block);
+    EXPECT_FALSE(t.AssignUnits(1800000000, &one));
+    EXPECT_FALSE(t.Prepare(INT32_MAX));
     EXPECT_FALSE(t.FromBytes(&one, -1, 2));
     EXPECT_FALSE(t.FromBytes(&one, INT32_MAX, 0));
     EXPECT_EQ(Str(t), u"abc");
@@ -163,6 +165,7 @@ TEST_F(TextBufferTest, TheSharedEmptyTextIsNeverFreedOrChanged) {
     TextBuffer empty;
     for (int i = 0; i < 5; ++i)
         empty.Release();
+    ReleaseTextBufferRef(empty);
     empty.Reset();
     empty.Clear();
     EXPECT_EQ(empty.RefCount(), -1);
