@@ -10,6 +10,7 @@
 #include "language/NumberTexts.h"
 #include "language/TokenTexts.h"
 #include "language/ValueConversions.h"
+#include "shell/helpers/StringHelpers.h"
 #include "storage/Tables.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/StoredFields.h"
@@ -98,12 +99,61 @@ void FieldText(const StructureNames* s, Handle defaultFields, const MethodToken&
     }
 }
 
-void ConstantText(const MethodToken& t, Out& out) {
+// The escape of a string byte, or 0 when the byte stands for itself.
+int32_t EscapeOf(uint8_t c, uint8_t* escape) {
+    static constexpr struct {
+        uint8_t byte;
+        uint8_t letter;
+    } kEscapes[] = {{9, 't'}, {10, 'n'}, {13, 'r'}, {'"', '"'}, {'\\', '\\'}};
+    for (const auto& e : kEscapes)
+        if (e.byte == c) {
+            escape[0] = '\\';
+            escape[1] = e.letter;
+            return 2;
+        }
+    if (c >= 32) return 0;
+    static constexpr char kHex[] = "0123456789abcdef";
+    escape[0] = '\\';
+    escape[1] = 'x';
+    escape[2] = uint8_t(kHex[c >> 4]);
+    escape[3] = uint8_t(kHex[c & 15]);
+    return 4;
+}
+
+// The string with its escapes, leaving room for the closing symbol; the bytes of a two-byte
+// character stay whole and unescaped.
+void EscapedStringText(const MethodToken& t, Out& out, int32_t room) {
+    Out raw;
+    raw.AddOfRecord(t, t.bytes + kTokenConstantValueAt);
+    const int32_t closing = SymbolText(kSymbolString)[0];
+    const int32_t limit = std::min(room, 255) - closing;
+    const uint8_t* s = raw.text;
+    for (int32_t i = 1; i <= s[0]; ++i) {
+        uint8_t piece[4];
+        int32_t n = EscapeOf(s[i], piece);
+        if (gTwoByteText && StartsTwoByteChar(s[i]) && i < s[0]) {
+            piece[0] = s[i];
+            piece[1] = s[++i];
+            n = 2;
+        } else if (n == 0) {
+            piece[0] = s[i];
+            n = 1;
+        }
+        if (out.text[0] + n > limit) break;
+        std::memcpy(out.text + 1 + out.text[0], piece, size_t(n));
+        out.text[0] = uint8_t(out.text[0] + n);
+    }
+}
+
+void ConstantText(const MethodToken& t, Out& out, bool escaped, int32_t room) {
     uint8_t text[256] = {0};
     switch (ConstantTypeOf(t)) {
     case kConstantString:
         out.Add(SymbolText(kSymbolString));
-        out.AddOfRecord(t, t.bytes + kTokenConstantValueAt);
+        if (escaped)
+            EscapedStringText(t, out, room);
+        else
+            out.AddOfRecord(t, t.bytes + kTokenConstantValueAt);
         out.Add(SymbolText(kSymbolString));
         break;
     case kConstantReal: {
@@ -143,6 +193,8 @@ void ConstantText(const MethodToken& t, Out& out) {
 
 // A token's text with the style and colour it is shown in.
 struct Spelling {
+    explicit Spelling(const TokenTextForm& f) : form(f) {}
+    const TokenTextForm& form;
     Out out;
     int16_t style = kStylePlain;
     int16_t colour = kColourPlain;
@@ -170,12 +222,16 @@ int16_t SymbolOfKind(uint8_t kind) {
     return 0;
 }
 
-void OperatorTokenText(const MethodToken& token, Out& out) {
+uint8_t SeparatorOf(const TokenTextForm& form) {
+    return form.plainSpaces ? uint8_t(' ') : SeparatorCharacter();
+}
+
+void OperatorTokenText(const MethodToken& token, const TokenTextForm& form, Out& out) {
     OperatorSpelling spelling;
     if (!SpellingOfOperator(TokenOperator(token), &spelling)) return;
     const uint8_t* text =
         spelling.list == kSymbolTextList ? SymbolText(spelling.item) : OperatorText(spelling.item);
-    const uint8_t separator = SeparatorCharacter();
+    const uint8_t separator = SeparatorOf(form);
     if (spelling.spaced) out.Add(separator);
     out.Add(text);
     if (spelling.spaced) out.Add(separator);
@@ -219,7 +275,7 @@ void ReferenceTokenText(const MethodToken& token, uint8_t kind, Spelling& sp) {
 
 // The kinds spelled by the name the token holds, between their marks.
 void NameTokenText(const MethodToken& token, uint8_t kind, Spelling& sp) {
-    const uint8_t separator = SeparatorCharacter();
+    const uint8_t separator = SeparatorOf(sp.form);
     const uint8_t* name = TokenName(token);
     switch (kind) {
     case kTokenProcessVariable:
@@ -234,9 +290,11 @@ void NameTokenText(const MethodToken& token, uint8_t kind, Spelling& sp) {
         break;
     case kTokenComment:
         sp.colour = kColourComment;
-        sp.out.Add(separator);
-        sp.out.Add(separator);
-        sp.out.Add(SymbolText(kSymbolComment));
+        if (sp.form.commentMark) {
+            sp.out.Add(separator);
+            sp.out.Add(separator);
+            sp.out.Add(SymbolText(kSymbolComment));
+        }
         sp.out.AddOfRecord(token, name);
         break;
     case kTokenLocalVariable:
@@ -246,6 +304,10 @@ void NameTokenText(const MethodToken& token, uint8_t kind, Spelling& sp) {
         break;
     case kTokenUnresolved:
         sp.colour = kColourUnresolved;
+        if (sp.form.bareUnresolved) {
+            sp.out.AddOfRecord(token, name);
+            break;
+        }
         sp.out.Add(separator);
         sp.out.Add(SymbolText(kSymbolUnresolved));
         sp.out.AddOfRecord(token, name);
@@ -274,21 +336,18 @@ void FlowKeywordTokenText(uint8_t kind, Spelling& sp) {
     sp.out.Add(uint8_t(' '));
 }
 
-} // namespace
-
-void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToken& token,
-                 uint8_t* result, int32_t size, int16_t* style, int16_t* colour) {
-    Spelling sp;
+void SpellToken(const StructureNames* s, Handle defaultFields, const MethodToken& token,
+                Spelling& sp, int32_t size) {
     const uint8_t kind = TokenKindOf(token);
     switch (kind) {
     case kTokenOperator:
-        OperatorTokenText(token, sp.out);
+        OperatorTokenText(token, sp.form, sp.out);
         break;
     case kTokenCommand:
         CommandTokenText(token, sp);
         break;
     case kTokenConstant:
-        ConstantText(token, sp.out);
+        ConstantText(token, sp.out, sp.form.escapedStrings, std::clamp<int32_t>(size - 1, 0, 255));
         break;
     case kTokenField:
         FieldText(s, defaultFields, token, sp.out, &sp.colour);
@@ -318,10 +377,37 @@ void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToke
             FlowKeywordTokenText(kind, sp);
         break;
     }
+}
+
+void CopyOut(const Out& out, uint8_t* result, int32_t size) {
+    if (!result || size <= 0) return;
+    const int32_t n = std::min<int32_t>(out.text[0], std::min<int32_t>(size, 256) - 1);
+    result[0] = uint8_t(n);
+    std::memcpy(result + 1, out.text + 1, size_t(n));
+}
+
+} // namespace
+
+void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToken& token,
+                 uint8_t* result, int32_t size, int16_t* style, int16_t* colour) {
+    const TokenTextForm plain;
+    Spelling sp(plain);
+    SpellToken(s, defaultFields, token, sp, size);
     if (style) *style = sp.style;
     if (colour) *colour = sp.colour;
-    if (!result || size <= 0) return;
-    const int32_t n = std::min<int32_t>(sp.out.text[0], std::min<int32_t>(size, 256) - 1);
-    result[0] = uint8_t(n);
-    std::memcpy(result + 1, sp.out.text + 1, size_t(n));
+    CopyOut(sp.out, result, size);
+}
+
+void TokenToTextInForm(const StructureNames* s, Handle defaultFields, const MethodToken& token,
+                       const TokenTextForm& form, uint8_t* out, int32_t size, int16_t* colour) {
+    Spelling sp(form);
+    SpellToken(s, defaultFields, token, sp, size);
+    if (colour) *colour = sp.colour;
+    CopyOut(sp.out, out, size);
+}
+
+void ConstantToText(const MethodToken& token, uint8_t* out, int32_t size) {
+    Out text;
+    ConstantText(token, text, true, std::clamp<int32_t>(size - 1, 0, 255));
+    CopyOut(text, out, size);
 }

@@ -1,0 +1,60 @@
+// The listing of the built-in commands' syntax, and the "SYNT" 0 resource it compiles into.
+//
+// The listing is text. "#" starts a comment that runs to the end of the line; blank lines are
+// passed over. "command n" (n from 0 to 2065) opens the block of command n; each line after
+// it, up to the next "command", is one state, states numbered from 1 in their order, as seven
+// numbers: kind (0 to 31), mismatch state, skippable (0 or 1), mode (0 to 3), delimiter
+// required (0 or 1), next state A, next state B. A state reference is -1 (none) or 1 to N, N
+// the command's number of states; a command without state lines has N = 0. Following the
+// mismatch states from any state never comes back to a state already passed.
+//
+// The resource (all numbers big-endian):
+//   0         one int32 offset per command number 0 to 2065: where the command's block starts,
+//             counted from the resource's start; 0 for a command without a block
+//   8264      the blocks, in command order. A block: int16 N, int16 work word (0), then N
+//             states of 12 bytes: kind (byte), 0, mismatch (int16), skippable (byte), mode
+//             (byte), delimiter (byte), 0, next A (int16), next B (int16)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t kSyntaxLastCommand = 2065;
+constexpr int32_t kSyntaxOffsetTableSize = 4 * (kSyntaxLastCommand + 1);
+constexpr int32_t kSyntaxStateSize = 12;
+constexpr int32_t kSyntaxBlockHeaderSize = 4;
+constexpr int32_t kSyntaxLastKind = 31;
+constexpr int32_t kSyntaxLastMode = 3;
+
+struct SyntaxState {
+    int32_t kind = 0;
+    int32_t mismatch = -1;
+    int32_t skippable = 0;
+    int32_t mode = 0;
+    int32_t delimiter = 0;
+    int32_t nextA = -1;
+    int32_t nextB = -1;
+    int32_t line = 0; // of the listing, for the messages
+};
+
+struct SyntaxCommand {
+    int32_t number = 0;
+    int32_t line = 0; // of the listing, for the messages
+    std::vector<SyntaxState> states;
+};
+
+// What reading or checking found wrong: the line of the listing and why ("" when all is well).
+struct SyntaxProblem {
+    int32_t line = 0;
+    std::string message;
+    bool Ok() const { return message.empty(); }
+};
+
+// Reads the listing's commands in their order.
+SyntaxProblem ReadSyntaxListing(const std::string& text, std::vector<SyntaxCommand>* commands);
+// The rules of the header above: command numbers in range and listed once, kinds, flags and
+// modes in range, state references within the command, no mismatch chain back to a state.
+SyntaxProblem CheckSyntaxCommands(const std::vector<SyntaxCommand>& commands);
+// The resource's bytes of checked commands.
+std::vector<uint8_t> WriteSyntaxTable(const std::vector<SyntaxCommand>& commands);
