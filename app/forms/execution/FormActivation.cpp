@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "access/ProcessTableState.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
-#include "forms/execution/FormMouse.h"
+#include "forms/execution/FormResizing.h"
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/FormValidation.h"
-#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/VFormObjectIterator.h"
@@ -121,7 +121,7 @@ saisierec* OwningRecordForm(WindowRef window) {
 bool PassToOwningForm(WindowRef window, const EventRecord& event) {
     saisierec* const owner = OwningRecordForm(window);
     if (!owner || owner->window != window || owner->eventsSuspended) return false;
-    HandleFormWindowEventForWindow(window, event);
+    FormDispatch().HandleEventForWindow(window, event);
     return true;
 }
 

@@ -11,13 +11,16 @@
 namespace {
 
 class DefaultDialogs final : public IFormEventDialogs {};
+class DefaultDispatch final : public IFormDispatch {};
 
-// The dialogs a higher layer installed (the default answers without them), and the forms
-// opened during a stop that have not closed yet (process-wide: the quit waits for them
-// whichever process opened them).
+// The dialogs a higher layer installed and the dispatcher above the sub-handlers (the default
+// answers without them), and the forms opened during a stop that have not closed yet
+// (process-wide: the quit waits for them whichever process opened them).
 struct FormEventState {
     DefaultDialogs defaultDialogs;
     IFormEventDialogs* dialogs = &defaultDialogs;
+    DefaultDispatch defaultDispatch;
+    IFormDispatch* dispatch = &defaultDispatch;
     int32_t formsOpenedDuringStop = 0;
 };
 FormEventState gEvents;
@@ -48,6 +51,26 @@ void SetFormEventDialogs(IFormEventDialogs* dialogs) {
 
 IFormEventDialogs& FormEventDialogs() {
     return *gEvents.dialogs;
+}
+
+void IFormDispatch::HandleEvent(saisierec*, EventRecord*) {}
+
+void IFormDispatch::HandleEventForWindow(WindowRef, const EventRecord&) {}
+
+void IFormDispatch::SuspendFormWindow(saisierec*) {}
+
+bool IFormDispatch::RunRecordForm(DataFileContext&, Handle, int32_t, int16_t, bool, bool, bool) {
+    return false;
+}
+
+void IFormDispatch::ResumeFormWindow(saisierec*) {}
+
+void SetFormDispatch(IFormDispatch* dispatch) {
+    gEvents.dispatch = dispatch ? dispatch : &gEvents.defaultDispatch;
+}
+
+IFormDispatch& FormDispatch() {
+    return *gEvents.dispatch;
 }
 
 int32_t CountFormsOpenedDuringStop() {

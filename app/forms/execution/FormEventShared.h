@@ -1,7 +1,7 @@
 // What the form event handler's sub-handlers share below the dispatcher: the internal event
-// kinds, the pending error codes, the dialogs a higher layer answers for, the handler state, the
-// port scope of a form's window, the redraw, and the process-wide count of forms opened during
-// a stop.
+// kinds, the pending error codes, the dialogs a higher layer answers for, the dispatcher and the
+// modal runs above them, the handler state, the port scope of a form's window, the redraw, and
+// the process-wide count of forms opened during a stop.
 #pragma once
 
 #include <kzmac/Events.h>
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class saisierec;
+struct DataFileContext;
 typedef struct OpaqueWindowPtr* WindowRef;
 
 // The internal event kinds; the system kinds (1 mouse down, 3 key down, 4 key up, 5 auto key,
@@ -69,6 +70,30 @@ protected:
 // Null puts the defaults back; what is installed must outlive its installation.
 void SetFormEventDialogs(IFormEventDialogs* dialogs);
 IFormEventDialogs& FormEventDialogs();
+
+// What the sub-handlers and the entry checks hand back up to the event handler and the modal
+// runs above them: an event for a form (the form's own update, a click or an activation in
+// another form's window), and the record form an entry check runs in its form's window for a
+// new related record, the form taken off its window meanwhile. The form contexts' entry installs
+// the handler's and the run loops' own calls (HandleFormWindowEvent,
+// HandleFormWindowEventForWindow, SuspendFormWindow, RunRecordForm, ResumeFormWindow).
+// Defaults: no event is handled, no form is suspended or run (RunRecordForm answers false).
+class IFormDispatch {
+public:
+    virtual void HandleEvent(saisierec* context, EventRecord* event);
+    virtual void HandleEventForWindow(WindowRef window, const EventRecord& event);
+    virtual void SuspendFormWindow(saisierec* context);
+    virtual bool RunRecordForm(DataFileContext& db, Handle table, int32_t recordNumber,
+                               int16_t tableNumber, bool enterable, bool subrecord,
+                               bool withScrollBars);
+    virtual void ResumeFormWindow(saisierec* context);
+
+protected:
+    ~IFormDispatch() = default;
+};
+// Null puts the defaults back; what is installed must outlive its installation.
+void SetFormDispatch(IFormDispatch* dispatch);
+IFormDispatch& FormDispatch();
 
 // The notification and value sent when a form closes.
 constexpr int32_t kDialogNotifyFormClosed = 6;

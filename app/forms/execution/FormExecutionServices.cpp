@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "forms/execution/ArrayValues.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/FormRunLoops.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
@@ -16,7 +18,9 @@
 
 namespace {
 
-class FormExecutionForShell final : public IShellFormExecution {
+// The shell's form services, and the event handler and modal runs that the sub-handlers below
+// them reach through IFormDispatch.
+class FormExecutionForShell final : public IShellFormExecution, public IFormDispatch {
 public:
     bool IsFormContextActive(const void* formContext) override {
         const VFormContext* context = VFormContext::FromObject(formContext);
@@ -44,6 +48,20 @@ public:
                 object->DetachFromPageClipped(false);
         }
     }
+
+    void HandleEvent(saisierec* context, EventRecord* event) override {
+        ::HandleFormWindowEvent(context, event);
+    }
+    void HandleEventForWindow(WindowRef window, const EventRecord& event) override {
+        HandleFormWindowEventForWindow(window, event);
+    }
+    void SuspendFormWindow(saisierec* context) override { ::SuspendFormWindow(context); }
+    bool RunRecordForm(DataFileContext& db, Handle table, int32_t recordNumber, int16_t tableNumber,
+                       bool enterable, bool subrecord, bool withScrollBars) override {
+        return ::RunRecordForm(db, table, recordNumber, tableNumber, enterable, subrecord,
+                               withScrollBars);
+    }
+    void ResumeFormWindow(saisierec* context) override { ::ResumeFormWindow(context); }
 };
 
 FormExecutionForShell gFormExecutionForShell;
@@ -61,7 +79,8 @@ void ResetFormContextsState() {
 
 bool AreFormContextsAtStart() {
     const FormModeSettings& modes = gFormModeSettings;
-    return &ShellFormExecution() == &gFormExecutionForShell && LiveFormContexts().empty() &&
+    return &ShellFormExecution() == &gFormExecutionForShell &&
+           &FormDispatch() == &gFormExecutionForShell && LiveFormContexts().empty() &&
            CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 && !modes.dialogOverride &&
            !modes.entryTransactions && AreTextAreasAtStart() &&
            SharedTypeAheadBuffer().Text()[0] == 0;
@@ -83,11 +102,13 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void InstallFormExecutionShellServices() {
     SetShellFormExecution(&gFormExecutionForShell);
+    SetFormDispatch(&gFormExecutionForShell);
     InstallFormObjectContexts();
 }
 
 void RemoveFormExecutionShellServices() {
     SetShellFormExecution(nullptr);
+    SetFormDispatch(nullptr);
     RemoveFormObjectContexts();
 }
 

@@ -229,6 +229,11 @@ bool ValidateLeaveCurrentObject(saisierec* p, bool validate) {
     return true;
 }
 
+bool FocusedEntryPasses(saisierec* context) {
+    VFormObject* object = FocusedObject(context);
+    return !object || object->CanLoseFocus(true);
+}
+
 bool RedrawCurrentObject(saisierec* p) {
     VFormObject* const object = p ? FocusedObject(p) : nullptr;
     if (!object) return true;

@@ -66,6 +66,9 @@ void ApplyPendingFocus(saisierec* context);
 // Asks the current entry object (and, when it changed meanwhile, the new one) to let the focus
 // go, validating its entry when `validate`; true when it may or there is none.
 bool ValidateLeaveCurrentObject(saisierec* context, bool validate);
+// Checks the focused object's entry without leaving it; true when it passes (also without a
+// focused object).
+bool FocusedEntryPasses(saisierec* context);
 // The current object redraws itself; true when there is none.
 bool RedrawCurrentObject(saisierec* context);
 // 0 when the current object is not a control, 2 when the control has a view, 1 when it has a

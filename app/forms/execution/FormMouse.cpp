@@ -12,11 +12,12 @@
 #include "access/VSecurityManager.h"
 #include "forms/execution/ButtonStrip.h"
 #include "forms/execution/FormEventMasks.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormKeys.h"
+#include "forms/execution/FormResizing.h"
 #include "forms/execution/FormRunning.h"
-#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -131,7 +132,7 @@ void GrowBox(saisierec* context, const EventRecord& event, WindowRef window) {
         return;
     }
     if (!IsThisFormsWindow(context, window)) {
-        HandleFormWindowEventForWindow(window, event);
+        FormDispatch().HandleEventForWindow(window, event);
         return;
     }
     int16_t minW = 0, maxW = 0, minH = 0, maxH = 0;
@@ -148,7 +149,7 @@ void ZoomBox(saisierec* context, const EventRecord& event, WindowRef window, int
         return;
     }
     if (!IsThisFormsWindow(context, window)) {
-        if (window) HandleFormWindowEventForWindow(window, event);
+        if (window) FormDispatch().HandleEventForWindow(window, event);
         return;
     }
     if (!TrackBox(window, event.where, part)) return;

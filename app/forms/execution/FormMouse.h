@@ -4,8 +4,6 @@
 
 #include <kzmac/Events.h>
 
-#include "forms/execution/FormResizing.h"
-
 struct FormHandlerState;
 class saisierec;
 

@@ -16,11 +16,11 @@
 #include "forms/execution/ButtonStrip.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/FormCommandStates.h"
+#include "forms/execution/FormEventShared.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
-#include "forms/execution/FormMouse.h"
+#include "forms/execution/FormResizing.h"
 #include "forms/execution/FormRunning.h"
-#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
@@ -138,7 +138,7 @@ void FormWindowUpdateCallback(WindowRef window, void* data) {
     EventRecord update{};
     update.what = updateEvt;
     update.message = uint32_t(reinterpret_cast<uintptr_t>(window));
-    HandleFormWindowEvent(context, &update);
+    FormDispatch().HandleEvent(context, &update);
 }
 
 void FormWindowEventCallback(WindowRef, void* data) {

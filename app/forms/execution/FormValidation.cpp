@@ -22,7 +22,6 @@
 #include "forms/execution/EntryFilterCore.h"
 #include "forms/execution/EntryValues.h"
 #include "forms/execution/FormEventShared.h"
-#include "forms/execution/FormRunLoops.h"
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "language/FieldValues.h"
@@ -598,7 +597,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
     }
     if (!wanted || IsStopInProgress()) return false;
 
-    if (context) SuspendFormWindow(context);
+    if (context) FormDispatch().SuspendFormWindow(context);
     uint8_t savedTables[32];
     std::memcpy(savedTables, gTablesInEntry, sizeof savedTables);
     SetTableInEntry(own, true);
@@ -612,7 +611,8 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
         CopyFieldValue(table, buffer, n, targetTable, created, targetField);
     if (state) state->fRecord.fChanged = 1;
 
-    const bool ran = targetTable && RunRecordForm(*db, targetTable, kNewRecordNumber, target, true,
+    const bool ran = targetTable &&
+                     FormDispatch().RunRecordForm(*db, targetTable, kNewRecordNumber, target, true,
                                                   false, context && context->showScrollBars);
     state = GetCurrentTableState(target);
     const bool accepted =
@@ -629,7 +629,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
     }
     std::memcpy(gTablesInEntry, savedTables, sizeof savedTables);
     if (context) {
-        ResumeFormWindow(context);
+        FormDispatch().ResumeFormWindow(context);
         RefreshForm(context);
     }
     return accepted;

@@ -16,6 +16,7 @@
 #include "forms/execution/FormKeys.h"
 #include "forms/execution/FormMouse.h"
 #include "forms/execution/FormOpening.h"
+#include "forms/execution/FormResizing.h"
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
@@ -422,11 +423,6 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
         context->entryCancelled = 1;
     }
     gCurrentFormContext = keptContext;
-}
-
-bool FocusedEntryPasses(saisierec* context) {
-    VFormObject* object = FocusedObject(context);
-    return !object || object->CanLoseFocus(true);
 }
 
 void HandleFormWindowEventForWindow(WindowRef window, const EventRecord& event) {

@@ -24,9 +24,6 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event);
 // form context with a record form context, which gets a copy of the event; an event for a
 // window whose context is gone (or that carries none) is dropped.
 void HandleFormWindowEventForWindow(WindowRef window, const EventRecord& event);
-// Checks the focused object's entry without leaving it; true when it passes (also without a
-// focused object).
-bool FocusedEntryPasses(saisierec* context);
 // Gives the event to the detail form running inside the context's window and acts on how its
 // entry ended.
 void ForwardToDetailForm(saisierec* context, EventRecord* event);

@@ -14,7 +14,6 @@
 #include "forms/definitions/FormPageObjects.h"
 #include "forms/execution/FormObjectFactory.h"
 #include "forms/execution/VFormObjectIterator.h"
-#include "forms/execution/VFormWindow.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormScroller.h"
@@ -269,8 +268,8 @@ void VFormContext::SetWindow(VFormWindow* window) {
     if (!window) return;
     // A window object moved over from another context is that context's no longer: it would
     // delete it a second time.
-    if (VFormContext* previous = window->GetFormContext(); previous && previous != this)
-        previous->fWindow = nullptr;
+    if (IFormWindowOwner* previous = window->GetFormContext(); previous && previous != this)
+        previous->ForgetWindow(window);
     window->SetFormContext(this);
 }
 

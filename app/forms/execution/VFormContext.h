@@ -25,6 +25,7 @@
 typedef struct OpaqueWindowPtr* WindowRef;
 
 #include "forms/definitions/FormLoading.h"
+#include "forms/execution/VFormWindow.h"
 #include "forms/objects/MethodRunWatch.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
@@ -36,7 +37,6 @@ class VFormListContext;
 struct DataFileContext;
 class VFormObject;
 class VFormScroller;
-class VFormWindow;
 class VKzVariables;
 struct DialKzRecord;
 
@@ -64,7 +64,7 @@ struct ListLayoutMarkers {
     int16_t breakLine = 0;
 };
 
-class VFormContext : public VObject {
+class VFormContext : public VObject, public IFormWindowOwner {
 public:
     // A subform context: listMode set, inside parent, on the parent's database.
     VFormContext(Handle table, VFormContext* parent);
@@ -144,7 +144,7 @@ public:
     void ScrollVTo(int32_t pos, bool updateBar, bool redraw);
     void SetViewWidth(int16_t width) { fViewWidth = width; }
     void SetViewHeight(int16_t height) { fViewHeight = height; }
-    void GetOriginInWindow(Rect* out, bool clipToParent);
+    void GetOriginInWindow(Rect* out, bool clipToParent) override;
     bool UsesFormSizeSettings() const;
     // True only when the mode word is 2, the form's mode flag byte is clear and the context
     // serves no dialog (unless the dialog override is set).
@@ -157,7 +157,7 @@ public:
     void SetWindow(VFormWindow* window);
     // Drops the link to the window object without deleting it, when it is this context's (the
     // window object is going).
-    void ForgetWindow(const VFormWindow* window);
+    void ForgetWindow(const VFormWindow* window) override;
     // The system window of GetWindow, or null.
     WindowRef GetWindowRef() const;
     bool IsInActiveWindow();

@@ -1,7 +1,6 @@
 // The form window: the framework window over a form's platform window, clipped to the form.
 #include "forms/execution/VFormWindow.h"
 
-#include "forms/execution/VFormContext.h"
 #include "toolbox/core/VRegion.h"
 
 VFormWindow::VFormWindow(WindowRef window) : VWindow(nullptr, window) {}

@@ -10,8 +10,20 @@
 
 #include "ui/VWindow.h"
 
-class VFormContext;
+class VFormWindow;
 class VRegion;
+
+// What the window asks of the form context it shows (VFormContext answers it): the context's
+// rectangle in window coordinates, and the unlink when the window object goes.
+class IFormWindowOwner {
+public:
+    virtual void GetOriginInWindow(Rect* out, bool clipToParent) = 0;
+    // Drops the owner's link to the window object without deleting it, when it is the owner's.
+    virtual void ForgetWindow(const VFormWindow* window) = 0;
+
+protected:
+    ~IFormWindowOwner() = default;
+};
 
 class VFormWindow : public VWindow {
 public:
@@ -26,9 +38,9 @@ public:
     void GetClipRegion(VRegion& region) override;
 
     // The context shown; not owned. Set by the context when it takes this window.
-    VFormContext* GetFormContext() const { return fFormContext; }
-    void SetFormContext(VFormContext* context) { fFormContext = context; }
+    IFormWindowOwner* GetFormContext() const { return fFormContext; }
+    void SetFormContext(IFormWindowOwner* context) { fFormContext = context; }
 
 private:
-    VFormContext* fFormContext = nullptr;
+    IFormWindowOwner* fFormContext = nullptr;
 };

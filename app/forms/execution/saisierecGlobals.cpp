@@ -3,6 +3,7 @@
 // act on.
 #include "forms/execution/saisierec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -28,10 +29,18 @@ void ResetRecordFormProcessGlobals() {
     gBaseFormContext = nullptr;
 }
 
+// What the reset brings back (the current form window stays whatever its field holds).
+bool AreRecordFormProcessGlobalsAtStart() {
+    const bool noTableInEntry = std::all_of(std::begin(gTablesInEntry), std::end(gTablesInEntry),
+                                            [](uint8_t byte) { return byte == 0; });
+    return !gCurrentFormContext && gInFormEventHandler == 0 && noTableInEntry && !gBaseFormContext;
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormProcessGlobals, "record form process globals",
      [](const ProcessWideStart&) { RegisterRecordFormProcessGlobals(); },
-     UnregisterRecordFormProcessGlobals, ResetRecordFormProcessGlobals},
+     UnregisterRecordFormProcessGlobals, ResetRecordFormProcessGlobals,
+     AreRecordFormProcessGlobalsAtStart},
 };
 
 } // namespace

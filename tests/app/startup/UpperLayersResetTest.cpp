@@ -18,6 +18,7 @@
 #include "forms/definitions/FormStream.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "maintenancewindow/MaintenanceLoop.h"
@@ -55,6 +56,8 @@ void ChangeUpperLayersState() {
     NextDefaultVariableNumber();
     SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
+    SetTableInEntry(7, true);
+    gInFormEventHandler = 1;
     SharedTypeAheadBuffer().AddKey('a', 1);
     gLeaveMaintenanceLoop = true;
     // A dialog record makes its form context; both stay live until the dialog is closed.
@@ -66,9 +69,9 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     ASSERT_TRUE(InitToolbox(nullptr, 0));
     // The places whose state the change above reaches: each answers no before the reset.
     const ProcessWidePlace changed[] = {
-        P::kPainterState,  P::kPrintSession, P::kOffscreenBuffer, P::kTextEngine,
-        P::kTextBoxFrames, P::kLookManager,  P::kIconLists,       P::kLayoutObjectNames,
-        P::kFormContexts,  P::kFormDialogs,  P::kMaintenanceLoop};
+        P::kPainterState,  P::kPrintSession,       P::kOffscreenBuffer, P::kTextEngine,
+        P::kTextBoxFrames, P::kLookManager,        P::kIconLists,       P::kLayoutObjectNames,
+        P::kFormContexts,  P::kFormProcessGlobals, P::kFormDialogs,     P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {
         P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
         P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};

@@ -21,6 +21,7 @@
 #include "PascalStrings.h"
 #include "forms/execution/ControlTrackers.h"
 #include "forms/execution/FormMouse.h"
+#include "forms/execution/FormResizing.h"
 #include "forms/execution/PictureButtons.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormWindow.h"

@@ -20,6 +20,7 @@
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
 #include "forms/definitions/RuntimeRecords.h"
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/saisierec.h"
@@ -295,8 +296,9 @@ TEST_F(EntryValidationTest, AMissingRelatedRecordIsOfferedAndOnlyASavedOneAccept
         FormRecordHandle header = formcontexts::BuildForm({{}, {field}});
         uint8_t before[32];
         std::memcpy(before, gTablesInEntry, sizeof before);
-        // The form objects find their form's database through the form contexts.
-        InstallFormObjectContexts();
+        // The form objects find their form's database through the form contexts, and the entry
+        // check runs the related table's form through the run loops, as in the application.
+        InstallFormExecutionShellServices();
         {
             TestForm form(lines, header);
             VFormObject object(&form, field, 1);
@@ -325,7 +327,7 @@ TEST_F(EntryValidationTest, AMissingRelatedRecordIsOfferedAndOnlyASavedOneAccept
             EXPECT_TRUE(CreateLinkedRecord(&object, &object));
             EXPECT_EQ(shown, dialogs.shown.size());
         }
-        RemoveFormObjectContexts();
+        RemoveFormExecutionShellServices();
         Handle extras = HandleFromRef(RecordAs<FieldRecord>(field)->extendedProperties);
         RecordAs<FieldRecord>(field)->extendedProperties = 0;
         DisposeHandle(extras);

@@ -17,6 +17,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/FormLoading.h"
+#include "forms/execution/FormExecutionServices.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
@@ -129,6 +130,9 @@ void FormEventFixture::SetUp() {
     // be opened and read.
     MakeSecurityManager();
     InstallAccessStorageServices();
+    // The sub-handlers reach the handler above them, and the shell the forms, as in the
+    // application.
+    InstallFormExecutionShellServices();
 
     fRecord = new taskuser;
     fRecord->processVariables = new VKzVariables;
@@ -185,6 +189,7 @@ void FormEventFixture::TearDown() {
     gLanguageRuntimeError = 0;
     delete gLookManager;
     gLookManager = nullptr;
+    RemoveFormExecutionShellServices();
     RemoveAccessStorageServices();
     DestroySecurityManager();
     DisposeHandle(fDescriptor);

@@ -239,17 +239,37 @@ TEST_F(FormIdleTest, ActivationRunsEventsElevenAndTwelveOnlyForRealEvents) {
     fContext->eventsSuspended = 0;
 }
 
-TEST_F(FormIdleTest, AnUpdateOfAWindowNoFormOwnsEmptiesItsRegion) {
+// The update of another window empties its update region: a window no form owns all the same,
+// one another live form shows through that form, which draws it.
+TEST_F(FormIdleTest, AnUpdateOfAnotherWindowEmptiesItsRegion) {
     const Rect bounds = {400, 400, 500, 600};
     fOther = NewCWindow(nullptr, &bounds, PStr("Other"), true, 0, reinterpret_cast<WindowRef>(-1),
                         false, 0);
     ASSERT_NE(fOther, nullptr);
     RgnHandle region = NewRgn();
-    GetWindowRegion(fOther, kWindowUpdateRgn, region);
-    ASSERT_FALSE(EmptyRgn(region));
-    Send(updateEvt, uint32_t(uintptr_t(fOther)));
-    GetWindowRegion(fOther, kWindowUpdateRgn, region);
-    EXPECT_TRUE(EmptyRgn(region));
+    for (const bool owned : {false, true}) {
+        TestRecordForm* other = nullptr;
+        if (owned) {
+            other = new TestRecordForm(fDescriptor);
+            other->window = fOther;
+            other->formNumber = 1;
+            EventRecord open = MakeEvent(FormMessage::OpenForm);
+            HandleFormWindowEvent(other, &open);
+            EXPECT_TRUE(other->live);
+        }
+        const Rect all = {0, 0, 100, 200};
+        InvalWindowRect(fOther, &all);
+        GetWindowRegion(fOther, kWindowUpdateRgn, region);
+        EXPECT_FALSE(EmptyRgn(region)) << "owned " << owned;
+        Send(updateEvt, uint32_t(uintptr_t(fOther)));
+        GetWindowRegion(fOther, kWindowUpdateRgn, region);
+        EXPECT_TRUE(EmptyRgn(region)) << "owned " << owned;
+        if (other) {
+            EventRecord close = MakeEvent(FormMessage::CloseForm);
+            HandleFormWindowEvent(other, &close);
+            delete other;
+        }
+    }
     DisposeRgn(region);
 }
 

@@ -24,6 +24,7 @@
 #include "forms/execution/FormKeys.h"
 #include "forms/execution/FormMouse.h"
 #include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/FormResizing.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/objects/FormObjectServices.h"
