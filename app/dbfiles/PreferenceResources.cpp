@@ -77,17 +77,37 @@ Handle StructureResource(ResType type, int16_t id) {
     return structure ? structure->Get1Resource(type, id, false) : nullptr;
 }
 
+// Where the preferences file lies: found (its specification kept), not made yet (its folder is
+// there), or nowhere (no folder, or a file that could not be made).
+enum class PrefsPlace { kFound, kNotMade, kNone };
+PrefsPlace FindPrefsFile(bool create) {
+    if (gPrefs.located) return PrefsPlace::kFound;
+    FSSpec spec;
+    if (!PrefsFileSpec(&spec, create)) return PrefsPlace::kNone;
+    FSRef ref;
+    if (FSpMakeFSRef(&spec, &ref) != noErr) {
+        if (!create) return PrefsPlace::kNotMade;
+        if (CreateResourceFileOfSpec(&spec, CurrentApplicationSignature(), kPrefsFileType,
+                                     smSystemScript, true) != noErr)
+            return PrefsPlace::kNone;
+        if (DbFilesServices().SharedPermissionsSetting()) ShareWithGroup(spec);
+    }
+    gPrefs.spec = spec;
+    gPrefs.located = true;
+    return PrefsPlace::kFound;
+}
+
 // A read's open of the preferences file: opened (EndPrefsResFile ends it), not made yet (its
 // folder is there: the read finds what lies below it in the chain, as an empty file would
-// give), or none.
+// give), or none. The file is looked for once.
 enum class PrefsRead { kOpened, kNotMade, kNone };
 PrefsRead BeginPrefsRead() {
-    if (BeginPrefsResFile(fsRdPerm)) return PrefsRead::kOpened;
-    FSSpec spec;
-    FSRef ref;
-    if (!gPrefs.located && PrefsFileSpec(&spec, false) && FSpMakeFSRef(&spec, &ref) != noErr)
-        return PrefsRead::kNotMade;
-    return PrefsRead::kNone;
+    if (gPrefs.openCount == 0) {
+        const PrefsPlace place = FindPrefsFile(false);
+        if (place == PrefsPlace::kNotMade) return PrefsRead::kNotMade;
+        if (place == PrefsPlace::kNone) return PrefsRead::kNone;
+    }
+    return BeginPrefsResFile(fsRdPerm) ? PrefsRead::kOpened : PrefsRead::kNone;
 }
 
 // Whether the preferences file's own resource holds exactly these n bytes (read without
@@ -106,19 +126,7 @@ bool PrefsFileHolds(ResType type, int16_t id, const void* data, int32_t n) {
 } // namespace
 
 bool LocatePrefsFile(bool create) {
-    if (gPrefs.located) return true;
-    FSSpec spec;
-    if (!PrefsFileSpec(&spec, create)) return false;
-    FSRef ref;
-    if (FSpMakeFSRef(&spec, &ref) != noErr) {
-        if (!create || CreateResourceFileOfSpec(&spec, CurrentApplicationSignature(),
-                                                kPrefsFileType, smSystemScript, true) != noErr)
-            return false;
-        if (DbFilesServices().SharedPermissionsSetting()) ShareWithGroup(spec);
-    }
-    gPrefs.spec = spec;
-    gPrefs.located = true;
-    return true;
+    return FindPrefsFile(create) == PrefsPlace::kFound;
 }
 
 bool BeginPrefsResFile(SignedByte permission) {

@@ -480,6 +480,8 @@ Handle AddDateResource(int16_t kind, OSErr* err) {
 
 void StampOperationDate(const DataFileContext* db, int16_t kind) {
     if (kind < kFirstOperationKind || kind > kLastOperationKind) return;
+    // A database opened for reading only takes no stamp: its files are not even opened for one.
+    if (DatabaseIsReadOnly()) return;
     AUseRsrcFile use(
         db, kind <= kLastStructureOperationKind ? kStructureResourceFile : kDataResourceFile, true);
     if (!use.Writable()) return;
@@ -602,6 +604,8 @@ int32_t ReadDamagedStructureObjects(DamagedStructureObject* entries, int32_t n,
 }
 
 void ClearDamageRegisters(const DataFileContext* db, int32_t mask) {
+    // A database opened for reading only keeps its registers: its files are not even opened.
+    if (DatabaseIsReadOnly()) return;
     if (mask & (kDamagedRecordsRegister | kDamagedIndexesRegister)) {
         AUseRsrcFile use(db, kDataResourceFile, false);
         if (use.Writable()) {

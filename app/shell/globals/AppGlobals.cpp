@@ -21,6 +21,7 @@
 #include "shell/globals/GrowZone.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ScriptDirection.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/helpers/SortTableChoice.h"
@@ -252,14 +253,16 @@ void InitApplicationGlobals() {
     if (!gGlobals.interprocessVariables) gGlobals.interprocessVariables = new VKzVariables;
 
     // The character and sort tables, the command and theme lists, the format characters, the
-    // separators, the epsilon, the grow-zone procedure and the font metrics.
+    // separators, the epsilon, the grow-zone procedure and the font metrics. A job that shows
+    // nothing offers no command to choose before its database is open, and the open builds the
+    // command and theme lists anew: they wait for it.
     {
         const int16_t previous = CurResFile();
         if (AppState().applicationResFileRef >= 0) UseResFile(AppState().applicationResFileRef);
         InitApplicationTextGlobals();
         LoadInterprocessPrefix();
         LoadSeparatorStrings();
-        BuildCommandAndThemeLists();
+        if (!ShellMaintenance().ShowsNothing()) BuildCommandAndThemeLists();
         BuildScriptNameLists();
         if (!gTwoByteText) SelectSortTable(false);
         UseResFile(previous);

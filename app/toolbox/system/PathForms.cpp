@@ -3,9 +3,11 @@
 #include <kzmac/CFDate.h>
 #include <kzmac/CFString.h>
 #include <kzmac/CFURL.h>
+#include <kzmac/PathNames.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "toolbox/core/StringScratch.h"
 #include "toolbox/core/VDate.h"
@@ -150,39 +152,43 @@ bool IsDotUnits(const Units& name) {
     return name == u"." || name == u"..";
 }
 
+// The catalog names of a walk up from an item, the item's first, each as the system encoding
+// gives it back.
+struct NamesUp {
+    std::vector<Units> names;
+    static void Add(const HFSUniStr255* name, void* refCon) {
+        static_cast<NamesUp*>(refCon)->names.push_back(CatalogName(*name));
+    }
+};
+
 OSErr BuildItemPath(const FSSpec& spec, Units& path) {
     path.clear();
     OSErr err = SpecName(spec, path);
     if (err != noErr) return err;
-    FSRef ref, folder;
-    err = FSpMakeFSRef(&spec, &ref);
-    if (err == noErr) {
-        FSCatalogInfo info;
-        HFSUniStr255 name;
-        err = FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, &name, nullptr, &folder);
-        if (err != noErr) return err;
-        path = CatalogName(name);
-        if (info.nodeID == kRootFolderNodeID) return noErr;
-    } else if (err == fnfErr) {
+    // The walk starts at the item when it is there, at its folder when it is not (the item then
+    // named by its specification).
+    FSRef start;
+    err = FSpMakeFSRef(&spec, &start);
+    const bool found = err == noErr;
+    if (err == fnfErr) {
         if (path.empty() || IsDotUnits(path)) return bdNamErr;
         FSSpec parent;
         err = FSMakeFSSpec(spec.vRefNum, spec.parID, nullptr, &parent);
-        if (err == noErr) err = FSpMakeFSRef(&parent, &folder);
+        if (err == noErr) err = FSpMakeFSRef(&parent, &start);
         if (err != noErr) return err;
-    } else {
+    } else if (err != noErr) {
         return err;
     }
-    for (int32_t depth = 0;; ++depth) {
-        if (depth == kMaxFolderDepth) return dirNFErr;
-        FSCatalogInfo info;
-        HFSUniStr255 name;
-        FSRef parent;
-        err = FSGetCatalogInfo(&folder, kFSCatInfoNodeID, &info, &name, nullptr, &parent);
-        if (err != noErr) return err;
-        path = CatalogName(name) + u":" + path;
-        if (info.nodeID == kRootFolderNodeID) return noErr;
-        folder = parent;
-    }
+    // Every name of the walk from one look-up of where it starts, not one of each folder.
+    NamesUp up;
+    err = KzGetCatalogNamesUp(&start, NamesUp::Add, &up);
+    if (err != noErr) return err;
+    size_t k = 0;
+    if (found && !up.names.empty()) path = up.names[k++];
+    if (up.names.size() - k > size_t(kMaxFolderDepth)) return dirNFErr;
+    for (; k < up.names.size(); ++k)
+        path = up.names[k] + u":" + path;
+    return noErr;
 }
 
 } // namespace

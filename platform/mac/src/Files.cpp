@@ -744,6 +744,28 @@ OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon) {
     return noErr;
 }
 
+OSErr KzGetCatalogNamesUp(const FSRef* item, KzCatalogNameProc proc, void* refCon) {
+    if (!proc) return paramErr;
+    std::string at;
+    os::FileStat st;
+    const OSErr err = ResolveRef(item, at, st);
+    if (err != noErr) return err;
+    // The walk's names, then passed on: a walk that leaves every volume passes none.
+    std::vector<HFSUniStr255> names;
+    for (;; at = ParentPath(at)) {
+        names.emplace_back();
+        if (IsVolumeRoot(at)) {
+            DiskNameToUnicode(VolumeOf(at).name, names.back());
+            break;
+        }
+        if (at == "/") return dirNFErr;
+        DiskNameToUnicode(LastComponent(at), names.back());
+    }
+    for (const HFSUniStr255& name : names)
+        proc(&name, refCon);
+    return noErr;
+}
+
 OSErr KzFolderOfExactNames(const FSRef* base, const unsigned char* const* names, uint32_t count,
                            FSRef* folder) {
     if (!folder || (count > 0 && !names)) return paramErr;

@@ -30,6 +30,7 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/helpers/SortTableChoice.h"
@@ -693,6 +694,26 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     ReleaseOrRemakeInterprocessVariables(true);
     EXPECT_EQ(AppGlobals().errorMessageBuffer, nullptr);
     EXPECT_EQ(AppGlobals().interprocessVariables, nullptr);
+}
+
+// A job that shows nothing leaves the command and theme lists to its database's open; a run that
+// shows its window has them from the start.
+TEST_F(StartupPreferencesTest, AJobThatShowsNothingLeavesTheCommandListsToTheOpen) {
+    struct ShowsNothingSession final : IShellMaintenance {
+        bool ShowsNothing() override { return true; }
+    };
+    ShowsNothingSession quiet;
+    AppState().applicationResFileRef = CurResFile();
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    for (const bool showsNothing : {true, false}) {
+        SetShellMaintenance(showsNothing ? &quiet : nullptr);
+        ResetCommandLists();
+        InitApplicationGlobals();
+        EXPECT_EQ(gCommandList.empty(), showsNothing);
+        // The other globals are set alike.
+        EXPECT_EQ(AppGlobals().commandNameCount, 971);
+    }
+    SetShellMaintenance(nullptr);
 }
 
 // Without the whole look manager no form object could be drawn: the start-up reports the memory

@@ -17,6 +17,13 @@ typedef void (*KzPathNameProc)(ConstStr255Param name, Boolean exact, void* refCo
 // called.
 OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon);
 
+// The catalog names of an item and of the folders above it, each as FSGetCatalogInfo names it,
+// passed to proc from the item up to its volume's root folder (named as its volume), found from
+// one look-up of the item rather than one of each folder with its parent. -120 (dirNFErr) when
+// the walk up leaves every volume; the look-up's error when the item is gone (-43, fnfErr).
+typedef void (*KzCatalogNameProc)(const HFSUniStr255* name, void* refCon);
+OSErr KzGetCatalogNamesUp(const FSRef* item, KzCatalogNameProc proc, void* refCon);
+
 // The folder that count names (Mac Roman, as a colon path gives them) lead to from the folder
 // base, each name the exact form of its on-disk name: one check of each folder on the way rather
 // than a look-up of its name in the one above. -120 (dirNFErr) when a name is not exactly the

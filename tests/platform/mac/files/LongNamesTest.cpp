@@ -242,6 +242,69 @@ TEST_P(LongNames, ThePathsNamesAreTheNamesOfTheWalkUpTheFolders) {
     }
 }
 
+// The catalog names of a walk up the folders, the item's first: each named by FSGetCatalogInfo
+// and stepped to its parent, up to the volume's root folder.
+std::vector<std::u16string> CatalogWalk(FSRef ref) {
+    std::vector<std::u16string> out;
+    for (int depth = 0; depth < 256; ++depth) {
+        FSCatalogInfo info{};
+        HFSUniStr255 name{};
+        FSRef parent{};
+        if (FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, &name, nullptr, &parent) != noErr)
+            return {};
+        out.emplace_back(reinterpret_cast<const char16_t*>(name.unicode), name.length);
+        if (info.nodeID == fsRtDirID) return out;
+        ref = parent;
+    }
+    return {};
+}
+
+void AppendCatalogName(const HFSUniStr255* name, void* names) {
+    static_cast<std::vector<std::u16string>*>(names)->emplace_back(
+        reinterpret_cast<const char16_t*>(name->unicode), name->length);
+}
+
+// The catalog names up from an item, from one look-up of it, are those of the walk up the
+// catalog, for an item in a folder of the name, the folder itself and an item of the name.
+TEST_P(LongNames, TheCatalogNamesUpAreTheNamesOfTheCatalogWalk) {
+    const NameCase& c = GetParam();
+    ASSERT_EQ(::mkdir(P(c.disk).c_str(), 0755), 0);
+    MakeFile(P(c.disk) + "/inner.KzD", "x");
+    ASSERT_EQ(::mkdir(P("sub").c_str(), 0755), 0);
+    MakeFile(P("sub/" + c.disk), "x");
+    for (const std::string& path : {P(c.disk) + "/inner.KzD", P(c.disk), P("sub/" + c.disk)}) {
+        FSRef ref{};
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr),
+                  noErr)
+            << path;
+        std::vector<std::u16string> names;
+        ASSERT_EQ(KzGetCatalogNamesUp(&ref, AppendCatalogName, &names), noErr) << path;
+        EXPECT_EQ(names, CatalogWalk(ref)) << path;
+        ASSERT_GE(names.size(), 3u);
+    }
+}
+
+// The root folder of a volume is its volume's name alone; an item gone answers the look-up's
+// error and names nothing.
+TEST_F(FileTest, TheCatalogNamesUpOfARootAndOfAGoneItem) {
+    FSRef root{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>("/"), &root, nullptr), noErr);
+    std::vector<std::u16string> names;
+    ASSERT_EQ(KzGetCatalogNamesUp(&root, AppendCatalogName, &names), noErr);
+    EXPECT_EQ(names, CatalogWalk(root));
+    EXPECT_EQ(names.size(), 1u);
+    MakeFile(P("gone.KzD"), "x");
+    FSRef gone{};
+    ASSERT_EQ(
+        FSPathMakeRef(reinterpret_cast<const uint8_t*>(P("gone.KzD").c_str()), &gone, nullptr),
+        noErr);
+    ASSERT_EQ(::unlink(P("gone.KzD").c_str()), 0);
+    names.clear();
+    EXPECT_EQ(KzGetCatalogNamesUp(&gone, AppendCatalogName, &names), fnfErr);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(KzGetCatalogNamesUp(&gone, nullptr, &names), paramErr);
+}
+
 // A specification whose folder is gone answers the look-up's error and names nothing.
 TEST_F(FileTest, ThePathsNamesOfAGoneFolderAreNone) {
     ASSERT_EQ(::mkdir(P("gone").c_str(), 0755), 0);
