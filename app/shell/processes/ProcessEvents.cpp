@@ -13,11 +13,11 @@
 #include "shell/globals/GrowZoneState.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/ProcessRecordEnd.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
-#include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/HelpTipWindow.h"
 #include "shell/windows/ProcessMenuBar.h"
 #include "shell/windows/ToolBarKz.h"
@@ -34,6 +34,11 @@ bool gMainWindowMoved = false;
 volatile sig_atomic_t gInterruptSignalPending = 0;
 
 namespace {
+
+constexpr int16_t kAppleEventStackId = 3;
+constexpr uint16_t kEveryEventButMouseDown = 0xFFFD;
+const unsigned char kAppleEventProcessName[] = "\x0D"
+                                               "Apple events";
 
 constexpr uint32_t kReserveCheckTicks = 600;
 constexpr Size kReserveProbeSize = 128000;
@@ -686,6 +691,24 @@ bool IsRunningProcessInFront() {
 
 bool HandleProcessCommand(EventRecord*) {
     return false;
+}
+
+OSErr HandleQuitEvent() {
+    PostCommandToProcess(0, kQuitCommand, 0);
+    return noErr;
+}
+
+void AppleEventProcessMain() {
+    const int16_t number =
+        CreateProcess(kProcessEntryRunningFiber, 1, GetProcessStackSize(kAppleEventStackId),
+                      kAppleEventProcessName, 0, kProcessKindDefault);
+    if (number > 0) {
+        if (taskuser* record = GetLiveProcessRecord(number)) record->startPending = 0;
+        EventRecord event;
+        BlockUntilProcessEvent(kEveryEventButMouseDown, &event);
+        CloseProcessRecord(number);
+    }
+    EndCurrentProcess();
 }
 
 void ResetProcessEvents() {

@@ -12,13 +12,12 @@
 #include "access/AccessProcessState.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/NetworkComponents.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessTable.h"
+#include "shell/processes/SchedulerCallouts.h"
 #include "shell/processes/SchedulerClock.h"
 #include "shell/processes/VMacFiber.h"
 #include "shell/windows/KeyState.h"
 #include "shell/windows/VKzMenuBar.h"
-#include "shell/windows/WindowTable.h"
 #include "storage/StorageServices.h"
 #include "toolbox/system/VKzEvent.h"
 
@@ -312,13 +311,7 @@ void InitScheduler() {
     gTable.slotCount = 0;
     gRunningSlot = 0;
     if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
-    if (gHiddenMainWindow) {
-        for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
-            if (FindWindowRecord(w, nullptr, false)) continue;
-            RegisterWindow(w, 1, 0, nullptr, 0);
-            SetWindowOwner(w, 1); // slot 1 before it exists: the first process's
-        }
-    }
+    RegisterWindowsForFirstProcess();
 }
 
 void DisposeScheduler() {

@@ -14,7 +14,6 @@
 
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/DialogEvents.h"
-#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
@@ -375,13 +374,6 @@ int32_t DialogWindowKindHandler(WindowRef window, int32_t, int16_t message, void
     default:
         return 0;
     }
-}
-
-WindowRef GetFrontDocumentWindow() {
-    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
-        if (IsWindowVisible(w) && !IsWindowCollapsed(w) && IsDocumentLayer(GetWindowTypeCode(w)))
-            return w;
-    return nullptr;
 }
 
 WindowRef GetFrontWindowForProcess() {

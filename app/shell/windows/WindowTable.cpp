@@ -9,13 +9,11 @@
 #include <cstring>
 
 #include "shell/globals/ShellServices.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessTable.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/windows/AppWindows.h"
-#include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/HelpTipWindow.h"
 #include "shell/windows/ToolBarKz.h"
+#include "shell/windows/WindowCallouts.h"
 #include "toolbox/system/VKzEvent.h"
 #include "toolbox/system/VSystem.h"
 
@@ -24,6 +22,7 @@ int32_t gUpdateNestingCount = 0;
 WindowRef gModalFocusWindow = nullptr;
 WindowRef gHiddenMainWindow = nullptr;
 WindowRef gCurrentWindow = nullptr;
+WindowRef gSplashWindow = nullptr;
 
 namespace {
 
@@ -187,6 +186,15 @@ bool InitWindowTable() {
     DisposeWindowTable();
     gPendingLive = true;
     return Grow();
+}
+
+void RegisterWindowsForFirstProcess() {
+    if (!gHiddenMainWindow) return;
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+        if (FindWindowRecord(w, nullptr, false)) continue;
+        RegisterWindow(w, 1, 0, nullptr, 0);
+        SetWindowOwner(w, 1); // slot 1 before it exists: the first process's
+    }
 }
 
 void DisposeWindowTable() {
@@ -573,6 +581,15 @@ bool IsDocumentWindow(WindowRef window) {
 WindowRef GetFrontDocumentLikeWindow() {
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
         if (IsDocumentWindow(w)) return w;
+    return nullptr;
+}
+
+WindowRef GetFrontDocumentWindow() {
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+        if (!IsWindowVisible(w) || IsWindowCollapsed(w)) continue;
+        const int32_t type = GetWindowTypeCode(w);
+        if (type == kLayerDocument || type == kLayerModal) return w;
+    }
     return nullptr;
 }
 
