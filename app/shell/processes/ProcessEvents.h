@@ -31,8 +31,6 @@ constexpr uint16_t kCommandMessageKind = 40;
 constexpr int32_t kProcessQueueLimit = 200;
 // The mask an auto-key event is checked against before it is queued: auto keys only.
 constexpr uint16_t kAutoKeyCheckMask = 0x0020;
-// The typed-key buffer keeps this many characters.
-constexpr int32_t kTypedKeyBufferLength = 20;
 // Command messages.
 constexpr OSType kQuitCommand = 0x51554954;        // 'QUIT'
 constexpr OSType kPreferencesCommand = 0x50524546; // 'PREF'
@@ -53,14 +51,6 @@ public:
     // param: the running slot.
     int32_t Process(int32_t param) override;
 };
-
-// Set when the event-call process was cancelled (Command, Control and Shift with the key of
-// code 8 or 40).
-extern bool gEventCallCancelled;
-// The record of the high-level event that started the Apple-event process, for it to take.
-extern EventRecord gPendingAppleEvent;
-// The typed-key buffer (a length-byte string).
-extern unsigned char gTypedKeys[kTypedKeyBufferLength + 1];
 
 // The interrupt signal: the handler only sets the flag; the event phase posts 'QUIT' with the
 // value 1 to the default process when it sees it (pressing the stop button of an open progress

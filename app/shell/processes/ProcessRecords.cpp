@@ -116,10 +116,10 @@ void BeginCreation(ProcessCreation& c) {
     c.fCreator = gCurrentProcessRecord;
     c.fMarkCreator = GetCurrentProcessSlot() != 0 && c.fCreator;
     if (c.fMarkCreator) c.fCreator->creating = 1;
-    ++gUpdateInhibitCount;
+    ++WindowGlobals().updateInhibitCount;
     c.fCreatorStates = gCurrentTableStates;
     c.fCreatorFormWindow = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentFormWindow);
-    gNoSwitch = false;
+    Scheduler().noSwitch = false;
 }
 
 // Every exit puts the creator back as it was (the record is left to the caller only when bound
@@ -134,7 +134,7 @@ int16_t FinishCreation(ProcessCreation& c, int16_t answer, bool restoreCreator) 
             SetSavedGlobalValue(SavedGlobal::kRuntimeError, c.fCreatorRuntimeError);
         }
     }
-    --gUpdateInhibitCount;
+    --WindowGlobals().updateInhibitCount;
     if (c.fMarkCreator) c.fCreator->creating = 0;
     return answer;
 }

@@ -8,16 +8,15 @@
 
 #include <cstdint>
 
+#include "shell/processes/EventGlobals.h"
+#include "shell/windows/WindowGlobals.h"
+
 class VKzEvent;
 typedef struct OpaqueWindowPtr* WindowRef;
 
 // The event layer.
 
-// The event-call process (the process that runs the installed event-call method), the
-// Apple-event process and the default process (the one whose menu bar is shown); slots, 0 none.
-extern int16_t gEventCallProcess;
-extern int16_t gAppleEventProcess;
-extern int16_t gDefaultProcess;
+// The event-call, Apple-event and default processes are its EventGlobals().
 
 // Waits at most `ticks` for an event and dispatches it; answers whether one was received.
 // With ticks 0 it never waits.
@@ -29,12 +28,7 @@ VKzEvent* FindProcessEvent(int16_t slot, uint16_t mask, bool take);
 
 // The window table.
 
-// While above 0, no update handler runs (raised around work that must not be interrupted).
-extern int16_t gUpdateInhibitCount;
-// Raised by every window update begun, lowered by every one ended.
-extern int32_t gUpdateNestingCount;
-// The one window that takes all input, or null.
-extern WindowRef gModalFocusWindow;
+// The update inhibit and nesting counts and the modal focus window are its WindowGlobals().
 
 // A new empty table of kWindowTableGrowth entries (the old one freed) and a live pending list;
 // false without memory.

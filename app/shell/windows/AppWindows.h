@@ -151,3 +151,4 @@ void DrawControlNow(ControlRef control);
 bool IsMarkerControl(ControlRef control);
 
 void ResetAppWindows();
+bool AppWindowsAtStart();

@@ -59,6 +59,6 @@ void InstallWindowEventHandler(WindowRef window) {
 }
 
 void CloseSplashWindow() {
-    if (gSplashWindow) HideAndDisposeWindow(gSplashWindow);
-    gSplashWindow = nullptr;
+    if (WindowGlobals().splashWindow) HideAndDisposeWindow(WindowGlobals().splashWindow);
+    WindowGlobals().splashWindow = nullptr;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "shell/processes/EventGlobals.h"
+
 typedef struct OpaqueWindowPtr* WindowRef;
 
 // The event layer.
@@ -25,8 +27,7 @@ void PostMessageToProcess(const EventRecord& record, int16_t slot);
 // when it differs, lives and has a live record: its menu bar is installed and slot 1 gets a
 // 'CHTB' message.
 void UpdateDefaultProcess();
-// Set when the hidden main window was dragged.
-extern bool gMainWindowMoved;
+// The flag set when the hidden main window was dragged is its EventGlobals().mainWindowMoved.
 
 // The application windows.
 

@@ -75,11 +75,12 @@ extern WindowRef gHiddenMainWindow;
 // The window the shell keeps as the application's current window: the hidden main window from
 // start-up on. A front-window redraw is buffered for its port.
 extern WindowRef gCurrentWindow;
-// The splash window while it is shown (never, headless), else null.
-extern WindowRef gSplashWindow;
 
 int16_t GetWindowTableCount();
 int16_t GetWindowTableCapacity();
+// Frees the table, drops the pending updates and brings the table's values back to their start.
+void ResetWindowTable();
+bool WindowTableAtStart();
 // Entry n (1-based), null outside the table. Good only until the table changes.
 WindowRecord* GetWindowTableEntry(int16_t n);
 
