@@ -102,8 +102,8 @@ public:
         // Outside a process a form event's yield polls the event queue and waits for it; inside
         // a process it switches only when the slice is used. The bench measures the key, so
         // the switch is held off.
-        fKeptNoSwitch = gNoSwitch;
-        gNoSwitch = true;
+        fKeptNoSwitch = Scheduler().noSwitch;
+        Scheduler().noSwitch = true;
         gCurrentProcessRecord = &fRecord;
         fStates = NewProcessTableStateArray();
         gCurrentTableStates = fStates;
@@ -125,7 +125,7 @@ public:
         gCurrentTableStates = nullptr;
         DisposePtr(reinterpret_cast<Ptr>(fStates));
         gCurrentProcessRecord = nullptr;
-        gNoSwitch = fKeptNoSwitch;
+        Scheduler().noSwitch = fKeptNoSwitch;
         ResetShellState();
     }
     KeysBenchWorld(const KeysBenchWorld&) = delete;

@@ -143,14 +143,14 @@ void BM_ForLoopMillionPasses(benchmark::State& state) {
         nullptr, {"$n:=0", "For ($i;1;" + std::to_string(kForPasses) + ")", "$n:=$n+1", "End for"});
     // Outside any process a yield would run a whole scheduler pass, event wait included: the
     // bench measures the loop without the switches.
-    const bool keptNoSwitch = gNoSwitch;
-    gNoSwitch = true;
+    const bool keptNoSwitch = Scheduler().noSwitch;
+    Scheduler().noSwitch = true;
     for (auto _ : state) {
         gLanguageRuntimeError = 0;
         RunMethodLinesWithContext(lines, -4, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
                                   nullptr, 1);
     }
-    gNoSwitch = keptNoSwitch;
+    Scheduler().noSwitch = keptNoSwitch;
     kztest::DisposeMethodLines(lines);
     if (gLanguageRuntimeError != 0) state.SkipWithError("the loop failed");
     state.SetItemsProcessed(int64_t(state.iterations()) * kForPasses);

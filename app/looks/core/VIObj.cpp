@@ -18,6 +18,7 @@
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/LayoutExtras.h"
 #include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VIntlManagerRoot.h"

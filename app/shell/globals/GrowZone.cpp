@@ -14,11 +14,15 @@
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/windows/DialogHelpers.h"
 
-bool gGrowZoneBusy = false;
-uint32_t gGrowZoneLastTick = 0;
-int32_t gGrowZoneMinimum = kGrowZoneMinimumRequest;
-bool gLowMemoryMark = false;
-int16_t gModalLoopNesting = 0;
+namespace {
+
+GrowZoneGlobals gGrowZone;
+
+} // namespace
+
+GrowZoneGlobals& GrowZone() {
+    return gGrowZone;
+}
 
 namespace {
 
@@ -26,24 +30,25 @@ constexpr Size kCompactAll = 1000000000;
 
 // Dialog 900 over everything, owned by the running process, until its button is hit.
 void TellReserveSpent() {
-    const int16_t eventCall = gEventCallProcess;
-    gEventCallProcess = 0;
-    ++gModalLoopNesting;
+    const int16_t eventCall = EventGlobals().eventCallProcess;
+    EventGlobals().eventCallProcess = 0;
+    ++GrowZone().modalLoopNesting;
     Cursor arrow;
     SetCursor(GetQDGlobalsArrow(&arrow));
     RunLowMemoryDialog();
-    --gModalLoopNesting;
-    gEventCallProcess = eventCall;
+    --GrowZone().modalLoopNesting;
+    EventGlobals().eventCallProcess = eventCall;
 }
 
 } // namespace
 
 long ShellGrowZone(Size bytesNeeded) {
     if (gAppGlobalsStamp != kAppGlobalsStamp) return 0;
-    gGrowZoneLastTick = TickCount();
-    const int64_t target = bytesNeeded > gGrowZoneMinimum ? bytesNeeded : gGrowZoneMinimum;
-    if (gGrowZoneBusy || target <= 0) return 0;
-    gGrowZoneBusy = true;
+    GrowZone().growZoneLastTick = TickCount();
+    const int64_t target =
+        bytesNeeded > GrowZone().growZoneMinimum ? bytesNeeded : GrowZone().growZoneMinimum;
+    if (GrowZone().growZoneBusy || target <= 0) return 0;
+    GrowZone().growZoneBusy = true;
     int64_t freed = 0;
     // Unused pictures first (freed at no cost: they reload from their files), then icons.
     freed += ShellFormDefinitions().PurgePictures(static_cast<int32_t>(target));
@@ -56,10 +61,10 @@ long ShellGrowZone(Size bytesNeeded) {
         DisposeHandle(gEmergencyReserve);
         gEmergencyReserve = nullptr;
         TellReserveSpent();
-        gLowMemoryMark = true;
+        GrowZone().lowMemoryMark = true;
     }
     CompactMem(kCompactAll);
-    gGrowZoneBusy = false;
+    GrowZone().growZoneBusy = false;
     return static_cast<long>(freed > LONG_MAX ? LONG_MAX : freed);
 }
 
@@ -68,10 +73,13 @@ void InstallGrowZoneProcedure() {
 }
 
 void ResetGrowZone() {
-    gGrowZoneBusy = false;
-    gGrowZoneLastTick = 0;
-    gGrowZoneMinimum = kGrowZoneMinimumRequest;
-    gLowMemoryMark = false;
-    gModalLoopNesting = 0;
+    gGrowZone = GrowZoneGlobals();
     SetGrowZone(nullptr);
+}
+
+bool GrowZoneAtStart() {
+    const GrowZoneGlobals& g = gGrowZone;
+    return !g.growZoneBusy && g.growZoneLastTick == 0 &&
+           g.growZoneMinimum == kGrowZoneMinimumRequest && !g.lowMemoryMark &&
+           g.modalLoopNesting == 0;
 }

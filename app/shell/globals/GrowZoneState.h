@@ -13,11 +13,17 @@ constexpr int32_t kGrowZonePurgeMargin = 2500;
 constexpr int16_t kLowMemoryDialogId = 900;
 constexpr int16_t kLowMemoryDialogOk = 1;
 
-// The procedure's state.
-extern bool gGrowZoneBusy;
-extern uint32_t gGrowZoneLastTick;
-extern int32_t gGrowZoneMinimum;
-// Set when the reserve was spent; the event loop then makes a new one.
-extern bool gLowMemoryMark;
-// The nesting count of modal loops, raised while the low-memory dialog runs.
-extern int16_t gModalLoopNesting;
+// The procedure's state, process-wide: made and reset with the shell's entry of the state table,
+// reached through GrowZone().
+struct GrowZoneGlobals {
+    bool growZoneBusy = false;
+    uint32_t growZoneLastTick = 0;
+    int32_t growZoneMinimum = kGrowZoneMinimumRequest;
+    // Set when the reserve was spent; the event loop then makes a new one.
+    bool lowMemoryMark = false;
+    // The nesting count of modal loops, raised while the low-memory dialog runs.
+    int16_t modalLoopNesting = 0;
+};
+GrowZoneGlobals& GrowZone();
+// Whether the state is as the reset leaves it.
+bool GrowZoneAtStart();

@@ -10,21 +10,24 @@ class DefaultFormExecution final : public IShellFormExecution {};
 class DefaultDialogs final : public IShellDialogs {};
 class DefaultLanguage final : public IShellLanguage {};
 
-DefaultPluginHost gDefaultPluginHost;
-DefaultDrawing gDefaultDrawing;
-DefaultFormDefinitions gDefaultFormDefinitions;
-DefaultFormObjects gDefaultFormObjects;
-DefaultFormExecution gDefaultFormExecution;
-DefaultDialogs gDefaultDialogs;
-DefaultLanguage gDefaultLanguage;
-
-IShellPluginHost* gPluginHost = nullptr;
-IShellDrawing* gDrawing = nullptr;
-IShellFormDefinitions* gFormDefinitions = nullptr;
-IShellFormObjects* gFormObjects = nullptr;
-IShellFormExecution* gFormExecution = nullptr;
-IShellDialogs* gDialogs = nullptr;
-IShellLanguage* gLanguage = nullptr;
+// The services the layers above install, and the defaults that answer while none is.
+struct ShellServiceTable {
+    DefaultPluginHost defaultPluginHost;
+    DefaultDrawing defaultDrawing;
+    DefaultFormDefinitions defaultFormDefinitions;
+    DefaultFormObjects defaultFormObjects;
+    DefaultFormExecution defaultFormExecution;
+    DefaultDialogs defaultDialogs;
+    DefaultLanguage defaultLanguage;
+    IShellPluginHost* pluginHost = nullptr;
+    IShellDrawing* drawing = nullptr;
+    IShellFormDefinitions* formDefinitions = nullptr;
+    IShellFormObjects* formObjects = nullptr;
+    IShellFormExecution* formExecution = nullptr;
+    IShellDialogs* dialogs = nullptr;
+    IShellLanguage* language = nullptr;
+};
+ShellServiceTable gServices;
 
 } // namespace
 
@@ -33,11 +36,11 @@ void IShellPluginHost::BroadcastPackMessage(int32_t, int16_t) {}
 void IShellPluginHost::CallPluginAreaEvent(Handle, EventRecord*, int16_t) {}
 
 void SetShellPluginHost(IShellPluginHost* host) {
-    gPluginHost = host;
+    gServices.pluginHost = host;
 }
 
 IShellPluginHost& ShellPluginHost() {
-    return gPluginHost ? *gPluginHost : gDefaultPluginHost;
+    return gServices.pluginHost ? *gServices.pluginHost : gServices.defaultPluginHost;
 }
 
 int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
@@ -64,11 +67,11 @@ void IShellDrawing::LoadResourceLookColors() {}
 void IShellDrawing::RestoreDefaultLookColors() {}
 
 void SetShellDrawing(IShellDrawing* drawing) {
-    gDrawing = drawing;
+    gServices.drawing = drawing;
 }
 
 IShellDrawing& ShellDrawing() {
-    return gDrawing ? *gDrawing : gDefaultDrawing;
+    return gServices.drawing ? *gServices.drawing : gServices.defaultDrawing;
 }
 
 int32_t IShellFormDefinitions::PurgeIconCaches(int32_t) {
@@ -86,11 +89,12 @@ bool IShellFormDefinitions::IsTextEntryObject(FormRecordHandle) {
 void IShellFormDefinitions::ResetFormCurrentPage(FormRecordHandle) {}
 
 void SetShellFormDefinitions(IShellFormDefinitions* definitions) {
-    gFormDefinitions = definitions;
+    gServices.formDefinitions = definitions;
 }
 
 IShellFormDefinitions& ShellFormDefinitions() {
-    return gFormDefinitions ? *gFormDefinitions : gDefaultFormDefinitions;
+    return gServices.formDefinitions ? *gServices.formDefinitions
+                                     : gServices.defaultFormDefinitions;
 }
 
 void IShellFormObjects::ReleaseFrameworkObject(void*) {}
@@ -98,11 +102,11 @@ void IShellFormObjects::MakePictureCache() {}
 void IShellFormObjects::DeletePictureCache() {}
 
 void SetShellFormObjects(IShellFormObjects* objects) {
-    gFormObjects = objects;
+    gServices.formObjects = objects;
 }
 
 IShellFormObjects& ShellFormObjects() {
-    return gFormObjects ? *gFormObjects : gDefaultFormObjects;
+    return gServices.formObjects ? *gServices.formObjects : gServices.defaultFormObjects;
 }
 
 bool IShellFormExecution::IsFormContextActive(const void*) {
@@ -126,11 +130,11 @@ void IShellFormExecution::HandleFormWindowEvent(WindowRef, const EventRecord&) {
 void IShellFormExecution::ReleaseWindowControls(WindowRef) {}
 
 void SetShellFormExecution(IShellFormExecution* execution) {
-    gFormExecution = execution;
+    gServices.formExecution = execution;
 }
 
 IShellFormExecution& ShellFormExecution() {
-    return gFormExecution ? *gFormExecution : gDefaultFormExecution;
+    return gServices.formExecution ? *gServices.formExecution : gServices.defaultFormExecution;
 }
 
 bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {
@@ -169,11 +173,11 @@ bool IShellDialogs::RunFormDialogWithTexts(const unsigned char* formName, Window
 }
 
 void SetShellDialogs(IShellDialogs* dialogs) {
-    gDialogs = dialogs;
+    gServices.dialogs = dialogs;
 }
 
 IShellDialogs& ShellDialogs() {
-    return gDialogs ? *gDialogs : gDefaultDialogs;
+    return gServices.dialogs ? *gServices.dialogs : gServices.defaultDialogs;
 }
 
 void IShellLanguage::DisposeValue(ValueCell*) {}
@@ -192,9 +196,9 @@ bool IShellLanguage::StoreConstant(VKzVariables*, ConstStr255Param, const ValueC
 }
 
 void SetShellLanguage(IShellLanguage* language) {
-    gLanguage = language;
+    gServices.language = language;
 }
 
 IShellLanguage& ShellLanguage() {
-    return gLanguage ? *gLanguage : gDefaultLanguage;
+    return gServices.language ? *gServices.language : gServices.defaultLanguage;
 }

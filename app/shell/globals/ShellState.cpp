@@ -6,6 +6,7 @@
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/ConfirmMessages.h"
 #include "shell/globals/GrowZone.h"
+#include "shell/globals/GrowZoneState.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/helpers/IndexTextServices.h"
 #include "shell/helpers/SortTableChoice.h"
@@ -44,10 +45,9 @@ void ResetShellState() {
     ResetProcessRecords();
     ResetScheduler();
     ResetProcessEvents();
-    gUpdateInhibitCount = 0;
+    ResetWindowTable();
     gHiddenMainWindow = nullptr;
     gCurrentWindow = nullptr;
-    gModalFocusWindow = nullptr;
     gSuppressNextDialogShow = false;
     ResetProcessGlobalHomes();
     ResetGrowZone();
@@ -74,7 +74,6 @@ void ResetShellState() {
     FreeCacheMemory();
     delete gToolBar;
     gToolBar = nullptr;
-    gSplashWindow = nullptr;
     gHelpTipWindow = nullptr;
     HideHelpTip();
     DeleteDesignTipsManager();
@@ -110,7 +109,8 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState,
      [] {
          return AppStateAtStart() && AppGlobalsAtStart() && SchedulerAtStart() &&
-                ProcessEventsAtStart();
+                ProcessEventsAtStart() && WindowTableAtStart() && AppWindowsAtStart() &&
+                GrowZoneAtStart();
      }},
 };
 

@@ -36,10 +36,13 @@ struct StringListCache {
     int32_t index = 0;  // 0-based index of the item read last
     int32_t offset = 2; // byte offset of that item
 };
-StringListCache gCache;
-
-std::vector<int16_t> gSpecialItems;  // items of STR# 104 sorted by code
-std::vector<uint32_t> gSpecialCodes; // their codes, in the same order
+// The string-list cache and the special items of STR# 104 read from it.
+struct StringTextState {
+    StringListCache cache;
+    std::vector<int16_t> specialItems;  // items of STR# 104 sorted by code
+    std::vector<uint32_t> specialCodes; // their codes, in the same order
+};
+StringTextState gStrings;
 
 // Whether text[at] starts a character whose byte type is that of a two-byte first byte.
 bool IsFirstByteAt(const uint8_t* text, int32_t length, int32_t at) {
@@ -107,12 +110,12 @@ void GetIndStringCached(Str255 out, int16_t listId, int16_t item) {
     // would be read after it was freed. Only the walk position is kept.
     Handle list = GetResource(kStringListType, listId);
     const int16_t resFile = CurResFile();
-    if (listId != gCache.listId || list != gCache.list || resFile != gCache.resFile || !list ||
-        !*list) {
-        gCache = StringListCache{};
-        gCache.listId = listId;
-        gCache.list = list;
-        gCache.resFile = resFile;
+    if (listId != gStrings.cache.listId || list != gStrings.cache.list ||
+        resFile != gStrings.cache.resFile || !list || !*list) {
+        gStrings.cache = StringListCache{};
+        gStrings.cache.listId = listId;
+        gStrings.cache.list = list;
+        gStrings.cache.resFile = resFile;
     }
     if (!list) {
         GetIndString(out, listId, item);
@@ -125,9 +128,9 @@ void GetIndStringCached(Str255 out, int16_t listId, int16_t item) {
     const int32_t wanted = item - 1;
     int32_t index = 0;
     int32_t offset = 2;
-    if (wanted >= gCache.index) {
-        index = gCache.index;
-        offset = gCache.offset;
+    if (wanted >= gStrings.cache.index) {
+        index = gStrings.cache.index;
+        offset = gStrings.cache.offset;
     }
     while (index < wanted) {
         if (offset >= size) return;
@@ -136,14 +139,14 @@ void GetIndStringCached(Str255 out, int16_t listId, int16_t item) {
     }
     if (offset >= size || offset + 1 + p[offset] > size) return; // shorter than its count
     std::memcpy(out, p + offset, static_cast<size_t>(p[offset]) + 1);
-    gCache.index = index;
-    gCache.offset = offset;
+    gStrings.cache.index = index;
+    gStrings.cache.offset = offset;
 }
 
 void ResetIndStringCache() {
-    gCache = StringListCache{};
-    gSpecialItems.clear();
-    gSpecialCodes.clear();
+    gStrings.cache = StringListCache{};
+    gStrings.specialItems.clear();
+    gStrings.specialCodes.clear();
 }
 
 int16_t FindPStringInPString(ConstStr255Param pattern, ConstStr255Param text) {
@@ -285,8 +288,8 @@ uint32_t PStringFirstCharCode(ConstStr255Param string) {
 }
 
 void BuildSpecialCharIndex() {
-    gSpecialItems.clear();
-    gSpecialCodes.clear();
+    gStrings.specialItems.clear();
+    gStrings.specialCodes.clear();
     Handle list = GetResource(kStringListType, kSpecialCharList);
     if (!list || !*list || GetHandleSize(list) < 2) return;
     const int16_t count = LoadS16BE(reinterpret_cast<const uint8_t*>(*list));
@@ -300,13 +303,14 @@ void BuildSpecialCharIndex() {
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [itemCode, item] : items) {
-        gSpecialCodes.push_back(itemCode);
-        gSpecialItems.push_back(item);
+        gStrings.specialCodes.push_back(itemCode);
+        gStrings.specialItems.push_back(item);
     }
 }
 
 int16_t FindSpecialCharItem(uint32_t code) {
-    const auto at = std::lower_bound(gSpecialCodes.begin(), gSpecialCodes.end(), code);
-    if (at == gSpecialCodes.end() || *at != code) return 0;
-    return gSpecialItems[static_cast<size_t>(at - gSpecialCodes.begin())];
+    const auto at =
+        std::lower_bound(gStrings.specialCodes.begin(), gStrings.specialCodes.end(), code);
+    if (at == gStrings.specialCodes.end() || *at != code) return 0;
+    return gStrings.specialItems[static_cast<size_t>(at - gStrings.specialCodes.begin())];
 }

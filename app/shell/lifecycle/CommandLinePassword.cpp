@@ -7,9 +7,13 @@
 
 namespace {
 
-bool gRead = false;
-bool gHave = false;
-std::string gLine;
+// The password line: whether standard input was read, whether it held a line, and the line.
+struct PasswordLineState {
+    bool read = false;
+    bool have = false;
+    std::string line;
+};
+PasswordLineState gPassword;
 
 // Puts the terminal's settings back however the read ends.
 class EchoOff {
@@ -63,17 +67,17 @@ bool ReadPasswordLine(int fd, std::string* out) {
 }
 
 bool ProvideCommandLinePassword(std::string* out) {
-    if (!gRead) {
-        gRead = true;
-        gHave = ReadPasswordLine(STDIN_FILENO, &gLine);
+    if (!gPassword.read) {
+        gPassword.read = true;
+        gPassword.have = ReadPasswordLine(STDIN_FILENO, &gPassword.line);
     }
-    if (out) *out = gHave ? gLine : std::string();
-    return gHave;
+    if (out) *out = gPassword.have ? gPassword.line : std::string();
+    return gPassword.have;
 }
 
 void ResetCommandLinePassword() {
-    gRead = false;
-    gHave = false;
-    gLine.assign(gLine.size(), '\0');
-    gLine.clear();
+    gPassword.read = false;
+    gPassword.have = false;
+    gPassword.line.assign(gPassword.line.size(), '\0');
+    gPassword.line.clear();
 }

@@ -32,11 +32,16 @@
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/FileFailure.h"
 
-FSSpec gPendingOpenDocument = {};
-FSSpec gStructureLocalizedFile = {};
-int32_t gChooseAndOpenCount = 0;
-
 namespace {
+
+// The start's own state: the pending open-document file (an empty name: none), the structure's
+// localised resource file of a package, and the count of ChooseAndOpenDatabase calls.
+struct StartFilesState {
+    FSSpec pendingOpenDocument = {};
+    FSSpec structureLocalizedFile = {};
+    int32_t chooseAndOpenCount = 0;
+};
+StartFilesState gStart;
 
 constexpr CFIndex kMaxColonPathBytes = 2048;
 constexpr uint32_t kMaxPosixPath = 4096;
@@ -179,7 +184,7 @@ bool StructureOfPackage(const FSSpec& package, const FSRef& packageRef, FSSpec* 
         companion[0] = static_cast<unsigned char>(companion[0] + kLocalizedSuffix[0]);
         FSSpec rsr;
         if (FSMakeFSSpec(spec->vRefNum, spec->parID, companion, &rsr) == noErr)
-            gStructureLocalizedFile = rsr;
+            gStart.structureLocalizedFile = rsr;
     }
     return true;
 }
@@ -259,7 +264,7 @@ bool ResolveCommandLinePath(const std::string& path, FSSpec* spec, OSErr* err) {
 } // namespace
 
 void ClearPendingOpenDocument() {
-    gPendingOpenDocument = FSSpec{};
+    gStart.pendingOpenDocument = FSSpec{};
 }
 
 bool PosixPathToHfsPath(std::string* text) {
@@ -423,7 +428,7 @@ bool ResolveCompaction(const CompactionRequest& paths, DatabaseRequest* request)
 // The structure path of the command line as the pending open-document file; false when it
 // names no file (reported).
 bool TakeStructurePathAsDocument(const RunRequest& run, bool* fromCommandLine) {
-    if (gPendingOpenDocument.name[0] != 0 || !run.structurePath) return true;
+    if (gStart.pendingOpenDocument.name[0] != 0 || !run.structurePath) return true;
     FSSpec structure;
     OSErr err = noErr;
     // A link to the structure stands for it.
@@ -433,7 +438,7 @@ bool TakeStructurePathAsDocument(const RunRequest& run, bool* fromCommandLine) {
         ReportFileFailure(FileAction::kFindStructure, *run.structurePath, err);
         return false;
     }
-    gPendingOpenDocument = structure;
+    gStart.pendingOpenDocument = structure;
     *fromCommandLine = true;
     return true;
 }
@@ -452,8 +457,8 @@ StartChoice FindStructureFromCommandLine(const RunRequest& run, DatabaseRequest*
     // Not a compaction: the structure path of the command line stands for an open-document file.
     bool fromCommandLine = false;
     if (!TakeStructurePathAsDocument(run, &fromCommandLine)) return StartChoice::kEnd;
-    if (gPendingOpenDocument.name[0] == 0) return StartChoice::kDialog;
-    const FSSpec pending = gPendingOpenDocument;
+    if (gStart.pendingOpenDocument.name[0] == 0) return StartChoice::kDialog;
+    const FSSpec pending = gStart.pendingOpenDocument;
     ClearPendingOpenDocument();
     OSErr err = noErr;
     const OSType type = FileTypeOf(pending, &err);
@@ -514,12 +519,13 @@ bool ChooseStructureByDialog(FSSpec* spec) {
 }
 
 bool ChooseAndOpenDatabase(const RunRequest& run, DatabaseRequest* request) {
-    ++gChooseAndOpenCount;
+    ++gStart.chooseAndOpenCount;
     DatabaseRequest chosen;
     ShellMaintenance().LoadToolsSettings();
     // The command line is read by the first call only; after it, a compaction or its usage
     // still opens no dialog.
-    const StartChoice choice = gChooseAndOpenCount == 1 ? FindStructureFromCommandLine(run, &chosen)
+    const StartChoice choice = gStart.chooseAndOpenCount == 1
+                                   ? FindStructureFromCommandLine(run, &chosen)
                                : run.mode != RunMode::kOpen ? StartChoice::kEnd
                                                             : StartChoice::kDialog;
     bool stop = choice == StartChoice::kEnd;
@@ -583,7 +589,7 @@ void FirstProcessMain() {
 }
 
 void ResetStartFiles() {
-    gPendingOpenDocument = FSSpec{};
-    gStructureLocalizedFile = FSSpec{};
-    gChooseAndOpenCount = 0;
+    gStart.pendingOpenDocument = FSSpec{};
+    gStart.structureLocalizedFile = FSSpec{};
+    gStart.chooseAndOpenCount = 0;
 }

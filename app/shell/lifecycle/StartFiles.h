@@ -25,11 +25,6 @@ constexpr int16_t kOwnStructureResId = 308;
 // The open dialog's selector of structure files.
 constexpr OSType kStructureFileSelector = 0x21212121; // '!!!!'
 
-// The pending open-document file (an empty name: none), the structure's localised resource
-// file of a package, and the count of ChooseAndOpenDatabase calls.
-extern FSSpec gPendingOpenDocument;
-extern FSSpec gStructureLocalizedFile;
-extern int32_t gChooseAndOpenCount;
 void ClearPendingOpenDocument();
 
 // A '/' path turned into the colon form (through a file URL), in place; false when it cannot

@@ -13,27 +13,25 @@
 #include "shell/globals/GrowZoneState.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/ProcessRecordEnd.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
-#include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/HelpTipWindow.h"
 #include "shell/windows/ProcessMenuBar.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 
-int16_t gEventCallProcess = 0;
-int16_t gAppleEventProcess = 0;
-int16_t gDefaultProcess = 0;
-bool gEventCallCancelled = false;
-EventRecord gPendingAppleEvent = {};
-unsigned char gTypedKeys[kTypedKeyBufferLength + 1] = {0};
-bool gMainWindowMoved = false;
 volatile sig_atomic_t gInterruptSignalPending = 0;
 
 namespace {
+
+constexpr int16_t kAppleEventStackId = 3;
+constexpr uint16_t kEveryEventButMouseDown = 0xFFFD;
+const unsigned char kAppleEventProcessName[] = "\x0D"
+                                               "Apple events";
 
 constexpr uint32_t kReserveCheckTicks = 600;
 constexpr Size kReserveProbeSize = 128000;
@@ -54,6 +52,8 @@ struct EventLayerState {
     bool busy = false;
     bool updatingDefault = false;
     uint32_t reserveCheckTick = 0;
+    // The values the other parts of the shell read and set.
+    EventLayerGlobals globals;
 };
 EventLayerState gLayer;
 
@@ -104,7 +104,7 @@ int16_t AliveOr0(int16_t slot) {
 
 // Keeps the emergency reserve: once every 600 ticks, when it is missing and memory came back.
 void CheckEmergencyReserve() {
-    if (gEmergencyReserve || gGrowZoneBusy) return;
+    if (gEmergencyReserve || GrowZone().growZoneBusy) return;
     const uint32_t now = TickCount();
     if (TickDistance(now, gLayer.reserveCheckTick) <= kReserveCheckTicks) return;
     gLayer.reserveCheckTick = now;
@@ -112,7 +112,7 @@ void CheckEmergencyReserve() {
     if (!probe) return;
     DisposeHandle(probe);
     gEmergencyReserve = NewHandleNoReserve(kEmergencyReserveSize);
-    if (gEmergencyReserve) gLowMemoryMark = false;
+    if (gEmergencyReserve) GrowZone().lowMemoryMark = false;
 }
 
 // The interrupt signal seen: the stop button of an open progress window, then the quit.
@@ -172,11 +172,12 @@ void Enqueue(SchedulerSlot* s, VKzEvent* e) {
 }
 
 void AppendTypedKey(uint8_t c) {
-    if (gTypedKeys[0] >= kTypedKeyBufferLength) {
-        std::memmove(gTypedKeys + 1, gTypedKeys + 2, kTypedKeyBufferLength - 1);
-        --gTypedKeys[0];
+    if (EventGlobals().typedKeys[0] >= kTypedKeyBufferLength) {
+        std::memmove(EventGlobals().typedKeys + 1, EventGlobals().typedKeys + 2,
+                     kTypedKeyBufferLength - 1);
+        --EventGlobals().typedKeys[0];
     }
-    gTypedKeys[++gTypedKeys[0]] = c;
+    EventGlobals().typedKeys[++EventGlobals().typedKeys[0]] = c;
 }
 
 // A visible modal window (type 4) above the window in the list.
@@ -226,12 +227,13 @@ void DragOutline(WindowRef window, Point where) {
 }
 
 int16_t TargetOfMouseDown(const EventRecord& r) {
-    gTypedKeys[0] = 0;
+    EventGlobals().typedKeys[0] = 0;
     WindowRef window = nullptr;
     WindowPartCode part = FindWindow(r.where, &window);
     const WindowRef dropDown = gToolBar ? gToolBar->GetDropDownWindow() : nullptr;
     bool redirected = false;
-    if (gModalFocusWindow && window != gModalFocusWindow && !(dropDown && window == dropDown)) {
+    if (WindowGlobals().modalFocusWindow && window != WindowGlobals().modalFocusWindow &&
+        !(dropDown && window == dropDown)) {
         redirected = true;
         part = inDesk;
     }
@@ -240,10 +242,11 @@ int16_t TargetOfMouseDown(const EventRecord& r) {
         if (window && !(gToolBar && window == gToolBar->GetWindow())) DragOutline(window, r.where);
         return 0;
     }
-    if (gEventCallProcess && r.what == mouseDown) return gEventCallProcess;
+    if (EventGlobals().eventCallProcess && r.what == mouseDown)
+        return EventGlobals().eventCallProcess;
     switch (part) {
     case inDesk:
-        return redirected ? GetWindowProcess(gModalFocusWindow) : 0;
+        return redirected ? GetWindowProcess(WindowGlobals().modalFocusWindow) : 0;
     case inMenuBar: {
         if (WindowRef front = GetFrontDocumentWindow()) return GetWindowProcess(front);
         return AliveOr0(1);
@@ -251,7 +254,7 @@ int16_t TargetOfMouseDown(const EventRecord& r) {
     case inDrag:
         if (!ModalWindowAbove(window)) {
             SelectAppWindow(window);
-            if (window == gHiddenMainWindow) gMainWindowMoved = true;
+            if (window == gHiddenMainWindow) EventGlobals().mainWindowMoved = true;
             DragWindow(window, r.where, nullptr);
         } else {
             SysBeep(kBeepDuration);
@@ -270,16 +273,16 @@ int16_t TargetOfKey(const EventRecord& r) {
     const auto c = static_cast<uint8_t>(r.message & charCodeMask);
     AppendTypedKey(c);
     if (c == kEscape && (r.modifiers & controlKey)) return 0;
-    if (gEventCallProcess) {
+    if (EventGlobals().eventCallProcess) {
         if ((r.modifiers & kCommandControlShift) == kCommandControlShift &&
             (c & ~0x20) == kCancelKeyWithoutBit5) {
-            gEventCallCancelled = true;
-            gEventCallProcess = 0;
+            EventGlobals().eventCallCancelled = true;
+            EventGlobals().eventCallProcess = 0;
             return 0;
         }
-        return gEventCallProcess;
+        return EventGlobals().eventCallProcess;
     }
-    if (gModalFocusWindow) return GetWindowProcess(gModalFocusWindow);
+    if (WindowGlobals().modalFocusWindow) return GetWindowProcess(WindowGlobals().modalFocusWindow);
     WindowRef window = GetEventTargetWindow(r);
     if (window) return GetWindowProcess(window);
     return AliveOr0(1);
@@ -291,16 +294,16 @@ int16_t TargetOfHighLevel(const EventRecord& r) {
         HandleQuitEvent();
         return 0;
     }
-    if (!SlotAlive(gAppleEventProcess)) {
-        gPendingAppleEvent = r;
+    if (!SlotAlive(EventGlobals().appleEventProcess)) {
+        EventGlobals().pendingAppleEvent = r;
         const int16_t slot = CreateFiberProcess(AppleEventProcessMain, 1,
                                                 GetProcessStackSize(kAppleEventFiberStackId), 0);
-        gAppleEventProcess = slot > 0 ? slot : 0;
+        EventGlobals().appleEventProcess = slot > 0 ? slot : 0;
         // The kind goes to the record the new process bound to its slot.
-        if (taskuser* record = GetSlotProcessRecord(gAppleEventProcess))
+        if (taskuser* record = GetSlotProcessRecord(EventGlobals().appleEventProcess))
             SetProcessKind(record->processNumber, kProcessKindAppleEvent);
     }
-    return gAppleEventProcess;
+    return EventGlobals().appleEventProcess;
 }
 
 // The running slot's queue, or null.
@@ -374,6 +377,10 @@ void InstallSignalHandlers() {
     sigaction(SIGINT, &action, nullptr);
 }
 
+EventLayerGlobals& EventGlobals() {
+    return gLayer.globals;
+}
+
 bool ReceiveAndDispatchEvents(int32_t ticks) {
     // The event layer is busy while it routes.
     gLayer.busy = true;
@@ -430,7 +437,7 @@ bool ReceiveAndDispatchEvents(int32_t ticks) {
         s->lastEventTick = TickCount();
         Enqueue(s, event);
         s = GetSchedulerSlot(target);
-        if (s && !s->inUpdateHandler && s->waitingForEvent && gExclusiveSlot == 0)
+        if (s && !s->inUpdateHandler && s->waitingForEvent && Scheduler().exclusiveSlot == 0)
             RunProcessSlot(target);
     }
     event->Release();
@@ -485,7 +492,8 @@ void ForwardEventToTargetProcess(VKzEvent* event) {
         kind != autoKey)
         return;
     const int16_t target = GetEventTargetProcess(event);
-    if (target && target != gEventCallProcess) PostMessageNodeToProcess(event, target);
+    if (target && target != EventGlobals().eventCallProcess)
+        PostMessageNodeToProcess(event, target);
 }
 
 void PostMessageNodeToProcess(VKzEvent* event, int16_t slot) {
@@ -568,10 +576,10 @@ bool BlockUntilProcessEvent(uint16_t mask, EventRecord* out) {
 }
 
 bool WaitProcessEventNested(uint16_t mask, EventRecord* out) {
-    ++gNestedEventWaits;
+    ++Scheduler().nestedEventWaits;
     const bool got =
         BlockUntilProcessEvent(mask == kNestedWaitEveryEvent ? kKzEveryEventMask : mask, out);
-    --gNestedEventWaits;
+    --Scheduler().nestedEventWaits;
     return got;
 }
 
@@ -594,7 +602,7 @@ int16_t WaitProcessEvent(uint16_t mask, EventRecord* out, int32_t ticks) {
     } else {
         got = WaitProcessEventNested(mask, &r);
     }
-    if (got && running != 0 && running != gEventCallProcess) {
+    if (got && running != 0 && running != EventGlobals().eventCallProcess) {
         SchedulerSlot* s = GetSchedulerSlot(running);
         if (s && s->currentEvent && s->currentEvent->Dispatch(running)) got = false;
     }
@@ -641,16 +649,16 @@ void FlushProcessInputEvents() {
 }
 
 void SetEventCallProcess(int16_t slot) {
-    gEventCallProcess = slot;
+    EventGlobals().eventCallProcess = slot;
 }
 
 int16_t GetEventCallProcess() {
-    return gEventCallProcess;
+    return EventGlobals().eventCallProcess;
 }
 
 int16_t GetDefaultProcess(bool recompute) {
-    if (recompute || gDefaultProcess == 0) UpdateDefaultProcess();
-    return gDefaultProcess;
+    if (recompute || EventGlobals().defaultProcess == 0) UpdateDefaultProcess();
+    return EventGlobals().defaultProcess;
 }
 
 void UpdateDefaultProcess() {
@@ -668,8 +676,8 @@ void UpdateDefaultProcess() {
     int16_t owner = front ? GetWindowProcess(front) : 0;
     if (owner == 0) owner = 1;
     const taskuser* record = GetSlotProcessRecord(owner);
-    if (owner != gDefaultProcess && SlotAlive(owner) && record && !record->free) {
-        gDefaultProcess = owner;
+    if (owner != EventGlobals().defaultProcess && SlotAlive(owner) && record && !record->free) {
+        EventGlobals().defaultProcess = owner;
         if (VKzMenuBar* bar = GetProcessMenuBar(owner)) bar->Install();
         RefreshMenuBar();
         PostCommandToProcess(1, kChangeTableCommand, 0);
@@ -679,7 +687,8 @@ void UpdateDefaultProcess() {
 
 bool IsRunningProcessInFront() {
     const int16_t running = GetCurrentProcessSlot();
-    if (running == gDefaultProcess || running == 0 || (running == 1 && gDefaultProcess == 0))
+    if (running == EventGlobals().defaultProcess || running == 0 ||
+        (running == 1 && EventGlobals().defaultProcess == 0))
         return true;
     return GetWindowProcess(GetActiveWindow()) == running;
 }
@@ -688,22 +697,34 @@ bool HandleProcessCommand(EventRecord*) {
     return false;
 }
 
+OSErr HandleQuitEvent() {
+    PostCommandToProcess(0, kQuitCommand, 0);
+    return noErr;
+}
+
+void AppleEventProcessMain() {
+    const int16_t number =
+        CreateProcess(kProcessEntryRunningFiber, 1, GetProcessStackSize(kAppleEventStackId),
+                      kAppleEventProcessName, 0, kProcessKindDefault);
+    if (number > 0) {
+        if (taskuser* record = GetLiveProcessRecord(number)) record->startPending = 0;
+        EventRecord event;
+        BlockUntilProcessEvent(kEveryEventButMouseDown, &event);
+        CloseProcessRecord(number);
+    }
+    EndCurrentProcess();
+}
+
 void ResetProcessEvents() {
-    gEventCallProcess = 0;
-    gAppleEventProcess = 0;
-    gDefaultProcess = 0;
-    gEventCallCancelled = false;
-    gPendingAppleEvent = EventRecord{};
-    gTypedKeys[0] = 0;
-    gMainWindowMoved = false;
     gInterruptSignalPending = 0;
     gLayer = EventLayerState();
 }
 
 bool ProcessEventsAtStart() {
-    return gEventCallProcess == 0 && gAppleEventProcess == 0 && gDefaultProcess == 0 &&
-           !gEventCallCancelled && gPendingAppleEvent.what == 0 &&
-           gPendingAppleEvent.message == 0 && gTypedKeys[0] == 0 && !gMainWindowMoved &&
+    const EventLayerGlobals& g = gLayer.globals;
+    return g.eventCallProcess == 0 && g.appleEventProcess == 0 && g.defaultProcess == 0 &&
+           !g.eventCallCancelled && g.pendingAppleEvent.what == 0 &&
+           g.pendingAppleEvent.message == 0 && g.typedKeys[0] == 0 && !g.mainWindowMoved &&
            gInterruptSignalPending == 0 && !gLayer.busy && !gLayer.updatingDefault &&
            gLayer.reserveCheckTick == 0;
 }

@@ -20,18 +20,17 @@
 #include <csignal>
 #include <cstdint>
 
+#include "shell/processes/SchedulerCallouts.h"
+#include "shell/windows/WindowCallouts.h"
 #include "toolbox/system/VKzEvent.h"
 
 // Event kinds of the application's own messages.
-constexpr uint16_t kActivationMessageKind = 38;
 constexpr uint16_t kMouseDownLikeKind = 39;
 constexpr uint16_t kCommandMessageKind = 40;
 // Queues hold at most this many events before the oldest mouse and key events go.
 constexpr int32_t kProcessQueueLimit = 200;
 // The mask an auto-key event is checked against before it is queued: auto keys only.
 constexpr uint16_t kAutoKeyCheckMask = 0x0020;
-// The typed-key buffer keeps this many characters.
-constexpr int32_t kTypedKeyBufferLength = 20;
 // Command messages.
 constexpr OSType kQuitCommand = 0x51554954;        // 'QUIT'
 constexpr OSType kPreferencesCommand = 0x50524546; // 'PREF'
@@ -53,21 +52,6 @@ public:
     int32_t Process(int32_t param) override;
 };
 
-// The event-call process (the process that runs the installed event-call method), the
-// Apple-event process and the default process (the one whose menu bar is shown); slots, 0 none.
-extern int16_t gEventCallProcess;
-extern int16_t gAppleEventProcess;
-extern int16_t gDefaultProcess;
-// Set when the event-call process was cancelled (Command, Control and Shift with the key of
-// code 8 or 40).
-extern bool gEventCallCancelled;
-// The record of the high-level event that started the Apple-event process, for it to take.
-extern EventRecord gPendingAppleEvent;
-// The typed-key buffer (a length-byte string).
-extern unsigned char gTypedKeys[kTypedKeyBufferLength + 1];
-// Set when the hidden main window was dragged.
-extern bool gMainWindowMoved;
-
 // The interrupt signal: the handler only sets the flag; the event phase posts 'QUIT' with the
 // value 1 to the default process when it sees it (pressing the stop button of an open progress
 // window first).
@@ -77,25 +61,16 @@ void OnInterruptSignal(int signal);
 // OnInterruptSignal.
 void InstallSignalHandlers();
 
-// Waits at most `ticks` for an event and dispatches it; answers whether one was received.
-// With ticks 0 it never waits.
-bool ReceiveAndDispatchEvents(int32_t ticks);
 // The slot that should receive the event (0: none).
 int16_t GetEventTargetProcess(VKzEvent* event);
 // The router of the event-call process and the Carbon handlers: mouse and key events go to
 // their target unless it is the event-call process.
 void ForwardEventToTargetProcess(VKzEvent* event);
 
-// Makes an event object and appends it to a live slot's queue.
-void PostMessageToProcess(const EventRecord& record, int16_t slot);
 // Appends an existing event (the queue takes a reference of its own).
 void PostMessageNodeToProcess(VKzEvent* event, int16_t slot);
 // Kind 40 with message = command, when = now, modifiers = value; slot 0 is the default process.
 void PostCommandToProcess(int16_t slot, OSType command, int16_t value);
-// The next event of the slot's queue that the mask accepts (a new reference), taken out of
-// the queue or only looked at; pending updates alternate with mouse and key events when the mask
-// accepts updates. Null for an invalid or dead slot or when none.
-VKzEvent* FindProcessEvent(int16_t slot, uint16_t mask, bool take);
 // Waits for the next event the mask accepts; answers whether one came.
 bool BlockUntilProcessEvent(uint16_t mask, EventRecord* out);
 // 257 when an event came within `ticks` (0: waits without a time-out, nested), else 0.
@@ -114,16 +89,22 @@ void SetEventCallProcess(int16_t slot);
 int16_t GetEventCallProcess();
 // Runs UpdateDefaultProcess first when asked or when no default process is set.
 int16_t GetDefaultProcess(bool recompute);
-// The owner of the front visible document window (1 when none) becomes the default process
-// when it differs, lives and has a live record: its menu bar is installed and slot 1 gets a
-// 'CHTB' message.
-void UpdateDefaultProcess();
 bool IsRunningProcessInFront();
 
 // The process's handling of a command message (kind 40) that its form did not take ('PREF' and
 // 'QUIT' are the process loop's own); true when it handled the command. Least form until the
 // tool bar change and help topics come: no command is handled.
 bool HandleProcessCommand(EventRecord* event);
+
+// Apple events, least form. No launch or Apple events arise in this program (the command line's
+// structure path stands in for the open-document event); a quit event that arrives all the same
+// posts the quit message.
+// 'aevt'/'quit': posts 'QUIT' with the value 0 to the default process.
+OSErr HandleQuitEvent();
+// The body of the process the event layer starts for a high-level event: binds a record to its
+// fiber, takes the event that started it, closes its record and ends (no Apple event is
+// processed yet).
+void AppleEventProcessMain();
 
 void ResetProcessEvents();
 bool ProcessEventsAtStart();

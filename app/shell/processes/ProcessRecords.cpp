@@ -16,65 +16,21 @@
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/Scheduler.h"
+#include "shell/processes/SchedulerCallouts.h"
 #include "shell/processes/VKzVariables.h"
-#include "shell/windows/WindowTable.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
 
 const ProcessEntry kProcessEntryRunningFiber =
     reinterpret_cast<ProcessEntry>(static_cast<intptr_t>(-1));
 
-taskuser* gCurrentProcessRecord = nullptr;
-Handle gProcessTable = nullptr;
-int16_t gProcessRecordCount = 0;
-int16_t gLiveProcessCount = 0;
-
 namespace {
-
-using RecordRef = KzRef32<TaskUserBasic*>;
 
 // The memory test of a new process: a block this large must be had (unless this much is free).
 constexpr Size kProcessTestBlock = 100000;
 constexpr Size kProcessTestMargin = 10000;
 
-constexpr int16_t kFirstProcessNumber = 1;
-
 uint32_t gUniqueIdCounter = 0;
-
-RecordRef* Entries() {
-    return gProcessTable && *gProcessTable ? reinterpret_cast<RecordRef*>(*gProcessTable) : nullptr;
-}
-
-void SetEntry(int16_t n, TaskUserBasic* record) {
-    if (RecordRef* e = Entries(); e && n >= 1 && n <= gProcessRecordCount) e[n - 1].set(record);
-}
-
-// Grows the table by one entry without the reserve; false (nothing changed) on failure.
-bool AppendEntry() {
-    if (gProcessRecordCount == INT16_MAX) return false;
-    const Size size = (gProcessRecordCount + 1) * static_cast<Size>(sizeof(RecordRef));
-    if (!gProcessTable) {
-        gProcessTable = NewHandleNoReserve(size);
-        if (!gProcessTable) return false;
-    } else if (SetHandleSizeNoReserve(gProcessTable, size) != noErr) {
-        return false;
-    }
-    ++gProcessRecordCount;
-    Entries()[gProcessRecordCount - 1].set(nullptr);
-    return true;
-}
-
-void DropLastEntry() {
-    if (gProcessRecordCount < 1) return;
-    --gProcessRecordCount;
-    SetHandleSize(gProcessTable, gProcessRecordCount * static_cast<Size>(sizeof(RecordRef)));
-}
-
-uint8_t* ModalMarkOf(int16_t processNumber) {
-    taskuser* record =
-        processNumber == 0 ? gCurrentProcessRecord : GetLiveProcessRecord(processNumber);
-    return record && !record->free ? &record->inModalDialog : nullptr;
-}
 
 // The name kept: at most kProcessNameMax characters, never half a two-byte character.
 void CopyProcessName(Str31 out, ConstStr255Param name) {
@@ -87,46 +43,6 @@ void CopyProcessName(Str31 out, ConstStr255Param name) {
 }
 
 } // namespace
-
-TaskUserBasic::TaskUserBasic(const TaskUserBasic& other)
-    : VObject(), free(other.free), inUse(other.inUse), fiberSlot(other.fiberSlot),
-      processNumber(other.processNumber), startPending(other.startPending),
-      startFailed(other.startFailed), spareFlag(other.spareFlag), areaCallFlag(other.areaCallFlag),
-      currentAreaObject(other.currentAreaObject), abort(other.abort),
-      areaCallFlag2(other.areaCallFlag2) {
-    std::memcpy(name, other.name, sizeof name);
-}
-
-taskuser::taskuser() {
-    for (int i = 0; i < 256; ++i) {
-        characterMap1[i] = static_cast<uint8_t>(i);
-        characterMap2[i] = static_cast<uint8_t>(i);
-    }
-}
-
-TaskUserBasic* GetProcessRecord(int16_t processNumber) {
-    RecordRef* e = Entries();
-    if (!e || processNumber < 1 || processNumber > gProcessRecordCount) return nullptr;
-    return e[processNumber - 1].get();
-}
-
-taskuser* GetLiveProcessRecord(int16_t processNumber) {
-    return dynamic_cast<taskuser*>(GetProcessRecord(processNumber));
-}
-
-taskuser* FirstProcessRecord() {
-    taskuser* first = GetLiveProcessRecord(kFirstProcessNumber);
-    return first && !first->free ? first : nullptr;
-}
-
-taskuser* FindLiveProcessRecord(const void* record) {
-    if (!record) return nullptr;
-    for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
-        TaskUserBasic* r = GetProcessRecord(n);
-        if (r && r == record) return dynamic_cast<taskuser*>(r);
-    }
-    return nullptr;
-}
 
 void ReleaseProcessRecordBlocks(taskuser* r) {
     if (!r) return;
@@ -161,10 +77,6 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
     r->namedSelections = 0;
     DisposeProcessTableStates(r->tableStates, r->processNumber);
     r->tableStates = nullptr;
-}
-
-void InstallProcessRecordLocators() {
-    SetModalDialogMarkLocator(ModalMarkOf);
 }
 
 namespace {
@@ -204,10 +116,10 @@ void BeginCreation(ProcessCreation& c) {
     c.fCreator = gCurrentProcessRecord;
     c.fMarkCreator = GetCurrentProcessSlot() != 0 && c.fCreator;
     if (c.fMarkCreator) c.fCreator->creating = 1;
-    ++gUpdateInhibitCount;
+    ++WindowGlobals().updateInhibitCount;
     c.fCreatorStates = gCurrentTableStates;
     c.fCreatorFormWindow = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentFormWindow);
-    gNoSwitch = false;
+    Scheduler().noSwitch = false;
 }
 
 // Every exit puts the creator back as it was (the record is left to the caller only when bound
@@ -222,7 +134,7 @@ int16_t FinishCreation(ProcessCreation& c, int16_t answer, bool restoreCreator) 
             SetSavedGlobalValue(SavedGlobal::kRuntimeError, c.fCreatorRuntimeError);
         }
     }
-    --gUpdateInhibitCount;
+    --WindowGlobals().updateInhibitCount;
     if (c.fMarkCreator) c.fCreator->creating = 0;
     return answer;
 }
@@ -237,11 +149,11 @@ int16_t FailCreation(ProcessCreation& c, OSErr err) {
     if (c.fCounted) --gLiveProcessCount;
     const bool ours = record && GetProcessRecord(number) == record;
     if (ours && c.fAppended && number == gProcessRecordCount) {
-        SetEntry(number, nullptr);
+        SetProcessRecordEntry(number, nullptr);
         DeleteProcessRecord(record);
-        DropLastEntry();
+        DropLastProcessRecordEntry();
     } else if (ours && c.fPrevious) {
-        SetEntry(number, c.fPrevious);
+        SetProcessRecordEntry(number, c.fPrevious);
         c.fPrevious = nullptr;
         DeleteProcessRecord(record);
     } else if (ours) {
@@ -250,7 +162,7 @@ int16_t FailCreation(ProcessCreation& c, OSErr err) {
         record->fiberSlot = 0;
     } else if (!record && c.fAppended && number == gProcessRecordCount &&
                !GetProcessRecord(number)) {
-        DropLastEntry();
+        DropLastProcessRecordEntry();
     }
     DeleteProcessRecord(c.fPrevious);
     if (err != noErr) gLastError = err;
@@ -276,15 +188,15 @@ OSErr ClaimEntry(ProcessCreation& c) {
         auto* fresh = new taskuser;
         if (!fresh) return memFullErr;
         c.fPrevious = GetProcessRecord(c.fNumber);
-        SetEntry(c.fNumber, fresh);
+        SetProcessRecordEntry(c.fNumber, fresh);
         c.fRecord = fresh;
     } else {
-        if (!AppendEntry()) return memFullErr;
+        if (!AppendProcessRecordEntry()) return memFullErr;
         c.fAppended = true;
         c.fNumber = gProcessRecordCount;
         c.fRecord = new taskuser;
         if (!c.fRecord) return memFullErr;
-        SetEntry(c.fNumber, c.fRecord);
+        SetProcessRecordEntry(c.fNumber, c.fRecord);
     }
     gCurrentProcessRecord = c.fRecord;
     c.fRecord->inUse = 1;
@@ -480,7 +392,7 @@ void RetireProcessRecord(int16_t processNumber) {
         if (!replacement) return;
         DeleteProcessRecord(old);
     }
-    SetEntry(processNumber, replacement);
+    SetProcessRecordEntry(processNumber, replacement);
 }
 
 void DeleteProcessRecord(TaskUserBasic* record) {
@@ -492,7 +404,7 @@ void FreeAllProcessRecords() {
         TaskUserBasic* r = GetProcessRecord(n);
         if (r == gCurrentProcessRecord) gCurrentProcessRecord = nullptr;
         DeleteProcessRecord(r);
-        SetEntry(n, nullptr);
+        SetProcessRecordEntry(n, nullptr);
     }
     gProcessRecordCount = 0;
     if (gProcessTable) DisposeHandleChecked(gProcessTable);

@@ -12,29 +12,14 @@
 #include "access/AccessProcessState.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/NetworkComponents.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessTable.h"
+#include "shell/processes/SchedulerCallouts.h"
 #include "shell/processes/SchedulerClock.h"
 #include "shell/processes/VMacFiber.h"
 #include "shell/windows/KeyState.h"
 #include "shell/windows/VKzMenuBar.h"
-#include "shell/windows/WindowTable.h"
 #include "storage/StorageServices.h"
 #include "toolbox/system/VKzEvent.h"
-
-int16_t gRunningSlot = 0;
-bool gNoSwitch = false;
-uint64_t gSliceDeadline = 0;
-int16_t gPassParity = 0;
-int16_t gExclusiveSlot = 0;
-bool gExclusiveNoLapse = false;
-int16_t gSchedulerInterval = 0;
-int16_t gSchedulerMinSleep = 0;
-int16_t gSchedulerMaxSleep = 256;
-int16_t gSchedulerSleepStep = 128;
-int32_t gSchedulerSleep = 0;
-uint32_t gLastPollTick = 0;
-int32_t gNestedEventWaits = 0;
 
 namespace {
 
@@ -58,6 +43,8 @@ struct SchedulerTable {
     // The switch lock: its count and the slot that raised it (0: outside every process).
     int16_t switchLockCount = 0;
     int16_t switchLockSlot = 0;
+    // The values the other parts of the shell read and set.
+    SchedulerGlobals globals;
 };
 SchedulerTable gTable;
 
@@ -68,7 +55,7 @@ uint32_t TickDistance(uint32_t now, uint32_t start) {
 
 void SetSliceDeadline(uint32_t timeSlice) {
     const uint64_t milliseconds = static_cast<uint64_t>(timeSlice) * 1000 / 60;
-    gSliceDeadline = SchedulerDeadlineAfter(milliseconds);
+    Scheduler().sliceDeadline = SchedulerDeadlineAfter(milliseconds);
 }
 
 void AddTurnTicks(int16_t slot) {
@@ -100,8 +87,8 @@ bool SwitchLockHoldsBack(int16_t n) {
 }
 
 bool IsCacheProcessRunning() {
-    if (AppState().cacheProcessNumber == 0 || gRunningSlot == 0) return false;
-    if (const int16_t slot = CacheProcessSlot()) return gRunningSlot == slot;
+    if (AppState().cacheProcessNumber == 0 || Scheduler().runningSlot == 0) return false;
+    if (const int16_t slot = CacheProcessSlot()) return Scheduler().runningSlot == slot;
     // Its first turn runs before its record knows its slot: it is the current process then.
     return gCurrentProcessRecord &&
            gCurrentProcessRecord->processNumber == AppState().cacheProcessNumber;
@@ -207,7 +194,7 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
         delete fiber;
         return 0;
     }
-    gRunningSlot = n;
+    Scheduler().runningSlot = n;
     gEventDispatch = 0;
     SchedulerSlot* s = GetSchedulerSlot(n);
     std::memset(s, 0, sizeof *s);
@@ -227,7 +214,7 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
     SwitchToFiber(fiber);
     s = GetSchedulerSlot(n);
     AddTurnTicks(n);
-    gRunningSlot = 0;
+    Scheduler().runningSlot = 0;
     if (!s->ended) {
         s->alive = 1;
         SaveProcessGlobals(&s->savedGlobals);
@@ -280,6 +267,10 @@ char* ThreadStackLow() {
 
 } // namespace
 
+SchedulerGlobals& Scheduler() {
+    return gTable.globals;
+}
+
 int16_t GetSchedulerSlotCount() {
     return gTable.slotCount;
 }
@@ -292,33 +283,27 @@ SchedulerSlot* GetSchedulerSlot(int16_t slot) {
 void InitScheduler() {
     if (gTable.slotTable) DisposeScheduler();
     InstallProcessRecordLocators();
-    gSchedulerSleep = 0;
-    gSchedulerInterval = 0;
-    gSchedulerMinSleep = 0;
-    gSchedulerMaxSleep = 256;
-    gSchedulerSleepStep = 128;
-    gLastPollTick = 0;
-    gExclusiveSlot = 0;
-    gExclusiveNoLapse = false;
+    Scheduler().schedulerSleep = 0;
+    Scheduler().schedulerInterval = 0;
+    Scheduler().schedulerMinSleep = 0;
+    Scheduler().schedulerMaxSleep = 256;
+    Scheduler().schedulerSleepStep = 128;
+    Scheduler().lastPollTick = 0;
+    Scheduler().exclusiveSlot = 0;
+    Scheduler().exclusiveNoLapse = false;
     gTable.lapseTimerRunning = false;
-    gEventCallProcess = 0;
-    gAppleEventProcess = 0;
+    EventGlobals().eventCallProcess = 0;
+    EventGlobals().appleEventProcess = 0;
     gTable.request = CreationRequest{};
-    gDefaultProcess = 0;
-    gModalFocusWindow = nullptr;
+    EventGlobals().defaultProcess = 0;
+    WindowGlobals().modalFocusWindow = nullptr;
     InitWindowTable();
     gTable.slotTable = NewHandle(0);
     if (gTable.slotTable) HLock(gTable.slotTable);
     gTable.slotCount = 0;
-    gRunningSlot = 0;
-    if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
-    if (gHiddenMainWindow) {
-        for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
-            if (FindWindowRecord(w, nullptr, false)) continue;
-            RegisterWindow(w, 1, 0, nullptr, 0);
-            SetWindowOwner(w, 1); // slot 1 before it exists: the first process's
-        }
-    }
+    Scheduler().runningSlot = 0;
+    if (WindowGlobals().updateInhibitCount > 0) --WindowGlobals().updateInhibitCount;
+    RegisterWindowsForFirstProcess();
 }
 
 void DisposeScheduler() {
@@ -328,9 +313,9 @@ void DisposeScheduler() {
     gTable.slotTable = nullptr;
     gTable.slotCount = 0;
     DisposeWindowTable();
-    gUpdateNestingCount = 0;
-    gNestedEventWaits = 0;
-    gExclusiveSlot = 0;
+    WindowGlobals().updateNestingCount = 0;
+    Scheduler().nestedEventWaits = 0;
+    Scheduler().exclusiveSlot = 0;
     gTable.lapseTimerRunning = false;
     gTable.request = CreationRequest{};
     ReleaseSwitchLock();
@@ -340,33 +325,34 @@ void RunSchedulerPass(bool pollEvents) {
     if (pollEvents) {
         for (;;) {
             const int16_t activity = PollNetworkActivity();
-            if (gUpdateNestingCount > 0 && CountProcessesInModalDialog() <= 0) break;
+            if (WindowGlobals().updateNestingCount > 0 && CountProcessesInModalDialog() <= 0) break;
             const bool busy = activity == kNetworkActive || AnyProcessReady() == 2;
-            int32_t interval = gSchedulerInterval;
+            int32_t interval = Scheduler().schedulerInterval;
             if (busy) {
                 if (interval < 1) interval = 1;
-                gSchedulerSleep = gSchedulerMinSleep;
+                Scheduler().schedulerSleep = Scheduler().schedulerMinSleep;
             } else {
-                gSchedulerSleep += gSchedulerSleepStep;
-                if (gSchedulerSleep > gSchedulerMaxSleep) gSchedulerSleep = gSchedulerMaxSleep;
+                Scheduler().schedulerSleep += Scheduler().schedulerSleepStep;
+                if (Scheduler().schedulerSleep > Scheduler().schedulerMaxSleep)
+                    Scheduler().schedulerSleep = Scheduler().schedulerMaxSleep;
             }
             const uint32_t now = TickCount();
-            if (TickDistance(now, gLastPollTick) <
+            if (TickDistance(now, Scheduler().lastPollTick) <
                 static_cast<uint32_t>(interval < 0 ? 0 : interval))
                 break;
-            gLastPollTick = now;
-            if (!ReceiveAndDispatchEvents(gSchedulerSleep >> 8)) break;
+            Scheduler().lastPollTick = now;
+            if (!ReceiveAndDispatchEvents(Scheduler().schedulerSleep >> 8)) break;
         }
     }
-    gPassParity = gPassParity ? 0 : 1;
+    Scheduler().passParity = Scheduler().passParity ? 0 : 1;
     if (gTable.switchLockCount > 0 && gTable.switchLockSlot != 0) {
         const SchedulerSlot* holder = GetSchedulerSlot(gTable.switchLockSlot);
         if (!holder || !holder->alive) ReleaseSwitchLock();
     }
     for (int16_t n = 1; n <= gTable.slotCount; ++n) {
         bool lapsed = false;
-        if (!gExclusiveNoLapse) {
-            if (gExclusiveSlot == 0) {
+        if (!Scheduler().exclusiveNoLapse) {
+            if (Scheduler().exclusiveSlot == 0) {
                 gTable.lapseTimerRunning = false;
             } else if (gTable.lapseTimerRunning) {
                 lapsed = TickDistance(TickCount(), gTable.lapseTimerStart) > kExclusiveLapseTicks;
@@ -377,10 +363,11 @@ void RunSchedulerPass(bool pollEvents) {
         }
         const SchedulerSlot* s = GetSchedulerSlot(n);
         if (!s->alive) continue;
-        if (!((!s->paused && s->alternatePasses <= gPassParity) || AppState().shuttingDown))
+        if (!((!s->paused && s->alternatePasses <= Scheduler().passParity) ||
+              AppState().shuttingDown))
             continue;
-        if (!AppState().shuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
-            n != CacheProcessSlot())
+        if (!AppState().shuttingDown && Scheduler().exclusiveSlot != 0 &&
+            Scheduler().exclusiveSlot != n && !lapsed && n != CacheProcessSlot())
             continue;
         if (SwitchLockHoldsBack(n)) continue;
         if (!WaitsLetRun(n)) continue;
@@ -402,12 +389,12 @@ int16_t RunProcessSlot(int16_t slot) {
         s->currentEvent = next;
     }
     RestoreProcessGlobals(&s->savedGlobals);
-    gRunningSlot = slot;
+    Scheduler().runningSlot = slot;
     SetSliceDeadline(s->timeSlice);
     SwitchToFiber(s->fiber);
     s = GetSchedulerSlot(slot);
     SaveProcessGlobals(&s->savedGlobals);
-    gRunningSlot = 0;
+    Scheduler().runningSlot = 0;
     UseDatabaseOrApplicationResFile();
     gEventDispatch = 0;
     AddTurnTicks(slot);
@@ -415,7 +402,7 @@ int16_t RunProcessSlot(int16_t slot) {
     if (gTable.request.pending) created = PerformPendingCreation();
     s = GetSchedulerSlot(slot);
     if (s && s->ended) FreeSchedulerSlot(slot);
-    if (gExclusiveSlot == 0) gTable.lapseTimerRunning = false;
+    if (Scheduler().exclusiveSlot == 0) gTable.lapseTimerRunning = false;
     gCurrentProcessRecord = nullptr;
     gCurrentTableStates = nullptr;
     return created;
@@ -423,7 +410,7 @@ int16_t RunProcessSlot(int16_t slot) {
 
 int16_t CreateFiberProcess(void (*entry)(), int32_t timeSlice, int32_t stackSize,
                            int16_t keepResFile) {
-    if (gRunningSlot != 0) {
+    if (Scheduler().runningSlot != 0) {
         int16_t result = 0;
         gTable.request = CreationRequest{entry, timeSlice, stackSize, keepResFile, &result, true};
         SwitchToScheduler();
@@ -435,12 +422,12 @@ int16_t CreateFiberProcess(void (*entry)(), int32_t timeSlice, int32_t stackSize
 void FreeSchedulerSlot(int16_t slot) {
     SchedulerSlot* s = GetSchedulerSlot(slot);
     if (!s) return;
-    if (slot == gRunningSlot) { // its own stack is in use: it goes after the turn
+    if (slot == Scheduler().runningSlot) { // its own stack is in use: it goes after the turn
         s->ended = 1;
         return;
     }
-    if (gEventCallProcess == slot) gEventCallProcess = 0;
-    if (gAppleEventProcess == slot) gAppleEventProcess = 0;
+    if (EventGlobals().eventCallProcess == slot) EventGlobals().eventCallProcess = 0;
+    if (EventGlobals().appleEventProcess == slot) EventGlobals().appleEventProcess = 0;
     if (gTable.switchLockSlot == slot) ReleaseSwitchLock();
     RemoveProcessWindows(slot);
     s = GetSchedulerSlot(slot);
@@ -452,9 +439,9 @@ void SchedulerSwitchLock() {
     if (PendingUpdatesLive()) {
         SuspendPendingUpdates();
     } else {
-        ++gUpdateInhibitCount;
+        ++WindowGlobals().updateInhibitCount;
     }
-    if (gTable.switchLockCount == 0) gTable.switchLockSlot = gRunningSlot;
+    if (gTable.switchLockCount == 0) gTable.switchLockSlot = Scheduler().runningSlot;
     if (gTable.switchLockCount < INT16_MAX) ++gTable.switchLockCount;
 }
 
@@ -468,16 +455,16 @@ int16_t GetSchedulerSwitchLockCount() {
 }
 
 void YieldIfSliceUsed() {
-    if (gNoSwitch) return;
-    if (gRunningSlot == 0) {
+    if (Scheduler().noSwitch) return;
+    if (Scheduler().runningSlot == 0) {
         RunSchedulerPass(true);
         return;
     }
-    if (SchedulerUptime() >= gSliceDeadline) SwitchToScheduler();
+    if (SchedulerUptime() >= Scheduler().sliceDeadline) SwitchToScheduler();
 }
 
 void YieldNow() {
-    if (gRunningSlot == 0) {
+    if (Scheduler().runningSlot == 0) {
         RunSchedulerPass(true);
         return;
     }
@@ -485,12 +472,12 @@ void YieldNow() {
 }
 
 void SwitchToScheduler() {
-    if (gRunningSlot == 0 || !gMainFiber || gCurrentFiber == gMainFiber) return;
+    if (Scheduler().runningSlot == 0 || !gMainFiber || gCurrentFiber == gMainFiber) return;
     SwitchToFiber(gMainFiber);
 }
 
 void EndCurrentProcess() {
-    SchedulerSlot* s = GetSchedulerSlot(gRunningSlot);
+    SchedulerSlot* s = GetSchedulerSlot(Scheduler().runningSlot);
     if (!s) {
         YieldNow();
         return;
@@ -502,7 +489,7 @@ void EndCurrentProcess() {
 }
 
 void KillOtherProcessFiber(int16_t slot) {
-    if (slot == gRunningSlot || !GetSchedulerSlot(slot)) return;
+    if (slot == Scheduler().runningSlot || !GetSchedulerSlot(slot)) return;
     FreeSchedulerSlot(slot);
 }
 
@@ -526,11 +513,11 @@ void SetProcessDelay(int16_t slot, uint32_t ticks) {
 }
 
 void SetProcessWaitCounter(int32_t* counter) {
-    if (SchedulerSlot* s = GetSchedulerSlot(gRunningSlot)) s->waitCounter = counter;
+    if (SchedulerSlot* s = GetSchedulerSlot(Scheduler().runningSlot)) s->waitCounter = counter;
 }
 
 void SetProcessWaitWord(int16_t* word) {
-    if (SchedulerSlot* s = GetSchedulerSlot(gRunningSlot)) s->waitWord = word;
+    if (SchedulerSlot* s = GetSchedulerSlot(Scheduler().runningSlot)) s->waitWord = word;
 }
 
 void SetProcessAlternatePasses(int16_t slot, int16_t value) {
@@ -541,14 +528,15 @@ void SetProcessAlternatePasses(int16_t slot, int16_t value) {
 void ChangeCallbackInhibit(int16_t slot, bool lower) {
     const int delta = lower ? -1 : 1;
     if (slot == 0) {
-        gUpdateInhibitCount = static_cast<int16_t>(gUpdateInhibitCount + delta);
+        WindowGlobals().updateInhibitCount =
+            static_cast<int16_t>(WindowGlobals().updateInhibitCount + delta);
         return;
     }
     if (SchedulerSlot* s = GetSchedulerSlot(slot)) s->updateInhibit += delta;
 }
 
 int16_t GetCurrentProcessSlot() {
-    return gRunningSlot;
+    return Scheduler().runningSlot;
 }
 
 VKzMenuBar* GetProcessMenuBar(int16_t slot) {
@@ -568,7 +556,7 @@ void SetProcessMenuBar(int16_t slot, VKzMenuBar* bar) {
     VKzMenuBar* old = s->menuBar;
     s->menuBar = bar;
     // The default process's bar is the one shown: a new bar of it shows at once.
-    if (slot == gDefaultProcess) bar->Install();
+    if (slot == EventGlobals().defaultProcess) bar->Install();
     if (old) old->Release();
 }
 
@@ -614,7 +602,7 @@ taskuser* GetSlotProcessRecord(int16_t slot) {
 }
 
 int16_t AnyProcessReady() {
-    if (gNestedEventWaits > 0 || gCacheFlushInProgress) return 2;
+    if (Scheduler().nestedEventWaits > 0 || gCacheFlushInProgress) return 2;
     // An update is pending for a paused process that waits for an event: no sleep now.
     if (const SchedulerSlot* owner = GetSchedulerSlot(FirstPendingUpdateOwner()))
         if (owner->alive && owner->paused && owner->waitingForEvent) return 2;
@@ -637,7 +625,7 @@ void* GetProcessVariableBlock(int16_t slot) {
 
 int32_t GetStackSpaceLeft() {
     char* position = static_cast<char*>(__builtin_frame_address(0));
-    const SchedulerSlot* s = GetSchedulerSlot(gRunningSlot);
+    const SchedulerSlot* s = GetSchedulerSlot(Scheduler().runningSlot);
     char* base = s ? s->stackBase : ThreadStackLow();
     if (!base || position < base) return 0;
     const ptrdiff_t left = position - base;
@@ -672,25 +660,27 @@ void ResetScheduler() {
     delete gMainFiber;
     gMainFiber = nullptr;
     gCurrentFiber = nullptr;
-    gRunningSlot = 0;
-    gNoSwitch = false;
+    Scheduler().runningSlot = 0;
+    Scheduler().noSwitch = false;
     ReleaseSwitchLock();
-    gSliceDeadline = 0;
-    gPassParity = 0;
-    gExclusiveNoLapse = false;
-    gSchedulerInterval = 0;
-    gSchedulerMinSleep = 0;
-    gSchedulerMaxSleep = 256;
-    gSchedulerSleepStep = 128;
-    gSchedulerSleep = 0;
-    gLastPollTick = 0;
+    Scheduler().sliceDeadline = 0;
+    Scheduler().passParity = 0;
+    Scheduler().exclusiveNoLapse = false;
+    Scheduler().schedulerInterval = 0;
+    Scheduler().schedulerMinSleep = 0;
+    Scheduler().schedulerMaxSleep = 256;
+    Scheduler().schedulerSleepStep = 128;
+    Scheduler().schedulerSleep = 0;
+    Scheduler().lastPollTick = 0;
 }
 
 bool SchedulerAtStart() {
     return !gTable.slotTable && gTable.slotCount == 0 && !gTable.lapseTimerRunning &&
-           !gTable.request.pending && gTable.switchLockCount == 0 && gRunningSlot == 0 &&
-           !gNoSwitch && gSliceDeadline == 0 && gPassParity == 0 && gExclusiveSlot == 0 &&
-           !gExclusiveNoLapse && gSchedulerInterval == 0 && gSchedulerMinSleep == 0 &&
-           gSchedulerMaxSleep == 256 && gSchedulerSleepStep == 128 && gSchedulerSleep == 0 &&
-           gLastPollTick == 0 && gNestedEventWaits == 0;
+           !gTable.request.pending && gTable.switchLockCount == 0 && Scheduler().runningSlot == 0 &&
+           !Scheduler().noSwitch && Scheduler().sliceDeadline == 0 && Scheduler().passParity == 0 &&
+           Scheduler().exclusiveSlot == 0 && !Scheduler().exclusiveNoLapse &&
+           Scheduler().schedulerInterval == 0 && Scheduler().schedulerMinSleep == 0 &&
+           Scheduler().schedulerMaxSleep == 256 && Scheduler().schedulerSleepStep == 128 &&
+           Scheduler().schedulerSleep == 0 && Scheduler().lastPollTick == 0 &&
+           Scheduler().nestedEventWaits == 0;
 }

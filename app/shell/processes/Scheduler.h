@@ -66,19 +66,25 @@ constexpr int32_t kFiberStackExtra = 131072;
 // An exclusivity set outside a lock-bit wait lapses after more than this many ticks.
 constexpr uint32_t kExclusiveLapseTicks = 900;
 
-// Scheduler globals.
-extern int16_t gRunningSlot; // 0: the scheduler itself runs
-extern bool gNoSwitch;       // while set, YieldIfSliceUsed does nothing
-extern uint64_t gSliceDeadline;
-extern int16_t gPassParity;
-extern int16_t gExclusiveSlot;
-extern bool gExclusiveNoLapse;
-extern int16_t gSchedulerInterval;  // event-poll interval, ticks
-extern int16_t gSchedulerMinSleep;  // 1/256 tick
-extern int16_t gSchedulerMaxSleep;  // 1/256 tick
-extern int16_t gSchedulerSleepStep; // 1/256 tick
-extern int32_t gSchedulerSleep;     // the current sleep, 1/256 tick
-extern uint32_t gLastPollTick;
+// The scheduler's values, process-wide (none is saved per process): made and reset with the
+// shell's entry of the state table, reached through Scheduler().
+struct SchedulerGlobals {
+    int16_t runningSlot = 0; // 0: the scheduler itself runs
+    bool noSwitch = false;   // while set, YieldIfSliceUsed does nothing
+    uint64_t sliceDeadline = 0;
+    int16_t passParity = 0;
+    int16_t exclusiveSlot = 0;
+    bool exclusiveNoLapse = false;
+    int16_t schedulerInterval = 0;    // event-poll interval, ticks
+    int16_t schedulerMinSleep = 0;    // 1/256 tick
+    int16_t schedulerMaxSleep = 256;  // 1/256 tick
+    int16_t schedulerSleepStep = 128; // 1/256 tick
+    int32_t schedulerSleep = 0;       // the current sleep, 1/256 tick
+    uint32_t lastPollTick = 0;
+    // A nested event wait without a timeout runs (the application counts as busy meanwhile).
+    int32_t nestedEventWaits = 0;
+};
+SchedulerGlobals& Scheduler();
 
 // Slot count and a slot by number (null for a number outside 1..count). The address is good
 // only until the next call that may create a process.
@@ -139,9 +145,6 @@ bool WaitAndSetLockBit(uint8_t* bits, int32_t size, int32_t n);
 bool ClearLockBit(uint8_t* bits, int32_t size, int32_t n);
 // Yields while the cache flush writes the block h; the cache process passes at once.
 void WaitWhileFlushingHandle(Handle h);
-
-// A nested event wait without a timeout runs (the application counts as busy meanwhile).
-extern int32_t gNestedEventWaits;
 
 // Scheduler settings, 'schd' of the structure file: interval ticks and sleeps in 1/256 tick.
 // The resource, 26 bytes, big-endian:

@@ -54,10 +54,10 @@ public:
     void EnterLockWait() override { ::EnterLockWait(); }
     void LeaveLockWait() override { ::LeaveLockWait(); }
     void DelayCurrentProcess(uint32_t ticks) override {
-        if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
+        if (Scheduler().runningSlot != 0) SetProcessDelay(Scheduler().runningSlot, ticks);
     }
     void SetProcessWaitWord(int16_t* word) override {
-        if (gRunningSlot != 0) ::SetProcessWaitWord(word);
+        if (Scheduler().runningSlot != 0) ::SetProcessWaitWord(word);
     }
     int32_t LiveProcessCount() override { return gLiveProcessCount; }
     bool CacheProcessExists() override {
@@ -65,21 +65,22 @@ public:
     }
     bool InCacheProcess() override {
         const taskuser* cache = GetLiveProcessRecord(AppState().cacheProcessNumber);
-        return cache && gRunningSlot != 0 && cache->fiberSlot == gRunningSlot;
+        return cache && Scheduler().runningSlot != 0 && cache->fiberSlot == Scheduler().runningSlot;
     }
     bool CacheProcessPaused() override {
         const taskuser* cache = GetLiveProcessRecord(AppState().cacheProcessNumber);
         return cache && GetProcessState(cache->fiberSlot) == kProcessStatePaused;
     }
     int32_t SuspendExclusiveProcess() override {
-        const int32_t saved = (gExclusiveNoLapse ? 0x10000 : 0) | uint16_t(gExclusiveSlot);
-        gExclusiveSlot = 0;
-        gExclusiveNoLapse = false;
+        const int32_t saved =
+            (Scheduler().exclusiveNoLapse ? 0x10000 : 0) | uint16_t(Scheduler().exclusiveSlot);
+        Scheduler().exclusiveSlot = 0;
+        Scheduler().exclusiveNoLapse = false;
         return saved;
     }
     void RestoreExclusiveProcess(int32_t saved) override {
-        gExclusiveSlot = static_cast<int16_t>(saved & 0xFFFF);
-        gExclusiveNoLapse = (saved & 0x10000) != 0;
+        Scheduler().exclusiveSlot = static_cast<int16_t>(saved & 0xFFFF);
+        Scheduler().exclusiveNoLapse = (saved & 0x10000) != 0;
     }
     void ForEachLiveProcess(bool (*visit)(void*), void* context) override {
         taskuser* previous = gCurrentProcessRecord;
@@ -129,7 +130,7 @@ public:
     }
     bool SortedIndexBuildsAllowed() override { return ::SortedIndexBuildsAllowed(); }
     void SetEveryOtherPass(int16_t value) override {
-        if (gRunningSlot != 0) SetProcessAlternatePasses(gRunningSlot, value);
+        if (Scheduler().runningSlot != 0) SetProcessAlternatePasses(Scheduler().runningSlot, value);
     }
     // The quit's request to the running process waits; a request made meanwhile stays.
     int32_t SuspendQuitRequest() override {

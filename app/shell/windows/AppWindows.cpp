@@ -14,7 +14,6 @@
 
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/DialogEvents.h"
-#include "shell/processes/ProcessEvents.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
@@ -48,13 +47,18 @@ constexpr int16_t kLayerOwnGroup = 6;
 constexpr int16_t kLayerHelpClassic = 5;
 constexpr int16_t kLayerHelpClass = 7;
 
-Handle gRegistry = nullptr;
-WindowRef gLastFront = nullptr;
-bool gSwitching = false;
-WindowGroupRef gOwnGroup = nullptr;
-int16_t gArmedProxyIcon = 0;
-bool gProxyIconsRegistered = false;
-IconRef gProxyIcons[kProxyIconCount] = {};
+// The application windows' own state: the window kind registry, the palette switch's last
+// front window and re-entry guard, the application's window group and the proxy icons.
+struct AppWindowsState {
+    Handle registry = nullptr;
+    WindowRef lastFront = nullptr;
+    bool switching = false;
+    WindowGroupRef ownGroup = nullptr;
+    int16_t armedProxyIcon = 0;
+    bool proxyIconsRegistered = false;
+    IconRef proxyIcons[kProxyIconCount] = {};
+};
+AppWindowsState gAppWindows;
 
 int32_t ToolBarWindowKindHandler(WindowRef window, int32_t, int16_t message, void*, EventRecord*) {
     if (gToolBar && message == kKindMessageUpdate) gToolBar->DrawWindow(window);
@@ -83,8 +87,8 @@ constexpr size_t kEntriesOffset =
     alignof(WindowKindEntry);
 
 WindowKindEntry* Entries() {
-    if (!gRegistry || !*gRegistry) return nullptr;
-    return reinterpret_cast<WindowKindEntry*>(*gRegistry + kEntriesOffset);
+    if (!gAppWindows.registry || !*gAppWindows.registry) return nullptr;
+    return reinterpret_cast<WindowKindEntry*>(*gAppWindows.registry + kEntriesOffset);
 }
 
 bool ToolBarWindowExists() {
@@ -213,8 +217,9 @@ WindowChoice ChooseWindow(int32_t layer, int16_t code, bool hasParent, bool clos
 // The application's own group: the movable modal group's attributes, the document group's
 // parent, right in front of the document group.
 WindowGroupRef OwnGroup() {
-    if (gOwnGroup && IsValidWindowGroup(gOwnGroup)) return gOwnGroup;
-    gOwnGroup = nullptr;
+    if (gAppWindows.ownGroup && IsValidWindowGroup(gAppWindows.ownGroup))
+        return gAppWindows.ownGroup;
+    gAppWindows.ownGroup = nullptr;
     WindowGroupAttributes attributes = 0;
     GetWindowGroupAttributes(GetWindowGroupOfClass(kMovableModalWindowClass), &attributes);
     WindowGroupRef group = nullptr;
@@ -222,7 +227,7 @@ WindowGroupRef OwnGroup() {
     WindowGroupRef documents = GetWindowGroupOfClass(kDocumentWindowClass);
     SetWindowGroupParent(group, GetWindowGroupParent(documents));
     SendWindowGroupBehind(documents, group);
-    gOwnGroup = group;
+    gAppWindows.ownGroup = group;
     return group;
 }
 
@@ -233,7 +238,7 @@ int16_t ToolBarBottom() {
 }
 
 void MarkMainWindowChanged(WindowRef window) {
-    if (window && window == gHiddenMainWindow) gMainWindowMoved = true;
+    if (window && window == gHiddenMainWindow) EventGlobals().mainWindowMoved = true;
 }
 
 void InvalidateWholePort(WindowRef window) {
@@ -256,12 +261,12 @@ bool GrowWithin(WindowRef window, Point start, const Rect& limits) {
 } // namespace
 
 void InitWindowKindRegistry() {
-    if (gRegistry) return;
+    if (gAppWindows.registry) return;
     const Size size =
         static_cast<Size>(kEntriesOffset + kWindowKindCount * sizeof(WindowKindEntry));
-    gRegistry = NewHandleClear(size);
-    if (!gRegistry) return;
-    auto* header = reinterpret_cast<WindowKindRegistryHeader*>(*gRegistry);
+    gAppWindows.registry = NewHandleClear(size);
+    if (!gAppWindows.registry) return;
+    auto* header = reinterpret_cast<WindowKindRegistryHeader*>(*gAppWindows.registry);
     header->count = kWindowKindCount;
     header->entrySize = static_cast<int16_t>(sizeof(WindowKindEntry));
     WindowKindEntry* e = Entries();
@@ -280,7 +285,7 @@ int16_t FindWindowKind(OSType code) {
 
 int16_t CountWindowKinds() {
     if (!Entries()) return 0;
-    return reinterpret_cast<const WindowKindRegistryHeader*>(*gRegistry)->count;
+    return reinterpret_cast<const WindowKindRegistryHeader*>(*gAppWindows.registry)->count;
 }
 
 const WindowKindEntry* GetWindowKindEntry(int16_t index) {
@@ -377,13 +382,6 @@ int32_t DialogWindowKindHandler(WindowRef window, int32_t, int16_t message, void
     }
 }
 
-WindowRef GetFrontDocumentWindow() {
-    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
-        if (IsWindowVisible(w) && !IsWindowCollapsed(w) && IsDocumentLayer(GetWindowTypeCode(w)))
-            return w;
-    return nullptr;
-}
-
 WindowRef GetFrontWindowForProcess() {
     const int16_t running = GetCurrentProcessSlot();
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
@@ -437,9 +435,9 @@ void HideAllPaletteGroups() {
 }
 
 void SwitchPalettesForFrontWindow(bool force) {
-    if (gSwitching) return;
-    gSwitching = true;
-    if (force) gLastFront = nullptr;
+    if (gAppWindows.switching) return;
+    gAppWindows.switching = true;
+    if (force) gAppWindows.lastFront = nullptr;
     WindowRef front = nullptr;
     for (WindowRef w = FrontWindow(); w && !gApplicationInBackground; w = GetNextWindow(w)) {
         if (IsWindowVisible(w) && !IsWindowCollapsed(w) && IsDocumentLayer(GetWindowTypeCode(w))) {
@@ -447,15 +445,15 @@ void SwitchPalettesForFrontWindow(bool force) {
             break;
         }
     }
-    if (front != gLastFront || force) {
-        gLastFront = front;
+    if (front != gAppWindows.lastFront || force) {
+        gAppWindows.lastFront = front;
         WindowRecord* e = front ? RecordOf(front) : nullptr;
         if (gApplicationInBackground || !e || e->kindCode == 0)
             ApplyToKindWindows(-1);
         else if (e->paletteGroup == 0)
             ApplyToKindWindows(static_cast<int32_t>(e->kindCode));
     }
-    gSwitching = false;
+    gAppWindows.switching = false;
 }
 
 void ReassignPaletteGroup(int32_t group, int32_t value, bool restore) {
@@ -470,11 +468,11 @@ void ReassignPaletteGroup(int32_t group, int32_t value, bool restore) {
             e->savedPaletteGroup = 0;
         }
     }
-    gLastFront = nullptr;
+    gAppWindows.lastFront = nullptr;
 }
 
 void ForgetLastFrontWindow(WindowRef window) {
-    if (gLastFront == window) gLastFront = nullptr;
+    if (gAppWindows.lastFront == window) gAppWindows.lastFront = nullptr;
 }
 
 void ForwardSelectingClick(WindowRef window, const EventRecord& event) {
@@ -566,7 +564,8 @@ WindowRef CreateAppWindow(const Rect* rect, bool constrain, ConstStr255Param tit
 }
 
 void* GetAppWindowGroup() {
-    return gOwnGroup && IsValidWindowGroup(gOwnGroup) ? gOwnGroup : nullptr;
+    return gAppWindows.ownGroup && IsValidWindowGroup(gAppWindows.ownGroup) ? gAppWindows.ownGroup
+                                                                            : nullptr;
 }
 
 bool GrowWindowWithMinimum(const EventRecord& event, const Rect& minimum) {
@@ -629,29 +628,30 @@ void SetAppWindowTitle(WindowRef window, ConstStr255Param title) {
 }
 
 void SetNextWindowProxyIcon(int16_t n) {
-    gArmedProxyIcon = n;
+    gAppWindows.armedProxyIcon = n;
 }
 
 int16_t GetNextWindowProxyIcon() {
-    return gArmedProxyIcon;
+    return gAppWindows.armedProxyIcon;
 }
 
 void ApplyWindowProxyIcon(WindowRef window) {
-    if (!gProxyIconsRegistered) {
-        gProxyIconsRegistered = true;
+    if (!gAppWindows.proxyIconsRegistered) {
+        gAppWindows.proxyIconsRegistered = true;
         for (int16_t i = 0; i < kProxyIconCount; ++i) {
             const int16_t id = static_cast<int16_t>(kFirstProxyIcon + i);
-            gProxyIcons[i] = nullptr;
+            gAppWindows.proxyIcons[i] = nullptr;
             Handle family = GetResource(kIconFamilyResource, id);
-            if (!family || RegisterIconRefFromIconFamily(kProxyIconCreator, static_cast<OSType>(id),
-                                                         family, &gProxyIcons[i]) != noErr)
-                gProxyIcons[i] = nullptr;
+            if (!family ||
+                RegisterIconRefFromIconFamily(kProxyIconCreator, static_cast<OSType>(id), family,
+                                              &gAppWindows.proxyIcons[i]) != noErr)
+                gAppWindows.proxyIcons[i] = nullptr;
         }
     }
-    const int16_t n = gArmedProxyIcon;
-    gArmedProxyIcon = 0;
+    const int16_t n = gAppWindows.armedProxyIcon;
+    gAppWindows.armedProxyIcon = 0;
     if (n < kFirstProxyIcon || n >= kFirstProxyIcon + kProxyIconCount) return;
-    if (IconRef icon = gProxyIcons[n - kFirstProxyIcon]; icon && IsValidIconRef(icon))
+    if (IconRef icon = gAppWindows.proxyIcons[n - kFirstProxyIcon]; icon && IsValidIconRef(icon))
         SetWindowProxyIcon(window, icon);
 }
 
@@ -673,18 +673,22 @@ bool IsMarkerControl(ControlRef control) {
 
 void ResetAppWindows() {
     gApplicationInBackground = false;
-    // The registry lives for the whole run; a reset forgets it with the memory it came from.
-    gRegistry = nullptr;
-    gLastFront = nullptr;
-    gSwitching = false;
-    gOwnGroup = nullptr;
-    gArmedProxyIcon = 0;
     for (int16_t i = 0; i < kProxyIconCount; ++i) {
-        if (gProxyIcons[i] && IsValidIconRef(gProxyIcons[i])) {
-            ReleaseIconRef(gProxyIcons[i]);
+        IconRef icon = gAppWindows.proxyIcons[i];
+        if (icon && IsValidIconRef(icon)) {
+            ReleaseIconRef(icon);
             UnregisterIconRef(kProxyIconCreator, static_cast<OSType>(kFirstProxyIcon + i));
         }
-        gProxyIcons[i] = nullptr;
     }
-    gProxyIconsRegistered = false;
+    // The registry lives for the whole run; a reset forgets it with the memory it came from.
+    gAppWindows = AppWindowsState();
+}
+
+bool AppWindowsAtStart() {
+    const AppWindowsState& a = gAppWindows;
+    bool iconsGone = true;
+    for (IconRef icon : a.proxyIcons)
+        iconsGone = iconsGone && !icon;
+    return !gApplicationInBackground && !a.registry && !a.lastFront && !a.switching &&
+           !a.ownGroup && a.armedProxyIcon == 0 && !a.proxyIconsRegistered && iconsGone;
 }

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "shell/windows/WindowCallouts.h"
+
 typedef struct OpaqueWindowPtr* WindowRef;
 typedef struct OpaqueControlRef* ControlRef;
 struct WindowRecord;
@@ -83,8 +85,6 @@ int32_t DialogWindowKindHandler(WindowRef window, int32_t refCon, int16_t messag
 constexpr int32_t kDropDownWindowRefCon = -1111;
 
 // Front windows, visible ones only, front to back; null when none.
-// The first window that is not collapsed and whose window type is 1 or 4.
-WindowRef GetFrontDocumentWindow();
 // The first window that belongs to the running process or whose type is 1 or 4.
 WindowRef GetFrontWindowForProcess();
 // The first window of type 1 or 4 that belongs to the running process.
@@ -107,13 +107,6 @@ void SwitchPalettesForFrontWindow(bool force);
 // restore, every window whose saved group is the group gets it back. The next pass applies the
 // groups again.
 void ReassignPaletteGroup(int32_t group, int32_t value, bool restore);
-// A window that goes is forgotten as the last front window seen.
-void ForgetLastFrontWindow(WindowRef window);
-
-// A click that selected a registered window goes to its kind handler or its form context, and
-// then to the form window's event handler unless the context took it or the running process
-// drives a built-in dialog.
-void ForwardSelectingClick(WindowRef window, const EventRecord& event);
 
 // Makes a window (see AppWindows.cpp for the class table) and registers it for the running
 // process; null when the system cannot make it, and nothing is registered then.
@@ -158,3 +151,4 @@ void DrawControlNow(ControlRef control);
 bool IsMarkerControl(ControlRef control);
 
 void ResetAppWindows();
+bool AppWindowsAtStart();

@@ -18,9 +18,13 @@ namespace {
 
 constexpr OSType kAppearanceSelector = 0x61707072; // 'appr'
 
-bool gFormulaFontLoaded = false;
-int16_t gFormulaFont = 0;
-int16_t gFormulaSize = 0;
+// The formula editor's font, read from the preferences once.
+struct FormulaFontState {
+    bool formulaFontLoaded = false;
+    int16_t formulaFont = 0;
+    int16_t formulaSize = 0;
+};
+FormulaFontState gFormulaFontState;
 
 // The theme's small system font; false without the Appearance Manager.
 bool ThemeSmallFont(int16_t* font, int16_t* size) {
@@ -41,11 +45,13 @@ void LoadFromPreferences() {
     GetPort(&port);
     const int16_t portFont = port ? GetPortTextFont(port) : 0;
     const int16_t portSize = port ? GetPortTextSize(port) : 0;
-    gFormulaFont = GetPrefShort(kFormulaFontNumberPref, kFormulaFontPrefId, portFont);
-    gFormulaSize = GetPrefShort(kFormulaFontSizePref, kFormulaFontPrefId, portSize);
+    gFormulaFontState.formulaFont =
+        GetPrefShort(kFormulaFontNumberPref, kFormulaFontPrefId, portFont);
+    gFormulaFontState.formulaSize =
+        GetPrefShort(kFormulaFontSizePref, kFormulaFontPrefId, portSize);
     Str255 name = {0};
     if (GetPrefPString(kFormulaFontNamePref, kFormulaFontPrefId, name) == 0 && name[0] > 0)
-        GetFNum(name, &gFormulaFont);
+        GetFNum(name, &gFormulaFontState.formulaFont);
 }
 
 void LoadFromStyle() {
@@ -58,22 +64,23 @@ void LoadFromStyle() {
     if (style && *style &&
         ReadFormulaStyleRecord(reinterpret_cast<const uint8_t*>(*style), GetHandleSize(style),
                                record, name, &size)) {
-        gFormulaSize = size;
+        gFormulaFontState.formulaSize = size;
         if (name[0] > 0) {
-            GetFNum(name, &gFormulaFont);
+            GetFNum(name, &gFormulaFontState.formulaFont);
             return;
         }
         int16_t font = 0;
-        gFormulaFont = ThemeSmallFont(&font, nullptr) ? font : kFallbackFormulaFont;
+        gFormulaFontState.formulaFont =
+            ThemeSmallFont(&font, nullptr) ? font : kFallbackFormulaFont;
         return;
     }
     int16_t font = 0;
     if (ThemeSmallFont(&font, &size)) {
-        gFormulaFont = font;
-        gFormulaSize = size;
+        gFormulaFontState.formulaFont = font;
+        gFormulaFontState.formulaSize = size;
     } else {
-        gFormulaFont = kFallbackFormulaFont;
-        gFormulaSize = kFallbackFormulaSize;
+        gFormulaFontState.formulaFont = kFallbackFormulaFont;
+        gFormulaFontState.formulaSize = kFallbackFormulaSize;
     }
 }
 
@@ -93,13 +100,13 @@ bool ReadFormulaStyleRecord(const uint8_t* bytes, int32_t length, int16_t record
 }
 
 void GetFormulaTextFont(int16_t* fontOut, int16_t* sizeOut) {
-    if (!gFormulaFontLoaded) {
+    if (!gFormulaFontState.formulaFontLoaded) {
         LoadFromPreferences();
-        gFormulaFontLoaded = true;
+        gFormulaFontState.formulaFontLoaded = true;
     }
-    if (gFormulaSize == 0) LoadFromStyle();
-    if (fontOut) *fontOut = gFormulaFont;
-    if (sizeOut) *sizeOut = gFormulaSize;
+    if (gFormulaFontState.formulaSize == 0) LoadFromStyle();
+    if (fontOut) *fontOut = gFormulaFontState.formulaFont;
+    if (sizeOut) *sizeOut = gFormulaFontState.formulaSize;
 }
 
 void UseFormulaTextFont() {
@@ -111,7 +118,7 @@ void UseFormulaTextFont() {
 }
 
 void ResetFormulaTextFont() {
-    gFormulaFontLoaded = false;
-    gFormulaFont = 0;
-    gFormulaSize = 0;
+    gFormulaFontState.formulaFontLoaded = false;
+    gFormulaFontState.formulaFont = 0;
+    gFormulaFontState.formulaSize = 0;
 }

@@ -26,8 +26,12 @@ constexpr int32_t kTipEntryTextSize = 16;
 constexpr ResType kTipTextType = 0x48454B7A; // 'HEKz'
 
 // The tip state.
-Str255 gTipText = {0};
-Rect gTipHotRect{0, 0, 0, 0};
+// The tip shown: its text and the rectangle it belongs to.
+struct TipState {
+    Str255 tipText = {0};
+    Rect tipHotRect{0, 0, 0, 0};
+};
+TipState gTipState;
 
 // The tips of the design windows; this program has none to show.
 class DesignTipsManager final : public VObject {};
@@ -99,18 +103,19 @@ bool GetTipTextForObject(int16_t id, int16_t list, int16_t item, Str255 out, int
 void ShowHelpTip(ConstStr255Param text, const Rect& hotRect, int16_t, int16_t) {
     // No tip while one is shown or while the application is in the background.
     if (!text || gHelpTipWindow || gApplicationInBackground) return;
-    CopyClipped(text + 1, text[0], gTipText);
-    gTipHotRect = hotRect;
+    CopyClipped(text + 1, text[0], gTipState.tipText);
+    gTipState.tipHotRect = hotRect;
     // A rectangle that came out in reverse order is put right.
-    if (gTipHotRect.left > gTipHotRect.right) std::swap(gTipHotRect.left, gTipHotRect.right);
+    if (gTipState.tipHotRect.left > gTipState.tipHotRect.right)
+        std::swap(gTipState.tipHotRect.left, gTipState.tipHotRect.right);
 }
 
 const uint8_t* GetHelpTipText() {
-    return gTipText;
+    return gTipState.tipText;
 }
 
 Rect GetHelpTipHotRect() {
-    return gTipHotRect;
+    return gTipState.tipHotRect;
 }
 
 void TrackHelpTip(const EventRecord&) {}
@@ -118,8 +123,8 @@ void TrackHelpTip(const EventRecord&) {}
 void HideHelpTip() {
     if (gHelpTipWindow) HideAndDisposeWindow(gHelpTipWindow);
     gHelpTipWindow = nullptr;
-    gTipText[0] = 0;
-    gTipHotRect = Rect{0, 0, 0, 0};
+    gTipState.tipText[0] = 0;
+    gTipState.tipHotRect = Rect{0, 0, 0, 0};
 }
 
 void DeleteDesignTipsManager() {

@@ -15,11 +15,17 @@ EventRecord gPluginWindowEvent = {};
 
 namespace {
 
-Handle gTable = nullptr; // PluginWindowEntry records
-int16_t gCount = 0;
+// The plug-in windows' table: its entries (PluginWindowEntry records) and their count.
+struct PluginWindowTable {
+    Handle table = nullptr; // PluginWindowEntry records
+    int16_t count = 0;
+};
+PluginWindowTable gPluginWindows;
 
 PluginWindowEntry* Entries() {
-    return gTable && *gTable ? reinterpret_cast<PluginWindowEntry*>(*gTable) : nullptr;
+    return gPluginWindows.table && *gPluginWindows.table
+               ? reinterpret_cast<PluginWindowEntry*>(*gPluginWindows.table)
+               : nullptr;
 }
 
 uint32_t TickDistance(uint32_t now, uint32_t start) {
@@ -29,10 +35,11 @@ uint32_t TickDistance(uint32_t now, uint32_t start) {
 
 void RemoveEntry(int16_t n) {
     PluginWindowEntry* e = Entries();
-    if (!e || n < 1 || n > gCount) return;
-    std::memmove(&e[n - 1], &e[n], (gCount - n) * sizeof(PluginWindowEntry));
-    --gCount;
-    SetHandleSize(gTable, gCount * static_cast<Size>(sizeof(PluginWindowEntry)));
+    if (!e || n < 1 || n > gPluginWindows.count) return;
+    std::memmove(&e[n - 1], &e[n], (gPluginWindows.count - n) * sizeof(PluginWindowEntry));
+    --gPluginWindows.count;
+    SetHandleSize(gPluginWindows.table,
+                  gPluginWindows.count * static_cast<Size>(sizeof(PluginWindowEntry)));
 }
 
 void SendSimpleEvent(int16_t n, uint16_t what, uint32_t message, int16_t mode) {
@@ -45,16 +52,16 @@ void SendSimpleEvent(int16_t n, uint16_t what, uint32_t message, int16_t mode) {
 } // namespace
 
 int16_t CountPluginWindows() {
-    return gCount;
+    return gPluginWindows.count;
 }
 
 PluginWindowEntry* GetPluginWindowEntry(int16_t n) {
     PluginWindowEntry* e = Entries();
-    return e && n >= 1 && n <= gCount ? &e[n - 1] : nullptr;
+    return e && n >= 1 && n <= gPluginWindows.count ? &e[n - 1] : nullptr;
 }
 
 int16_t FindPluginWindowIndex(WindowRef window) {
-    for (int16_t n = 1; n <= gCount; ++n)
+    for (int16_t n = 1; n <= gPluginWindows.count; ++n)
         if (window && Entries()[n - 1].window == window) return n;
     return 0;
 }
@@ -64,21 +71,21 @@ bool IsPluginWindow(WindowRef window) {
 }
 
 int16_t AddPluginWindowEntry(WindowRef window, Handle areaRecord) {
-    if (!window || gCount == INT16_MAX) return 0;
-    const Size size = (gCount + 1) * static_cast<Size>(sizeof(PluginWindowEntry));
-    if (!gTable) {
-        gTable = NewHandle(size);
-        if (!gTable) return 0;
+    if (!window || gPluginWindows.count == INT16_MAX) return 0;
+    const Size size = (gPluginWindows.count + 1) * static_cast<Size>(sizeof(PluginWindowEntry));
+    if (!gPluginWindows.table) {
+        gPluginWindows.table = NewHandle(size);
+        if (!gPluginWindows.table) return 0;
     } else {
-        SetHandleSize(gTable, size);
+        SetHandleSize(gPluginWindows.table, size);
         if (MemError() != noErr) return 0;
     }
-    PluginWindowEntry& e = Entries()[gCount++];
+    PluginWindowEntry& e = Entries()[gPluginWindows.count++];
     std::memset(&e, 0, sizeof e);
     e.window = window;
     e.areaRecord = areaRecord;
     e.state = kPluginWindowOpen;
-    return gCount;
+    return gPluginWindows.count;
 }
 
 void SendEventToPluginWindow(int16_t n, int16_t mode) {
@@ -119,7 +126,7 @@ bool RouteEventToPluginWindows(EventRecord*) {
 
 void ServicePluginWindows() {
     const int16_t running = GetCurrentProcessSlot();
-    for (int16_t n = gCount; n >= 1; --n) {
+    for (int16_t n = gPluginWindows.count; n >= 1; --n) {
         PluginWindowEntry* e = GetPluginWindowEntry(n);
         if (!e || GetWindowProcess(e->window) != running) continue;
         if (e->state == kPluginWindowCloseRequested) {
@@ -132,7 +139,7 @@ void ServicePluginWindows() {
 
 void ClosePluginWindowsForQuit() {
     const int16_t running = GetCurrentProcessSlot();
-    for (int16_t n = gCount; n >= 1; --n) {
+    for (int16_t n = gPluginWindows.count; n >= 1; --n) {
         PluginWindowEntry* e = GetPluginWindowEntry(n);
         if (!e) continue;
         if (running != 0 && GetWindowProcess(e->window) == running)
@@ -144,9 +151,9 @@ void ClosePluginWindowsForQuit() {
     // refusing cannot hold the quit for ever.
     std::set<WindowRef> seenClosing;
     uint32_t start = TickCount();
-    while (gCount > 0 && TickDistance(TickCount(), start) <= kPluginWindowQuitWait) {
+    while (gPluginWindows.count > 0 && TickDistance(TickCount(), start) <= kPluginWindowQuitWait) {
         YieldNow();
-        for (int16_t n = 1; n <= gCount; ++n) {
+        for (int16_t n = 1; n <= gPluginWindows.count; ++n) {
             const PluginWindowEntry* e = GetPluginWindowEntry(n);
             if (e->state == kPluginWindowClosing && seenClosing.insert(e->window).second)
                 start = TickCount();
@@ -205,8 +212,8 @@ void PluginWindowResizeHandler(const EventRecord* event, WindowRef window) {
 }
 
 void DisposePluginWindowTable() {
-    if (gTable) DisposeHandle(gTable);
-    gTable = nullptr;
-    gCount = 0;
+    if (gPluginWindows.table) DisposeHandle(gPluginWindows.table);
+    gPluginWindows.table = nullptr;
+    gPluginWindows.count = 0;
     gPluginWindowEvent = EventRecord{};
 }

@@ -58,7 +58,8 @@ int StandardActionOfItem(MenuID menu, MenuItemIndex item, MenuCommand command) {
 
 bool RunningProcessOwnsMenuBar() {
     const int16_t running = GetCurrentProcessSlot();
-    return running == 0 || running == gDefaultProcess || (gDefaultProcess == 0 && running == 1);
+    return running == 0 || running == EventGlobals().defaultProcess ||
+           (EventGlobals().defaultProcess == 0 && running == 1);
 }
 
 void SetCurrentProcessMenuBar(VKzMenuBar* bar) {

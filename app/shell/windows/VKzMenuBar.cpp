@@ -12,8 +12,12 @@
 namespace {
 
 const unsigned char kEmptyTitle[1] = {0};
-VKzMenuBar* gMenuBarList[kMenuBarListSize] = {};
-VKzMenuBar* gInstalledMenuBar = nullptr;
+// The live menu bars and the one installed.
+struct MenuBarState {
+    VKzMenuBar* menuBarList[kMenuBarListSize] = {};
+    VKzMenuBar* installedMenuBar = nullptr;
+};
+MenuBarState gMenuBars;
 
 // The menu this bar's root names in item n, null when the item has none.
 MenuRef TopMenu(MenuRef root, MenuItemIndex n) {
@@ -83,10 +87,10 @@ bool VKzMenuBar::IsInstalled() const {
 
 void VKzMenuBar::Install() {
     if (fMenu) SetRootMenu(fMenu);
-    if (gInstalledMenuBar != this) {
+    if (gMenuBars.installedMenuBar != this) {
         Retain();
-        VKzMenuBar* old = gInstalledMenuBar;
-        gInstalledMenuBar = this;
+        VKzMenuBar* old = gMenuBars.installedMenuBar;
+        gMenuBars.installedMenuBar = this;
         if (old) old->Release();
     }
     if (!HasApplicationMenu()) return;
@@ -243,13 +247,13 @@ void VKzMenuBar::EnableMenusFromList(Handle) {
 void SetMenuBarListEntry(int16_t n, VKzMenuBar* bar) {
     if (n < 1 || n > kMenuBarListSize) return;
     if (bar) bar->Retain();
-    VKzMenuBar* old = gMenuBarList[n - 1];
-    gMenuBarList[n - 1] = bar;
+    VKzMenuBar* old = gMenuBars.menuBarList[n - 1];
+    gMenuBars.menuBarList[n - 1] = bar;
     if (old) old->Release();
 }
 
 VKzMenuBar* GetMenuBarListEntry(int16_t n) {
-    return n >= 1 && n <= kMenuBarListSize ? gMenuBarList[n - 1] : nullptr;
+    return n >= 1 && n <= kMenuBarListSize ? gMenuBars.menuBarList[n - 1] : nullptr;
 }
 
 void DisposeMenuBarList() {
@@ -264,11 +268,11 @@ void ClearLastMenuChoice() {
 }
 
 VKzMenuBar* GetInstalledMenuBar() {
-    return gInstalledMenuBar;
+    return gMenuBars.installedMenuBar;
 }
 
 void ResetInstalledMenuBar() {
-    VKzMenuBar* old = gInstalledMenuBar;
-    gInstalledMenuBar = nullptr;
+    VKzMenuBar* old = gMenuBars.installedMenuBar;
+    gMenuBars.installedMenuBar = nullptr;
     if (old) old->Release();
 }

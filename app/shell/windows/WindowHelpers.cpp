@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/VUniString.h"
@@ -38,11 +38,11 @@ void InstallMenuBarByIndex(int16_t n) {
 }
 
 bool ConfirmAreYouSure(WindowRef window) {
-    const WindowRef modal = gModalFocusWindow;
+    const WindowRef modal = WindowGlobals().modalFocusWindow;
     GrafPtr port = nullptr;
     GetPort(&port);
     const bool accepted = ShellDialogs().RunFormDialog(kAreYouSureFormName, window);
-    gModalFocusWindow = modal;
+    WindowGlobals().modalFocusWindow = modal;
     SetPort(port);
     return accepted;
 }

@@ -9,28 +9,18 @@
 #include <cstring>
 
 #include "shell/globals/ShellServices.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessTable.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/windows/AppWindows.h"
-#include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/HelpTipWindow.h"
 #include "shell/windows/ToolBarKz.h"
+#include "shell/windows/WindowCallouts.h"
 #include "toolbox/system/VKzEvent.h"
 #include "toolbox/system/VSystem.h"
 
-int16_t gUpdateInhibitCount = 0;
-int32_t gUpdateNestingCount = 0;
-WindowRef gModalFocusWindow = nullptr;
 WindowRef gHiddenMainWindow = nullptr;
 WindowRef gCurrentWindow = nullptr;
 
 namespace {
-
-WindowRecord* gEntries = nullptr;
-int16_t gCount = 0;
-int16_t gCapacity = 0;
-int32_t gNextWindowKind = 0;
 
 constexpr int32_t kSystemVersion1040 = 0x103F;
 constexpr int32_t kNextKindSheet = 6;
@@ -45,38 +35,49 @@ struct PendingUpdate {
     Handle previous;
     int16_t owner;
 };
-Handle gPendingHead = nullptr;
-bool gPendingLive = false;
+
+// The table's own state: its entries, the kind of the next window, the pending updates (newest
+// first) and whether they are collected, and the values the other parts read and set.
+struct WindowTableState {
+    WindowRecord* entries = nullptr;
+    int16_t count = 0;
+    int16_t capacity = 0;
+    int32_t nextWindowKind = 0;
+    Handle pendingHead = nullptr;
+    bool pendingLive = false;
+    WindowTableGlobals globals;
+};
+WindowTableState gWindows;
 
 PendingUpdate* P(Handle h) {
     return reinterpret_cast<PendingUpdate*>(*h);
 }
 
 bool Grow() {
-    const int32_t capacity = gCapacity + kWindowTableGrowth;
+    const int32_t capacity = gWindows.capacity + kWindowTableGrowth;
     if (capacity > INT16_MAX) return false;
     auto* grown = reinterpret_cast<WindowRecord*>(
         NewPtrClear(capacity * static_cast<Size>(sizeof(WindowRecord))));
     if (!grown) return false;
-    if (gEntries) {
-        std::memcpy(grown, gEntries, gCount * sizeof(WindowRecord));
-        DisposePtr(reinterpret_cast<Ptr>(gEntries));
+    if (gWindows.entries) {
+        std::memcpy(grown, gWindows.entries, gWindows.count * sizeof(WindowRecord));
+        DisposePtr(reinterpret_cast<Ptr>(gWindows.entries));
     }
-    gEntries = grown;
-    gCapacity = static_cast<int16_t>(capacity);
+    gWindows.entries = grown;
+    gWindows.capacity = static_cast<int16_t>(capacity);
     return true;
 }
 
 int16_t IndexOf(WindowRef window) {
     if (!window) return 0;
-    for (int16_t i = 0; i < gCount; ++i)
-        if (gEntries[i].window == window) return static_cast<int16_t>(i + 1);
+    for (int16_t i = 0; i < gWindows.count; ++i)
+        if (gWindows.entries[i].window == window) return static_cast<int16_t>(i + 1);
     return 0;
 }
 
 WindowRecord* EntryOf(WindowRef window) {
     const int16_t n = IndexOf(window);
-    return n ? &gEntries[n - 1] : nullptr;
+    return n ? &gWindows.entries[n - 1] : nullptr;
 }
 
 WindowRecord* EntryRegistering(WindowRef window) {
@@ -86,10 +87,11 @@ WindowRecord* EntryRegistering(WindowRef window) {
 }
 
 void RemoveEntry(int16_t n) {
-    if (n < 1 || n > gCount) return;
-    std::memmove(&gEntries[n - 1], &gEntries[n], (gCount - n) * sizeof(WindowRecord));
-    --gCount;
-    std::memset(&gEntries[gCount], 0, sizeof(WindowRecord));
+    if (n < 1 || n > gWindows.count) return;
+    std::memmove(&gWindows.entries[n - 1], &gWindows.entries[n],
+                 (gWindows.count - n) * sizeof(WindowRecord));
+    --gWindows.count;
+    std::memset(&gWindows.entries[gWindows.count], 0, sizeof(WindowRecord));
 }
 
 // Removes the queued events of every live slot whose message is the window.
@@ -117,7 +119,7 @@ void DropQueuedEventsOf(WindowRef window) {
 }
 
 Handle FindPending(WindowRef window) {
-    for (Handle h = gPendingHead; h; h = P(h)->next)
+    for (Handle h = gWindows.pendingHead; h; h = P(h)->next)
         if (P(h)->window == window) return h;
     return nullptr;
 }
@@ -128,7 +130,7 @@ void DropPending(Handle h) {
     if (p->previous)
         P(p->previous)->next = p->next;
     else
-        gPendingHead = p->next;
+        gWindows.pendingHead = p->next;
     if (p->next) P(p->next)->previous = p->previous;
     if (p->region) DisposeRgn(p->region);
     DisposeHandle(h);
@@ -146,9 +148,9 @@ Handle MakePending(WindowRef window) {
     p->window = window;
     p->region = region;
     p->owner = GetWindowProcess(window);
-    p->next = gPendingHead;
-    if (gPendingHead) P(gPendingHead)->previous = h;
-    gPendingHead = h;
+    p->next = gWindows.pendingHead;
+    if (gWindows.pendingHead) P(gWindows.pendingHead)->previous = h;
+    gWindows.pendingHead = h;
     return h;
 }
 
@@ -185,30 +187,56 @@ bool IsCommandShortcut(const EventRecord& event) {
 
 bool InitWindowTable() {
     DisposeWindowTable();
-    gPendingLive = true;
+    gWindows.pendingLive = true;
     return Grow();
+}
+
+void RegisterWindowsForFirstProcess() {
+    if (!gHiddenMainWindow) return;
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+        if (FindWindowRecord(w, nullptr, false)) continue;
+        RegisterWindow(w, 1, 0, nullptr, 0);
+        SetWindowOwner(w, 1); // slot 1 before it exists: the first process's
+    }
+}
+
+WindowTableGlobals& WindowGlobals() {
+    return gWindows.globals;
+}
+
+void ResetWindowTable() {
+    DisposeWindowTable();
+    gWindows = WindowTableState();
+}
+
+bool WindowTableAtStart() {
+    const WindowTableState& w = gWindows;
+    return !w.entries && w.count == 0 && w.capacity == 0 && w.nextWindowKind == 0 &&
+           !w.pendingHead && !w.pendingLive && w.globals.updateInhibitCount == 0 &&
+           w.globals.updateNestingCount == 0 && !w.globals.modalFocusWindow &&
+           !w.globals.splashWindow;
 }
 
 void DisposeWindowTable() {
     DisposePendingUpdates();
-    gPendingLive = false;
-    if (gEntries) DisposePtr(reinterpret_cast<Ptr>(gEntries));
-    gEntries = nullptr;
-    gCount = 0;
-    gCapacity = 0;
-    gModalFocusWindow = nullptr;
+    gWindows.pendingLive = false;
+    if (gWindows.entries) DisposePtr(reinterpret_cast<Ptr>(gWindows.entries));
+    gWindows.entries = nullptr;
+    gWindows.count = 0;
+    gWindows.capacity = 0;
+    WindowGlobals().modalFocusWindow = nullptr;
 }
 
 int16_t GetWindowTableCount() {
-    return gCount;
+    return gWindows.count;
 }
 
 int16_t GetWindowTableCapacity() {
-    return gCapacity;
+    return gWindows.capacity;
 }
 
 WindowRecord* GetWindowTableEntry(int16_t n) {
-    return n >= 1 && n <= gCount ? &gEntries[n - 1] : nullptr;
+    return n >= 1 && n <= gWindows.count ? &gWindows.entries[n - 1] : nullptr;
 }
 
 int32_t GetWindowLayerKind(WindowRef window) {
@@ -266,15 +294,15 @@ int32_t LayerKindFromProcID(int16_t procID, int32_t kind) {
 
 void SetNextWindowKind(int32_t kind) {
     if (kind == kNextKindSheet && GetSystemVersion() > kSystemVersion1040) kind = kLayerModal;
-    gNextWindowKind = kind;
+    gWindows.nextWindowKind = kind;
 }
 
 int32_t GetNextWindowKind() {
-    return gNextWindowKind;
+    return gWindows.nextWindowKind;
 }
 
 void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef parent, uint8_t flag) {
-    if (!gEntries || !window) return;
+    if (!gWindows.entries || !window) return;
     WindowClass windowClass = 0;
     if (GetWindowClass(window, &windowClass) == noErr && windowClass == kUnregisteredWindowClass)
         return;
@@ -285,8 +313,8 @@ void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef pare
         e->windowType = kind;
         return;
     }
-    if (gCount == gCapacity && !Grow()) return;
-    WindowRecord& e = gEntries[gCount++];
+    if (gWindows.count == gWindows.capacity && !Grow()) return;
+    WindowRecord& e = gWindows.entries[gWindows.count++];
     std::memset(&e, 0, sizeof e);
     e.window = window;
     e.owner = slot;
@@ -298,14 +326,14 @@ void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef pare
     e.registrationFlag = flag;
     e.activatable = (kind == 1 || kind == 3 || kind == 4 || kind == 6) ? 1 : 0;
     e.sheetParent = parent;
-    gNextWindowKind = 0;
+    gWindows.nextWindowKind = 0;
     InstallWindowEventHandler(window);
 }
 
 void UnregisterWindow(WindowRef window) {
     if (!window) return;
-    if (gModalFocusWindow == window) gModalFocusWindow = nullptr;
-    if (gPendingLive) DropPending(FindPending(window));
+    if (WindowGlobals().modalFocusWindow == window) WindowGlobals().modalFocusWindow = nullptr;
+    if (gWindows.pendingLive) DropPending(FindPending(window));
     RemoveEntry(IndexOf(window));
     DropQueuedEventsOf(window);
 }
@@ -317,7 +345,7 @@ int16_t FindWindowRecord(WindowRef window, WindowRecord** out, bool registerIt) 
         RegisterWindow(window, GetCurrentProcessSlot(), 0, nullptr, 0);
         n = IndexOf(window);
     }
-    if (n && out) *out = &gEntries[n - 1];
+    if (n && out) *out = &gWindows.entries[n - 1];
     return n;
 }
 
@@ -336,7 +364,8 @@ bool GetWindowRecordCopy(WindowRef window, WindowRecord* out) {
 
 int16_t GetWindowProcess(WindowRef window) {
     if (!window || GetSchedulerSlotCount() == 0) return 0;
-    if ((gToolBar && window == gToolBar->GetWindow()) || window == gSplashWindow) return 1;
+    if ((gToolBar && window == gToolBar->GetWindow()) || window == WindowGlobals().splashWindow)
+        return 1;
     const WindowRecord* e = EntryOf(window);
     if (!e) return 0;
     const SchedulerSlot* s = GetSchedulerSlot(e->owner);
@@ -353,25 +382,25 @@ void SetWindowOwner(WindowRef window, int16_t slot) {
 }
 
 void RemoveProcessWindows(int16_t slot) {
-    ++gUpdateInhibitCount;
+    ++WindowGlobals().updateInhibitCount;
     HideHelpTip();
     PurgeDeadWindows();
-    for (int16_t n = gCount; n >= 1; --n) {
-        if (n > gCount || gEntries[n - 1].owner != slot) continue;
-        WindowRef window = gEntries[n - 1].window;
+    for (int16_t n = gWindows.count; n >= 1; --n) {
+        if (n > gWindows.count || gWindows.entries[n - 1].owner != slot) continue;
+        WindowRef window = gWindows.entries[n - 1].window;
         UnregisterWindow(window);
         if (window != gHiddenMainWindow) {
             ForgetLastFrontWindow(window);
             HideAndDisposeWindow(window);
         }
     }
-    --gUpdateInhibitCount;
+    --WindowGlobals().updateInhibitCount;
 }
 
 void PurgeDeadWindows() {
-    for (int16_t n = gCount; n >= 1; --n)
-        if (n <= gCount && !IsValidWindowPtr(gEntries[n - 1].window))
-            UnregisterWindow(gEntries[n - 1].window);
+    for (int16_t n = gWindows.count; n >= 1; --n)
+        if (n <= gWindows.count && !IsValidWindowPtr(gWindows.entries[n - 1].window))
+            UnregisterWindow(gWindows.entries[n - 1].window);
 }
 
 void HideAndDisposeWindow(WindowRef window) {
@@ -414,7 +443,7 @@ bool GetWindowModalState(WindowRef window) {
 }
 
 WindowRef GetFrontModalWindow() {
-    if (gModalFocusWindow) return gModalFocusWindow;
+    if (WindowGlobals().modalFocusWindow) return WindowGlobals().modalFocusWindow;
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
         if (IsWindowVisible(w) && GetWindowModalState(w)) return w;
     return nullptr;
@@ -462,7 +491,7 @@ bool MayRunUpdateHandlerNow(WindowRef window) {
     if (e->updateHold != 0 || e->updateNesting != 0) return false;
     const SchedulerSlot* s = GetSchedulerSlot(e->owner);
     if (!s || !s->alive || s->waitCounter || s->inUpdateHandler ||
-        (s->paused && !s->waitingForEvent) || s->hidden || gUpdateInhibitCount != 0)
+        (s->paused && !s->waitingForEvent) || s->hidden || WindowGlobals().updateInhibitCount != 0)
         return false;
     return s->updateInhibit == 0;
 }
@@ -483,21 +512,22 @@ bool IsWindowActivatable(WindowRef window) {
 }
 
 bool IsActiveWindow(WindowRef window) {
-    if (gModalFocusWindow) return window == gModalFocusWindow;
+    if (WindowGlobals().modalFocusWindow) return window == WindowGlobals().modalFocusWindow;
     const WindowRecord* e = EntryOf(window);
     return e && e->active;
 }
 
 WindowRef GetActiveWindow() {
-    if (gModalFocusWindow) return gModalFocusWindow;
-    for (int16_t i = 0; i < gCount; ++i)
-        if (gEntries[i].active && gEntries[i].activatable && IsWindowVisible(gEntries[i].window))
-            return gEntries[i].window;
+    if (WindowGlobals().modalFocusWindow) return WindowGlobals().modalFocusWindow;
+    for (int16_t i = 0; i < gWindows.count; ++i)
+        if (gWindows.entries[i].active && gWindows.entries[i].activatable &&
+            IsWindowVisible(gWindows.entries[i].window))
+            return gWindows.entries[i].window;
     return nullptr;
 }
 
 void ActivateFrontWindow(bool documentOnly) {
-    if (gModalFocusWindow || GetActiveWindow()) return;
+    if (WindowGlobals().modalFocusWindow || GetActiveWindow()) return;
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
         if (documentOnly) {
             const int32_t type = GetWindowTypeCode(w);
@@ -509,9 +539,9 @@ void ActivateFrontWindow(bool documentOnly) {
 
 bool SelectAppWindowLayered(WindowRef window, bool direct, bool force) {
     // A modal window keeps the focus.
-    if (gModalFocusWindow) {
-        if (window == gModalFocusWindow) SetUserFocusWindow(window);
-        return window == gModalFocusWindow;
+    if (WindowGlobals().modalFocusWindow) {
+        if (window == WindowGlobals().modalFocusWindow) SetUserFocusWindow(window);
+        return window == WindowGlobals().modalFocusWindow;
     }
     // Only a live, visible, registered, activatable window that is not already active.
     if (!IsValidWindowPtr(window) || !IsWindowVisible(window)) return false;
@@ -529,10 +559,10 @@ bool SelectAppWindowLayered(WindowRef window, bool direct, bool force) {
         }
     }
     // The previous active window is deactivated.
-    for (int16_t i = 0; i < gCount; ++i) {
-        if (!gEntries[i].active) continue;
-        gEntries[i].active = 0;
-        SendActivation(gEntries[i].window, window, false, direct);
+    for (int16_t i = 0; i < gWindows.count; ++i) {
+        if (!gWindows.entries[i].active) continue;
+        gWindows.entries[i].active = 0;
+        SendActivation(gWindows.entries[i].window, window, false, direct);
         break;
     }
     // The new front window is active.
@@ -551,17 +581,17 @@ void SelectAppWindow(WindowRef window) {
 }
 
 WindowRef GetEventTargetWindow(const EventRecord& event) {
-    if (gModalFocusWindow) return gModalFocusWindow;
+    if (WindowGlobals().modalFocusWindow) return WindowGlobals().modalFocusWindow;
     if (IsCommandShortcut(event)) return GetFrontDocumentWindow();
     return GetActiveWindow();
 }
 
 void SetModalFocusWindow(WindowRef window) {
-    gModalFocusWindow = window;
+    WindowGlobals().modalFocusWindow = window;
 }
 
 WindowRef GetModalFocusWindow() {
-    return gModalFocusWindow;
+    return WindowGlobals().modalFocusWindow;
 }
 
 bool IsDocumentWindow(WindowRef window) {
@@ -573,6 +603,15 @@ bool IsDocumentWindow(WindowRef window) {
 WindowRef GetFrontDocumentLikeWindow() {
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
         if (IsDocumentWindow(w)) return w;
+    return nullptr;
+}
+
+WindowRef GetFrontDocumentWindow() {
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+        if (!IsWindowVisible(w) || IsWindowCollapsed(w)) continue;
+        const int32_t type = GetWindowTypeCode(w);
+        if (type == kLayerDocument || type == kLayerModal) return w;
+    }
     return nullptr;
 }
 
@@ -626,10 +665,10 @@ void BringProcessToFront(int16_t slot) {
             }
         }
     }
-    for (int16_t n = 1; n <= gCount; ++n) {
-        if (gEntries[n - 1].owner != slot) continue;
-        WindowRef w = gEntries[n - 1].window;
-        const int32_t type = gEntries[n - 1].windowType;
+    for (int16_t n = 1; n <= gWindows.count; ++n) {
+        if (gWindows.entries[n - 1].owner != slot) continue;
+        WindowRef w = gWindows.entries[n - 1].window;
+        const int32_t type = gWindows.entries[n - 1].windowType;
         SelectWindow(w);
         if (type != kLayerToolBar && type != kLayerFloating)
             SelectAppWindowLayered(w, false, false);
@@ -647,8 +686,8 @@ void InvalidateWindowRect(WindowRef window, const Rect* rect) {
 }
 
 void AddPendingUpdateRegion(WindowRef window, RgnHandle region) {
-    if (!gPendingLive || !IsValidWindowPtr(window) || !region) return;
-    ++gUpdateInhibitCount;
+    if (!gWindows.pendingLive || !IsValidWindowPtr(window) || !region) return;
+    ++WindowGlobals().updateInhibitCount;
     Rect bounds;
     GetWindowPortBounds(window, &bounds);
     RgnHandle clipped = NewRgn();
@@ -668,7 +707,7 @@ void AddPendingUpdateRegion(WindowRef window, RgnHandle region) {
     }
     if (clipped) DisposeRgn(clipped);
     if (port) DisposeRgn(port);
-    --gUpdateInhibitCount;
+    --WindowGlobals().updateInhibitCount;
 }
 
 void FlushPendingUpdate(WindowRef window) {
@@ -683,18 +722,18 @@ void FlushPendingUpdate(WindowRef window) {
 }
 
 void BeginWindowUpdate(WindowRef window) {
-    ++gUpdateNestingCount;
-    ++gUpdateInhibitCount;
+    ++WindowGlobals().updateNestingCount;
+    ++WindowGlobals().updateInhibitCount;
     if (WindowRecord* e = EntryOf(window)) ++e->updateNesting;
     FlushPendingUpdate(window);
     BeginUpdate(window);
-    --gUpdateInhibitCount;
+    --WindowGlobals().updateInhibitCount;
 }
 
 void EndWindowUpdate(WindowRef window) {
     if (WindowRecord* e = EntryOf(window)) --e->updateNesting;
     EndUpdate(window);
-    --gUpdateNestingCount;
+    --WindowGlobals().updateNestingCount;
 }
 
 void DiscardWindowUpdate(WindowRef window) {
@@ -721,34 +760,34 @@ bool HasPendingUpdate(WindowRef window) {
 }
 
 void SuspendPendingUpdates() {
-    if (!gPendingLive) return;
+    if (!gWindows.pendingLive) return;
     DisposePendingUpdates();
-    gPendingLive = false;
-    ++gUpdateInhibitCount;
+    gWindows.pendingLive = false;
+    ++WindowGlobals().updateInhibitCount;
 }
 
 bool PendingUpdatesLive() {
-    return gPendingLive;
+    return gWindows.pendingLive;
 }
 
 void ResumePendingUpdates() {
-    gPendingLive = true;
-    if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
+    gWindows.pendingLive = true;
+    if (WindowGlobals().updateInhibitCount > 0) --WindowGlobals().updateInhibitCount;
 }
 
 void DisposePendingUpdates() {
-    while (gPendingHead)
-        DropPending(gPendingHead);
+    while (gWindows.pendingHead)
+        DropPending(gWindows.pendingHead);
 }
 
 int16_t FirstPendingUpdateOwner() {
-    if (!gPendingHead) return 0;
-    const WindowRecord* e = EntryOf(P(gPendingHead)->window);
-    return e ? e->owner : P(gPendingHead)->owner;
+    if (!gWindows.pendingHead) return 0;
+    const WindowRecord* e = EntryOf(P(gWindows.pendingHead)->window);
+    return e ? e->owner : P(gWindows.pendingHead)->owner;
 }
 
 WindowRef FindPendingUpdateWindow(int16_t slot) {
-    for (Handle h = gPendingHead; h; h = P(h)->next) {
+    for (Handle h = gWindows.pendingHead; h; h = P(h)->next) {
         WindowRef w = P(h)->window;
         const WindowRecord* e = EntryOf(w);
         const int16_t owner = e ? e->owner : P(h)->owner;

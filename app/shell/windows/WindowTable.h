@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "shell/processes/SchedulerCallouts.h"
 #include "shell/windows/WindowDisposal.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;
@@ -69,25 +70,17 @@ constexpr int32_t kLayerUtility = 9;
 // Windows of this class are never registered.
 constexpr uint32_t kUnregisteredWindowClass = 21;
 
-// While above 0, no update handler runs (raised around work that must not be interrupted).
-extern int16_t gUpdateInhibitCount;
-// Raised by every window update begun, lowered by every one ended.
-extern int32_t gUpdateNestingCount;
-// The one window that takes all input, or null.
-extern WindowRef gModalFocusWindow;
 // The application's hidden main window (never disposed with its owner's windows).
 extern WindowRef gHiddenMainWindow;
 // The window the shell keeps as the application's current window: the hidden main window from
 // start-up on. A front-window redraw is buffered for its port.
 extern WindowRef gCurrentWindow;
 
-// A new empty table of kWindowTableGrowth entries (the old one freed) and a live pending list;
-// false without memory.
-bool InitWindowTable();
-// Frees the table and drops the pending updates.
-void DisposeWindowTable();
 int16_t GetWindowTableCount();
 int16_t GetWindowTableCapacity();
+// Frees the table, drops the pending updates and brings the table's values back to their start.
+void ResetWindowTable();
+bool WindowTableAtStart();
 // Entry n (1-based), null outside the table. Good only until the table changes.
 WindowRecord* GetWindowTableEntry(int16_t n);
 
@@ -122,9 +115,6 @@ bool GetWindowRecordCopy(WindowRef window, WindowRecord* out);
 int16_t GetWindowProcess(WindowRef window);
 // Only that window's entry changes; an unregistered window is registered for the slot.
 void SetWindowOwner(WindowRef window, int16_t slot);
-// Removes every entry that the slot owns (dead windows purged first); each window but the
-// hidden main window is hidden and disposed of.
-void RemoveProcessWindows(int16_t slot);
 // From the last entry to the first, unregisters every window the system no longer knows.
 void PurgeDeadWindows();
 // The window type (0 unregistered), the sheet parent, the attached object.
@@ -185,6 +175,8 @@ WindowRef GetModalFocusWindow();
 // Visible and of type 1, 4, 5 or 6.
 bool IsDocumentWindow(WindowRef window);
 WindowRef GetFrontDocumentLikeWindow();
+// The first visible window that is not collapsed and whose window type is 1 or 4.
+WindowRef GetFrontDocumentWindow();
 // Its type (1 when none) and the window.
 int32_t GetFirstDocumentWindow(WindowRef* out);
 // The next window of the system's list that is not of class 21 or 9.
@@ -206,16 +198,8 @@ void EndWindowUpdate(WindowRef window);
 void DiscardWindowUpdate(WindowRef window);
 bool WindowNeedsUpdate(WindowRef window);
 bool HasPendingUpdate(WindowRef window);
-void SuspendPendingUpdates();
-void ResumePendingUpdates();
-// Whether updates are being collected (between SuspendPendingUpdates and ResumePendingUpdates
-// they are not).
-bool PendingUpdatesLive();
 // Drops every pending entry.
 void DisposePendingUpdates();
 // The window of the first pending entry (newest first) whose window the slot owns and whose
 // update hold and nesting are 0; null when none.
 WindowRef FindPendingUpdateWindow(int16_t slot);
-// The slot that owns the window of the first pending entry (newest first), or the slot noted in
-// the entry when the window is no longer registered; 0 when nothing is pending.
-int16_t FirstPendingUpdateOwner();

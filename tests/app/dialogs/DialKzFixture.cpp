@@ -67,8 +67,8 @@ void DialKzFixture::SetUp() {
     fKeptProcess = gCurrentProcessRecord;
     gCurrentProcessRecord = fProcess;
     // The dialogs run outside any process: no scheduler pass may take their events meanwhile.
-    fKeptNoSwitch = gNoSwitch;
-    gNoSwitch = true;
+    fKeptNoSwitch = Scheduler().noSwitch;
+    Scheduler().noSwitch = true;
     InstallFormRunDialogs();
     DialKzSetEventPoster(kzplat::PostEvent);
     DialKzSetUnscriptedHandler(Unscripted);
@@ -79,7 +79,7 @@ void DialKzFixture::TearDown() {
     DialKzSetEventPoster(nullptr);
     DialKzClearPressScript();
     RemoveFormRunDialogs();
-    gNoSwitch = fKeptNoSwitch;
+    Scheduler().noSwitch = fKeptNoSwitch;
     gCurrentProcessRecord = fKeptProcess;
     if (fProcess) {
         if (fProcess->processVariables) fProcess->processVariables->Release();

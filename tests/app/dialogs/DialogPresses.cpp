@@ -134,8 +134,8 @@ DialogScreen::DialogScreen() : fState(new State) {
     fState->process->processVariables = new VKzVariables;
     fState->keptProcess = gCurrentProcessRecord;
     gCurrentProcessRecord = fState->process;
-    fState->keptNoSwitch = gNoSwitch;
-    gNoSwitch = true;
+    fState->keptNoSwitch = Scheduler().noSwitch;
+    Scheduler().noSwitch = true;
     InstallFormRunDialogs();
     DialKzSetEventPoster(kzplat::PostEvent);
 }
@@ -144,7 +144,7 @@ DialogScreen::~DialogScreen() {
     DialKzSetEventPoster(nullptr);
     DialKzClearPressScript();
     RemoveFormRunDialogs();
-    gNoSwitch = fState->keptNoSwitch;
+    Scheduler().noSwitch = fState->keptNoSwitch;
     gCurrentProcessRecord = fState->keptProcess;
     if (fState->process->processVariables) fState->process->processVariables->Release();
     delete fState->process;

@@ -76,7 +76,7 @@ protected:
         InstallDamageRegisterServices();
         fEngine = new VEngine(DispatchExternCall);
         // The sample opens in a process of its own, which the scheduler runs.
-        gNoSwitch = false;
+        Scheduler().noSwitch = false;
     }
     void TearDown() override {
         AppState().shuttingDown = true;

@@ -354,7 +354,7 @@ TEST_F(MaintenanceLoopEvents, TheMenuCommands) {
 TEST_F(MaintenanceLoopEvents, OnlyThePreferencesCommandIsHandled) {
     const int16_t slot = kztest::StartYieldingProcess();
     ASSERT_NE(slot, 0);
-    gDefaultProcess = slot;
+    EventGlobals().defaultProcess = slot;
     struct Row {
         bool withCommand;
         MenuCommand command;

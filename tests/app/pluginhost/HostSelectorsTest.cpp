@@ -431,32 +431,32 @@ TEST(EngineAnswers, ThePlatformLook) {
 // collects them again, one level at a time.
 TEST(EngineAnswers, SystemModalDialogsHoldTheUpdates) {
     ASSERT_TRUE(InitWindowTable());
-    const int16_t saved = gUpdateInhibitCount;
-    gUpdateInhibitCount = 0;
+    const int16_t saved = WindowGlobals().updateInhibitCount;
+    WindowGlobals().updateInhibitCount = 0;
     const int16_t inhibit = 0;
     ASSERT_TRUE(PendingUpdatesLive());
     EngineBlock block{};
     DispatchExternCall(-147, &block);
     EXPECT_EQ(block.fError, 0);
     EXPECT_FALSE(PendingUpdatesLive());
-    EXPECT_EQ(gUpdateInhibitCount, inhibit + 1);
+    EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit + 1);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 1);
     DispatchExternCall(-147, &block);
-    EXPECT_EQ(gUpdateInhibitCount, inhibit + 2);
+    EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit + 2);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 2);
     DispatchExternCall(-148, &block);
     EXPECT_EQ(block.fError, 0);
     EXPECT_TRUE(PendingUpdatesLive());
-    EXPECT_EQ(gUpdateInhibitCount, inhibit + 1);
+    EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit + 1);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 1);
     DispatchExternCall(-148, &block);
-    EXPECT_EQ(gUpdateInhibitCount, inhibit);
+    EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
     // One end too many lowers nothing.
     DispatchExternCall(-148, &block);
-    EXPECT_EQ(gUpdateInhibitCount, inhibit);
+    EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
-    gUpdateInhibitCount = saved;
+    WindowGlobals().updateInhibitCount = saved;
     DisposeWindowTable();
 }
 

@@ -47,7 +47,7 @@ FirstTurn gFirst;
 taskuser* gCreator = nullptr;
 
 void SeenBody() {
-    gFirst.updateInhibit = gUpdateInhibitCount;
+    gFirst.updateInhibit = WindowGlobals().updateInhibitCount;
     gFirst.creatorCreating = gCreator ? gCreator->creating : 0;
     gFirst.record = gCurrentProcessRecord;
     gFirst.contextBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
@@ -201,7 +201,7 @@ StepView gView;
 
 void ViewingBody() {
     gView.creatorCreating = gCreator ? gCreator->creating : 0;
-    gView.updateInhibit = gUpdateInhibitCount;
+    gView.updateInhibit = WindowGlobals().updateInhibitCount;
     gView.liveCount = gLiveProcessCount;
     gView.lastError = gLastError;
     gView.storageFlag = gStorageFlag;
@@ -308,7 +308,7 @@ TEST_F(CreateProcessTest, EachStepAsTheNewProcessAndItsCreatorSeeIt) {
         {"14 its runtime error is back",
          GetSchedulerSlot(creatorSlot)->savedGlobals.runtimeError == 9},
         {"14 updates are let go and the mark cleared",
-         gUpdateInhibitCount == 0 && creator->creating == 0},
+         WindowGlobals().updateInhibitCount == 0 && creator->creating == 0},
     };
     for (const auto& row : rows)
         EXPECT_TRUE(row.holds) << "step " << row.step;
@@ -361,7 +361,7 @@ TEST_F(CreateProcessTest, TheCreatorIsMarkedAndUpdatesHeldWhileTheNewProcessStar
                   gCreator = creatorRecord;
                   creatorBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
                   made = CreateProcess(SeenBody, 1, 0x8000, PStr("seen"), 0, kProcessKindDefault);
-                  inhibitAfter = gUpdateInhibitCount;
+                  inhibitAfter = WindowGlobals().updateInhibitCount;
                   EXPECT_EQ(creatorRecord, gCurrentProcessRecord);
                   EXPECT_EQ(creatorBlock,
                             GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
@@ -413,7 +413,7 @@ TEST_F(CreateProcessTest, AFailedStartAnswersNoProcess) {
     taskuser* r = GetLiveProcessRecord(1);
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(0, r->fiberSlot);
-    EXPECT_EQ(0, gUpdateInhibitCount);
+    EXPECT_EQ(0, WindowGlobals().updateInhibitCount);
     // Its fiber is still parked; it goes with the scheduler.
     const int16_t slot = 1;
     KillOtherProcessFiber(slot);
@@ -445,7 +445,7 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatorAsItWas) {
             const uint64_t handle = GetSavedGlobalValue(SavedGlobal::kContextBlockHandle);
             const int16_t n = CreateProcess(SeenBody, 1, 0x8000, PStr("x"), 0, -10);
             const bool ok = n == 1;
-            EXPECT_EQ(0, gUpdateInhibitCount);
+            EXPECT_EQ(0, WindowGlobals().updateInhibitCount);
             EXPECT_EQ(nullptr, gCurrentProcessRecord);
             EXPECT_EQ(nullptr, gCurrentTableStates);
             EXPECT_EQ(block, GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock));
@@ -479,7 +479,7 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatingProcessAsItWas) {
                       EXPECT_EQ(block,
                                 GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
                       EXPECT_EQ(0, me->creating);
-                      EXPECT_EQ(0, gUpdateInhibitCount);
+                      EXPECT_EQ(0, WindowGlobals().updateInhibitCount);
                       go = false;
                       done = true;
                   }

@@ -17,10 +17,10 @@
 #include "ShellTestSupport.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
-#include "shell/windows/DialogHelpers.h"
 #include "shell/globals/GrowZone.h"
-#include "shell/windows/InputHelpers.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/windows/DialogHelpers.h"
+#include "shell/windows/InputHelpers.h"
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
@@ -60,7 +60,7 @@ TEST_F(DialogHelpersTest, TheGrowZoneShowsDialog900OnceWhenItSpendsTheReserve) {
     EXPECT_EQ(kLowMemoryDialogOk, kzplat::DialogRuns()[0].answer);
     EXPECT_TRUE(kzplat::DialogRuns()[0].scripted);
     EXPECT_EQ(0, GetWindowTableCount()); // the dialog's entry went with it
-    EXPECT_TRUE(gLowMemoryMark);
+    EXPECT_TRUE(GrowZone().lowMemoryMark);
     kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse() + 1000);
     EXPECT_EQ(nullptr, NewHandleChecked(50000));
     EXPECT_EQ(memFullErr, gLastError);

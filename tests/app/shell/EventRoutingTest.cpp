@@ -174,7 +174,7 @@ TEST_F(EventRoutingTest, KeysGoToTheActiveWindowsOwnerAndEscapeWithControlToNone
     EXPECT_EQ(Target(Record(keyDown, 'x')), a);
     EXPECT_EQ(Target(Record(keyDown, 40, cmdKey | controlKey)), a);
     EXPECT_EQ(Target(Record(keyDown, 40, cmdKey | controlKey | shiftKey)), 0);
-    EXPECT_TRUE(gEventCallCancelled);
+    EXPECT_TRUE(EventGlobals().eventCallCancelled);
     EXPECT_EQ(GetEventCallProcess(), 0);
     DisposeMenu(menu);
 }
@@ -205,7 +205,7 @@ TEST_F(EventRoutingTest, ReceivedEventsReachTheQueueOfTheirTarget) {
     WindowRef w = NewWindowOfClass(kDocumentWindowClass, Rect{100, 100, 200, 200});
     RegisterWindow(w, s, 1, nullptr, 0);
     ASSERT_TRUE(SelectAppWindowLayered(w, false, false));
-    gDefaultProcess = s; // no menu-bar change to announce
+    EventGlobals().defaultProcess = s; // no menu-bar change to announce
     while (VKzEvent* e = Queue(s)->RemoveHead())
         e->Release();
     // The new window's own update comes first and is collected as a pending region.
@@ -263,7 +263,7 @@ TEST_F(EventRoutingTest, TheQuitAppleEventPostsTheQuitAndGoesToNoProcess) {
     EventRecord quit = Record(kKzHighLevelEventKind, 0x61657674); // 'aevt'
     quit.where.v = 0x7175;                                        // 'qu'
     quit.where.h = 0x6974;                                        // 'it'
-    gDefaultProcess = s;
+    EventGlobals().defaultProcess = s;
     EXPECT_EQ(Target(quit), 0);
     ASSERT_EQ(Kinds(s), (std::vector<uint16_t>{kCommandMessageKind}));
     EXPECT_EQ(MessageOf(Queue(s)->GetHead()), kQuitCommand);

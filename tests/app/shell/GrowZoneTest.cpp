@@ -89,8 +89,8 @@ TEST_F(GrowZoneTest, TheMeansComeInOrderAndTheReserveLast) {
     EXPECT_EQ((std::vector<std::string>{"pictures 65536", "icons 65536"}), gCalls);
     EXPECT_EQ(0, drawing.mode);
     EXPECT_EQ(nullptr, gEmergencyReserve);
-    EXPECT_TRUE(gLowMemoryMark);
-    EXPECT_EQ(0, gModalLoopNesting);
+    EXPECT_TRUE(GrowZone().lowMemoryMark);
+    EXPECT_EQ(0, GrowZone().modalLoopNesting);
     DisposeHandle(h);
 }
 
@@ -124,7 +124,7 @@ TEST_F(GrowZoneTest, TheProcedureDoesNotRunInsideItself) {
     definitions.frees = 70000;
     ShellGrowZone(100);
     EXPECT_EQ((std::vector<std::string>{"pictures 65536", "icons 65536", "inner 0"}), gCalls);
-    EXPECT_FALSE(gGrowZoneBusy);
+    EXPECT_FALSE(GrowZone().growZoneBusy);
 }
 
 TEST_F(GrowZoneTest, NoReserveCallsFailWithoutSpendingTheReserve) {
@@ -133,7 +133,7 @@ TEST_F(GrowZoneTest, NoReserveCallsFailWithoutSpendingTheReserve) {
     EXPECT_EQ(nullptr, NewHandleNoReserve(50000));
     EXPECT_EQ(memFullErr, gLastError);
     EXPECT_NE(nullptr, gEmergencyReserve);
-    EXPECT_FALSE(gLowMemoryMark);
+    EXPECT_FALSE(GrowZone().lowMemoryMark);
     Handle h = NewHandleClear(10);
     EXPECT_EQ(memFullErr, SetHandleSizeNoReserve(h, 50000));
     Handle copy = nullptr;

@@ -62,7 +62,7 @@ TEST_F(LockBitsTest, TheHolderKeepsItsTurnsAndAWaiterGetsTheBitByThePassAfterItI
     EXPECT_EQ(6, holderTurns); // the first turn and one in every pass
     EXPECT_EQ(-1, got[0]);
     EXPECT_EQ(-1, got[1]);
-    EXPECT_EQ(0, gExclusiveSlot); // waiting leaves the exclusivity as it stood
+    EXPECT_EQ(0, Scheduler().exclusiveSlot); // waiting leaves the exclusivity as it stood
     release = true;
     Pass();
     ASSERT_EQ(6, clearedIn);

@@ -300,7 +300,7 @@ TEST_F(SchedulerTest, EveryProcessStateAnswer) {
 TEST_F(SchedulerTest, ExclusivityLapsesAt901TicksWhileTheCacheProcessPasses) {
     bool stop = false;
     const int16_t e = kztest::StartScriptedProcess("e", [&] {
-        gExclusiveSlot = GetCurrentProcessSlot();
+        Scheduler().exclusiveSlot = GetCurrentProcessSlot();
         Mark('e');
         YieldNow();
         return !stop;
@@ -317,7 +317,7 @@ TEST_F(SchedulerTest, ExclusivityLapsesAt901TicksWhileTheCacheProcessPasses) {
     Pass();
     EXPECT_EQ("ec|ec|eoc|", gTrace);
     // Without an exclusive slot the timer stops; a new exclusivity starts it afresh.
-    gExclusiveSlot = 0;
+    Scheduler().exclusiveSlot = 0;
     (void)e;
     (void)other;
     StopAll(&stop);
@@ -433,12 +433,12 @@ TEST_F(SchedulerTest, ProcessTimeCountsTicksOfItsTurns) {
 TEST_F(SchedulerTest, SleepGrowsWhileIdleAndDropsWhenAProcessIsReady) {
     static int16_t word = 1;
     word = 1;
-    gSchedulerMinSleep = 64;
-    gSchedulerMaxSleep = 512;
+    Scheduler().schedulerMinSleep = 64;
+    Scheduler().schedulerMaxSleep = 512;
     std::vector<int32_t> sleeps;
     for (int i = 0; i < 5; ++i) {
         RunSchedulerPass(true);
-        sleeps.push_back(gSchedulerSleep);
+        sleeps.push_back(Scheduler().schedulerSleep);
     }
     EXPECT_EQ((std::vector<int32_t>{128, 256, 384, 512, 512}), sleeps);
     // A process waiting on a word that is not 0 is not ready; once the word is 0 it is.
@@ -450,19 +450,19 @@ TEST_F(SchedulerTest, SleepGrowsWhileIdleAndDropsWhenAProcessIsReady) {
         return !stop;
     });
     RunSchedulerPass(true);
-    EXPECT_EQ(512, gSchedulerSleep);
+    EXPECT_EQ(512, Scheduler().schedulerSleep);
     EXPECT_EQ(0, AnyProcessReady());
     word = 0;
     EXPECT_EQ(2, AnyProcessReady());
     RunSchedulerPass(true);
-    EXPECT_EQ(64, gSchedulerSleep);
+    EXPECT_EQ(64, Scheduler().schedulerSleep);
     // A cache flush counts as busy.
     stop = true;
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
-    gSchedulerSleep = 512;
+    Scheduler().schedulerSleep = 512;
     gCacheFlushInProgress = true;
     RunSchedulerPass(true);
-    EXPECT_EQ(64, gSchedulerSleep);
+    EXPECT_EQ(64, Scheduler().schedulerSleep);
     gCacheFlushInProgress = false;
 }
 
@@ -486,9 +486,9 @@ TEST_F(SchedulerTest, BadSlotsAreIgnored) {
         EXPECT_EQ(nullptr, GetProcessVariableBlock(bad));
     }
     ChangeCallbackInhibit(0, false);
-    EXPECT_EQ(1, gUpdateInhibitCount);
+    EXPECT_EQ(1, WindowGlobals().updateInhibitCount);
     ChangeCallbackInhibit(0, true);
-    EXPECT_EQ(0, gUpdateInhibitCount);
+    EXPECT_EQ(0, WindowGlobals().updateInhibitCount);
 }
 
 TEST_F(SchedulerTest, SlotRecordAndMenuBarFollowTheProcess) {
@@ -514,7 +514,7 @@ TEST_F(SchedulerTest, TheDefaultProcesssNewMenuBarIsInstalled) {
     bool stop = false;
     const int16_t front = GetLiveProcessRecord(Looper('f', &stop))->fiberSlot;
     const int16_t back = GetLiveProcessRecord(Looper('b', &stop))->fiberSlot;
-    gDefaultProcess = front;
+    EventGlobals().defaultProcess = front;
     auto* frontBar = new VKzMenuBar(0);
     auto* backBar = new VKzMenuBar(0);
     SetProcessMenuBar(back, backBar);

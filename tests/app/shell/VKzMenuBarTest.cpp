@@ -425,7 +425,7 @@ protected:
             SetProcessMenuBar(slot, bar);
             bar->Release();
         }
-        gDefaultProcess = fFront;
+        EventGlobals().defaultProcess = fFront;
         GetProcessMenuBar(fFront)->Install();
     }
     void TearDown() override {
@@ -507,7 +507,7 @@ TEST_F(ProcessMenusTest, BarsFollowTheirSlotsAcrossSwitches) {
     EXPECT_EQ(GetProcessMenuBar(fBack), mine);
     EXPECT_EQ(GetInstalledMenuBar(), front);
     // Made the default process, its bar is the one shown.
-    gDefaultProcess = fBack;
+    EventGlobals().defaultProcess = fBack;
     InTurnOf('b', [&] { SetCurrentProcessMenuBar(mine); });
     EXPECT_EQ(GetInstalledMenuBar(), mine);
     EXPECT_TRUE(mine->IsInstalled());

@@ -35,7 +35,7 @@ class Dialogs final : public IShellDialogs {
 public:
     bool RunFormDialog(const unsigned char* formName, WindowRef parent) override {
         calls.push_back({PascalText(formName), parent});
-        gModalFocusWindow = nullptr; // a dialog that leaves things changed
+        WindowGlobals().modalFocusWindow = nullptr; // a dialog that leaves things changed
         SetPort(nullptr);
         return answer;
     }
@@ -89,18 +89,18 @@ TEST_F(WindowHelpersTest, AWindowFormIsActiveByItsContextOrItsEntry) {
 TEST_F(WindowHelpersTest, AreYouSureRunsItsFormOverTheWindowAndPutsThingsBack) {
     CGrafPtr port = CreateNewPort();
     SetPort(port);
-    gModalFocusWindow = window;
+    WindowGlobals().modalFocusWindow = window;
     EXPECT_TRUE(ConfirmAreYouSure(window));
     dialogs.answer = false;
     EXPECT_FALSE(ConfirmAreYouSure(window));
     ASSERT_EQ(2u, dialogs.calls.size());
     EXPECT_EQ("areyousur", dialogs.calls[0].form);
     EXPECT_EQ(window, dialogs.calls[0].parent);
-    EXPECT_EQ(window, gModalFocusWindow);
+    EXPECT_EQ(window, WindowGlobals().modalFocusWindow);
     GrafPtr now = nullptr;
     GetPort(&now);
     EXPECT_EQ(port, now);
-    gModalFocusWindow = nullptr;
+    WindowGlobals().modalFocusWindow = nullptr;
     SetShellDialogs(nullptr);
     EXPECT_FALSE(ConfirmAreYouSure(window)); // no dialogs: cancelled
     DisposePort(port);

@@ -280,9 +280,9 @@ TEST_F(WindowTableTest, PendingUpdatesKeepToThePortAndGoToTheSystemWhenDrawn) {
     // Beginning the update hands the region to the system, which the update then empties.
     BeginWindowUpdate(w);
     EXPECT_FALSE(HasPendingUpdate(w));
-    EXPECT_EQ(gUpdateNestingCount, 1);
+    EXPECT_EQ(WindowGlobals().updateNestingCount, 1);
     EndWindowUpdate(w);
-    EXPECT_EQ(gUpdateNestingCount, 0);
+    EXPECT_EQ(WindowGlobals().updateNestingCount, 0);
     EXPECT_FALSE(WindowNeedsUpdate(w));
     // Suspended, nothing is collected.
     SuspendPendingUpdates();

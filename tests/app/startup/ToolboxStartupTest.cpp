@@ -341,7 +341,7 @@ void ChangeWhatTheEntriesHold() {
     AppGlobals().doubleClickTime = 30;
     AppGlobals().structureFileSpec.parID = 2;
     InitScheduler();
-    gMainWindowMoved = true;
+    EventGlobals().mainWindowMoved = true;
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
 }
