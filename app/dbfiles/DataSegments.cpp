@@ -18,6 +18,7 @@
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/VResourceReader.h"
+#include "toolbox/system/SystemProcessState.h"
 
 namespace {
 
@@ -177,8 +178,6 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
     state.fFailure = FileFailure{};
     return noErr;
 }
-
-int32_t gTemporaryCounter = 0;
 
 PendingSegmentFile* FindPending(DatabaseOpenState& state, FSIORefNum file) {
     for (PendingSegmentFile& pending : state.fPendingFiles)
@@ -363,7 +362,7 @@ OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive, bool* located
 OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "KzNew%08X.tmp", unsigned(++gTemporaryCounter));
+        std::snprintf(name, sizeof name, "KzNew%08X.tmp", unsigned(NextTemporaryNameSerial()));
         Str255 pascal;
         PStringOfText(name, pascal);
         const OSErr err = FSMakeFSSpec(chosen.vRefNum, chosen.parID, pascal, out);

@@ -28,6 +28,16 @@ void RemoveFolders() {
     ResetSpecialFolders();
 }
 
+// The folders are found again after a reset, through the services installed again.
+void ResetFolders() {
+    ResetSpecialFolders();
+    InstallFolderServices();
+}
+
+bool AreFoldersAtStart() {
+    return AreFolderServicesInstalled() && AreSpecialFoldersForgotten();
+}
+
 // The pseudo resource manager is made at start-up; the files, the preferences file and the
 // structure's preferences start as the reset leaves them.
 void MakeStructureState(const ProcessWideStart&) {
@@ -41,6 +51,11 @@ void ResetStructureState() {
     ResetStructurePreferences();
 }
 
+bool IsStructureStateAtStart() {
+    return ArePreferenceResourcesAtStart() && ArePseudoResourcesAtStart() &&
+           AreStructurePreferencesAtStart();
+}
+
 void DestroyStructureState() {
     RemoveStorageStructureServices();
     ResetStructureState();
@@ -50,9 +65,9 @@ void DestroyStructureState() {
 constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
-     ResetSpecialFolders},
+     ResetFolders, AreFoldersAtStart},
     {ProcessWidePlace::kPseudoResources, "pseudo resources", MakeStructureState,
-     DestroyStructureState, ResetStructureState},
+     DestroyStructureState, ResetStructureState, IsStructureStateAtStart},
 };
 
 } // namespace

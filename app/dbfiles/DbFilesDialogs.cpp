@@ -7,13 +7,11 @@
 
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
-class HeadlessDialogs final : public IDbFilesDialogs {};
-
-HeadlessDialogs gHeadless;
-IDbFilesDialogs* gDialogs = nullptr;
+ServiceSlot<IDbFilesDialogs> gDialogs;
 
 std::string Text(ConstStr255Param p) {
     return p ? std::string(reinterpret_cast<const char*>(p + 1), p[0]) : std::string();
@@ -70,11 +68,11 @@ IDbFilesDialogSession* IDbFilesDialogs::OpenDialog(ConstStr255Param, int16_t) {
 }
 
 void SetDbFilesDialogs(IDbFilesDialogs* dialogs) {
-    gDialogs = dialogs;
+    gDialogs.Install(dialogs);
 }
 
 IDbFilesDialogs& DbFilesDialogs() {
-    return gDialogs ? *gDialogs : gHeadless;
+    return gDialogs.Get();
 }
 
 void GetDbFilesText(int16_t list, int16_t item, Str255 out) {

@@ -7,20 +7,18 @@
 #include <cstdio>
 
 #include "storage/StorageErrors.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/system/TextCompare.h"
 
 namespace {
 
-class DefaultDbFilesServices final : public IDbFilesServices {};
-class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
-class DefaultDbFilesSecurity final : public IDbFilesSecurity {};
-
-DefaultDbFilesServices gDefaultServices;
-IDbFilesServices* gServices = nullptr;
-DefaultDbFilesLanguage gDefaultLanguage;
-IDbFilesLanguage* gLanguage = nullptr;
-DefaultDbFilesSecurity gDefaultSecurity;
-IDbFilesSecurity* gSecurity = nullptr;
+// The services the higher layers install, each answered by its default until then.
+struct {
+    ServiceSlot<IDbFilesServices> files;
+    ServiceSlot<IDbFilesLanguage> language;
+    ServiceSlot<IDbFilesSecurity> security;
+    ServiceSlot<IDbFilesAccess> access;
+} gSlots;
 
 } // namespace
 
@@ -112,35 +110,29 @@ bool IDbFilesSecurity::CurrentUserIsDesignerOrAdmin() {
 }
 
 void SetDbFilesSecurity(IDbFilesSecurity* security) {
-    gSecurity = security;
+    gSlots.security.Install(security);
 }
 
 IDbFilesSecurity& DbFilesSecurity() {
-    return gSecurity ? *gSecurity : gDefaultSecurity;
+    return gSlots.security.Get();
 }
-
-namespace {
-class DefaultDbFilesAccess final : public IDbFilesAccess {};
-DefaultDbFilesAccess gDefaultAccess;
-IDbFilesAccess* gAccess = nullptr;
-} // namespace
 
 void IDbFilesAccess::SetDeletionControlOption(bool) {}
 
 void SetDbFilesAccess(IDbFilesAccess* access) {
-    gAccess = access;
+    gSlots.access.Install(access);
 }
 
 IDbFilesAccess& DbFilesAccess() {
-    return gAccess ? *gAccess : gDefaultAccess;
+    return gSlots.access.Get();
 }
 
 void SetDbFilesServices(IDbFilesServices* services) {
-    gServices = services;
+    gSlots.files.Install(services);
 }
 
 IDbFilesServices& DbFilesServices() {
-    return gServices ? *gServices : gDefaultServices;
+    return gSlots.files.Get();
 }
 
 bool IDbFilesLanguage::VariableLookupInstalled() {
@@ -163,9 +155,9 @@ void IDbFilesLanguage::BuildAccessibleMethodList(Handle, int16_t) {}
 void IDbFilesLanguage::DisposeModules() {}
 
 void SetDbFilesLanguage(IDbFilesLanguage* language) {
-    gLanguage = language;
+    gSlots.language.Install(language);
 }
 
 IDbFilesLanguage& DbFilesLanguage() {
-    return gLanguage ? *gLanguage : gDefaultLanguage;
+    return gSlots.language.Get();
 }

@@ -60,6 +60,10 @@ void InstallFolderServices() {
     SetStorageFileServices(&gStorageServices);
 }
 
+bool AreFolderServicesInstalled() {
+    return &AppFolderServices() == &gFolderServices && &StorageFileServices() == &gStorageServices;
+}
+
 void RemoveFolderServices() {
     if (&AppFolderServices() == &gFolderServices) SetAppFolderServices(nullptr);
     if (&StorageFileServices() == &gStorageServices) SetStorageFileServices(nullptr);

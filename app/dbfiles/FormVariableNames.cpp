@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "dbfiles/DbFilesServices.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
 
-class NoFormVariableRecords final : public IFormVariableRecords {};
-NoFormVariableRecords gNoRecords;
-IFormVariableRecords* gRecords = nullptr;
+ServiceSlot<IFormVariableRecords> gRecords;
 
 constexpr int32_t kLongestVariableName = kVariableFieldSize - 1;
 
@@ -39,11 +38,11 @@ FormRecordHandle IFormVariableRecords::NextObject(FormRecordHandle) {
 void IFormVariableRecords::RebuildObjectIndex(FormRecordHandle) {}
 
 void SetFormVariableRecords(IFormVariableRecords* records) {
-    gRecords = records;
+    gRecords.Install(records);
 }
 
 IFormVariableRecords& FormVariableRecords() {
-    return gRecords ? *gRecords : gNoRecords;
+    return gRecords.Get();
 }
 
 bool ResolveObjectVariableName(FormRecordHandle object) {

@@ -335,6 +335,10 @@ void ResetPreferenceResources() {
     gPrefs = PrefsFileState();
 }
 
+bool ArePreferenceResourcesAtStart() {
+    return !gPrefs.located && gPrefs.openCount == 0 && gPrefs.refNum == -1 && gPrefs.previous == -1;
+}
+
 void ForgetPrefsFileLocation() {
     if (gPrefs.openCount == 0) gPrefs.located = false;
 }

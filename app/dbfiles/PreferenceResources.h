@@ -86,4 +86,6 @@ int16_t GetPrefPString(ResType type, int16_t id, Str255 out);
 
 // Forgets the preferences file and closes it when it is open (the process-wide reset).
 void ResetPreferenceResources();
+// Whether the preferences file is forgotten and closed, as that reset leaves it.
+bool ArePreferenceResourcesAtStart();
 // ForgetPrefsFileLocation is PrefsFileLocation.h's.

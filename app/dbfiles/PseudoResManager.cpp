@@ -10,50 +10,54 @@ CPseudoResManager* gPseudoResManager = nullptr;
 
 namespace {
 
-// The registry: every file object in order of making.
-VPtrArray* gRegistry = nullptr;
-CPseudoResFile* gStructureFile = nullptr;
-int16_t gNextFileRef = 1;
+// The registry: every file object in order of making, the structure's file among them, the
+// next file number and whether resources are loaded.
+struct PseudoResRegistry {
+    VPtrArray* files = nullptr;
+    CPseudoResFile* structureFile = nullptr;
+    int16_t nextFileRef = 1;
+    bool load = true;
+};
+PseudoResRegistry gRegistry;
 
 CPseudoResFile* At(int32_t index) {
-    if (!gRegistry || index < 0 || index >= gRegistry->GetCount()) return nullptr;
+    if (!gRegistry.files || index < 0 || index >= gRegistry.files->GetCount()) return nullptr;
     uint32_t ref = 0;
-    gRegistry->GetItem(index, &ref);
+    gRegistry.files->GetItem(index, &ref);
     return FromRef32As<CPseudoResFile>(ref);
 }
-
-bool gPseudoResLoad = true;
 
 } // namespace
 
 void CreatePseudoResManager() {
     if (!gPseudoResManager) gPseudoResManager = new CPseudoResManager;
-    if (!gRegistry) gRegistry = new VPtrArray(8, 0);
+    if (!gRegistry.files) gRegistry.files = new VPtrArray(8, 0);
     gPseudoLastError = 0;
 }
 
 void DisposePseudoResManager() {
     while (CountPseudoResFiles() > 0)
         delete GetPseudoResFile(CountPseudoResFiles() - 1);
-    delete gRegistry;
-    gRegistry = nullptr;
+    delete gRegistry.files;
+    gRegistry.files = nullptr;
     delete gPseudoResManager;
     gPseudoResManager = nullptr;
-    gStructureFile = nullptr;
+    gRegistry.structureFile = nullptr;
 }
 
 bool RegisterPseudoResFile(CPseudoResFile* file) {
-    if (!gRegistry) gRegistry = new VPtrArray(8, 0);
-    return gRegistry && file && gRegistry->AddLong(static_cast<int32_t>(ToRef32(file))) >= 0;
+    if (!gRegistry.files) gRegistry.files = new VPtrArray(8, 0);
+    return gRegistry.files && file &&
+           gRegistry.files->AddLong(static_cast<int32_t>(ToRef32(file))) >= 0;
 }
 
 void UnregisterPseudoResFile(CPseudoResFile* file) {
     for (int32_t i = CountPseudoResFiles() - 1; i >= 0; --i)
-        if (At(i) == file) gRegistry->DeleteItem(i);
+        if (At(i) == file) gRegistry.files->DeleteItem(i);
 }
 
 int32_t CountPseudoResFiles() {
-    return gRegistry ? gRegistry->GetCount() : 0;
+    return gRegistry.files ? gRegistry.files->GetCount() : 0;
 }
 
 CPseudoResFile* GetPseudoResFile(int32_t index) {
@@ -80,41 +84,46 @@ CPseudoResFile* FindPseudoResOwner(Handle data) {
 int16_t NextPseudoFileRef() {
     // Numbers that are not positive are skipped, and so are the numbers still held.
     for (int32_t tries = 0; tries < 32767; ++tries) {
-        if (gNextFileRef <= 0) gNextFileRef = 1;
-        const int16_t ref = gNextFileRef;
-        gNextFileRef = ref == INT16_MAX ? int16_t{1} : static_cast<int16_t>(ref + 1);
+        if (gRegistry.nextFileRef <= 0) gRegistry.nextFileRef = 1;
+        const int16_t ref = gRegistry.nextFileRef;
+        gRegistry.nextFileRef = ref == INT16_MAX ? int16_t{1} : static_cast<int16_t>(ref + 1);
         if (!FindPseudoResFileByRef(ref)) return ref;
     }
     return 0;
 }
 
 CPseudoResFile* GetPseudoStructureFile() {
-    return gStructureFile;
+    return gRegistry.structureFile;
 }
 
 void SetPseudoStructureFile(CPseudoResFile* file) {
-    gStructureFile = file;
+    gRegistry.structureFile = file;
 }
 
 bool PseudoResLoadIsOn() {
-    return gPseudoResLoad;
+    return gRegistry.load;
 }
 
 bool ExchangePseudoResLoad(bool on) {
-    const bool previous = gPseudoResLoad;
-    gPseudoResLoad = on;
+    const bool previous = gRegistry.load;
+    gRegistry.load = on;
     return previous;
 }
 
 void ResetPseudoResourceRegistry() {
     while (CountPseudoResFiles() > 0)
         delete GetPseudoResFile(CountPseudoResFiles() - 1);
-    gStructureFile = nullptr;
-    gNextFileRef = 1;
-    gPseudoResLoad = true;
+    gRegistry.structureFile = nullptr;
+    gRegistry.nextFileRef = 1;
+    gRegistry.load = true;
     if (gPseudoResManager) {
         gPseudoResManager->SetCurrent(nullptr);
     }
+}
+
+bool IsPseudoResourceRegistryAtStart() {
+    return CountPseudoResFiles() == 0 && !gRegistry.structureFile && gRegistry.nextFileRef == 1 &&
+           gRegistry.load && (!gPseudoResManager || !gPseudoResManager->GetCurrent());
 }
 
 // --- the chain ---

@@ -78,3 +78,5 @@ void DisposePseudoResManager();
 // file numbers at 1 again and turns resource loading on; the manager stays, with no current
 // file.
 void ResetPseudoResourceRegistry();
+// Whether the registry is as that reset leaves it.
+bool IsPseudoResourceRegistryAtStart();

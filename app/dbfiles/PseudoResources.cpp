@@ -435,3 +435,8 @@ void ResetPseudoResources() {
     gPseudoLastError = 0;
     gStructureResFile = -1;
 }
+
+bool ArePseudoResourcesAtStart() {
+    return IsPseudoResourceRegistryAtStart() && AreScrambleKeysAtStart() && gPseudoLastError == 0 &&
+           gStructureResFile == -1;
+}

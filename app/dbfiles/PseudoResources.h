@@ -108,3 +108,5 @@ int32_t PseudoPurgeMemory(int32_t bytes);
 // Closes and deletes every file object (without update), forgets the structure file, puts the
 // file numbers, resource loading, the last error and the scrambling keys back to their start.
 void ResetPseudoResources();
+// Whether they are as that reset leaves them.
+bool ArePseudoResourcesAtStart();

@@ -15,27 +15,31 @@ constexpr PseudoScrambleSettings kDefaultScramble = {
 constexpr unsigned char kDefaultTableKey[1 + kPasswordTableKeyLength] = {
     kPasswordTableKeyLength, 0x5B, 0xC3, 0x17, 0x8E, 0x62, 0xA9, 0x3D, 0xF0, 0x44, 0xB6};
 
-PseudoScrambleSettings gScramble = kDefaultScramble;
-unsigned char gTableKey[256] = {};
-bool gTableKeySet = false;
+// The keys set in place of the defaults.
+struct ScrambleKeys {
+    PseudoScrambleSettings scramble = kDefaultScramble;
+    unsigned char tableKey[256] = {};
+    bool tableKeySet = false;
+};
+ScrambleKeys gKeys;
 
 } // namespace
 
 const PseudoScrambleSettings& GetPseudoScrambleSettings() {
-    return gScramble;
+    return gKeys.scramble;
 }
 
 void SetPseudoScrambleSettings(const PseudoScrambleSettings* settings) {
-    gScramble = settings ? *settings : kDefaultScramble;
+    gKeys.scramble = settings ? *settings : kDefaultScramble;
 }
 
 const unsigned char* GetPasswordTableKey() {
-    return gTableKeySet ? gTableKey : kDefaultTableKey;
+    return gKeys.tableKeySet ? gKeys.tableKey : kDefaultTableKey;
 }
 
 void SetPasswordTableKey(const unsigned char* key) {
-    gTableKeySet = key != nullptr;
-    if (key) std::memcpy(gTableKey, key, size_t{key[0]} + 1);
+    gKeys.tableKeySet = key != nullptr;
+    if (key) std::memcpy(gKeys.tableKey, key, size_t{key[0]} + 1);
 }
 
 void ScrambleWithKey(void* buffer, int32_t length, const unsigned char* key) {
@@ -47,6 +51,10 @@ void ScrambleWithKey(void* buffer, int32_t length, const unsigned char* key) {
 }
 
 void ResetScrambleKeys() {
-    gScramble = kDefaultScramble;
-    gTableKeySet = false;
+    gKeys = ScrambleKeys();
+}
+
+bool AreScrambleKeysAtStart() {
+    return !gKeys.tableKeySet &&
+           std::memcmp(&gKeys.scramble, &kDefaultScramble, sizeof kDefaultScramble) == 0;
 }

@@ -33,3 +33,4 @@ void ScrambleWithKey(void* buffer, int32_t length, const unsigned char* key);
 
 // Puts every key back to its default.
 void ResetScrambleKeys();
+bool AreScrambleKeysAtStart();

@@ -32,7 +32,6 @@ struct AppDataFolderState {
     char path[kAppDataPathMax] = {0}; // POSIX
     int16_t domain = 0;
 };
-AppDataFolderState gAppData;
 
 // Items 1 and 2 of the folder names, read once.
 struct PluginFolderNames {
@@ -40,7 +39,12 @@ struct PluginFolderNames {
     Str255 mac = {0};
     Str255 win = {0};
 };
-PluginFolderNames gPluginNames;
+// What this run found of the folders, found again after a reset.
+struct FoldersFound {
+    AppDataFolderState appData;
+    PluginFolderNames pluginNames;
+};
+FoldersFound gFound;
 
 using FolderPtr = std::unique_ptr<VFolder>;
 
@@ -135,7 +139,7 @@ VFolder* FixedSubFolder(VFolder* parent, const char* name, bool create) {
 }
 
 void LoadPluginFolderNames() {
-    if (gPluginNames.loaded) return;
+    if (gFound.pluginNames.loaded) return;
     const auto load = [](int16_t item, const char* builtIn, Str255 out) {
         Str255 text;
         text[0] = 0;
@@ -148,22 +152,22 @@ void LoadPluginFolderNames() {
         out[0] = std::min<uint8_t>(text[0], kPluginFolderNameMax);
         std::memcpy(out + 1, text + 1, out[0]);
     };
-    load(kMacPluginFolderNameItem, kDefaultMacPluginFolderName, gPluginNames.mac);
-    load(kWinPluginFolderNameItem, kDefaultWinPluginFolderName, gPluginNames.win);
-    gPluginNames.loaded = true;
+    load(kMacPluginFolderNameItem, kDefaultMacPluginFolderName, gFound.pluginNames.mac);
+    load(kWinPluginFolderNameItem, kDefaultWinPluginFolderName, gFound.pluginNames.win);
+    gFound.pluginNames.loaded = true;
 }
 
 } // namespace
 
 void ReloadPluginFolderNames() {
-    gPluginNames.loaded = false;
+    gFound.pluginNames.loaded = false;
     LoadPluginFolderNames();
 }
 
 void GetPluginFolderName(bool mac, Str255 out) {
     if (!out) return;
     LoadPluginFolderNames();
-    const unsigned char* name = mac ? gPluginNames.mac : gPluginNames.win;
+    const unsigned char* name = mac ? gFound.pluginNames.mac : gFound.pluginNames.win;
     std::memcpy(out, name, size_t{name[0]} + 1);
 }
 
@@ -246,10 +250,10 @@ VFolder* GetFolderOfKind(int32_t kind, bool create) {
                               kExtensionsFolderName, create);
     case kFolderKindWinPlugins:
         LoadPluginFolderNames();
-        return PluginSubFolder(StructureFolder(), gPluginNames.win, create);
+        return PluginSubFolder(StructureFolder(), gFound.pluginNames.win, create);
     case kFolderKindMacPlugins:
         LoadPluginFolderNames();
-        return PluginSubFolder(StructureFolder(), gPluginNames.mac, create);
+        return PluginSubFolder(StructureFolder(), gFound.pluginNames.mac, create);
     case kFolderKindComponents:
         return NamedSubFolder(GetFolderOfKind(kFolderKindExtensions, create),
                               kComponentsFolderNameItem, kDefaultComponentsFolderName, create);
@@ -343,10 +347,10 @@ bool AppDataFolderIsUsable(VFolder* folder) {
 }
 
 VFolder* GetAppDataFolder(bool create) {
-    if (gAppData.resolved) {
+    if (gFound.appData.resolved) {
         FSRef ref;
         Boolean isFolder = false;
-        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(gAppData.path), &ref, &isFolder) !=
+        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(gFound.appData.path), &ref, &isFolder) !=
                 noErr ||
             !isFolder)
             return nullptr;
@@ -376,18 +380,21 @@ VFolder* GetAppDataFolder(bool create) {
         }
     }
     if (!folder) return nullptr;
-    if (PosixPathOf(*folder, gAppData.path, sizeof gAppData.path)) {
-        gAppData.domain = domain;
-        gAppData.resolved = true;
+    if (PosixPathOf(*folder, gFound.appData.path, sizeof gFound.appData.path)) {
+        gFound.appData.domain = domain;
+        gFound.appData.resolved = true;
     }
     return folder;
 }
 
 void ResetSpecialFolders() {
-    gAppData = AppDataFolderState();
-    gPluginNames = PluginFolderNames();
+    gFound = FoldersFound();
     // The preferences file lies in the application data folder: it is found again with it.
     ForgetPrefsFileLocation();
+}
+
+bool AreSpecialFoldersForgotten() {
+    return !gFound.appData.resolved && !gFound.pluginNames.loaded;
 }
 
 void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory) {

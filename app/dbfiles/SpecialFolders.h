@@ -91,6 +91,7 @@ VFolder* GetAppDataFolder(bool create);
 // Forgets the remembered application data folder (and with it the preferences file's place)
 // and the plug-in folder names.
 void ResetSpecialFolders();
+bool AreSpecialFoldersForgotten();
 
 // For a length-byte file name without a folder part (empty, starting with ':' or without ':'
 // among its characters), the volume and folder id of the open structure file's folder; else,
@@ -124,3 +125,5 @@ bool GetOpenStructureFileSpec(FSSpec* spec);
 void InstallFolderServices();
 // Puts the lower layers' defaults back when these are the ones installed.
 void RemoveFolderServices();
+// Whether these are the ones installed.
+bool AreFolderServicesInstalled();

@@ -25,6 +25,7 @@
 #include "storage/StorageErrors.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
@@ -63,15 +64,12 @@ constexpr ResType kAfgnType = 0x6166676E;         // 'afgn'
 constexpr ResType kTempModeType = 0x746D706D;     // 'tmpm'
 constexpr ResType kTempFolderType = 0x746D7066;   // 'tmpf'
 
-class NoShell final : public IStructureOpenShell {};
-class NoDisplay final : public IStructureOpenDisplay {};
-class NoMaintenance final : public IStructureOpenMaintenance {};
-NoShell gNoShell;
-NoDisplay gNoDisplay;
-NoMaintenance gNoMaintenance;
-IStructureOpenShell* gShell = nullptr;
-IStructureOpenDisplay* gDisplay = nullptr;
-IStructureOpenMaintenance* gMaintenance = nullptr;
+// The services the higher layers install, each answered by its default until then.
+struct {
+    ServiceSlot<IStructureOpenShell> shell;
+    ServiceSlot<IStructureOpenDisplay> display;
+    ServiceSlot<IStructureOpenMaintenance> maintenance;
+} gSlots;
 
 // The record's 16-bit big-endian word at offset at; 0 past its end.
 int32_t RecordWord(Handle h, int32_t at) {
@@ -225,22 +223,22 @@ int16_t IStructureOpenMaintenance::CheckStructureResources() {
 }
 
 void SetStructureOpenShell(IStructureOpenShell* shell) {
-    gShell = shell;
+    gSlots.shell.Install(shell);
 }
 IStructureOpenShell& StructureOpenShell() {
-    return gShell ? *gShell : gNoShell;
+    return gSlots.shell.Get();
 }
 void SetStructureOpenDisplay(IStructureOpenDisplay* display) {
-    gDisplay = display;
+    gSlots.display.Install(display);
 }
 IStructureOpenDisplay& StructureOpenDisplay() {
-    return gDisplay ? *gDisplay : gNoDisplay;
+    return gSlots.display.Get();
 }
 void SetStructureOpenMaintenance(IStructureOpenMaintenance* maintenance) {
-    gMaintenance = maintenance;
+    gSlots.maintenance.Install(maintenance);
 }
 IStructureOpenMaintenance& StructureOpenMaintenance() {
-    return gMaintenance ? *gMaintenance : gNoMaintenance;
+    return gSlots.maintenance.Get();
 }
 
 void CloseStructure(DatabaseOpenState& state) {

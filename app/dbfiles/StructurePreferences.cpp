@@ -35,3 +35,7 @@ void ResetStructurePreferences() {
     gRestrictWildcard = 0;
     TableMethodPreference = 0;
 }
+
+bool AreStructurePreferencesAtStart() {
+    return gRestrictWildcard == 0 && TableMethodPreference == 0;
+}

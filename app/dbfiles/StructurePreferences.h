@@ -24,3 +24,4 @@ extern uint8_t TableMethodPreference;
 // structure or a preference, 0.
 void ReadStructurePreferences();
 void ResetStructurePreferences();
+bool AreStructurePreferencesAtStart();

@@ -316,6 +316,11 @@ struct IndexBuilderState {
     bool fStructureChanged = false;
     // The definition of the index being built: kind 3 during a build, 8 after.
     IndexDefinition fBuilding = {};
+    // The index being built and the position the build has reached (0 and -1 when no build
+    // runs): outside a transaction, insertion and deletion ignore that index's records above
+    // the position.
+    int16_t fBuildIndex = 0;
+    int32_t fBuildPosition = -1;
 };
 
 // The state of one open data file: its header, byte order, segments, table directory and the

@@ -8,8 +8,6 @@
 
 #include "toolbox/core/StoredFields.h"
 
-int32_t gNextSetBitNumber = 0;
-
 namespace {
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFF;
@@ -128,11 +126,11 @@ int32_t FindFirstNonFullLong(const void* table) {
     return i;
 }
 
-void NextSetBits(const uint8_t** cursor, int16_t* bitOffset, int32_t* positions, int32_t wanted) {
+void NextSetBits(SetBitCursor* cursor, int32_t* positions, int32_t wanted) {
     if (wanted <= 0) return;
-    const uint8_t* p = *cursor;
-    int32_t offset = *bitOffset;
-    int32_t number = gNextSetBitNumber;
+    const uint8_t* p = cursor->byte;
+    int32_t offset = cursor->bitOffset;
+    int32_t number = cursor->number;
     if (offset >= 8) {
         ++p;
         offset = 0;
@@ -155,9 +153,9 @@ void NextSetBits(const uint8_t** cursor, int16_t* bitOffset, int32_t* positions,
             offset = 0;
         }
     }
-    *cursor = p;
-    *bitOffset = static_cast<int16_t>(offset);
-    gNextSetBitNumber = number;
+    cursor->byte = p;
+    cursor->bitOffset = static_cast<int16_t>(offset);
+    cursor->number = number;
 }
 
 int32_t LongestClearRun(Handle page) {

@@ -45,13 +45,18 @@ int32_t FindNthSetBit(const void* table, int32_t n);
 // Index of the first 32-bit word that is not all ones. The caller guarantees one exists.
 int32_t FindFirstNonFullLong(const void* table);
 
-// Number of the bit at the cursor of NextSetBits; the caller sets it (normally to 0) before
-// the first call.
-extern int32_t gNextSetBitNumber;
-// Continues an enumeration of set bits from the cursor's byte at bit offset (8 = the next
-// byte): writes the numbers of the next wanted set bits and leaves the cursor, the offset and
-// gNextSetBitNumber just after the last one written. The caller guarantees that many exist.
-void NextSetBits(const uint8_t** cursor, int16_t* bitOffset, int32_t* positions, int32_t wanted);
+// Where an enumeration of set bits stands: the byte, the bit offset in it (8 = the next byte)
+// and the number of the bit there. An enumeration starts at the table's first byte, offset 0,
+// number 0.
+struct SetBitCursor {
+    const uint8_t* byte = nullptr;
+    int16_t bitOffset = 0;
+    int32_t number = 0;
+};
+// Continues an enumeration of set bits from the cursor: writes the numbers of the next wanted
+// set bits and leaves the cursor just after the last one written. The caller guarantees that
+// many exist.
+void NextSetBits(SetBitCursor* cursor, int32_t* positions, int32_t wanted);
 
 // The longest run of clear bits in the page (0 to 4096); 0 for a handle that is not a page.
 int32_t LongestClearRun(Handle page);

@@ -1,11 +1,9 @@
 #include "toolbox/core/LanguageServices.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
-class DefaultLanguageServices final : public ILanguageServices {};
-
-DefaultLanguageServices gDefaults;
-ILanguageServices* gInstalled = nullptr;
+ServiceSlot<ILanguageServices> gSlot;
 
 } // namespace
 
@@ -56,13 +54,13 @@ void ILanguageServices::ApplyNumericDisplayFormat(uint8_t*, const uint8_t*) {}
 void ILanguageServices::ApplyAlphaDisplayFormat(uint8_t*, const uint8_t*) {}
 
 void SetLanguageServices(ILanguageServices* services) {
-    gInstalled = services;
+    gSlot.Install(services);
 }
 
 ILanguageServices& LanguageServices() {
-    return gInstalled ? *gInstalled : gDefaults;
+    return gSlot.Get();
 }
 
 bool HasLanguageServices() {
-    return gInstalled != nullptr;
+    return gSlot.IsInstalled();
 }

@@ -2,14 +2,13 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VStream.h"
 
 namespace {
 
-class DefaultPictureDataServices final : public IPictureDataServices {};
-DefaultPictureDataServices gDefaultServices;
-IPictureDataServices* gServices = nullptr;
+ServiceSlot<IPictureDataServices> gSlot;
 
 // Where the frame's words lie in a picture.
 constexpr int32_t kFrameTop = 2;
@@ -85,11 +84,11 @@ Handle IPictureDataServices::ConvertImageToPicture(const VImageData*) {
 }
 
 void SetPictureDataServices(IPictureDataServices* services) {
-    gServices = services;
+    gSlot.Install(services);
 }
 
 IPictureDataServices& PictureDataServices() {
-    return gServices ? *gServices : gDefaultServices;
+    return gSlot.Get();
 }
 
 // VImageData

@@ -2,23 +2,26 @@
 
 namespace {
 
-IStringServices* sServices = nullptr;
-IStringResources* sResources = nullptr;
+// What the higher layers installed; null until they do.
+struct {
+    IStringServices* services = nullptr;
+    IStringResources* resources = nullptr;
+} gInstalled;
 
 } // namespace
 
 void SetStringServices(IStringServices* services) {
-    sServices = services;
+    gInstalled.services = services;
 }
 
 IStringServices* GetStringServices() {
-    return sServices;
+    return gInstalled.services;
 }
 
 void SetStringResources(IStringResources* resources) {
-    sResources = resources;
+    gInstalled.resources = resources;
 }
 
 IStringResources* GetStringResources() {
-    return sResources;
+    return gInstalled.resources;
 }

@@ -1,13 +1,11 @@
 #include "toolbox/system/AppFolders.h"
 
+#include "toolbox/core/ServiceSlot.h"
 #include <kzmac/Files.h>
 
 namespace {
 
-class DefaultAppFolderServices final : public IAppFolderServices {};
-
-DefaultAppFolderServices gDefaults;
-IAppFolderServices* gInstalled = nullptr;
+ServiceSlot<IAppFolderServices> gSlot;
 
 } // namespace
 
@@ -21,13 +19,13 @@ OSErr IAppFolderServices::GetExtensionsFolderPath(char* buffer, size_t size) {
 }
 
 void SetAppFolderServices(IAppFolderServices* services) {
-    gInstalled = services;
+    gSlot.Install(services);
 }
 
 IAppFolderServices& AppFolderServices() {
-    return gInstalled ? *gInstalled : gDefaults;
+    return gSlot.Get();
 }
 
 bool HasAppFolderServices() {
-    return gInstalled != nullptr;
+    return gSlot.IsInstalled();
 }

@@ -22,6 +22,7 @@
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/AppFolders.h"
 #include "toolbox/system/CharsetTables.h"
+#include "toolbox/system/SystemProcessState.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -52,11 +53,8 @@ int32_t NumberField(const VString& value) {
     return static_cast<int32_t>(std::atol(bytes));
 }
 
-// The records this host made and has not yet disposed of, with their entries blocks: a record
-// handed back is disposed of only when it is one of them.
 std::map<Handle, Handle>& LiveRecords() {
-    static std::map<Handle, Handle> records;
-    return records;
+    return SystemState().keyboardMappingRecords;
 }
 
 void DisposeRecord(Handle header) {

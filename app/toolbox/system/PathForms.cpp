@@ -26,25 +26,27 @@ constexpr char kVolumesPrefix[] = ":Volumes:";
 using Units = std::u16string;
 
 // The startup volume's name, learnt at the first conversion through a POSIX path.
-Str255 sStartupVolumeName = {0};
-bool sStartupVolumeKnown = false;
+struct {
+    Str255 name = {0};
+    bool known = false;
+} gStartupVolume;
 
 const uint8_t* StartupVolumeName() {
-    if (sStartupVolumeKnown) return sStartupVolumeName;
+    if (gStartupVolume.known) return gStartupVolume.name;
     FSRef root;
     FSSpec spec;
     if (FSPathMakeRef(reinterpret_cast<const uint8_t*>("/"), &root, nullptr) != noErr ||
         FSGetCatalogInfo(&root, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) != noErr)
-        return sStartupVolumeName;
+        return gStartupVolume.name;
     Str255 name = {0};
     HParamBlockRec pb;
     std::memset(&pb, 0, sizeof pb);
     pb.volumeParam.ioNamePtr = name;
     pb.volumeParam.ioVRefNum = spec.vRefNum;
-    if (PBHGetVInfoSync(&pb) != noErr || name[0] == 0) return sStartupVolumeName;
-    std::memcpy(sStartupVolumeName, name, sizeof name);
-    sStartupVolumeKnown = true;
-    return sStartupVolumeName;
+    if (PBHGetVInfoSync(&pb) != noErr || name[0] == 0) return gStartupVolume.name;
+    std::memcpy(gStartupVolume.name, name, sizeof name);
+    gStartupVolume.known = true;
+    return gStartupVolume.name;
 }
 
 bool IsDotName(const std::string& name) {

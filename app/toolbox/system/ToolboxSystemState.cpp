@@ -5,6 +5,7 @@
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/PictureCompression.h"
+#include "toolbox/system/SystemProcessState.h"
 #include "toolbox/system/VClipScrap.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VKeyboardManager.h"
@@ -73,8 +74,9 @@ constexpr ProcessWideEntry kEntries[] = {
      nullptr},
     {ProcessWidePlace::kInternational, "international services", MakeInternational,
      DisposeIntlManagerRoot, nullptr},
+    // The serials and live records start again with every test.
     {ProcessWidePlace::kSystemObject, "system object", MakeSystemObject, DeleteSystemObject,
-     nullptr},
+     ResetSystemProcessState, IsSystemProcessStateAtStart},
     // The maps are released with gSystem; of the registry of live keyboard settings only what
     // the international services hold stays known.
     {ProcessWidePlace::kSystemSettings, "system settings", LoadSystemSettings,

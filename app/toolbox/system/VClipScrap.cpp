@@ -14,9 +14,13 @@ VClipScrap* gClipScrap = nullptr;
 
 namespace {
 
-// The text of the last text-edit cut or copy; made on first use and kept for the run.
-Handle sEditTextBuffer = nullptr;
-ScrapRef sRememberedScrap = nullptr;
+// The text of the last text-edit cut or copy, made on first use and kept for the run; the
+// scrap remembered; the picture walk the drawing layer installs.
+struct {
+    Handle editTextBuffer = nullptr;
+    ScrapRef rememberedScrap = nullptr;
+    ClipPictureScanProc pictureScan = nullptr;
+} gClip;
 
 VClipFlavorRecord* RecordOf(VObject* item) {
     return reinterpret_cast<VClipFlavorRecord*>(item);
@@ -164,24 +168,18 @@ OSStatus ClearClipboard() {
     return ClearCurrentScrap();
 }
 
-namespace {
-
-ClipPictureScanProc gClipPictureScan = nullptr;
-
-} // namespace
-
 void SetClipPictureScanProc(ClipPictureScanProc proc) {
-    gClipPictureScan = proc;
+    gClip.pictureScan = proc;
 }
 
 ClipPictureScanProc GetClipPictureScanProc() {
-    return gClipPictureScan;
+    return gClip.pictureScan;
 }
 
 OSStatus PutClipboardFlavor(int32_t size, FourCharCode type, void* data) {
-    if (gClipPictureScan && GetSystemVersion() > kClipPictureScanAfterVersion && size > 0 &&
+    if (gClip.pictureScan && GetSystemVersion() > kClipPictureScanAfterVersion && size > 0 &&
         type == kFlavorPicture)
-        gClipPictureScan(data, size);
+        gClip.pictureScan(data, size);
     ScrapRef scrap = nullptr;
     OSStatus err = GetCurrentScrap(&scrap);
     if (err == noErr) err = PutScrapFlavor(scrap, type, kScrapFlavorMaskNone, size, data);
@@ -190,27 +188,27 @@ OSStatus PutClipboardFlavor(int32_t size, FourCharCode type, void* data) {
 
 void ClipboardRemember() {
     ScrapRef scrap = nullptr;
-    if (GetCurrentScrap(&scrap) == noErr) sRememberedScrap = scrap;
+    if (GetCurrentScrap(&scrap) == noErr) gClip.rememberedScrap = scrap;
 }
 
 bool ClipboardChangedSince() {
     ScrapRef scrap = nullptr;
     GetCurrentScrap(&scrap);
-    return scrap != sRememberedScrap;
+    return scrap != gClip.rememberedScrap;
 }
 
 void ClipboardCutCopyEditText(TEHandle textEdit, bool cut) {
     if (!textEdit || !*textEdit) return;
-    if (!sEditTextBuffer) sEditTextBuffer = gMemoryMgr->NewEmptyHandle();
-    if (sEditTextBuffer) {
+    if (!gClip.editTextBuffer) gClip.editTextBuffer = gMemoryMgr->NewEmptyHandle();
+    if (gClip.editTextBuffer) {
         // Exactly the selection, as TextEdit itself takes it: an insertion point, also at the
         // start of the text, keeps nothing.
         const TERec& te = **textEdit;
         const int32_t length = std::max<int32_t>(te.teLength, 0);
         const int32_t start = std::clamp<int32_t>(te.selStart, 0, length);
         const int32_t end = std::clamp<int32_t>(te.selEnd, start, length);
-        if (gMemoryMgr->SetHandleSize(sEditTextBuffer, end - start) && end > start && te.hText)
-            VMemoryMgr::MoveBlock(*te.hText + start, *sEditTextBuffer, end - start);
+        if (gMemoryMgr->SetHandleSize(gClip.editTextBuffer, end - start) && end > start && te.hText)
+            VMemoryMgr::MoveBlock(*te.hText + start, *gClip.editTextBuffer, end - start);
     }
     if (cut)
         TECut(textEdit);
@@ -219,11 +217,11 @@ void ClipboardCutCopyEditText(TEHandle textEdit, bool cut) {
 }
 
 OSStatus ClipboardPutEditText() {
-    if (!sEditTextBuffer) return TEToScrap();
-    const int32_t size = gMemoryMgr->GetHandleSize(sEditTextBuffer);
-    gMemoryMgr->LockHandle(sEditTextBuffer);
-    OSStatus err = PutClipboardFlavor(size, kFlavorMacText, *sEditTextBuffer);
-    gMemoryMgr->UnlockHandle(sEditTextBuffer);
-    gMemoryMgr->SetHandleSize(sEditTextBuffer, 0);
+    if (!gClip.editTextBuffer) return TEToScrap();
+    const int32_t size = gMemoryMgr->GetHandleSize(gClip.editTextBuffer);
+    gMemoryMgr->LockHandle(gClip.editTextBuffer);
+    OSStatus err = PutClipboardFlavor(size, kFlavorMacText, *gClip.editTextBuffer);
+    gMemoryMgr->UnlockHandle(gClip.editTextBuffer);
+    gMemoryMgr->SetHandleSize(gClip.editTextBuffer, 0);
     return err;
 }

@@ -13,6 +13,7 @@
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/system/PathForms.h"
+#include "toolbox/system/SystemProcessState.h"
 #include "toolbox/system/VFileTranslator.h"
 #include "toolbox/system/VFolder.h"
 #include "toolbox/system/VSystem.h"
@@ -21,10 +22,9 @@ namespace {
 
 // A name for a temporary sibling, unique within this run.
 void TemporaryName(const char* tag, int32_t attempt, HFSUniStr255& out) {
-    static uint32_t counter = 0;
     char text[64];
     int n = std::snprintf(text, sizeof text, ".kz%s-%ld-%u-%d", tag, static_cast<long>(getpid()),
-                          ++counter, attempt);
+                          NextTemporaryNameSerial(), attempt);
     out.length = static_cast<uint16_t>(n);
     for (int i = 0; i < n; ++i)
         out.unicode[i] = static_cast<UniChar>(text[i]);

@@ -3,19 +3,9 @@
 #include <new>
 #include <unordered_set>
 
-namespace {
+#include "toolbox/system/SystemProcessState.h"
 
-int32_t gLastSerialNumber = 0;
-
-// Every event object that exists, so that an address handed over from outside is taken only
-// when it names one. Never destroyed: an event released during the program's exit still finds
-// it.
-std::unordered_set<const void*>& LiveEvents() {
-    static auto* live = new std::unordered_set<const void*>;
-    return *live;
-}
-
-} // namespace
+namespace {} // namespace
 
 bool KzEventMaskMatches(uint16_t mask, uint16_t kind) {
     if (mask == kKzEveryEventMask) return true;
@@ -53,7 +43,7 @@ void VKzEvent::Finish() {
     } catch (const std::bad_alloc&) {
         // Unregistered, the event is refused wherever it is handed over as an address.
     }
-    fSerialNumber = ++gLastSerialNumber;
+    fSerialNumber = ++SystemState().lastEventSerial;
     fRefCount = 1;
     fNext = nullptr;
     fHandled = false;

@@ -1,6 +1,7 @@
 #include "toolbox/system/VXmlPrefsFile.h"
 
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/SystemProcessState.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileStream.h"
 #include "toolbox/system/VFolder.h"
@@ -83,12 +84,12 @@ int32_t VXmlPrefsFile::Save() {
     // name, takes its place.
     std::unique_ptr<VFolder> folder(fFile->GetParentFolder());
     if (!folder) return kErrNotFound;
-    static uint32_t counter = 0;
     std::unique_ptr<VFile> fresh;
     int32_t result = kErrAlreadyExists;
     for (int32_t attempt = 0; attempt < 16 && result == kErrAlreadyExists; ++attempt) {
         char name[64];
-        std::snprintf(name, sizeof name, ".kzsave-%ld-%u", static_cast<long>(getpid()), ++counter);
+        std::snprintf(name, sizeof name, ".kzsave-%ld-%u", static_cast<long>(getpid()),
+                      NextTemporaryNameSerial());
         VText text;
         for (const char* c = name; *c; ++c)
             text.AppendUniChar(static_cast<UniChar>(*c));

@@ -233,7 +233,6 @@ protected:
         states.reset();
         region.reset();
         SetStorageAlertServices(nullptr);
-        SetIndexBuildState(0, -1);
         DatabaseTest::TearDown();
     }
 

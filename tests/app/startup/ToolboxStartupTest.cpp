@@ -20,6 +20,7 @@
 #include "access/RecordDeletion.h"
 #include "access/Semaphores.h"
 #include "dbfiles/PseudoResManager.h"
+#include "dbfiles/ScrambleKeys.h"
 #include "drawing/DrawingShellServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
@@ -56,6 +57,7 @@
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VKeyboardManager.h"
+#include "toolbox/system/VKzEvent.h"
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VSystem.h"
 #include "toolbox/system/VTip.h"
@@ -344,6 +346,10 @@ void ChangeWhatTheEntriesHold() {
     EventGlobals().mainWindowMoved = true;
     const unsigned char name[] = "\005lock1";
     EXPECT_FALSE(SemaphoreSet(name, 1));
+    { VKzEvent event; }
+    SetAppFolderServices(nullptr);
+    const unsigned char key[] = "\003abc";
+    SetPasswordTableKey(key);
 }
 
 // The whole table made as the start-up makes it, changed, then reset between tests: every entry
@@ -354,8 +360,9 @@ TEST_F(Toolbox, TheTestResetBringsEveryEntryBackToItsStart) {
     auto left = std::make_unique<LeftBehind>();
     ChangeWhatTheEntriesHold();
     const std::vector<std::string> changed = EntriesNotAtStart();
-    for (const char* name : {"system settings", "storage", "access", "semaphores", "shell",
-                             "maintenance engine", "language services of the shell"})
+    for (const char* name :
+         {"system object", "system settings", "folder services", "pseudo resources", "storage",
+          "access", "semaphores", "shell", "maintenance engine", "language services of the shell"})
         EXPECT_NE(std::find(changed.begin(), changed.end(), name), changed.end()) << name;
     ResetProcessWideStateForTest();
     EXPECT_EQ(EntriesNotAtStart(), std::vector<std::string>{});

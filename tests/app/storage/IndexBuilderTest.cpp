@@ -189,8 +189,8 @@ TEST_F(IndexBuilderTest, ARecordByRecordBuildIndexesEveryStoredRecordOnce) {
               kFieldIndexed);
     EXPECT_EQ(GetFieldIndexNumber(Table(1), 1), 1);
     EXPECT_EQ(Pairs(1), Expected(values));
-    EXPECT_EQ(IndexBeingBuilt(), 0);
-    EXPECT_EQ(IndexBuildPosition(), -1);
+    EXPECT_EQ(IndexBeingBuilt(open.db), 0);
+    EXPECT_EQ(IndexBuildPosition(open.db), -1);
     EXPECT_GT(structure.updates, 0);
     EXPECT_TRUE(alerts.fAlerts.empty());
 }

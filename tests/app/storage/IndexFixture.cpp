@@ -151,7 +151,6 @@ void IndexFixture::TearDown() {
     SetIndexTableServices(nullptr);
     SetStorageAlertServices(nullptr);
     SetStorageProcessServices(nullptr);
-    SetIndexBuildState(0, -1);
     DisposeSwapTemplates();
 }
 

@@ -168,7 +168,7 @@ TEST_P(IndexTreeEdgeTest, ShapeAfterTheSteps) {
     ASSERT_TRUE(Begin());
     for (const Op& op : row.fOps) {
         if (op.fKind == 'B') {
-            SetIndexBuildState(int16_t(op.fFrom), op.fTo);
+            SetIndexBuildState(open.db, int16_t(op.fFrom), op.fTo);
             continue;
         }
         for (int32_t k = op.fFrom; k <= op.fTo; k += op.fStep) {

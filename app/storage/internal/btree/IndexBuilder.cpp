@@ -17,16 +17,10 @@
 #include "storage/internal/btree/IndexPageAccess.h"
 #include "storage/internal/btree/IndexTree.h"
 #include "storage/internal/cache/CachePurge.h"
+#include "storage/internal/services/StorageServiceSlots.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
-
-class DefaultStopDialog final : public IIndexStopDialog {};
-class DefaultSort final : public IIndexSortServices {};
-DefaultStopDialog gDefaultStopDialog;
-DefaultSort gDefaultSort;
-IIndexStopDialog* gStopDialog = nullptr;
-IIndexSortServices* gSort = nullptr;
 
 constexpr OSErr kErrNoSpace = -9999;
 // Ticks a paused builder waits before it looks again.
@@ -229,11 +223,11 @@ StopIndexingAnswer IIndexStopDialog::AskStopIndexing() {
 }
 
 void SetIndexStopDialog(IIndexStopDialog* dialog) {
-    gStopDialog = dialog;
+    StorageSlots().stopDialog.Install(dialog);
 }
 
 IIndexStopDialog& IndexStopDialog() {
-    return gStopDialog ? *gStopDialog : gDefaultStopDialog;
+    return StorageSlots().stopDialog.Get();
 }
 
 bool IIndexSortServices::SortTableByField(DataFileContext&, int16_t, int16_t, Handle* keys,
@@ -245,11 +239,11 @@ bool IIndexSortServices::SortTableByField(DataFileContext&, int16_t, int16_t, Ha
 }
 
 void SetIndexSortServices(IIndexSortServices* services) {
-    gSort = services;
+    StorageSlots().sort.Install(services);
 }
 
 IIndexSortServices& IndexSortServices() {
-    return gSort ? *gSort : gDefaultSort;
+    return StorageSlots().sort.Get();
 }
 
 // --- the bottom-up load ---
@@ -403,7 +397,7 @@ IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition&
         builder.fBuilding.fKind = kIndexDefinitionBuilt;
         return IndexBuildResult::kFailed;
     }
-    SetIndexBuildState(n, -1);
+    SetIndexBuildState(db, n, -1);
     EmptyCurrentIndex(db);
     EndIndexAccess(db);
     const int16_t t = definition.fTable;
@@ -440,7 +434,7 @@ IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition&
                                                 : IndexBuildResult::kFailed;
             break;
         }
-        SetIndexBuildState(n, i);
+        SetIndexBuildState(db, n, i);
         Handle buffer = nullptr;
         LoadRecord(db, table, &buffer, i, t, false);
         if (!buffer) {
@@ -459,7 +453,7 @@ IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition&
     }
     selections.SetTableBeingIndexed(t, false);
     progress.ProgressClose();
-    SetIndexBuildState(0, -1);
+    SetIndexBuildState(db, 0, -1);
     builder.fBuilding.fKind = kIndexDefinitionBuilt;
     return result;
 }
@@ -480,7 +474,7 @@ IndexBuildResult BuildIndexBySorting(DataFileContext& db, const IndexDefinition&
     // The sort's window, then the load's, titled like the record-by-record build's.
     const uint8_t untitled[1] = {0};
     progress.ProgressOpen(untitled);
-    SetIndexBuildState(n, -1);
+    SetIndexBuildState(db, n, -1);
     EmptyCurrentIndex(db);
     Str255 title = {0};
     IndexBuildTitle(db, definition, title);
@@ -534,7 +528,7 @@ IndexBuildResult BuildIndexBySorting(DataFileContext& db, const IndexDefinition&
             CacheDisposeHandle(keys);
     }
     selections.ResizeTableSelection(db, t, 0);
-    SetIndexBuildState(0, -1);
+    SetIndexBuildState(db, 0, -1);
     progress.ProgressClose();
     EndIndexAccess(db);
     builder.fBuilding.fKind = kIndexDefinitionBuilt;

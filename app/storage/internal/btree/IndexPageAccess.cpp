@@ -28,8 +28,10 @@ int16_t Current() {
 }
 
 // The read-ahead buffer of the run, and whether it is out.
-Ptr gReadAheadBuffer = nullptr;
-bool gReadAheadTaken = false;
+struct {
+    Ptr buffer = nullptr;
+    bool taken = false;
+} gReadAhead;
 
 int32_t Blocks(int32_t bytes) {
     return (bytes + kIndexPageBlock - 1) / kIndexPageBlock;
@@ -698,27 +700,27 @@ void AdjustIndexPageUsage(DataFileContext& db, int16_t index, int32_t delta) {
 }
 
 Ptr AcquireReadAheadBuffer() {
-    if (!gReadAheadTaken) {
-        if (!gReadAheadBuffer) gReadAheadBuffer = NewPtr(kReadAheadBufferSize);
-        if (!gReadAheadBuffer) return nullptr;
-        gReadAheadTaken = true;
-        return gReadAheadBuffer;
+    if (!gReadAhead.taken) {
+        if (!gReadAhead.buffer) gReadAhead.buffer = NewPtr(kReadAheadBufferSize);
+        if (!gReadAhead.buffer) return nullptr;
+        gReadAhead.taken = true;
+        return gReadAhead.buffer;
     }
     return NewPtr(kReadAheadBufferSize);
 }
 
 void GiveBackReadAheadBuffer(Ptr buffer) {
     if (!buffer) return;
-    if (buffer == gReadAheadBuffer)
-        gReadAheadTaken = false;
+    if (buffer == gReadAhead.buffer)
+        gReadAhead.taken = false;
     else
         DisposePtr(buffer);
 }
 
 void DisposeReadAheadBuffer() {
-    if (gReadAheadBuffer && !gReadAheadTaken) {
-        DisposePtr(gReadAheadBuffer);
-        gReadAheadBuffer = nullptr;
+    if (gReadAhead.buffer && !gReadAhead.taken) {
+        DisposePtr(gReadAhead.buffer);
+        gReadAhead.buffer = nullptr;
     }
 }
 
@@ -792,6 +794,6 @@ Handle FindPrivateIndexPage(int16_t index, int32_t p) {
 
 void ResetIndexProcessState() {
     gIndexProcessState = IndexProcessState{};
-    gReadAheadBuffer = nullptr;
-    gReadAheadTaken = false;
+    gReadAhead.buffer = nullptr;
+    gReadAhead.taken = false;
 }

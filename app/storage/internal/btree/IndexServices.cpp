@@ -1,17 +1,7 @@
 #include "storage/Indexes.h"
+#include "storage/internal/services/StorageServiceSlots.h"
 
 namespace {
-
-class DefaultTextServices final : public IIndexTextServices {};
-class DefaultValueServices final : public IIndexValueServices {};
-class DefaultTableServices final : public IIndexTableServices {};
-
-DefaultTextServices gDefaultText;
-DefaultValueServices gDefaultValues;
-DefaultTableServices gDefaultTables;
-IIndexTextServices* gText = nullptr;
-IIndexValueServices* gValues = nullptr;
-IIndexTableServices* gTables = nullptr;
 
 uint8_t CompareBytes(const uint8_t* a, const uint8_t* b) {
     const int32_t na = a[0];
@@ -60,29 +50,29 @@ bool IIndexTableServices::TableAllowsReadAhead(int16_t) {
 }
 
 void SetIndexTextServices(IIndexTextServices* services) {
-    gText = services;
+    StorageSlots().text.Install(services);
 }
 
 void SetIndexValueServices(IIndexValueServices* services) {
-    gValues = services;
+    StorageSlots().values.Install(services);
 }
 
 void SetIndexTableServices(IIndexTableServices* services) {
-    gTables = services;
+    StorageSlots().tables.Install(services);
 }
 
 IIndexTextServices& IndexTextServices() {
-    return gText ? *gText : gDefaultText;
+    return StorageSlots().text.Get();
 }
 
 IIndexValueServices& IndexValueServices() {
-    return gValues ? *gValues : gDefaultValues;
+    return StorageSlots().values.Get();
 }
 
 IIndexTableServices& IndexTableServices() {
-    return gTables ? *gTables : gDefaultTables;
+    return StorageSlots().tables.Get();
 }
 
 bool HasIndexTextServices() {
-    return gText != nullptr;
+    return StorageSlots().text.IsInstalled();
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-int16_t gBuildIndex = 0;
-int32_t gBuildPosition = -1;
-
 // One insertion or deletion: the key, the record, the entry coming up, the flag h (insertion:
 // an entry comes up; deletion: the page below fell under N), and the pages of the descent.
 struct Descent {
@@ -419,17 +416,17 @@ bool CurrentIndexOk(DataFileContext& db) {
 
 } // namespace
 
-void SetIndexBuildState(int16_t index, int32_t position) {
-    gBuildIndex = index;
-    gBuildPosition = position;
+void SetIndexBuildState(DataFileContext& db, int16_t index, int32_t position) {
+    db.fIndexBuilder.fBuildIndex = index;
+    db.fIndexBuilder.fBuildPosition = position;
 }
 
-int16_t IndexBeingBuilt() {
-    return gBuildIndex;
+int16_t IndexBeingBuilt(const DataFileContext& db) {
+    return db.fIndexBuilder.fBuildIndex;
 }
 
-int32_t IndexBuildPosition() {
-    return gBuildPosition;
+int32_t IndexBuildPosition(const DataFileContext& db) {
+    return db.fIndexBuilder.fBuildPosition;
 }
 
 void IndexInsertKey(DataFileContext& db, const IndexKeyValue& key, int32_t record) {
@@ -452,7 +449,7 @@ void IndexInsertKey(DataFileContext& db, const IndexKeyValue& key, int32_t recor
         SetIndexPrivateMode(false);
         return;
     }
-    if (index == gBuildIndex && record > gBuildPosition) return;
+    if (index == IndexBeingBuilt(db) && record > IndexBuildPosition(db)) return;
     int32_t root = CurrentIndexDescriptor(db)->fRoot;
     InsertKeyBelow(d, root);
     GrowRoot(d, &root);
@@ -498,7 +495,7 @@ void IndexDeleteKey(DataFileContext& db, const IndexKeyValue& key, int32_t recor
         SetIndexPrivateMode(false);
         return;
     }
-    if (index == gBuildIndex && record > gBuildPosition) return;
+    if (index == IndexBeingBuilt(db) && record > IndexBuildPosition(db)) return;
     Descent d = MakeDescent(db, key, record);
     int32_t root = CurrentIndexDescriptor(db)->fRoot;
     DeleteKeyBelow(d, root);

@@ -50,12 +50,13 @@
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
 
-// The index being built and the position the build has reached (set by the index builder);
-// outside a transaction, insertion and deletion ignore that index's records above the
-// position. 0 and -1 when no build runs.
-void SetIndexBuildState(int16_t index, int32_t position);
-int16_t IndexBeingBuilt();
-int32_t IndexBuildPosition();
+// The index being built in the database and the position the build has reached (set by the
+// index builder, kept in the builder's state of the database); outside a transaction,
+// insertion and deletion ignore that index's records above the position. 0 and -1 when no
+// build runs.
+void SetIndexBuildState(DataFileContext& db, int16_t index, int32_t position);
+int16_t IndexBeingBuilt(const DataFileContext& db);
+int32_t IndexBuildPosition(const DataFileContext& db);
 
 struct IndexTreeCheck {
     // Pages below N entries pass B2.

@@ -23,7 +23,6 @@
 namespace {
 
 CacheFlushState gState;
-VCacheManager* gCurrentManager = nullptr;
 
 uint32_t TicksBetween(uint32_t a, uint32_t b) {
     return a >= b ? a - b : b - a;
@@ -50,12 +49,11 @@ CacheFlushState& GetCacheFlushState() {
 }
 
 VCacheManager* CurrentCacheManager() {
-    return gCurrentManager;
+    return gState.fCurrentManager;
 }
 
 void ResetCacheFlushState() {
     gState = CacheFlushState();
-    gCurrentManager = nullptr;
     gCacheFlushInProgress = false;
     gFlushBlockBeingWritten = nullptr;
 }
@@ -235,15 +233,15 @@ void CacheFlushRound::Fail(OSErr err) {
 
 // --- the manager ---
 
-VCacheManager::VCacheManager() : fPrevious(gCurrentManager) {
-    gCurrentManager = this;
+VCacheManager::VCacheManager() : fPrevious(gState.fCurrentManager) {
+    gState.fCurrentManager = this;
 }
 
 VCacheManager::~VCacheManager() {
     delete fWriteBuffer;
     fWriteBuffer = nullptr;
     if (fWindowOpen) CloseFlushWindow();
-    gCurrentManager = fPrevious;
+    gState.fCurrentManager = fPrevious;
 }
 
 void VCacheManager::BufferFailed(OSErr err) {
@@ -423,7 +421,7 @@ OSErr FlushDatabaseCache(DataFileContext& db, bool forced) {
         return gState.fFlushError != noErr ? gState.fFlushError : OSErr(ioErr);
     };
     if (forced) {
-        if (gCurrentManager && gCurrentManager->fStep != 0) return noErr;
+        if (gState.fCurrentManager && gState.fCurrentManager->fStep != 0) return noErr;
         VCacheManager manager;
         manager.Flush(db);
         return answer();
@@ -448,7 +446,7 @@ void MakeCacheFlushDue(const DataFileContext* db) {
 }
 
 void SlowDownDuringFlush() {
-    VCacheManager* manager = gCurrentManager;
+    VCacheManager* manager = gState.fCurrentManager;
     if (!manager || manager->fSlowDown == 0) return;
     IStorageProcessServices& process = StorageProcessServices();
     if (process.InCacheProcess()) return;
@@ -496,7 +494,7 @@ void CacheProcessQuitFlush(DataFileContext* db) {
 OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round) {
     Handle list = db.fTableList;
     if (!list) return noErr;
-    VCacheManager* manager = gCurrentManager;
+    VCacheManager* manager = gState.fCurrentManager;
     if (manager && manager->fWriteBuffer) ++manager->fWriteBuffer->fDirectDepth;
     HandleGuard guard(list);
     static const uint8_t kZeros[4] = {};

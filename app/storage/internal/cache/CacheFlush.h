@@ -248,6 +248,10 @@ struct CacheFlushState {
     int64_t fFlushedBytes = 0;
     // Flushes that ended failed (the state left at 6 or 7).
     uint32_t fFailedFlushes = 0;
+    // The flush manager made last and not yet gone, or null.
+    VCacheManager* fCurrentManager = nullptr;
+
+    bool operator==(const CacheFlushState&) const = default;
 };
 CacheFlushState& GetCacheFlushState();
 // The current flush manager, or null.

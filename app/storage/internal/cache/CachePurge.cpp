@@ -15,8 +15,11 @@
 
 namespace {
 
-uint32_t gPurgeGeneration = 0;
-bool gPurging = false;
+// The purge under way, and the count of purges begun.
+struct {
+    uint32_t generation = 0;
+    bool purging = false;
+} gPurge;
 
 constexpr int32_t kUseLimits[] = {1, 2, 3, 4, kPurgeAnyUse};
 constexpr int32_t kMaxTables = 255;
@@ -356,9 +359,9 @@ bool PurgeProcessSelections(void* context) {
 } // namespace
 
 int32_t PurgeCache(int32_t wanted) {
-    if (gPurging) return 0;
-    gPurging = true;
-    ++gPurgeGeneration;
+    if (gPurge.purging) return 0;
+    gPurge.purging = true;
+    ++gPurge.generation;
     int32_t freed = 0;
     DataFileContext* db = GetOpenDataFile();
     if (db) {
@@ -379,7 +382,7 @@ int32_t PurgeCache(int32_t wanted) {
             for (int16_t i = 1; i <= indexes; ++i)
                 AdjustIndexPageUsage(*db, i, -1);
     }
-    gPurging = false;
+    gPurge.purging = false;
     return freed;
 }
 
@@ -388,11 +391,11 @@ int32_t PurgeDatabaseCache() {
 }
 
 uint32_t PurgeGeneration() {
-    return gPurgeGeneration;
+    return gPurge.generation;
 }
 
 void PurgeCacheIfPressed(uint32_t generation) {
-    if (generation == gPurgeGeneration) return;
+    if (generation == gPurge.generation) return;
     const int32_t quantum = GetPurgeQuantum();
     const int32_t missing = quantum - CacheFreeBytes();
     if (missing > quantum / 10) PurgeCache(missing);

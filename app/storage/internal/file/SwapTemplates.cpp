@@ -47,8 +47,11 @@ struct SwapTemplateSet {
     std::vector<SwapNode*> byNumber;
 };
 
-std::unique_ptr<SwapTemplateSet> gSet;
-SwapTemplateFailure gFailure;
+// The templates loaded, and why the last load failed.
+struct {
+    std::unique_ptr<SwapTemplateSet> set;
+    SwapTemplateFailure failure;
+} gTemplates;
 
 // --- parsing ---
 
@@ -106,7 +109,7 @@ public:
     Parser(const char* text, size_t length, std::vector<std::string> keywords)
         : fText(text, length), fKeywords(std::move(keywords)) {}
 
-    // Fills set; false with gFailure filled.
+    // Fills set; false with gTemplates.failure filled.
     bool Run(SwapTemplateSet& set);
 
 private:
@@ -162,9 +165,9 @@ int16_t Parser::KeywordOf(std::string_view token) const {
 }
 
 bool Parser::Fail(const Line& line, const char* reason) {
-    gFailure.fLine = line.number;
-    gFailure.fText = std::string(line.text);
-    gFailure.fReason = reason;
+    gTemplates.failure.fLine = line.number;
+    gTemplates.failure.fText = std::string(line.text);
+    gTemplates.failure.fReason = reason;
     return false;
 }
 
@@ -427,9 +430,9 @@ void ApplyList(Walk& walk, std::vector<SwapNode>& items) {
 OSErr SwapRecord(int32_t templateNumber, void* record, int32_t enabled, int32_t* consumed,
                  int32_t limit, bool toNative) {
     if (consumed) *consumed = 0;
-    if (templateNumber <= 0 || enabled == 0 || !record || !gSet) return noErr;
-    if (size_t(templateNumber) >= gSet->byNumber.size()) return noErr;
-    SwapNode* node = gSet->byNumber[size_t(templateNumber)];
+    if (templateNumber <= 0 || enabled == 0 || !record || !gTemplates.set) return noErr;
+    if (size_t(templateNumber) >= gTemplates.set->byNumber.size()) return noErr;
+    SwapNode* node = gTemplates.set->byNumber[size_t(templateNumber)];
     if (!node) return noErr;
     Walk walk;
     walk.base = static_cast<uint8_t*>(record);
@@ -481,20 +484,21 @@ OSErr ReadTemplateFile(std::vector<char>& text) {
 } // namespace
 
 OSErr LoadSwapTemplatesFromText(const char* text, size_t length) {
-    gSet.reset();
-    gFailure = SwapTemplateFailure();
+    gTemplates.set.reset();
+    gTemplates.failure = SwapTemplateFailure();
     try {
         auto set = std::make_unique<SwapTemplateSet>();
         Parser parser(text ? text : "", text ? length : 0, KeywordTexts());
         if (!parser.Run(*set)) {
-            std::string message = "ByteSwap.txt line " + std::to_string(gFailure.fLine) + ": " +
-                                  gFailure.fReason + ": " + gFailure.fText;
+            std::string message = "ByteSwap.txt line " + std::to_string(gTemplates.failure.fLine) +
+                                  ": " + gTemplates.failure.fReason + ": " +
+                                  gTemplates.failure.fText;
             StorageFileServices().LogLine(message.c_str());
             return kErrSwapTemplateFile;
         }
-        gSet = std::move(set);
+        gTemplates.set = std::move(set);
     } catch (const std::bad_alloc&) {
-        gFailure.fReason = "out of memory";
+        gTemplates.failure.fReason = "out of memory";
         return memFullErr;
     }
     return noErr;
@@ -509,9 +513,9 @@ OSErr LoadSwapTemplates() {
         err = memFullErr;
     }
     if (err != noErr) {
-        gSet.reset();
-        gFailure = SwapTemplateFailure();
-        gFailure.fReason = "the template file cannot be read";
+        gTemplates.set.reset();
+        gTemplates.failure = SwapTemplateFailure();
+        gTemplates.failure.fReason = "the template file cannot be read";
         std::string message =
             std::string(kSwapTemplateFileName) + ": cannot be read (" + std::to_string(err) + ")";
         StorageFileServices().LogLine(message.c_str());
@@ -521,17 +525,21 @@ OSErr LoadSwapTemplates() {
 }
 
 void DisposeSwapTemplates() {
-    gSet.reset();
+    gTemplates.set.reset();
     gSwapOverrun = false;
 }
 
+bool AreSwapTemplatesLoaded() {
+    return gTemplates.set != nullptr;
+}
+
 bool IsSwapTemplateDefined(int32_t number) {
-    return gSet && number > 0 && size_t(number) < gSet->byNumber.size() &&
-           gSet->byNumber[size_t(number)] != nullptr;
+    return gTemplates.set && number > 0 && size_t(number) < gTemplates.set->byNumber.size() &&
+           gTemplates.set->byNumber[size_t(number)] != nullptr;
 }
 
 const SwapTemplateFailure& LastSwapTemplateFailure() {
-    return gFailure;
+    return gTemplates.failure;
 }
 
 OSErr SwapRecordToNative(int32_t templateNumber, void* record, int32_t enabled, int32_t* consumed,

@@ -76,3 +76,6 @@ struct SwapTemplateFailure {
     std::string fReason;
 };
 const SwapTemplateFailure& LastSwapTemplateFailure();
+
+// Whether a set of templates is loaded (DisposeSwapTemplates frees it).
+bool AreSwapTemplatesLoaded();

@@ -1,23 +1,5 @@
 #include "storage/Records.h"
-
-namespace {
-
-class DefaultAccess final : public IStorageAccessServices {};
-class DefaultStructure final : public IStorageStructureServices {};
-class DefaultDamage final : public IStorageDamageServices {};
-class DefaultLists final : public IStorageListServices {};
-
-DefaultAccess gDefaultAccess;
-DefaultStructure gDefaultStructure;
-DefaultDamage gDefaultDamage;
-DefaultLists gDefaultLists;
-
-IStorageAccessServices* gAccess = nullptr;
-IStorageStructureServices* gStructure = nullptr;
-IStorageDamageServices* gDamage = nullptr;
-IStorageListServices* gLists = nullptr;
-
-} // namespace
+#include "storage/internal/services/StorageServiceSlots.h"
 
 // --- the database access layer ---
 
@@ -61,11 +43,11 @@ bool IStorageAccessServices::DeleteRecordOfTransaction(DataFileContext&, int16_t
 }
 
 void SetStorageAccessServices(IStorageAccessServices* services) {
-    gAccess = services;
+    StorageSlots().access.Install(services);
 }
 
 IStorageAccessServices& StorageAccessServices() {
-    return gAccess ? *gAccess : gDefaultAccess;
+    return StorageSlots().access.Get();
 }
 
 // --- the database files ---
@@ -129,11 +111,11 @@ OSErr IStorageStructureServices::LastError() {
 }
 
 void SetStorageStructureServices(IStorageStructureServices* services) {
-    gStructure = services;
+    StorageSlots().structure.Install(services);
 }
 
 IStorageStructureServices& StorageStructureServices() {
-    return gStructure ? *gStructure : gDefaultStructure;
+    return StorageSlots().structure.Get();
 }
 
 // --- the maintenance window ---
@@ -141,11 +123,11 @@ IStorageStructureServices& StorageStructureServices() {
 void IStorageDamageServices::RegisterDamagedRecord(const DataFileContext*, int32_t, int32_t) {}
 
 void SetStorageDamageServices(IStorageDamageServices* services) {
-    gDamage = services;
+    StorageSlots().damage.Install(services);
 }
 
 IStorageDamageServices& StorageDamageServices() {
-    return gDamage ? *gDamage : gDefaultDamage;
+    return StorageSlots().damage.Get();
 }
 
 // --- the built-in dialogs ---
@@ -169,9 +151,9 @@ bool IStorageListServices::GetIconOrPictureSize(int16_t, int16_t* width, int16_t
 }
 
 void SetStorageListServices(IStorageListServices* services) {
-    gLists = services;
+    StorageSlots().lists.Install(services);
 }
 
 IStorageListServices& StorageListServices() {
-    return gLists ? *gLists : gDefaultLists;
+    return StorageSlots().lists.Get();
 }

@@ -9,16 +9,9 @@
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/Tables.h"
+#include "storage/internal/services/StorageServiceSlots.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
-
-namespace {
-
-class DefaultSelections final : public IStorageSelectionServices {};
-DefaultSelections gDefaultSelections;
-IStorageSelectionServices* gSelections = nullptr;
-
-} // namespace
 
 int32_t IStorageSelectionServices::CountTableRecords(DataFileContext& db, int16_t t) {
     return CountStoredRecords(db, t);
@@ -88,11 +81,11 @@ bool IStorageSelectionServices::TryRecordLock(int16_t, int32_t) {
 void IStorageSelectionServices::ReleaseRecordLock(int16_t, int32_t) {}
 
 void SetStorageSelectionServices(IStorageSelectionServices* services) {
-    gSelections = services;
+    StorageSlots().selections.Install(services);
 }
 
 IStorageSelectionServices& StorageSelectionServices() {
-    return gSelections ? *gSelections : gDefaultSelections;
+    return StorageSlots().selections.Get();
 }
 
 int32_t CountStoredRecords(DataFileContext& db, int16_t t) {

@@ -15,9 +15,13 @@ uint8_t gInTransaction = 0;
 
 namespace {
 
-ModalDialogMarkLocator gModalMarkLocator = nullptr;
-int16_t gModalDialogCount = 0;
-DataFileContext* gOpenDataFile = nullptr;
+// The process's current database, and the processes in a modal dialog with where their marks
+// are.
+struct {
+    DataFileContext* openDataFile = nullptr;
+    ModalDialogMarkLocator modalMarkLocator = nullptr;
+    int16_t modalDialogCount = 0;
+} gProcess;
 
 constexpr StorageProcessGlobal kProcessGlobals[] = {
     {&gIndexProcessState, sizeof gIndexProcessState},
@@ -34,51 +38,52 @@ const StorageProcessGlobal* StorageProcessGlobals(size_t* count) {
 }
 
 void SetOpenDataFile(DataFileContext* db) {
-    gOpenDataFile = db;
+    gProcess.openDataFile = db;
 }
 
 DataFileContext* GetOpenDataFile() {
-    return gOpenDataFile;
+    return gProcess.openDataFile;
 }
 
 int16_t CurrentDataFile() {
-    return gOpenDataFile ? gOpenDataFile->fCurrentFile : 0;
+    return gProcess.openDataFile ? gProcess.openDataFile->fCurrentFile : 0;
 }
 
 uint16_t CurrentDataSegment() {
-    return gOpenDataFile ? static_cast<uint16_t>(gOpenDataFile->fCurrentSegment) : 0;
+    return gProcess.openDataFile ? static_cast<uint16_t>(gProcess.openDataFile->fCurrentSegment)
+                                 : 0;
 }
 
 void SetCurrentDataFile(int16_t file, uint16_t segment) {
-    if (!gOpenDataFile) return;
-    gOpenDataFile->fCurrentFile = file;
-    gOpenDataFile->fCurrentSegment = segment;
+    if (!gProcess.openDataFile) return;
+    gProcess.openDataFile->fCurrentFile = file;
+    gProcess.openDataFile->fCurrentSegment = segment;
 }
 
 void SetModalDialogMarkLocator(ModalDialogMarkLocator locator) {
-    gModalMarkLocator = locator;
+    gProcess.modalMarkLocator = locator;
 }
 
 void SetProcessInModalDialog(int16_t processNumber, bool on) {
-    if (processNumber < 0 || !gModalMarkLocator) return;
-    uint8_t* mark = gModalMarkLocator(processNumber);
+    if (processNumber < 0 || !gProcess.modalMarkLocator) return;
+    uint8_t* mark = gProcess.modalMarkLocator(processNumber);
     if (!mark) return;
     const bool was = *mark != 0;
     if (was == on) return;
     *mark = on ? 1 : 0;
-    gModalDialogCount = static_cast<int16_t>(gModalDialogCount + (on ? 1 : -1));
+    gProcess.modalDialogCount = static_cast<int16_t>(gProcess.modalDialogCount + (on ? 1 : -1));
 }
 
 int16_t CountProcessesInModalDialog() {
-    return gModalDialogCount;
+    return gProcess.modalDialogCount;
 }
 
 void ResetStorageProcessState() {
-    gOpenDataFile = nullptr;
+    gProcess.openDataFile = nullptr;
     gStorageFlag = 0;
     gCacheFlushInProgress = false;
     gFlushBlockBeingWritten = nullptr;
-    gModalDialogCount = 0;
+    gProcess.modalDialogCount = 0;
     gInTransaction = 0;
     ResetTransactionState();
     ResetIndexProcessState();

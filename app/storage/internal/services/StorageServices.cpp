@@ -10,16 +10,18 @@
 
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
+#include "storage/internal/services/StorageServiceSlots.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
 
-class DefaultStorageFileServices final : public IStorageFileServices {};
-
-DefaultStorageFileServices gDefaultServices;
-IStorageFileServices* gServices = nullptr;
+StorageServiceSlots gSlots;
 
 } // namespace
+
+StorageServiceSlots& StorageSlots() {
+    return gSlots;
+}
 
 bool IStorageFileServices::GetStructureVolume(int16_t*) {
     return false;
@@ -43,11 +45,11 @@ bool IStorageFileServices::AddDataSegment(DataFileContext&, int32_t, bool) {
 }
 
 void SetStorageFileServices(IStorageFileServices* services) {
-    gServices = services;
+    StorageSlots().files.Install(services);
 }
 
 IStorageFileServices& StorageFileServices() {
-    return gServices ? *gServices : gDefaultServices;
+    return StorageSlots().files.Get();
 }
 
 // --- the application shell ---
@@ -64,15 +66,12 @@ constexpr int32_t LockArrayOffset(size_t array) {
 }
 constexpr int32_t kAllLockBytes = LockArrayOffset(kLockArrays);
 
-// The arrays of a single process, while no shell is installed.
-uint8_t gDefaultLockBits[kAllLockBytes];
-// The record-load table set of the single process of an engine without a shell.
-uint8_t gDefaultLoadTables[32];
-
-class DefaultStorageProcessServices final : public IStorageProcessServices {};
-
-DefaultStorageProcessServices gDefaultProcessServices;
-IStorageProcessServices* gProcessServices = nullptr;
+// What the single process of an engine without a shell keeps: its lock arrays and its
+// record-load table set.
+struct {
+    uint8_t lockBits[kAllLockBytes];
+    uint8_t loadTables[32];
+} gSingleProcess;
 
 bool InArray(StorageLockArray array, int32_t bit) {
     const auto index = static_cast<size_t>(array);
@@ -84,7 +83,7 @@ bool InArray(StorageLockArray array, int32_t bit) {
 uint8_t* IStorageProcessServices::LockBits(StorageLockArray array) {
     const auto index = static_cast<size_t>(array);
     KZ_ASSERT(index < kLockArrays, "a lock-bit array of the engine");
-    return gDefaultLockBits + LockArrayOffset(index);
+    return gSingleProcess.lockBits + LockArrayOffset(index);
 }
 
 void IStorageProcessServices::WaitAndSetLockBit(StorageLockArray array, int32_t bit) {
@@ -178,7 +177,7 @@ bool IStorageProcessServices::AllRelationsOneToMany() {
 }
 
 uint8_t* IStorageProcessServices::RecordLoadTables() {
-    return gDefaultLoadTables;
+    return gSingleProcess.loadTables;
 }
 
 void IStorageProcessServices::CacheProcessStarted() {}
@@ -224,15 +223,15 @@ int32_t IStorageProcessServices::SuspendQuitRequest() {
 void IStorageProcessServices::RestoreQuitRequest(int32_t) {}
 
 void SetStorageProcessServices(IStorageProcessServices* services) {
-    gProcessServices = services;
+    StorageSlots().process.Install(services);
 }
 
 IStorageProcessServices& StorageProcessServices() {
-    return gProcessServices ? *gProcessServices : gDefaultProcessServices;
+    return StorageSlots().process.Get();
 }
 
 void ResetDefaultRecordLoadTables() {
-    for (uint8_t& b : gDefaultLoadTables)
+    for (uint8_t& b : gSingleProcess.loadTables)
         b = 0;
 }
 
@@ -253,24 +252,19 @@ bool StorageLockIsSet(StorageLockArray array, int32_t bit) {
 
 int32_t CountDefaultStorageLocksHeld() {
     int32_t count = 0;
-    for (uint8_t byte : gDefaultLockBits)
+    for (uint8_t byte : gSingleProcess.lockBits)
         count += __builtin_popcount(byte);
     return count;
 }
 
 void ResetDefaultStorageLocks() {
-    for (uint8_t& byte : gDefaultLockBits)
+    for (uint8_t& byte : gSingleProcess.lockBits)
         byte = 0;
 }
 
 // --- the built-in dialogs ---
 
 namespace {
-
-class DefaultStorageAlertServices final : public IStorageAlertServices {};
-
-DefaultStorageAlertServices gDefaultAlertServices;
-IStorageAlertServices* gAlertServices = nullptr;
 
 void LogAlert(const char* what, int16_t context, OSErr err, int32_t table, int32_t record) {
     std::string line = std::string(what) + " alert: error " + std::to_string(err) + ", context " +
@@ -307,21 +301,16 @@ void IStorageAlertServices::ErrorAlertIndex(int16_t context, OSErr err, int16_t 
 }
 
 void SetStorageAlertServices(IStorageAlertServices* services) {
-    gAlertServices = services;
+    StorageSlots().alerts.Install(services);
 }
 
 IStorageAlertServices& StorageAlertServices() {
-    return gAlertServices ? *gAlertServices : gDefaultAlertServices;
+    return StorageSlots().alerts.Get();
 }
 
 // --- the progress window and sizes ---
 
 namespace {
-
-class DefaultStorageProgressServices final : public IStorageProgressServices {};
-
-DefaultStorageProgressServices gDefaultProgressServices;
-IStorageProgressServices* gProgressServices = nullptr;
 
 void SetPString(Str255 out, const std::string& text) {
     const size_t n = text.size() > 255 ? 255 : text.size();
@@ -357,23 +346,14 @@ void IStorageProgressServices::SizeText(int64_t bytes, Str255 out) {
 }
 
 void SetStorageProgressServices(IStorageProgressServices* services) {
-    gProgressServices = services;
+    StorageSlots().progress.Install(services);
 }
 
 IStorageProgressServices& StorageProgressServices() {
-    return gProgressServices ? *gProgressServices : gDefaultProgressServices;
+    return StorageSlots().progress.Get();
 }
 
 // --- the flush window ---
-
-namespace {
-
-class DefaultStorageFlushWindow final : public IStorageFlushWindow {};
-
-DefaultStorageFlushWindow gDefaultFlushWindow;
-IStorageFlushWindow* gFlushWindow = nullptr;
-
-} // namespace
 
 bool IStorageFlushWindow::OpenFlushWindow() {
     return false;
@@ -391,9 +371,9 @@ void IStorageFlushWindow::DrawFlushStatistics(ConstStr255Param, ConstStr255Param
 void IStorageFlushWindow::CloseFlushWindow() {}
 
 void SetStorageFlushWindow(IStorageFlushWindow* window) {
-    gFlushWindow = window;
+    StorageSlots().flushWindow.Install(window);
 }
 
 IStorageFlushWindow& StorageFlushWindow() {
-    return gFlushWindow ? *gFlushWindow : gDefaultFlushWindow;
+    return StorageSlots().flushWindow.Get();
 }

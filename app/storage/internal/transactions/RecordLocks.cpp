@@ -12,8 +12,7 @@ namespace {
 constexpr int16_t kLastTable = 255;
 
 using Page = std::vector<int16_t>;
-std::map<std::pair<int16_t, int32_t>, Page> gLockPages;                        // (table, page)
-std::map<std::pair<int16_t, int32_t>, std::pair<int32_t, int32_t>> gAddresses; // (table, record)
+std::map<std::pair<int16_t, int32_t>, Page> gLockPages; // (table, page)
 
 bool Valid(int16_t table, int32_t record) {
     return table >= 1 && table <= kLastTable && record >= 0;

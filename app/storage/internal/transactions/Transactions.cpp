@@ -25,9 +25,6 @@ TransactionProcessState gTransactionState = {0, 0, 0, -1, 0, 0, 0, nullptr};
 
 namespace {
 
-// The bytes of PendingTransactionBytes, shared by every process.
-int64_t gPendingTransactionBytes = 0;
-
 constexpr OSErr kNoCacheFileOpen = -38; // fnOpnErr
 constexpr int32_t kCountedTables = 256;
 
@@ -36,7 +33,11 @@ struct OpenCacheFile {
     int16_t file = 0;
     int16_t process = 0;
 };
-OpenCacheFile gOpenCache;
+// What every process shares: the open cache file and the bytes of PendingTransactionBytes.
+struct {
+    OpenCacheFile cacheFile;
+    int64_t pendingBytes = 0;
+} gShared;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -384,14 +385,14 @@ OSErr CacheFileSpec(int16_t volume, int32_t folder, FSSpec* spec) {
 }
 
 void CloseCacheFile() {
-    if (gOpenCache.file != 0) FSClose(gOpenCache.file);
-    gOpenCache = {};
+    if (gShared.cacheFile.file != 0) FSClose(gShared.cacheFile.file);
+    gShared.cacheFile = {};
 }
 
 void DeleteCacheFile() {
     TransactionProcessState& s = gTransactionState;
     if (s.fCacheFileState != 0) return;
-    if (gOpenCache.file != 0 && gOpenCache.process == Me()) CloseCacheFile();
+    if (gShared.cacheFile.file != 0 && gShared.cacheFile.process == Me()) CloseCacheFile();
     FSSpec spec;
     if (CacheFileSpec(s.fCacheVolume, s.fCacheFolder, &spec) == noErr) FSpDelete(&spec);
     s.fCacheFileState = -1;
@@ -429,17 +430,17 @@ void AddTransactionByteTotal(int64_t bytes) {
 }
 
 int64_t PendingTransactionBytes() {
-    return gPendingTransactionBytes;
+    return gShared.pendingBytes;
 }
 
 void AddPendingTransactionBytes(int64_t bytes) {
     if (bytes > 0) AddTransactionByteTotal(bytes);
-    gPendingTransactionBytes += bytes;
-    if (gPendingTransactionBytes < 0) gPendingTransactionBytes = 0;
+    gShared.pendingBytes += bytes;
+    if (gShared.pendingBytes < 0) gShared.pendingBytes = 0;
 }
 
 void ResetPendingTransactionBytes() {
-    gPendingTransactionBytes = 0;
+    gShared.pendingBytes = 0;
 }
 
 // --- starting, validating, cancelling ---
@@ -715,7 +716,7 @@ void MakeTransactionCacheFileName(int16_t process, uint8_t name[64]) {
 
 OSErr OpenTransactionCacheFile() {
     const int16_t me = Me();
-    if (gOpenCache.file != 0 && gOpenCache.process == me) return noErr;
+    if (gShared.cacheFile.file != 0 && gShared.cacheFile.process == me) return noErr;
     const int16_t lastError = gLastError;
     CloseCacheFile();
     TransactionProcessState& s = gTransactionState;
@@ -741,7 +742,7 @@ OSErr OpenTransactionCacheFile() {
         int16_t file = 0;
         err = CacheFileSpec(s.fCacheVolume, s.fCacheFolder, &spec);
         if (err == noErr) err = FSpOpenDF(&spec, fsRdWrPerm, &file);
-        if (err == noErr) gOpenCache = {file, me};
+        if (err == noErr) gShared.cacheFile = {file, me};
     }
     gLastError = lastError;
     return err;
@@ -755,18 +756,18 @@ bool TransactionCacheFileLocation(int16_t* volume, int32_t* folder) {
 }
 
 OSErr AppendTransactionCacheImage(const void* image, int32_t length, int32_t* position) {
-    if (gOpenCache.file == 0 || gOpenCache.process != Me()) return kNoCacheFileOpen;
+    if (gShared.cacheFile.file == 0 || gShared.cacheFile.process != Me()) return kNoCacheFileOpen;
     if (length < 0 || (length > 0 && !image)) return paramErr;
     int32_t end = 0;
-    OSErr err = GetEOF(gOpenCache.file, &end);
-    if (err == noErr) err = SetFPos(gOpenCache.file, fsFromStart, end);
+    OSErr err = GetEOF(gShared.cacheFile.file, &end);
+    if (err == noErr) err = SetFPos(gShared.cacheFile.file, fsFromStart, end);
     uint8_t word[4];
     Store32Native(word, static_cast<uint32_t>(length));
     int32_t count = 4;
-    if (err == noErr) err = FSWrite(gOpenCache.file, &count, word);
+    if (err == noErr) err = FSWrite(gShared.cacheFile.file, &count, word);
     if (err == noErr && count != 4) err = ioErr;
     count = length;
-    if (err == noErr && length > 0) err = FSWrite(gOpenCache.file, &count, image);
+    if (err == noErr && length > 0) err = FSWrite(gShared.cacheFile.file, &count, image);
     if (err == noErr && count != length) err = ioErr;
     if (err == noErr && position) *position = end;
     return err;
@@ -775,11 +776,11 @@ OSErr AppendTransactionCacheImage(const void* image, int32_t length, int32_t* po
 Handle ReadTransactionCacheImage(int32_t position) {
     if (position < 0 || OpenTransactionCacheFile() != noErr) return nullptr;
     int32_t end = 0;
-    if (GetEOF(gOpenCache.file, &end) != noErr || end - 4 < position) return nullptr;
+    if (GetEOF(gShared.cacheFile.file, &end) != noErr || end - 4 < position) return nullptr;
     uint8_t word[4];
     int32_t count = 4;
-    if (SetFPos(gOpenCache.file, fsFromStart, position) != noErr ||
-        FSRead(gOpenCache.file, &count, word) != noErr || count != 4)
+    if (SetFPos(gShared.cacheFile.file, fsFromStart, position) != noErr ||
+        FSRead(gShared.cacheFile.file, &count, word) != noErr || count != 4)
         return nullptr;
     const int32_t length = LoadS32Native(word);
     // The stored length must fit the file and hold at least the block's first word.
@@ -790,7 +791,7 @@ Handle ReadTransactionCacheImage(int32_t position) {
     OSErr err;
     {
         CacheLock held(block);
-        err = FSRead(gOpenCache.file, &count, *block);
+        err = FSRead(gShared.cacheFile.file, &count, *block);
     }
     if (err != noErr || count != length) {
         CacheDisposeHandle(block);

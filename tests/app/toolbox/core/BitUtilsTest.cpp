@@ -105,23 +105,21 @@ TEST(BitTable, NextSetBitsContinuesWhereItStopped) {
     const int setBits[] = {1, 7, 8, 9, 15, 40, 127};
     for (int b : setBits)
         t[b / 8] |= static_cast<uint8_t>(1u << (b % 8));
-    gNextSetBitNumber = 0;
-    const uint8_t* cursor = t.data();
-    int16_t offset = 0;
+    SetBitCursor cursor{t.data(), 0, 0};
     int32_t out[7] = {};
     const int chunks[] = {2, 1, 3, 1};
     int written = 0;
     for (int chunk : chunks) {
-        NextSetBits(&cursor, &offset, out + written, chunk);
+        NextSetBits(&cursor, out + written, chunk);
         written += chunk;
-        EXPECT_EQ(gNextSetBitNumber, setBits[written - 1] + 1);
+        EXPECT_EQ(cursor.number, setBits[written - 1] + 1);
     }
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(out[i], setBits[i]);
     // Nothing wanted leaves the cursor where it is.
-    const uint8_t* before = cursor;
-    NextSetBits(&cursor, &offset, out, 0);
-    EXPECT_EQ(cursor, before);
+    const uint8_t* before = cursor.byte;
+    NextSetBits(&cursor, out, 0);
+    EXPECT_EQ(cursor.byte, before);
 }
 
 Handle NewPage(uint8_t fill) {
