@@ -19,6 +19,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
+#include "toolbox/core/ServiceSlot.h"
 
 uint8_t gUserBreakFlag = 0;
 
@@ -26,9 +27,7 @@ namespace {
 
 bool gStrictChecks = false;
 
-class DefaultAlerts final : public ILanguageAlerts {};
-DefaultAlerts gDefaultAlerts;
-ILanguageAlerts* gAlerts = &gDefaultAlerts;
+ServiceSlot<ILanguageAlerts> gAlerts;
 
 // The code as the current error keeps it.
 int16_t StoredCode(int16_t error) {
@@ -242,9 +241,9 @@ void ILanguageAlerts::ErrorAlertOS(int16_t, OSErr error) {
 }
 
 void SetLanguageAlerts(ILanguageAlerts* alerts) {
-    gAlerts = alerts ? alerts : &gDefaultAlerts;
+    gAlerts.Install(alerts);
 }
 
 ILanguageAlerts& LanguageAlerts() {
-    return *gAlerts;
+    return gAlerts.Get();
 }
