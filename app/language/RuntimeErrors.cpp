@@ -25,9 +25,12 @@ uint8_t gUserBreakFlag = 0;
 
 namespace {
 
-bool gStrictChecks = false;
-
-ServiceSlot<ILanguageAlerts> gAlerts;
+// The structure's strict checks, and the alerts the dialogs install.
+struct RuntimeErrorSettings {
+    bool strictChecks = false;
+    ServiceSlot<ILanguageAlerts> alerts;
+};
+RuntimeErrorSettings gErrors;
 
 // The code as the current error keeps it.
 int16_t StoredCode(int16_t error) {
@@ -225,11 +228,11 @@ void RaiseRuntimeErrorAtLine(int16_t error) {
 }
 
 bool StrictLanguageChecks() {
-    return gStrictChecks;
+    return gErrors.strictChecks;
 }
 
 void SetStrictLanguageChecks(bool on) {
-    gStrictChecks = on;
+    gErrors.strictChecks = on;
 }
 
 void ILanguageAlerts::ErrorAlertLanguage(int16_t, OSErr) {
@@ -241,9 +244,9 @@ void ILanguageAlerts::ErrorAlertOS(int16_t, OSErr error) {
 }
 
 void SetLanguageAlerts(ILanguageAlerts* alerts) {
-    gAlerts.Install(alerts);
+    gErrors.alerts.Install(alerts);
 }
 
 ILanguageAlerts& LanguageAlerts() {
-    return gAlerts.Get();
+    return gErrors.alerts.Get();
 }
