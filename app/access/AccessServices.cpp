@@ -8,21 +8,19 @@
 
 #include "storage/Indexes.h"
 #include "storage/StorageServices.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
-class DefaultProcessServices final : public IAccessProcessServices {};
-class DefaultDialogServices final : public IAccessDialogServices {};
-class DefaultLanguageServices final : public IAccessLanguageServices {};
-
-DefaultProcessServices gDefaultProcessServices;
-DefaultDialogServices gDefaultDialogServices;
-DefaultLanguageServices gDefaultLanguageServices;
-IAccessProcessServices* gProcessServices = nullptr;
-IAccessDialogServices* gDialogServices = nullptr;
-IAccessLanguageServices* gLanguageServices = nullptr;
-
-AccessDefaultProcessValues gDefaultValues;
+// What the shell, the dialogs and the language install for database access, and the values
+// the defaults answer with while no process is there.
+struct AccessServices {
+    ServiceSlot<IAccessProcessServices> process;
+    ServiceSlot<IAccessDialogServices> dialogs;
+    ServiceSlot<IAccessLanguageServices> language;
+    AccessDefaultProcessValues defaultValues;
+};
+AccessServices gServices;
 
 // A text's first 255 bytes as a length-byte string.
 void ShortText(int16_t length, Handle h, uint8_t* out) {
@@ -34,23 +32,23 @@ void ShortText(int16_t length, Handle h, uint8_t* out) {
 } // namespace
 
 AccessDefaultProcessValues& DefaultProcessValues() {
-    return gDefaultValues;
+    return gServices.defaultValues;
 }
 
 uint32_t* IAccessProcessServices::NamedSetChains() {
-    return gDefaultValues.namedSetChains;
+    return gServices.defaultValues.namedSetChains;
 }
 
 uint32_t* IAccessProcessServices::NamedSelectionChain() {
-    return &gDefaultValues.namedSelectionChain;
+    return &gServices.defaultValues.namedSelectionChain;
 }
 
 int16_t* IAccessProcessServices::CommandError() {
-    return &gDefaultValues.commandError;
+    return &gServices.defaultValues.commandError;
 }
 
 uint8_t* IAccessProcessServices::StopRequest() {
-    return &gDefaultValues.stopRequest;
+    return &gServices.defaultValues.stopRequest;
 }
 
 int16_t IAccessProcessServices::FormStackPositionOfWindow(WindowRef) {
@@ -84,27 +82,27 @@ uint8_t IAccessProcessServices::CompareTextWithPattern(const unsigned char* text
 }
 
 AccessQuerySettings& DefaultQuerySettings() {
-    return gDefaultValues.querySettings;
+    return gServices.defaultValues.querySettings;
 }
 
 int16_t& DefaultOKValue() {
-    return gDefaultValues.okValue;
+    return gServices.defaultValues.okValue;
 }
 
 uint8_t& DefaultInterrupted() {
-    return gDefaultValues.interrupted;
+    return gServices.defaultValues.interrupted;
 }
 
 AccessQuerySettings* IAccessProcessServices::QuerySettings() {
-    return &gDefaultValues.querySettings;
+    return &gServices.defaultValues.querySettings;
 }
 
 int16_t* IAccessProcessServices::OKValue() {
-    return &gDefaultValues.okValue;
+    return &gServices.defaultValues.okValue;
 }
 
 uint8_t* IAccessProcessServices::Interrupted() {
-    return &gDefaultValues.interrupted;
+    return &gServices.defaultValues.interrupted;
 }
 
 bool IAccessProcessServices::LanguageErrorStops() {
@@ -134,19 +132,19 @@ void IAccessLanguageServices::StoreOKVariable(int16_t) {}
 void IAccessLanguageServices::SetVariableLongThroughRef(const AccessVariableReference&, int32_t) {}
 
 void SetAccessLanguageServices(IAccessLanguageServices* services) {
-    gLanguageServices = services;
+    gServices.language.Install(services);
 }
 
 IAccessLanguageServices& AccessLanguageServices() {
-    return gLanguageServices ? *gLanguageServices : gDefaultLanguageServices;
+    return gServices.language.Get();
 }
 
 void SetAccessProcessServices(IAccessProcessServices* services) {
-    gProcessServices = services;
+    gServices.process.Install(services);
 }
 
 IAccessProcessServices& AccessProcessServices() {
-    return gProcessServices ? *gProcessServices : gDefaultProcessServices;
+    return gServices.process.Get();
 }
 
 bool TokenPropagatesToKind(int32_t kind) {
@@ -232,9 +230,9 @@ void IAccessDialogServices::Beep(int16_t) {}
 void IAccessDialogServices::RedrawCurrentWindow() {}
 
 void SetAccessDialogServices(IAccessDialogServices* services) {
-    gDialogServices = services;
+    gServices.dialogs.Install(services);
 }
 
 IAccessDialogServices& AccessDialogServices() {
-    return gDialogServices ? *gDialogServices : gDefaultDialogServices;
+    return gServices.dialogs.Get();
 }

@@ -3,7 +3,10 @@
 #include <iterator>
 
 #include "access/AccessProcessState.h"
+#include "access/Login.h"
+#include "access/PasswordTables.h"
 #include "access/RecordDeletion.h"
+#include "access/RecordScanning.h"
 #include "access/Semaphores.h"
 #include "access/VSecurityManager.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -17,6 +20,14 @@ void MakeAccessState(const ProcessWideStart&) {
 void ResetAccessState() {
     ResetAccessProcessState();
     ResetRecordDeletionState();
+    ResetRecordScanning();
+    SetPasswordKey(nullptr);
+    SetStartupPasswordProvider(nullptr);
+}
+
+bool AccessStateAtStart() {
+    return AccessProcessStateAtStart() && RecordDeletionAtStart() && !ReaderImageIsLent() &&
+           PasswordKeyIsDefault() && !GetStartupPasswordProvider();
 }
 
 void DestroyAccessState() {
@@ -28,7 +39,7 @@ void DestroyAccessState() {
 // storage engine.
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState, ResetAccessState,
-     [] { return AccessProcessStateAtStart() && RecordDeletionAtStart(); }},
+     AccessStateAtStart},
     {ProcessWidePlace::kSecurityManager, "security manager",
      [](const ProcessWideStart&) { MakeSecurityManager(); }, DestroySecurityManager,
      [] {

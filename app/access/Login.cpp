@@ -160,6 +160,10 @@ void SetStartupPasswordProvider(StartupPasswordProvider provider) {
     gStartupPasswordProvider = provider;
 }
 
+StartupPasswordProvider GetStartupPasswordProvider() {
+    return gStartupPasswordProvider;
+}
+
 bool LogInStartupUser(bool commandLineCompaction) {
     VSecurityManager* manager = gSecurityManager;
     if (!manager) return false;

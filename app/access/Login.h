@@ -56,3 +56,4 @@ VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool with
 // sets it; null: nowhere). It answers false when there is none.
 using StartupPasswordProvider = bool (*)(std::string* out);
 void SetStartupPasswordProvider(StartupPasswordProvider provider);
+StartupPasswordProvider GetStartupPasswordProvider();

@@ -20,12 +20,15 @@
 
 namespace {
 
-// The interprocess chain's head (a 32-bit handle reference).
-uint32_t gInterprocessSelections = 0;
-// The application-wide counters of parked spill files and of pushed selections; never reset, so
-// that no name they gave is given twice in a run.
-uint32_t gParkedFileCounter = 0;
-int32_t gPushCounter = 0;
+struct NamedSelectionsState {
+    // The interprocess chain's head (a 32-bit handle reference).
+    uint32_t interprocessSelections = 0;
+    // The application-wide counters of parked spill files and of pushed selections; never
+    // reset, so that no name they gave is given twice in a run.
+    uint32_t parkedFileCounter = 0;
+    int32_t pushCounter = 0;
+};
+NamedSelectionsState gNamedSelections;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -50,7 +53,7 @@ bool IsInterprocess(const uint8_t* name) {
 }
 
 uint32_t* ChainOf(const uint8_t* normalized) {
-    return IsInterprocess(normalized) ? &gInterprocessSelections
+    return IsInterprocess(normalized) ? &gNamedSelections.interprocessSelections
                                       : AccessProcessServices().NamedSelectionChain();
 }
 
@@ -140,8 +143,9 @@ Handle CopyBlock(Handle source, bool bitmap) {
 // entry's name, which the language supplies.
 void MakeParkedName(bool interprocess, uint8_t out[64]) {
     char text[64];
-    const int n = std::snprintf(text, sizeof text, "%u$%d.park", ++gParkedFileCounter,
-                                interprocess ? 0 : int(SlotNumber()));
+    const int n =
+        std::snprintf(text, sizeof text, "%u$%d.park", ++gNamedSelections.parkedFileCounter,
+                      interprocess ? 0 : int(SlotNumber()));
     out[0] = static_cast<uint8_t>(std::clamp(n, 0, 63));
     std::memcpy(out + 1, text, out[0]);
 }
@@ -398,8 +402,8 @@ void DisposeNamedSelectionChain(uint32_t head) {
 }
 
 void ResetNamedSelections() {
-    DisposeNamedSelectionChain(gInterprocessSelections);
-    gInterprocessSelections = 0;
+    DisposeNamedSelectionChain(gNamedSelections.interprocessSelections);
+    gNamedSelections.interprocessSelections = 0;
     // The selections a run without the shell's process services left on the defaults' chain.
     uint32_t& defaults = DefaultProcessValues().namedSelectionChain;
     DisposeNamedSelectionChain(defaults);
@@ -408,7 +412,8 @@ void ResetNamedSelections() {
 }
 
 bool NamedSelectionsAtStart() {
-    return gInterprocessSelections == 0 && DefaultProcessValues().namedSelectionChain == 0;
+    return gNamedSelections.interprocessSelections == 0 &&
+           DefaultProcessValues().namedSelectionChain == 0;
 }
 
 namespace {
@@ -423,7 +428,7 @@ void PushedName(int32_t number, uint8_t out[64]) {
 } // namespace
 
 int32_t PushSelection(int16_t table) {
-    const int32_t number = ++gPushCounter;
+    const int32_t number = ++gNamedSelections.pushCounter;
     uint8_t name[64];
     PushedName(number, name);
     // A failed cut keeps the selection, and the pop finds nothing

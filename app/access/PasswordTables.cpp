@@ -21,8 +21,12 @@ constexpr bool kTableStreamSwaps = std::endian::native != std::endian::big;
 
 constexpr unsigned char kDefaultPasswordKey[1 + kPasswordKeyLength] = {
     kPasswordKeyLength, 0xC5, 0x2E, 0x91, 0x7B, 0x04, 0xDA, 0x63, 0xB8, 0x1F, 0xE7, 0x4C};
-unsigned char gPasswordKey[256] = {};
-bool gPasswordKeySet = false;
+// The key set in place of the default (a length-prefixed string), when one is.
+struct PasswordKeySetting {
+    unsigned char key[256] = {};
+    bool set = false;
+};
+PasswordKeySetting gPasswordKey;
 
 uint8_t* Bytes(Handle h) {
     return reinterpret_cast<uint8_t*>(*h);
@@ -336,12 +340,17 @@ void DisposePasswordTables(PasswordTables& tables) {
 }
 
 const unsigned char* GetPasswordKey() {
-    return gPasswordKeySet ? gPasswordKey : kDefaultPasswordKey;
+    return gPasswordKey.set ? gPasswordKey.key : kDefaultPasswordKey;
 }
 
 void SetPasswordKey(const unsigned char* key) {
-    gPasswordKeySet = key != nullptr;
-    if (key) std::memcpy(gPasswordKey, key, size_t{key[0]} + 1);
+    gPasswordKey = PasswordKeySetting();
+    gPasswordKey.set = key != nullptr;
+    if (key) std::memcpy(gPasswordKey.key, key, size_t{key[0]} + 1);
+}
+
+bool PasswordKeyIsDefault() {
+    return !gPasswordKey.set;
 }
 
 void ScramblePassword(unsigned char* out, const unsigned char* password) {

@@ -128,6 +128,7 @@ void DisposePasswordTables(PasswordTables& tables);
 const unsigned char* GetPasswordKey();
 // Null puts the default back.
 void SetPasswordKey(const unsigned char* key);
+bool PasswordKeyIsDefault();
 // Copies a length-prefixed password (up to 255 characters) into out (256 bytes) with
 // character i XORed with key byte (i mod key length); the length byte stays. Applying it twice
 // gives the password back.

@@ -19,6 +19,7 @@
 #include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/StoredFields.h"
 
 uint8_t gAccessErrorReported = 0;
@@ -38,9 +39,12 @@ public:
                               int16_t index, const IndexKeyValue& key) override;
 };
 
-TransactionCascade gTransactionCascade;
-IDeletionCascade* gCascade = nullptr;
-bool gDeletionControl = false;
+// The deletion control and the cascade installed in place of the transaction's.
+struct DeletionSettings {
+    ServiceSlot<IDeletionCascade, TransactionCascade> cascade;
+    bool deletionControl = false;
+};
+DeletionSettings gDeletion;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -308,19 +312,19 @@ bool TransactionCascade::DeleteRelatedRecords(DataFileContext& db, DeletionConte
 }
 
 void SetDeletionCascade(IDeletionCascade* cascade) {
-    gCascade = cascade;
+    gDeletion.cascade.Install(cascade);
 }
 
 IDeletionCascade& DeletionCascade() {
-    return gCascade ? *gCascade : gTransactionCascade;
+    return gDeletion.cascade.Get();
 }
 
 void SetDeletionControlOption(bool on) {
-    gDeletionControl = on;
+    gDeletion.deletionControl = on;
 }
 
 bool DeletionControlOption() {
-    return gDeletionControl;
+    return gDeletion.deletionControl;
 }
 
 bool TryRecordLock(int16_t t, int32_t n) {
@@ -463,12 +467,13 @@ bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report, b
 }
 
 void ResetRecordDeletionState() {
-    gCascade = nullptr;
-    gDeletionControl = false;
+    gDeletion.cascade.Install(nullptr);
+    gDeletion.deletionControl = false;
     gAccessErrorReported = 0;
     gDeletionDepth = 0;
 }
 
 bool RecordDeletionAtStart() {
-    return !gCascade && !gDeletionControl && gAccessErrorReported == 0 && gDeletionDepth == 0;
+    return !gDeletion.cascade.IsInstalled() && !gDeletion.deletionControl &&
+           gAccessErrorReported == 0 && gDeletionDepth == 0;
 }

@@ -18,8 +18,12 @@
 namespace {
 
 // The one image lent out without copying, shared by all processes.
-Handle gLentImage = nullptr;
-bool gLentImageInUse = false;
+// The one cached record image lent out without a copy, while it is out.
+struct LentImage {
+    Handle image = nullptr;
+    bool inUse = false;
+};
+LentImage gLent;
 
 int32_t* Longs(Handle h) {
     return reinterpret_cast<int32_t*>(*h);
@@ -126,9 +130,9 @@ int32_t SourceNext(DataFileContext& db, SequentialRecordReader* r, Handle* image
 
 // The record with its cached image: the image lent when the slot is free, else a copy.
 Handle HandOutCached(Handle cached) {
-    if (!gLentImageInUse) {
-        gLentImage = cached;
-        gLentImageInUse = true;
+    if (!gLent.inUse) {
+        gLent.image = cached;
+        gLent.inUse = true;
         return cached;
     }
     const int32_t size = CacheGetHandleSize(cached);
@@ -506,9 +510,8 @@ int32_t ReaderNext(DataFileContext& db, SequentialRecordReader* r, Handle* image
 
 void ReleaseReaderImage(Handle* image) {
     if (!image || !*image) return;
-    if (gLentImageInUse && *image == gLentImage) {
-        gLentImage = nullptr;
-        gLentImageInUse = false;
+    if (gLent.inUse && *image == gLent.image) {
+        gLent = LentImage();
     } else {
         CacheDisposeHandle(*image);
     }
@@ -528,12 +531,11 @@ void CloseSequentialReader(SequentialRecordReader* reader) {
 }
 
 bool ReaderImageIsLent() {
-    return gLentImageInUse;
+    return gLent.inUse;
 }
 
 void ResetRecordScanning() {
-    gLentImage = nullptr;
-    gLentImageInUse = false;
+    gLent = LentImage();
 }
 
 // --- one field of an image ---

@@ -1,6 +1,7 @@
 #include "language/CompiledMode.h"
 
 #include "shell/processes/ProcessSavedGlobals.h"
+#include "toolbox/core/ServiceSlot.h"
 
 CompiledCodeCallbackProc gCompiledCodeCallback = nullptr;
 int16_t gCompiledCodeRequest = 0;
@@ -11,9 +12,7 @@ int32_t gCompiledInterprocessBlockSize = 0;
 int32_t gCompiledVariableBlockSize = 0;
 
 namespace {
-class NoCompiledVariables final : public ICompiledVariables {};
-NoCompiledVariables gNoCompiledVariables;
-ICompiledVariables* gCompiledVariables = &gNoCompiledVariables;
+ServiceSlot<ICompiledVariables> gCompiledVariables;
 } // namespace
 
 bool ICompiledVariables::GetCompiledVariable(int16_t, ConstStr255Param, void*, ValueCell*, uint8_t*,
@@ -34,11 +33,11 @@ bool ICompiledVariables::AssignCompiledVariable(int16_t, ConstStr255Param, void*
 }
 
 void SetCompiledVariables(ICompiledVariables* variables) {
-    gCompiledVariables = variables ? variables : &gNoCompiledVariables;
+    gCompiledVariables.Install(variables);
 }
 
 ICompiledVariables& CompiledVariables() {
-    return *gCompiledVariables;
+    return gCompiledVariables.Get();
 }
 
 bool IsCompiledMode() {

@@ -1,20 +1,18 @@
 #include "language/LanguageCommands.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
-class DefaultCommands final : public ILanguageCommands {};
-
-DefaultCommands gDefaultCommands;
-ILanguageCommands* gInstalledCommands = nullptr;
+ServiceSlot<ILanguageCommands> gInstalledCommands;
 
 } // namespace
 
 void ILanguageCommands::ExecuteBuiltinCommand(void* const*, int16_t) {}
 
 void SetLanguageCommands(ILanguageCommands* commands) {
-    gInstalledCommands = commands;
+    gInstalledCommands.Install(commands);
 }
 
 ILanguageCommands& LanguageCommands() {
-    return gInstalledCommands ? *gInstalledCommands : gDefaultCommands;
+    return gInstalledCommands.Get();
 }

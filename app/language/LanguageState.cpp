@@ -8,10 +8,13 @@
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/MethodLookup.h"
+#include "language/ModuleKeys.h"
 #include "language/ModuleServices.h"
 #include "language/Modules.h"
+#include "language/ParameterAccess.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/QueryVariables.h"
+#include "language/RuntimeErrors.h"
 #include "language/ShellLanguageServices.h"
 #include "language/TokenTexts.h"
 #include "language/Tokenizer.h"
@@ -19,6 +22,24 @@
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
+
+// The caches the language fills on first use, and the user-break flag, as the start leaves them.
+void ForgetLanguageCaches() {
+    ForgetTokenTexts();
+    ForgetCommandNameOffsets();
+    ReleaseAnimatedCursors();
+    gUserBreakFlag = 0;
+}
+
+bool LanguageCachesAtStart() {
+    return !TokenTextsAreRead() && !CommandNameOffsetsAreKnown() && !AnimatedCursorList() &&
+           gUserBreakFlag == 0;
+}
+
+bool LanguageModulesAtStart() {
+    return ModulesAtStart() && MethodListAtStart() && ModuleScrambleSettingsAreDefaults() &&
+           !StrictLanguageChecks();
+}
 
 // A test that puts other services in place finds the language's back before the next test.
 constexpr ProcessWideEntry kEntries[] = {
@@ -33,8 +54,7 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveQueryLanguageServices();
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
-         ForgetTokenTexts();
-         ForgetCommandNameOffsets();
+         ForgetLanguageCaches();
          SetLanguageNameLookups(nullptr);
          SetMethodResourceLoader(nullptr);
      },
@@ -42,13 +62,22 @@ constexpr ProcessWideEntry kEntries[] = {
          InstallLanguageTextServices();
          InstallIndexValueServices();
          InstallQueryLanguageServices();
-         ForgetTokenTexts();
-         ForgetCommandNameOffsets();
+         ForgetLanguageCaches();
          InstallMethodNameLookups();
-     }},
+     },
+     LanguageCachesAtStart},
+    // No method running and no error after a test.
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
-     UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},
+     [] {
+         UnregisterLanguageProcessGlobals();
+         ResetLanguageProcessGlobals();
+     },
+     [] {
+         ResetLanguageProcessGlobals();
+         RegisterLanguageProcessGlobals();
+     },
+     LanguageProcessGlobalsAtStart},
     // Interpreted again and without a default century after a test.
     {ProcessWidePlace::kLanguageShellServices, "language services of the shell",
      [](const ProcessWideStart&) { InstallShellLanguageServices(); },
@@ -67,13 +96,19 @@ constexpr ProcessWideEntry kEntries[] = {
          GetDefaultCentury(&century, &pivot);
          return !IsCompiledMode() && century == 0 && pivot == 0;
      }},
-    // No manager and the default keys after a test.
+    // No manager, no method list, the default keys and no strict checks after a test.
     {ProcessWidePlace::kLanguageModules, "language modules",
-     [](const ProcessWideStart&) { InstallModuleServices(); }, RemoveModuleServices,
+     [](const ProcessWideStart&) { InstallModuleServices(); },
      [] {
          RemoveModuleServices();
+         SetStrictLanguageChecks(false);
+     },
+     [] {
+         RemoveModuleServices();
+         SetStrictLanguageChecks(false);
          InstallModuleServices();
-     }},
+     },
+     LanguageModulesAtStart},
 };
 
 } // namespace

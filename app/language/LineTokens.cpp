@@ -12,8 +12,12 @@ namespace {
 
 const uint8_t kEndOfLineToken[kTokenRecordSize] = {kTokenEndOfLine, 0};
 
-MethodToken gRealRing[kRealRingSlots];
-int32_t gLastRealSlot = kRealRingSlots - 1;
+// The recent real tokens handed out, each good until the ring comes round to it again.
+struct RealRing {
+    MethodToken slots[kRealRingSlots];
+    int32_t last = kRealRingSlots - 1;
+};
+RealRing gRealRing;
 
 const uint8_t* LineBytes(Handle line) {
     return reinterpret_cast<const uint8_t*>(*line);
@@ -107,13 +111,13 @@ const uint8_t* PeekLineToken(Handle line, int32_t* position) {
     }
     *position += size;
     if (!IsRealConstant(token, size)) return token;
-    gLastRealSlot = (gLastRealSlot + 1) % kRealRingSlots;
-    CopyIntoRecord(token, size, &gRealRing[gLastRealSlot]);
-    return gRealRing[gLastRealSlot].bytes;
+    gRealRing.last = (gRealRing.last + 1) % kRealRingSlots;
+    CopyIntoRecord(token, size, &gRealRing.slots[gRealRing.last]);
+    return gRealRing.slots[gRealRing.last].bytes;
 }
 
 int32_t LastRealRingSlot() {
-    return gLastRealSlot;
+    return gRealRing.last;
 }
 
 void CopyLineTokenHeader(Handle line, MethodToken* record, int32_t* position) {

@@ -16,6 +16,7 @@
 #include "shell/helpers/TextComparison.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -24,13 +25,19 @@ constexpr ResType kMethodListType = 0x54504B7A; // 'TPKz'
 constexpr int16_t kMethodListId = 0;
 constexpr uint8_t kAtSign = '@';
 
-Handle gProjectMethods = nullptr;
-int16_t gProjectMethodCount = 0;
-// Positions into the project method list: every method, and the current module's.
-Handle gAllMethodsIndex = nullptr;
-Handle gModuleMethodsIndex = nullptr;
-Handle gRoutineNameIndex = nullptr;
-MethodResourceParser gMethodResourceParser = nullptr;
+// The open structure's project method list (the structure's, borrowed) and the indexes over
+// it and over the plug-in routines, the plug-in tables and the forms' method parser installed.
+struct MethodListState {
+    Handle projectMethods = nullptr;
+    int16_t projectMethodCount = 0;
+    // Positions into the project method list: every method, and the current module's.
+    Handle allMethodsIndex = nullptr;
+    Handle moduleMethodsIndex = nullptr;
+    Handle routineNameIndex = nullptr;
+    MethodResourceParser methodResourceParser = nullptr;
+    ServiceSlot<ILanguagePluginTables> pluginTables;
+};
+MethodListState gMethods;
 
 void DisposeIfAny(Handle& h) {
     if (h) DisposeHandle(h);
@@ -150,17 +157,18 @@ bool BuildRoutineNameIndex() {
         });
     }
     SetHandleSize(index, used * Size(sizeof(int16_t)));
-    gRoutineNameIndex = index;
+    gMethods.routineNameIndex = index;
     return true;
 }
 
 int16_t SearchRoutineIndex(ConstStr255Param name, bool upperCase) {
-    const int32_t entries = GetHandleSize(gRoutineNameIndex) / Size(sizeof(int16_t));
+    const int32_t entries = GetHandleSize(gMethods.routineNameIndex) / Size(sizeof(int16_t));
     int32_t low = 0;
     int32_t high = entries;
     while (low < high) {
         const int32_t middle = (low + high) / 2;
-        const int16_t position = reinterpret_cast<const int16_t*>(*gRoutineNameIndex)[middle];
+        const int16_t position =
+            reinterpret_cast<const int16_t*>(*gMethods.routineNameIndex)[middle];
         Str255 entry;
         if (!RoutineName(position, entry, upperCase)) return 0;
         const uint8_t order = CompareNameStrings(entry, name);
@@ -220,8 +228,8 @@ uint8_t* ApplicationRecord(Handle list, int32_t position) {
 // --- the lookups of the tokenizers ---
 
 int32_t FindUsableProjectMethod(const uint8_t* name, uint8_t* spelled) {
-    Handle list = gProjectMethods;
-    const int16_t method = FindProjectMethodByName(list, gProjectMethodCount, name, true);
+    Handle list = gMethods.projectMethods;
+    const int16_t method = FindProjectMethodByName(list, gMethods.projectMethodCount, name, true);
     if (method == 0 || !InCurrentModule(list, method - 1)) return 0;
     if (spelled) RecordName(MethodRecord(list, method - 1), spelled);
     return method;
@@ -255,45 +263,47 @@ void InstallMethodNameLookups() {
 }
 
 void SetProjectMethodList(Handle methods, int16_t count) {
-    gProjectMethods = methods;
-    gProjectMethodCount = methods ? std::max<int16_t>(count, 0) : 0;
+    gMethods.projectMethods = methods;
+    gMethods.projectMethodCount = methods ? std::max<int16_t>(count, 0) : 0;
     BuildMethodNameIndex(false);
 }
 
 Handle ProjectMethodList() {
-    return gProjectMethods;
+    return gMethods.projectMethods;
 }
 
 int16_t ProjectMethodCount() {
-    return gProjectMethodCount;
+    return gMethods.projectMethodCount;
 }
 
 void BuildMethodNameIndex(bool build) {
-    DisposeIfAny(gAllMethodsIndex);
-    DisposeIfAny(gModuleMethodsIndex);
-    if (!build || !gProjectMethods || !*gProjectMethods) return;
-    const int32_t count = HeldCount(gProjectMethods, gProjectMethodCount, kProjectMethodEntrySize);
-    Handle list = gProjectMethods;
-    gAllMethodsIndex = SortedPositions(list, count, [](int32_t) { return true; });
-    if (gAllMethodsIndex)
-        gModuleMethodsIndex =
+    DisposeIfAny(gMethods.allMethodsIndex);
+    DisposeIfAny(gMethods.moduleMethodsIndex);
+    if (!build || !gMethods.projectMethods || !*gMethods.projectMethods) return;
+    const int32_t count =
+        HeldCount(gMethods.projectMethods, gMethods.projectMethodCount, kProjectMethodEntrySize);
+    Handle list = gMethods.projectMethods;
+    gMethods.allMethodsIndex = SortedPositions(list, count, [](int32_t) { return true; });
+    if (gMethods.allMethodsIndex)
+        gMethods.moduleMethodsIndex =
             SortedPositions(list, count, [list](int32_t i) { return InCurrentModule(list, i); });
-    if (!gAllMethodsIndex || !gModuleMethodsIndex) {
-        DisposeIfAny(gAllMethodsIndex);
-        DisposeIfAny(gModuleMethodsIndex);
+    if (!gMethods.allMethodsIndex || !gMethods.moduleMethodsIndex) {
+        DisposeIfAny(gMethods.allMethodsIndex);
+        DisposeIfAny(gMethods.moduleMethodsIndex);
     }
 }
 
 bool HasMethodNameIndex() {
-    return gAllMethodsIndex && gModuleMethodsIndex;
+    return gMethods.allMethodsIndex && gMethods.moduleMethodsIndex;
 }
 
 int16_t FindProjectMethodByName(Handle list, int16_t count, ConstStr255Param name,
                                 bool allModules) {
     if (!list || !*list || !name) return 0;
-    if (list == gProjectMethods && count == gProjectMethodCount && HasMethodNameIndex() &&
-        count == HeldCount(list, count, kProjectMethodEntrySize))
-        return SearchMethodIndex(list, allModules ? gAllMethodsIndex : gModuleMethodsIndex, name);
+    if (list == gMethods.projectMethods && count == gMethods.projectMethodCount &&
+        HasMethodNameIndex() && count == HeldCount(list, count, kProjectMethodEntrySize))
+        return SearchMethodIndex(
+            list, allModules ? gMethods.allMethodsIndex : gMethods.moduleMethodsIndex, name);
     const int32_t held = HeldCount(list, count, kProjectMethodEntrySize);
     for (int32_t i = 0; i < held; ++i) {
         if (!allModules && !InCurrentModule(list, i)) continue;
@@ -340,7 +350,7 @@ int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase) {
     EncodedReference reference;
     if (ReadEncodedReference(name, &reference)) return ResolveEncodedRoutine(reference);
     int16_t found = 0;
-    if (gRoutineNameIndex || BuildRoutineNameIndex())
+    if (gMethods.routineNameIndex || BuildRoutineNameIndex())
         found = SearchRoutineIndex(name, upperCase);
     else
         found = ScanRoutines(name, upperCase);
@@ -348,15 +358,20 @@ int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase) {
 }
 
 void ReleaseRoutineNameIndex() {
-    DisposeIfAny(gRoutineNameIndex);
+    DisposeIfAny(gMethods.routineNameIndex);
+}
+
+bool MethodListAtStart() {
+    return !gMethods.projectMethods && gMethods.projectMethodCount == 0 &&
+           !gMethods.allMethodsIndex && !gMethods.moduleMethodsIndex && !gMethods.routineNameIndex;
 }
 
 bool HasRoutineNameIndex() {
-    return gRoutineNameIndex != nullptr;
+    return gMethods.routineNameIndex != nullptr;
 }
 
 void SetMethodResourceParser(MethodResourceParser parser) {
-    gMethodResourceParser = parser;
+    gMethods.methodResourceParser = parser;
 }
 
 Handle LoadApplicationMethodList() {
@@ -428,10 +443,10 @@ Handle FindApplicationMethod(Handle list, ConstStr255Param name, int16_t* lineCo
     const int16_t id = LoadS16BE(ApplicationRecord(list, found) + kApplicationMethodIdOffset);
     if (resourceNumber) *resourceNumber = id;
     uint32_t lines = LoadU32BE(ApplicationRecord(list, found) + kApplicationMethodLinesOffset);
-    if (!lines && gMethodResourceParser) {
+    if (!lines && gMethods.methodResourceParser) {
         Handle resource = GetResource(kMethodResourceType, id);
         int16_t count = 0;
-        Handle parsed = resource ? gMethodResourceParser(resource, &count) : nullptr;
+        Handle parsed = resource ? gMethods.methodResourceParser(resource, &count) : nullptr;
         if (parsed) {
             uint8_t* record = ApplicationRecord(list, found);
             Store16BE(record + kApplicationMethodLineCountOffset, static_cast<uint16_t>(count));
@@ -448,21 +463,12 @@ Handle FindApplicationMethod(Handle list, ConstStr255Param name, int16_t* lineCo
 // The plug-in tables (language/PluginTables.h) are installed here, since the routine name index
 // over them is this file's.
 
-namespace {
-
-class NoPluginTables final : public ILanguagePluginTables {};
-
-NoPluginTables gNoPluginTables;
-ILanguagePluginTables* gInstalledTables = nullptr;
-
-} // namespace
-
 void SetLanguagePluginTables(ILanguagePluginTables* tables) {
-    gInstalledTables = tables;
+    gMethods.pluginTables.Install(tables);
     // An index over the tables that were there before would name other routines.
     ReleaseRoutineNameIndex();
 }
 
 ILanguagePluginTables& LanguagePluginTables() {
-    return gInstalledTables ? *gInstalledTables : gNoPluginTables;
+    return gMethods.pluginTables.Get();
 }

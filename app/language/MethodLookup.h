@@ -79,6 +79,8 @@ void ReleaseRoutineNameIndex();
 void InstallMethodNameLookups();
 // Whether the routine name index is there (it is built by the first lookup by name).
 bool HasRoutineNameIndex();
+// Whether no project method list is set and no index is built.
+bool MethodListAtStart();
 
 // Turns a method resource ('CCKz') into its lines (an array of 4-byte references to the line
 // handles) and its stored line count; installed by the form definitions, which own the method

@@ -27,6 +27,7 @@
 #include "shell/windows/MessageAlerts.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 
 int32_t gMethodStackReserve = 0;
 
@@ -50,13 +51,12 @@ void IMethodDebugLog::LogOnErrCallEnd() {}
 
 namespace {
 
-class DefaultFormContexts final : public IMethodFormContexts {};
-DefaultFormContexts gDefaultFormContexts;
-IMethodFormContexts* gFormContexts = &gDefaultFormContexts;
-
-class DefaultDebugLog final : public IMethodDebugLog {};
-DefaultDebugLog gDefaultDebugLog;
-IMethodDebugLog* gDebugLog = &gDefaultDebugLog;
+// What the forms and the debug log install for the method runs.
+struct MethodRunServices {
+    ServiceSlot<IMethodFormContexts> formContexts;
+    ServiceSlot<IMethodDebugLog> debugLog;
+};
+MethodRunServices gRunServices;
 
 bool ProcessAborting() {
     return gCurrentProcessRecord && gCurrentProcessRecord->abort != 0;
@@ -613,19 +613,19 @@ int32_t HeldLineCount(Handle lines, int16_t lineCount) {
 } // namespace
 
 void SetMethodFormContexts(IMethodFormContexts* contexts) {
-    gFormContexts = contexts ? contexts : &gDefaultFormContexts;
+    gRunServices.formContexts.Install(contexts);
 }
 
 void SetMethodDebugLog(IMethodDebugLog* log) {
-    gDebugLog = log ? log : &gDefaultDebugLog;
+    gRunServices.debugLog.Install(log);
 }
 
 IMethodDebugLog& MethodDebugLog() {
-    return *gDebugLog;
+    return gRunServices.debugLog.Get();
 }
 
 void RunMethodLoop(MethodContext& context, int16_t methodNumber, Handle lines, int16_t lineCount) {
-    gDebugLog->LogMethodStart(methodNumber);
+    gRunServices.debugLog.Get().LogMethodStart(methodNumber);
     VKzVariables* const kept = gLocalVariables;
     VKzVariables* const table = new VKzVariables;
     gLocalVariables = table;
@@ -640,11 +640,11 @@ void RunMethodLoop(MethodContext& context, int16_t methodNumber, Handle lines, i
     EndErrorMethodRun(errorMethod);
     if (table) table->Release();
     gLocalVariables = kept;
-    gDebugLog->LogMethodEnd(methodNumber);
+    gRunServices.debugLog.Get().LogMethodEnd(methodNumber);
 }
 
 void RunCompiledMethod(MethodContext& context, int16_t methodNumber) {
-    gDebugLog->LogMethodStart(methodNumber);
+    gRunServices.debugLog.Get().LogMethodStart(methodNumber);
     const bool errorMethod = BeginErrorMethodRun();
     CompiledRunRequest request;
     request.methodNumber = methodNumber;
@@ -662,7 +662,7 @@ void RunCompiledMethod(MethodContext& context, int16_t methodNumber) {
     }
     gCompiledCodeData = keptData;
     EndErrorMethodRun(errorMethod);
-    gDebugLog->LogMethodEnd(methodNumber);
+    gRunServices.debugLog.Get().LogMethodEnd(methodNumber);
 }
 
 void RunMethodInContext(Handle lines, int16_t lineCount, void* defaultTableContext,
@@ -676,7 +676,8 @@ void RunMethodInContext(Handle lines, int16_t lineCount, void* defaultTableConte
     context.contextNumber =
         static_cast<int16_t>(std::min<int32_t>(std::abs(int32_t{contextNumber}), INT16_MAX));
     context.formContext = formContext;
-    context.entryContext = formContext ? gFormContexts->EntryContext(formContext) : nullptr;
+    context.entryContext =
+        formContext ? gRunServices.formContexts.Get().EntryContext(formContext) : nullptr;
     context.eventCode = eventCode;
     context.parameterCount = parameterCount;
     context.parameters = parameters;
@@ -726,9 +727,12 @@ void RunMethodLines(Handle lines, int16_t lineCount, void* formContext, uint8_t 
         ReportStackOverflow();
         return;
     }
-    void* const table = formContext ? gFormContexts->DefaultTableContext(formContext) : nullptr;
-    void* const second = formContext ? gFormContexts->SecondContext(formContext) : nullptr;
-    const int16_t number = formContext ? gFormContexts->ContextNumber(formContext) : 1;
+    void* const table =
+        formContext ? gRunServices.formContexts.Get().DefaultTableContext(formContext) : nullptr;
+    void* const second =
+        formContext ? gRunServices.formContexts.Get().SecondContext(formContext) : nullptr;
+    const int16_t number =
+        formContext ? gRunServices.formContexts.Get().ContextNumber(formContext) : 1;
     RunMethodInContext(lines, lineCount, table, second, number, eventCode, formContext,
                        parameterCount, parameters, methodNumber);
 }

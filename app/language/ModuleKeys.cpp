@@ -20,3 +20,9 @@ const ModuleScrambleSettings& GetModuleScrambleSettings() {
 void SetModuleScrambleSettings(const ModuleScrambleSettings* settings) {
     gModuleScramble = settings ? *settings : kDefaultModuleScramble;
 }
+
+bool ModuleScrambleSettingsAreDefaults() {
+    for (int32_t i = 0; i < kModuleScrambleTableSize; ++i)
+        if (gModuleScramble.table[i] != kDefaultModuleScramble.table[i]) return false;
+    return gModuleScramble.keyConstant == kDefaultModuleScramble.keyConstant;
+}

@@ -20,3 +20,4 @@ struct ModuleScrambleSettings {
 const ModuleScrambleSettings& GetModuleScrambleSettings();
 // Null puts the defaults back.
 void SetModuleScrambleSettings(const ModuleScrambleSettings* settings);
+bool ModuleScrambleSettingsAreDefaults();

@@ -16,9 +16,13 @@
 
 namespace {
 
-ModuleMgr* gCurrentModuleMgr = nullptr;
-VArrayListOf<short>* gAccessibleMethodList = nullptr;
-int16_t gAccessibleMethodCount = 0;
+// The open structure's module manager and the list of the methods its module may use.
+struct ModulesState {
+    ModuleMgr* currentModuleMgr = nullptr;
+    VArrayListOf<short>* accessibleMethodList = nullptr;
+    int16_t accessibleMethodCount = 0;
+};
+ModulesState gModules;
 
 // The types of the ten object lists, in list order; the tenth list serves two.
 constexpr ResType kListTypes[kModuleObjectListCount] = {
@@ -242,15 +246,15 @@ ModuleMgr::~ModuleMgr() {
     for (int32_t i = 1; i <= count; ++i)
         delete fModules.GetItem(i);
     fModules.DeleteAll(true);
-    delete gAccessibleMethodList;
-    gAccessibleMethodList = nullptr;
-    gAccessibleMethodCount = 0;
+    delete gModules.accessibleMethodList;
+    gModules.accessibleMethodList = nullptr;
+    gModules.accessibleMethodCount = 0;
     if (fKeyFile != 0) {
         CPseudoResFile* file = FindPseudoResFileByRef(fKeyFile);
         if (file && file->GetKeyProvider() == this) file->SetKeyProvider(nullptr);
     }
     if (fTableList) DisposeHandle(fTableList);
-    if (gCurrentModuleMgr == this) gCurrentModuleMgr = nullptr;
+    if (gModules.currentModuleMgr == this) gModules.currentModuleMgr = nullptr;
 }
 
 int16_t ModuleMgr::LoadModules(bool checkEveryType) {
@@ -385,66 +389,73 @@ uint32_t ModuleMgr::GetKey(ResType type, int16_t id) {
 }
 
 void ModuleMgr::BuildAccessibleMethodList(Handle methods, int16_t count) {
-    if (!gAccessibleMethodList)
-        gAccessibleMethodList = new VArrayListOf<short>;
+    if (!gModules.accessibleMethodList)
+        gModules.accessibleMethodList = new VArrayListOf<short>;
     else
-        gAccessibleMethodList->DeleteAll(true);
-    gAccessibleMethodCount = 0;
+        gModules.accessibleMethodList->DeleteAll(true);
+    gModules.accessibleMethodCount = 0;
     if (!methods || !*methods || count <= 0) return;
     const int32_t entries = GetHandleSize(methods) / kProjectMethodEntrySize;
     const int32_t n = count < entries ? count : entries;
-    if (gAccessibleMethodList) gAccessibleMethodList->EnsureCapacity(n);
+    if (gModules.accessibleMethodList) gModules.accessibleMethodList->EnsureCapacity(n);
     for (int32_t i = 0; i < n; ++i) {
         // Re-read each time: a lookup allocates nothing, but the list's growth may move blocks.
         auto* entry = reinterpret_cast<uint8_t*>(*methods) + int64_t{i} * kProjectMethodEntrySize;
         const int16_t id = LoadS16BE(entry + kProjectMethodIdOffset);
         if (IsResourceUsable(kMethodResourceType, id)) {
-            if (gAccessibleMethodList) gAccessibleMethodList->AddTail(static_cast<short>(i));
+            if (gModules.accessibleMethodList)
+                gModules.accessibleMethodList->AddTail(static_cast<short>(i));
         } else {
             entry = reinterpret_cast<uint8_t*>(*methods) + int64_t{i} * kProjectMethodEntrySize;
             entry[kProjectMethodFlagsOffset] |= kProjectMethodHiddenBit;
         }
     }
-    if (gAccessibleMethodList)
-        gAccessibleMethodCount = static_cast<int16_t>(gAccessibleMethodList->GetCount());
+    if (gModules.accessibleMethodList)
+        gModules.accessibleMethodCount =
+            static_cast<int16_t>(gModules.accessibleMethodList->GetCount());
 }
 
 // --- the globals ---
 
 ModuleMgr* CurrentModuleMgr() {
-    return gCurrentModuleMgr;
+    return gModules.currentModuleMgr;
 }
 
 void SetCurrentModuleMgr(ModuleMgr* manager) {
-    gCurrentModuleMgr = manager;
+    gModules.currentModuleMgr = manager;
 }
 
 VArrayListOf<short>* AccessibleMethodList() {
-    return gAccessibleMethodList;
+    return gModules.accessibleMethodList;
 }
 
 int16_t AccessibleMethodCount() {
-    return gAccessibleMethodCount;
+    return gModules.accessibleMethodCount;
 }
 
 int16_t RecreateModuleMgr() {
     DisposeCurrentModuleMgr();
     auto* manager = new ModuleMgr;
     if (!manager) return kModulesDamaged;
-    gCurrentModuleMgr = manager;
+    gModules.currentModuleMgr = manager;
     return manager->LoadModules(false);
 }
 
 void DisposeCurrentModuleMgr() {
-    ModuleMgr* manager = gCurrentModuleMgr;
-    gCurrentModuleMgr = nullptr;
+    ModuleMgr* manager = gModules.currentModuleMgr;
+    gModules.currentModuleMgr = nullptr;
     delete manager;
+}
+
+bool ModulesAtStart() {
+    return !gModules.currentModuleMgr && !gModules.accessibleMethodList &&
+           gModules.accessibleMethodCount == 0;
 }
 
 void ForgetModules() {
     DisposeCurrentModuleMgr();
-    delete gAccessibleMethodList;
-    gAccessibleMethodList = nullptr;
-    gAccessibleMethodCount = 0;
+    delete gModules.accessibleMethodList;
+    gModules.accessibleMethodList = nullptr;
+    gModules.accessibleMethodCount = 0;
     SetModuleScrambleSettings(nullptr);
 }

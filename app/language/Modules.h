@@ -225,3 +225,5 @@ void DisposeCurrentModuleMgr();
 // Deletes the manager and the list of usable methods and puts the scramble settings back to
 // their defaults (RemoveModuleServices, language/ModuleServices.h).
 void ForgetModules();
+// Whether there is no manager and no list of usable methods.
+bool ModulesAtStart();

@@ -31,8 +31,11 @@ namespace {
 using K = ValueKind;
 
 // The scratch cells of a run without a process record.
-ValueCell gParameterCellHome{};
-ValueCell gSecondParameterCellHome{};
+struct ParameterCellHomes {
+    ValueCell first{};
+    ValueCell second{};
+};
+ParameterCellHomes gCellHomes;
 
 const ParsedParameter* ParameterAt(const CommandParameters& call, int16_t n) {
     if (n < 1 || n > call.count || !call.parameters) return nullptr;
@@ -133,12 +136,11 @@ void SetCurrentMethodParameters(ValueCell* cells, int16_t count) {
 }
 
 ValueCell& ParameterCell() {
-    return gCurrentProcessRecord ? gCurrentProcessRecord->resultCell : gParameterCellHome;
+    return gCurrentProcessRecord ? gCurrentProcessRecord->resultCell : gCellHomes.first;
 }
 
 ValueCell& SecondParameterCell() {
-    return gCurrentProcessRecord ? gCurrentProcessRecord->secondResultCell
-                                 : gSecondParameterCellHome;
+    return gCurrentProcessRecord ? gCurrentProcessRecord->secondResultCell : gCellHomes.second;
 }
 
 const ParsedParameter* GetParamVariable(const CommandParameters& call, int16_t n) {

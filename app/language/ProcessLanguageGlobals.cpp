@@ -1,5 +1,8 @@
 #include "language/ProcessLanguageGlobals.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "language/CompiledMode.h"
 #include "language/MethodContext.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -99,6 +102,32 @@ void RegisterLanguageProcessGlobals() {
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, b.address, b.size);
     RegisterCompiledModeProcessGlobals();
+}
+
+void ResetLanguageProcessGlobals() {
+    for (const Binding& b : kBindings)
+        std::memset(b.address, 0, b.size);
+    gLocalVariables = nullptr;
+    gLastVariableDeclared = 0;
+    gVariableRefState = VariableRefState();
+    gMethodParameters = MethodParameterCells();
+    gTextArrayResultOwner = TextArrayResultOwner();
+}
+
+bool LanguageProcessGlobalsAtStart() {
+    for (const Binding& b : kBindings)
+        if (std::any_of(static_cast<const uint8_t*>(b.address),
+                        static_cast<const uint8_t*>(b.address) + b.size,
+                        [](uint8_t byte) { return byte != 0; }))
+            return false;
+    const VariableRefState ref;
+    const TextArrayResultOwner owner;
+    return !gLocalVariables && gLastVariableDeclared == 0 && gVariableRefState.scope == ref.scope &&
+           gVariableRefState.element == ref.element && gVariableRefState.second == ref.second &&
+           !gMethodParameters.cells && gMethodParameters.count == 0 &&
+           std::memcmp(gTextArrayResultOwner.name, owner.name, sizeof owner.name) == 0 &&
+           gTextArrayResultOwner.element == owner.element &&
+           gTextArrayResultOwner.scope == owner.scope;
 }
 
 void UnregisterLanguageProcessGlobals() {

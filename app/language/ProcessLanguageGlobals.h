@@ -90,3 +90,6 @@ void PutBackMethodContext(const MethodContextSwitch& kept);
 void RegisterLanguageProcessGlobals();
 // Unbinds them (the fields fall back to their homes in the shell).
 void UnregisterLanguageProcessGlobals();
+// Puts every global above back at its start value (no method runs, no error); whether each is.
+void ResetLanguageProcessGlobals();
+bool LanguageProcessGlobalsAtStart();

@@ -19,16 +19,18 @@
 #include "shell/processes/ProcessRecords.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
+#include "toolbox/core/ServiceSlot.h"
 
 uint8_t gUserBreakFlag = 0;
 
 namespace {
 
-bool gStrictChecks = false;
-
-class DefaultAlerts final : public ILanguageAlerts {};
-DefaultAlerts gDefaultAlerts;
-ILanguageAlerts* gAlerts = &gDefaultAlerts;
+// The structure's strict checks, and the alerts the dialogs install.
+struct RuntimeErrorSettings {
+    bool strictChecks = false;
+    ServiceSlot<ILanguageAlerts> alerts;
+};
+RuntimeErrorSettings gErrors;
 
 // The code as the current error keeps it.
 int16_t StoredCode(int16_t error) {
@@ -226,11 +228,11 @@ void RaiseRuntimeErrorAtLine(int16_t error) {
 }
 
 bool StrictLanguageChecks() {
-    return gStrictChecks;
+    return gErrors.strictChecks;
 }
 
 void SetStrictLanguageChecks(bool on) {
-    gStrictChecks = on;
+    gErrors.strictChecks = on;
 }
 
 void ILanguageAlerts::ErrorAlertLanguage(int16_t, OSErr) {
@@ -242,9 +244,9 @@ void ILanguageAlerts::ErrorAlertOS(int16_t, OSErr error) {
 }
 
 void SetLanguageAlerts(ILanguageAlerts* alerts) {
-    gAlerts = alerts ? alerts : &gDefaultAlerts;
+    gErrors.alerts.Install(alerts);
 }
 
 ILanguageAlerts& LanguageAlerts() {
-    return *gAlerts;
+    return gErrors.alerts.Get();
 }

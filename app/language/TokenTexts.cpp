@@ -98,3 +98,7 @@ void ReloadTokenTexts() {
 void ForgetTokenTexts() {
     gTexts.loaded = false;
 }
+
+bool TokenTextsAreRead() {
+    return gTexts.loaded;
+}

@@ -71,5 +71,6 @@ const uint8_t* OperatorText(int32_t item);
 uint8_t SeparatorCharacter();
 // Reads the texts again from the resource chain (start-up, and tests that change them).
 void ReloadTokenTexts();
-// The next use reads them again.
+// The next use reads them again; whether they are read now.
 void ForgetTokenTexts();
+bool TokenTextsAreRead();

@@ -1068,6 +1068,11 @@ void ForgetCommandNameOffsets() {
     gCommandOffsets = {};
 }
 
+bool CommandNameOffsetsAreKnown() {
+    return gCommandOffsets.list != nullptr || gCommandOffsets.size != -1 ||
+           !gCommandOffsets.offsets.empty();
+}
+
 int16_t FindCommandByName(const uint8_t* name) {
     if (!name || name[0] == 0) return 0;
     uint8_t sought[kTokenizerTextMax + 1];

@@ -56,5 +56,6 @@ void FieldTokenFromText(const StructureNames* s, const uint8_t* text, MethodToke
 int16_t FindCommandByName(const uint8_t* name);
 // The number of items of STR# 8.
 int16_t CommandNameCount();
-// Forgets the offsets of the command names (the list changed).
+// Forgets the offsets of the command names (the list changed); whether they are known now.
 void ForgetCommandNameOffsets();
+bool CommandNameOffsetsAreKnown();

@@ -29,8 +29,12 @@ constexpr int32_t kMaxDigitsPerNumber = 20;
 constexpr uint64_t kNumberCap = 10000000000000ull;
 constexpr int32_t kLargestValidYear = 22000;
 
-int16_t gCenturyNumber = 0;
-int16_t gCenturyPivot = 0;
+// The default century of two-digit years and its pivot year (0: none set).
+struct DefaultCentury {
+    int16_t number = 0;
+    int16_t pivot = 0;
+};
+DefaultCentury gCentury;
 
 Text FromP(const uint8_t* p) {
     return p ? Text(reinterpret_cast<const char*>(p + 1), p[0]) : Text();
@@ -502,25 +506,25 @@ void PackTodayIntoDateWord(uint16_t* word) {
 }
 
 void SetDefaultCentury(int16_t century, int16_t pivot) {
-    gCenturyNumber = century;
-    gCenturyPivot = pivot;
+    gCentury.number = century;
+    gCentury.pivot = pivot;
 }
 
 void GetDefaultCentury(int16_t* century, int16_t* pivot) {
-    if (century) *century = gCenturyNumber;
-    if (pivot) *pivot = gCenturyPivot;
+    if (century) *century = gCentury.number;
+    if (pivot) *pivot = gCentury.pivot;
 }
 
 void ClearDefaultCentury() {
-    gCenturyNumber = 0;
-    gCenturyPivot = 0;
+    gCentury.number = 0;
+    gCentury.pivot = 0;
 }
 
 void GetTwoDigitYearWindow(int32_t* base, int32_t* pivot) {
     int32_t b = 0, p = 0;
-    if (gCenturyNumber != 0) {
-        b = int32_t{gCenturyNumber} * 100;
-        p = gCenturyPivot;
+    if (gCentury.number != 0) {
+        b = int32_t{gCentury.number} * 100;
+        p = gCentury.pivot;
     } else {
         DateTimeRec origin{};
         SecondsToDate(0, &origin);

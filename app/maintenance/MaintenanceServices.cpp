@@ -1,11 +1,10 @@
 #include "maintenance/MaintenanceServices.h"
 
+#include "toolbox/core/ServiceSlot.h"
+
 namespace {
 
-class DefaultWindowServices final : public IMaintenanceWindowServices {};
-
-DefaultWindowServices gDefaultWindowServices;
-IMaintenanceWindowServices* gWindowServices = nullptr;
+ServiceSlot<IMaintenanceWindowServices> gWindowServices;
 
 } // namespace
 
@@ -36,9 +35,9 @@ void IMaintenanceWindowServices::RegisterDamagedStructureObject(ResType, int16_t
                                                                 ConstStr255Param) {}
 
 void SetMaintenanceWindowServices(IMaintenanceWindowServices* services) {
-    gWindowServices = services;
+    gWindowServices.Install(services);
 }
 
 IMaintenanceWindowServices& MaintenanceWindowServices() {
-    return gWindowServices ? *gWindowServices : gDefaultWindowServices;
+    return gWindowServices.Get();
 }

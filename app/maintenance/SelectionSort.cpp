@@ -28,6 +28,7 @@
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/Sorts.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -44,9 +45,7 @@ struct SortWords {
 };
 SortWords gSortWords;
 
-class DefaultSortEditor final : public ISortEditorServices {};
-DefaultSortEditor gDefaultSortEditor;
-ISortEditorServices* gSortEditor = nullptr;
+ServiceSlot<ISortEditorServices> gSortEditor;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -215,9 +214,6 @@ void FetchKey(SortContext& c, int32_t n, SortItemKeys& item, uint8_t* key) {
     if (other && other->fRecord.fLoaded && descriptor)
         KeyFromBuffer(item, descriptor, Ref(other->fRecord.fBuffer), key);
 }
-
-// Scratch keys of the two sides of a comparison.
-thread_local uint8_t tScratch[2][kMaxSortItems][256];
 
 void SwapPositions(SortContext& c, int32_t* records, int32_t i, int32_t j) {
     std::swap(records[i], records[j]);
@@ -611,27 +607,30 @@ void RegisterSelectionSortGlobals() {
 }
 void ResetSelectionSortGlobals() {
     gSortWords = SortWords();
-    gSortEditor = nullptr;
+    gSortEditor.Install(nullptr);
 }
 bool SelectionSortGlobalsAtStart() {
-    return gSortWords == SortWords() && !gSortEditor;
+    return gSortWords == SortWords() && !gSortEditor.IsInstalled();
 }
 
 bool ISortEditorServices::EditSortItems(int16_t) {
     return false;
 }
 void SetSortEditorServices(ISortEditorServices* services) {
-    gSortEditor = services;
+    gSortEditor.Install(services);
 }
 ISortEditorServices& SortEditorServices() {
-    return gSortEditor ? *gSortEditor : gDefaultSortEditor;
+    return gSortEditor.Get();
 }
 
 // --- keys and comparisons ---
 
 const uint8_t* LoadSortKey(SortContext& c, int32_t p, int32_t n, int32_t item, int slot) {
     SortItemKeys& keys = c.fItems[item];
-    uint8_t* out = tScratch[slot == 2 ? 1 : 0][item];
+    constexpr size_t kScratchKeySize = 256;
+    if (c.fScratchKeys.empty()) c.fScratchKeys.resize(2 * kMaxSortItems * kScratchKeySize);
+    uint8_t* out = c.fScratchKeys.data() +
+                   (size_t(slot == 2 ? kMaxSortItems : 0) + size_t(item)) * kScratchKeySize;
     if (p == -1) {
         std::memcpy(out, c.fPivot[item], size_t(std::min(keys.fKeySize, kSortPivotKeySize)));
         if (keys.fKeySize > kSortPivotKeySize)

@@ -39,6 +39,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <vector>
 
 struct DataFileContext;
 struct ProcessTableState;
@@ -126,6 +127,9 @@ struct SortContext {
     // The process's mask of tables not to load, as it was (32 bytes).
     uint8_t fSavedMask[32] = {};
     bool fMaskSaved = false;
+    // Scratch keys of the two sides of a comparison (2 x kMaxSortItems keys of 256 bytes), made
+    // at the first comparison.
+    std::vector<uint8_t> fScratchKeys;
 };
 
 // --- the process's sort words (saved per process) ---

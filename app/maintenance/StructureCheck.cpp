@@ -32,6 +32,7 @@
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 
 using namespace structure_check;
 
@@ -210,12 +211,12 @@ int32_t CategoryOfSummary(int16_t item) {
 
 namespace {
 
-class NoLanguage final : public IStructureCheckLanguage {};
-class NoForms final : public IStructureCheckForms {};
-NoLanguage gNoLanguage;
-NoForms gNoForms;
-IStructureCheckLanguage* gLanguage = nullptr;
-IStructureCheckForms* gForms = nullptr;
+// What the language and the forms install for the check.
+struct StructureCheckServices {
+    ServiceSlot<IStructureCheckLanguage> language;
+    ServiceSlot<IStructureCheckForms> forms;
+};
+StructureCheckServices gCheckServices;
 
 } // namespace
 
@@ -241,10 +242,10 @@ Handle IStructureCheckLanguage::BuildMethodFromText(const DatabaseOpenState&, co
     return NewHandleClear(10);
 }
 void SetStructureCheckLanguage(IStructureCheckLanguage* language) {
-    gLanguage = language;
+    gCheckServices.language.Install(language);
 }
 IStructureCheckLanguage& StructureCheckLanguage() {
-    return gLanguage ? *gLanguage : gNoLanguage;
+    return gCheckServices.language.Get();
 }
 
 bool IStructureCheckForms::ListBoxMethodIds(const uint8_t*, int32_t, bool, std::vector<int16_t>*) {
@@ -254,10 +255,10 @@ bool IStructureCheckForms::ConvertOldForm(int16_t, int16_t, int16_t) {
     return false;
 }
 void SetStructureCheckForms(IStructureCheckForms* forms) {
-    gForms = forms;
+    gCheckServices.forms.Install(forms);
 }
 IStructureCheckForms& StructureCheckForms() {
-    return gForms ? *gForms : gNoForms;
+    return gCheckServices.forms.Get();
 }
 
 // The window's default check dialog is a run without a dialog: it lives here, beside the run,

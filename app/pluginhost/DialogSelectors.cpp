@@ -22,6 +22,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/MessageAlerts.h"
 #include "shell/windows/WindowTable.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ constexpr uint8_t kElementStringMax = 80;
 // The most ids 247 reads from a buffer that is no block of the memory manager.
 constexpr intptr_t kMostPictureIds = 32767;
 
-class DefaultPluginDialogServices final : public IPluginDialogServices {};
-DefaultPluginDialogServices gDefaultServices;
-IPluginDialogServices* gServices = nullptr;
+ServiceSlot<IPluginDialogServices> gServices;
 
 // The service, or null (with fError -1) when no dialog engine serves the selectors.
 IPluginDialogServices* Service(EngineBlock& block) {
@@ -982,9 +981,9 @@ int32_t IPluginDialogServices::FindArrayString(PluginDialogRef, const uint8_t*, 
 void IPluginDialogServices::DisposeHList(PluginDialogRef, const uint8_t*) {}
 
 void SetPluginDialogServices(IPluginDialogServices* services) {
-    gServices = services;
+    gServices.Install(services);
 }
 
 IPluginDialogServices& PluginDialogServices() {
-    return gServices ? *gServices : gDefaultServices;
+    return gServices.Get();
 }

@@ -6,15 +6,14 @@
 
 #include "pluginhost/PluginFormServices.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
 // The longest object or variable name a form knows.
 constexpr uint8_t kObjectNameMax = 31;
 
-class DefaultFormServices final : public IPluginFormServices {};
-DefaultFormServices gDefaultFormServices;
-IPluginFormServices* gFormServices = &gDefaultFormServices;
+ServiceSlot<IPluginFormServices> gFormServices;
 
 // fName cut to an object name.
 void ObjectNameOf(const EngineBlock& block, uint8_t name[kObjectNameMax + 1]) {
@@ -36,11 +35,11 @@ bool IPluginFormServices::IsPrintingPort() {
 }
 
 void SetPluginFormServices(IPluginFormServices* services) {
-    gFormServices = services ? services : &gDefaultFormServices;
+    gFormServices.Install(services);
 }
 
 IPluginFormServices& PluginFormServices() {
-    return *gFormServices;
+    return gFormServices.Get();
 }
 
 void GotoAreaOp(EngineBlock& block) {

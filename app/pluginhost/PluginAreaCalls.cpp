@@ -18,6 +18,7 @@
 #include "pluginhost/PluginTables.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/Indexes.h"
+#include "toolbox/core/ServiceSlot.h"
 
 Rect gPrintBandRect = {0, 0, 0, 0};
 
@@ -80,8 +81,15 @@ struct AreaHandlerEntry {
     PluginAreaHandler handler;
 };
 
-std::vector<AreaHandlerEntry> gAreaHandlers;
-int32_t gLastAreaHandlerId = 0;
+// The area handlers registered, the last id given, and what the dialogs and the forms
+// install for the area calls.
+struct AreaCallsState {
+    std::vector<AreaHandlerEntry> handlers;
+    int32_t lastHandlerId = 0;
+    ServiceSlot<IAreaHandlerDialogs> dialogs;
+    ServiceSlot<IPluginAreaForms> forms;
+};
+AreaCallsState gAreaCalls;
 
 bool SameAreaName(const uint8_t* a, const uint8_t* b) {
     uint8_t left[kAreaNameBufferSize];
@@ -94,14 +102,6 @@ bool SameAreaName(const uint8_t* a, const uint8_t* b) {
     }
     return IndexTextServices().CompareNameStrings(left, right) == 0;
 }
-
-class DefaultAreaHandlerDialogs final : public IAreaHandlerDialogs {};
-DefaultAreaHandlerDialogs gDefaultDialogs;
-IAreaHandlerDialogs* gDialogs = nullptr;
-
-class DefaultPluginAreaForms final : public IPluginAreaForms {};
-DefaultPluginAreaForms gDefaultForms;
-IPluginAreaForms* gForms = nullptr;
 
 // Whether the process uses the variables of a dialog now: active and not suspended.
 bool InDialogVariables(const taskuser* process) {
@@ -260,48 +260,49 @@ const void* IAreaHandlerDialogs::CurrentDialog() {
 }
 
 void SetAreaHandlerDialogs(IAreaHandlerDialogs* dialogs) {
-    gDialogs = dialogs;
+    gAreaCalls.dialogs.Install(dialogs);
 }
 
 IAreaHandlerDialogs& AreaHandlerDialogs() {
-    return gDialogs ? *gDialogs : gDefaultDialogs;
+    return gAreaCalls.dialogs.Get();
 }
 
 int32_t RegisterAreaHandler(const void* dialog, const uint8_t* areaName,
                             PluginAreaHandler handler) {
     if (!dialog || !areaName || areaName[0] == 0 || !handler) return 0;
-    std::erase_if(gAreaHandlers, [&](const AreaHandlerEntry& entry) {
+    std::erase_if(gAreaCalls.handlers, [&](const AreaHandlerEntry& entry) {
         return entry.dialog == dialog && SameAreaName(entry.name, areaName);
     });
     // Ids run on past every id given; after the last positive one they start again at 1 and
     // skip the live ones.
-    int32_t id = gLastAreaHandlerId;
+    int32_t id = gAreaCalls.lastHandlerId;
     do {
         id = id == INT32_MAX ? 1 : id + 1;
-    } while (std::any_of(gAreaHandlers.begin(), gAreaHandlers.end(),
+    } while (std::any_of(gAreaCalls.handlers.begin(), gAreaCalls.handlers.end(),
                          [&](const AreaHandlerEntry& entry) { return entry.id == id; }));
-    gLastAreaHandlerId = id;
+    gAreaCalls.lastHandlerId = id;
     AreaHandlerEntry entry{};
     entry.id = id;
     entry.dialog = dialog;
     CopyAreaName(areaName, entry.name);
     entry.handler = handler;
-    gAreaHandlers.push_back(entry);
+    gAreaCalls.handlers.push_back(entry);
     return id;
 }
 
 void UnregisterAreaHandler(int32_t id) {
-    std::erase_if(gAreaHandlers, [&](const AreaHandlerEntry& entry) { return entry.id == id; });
+    std::erase_if(gAreaCalls.handlers,
+                  [&](const AreaHandlerEntry& entry) { return entry.id == id; });
 }
 
 void UnregisterAreaHandlers(const void* dialog) {
-    std::erase_if(gAreaHandlers,
+    std::erase_if(gAreaCalls.handlers,
                   [&](const AreaHandlerEntry& entry) { return entry.dialog == dialog; });
 }
 
 PluginAreaHandler FindAreaHandler(int32_t id, const void* dialog, const uint8_t* areaName) {
     if (id == 0 || !dialog || !areaName) return nullptr;
-    for (const AreaHandlerEntry& entry : gAreaHandlers)
+    for (const AreaHandlerEntry& entry : gAreaCalls.handlers)
         if (entry.id == id)
             return entry.dialog == dialog && SameAreaName(entry.name, areaName) ? entry.handler
                                                                                 : nullptr;
@@ -309,7 +310,16 @@ PluginAreaHandler FindAreaHandler(int32_t id, const void* dialog, const uint8_t*
 }
 
 void ClearAreaHandlers() {
-    gAreaHandlers.clear();
+    gAreaCalls.handlers.clear();
+}
+
+void ResetAreaHandlers() {
+    gAreaCalls.handlers.clear();
+    gAreaCalls.lastHandlerId = 0;
+}
+
+bool AreaHandlersAtStart() {
+    return gAreaCalls.handlers.empty() && gAreaCalls.lastHandlerId == 0;
 }
 
 // ---- What the forms give ----
@@ -327,11 +337,11 @@ CGrafPtr IPluginAreaForms::WindowPortOfOffscreen(CGrafPtr) {
 }
 
 void SetPluginAreaForms(IPluginAreaForms* forms) {
-    gForms = forms;
+    gAreaCalls.forms.Install(forms);
 }
 
 IPluginAreaForms& PluginAreaForms() {
-    return gForms ? *gForms : gDefaultForms;
+    return gAreaCalls.forms.Get();
 }
 
 // ---- The call ----

@@ -75,6 +75,10 @@ void UnregisterAreaHandlers(const void* dialog);
 PluginAreaHandler FindAreaHandler(int32_t id, const void* dialog, const uint8_t* areaName);
 // Ends every registration.
 void ClearAreaHandlers();
+// Ends every registration, and the ids start again from 1; whether none is there and none was
+// given since.
+void ResetAreaHandlers();
+bool AreaHandlersAtStart();
 
 // Which dialog's variables the current process uses now, installed by the dialog engine. The
 // default answers none, so that no handler is called.

@@ -13,6 +13,7 @@
 #include "shell/processes/CpuAccounting.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/StorageErrors.h"
+#include "toolbox/core/ServiceSlot.h"
 
 #include <limits>
 
@@ -21,9 +22,7 @@ uint8_t gPluginRunning = 0;
 
 namespace {
 
-class DefaultPluginHostAlerts final : public IPluginHostAlerts {};
-DefaultPluginHostAlerts gDefaultAlerts;
-IPluginHostAlerts* gAlerts = nullptr;
+ServiceSlot<IPluginHostAlerts> gAlerts;
 
 } // namespace
 
@@ -32,11 +31,11 @@ void IPluginHostAlerts::ErrorAlertPlugin(int16_t, int16_t, int16_t code, ConstSt
 }
 
 void SetPluginHostAlerts(IPluginHostAlerts* alerts) {
-    gAlerts = alerts;
+    gAlerts.Install(alerts);
 }
 
 IPluginHostAlerts& PluginHostAlerts() {
-    return gAlerts ? *gAlerts : gDefaultAlerts;
+    return gAlerts.Get();
 }
 
 bool PluginAccessAllowed(int32_t group) {

@@ -6,6 +6,7 @@
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
+#include "pluginhost/VDebugLogger.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/CpuAccounting.h"
@@ -42,19 +43,26 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          RemovePluginHostShellServices();
          InstallPluginHostShellServices();
+     },
+     [] {
+         return gPluginHostCurrentProcess == 0 && gPluginRunning == 0 &&
+                gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0;
      }},
-    // Empty tables, and no area handlers, after a test.
+    // Empty tables, no area handlers and no debug log after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
      [](const ProcessWideStart&) { InstallPluginTables(); },
      [] {
          RemovePluginTables();
-         ClearAreaHandlers();
+         ResetAreaHandlers();
+         ResetDebugLog();
      },
      [] {
          RemovePluginTables();
-         ClearAreaHandlers();
+         ResetAreaHandlers();
+         ResetDebugLog();
          InstallPluginTables();
-     }},
+     },
+     [] { return PluginTablesAreEmpty() && AreaHandlersAtStart() && DebugLogAtStart(); }},
 };
 
 bool IsInitMessage(int32_t message) {
@@ -192,6 +200,7 @@ void RemovePluginHostShellServices() {
     gPluginRunning = 0;
     gCpuAccountingCategory = kCpuCategoryNone;
     gCurrentPluginResourceId = 0;
+    gPlugin14500DataSlot = 0;
 }
 
 void RegisterPluginHostState() {

@@ -19,15 +19,19 @@ static_assert(sizeof(ExternalRoutine) == kExternalRoutineEntrySize);
 
 constexpr size_t kMaxEntries = std::numeric_limits<int16_t>::max();
 
-PluginTable gPluginTable;
-std::vector<ExternalRoutine> gRoutines;
-std::vector<int16_t> gModuleKeys;
-// Per routine: its result type, then its parameter types (empty: none described).
-std::vector<std::vector<uint8_t>> gSignatures;
+// The plug-ins loaded, their routines and module keys.
+struct HostTablesState {
+    PluginTable plugins;
+    std::vector<ExternalRoutine> routines;
+    std::vector<int16_t> moduleKeys;
+    // Per routine: its result type, then its parameter types (empty: none described).
+    std::vector<std::vector<uint8_t>> signatures;
+};
+HostTablesState gTables;
 
 class HostTables final : public ILanguagePluginTables {
 public:
-    int16_t CountPlugins() override { return gPluginTable.Count(); }
+    int16_t CountPlugins() override { return gTables.plugins.Count(); }
     bool GetPlugin(int16_t plugin, PluginTableEntry* out) override {
         const PluginEntry* entry = GetPluginEntry(plugin);
         if (!entry || !out) return false;
@@ -36,18 +40,18 @@ public:
         out->routineBase = entry->fRoutineBase;
         return true;
     }
-    int16_t CountRoutines() override { return static_cast<int16_t>(gRoutines.size()); }
+    int16_t CountRoutines() override { return static_cast<int16_t>(gTables.routines.size()); }
     bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin) override {
-        if (routine < 1 || size_t(routine) > gRoutines.size()) return false;
-        const ExternalRoutine& r = gRoutines[routine - 1];
+        if (routine < 1 || size_t(routine) > gTables.routines.size()) return false;
+        const ExternalRoutine& r = gTables.routines[routine - 1];
         if (name) std::memcpy(name, r.name, size_t{r.name[0]} + 1);
         if (plugin) *plugin = r.plugin;
         return true;
     }
-    int16_t CountModules() override { return static_cast<int16_t>(gModuleKeys.size()); }
+    int16_t CountModules() override { return static_cast<int16_t>(gTables.moduleKeys.size()); }
     bool GetModuleKey(int16_t module, int16_t* key) override {
-        if (module < 0 || size_t(module) >= gModuleKeys.size() || !key) return false;
-        *key = gModuleKeys[module];
+        if (module < 0 || size_t(module) >= gTables.moduleKeys.size() || !key) return false;
+        *key = gTables.moduleKeys[module];
         return true;
     }
 };
@@ -73,9 +77,9 @@ PluginEntry MakePluginEntry(ConstStr255Param name, int16_t pluginId) {
 }
 
 int16_t AddPlugin(const PluginEntry& entry) {
-    if (gPluginTable.entries.size() >= kMaxEntries) return 0;
-    gPluginTable.entries.push_back(entry);
-    return gPluginTable.Count();
+    if (gTables.plugins.entries.size() >= kMaxEntries) return 0;
+    gTables.plugins.entries.push_back(entry);
+    return gTables.plugins.Count();
 }
 
 int16_t AddPluginEntry(const PluginTableEntry& entry) {
@@ -86,67 +90,74 @@ int16_t AddPluginEntry(const PluginTableEntry& entry) {
 }
 
 PluginEntry* GetPluginEntry(int16_t plugin) {
-    if (plugin < 1 || size_t(plugin) > gPluginTable.entries.size()) return nullptr;
-    return &gPluginTable.entries[plugin - 1];
+    if (plugin < 1 || size_t(plugin) > gTables.plugins.entries.size()) return nullptr;
+    return &gTables.plugins.entries[plugin - 1];
 }
 
 int16_t CountPluginEntries() {
-    return gPluginTable.Count();
+    return gTables.plugins.Count();
 }
 
 int16_t AddExternalRoutine(ConstStr255Param name, int16_t plugin) {
-    if (gRoutines.size() >= kMaxEntries) return 0;
+    if (gTables.routines.size() >= kMaxEntries) return 0;
     ExternalRoutine r{};
     const uint8_t length = name ? std::min<uint8_t>(name[0], kExternalRoutineNameMax) : 0;
     r.name[0] = length;
     if (length) std::memcpy(r.name + 1, name + 1, length);
     r.plugin = plugin;
-    gRoutines.push_back(r);
+    gTables.routines.push_back(r);
     ReleaseRoutineNameIndex();
-    return static_cast<int16_t>(gRoutines.size());
+    return static_cast<int16_t>(gTables.routines.size());
 }
 
 void SetExternalRoutineSignature(int16_t routine, uint8_t resultType,
                                  const std::vector<uint8_t>& parameterTypes) {
-    if (routine < 1 || size_t(routine) > gRoutines.size()) return;
-    if (gSignatures.size() < gRoutines.size()) gSignatures.resize(gRoutines.size());
-    std::vector<uint8_t>& signature = gSignatures[routine - 1];
+    if (routine < 1 || size_t(routine) > gTables.routines.size()) return;
+    if (gTables.signatures.size() < gTables.routines.size())
+        gTables.signatures.resize(gTables.routines.size());
+    std::vector<uint8_t>& signature = gTables.signatures[routine - 1];
     signature.assign(1, resultType);
     signature.insert(signature.end(), parameterTypes.begin(), parameterTypes.end());
 }
 
 bool GetExternalRoutineSignature(int16_t routine, uint8_t* resultType,
                                  std::vector<uint8_t>* parameterTypes) {
-    if (routine < 1 || size_t(routine) > gSignatures.size() || gSignatures[routine - 1].empty())
+    if (routine < 1 || size_t(routine) > gTables.signatures.size() ||
+        gTables.signatures[routine - 1].empty())
         return false;
-    const std::vector<uint8_t>& signature = gSignatures[routine - 1];
+    const std::vector<uint8_t>& signature = gTables.signatures[routine - 1];
     if (resultType) *resultType = signature[0];
     if (parameterTypes) parameterTypes->assign(signature.begin() + 1, signature.end());
     return true;
 }
 
 int16_t CountExternalRoutines() {
-    return static_cast<int16_t>(gRoutines.size());
+    return static_cast<int16_t>(gTables.routines.size());
 }
 
 bool GetExternalRoutinePlugin(int16_t routine, int16_t* plugin) {
-    if (routine < 1 || size_t(routine) > gRoutines.size()) return false;
-    if (plugin) *plugin = gRoutines[routine - 1].plugin;
+    if (routine < 1 || size_t(routine) > gTables.routines.size()) return false;
+    if (plugin) *plugin = gTables.routines[routine - 1].plugin;
     return true;
 }
 
 int16_t AddPluginModule(int16_t key) {
-    if (gModuleKeys.size() >= kMaxEntries) return -1;
-    gModuleKeys.push_back(key);
-    return static_cast<int16_t>(gModuleKeys.size() - 1);
+    if (gTables.moduleKeys.size() >= kMaxEntries) return -1;
+    gTables.moduleKeys.push_back(key);
+    return static_cast<int16_t>(gTables.moduleKeys.size() - 1);
 }
 
 void ClearPluginTables() {
-    gPluginTable.entries.clear();
-    gRoutines.clear();
-    gModuleKeys.clear();
-    gSignatures.clear();
+    gTables.plugins.entries.clear();
+    gTables.routines.clear();
+    gTables.moduleKeys.clear();
+    gTables.signatures.clear();
     ReleaseRoutineNameIndex();
+}
+
+bool PluginTablesAreEmpty() {
+    return gTables.plugins.entries.empty() && gTables.routines.empty() &&
+           gTables.moduleKeys.empty() && gTables.signatures.empty();
 }
 
 void InstallPluginTables() {

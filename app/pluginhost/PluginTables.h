@@ -140,6 +140,7 @@ bool GetExternalRoutinePlugin(int16_t routine, int16_t* plugin);
 int16_t AddPluginModule(int16_t key);
 // Empties the three tables.
 void ClearPluginTables();
+bool PluginTablesAreEmpty();
 
 void InstallPluginTables();
 void RemovePluginTables();

@@ -1,4 +1,5 @@
 #include "pluginhost/TextViewDrops.h"
+#include "toolbox/core/ServiceSlot.h"
 
 #include <kzmac/Events.h>
 
@@ -6,8 +7,7 @@
 
 namespace {
 
-ITextViewDrops gDefaultTextViewDrops;
-ITextViewDrops* gTextViewDrops = &gDefaultTextViewDrops;
+ServiceSlot<ITextViewDrops, ITextViewDrops> gTextViewDrops;
 
 EventRecord NullEventNow() {
     EventRecord r{};
@@ -23,11 +23,11 @@ bool ITextViewDrops::DeliverTextDrop(const TextViewDrop&) {
 }
 
 ITextViewDrops& TextViewDrops() {
-    return *gTextViewDrops;
+    return gTextViewDrops.Get();
 }
 
 void SetTextViewDrops(ITextViewDrops* drops) {
-    gTextViewDrops = drops ? drops : &gDefaultTextViewDrops;
+    gTextViewDrops.Install(drops);
 }
 
 FrameTextEditDropEvent::FrameTextEditDropEvent(WindowRef window, FormRecordHandle record,

@@ -22,14 +22,18 @@
 #include "shell/processes/ProcessRecords.h"
 #include "toolbox/system/VFolder.h"
 
-int32_t gDebugLogLevel = 0;
-int32_t gDebugLogReferenceTime = 0;
-
 namespace {
 
-VDebugLogger* gLogger = nullptr;
-bool gOpenedOnce = false;
-bool gLineOpen = false;
+// The level and the reference time (set at start-up), the logger once made, whether it was
+// opened once in the run, and whether a line is open.
+struct DebugLogState {
+    int32_t level = 0;
+    int32_t referenceTime = 0;
+    VDebugLogger* logger = nullptr;
+    bool openedOnce = false;
+    bool lineOpen = false;
+};
+DebugLogState gDebugLog;
 
 constexpr size_t kFolderPathMax = 3745;
 constexpr uint32_t kSecondsFrom1904To1970 = 2082844800u;
@@ -43,7 +47,7 @@ int16_t CurrentProcessNumber() {
 }
 
 bool Enabled() {
-    return gDebugLogLevel != 0 && AppState().databaseOpen &&
+    return gDebugLog.level != 0 && AppState().databaseOpen &&
            !(gCurrentProcessRecord && gCurrentProcessRecord->noLogging);
 }
 
@@ -51,9 +55,9 @@ bool Enabled() {
 // file cannot be opened.
 VDebugLogger* Logger() {
     if (!Enabled()) return nullptr;
-    if (!gLogger) gLogger = new VDebugLogger;
-    if (!gLogger) return nullptr;
-    return gLogger->Open() ? gLogger : nullptr;
+    if (!gDebugLog.logger) gDebugLog.logger = new VDebugLogger;
+    if (!gDebugLog.logger) return nullptr;
+    return gDebugLog.logger->Open() ? gDebugLog.logger : nullptr;
 }
 
 const char* MessageName(int32_t message) {
@@ -117,7 +121,7 @@ FILE* OpenLogFile(const std::string& path, bool append) {
 
 // The ending of the open line, when one is open.
 void EndOpenLine(VDebugLogger& logger) {
-    if (!gLineOpen) return;
+    if (!gDebugLog.lineOpen) return;
     logger.Write(".");
     logger.EndLine(true);
 }
@@ -126,7 +130,7 @@ void EndOpenLine(VDebugLogger& logger) {
 void WriteEnd(const char* what) {
     VDebugLogger* logger = Logger();
     if (!logger) return;
-    if (gLineOpen) {
+    if (gDebugLog.lineOpen) {
         EndOpenLine(*logger);
         return;
     }
@@ -159,8 +163,8 @@ std::string VDebugLogger::GetLogFilePath() {
 bool VDebugLogger::Open() {
     if (fFile) return true;
     fPath = GetLogFilePath();
-    const bool again = gOpenedOnce;
-    gOpenedOnce = true;
+    const bool again = gDebugLog.openedOnce;
+    gDebugLog.openedOnce = true;
     if (fPath.empty()) return false;
     fFile = OpenLogFile(fPath, again);
     if (!fFile) return false;
@@ -174,8 +178,8 @@ bool VDebugLogger::Open() {
     if (gmtime_r(&when, &parts)) std::strftime(date, 512, "%A, %B %d, %Y %I:%M:%S %p", &parts);
     Write("-- Startup on ");
     Write(date);
-    Write(" (" + std::to_string(gDebugLogReferenceTime) + ") --");
-    gLineOpen = true;
+    Write(" (" + std::to_string(gDebugLog.referenceTime) + ") --");
+    gDebugLog.lineOpen = true;
     return true;
 }
 
@@ -184,13 +188,13 @@ void VDebugLogger::Write(const std::string& text) {
 }
 
 void VDebugLogger::BeginLine(bool noDepth) {
-    if (gLineOpen) {
+    if (gDebugLog.lineOpen) {
         Write("\r\n");
-        gLineOpen = false;
+        gDebugLog.lineOpen = false;
         if (fFile) std::fflush(fFile);
     }
-    gLineOpen = true;
-    const int32_t elapsed = DebugLogMilliseconds() - gDebugLogReferenceTime;
+    gDebugLog.lineOpen = true;
+    const int32_t elapsed = DebugLogMilliseconds() - gDebugLog.referenceTime;
     Write(" [" + std::to_string(elapsed) + "] ");
     Write("(" + std::to_string(CurrentProcessNumber()) + ") ");
     if (!noDepth) Write("\t");
@@ -199,7 +203,7 @@ void VDebugLogger::BeginLine(bool noDepth) {
 void VDebugLogger::EndLine(bool end) {
     if (end) {
         Write("\r\n");
-        gLineOpen = false;
+        gDebugLog.lineOpen = false;
     }
     if (fFile) std::fflush(fFile);
 }
@@ -250,7 +254,7 @@ std::string GetPluginCommandName(int16_t plugin, int32_t routine) {
 }
 
 bool IsPluginLogLevel() {
-    return gDebugLogLevel == kDebugLogDetailedLevel;
+    return gDebugLog.level == kDebugLogDetailedLevel;
 }
 
 int32_t DebugLogMilliseconds() {
@@ -258,8 +262,8 @@ int32_t DebugLogMilliseconds() {
 }
 
 void SetDebugLogLevel(int32_t level) {
-    gDebugLogLevel = level;
-    gDebugLogReferenceTime = DebugLogMilliseconds();
+    gDebugLog.level = level;
+    gDebugLog.referenceTime = DebugLogMilliseconds();
 }
 
 void InitDebugLogFromEnvironment() {
@@ -271,10 +275,28 @@ void InitDebugLogFromEnvironment() {
 }
 
 void ResetDebugLogger() {
-    delete gLogger;
-    gLogger = nullptr;
-    gOpenedOnce = false;
-    gLineOpen = false;
+    delete gDebugLog.logger;
+    gDebugLog.logger = nullptr;
+    gDebugLog.openedOnce = false;
+    gDebugLog.lineOpen = false;
+}
+
+int32_t DebugLogLevel() {
+    return gDebugLog.level;
+}
+
+int32_t DebugLogReferenceTime() {
+    return gDebugLog.referenceTime;
+}
+
+void ResetDebugLog() {
+    ResetDebugLogger();
+    gDebugLog = DebugLogState();
+}
+
+bool DebugLogAtStart() {
+    return !gDebugLog.logger && !gDebugLog.openedOnce && !gDebugLog.lineOpen &&
+           gDebugLog.level == 0 && gDebugLog.referenceTime == 0;
 }
 
 void LogExternCall(int32_t selector) {

@@ -63,8 +63,8 @@ std::string GetPluginCommandName(int16_t plugin, int32_t routine);
 bool IsPluginLogLevel();
 
 // The debug level and the reference time: set at start-up.
-extern int32_t gDebugLogLevel;
-extern int32_t gDebugLogReferenceTime;
+int32_t DebugLogLevel();
+int32_t DebugLogReferenceTime();
 // Reads the level from the environment and takes the reference time now.
 void InitDebugLogFromEnvironment();
 // The logger's millisecond clock.
@@ -73,6 +73,10 @@ int32_t DebugLogMilliseconds();
 void SetDebugLogLevel(int32_t level);
 // Closes and forgets the logger and the flags (the level stays).
 void ResetDebugLogger();
+// The same, and the level and the reference time back at 0, as before the start-up; whether
+// they are.
+void ResetDebugLog();
+bool DebugLogAtStart();
 
 // The entry points; each does nothing unless logging is enabled.
 void LogExternCall(int32_t selector);

@@ -141,7 +141,7 @@ TEST_F(DebugLog, TheLogEqualsItsGolden) {
     setenv(kDebugLogVariable, "2", 1);
     InitDebugLogFromEnvironment();
     unsetenv(kDebugLogVariable);
-    ASSERT_EQ(gDebugLogLevel, 2);
+    ASSERT_EQ(DebugLogLevel(), 2);
     const int16_t p = AddLoggedPlugin();
     LogPluginCall(p, -1, nullptr);
     kzplat::AdvanceTicks(60);
@@ -270,11 +270,11 @@ TEST_F(DebugLog, TheLevelComesFromTheEnvironment) {
     for (const Row& row : {Row{"1", 1}, Row{"2", 2}, Row{"3", 0}, Row{"", 0}, Row{"12", 0}}) {
         setenv(kDebugLogVariable, row.value, 1);
         InitDebugLogFromEnvironment();
-        EXPECT_EQ(gDebugLogLevel, row.level) << row.value;
+        EXPECT_EQ(DebugLogLevel(), row.level) << row.value;
     }
     unsetenv(kDebugLogVariable);
     InitDebugLogFromEnvironment();
-    EXPECT_EQ(gDebugLogLevel, 0);
+    EXPECT_EQ(DebugLogLevel(), 0);
 }
 
 TEST_F(DebugLog, ALinkInItsPlaceIsNotFollowed) {
