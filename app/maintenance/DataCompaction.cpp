@@ -1885,12 +1885,16 @@ std::vector<std::pair<int64_t, int64_t>> UsedRunsOfSegment(Work& w, int32_t k) {
 }
 
 // The old file's blocks in use asked for at once, segment by segment: the system reads them
-// while the copy goes on, and the copy finds them read when it comes to them.
+// while the copy goes on, and the copy finds them read when it comes to them. A segment asked
+// for so needs no asks of its chunks, index pages and address pages.
 void ReadUsedBlocksAhead(Work& w) {
     for (int32_t k = 0; k < DataSegmentCount(w.old); ++k) {
         if (size_t(k) >= w.readers.scans.size() || !w.readers.scans[size_t(k)]) continue;
-        for (const auto& [from, to] : UsedRunsOfSegment(w, k))
-            w.readers.scans[size_t(k)]->ReadAhead(from, to - from);
+        SegmentPlaceScan& scan = *w.readers.scans[size_t(k)];
+        const std::vector<std::pair<int64_t, int64_t>> runs = UsedRunsOfSegment(w, k);
+        for (const auto& [from, to] : runs)
+            scan.ReadAhead(from, to - from);
+        if (!runs.empty()) scan.NoteAllAskedAhead();
     }
 }
 

@@ -1171,6 +1171,9 @@ public:
     // asks so for its blocks; without a plan the mapping is read ahead whole). Read, nothing:
     // the requests read what they ask for.
     void ReadAhead(int64_t offset, int64_t count);
+    // The caller has asked ahead (ReadAhead) for every block it will request: the plans and
+    // asks to come ask for nothing more.
+    void NoteAllAskedAhead() { fAllAskedAhead = true; }
 
     // The count bytes at offset (a count of 0 gives a valid pointer to nothing), or null when
     // they do not all lie inside the scan's length or the file did not give them.
@@ -1203,6 +1206,7 @@ private:
     // The mapped bytes [0, fMappedLength) of the file (no more than its size when mapped).
     const uint8_t* fMapped = nullptr;
     int64_t fMappedLength = 0;
+    bool fAllAskedAhead = false; // NoteAllAskedAhead
     // The mapped bytes answered: those before the file's end as last measured. A mapped byte
     // past the end of a file made shorter since would fault when touched, so the size is
     // measured again after each run's worth of bytes answered. That narrows, and cannot close,

@@ -135,7 +135,7 @@ void SegmentPlaceScan::Plan(std::span<const uint64_t> places, std::span<const in
     fSizes = sizes.size() < places.size() ? sizes : sizes.first(places.size());
     fPlanned = true;
     fNext = 0;
-    if (!fMapped || fWholeAhead) return;
+    if (!fMapped || fWholeAhead || fAllAskedAhead) return;
     // Mapped, the system reads the planned blocks and the small gaps between them, no more: not
     // the free space between them, nor what the plan does not ask for.
     for (size_t k = 0; k < fPlaces.size();) {
@@ -152,7 +152,7 @@ void SegmentPlaceScan::Plan(std::span<const uint64_t> places, std::span<const in
 }
 
 void SegmentPlaceScan::ReadAhead(int64_t offset, int64_t count) {
-    if (fMapped && offset >= 0 && count > 0 && offset < fLength)
+    if (fMapped && !fAllAskedAhead && offset >= 0 && count > 0 && offset < fLength)
         KzReadForkBytesAhead(fFile, offset, std::min(count, fLength - offset));
 }
 
