@@ -57,7 +57,8 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
-                IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart();
+                IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart() &&
+                AreStorageListsAtStart();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
