@@ -18,6 +18,7 @@
 #include "forms/definitions/FormStream.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "maintenancewindow/MaintenanceLoop.h"
@@ -53,6 +54,7 @@ void ChangeUpperLayersState() {
     RGBColor accent{};
     GetPlatinumAccent(1, &accent);
     NextDefaultVariableNumber();
+    SetScrollBarDefinition(kLiveScrollBarProc + 1);
     SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
     SharedTypeAheadBuffer().AddKey('a', 1);
@@ -68,7 +70,7 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     const ProcessWidePlace changed[] = {
         P::kPainterState,  P::kPrintSession, P::kOffscreenBuffer, P::kTextEngine,
         P::kTextBoxFrames, P::kLookManager,  P::kIconLists,       P::kLayoutObjectNames,
-        P::kFormContexts,  P::kFormDialogs,  P::kMaintenanceLoop};
+        P::kFormObjects,   P::kFormContexts, P::kFormDialogs,     P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {
         P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
         P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};
