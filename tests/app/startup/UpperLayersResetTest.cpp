@@ -48,7 +48,7 @@ void ChangeUpperLayersState() {
     { VPainter painter; }
     SetPrintFormatSetting(3);
     SetOffscreenBufferMode(2);
-    gCurrentTextBoxFrame = gSingleLineTextBoxFrame;
+    TextBoxFrames().current = TextBoxFrames().singleLine;
     SetDeadKeyPending(true);
     CreateLookManager();
     RGBColor accent{};
