@@ -339,7 +339,7 @@ public:
     }
     // A repair cannot stop halfway through one of its parts: only stop all or continue.
     int16_t AskStopOperation(bool repair) override { return ::AskStopOperation(repair); }
-    void EndMaintenanceCycle() override { gLeaveMaintenanceLoop = true; }
+    void EndMaintenanceCycle() override { TheMaintenanceLoop().leave = true; }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
         StructureCheckContext* const outer = fStructureCheck;
         fStructureCheck = &context;

@@ -58,7 +58,7 @@ void ChangeUpperLayersState() {
     SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
     SharedTypeAheadBuffer().AddKey('a', 1);
-    gLeaveMaintenanceLoop = true;
+    TheMaintenanceLoop().leave = true;
     // A dialog record makes its form context; both stay live until the dialog is closed.
     ASSERT_NE(DialKzNewDialog(true), nullptr);
     ASSERT_NE(DialKzNewSaveRecord(), nullptr);
