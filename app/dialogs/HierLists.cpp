@@ -1515,32 +1515,6 @@ public:
     }
 };
 
-ListsForStorage gListsForStorage;
-
-} // namespace
-
-HListRef StorageListOf(int32_t number) {
-    auto found = gLists.storageLists.find(number);
-    return found == gLists.storageLists.end() ? nullptr : found->second;
-}
-
-void InstallStorageListServices() {
-    SetStorageListServices(&gListsForStorage);
-}
-
-void RemoveStorageListServices() {
-    if (&StorageListServices() == &gListsForStorage) SetStorageListServices(nullptr);
-    for (auto& [number, list] : gLists.storageLists)
-        ::HListDispose(list);
-    gLists.storageLists.clear();
-}
-
-bool AreStorageListsAtStart() {
-    return gLists.storageLists.empty();
-}
-
-namespace {
-
 class ListsForForms final : public IFormChoiceLists {
 public:
     HListRecord* NewList() override { return HListInit(); }
@@ -1604,21 +1578,42 @@ public:
     }
 };
 
-// What the lists install for the form objects and the entry checks.
-struct ChoiceListServices {
+// What the lists install for the storage engine, the form objects and the entry checks.
+struct ListServices {
+    ListsForStorage storage;
     ListsForForms forms;
     ListsForEntry entry;
 };
-ChoiceListServices gChoiceListServices;
+ListServices gListServices;
 
 } // namespace
 
+HListRef StorageListOf(int32_t number) {
+    auto found = gLists.storageLists.find(number);
+    return found == gLists.storageLists.end() ? nullptr : found->second;
+}
+
+void InstallStorageListServices() {
+    SetStorageListServices(&gListServices.storage);
+}
+
+void RemoveStorageListServices() {
+    if (&StorageListServices() == &gListServices.storage) SetStorageListServices(nullptr);
+    for (auto& [number, list] : gLists.storageLists)
+        ::HListDispose(list);
+    gLists.storageLists.clear();
+}
+
+bool AreStorageListsAtStart() {
+    return gLists.storageLists.empty();
+}
+
 void InstallFormChoiceLists() {
-    SetFormChoiceLists(&gChoiceListServices.forms);
-    SetEntryChoiceLists(&gChoiceListServices.entry);
+    SetFormChoiceLists(&gListServices.forms);
+    SetEntryChoiceLists(&gListServices.entry);
 }
 
 void RemoveFormChoiceLists() {
-    if (&FormChoiceLists() == &gChoiceListServices.forms) SetFormChoiceLists(nullptr);
-    if (&EntryChoiceLists() == &gChoiceListServices.entry) SetEntryChoiceLists(nullptr);
+    if (&FormChoiceLists() == &gListServices.forms) SetFormChoiceLists(nullptr);
+    if (&EntryChoiceLists() == &gListServices.entry) SetEntryChoiceLists(nullptr);
 }
