@@ -321,8 +321,6 @@ public:
     }
 };
 
-DamageForStorage gServices;
-
 // The registers and stamps for the maintenance engine and the error alerts.
 class DamageForMaintenance final : public IMaintenanceWindowServices {
 public:
@@ -371,7 +369,12 @@ private:
     StructureCheckContext* fStructureCheck = nullptr;
 };
 
-DamageForMaintenance gMaintenanceServices;
+// What the registers install for the storage engine and the maintenance window.
+struct DamageServices {
+    DamageForStorage storage;
+    DamageForMaintenance maintenance;
+};
+DamageServices gDamageServices;
 
 } // namespace
 
@@ -618,12 +621,12 @@ void ClearDamageRegisters(const DataFileContext* db, int32_t mask) {
 }
 
 void InstallDamageRegisterServices() {
-    SetStorageDamageServices(&gServices);
-    SetMaintenanceWindowServices(&gMaintenanceServices);
+    SetStorageDamageServices(&gDamageServices.storage);
+    SetMaintenanceWindowServices(&gDamageServices.maintenance);
 }
 
 void RemoveDamageRegisterServices() {
-    if (&StorageDamageServices() == &gServices) SetStorageDamageServices(nullptr);
-    if (&MaintenanceWindowServices() == &gMaintenanceServices)
+    if (&StorageDamageServices() == &gDamageServices.storage) SetStorageDamageServices(nullptr);
+    if (&MaintenanceWindowServices() == &gDamageServices.maintenance)
         SetMaintenanceWindowServices(nullptr);
 }
