@@ -249,7 +249,7 @@ struct Slots {
 };
 
 // The slots as the ranges give them.
-Slots SlotsOfRanges() {
+constexpr Slots SlotsOfRanges() {
     Slots s;
     for (const CommandRange& r : kCommandRanges)
         for (int32_t n = r.first; n <= r.last; ++n)
@@ -262,11 +262,7 @@ Slots SlotsOfRanges() {
 }
 
 // The process's table: the ranges' slots, with the implementations replaced since.
-Slots gSlots = SlotsOfRanges();
-
-Slots& TheSlots() {
-    return gSlots;
-}
+constinit Slots gSlots = SlotsOfRanges();
 
 bool SameSlots(const Slot* a, const Slot* b, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -275,9 +271,9 @@ bool SameSlots(const Slot* a, const Slot* b, size_t count) {
 }
 
 Slot* SlotOf(int32_t number) {
-    if (number >= 0 && number <= kLastCommandNumber) return &TheSlots().commands[number];
+    if (number >= 0 && number <= kLastCommandNumber) return &gSlots.commands[number];
     if (number > kInternalOperationBase && number <= kLastInternalOperation)
-        return &TheSlots().internal[number - kInternalOperationBase];
+        return &gSlots.internal[number - kInternalOperationBase];
     return nullptr;
 }
 
