@@ -62,7 +62,7 @@ constexpr ProcessWideEntry kEntries[] = {
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
-     [] { InstallAccessDialogServices(); }},
+     [] { InstallAccessDialogServices(); }, AreAccessDialogServicesInstalled},
 };
 
 } // namespace

@@ -630,3 +630,8 @@ void RemoveDamageRegisterServices() {
     if (&MaintenanceWindowServices() == &gDamageServices.maintenance)
         SetMaintenanceWindowServices(nullptr);
 }
+
+bool AreDamageRegisterServicesInstalled() {
+    return &StorageDamageServices() == &gDamageServices.storage &&
+           &MaintenanceWindowServices() == &gDamageServices.maintenance;
+}

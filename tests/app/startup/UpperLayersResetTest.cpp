@@ -1,11 +1,12 @@
 // The entries of the drawing layer and the layers above it come back to their start with the
 // tests' reset of the table: what a test changes in the drawing settings, the printing state,
-// the text-edit frames, the looks, the forms, the dialogs and the maintenance loop is gone
-// before the next test.
+// the text-edit frames, the looks, the forms, the dialogs, the damage registers' services and
+// the maintenance loop is gone before the next test.
 #include <gtest/gtest.h>
 
 #include <iterator>
 
+#include "access/AccessServices.h"
 #include "dialogs/DialKzEngine.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
@@ -23,6 +24,7 @@
 #include "looks/platinum/PlatinumColors.h"
 #include "maintenancewindow/MaintenanceLoop.h"
 #include "startup/Toolbox.h"
+#include "storage/Records.h"
 #include "textedit/TextBoxFrames.h"
 #include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -59,6 +61,8 @@ void ChangeUpperLayersState() {
     gFormModeSettings.modeWord = 5;
     SharedTypeAheadBuffer().AddKey('a', 1);
     TheMaintenanceLoop().leave = true;
+    SetAccessDialogServices(nullptr);
+    SetStorageDamageServices(nullptr);
     // A dialog record makes its form context; both stay live until the dialog is closed.
     ASSERT_NE(DialKzNewDialog(true), nullptr);
     ASSERT_NE(DialKzNewSaveRecord(), nullptr);
@@ -68,9 +72,10 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     ASSERT_TRUE(InitToolbox(nullptr, 0));
     // The places whose state the change above reaches: each answers no before the reset.
     const ProcessWidePlace changed[] = {
-        P::kPainterState,  P::kPrintSession, P::kOffscreenBuffer, P::kTextEngine,
-        P::kTextBoxFrames, P::kLookManager,  P::kIconLists,       P::kLayoutObjectNames,
-        P::kFormObjects,   P::kFormContexts, P::kFormDialogs,     P::kMaintenanceLoop};
+        P::kPainterState,    P::kPrintSession,   P::kOffscreenBuffer, P::kTextEngine,
+        P::kTextBoxFrames,   P::kLookManager,    P::kIconLists,       P::kLayoutObjectNames,
+        P::kFormObjects,     P::kFormContexts,   P::kFormDialogs,     P::kAccessDialogs,
+        P::kDamageRegisters, P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {
         P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
         P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};
