@@ -2,10 +2,10 @@
 // VEngineServices.h): the lower layer declares the interface with its safe default answers and
 // keeps one slot, the higher layer installs its object at start-up and removes it when it stops.
 // The slot points at the installed object and never owns it; until something is installed, and
-// after it is removed, the slot answers with its own default object.
+// once null is installed again, the slot answers with its own default object.
 //
-// A slot is a field of its layer's state (the entry of ProcessWideState.h that makes and resets
-// that state), so that the tests' reset brings it back to the default with the rest.
+// A slot is part of its layer's state: the layer's entry of ProcessWideState.h installs into it
+// and removes from it, so that the tests' reset brings it back with the rest.
 #pragma once
 
 // Default: the class whose object answers while nothing is installed; it derives from Service
@@ -14,12 +14,7 @@ template <class Service, class Default = Service> class ServiceSlot {
 public:
     // Null puts the default back.
     void Install(Service* service) { fInstalled = service; }
-    // Takes service away only while it is the one installed: an object installed after it stays.
-    void Remove(const Service* service) {
-        if (fInstalled == service) fInstalled = nullptr;
-    }
     Service& Get() { return fInstalled ? *fInstalled : fDefault; }
-    bool Holds(const Service* service) const { return fInstalled == service; }
     // Whether nothing is installed, so that the default answers.
     bool AtDefault() const { return fInstalled == nullptr; }
 

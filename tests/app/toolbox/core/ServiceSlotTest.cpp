@@ -28,30 +28,21 @@ TEST(ServiceSlot, AnswersWithWhatIsInstalledElseItsDefault) {
     Installed second(2);
     struct Step {
         const char* name;
-        void (*act)(ServiceSlot<Answers, DefaultAnswers>&, Installed&, Installed&);
+        Installed* install; // null: the default back
         int answer;
-        bool atDefault;
-        bool holdsFirst;
     } const steps[] = {
-        {"nothing installed", [](auto&, Installed&, Installed&) {}, 0, true, false},
-        {"installed", [](auto& s, Installed& a, Installed&) { s.Install(&a); }, 1, false, true},
-        {"another installed after it", [](auto& s, Installed&, Installed& b) { s.Install(&b); }, 2,
-         false, false},
-        {"the first removed: the later one stays",
-         [](auto& s, Installed& a, Installed&) { s.Remove(&a); }, 2, false, false},
-        {"the installed one removed", [](auto& s, Installed&, Installed& b) { s.Remove(&b); }, 0,
-         true, false},
-        {"installed again", [](auto& s, Installed& a, Installed&) { s.Install(&a); }, 1, false,
-         true},
-        {"null installed", [](auto& s, Installed&, Installed&) { s.Install(nullptr); }, 0, true,
-         false},
+        {"installed", &first, 1},
+        {"another installed after it", &second, 2},
+        {"null installed", nullptr, 0},
+        {"installed again", &first, 1},
     };
     ServiceSlot<Answers, DefaultAnswers> slot;
+    EXPECT_EQ(slot.Get().Answer(), 0);
+    EXPECT_TRUE(slot.AtDefault());
     for (const Step& step : steps) {
-        step.act(slot, first, second);
+        slot.Install(step.install);
         EXPECT_EQ(slot.Get().Answer(), step.answer) << step.name;
-        EXPECT_EQ(slot.AtDefault(), step.atDefault) << step.name;
-        EXPECT_EQ(slot.Holds(&first), step.holdsFirst) << step.name;
+        EXPECT_EQ(slot.AtDefault(), step.install == nullptr) << step.name;
     }
 }
 
