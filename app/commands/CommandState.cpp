@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "commands/CommandDispatcher.h"
+#include "commands/CommandTable.h"
 #include "language/LanguageCommands.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -23,7 +24,12 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { InstallBuiltinCommands(); }, RemoveBuiltinCommands,
      [] {
          RemoveBuiltinCommands();
+         ResetCommandImplementations();
          InstallBuiltinCommands();
+     },
+     [] {
+         return &LanguageCommands() == &gDispatcher && gCommandStatusWord == 0 &&
+                AreCommandImplementationsAtStart();
      }},
 };
 

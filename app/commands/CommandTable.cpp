@@ -248,26 +248,32 @@ struct Slots {
     std::array<Slot, kInternalSlots> internal{};
 };
 
-Slots& TheSlots() {
-    static Slots slots = [] {
-        Slots s;
-        for (const CommandRange& r : kCommandRanges)
-            for (int32_t n = r.first; n <= r.last; ++n)
-                if (n >= 0 && n <= kLastCommandNumber)
-                    s.commands[n] = Slot{r.theme, r.implementation};
-        for (const CommandRange& r : kInternalOperationRanges)
-            for (int32_t n = r.first; n <= r.last; ++n)
-                if (n > kInternalOperationBase && n <= kLastInternalOperation)
-                    s.internal[n - kInternalOperationBase] = Slot{r.theme, r.implementation};
-        return s;
-    }();
-    return slots;
+// The slots as the ranges give them.
+constexpr Slots SlotsOfRanges() {
+    Slots s;
+    for (const CommandRange& r : kCommandRanges)
+        for (int32_t n = r.first; n <= r.last; ++n)
+            if (n >= 0 && n <= kLastCommandNumber) s.commands[n] = Slot{r.theme, r.implementation};
+    for (const CommandRange& r : kInternalOperationRanges)
+        for (int32_t n = r.first; n <= r.last; ++n)
+            if (n > kInternalOperationBase && n <= kLastInternalOperation)
+                s.internal[n - kInternalOperationBase] = Slot{r.theme, r.implementation};
+    return s;
+}
+
+// The process's table: the ranges' slots, with the implementations replaced since.
+constinit Slots gSlots = SlotsOfRanges();
+
+bool SameSlots(const Slot* a, const Slot* b, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (a[i].theme != b[i].theme || a[i].implementation != b[i].implementation) return false;
+    return true;
 }
 
 Slot* SlotOf(int32_t number) {
-    if (number >= 0 && number <= kLastCommandNumber) return &TheSlots().commands[number];
+    if (number >= 0 && number <= kLastCommandNumber) return &gSlots.commands[number];
     if (number > kInternalOperationBase && number <= kLastInternalOperation)
-        return &TheSlots().internal[number - kInternalOperationBase];
+        return &gSlots.internal[number - kInternalOperationBase];
     return nullptr;
 }
 
@@ -312,6 +318,16 @@ CommandProc ReplaceCommandImplementation(int32_t number, CommandProc implementat
     const CommandProc previous = slot->implementation;
     slot->implementation = implementation;
     return previous;
+}
+
+void ResetCommandImplementations() {
+    gSlots = SlotsOfRanges();
+}
+
+bool AreCommandImplementationsAtStart() {
+    const Slots start = SlotsOfRanges();
+    return SameSlots(gSlots.commands.data(), start.commands.data(), start.commands.size()) &&
+           SameSlots(gSlots.internal.data(), start.internal.data(), start.internal.size());
 }
 
 int32_t CheckCommandTable(int32_t* where) {

@@ -91,6 +91,9 @@ bool IsInternalOperation(int32_t number);
 // The table's own implementations are in place from the start: this serves callers that stand
 // in for a slot for a while (tests of the dispatcher).
 CommandProc ReplaceCommandImplementation(int32_t number, CommandProc implementation);
+// Every implementation back to the table's own (the tests' reset), and whether each is.
+void ResetCommandImplementations();
+bool AreCommandImplementationsAtStart();
 
 // Verifies the numbered rules of the table; 0 when they hold, else the number of the first rule
 // broken, and *where the number or range at which it was found.

@@ -79,18 +79,22 @@ int16_t Width(const Rect& r) {
     return static_cast<int16_t>(r.right - r.left);
 }
 
-// The structures whose progress hook was refused, each said once.
-int32_t gHookRefusals = 0;
-int16_t gLastRefusedStructure = -2;
+// The progress hooks refused (each structure's said once): how many, and the structure of the
+// last one.
+struct HookRefusals {
+    int32_t count = 0;
+    int16_t lastStructure = -2;
+};
+HookRefusals gHookRefusals;
 
 // The progress hook is code from the database file: it is never run. Answers whether the
 // structure has one (always treated as absent by the caller); says so once per structure.
 void RefuseProgressHook() {
     if (PseudoGetResourceSize(kProgressHookType, kProgressHookId) <= 0) return;
-    ++gHookRefusals;
+    ++gHookRefusals.count;
     const int16_t structure = PseudoCurResFile();
-    if (structure == gLastRefusedStructure) return;
-    gLastRefusedStructure = structure;
+    if (structure == gHookRefusals.lastStructure) return;
+    gHookRefusals.lastStructure = structure;
     std::fprintf(stderr,
                  "The structure's progress hook ('HOOK' 1) is not run: code from a database "
                  "file is never executed; the standard thermometer shows instead.\n");
@@ -104,12 +108,11 @@ uint8_t DefaultProgressStyle() {
 }
 
 int32_t ProgressHookRefusals() {
-    return gHookRefusals;
+    return gHookRefusals.count;
 }
 
 void ResetProgressHookRefusals() {
-    gHookRefusals = 0;
-    gLastRefusedStructure = -2;
+    gHookRefusals = HookRefusals{};
 }
 
 // --- ACadran ---

@@ -124,3 +124,7 @@ void InstallAccessDialogServices() {
 void RemoveAccessDialogServices() {
     SetAccessDialogServices(nullptr);
 }
+
+bool AreAccessDialogServicesInstalled() {
+    return &AccessDialogServices() == &gListsForAccess;
+}

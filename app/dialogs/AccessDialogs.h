@@ -8,3 +8,5 @@
 
 void InstallAccessDialogServices();
 void RemoveAccessDialogServices();
+// Whether the services in place are these (the state the entry makes).
+bool AreAccessDialogServicesInstalled();

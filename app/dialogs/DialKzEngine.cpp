@@ -511,8 +511,12 @@ public:
     void IdleDialogs() override { DialKzIdleDialogs(); }
 };
 
-EngineForForms gEngineForForms;
-EngineForShell gEngineForShell;
+// What the dialog engine installs for the form layer and the shell.
+struct EngineServices {
+    EngineForForms forms;
+    EngineForShell shell;
+};
+EngineServices gEngineServices;
 
 // The window's title: the form's own (a label reference resolved), else the given one, else
 // none.
@@ -1229,8 +1233,8 @@ int32_t DialKzOpenNesting() {
 }
 
 void InstallDialKzEngine() {
-    SetFormEventDialogs(&gEngineForForms);
-    SetShellDialogEvents(&gEngineForShell);
+    SetFormEventDialogs(&gEngineServices.forms);
+    SetShellDialogEvents(&gEngineServices.shell);
 }
 
 void RemoveDialKzEngine() {

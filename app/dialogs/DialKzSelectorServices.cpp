@@ -668,14 +668,18 @@ public:
     }
 };
 
-SelectorServices gServices;
-AreaDialogs gAreaDialogs;
+// What the dialogs install for the plug-ins' selectors and areas.
+struct SelectorServiceObjects {
+    SelectorServices selectors;
+    AreaDialogs areas;
+};
+SelectorServiceObjects gSelectorServices;
 
 } // namespace
 
 void InstallDialKzSelectorServices() {
-    SetPluginDialogServices(&gServices);
-    SetAreaHandlerDialogs(&gAreaDialogs);
+    SetPluginDialogServices(&gSelectorServices.selectors);
+    SetAreaHandlerDialogs(&gSelectorServices.areas);
 }
 
 void RemoveDialKzSelectorServices() {
@@ -686,5 +690,6 @@ void RemoveDialKzSelectorServices() {
 }
 
 bool AreDialKzSelectorServicesAtStart() {
-    return &PluginDialogServices() == &gServices && gProcs.event.empty() && gProcs.window.empty();
+    return &PluginDialogServices() == &gSelectorServices.selectors && gProcs.event.empty() &&
+           gProcs.window.empty();
 }

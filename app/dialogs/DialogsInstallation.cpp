@@ -57,11 +57,12 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
-                IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart();
+                IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart() &&
+                AreStorageListsAtStart();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
-     [] { InstallAccessDialogServices(); }},
+     [] { InstallAccessDialogServices(); }, AreAccessDialogServicesInstalled},
 };
 
 } // namespace

@@ -289,7 +289,6 @@ public:
         ::ErrorAlertIndex(context, err, table, record);
     }
 };
-AlertsForStorage gAlertsForStorage;
 
 class AlertsForLanguage final : public ILanguageAlerts {
 public:
@@ -299,7 +298,6 @@ public:
     }
     void ErrorAlertOS(int16_t message, OSErr error) override { ::ErrorAlertOS(message, error); }
 };
-AlertsForLanguage gAlertsForLanguage;
 
 class AlertsForPlugins final : public IPluginHostAlerts {
 public:
@@ -308,7 +306,14 @@ public:
         ::ErrorAlertPlugin(item, code, pluginName);
     }
 };
-AlertsForPlugins gAlertsForPlugins;
+
+// What the alerts install for the storage engine, the language and the plug-ins.
+struct AlertServices {
+    AlertsForStorage storage;
+    AlertsForLanguage language;
+    AlertsForPlugins plugins;
+};
+AlertServices gAlertServices;
 
 // --- the explanations ---
 
@@ -673,29 +678,29 @@ bool RemoveNotification(NMRecPtr request) {
 // --- installation ---
 
 void InstallLanguageAlerts() {
-    SetLanguageAlerts(&gAlertsForLanguage);
+    SetLanguageAlerts(&gAlertServices.language);
 }
 
 void RemoveLanguageAlerts() {
-    if (&LanguageAlerts() == &gAlertsForLanguage) SetLanguageAlerts(nullptr);
+    if (&LanguageAlerts() == &gAlertServices.language) SetLanguageAlerts(nullptr);
 }
 
 void InstallStorageAlerts() {
-    SetStorageAlertServices(&gAlertsForStorage);
-    SetPluginHostAlerts(&gAlertsForPlugins);
+    SetStorageAlertServices(&gAlertServices.storage);
+    SetPluginHostAlerts(&gAlertServices.plugins);
     if (!gAlerts.reserve) gAlerts.reserve = NewHandle(kAlertMemoryReserveSize);
 }
 
 void RemoveStorageAlerts() {
-    if (&StorageAlertServices() == &gAlertsForStorage) SetStorageAlertServices(nullptr);
-    if (&PluginHostAlerts() == &gAlertsForPlugins) SetPluginHostAlerts(nullptr);
+    if (&StorageAlertServices() == &gAlertServices.storage) SetStorageAlertServices(nullptr);
+    if (&PluginHostAlerts() == &gAlertServices.plugins) SetPluginHostAlerts(nullptr);
     if (gAlerts.reserve) DisposeHandle(gAlerts.reserve);
     gAlerts = AlertState{};
 }
 
 bool AreErrorAlertsAtStart() {
     const AlertState& a = gAlerts;
-    return &StorageAlertServices() == &gAlertsForStorage && a.reserve && a.enabled &&
+    return &StorageAlertServices() == &gAlertServices.storage && a.reserve && a.enabled &&
            !a.alternateMessage && a.osGuard == 0 && a.pluginGuard == 0 && a.runtimeGuard == 0 &&
            a.current.fNumber == 0 && a.current.fMessage[0] == 0 && a.current.fDetail[0] == 0 &&
            a.current.fExplanation[0] == 0 && a.current.fAction[0] == 0 && a.current.fForm[0] == 0;

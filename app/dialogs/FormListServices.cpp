@@ -11,12 +11,12 @@
 #include "dialogs/HierListInput.h"
 #include "dialogs/HierListPopUp.h"
 #include "dialogs/HierLists.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/FormHierLists.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
 #include "looks/core/VI_Manager.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VIntlMgr.h"
 
@@ -214,8 +214,6 @@ public:
     }
 };
 
-ListsForFormObjects gListsForFormObjects;
-
 // The form object of an owner: the lists of forms are owned by the records of their objects.
 // Anything else (no live handle, a record too short, of another type or without its object)
 // is no form object and gets the defaults.
@@ -251,16 +249,21 @@ public:
     }
 };
 
-OwnersForFormObjects gOwnersForFormObjects;
+// What the lists install for the form objects: the lists, and the owners' answers to the view.
+struct FormListServiceObjects {
+    ListsForFormObjects lists;
+    OwnersForFormObjects owners;
+};
+FormListServiceObjects gFormListServices;
 
 } // namespace
 
 void InstallFormListServices() {
-    SetFormHierLists(&gListsForFormObjects);
-    SetHListOwnerView(&gOwnersForFormObjects);
+    SetFormHierLists(&gFormListServices.lists);
+    SetHListOwnerView(&gFormListServices.owners);
 }
 
 void RemoveFormListServices() {
-    if (&FormHierLists() == &gListsForFormObjects) SetFormHierLists(nullptr);
-    if (&HListOwnerView() == &gOwnersForFormObjects) SetHListOwnerView(nullptr);
+    if (&FormHierLists() == &gFormListServices.lists) SetFormHierLists(nullptr);
+    if (&HListOwnerView() == &gFormListServices.owners) SetHListOwnerView(nullptr);
 }

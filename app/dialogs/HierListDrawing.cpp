@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "commands/ResourceFiles.h"
-#include "dbfiles/PseudoResources.h"
+#include "dialogs/HierListPictures.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/printing/PrintJobs.h"
@@ -19,34 +19,29 @@
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "forms/definitions/AIconList.h"
 #include "language/ValueConversions.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/helpers/StringHelpers.h"
-#include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/system/PortHelpers.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 HListRef gHListCurrent = nullptr;
 int32_t gHListThumbValue = 0;
-void (*gHListMoveEditor)(HListRef list, int16_t dv) = nullptr;
-void (*gHListShowEditor)(HListRef list, bool show) = nullptr;
 
 namespace {
 
-constexpr ResType kPictureType = 0x50494354; // 'PICT'
 // The system's language, for lists without an owner.
 constexpr int32_t kSystemLanguage = -2;
 
 class DefaultOwnerView final : public IHListOwnerView {};
-DefaultOwnerView gDefaultOwnerView;
-IHListOwnerView* gOwnerView = nullptr;
+ServiceSlot<IHListOwnerView, DefaultOwnerView> gOwnerView;
 
 } // namespace
 
@@ -61,11 +56,11 @@ int16_t IHListOwnerView::LookNumber(const void*) {
 void IHListOwnerView::Invalidate(const void*) {}
 
 void SetHListOwnerView(IHListOwnerView* view) {
-    gOwnerView = view;
+    gOwnerView.Install(view);
 }
 
 IHListOwnerView& HListOwnerView() {
-    return gOwnerView ? *gOwnerView : gDefaultOwnerView;
+    return gOwnerView.Get();
 }
 
 QListResSwitcher::QListResSwitcher(HListRef list) {
@@ -86,75 +81,6 @@ QListResSwitcher::~QListResSwitcher() {
     UseResFile(fSavedFile);
 }
 
-int16_t HListDefaultRowHeight() {
-    return gLargeTextMetrics.lineHeight > 0 ? gLargeTextMetrics.lineHeight : kHListDefaultRowHeight;
-}
-
-// --- pictures ---
-
-namespace {
-
-// The 'PICT' of a picture reference (the caller releases it), null for an icon or nothing.
-Handle PictureOf(int32_t reference) {
-    if (reference <= 0xFFFF) return nullptr;
-    const int16_t id = int16_t(reference & 0xFFFF);
-    if ((reference >> 16) == 1) return GetResource(kPictureType, id);
-    if ((reference >> 16) == 2) return PseudoGetResource(kPictureType, id, true);
-    return nullptr;
-}
-
-bool IsIconReference(int32_t reference) {
-    return reference > 0 && reference <= 0xFFFF;
-}
-
-// A picture's frame: 10 bytes of size and frame at its start.
-bool PictureFrame(Handle picture, Rect* frame) {
-    if (!picture || !*picture || GetHandleSize(picture) < 10) return false;
-    const auto* p = reinterpret_cast<const uint8_t*>(*picture);
-    auto word = [&](int at) { return int16_t(uint16_t(p[at] << 8 | p[at + 1])); };
-    *frame = Rect{word(2), word(4), word(6), word(8)};
-    return true;
-}
-
-} // namespace
-
-void GetIconOrPictureSize(int32_t reference, int16_t* height, int16_t* width) {
-    *height = *width = 0;
-    if (IsIconReference(reference)) {
-        if (!GetCurrentIconList()) GetIconList();
-        AIcon icon{int16_t(reference)};
-        icon.GetSize(width, height);
-        return;
-    }
-    Handle picture = PictureOf(reference);
-    Rect frame{};
-    if (PictureFrame(picture, &frame)) {
-        *height = int16_t(frame.bottom - frame.top);
-        *width = int16_t(frame.right - frame.left);
-    }
-}
-
-void DrawIconOrPicture(int32_t reference, const Rect* rect, bool enabled, bool selected, int16_t) {
-    if (!rect) return;
-    RGBSaver colours;
-    CallNormalizeThemeDrawingState();
-    if (IsIconReference(reference)) {
-        if (!GetCurrentIconList()) GetIconList();
-        AIcon icon{int16_t(reference)};
-        if (selected && enabled)
-            icon.DrawWithMode(*rect, false, false);
-        else
-            icon.Draw(*rect, !enabled, false);
-        return;
-    }
-    Handle picture = PictureOf(reference);
-    Rect frame{};
-    if (!PictureFrame(picture, &frame)) return;
-    Rect at{rect->top, rect->left, int16_t(rect->top + frame.bottom - frame.top),
-            int16_t(rect->left + frame.right - frame.left)};
-    DrawPictureNoReserve(reinterpret_cast<PicHandle>(picture), &at);
-}
-
 // --- geometry ---
 
 bool HListIsRightToLeft(const HListRecord* list) {
@@ -167,22 +93,6 @@ int16_t HListIndentPerLevel(const HListRecord* list) {
     if (!list) return kHListLevelIndent;
     if (list->triangleLook) return kHListLevelIndent;
     return list->disclosureWidth != 0 ? list->disclosureWidth : int16_t(1);
-}
-
-int16_t HListRowHeight(const HListRecord* list) {
-    if (!list || list->rowHeight <= 0) return HListDefaultRowHeight();
-    return list->rowHeight;
-}
-
-int16_t HListVisibleRows(const HListRecord* list) {
-    if (!list) return 0;
-    const int32_t height = list->content.bottom - list->content.top;
-    return int16_t(std::max<int32_t>(0, height / HListRowHeight(list)));
-}
-
-int16_t HListMaxTopRow(const HListRecord* list) {
-    if (!list) return 0;
-    return int16_t(std::max<int32_t>(0, list->rowCount - HListVisibleRows(list)));
 }
 
 Rect HListRowRect(const HListRecord* list, int32_t row) {
@@ -689,13 +599,6 @@ void HListDrawPopupBox(HListRef list) {
 
 // --- scroll bar ---
 
-ControlRef HListScrollBarOf(const HListRecord* list) {
-    if (!list || !list->scrollBar || list->scrollBar == reinterpret_cast<void*>(intptr_t(-1)))
-        return nullptr;
-    auto bar = static_cast<ControlRef>(list->scrollBar);
-    return IsValidControlHandle(bar) ? bar : nullptr;
-}
-
 namespace {
 
 void SetBarValue(HListRef list, int32_t value) {
@@ -703,35 +606,12 @@ void SetBarValue(HListRef list, int32_t value) {
 }
 
 void MoveEditor(HListRef list, int32_t dv) {
-    if (list->editor && gHListMoveEditor && dv != 0) gHListMoveEditor(list, int16_t(dv));
+    if (list->editor && dv != 0) HListEditing().MoveEditor(list, int16_t(dv));
 }
 
 void ShowEditor(HListRef list, bool show) {
-    if (list->editor && gHListShowEditor) gHListShowEditor(list, show);
+    if (list->editor) HListEditing().ShowEditor(list, show);
 }
-
-} // namespace
-
-void HListAdjustScrollBar(HListRef list) {
-    if (!HListIsValid(list) || !list->collapsible) return;
-    ControlRef bar = HListScrollBarOf(list);
-    if (!bar) return;
-    const int32_t visible = HListVisibleRows(list);
-    const bool shown = IsControlVisible(bar);
-    SetControlVisibility(bar, false, false);
-    SetControlViewSize(bar, visible);
-    SetControl32BitMaximum(bar, std::max<int32_t>(0, list->rowCount - visible));
-    SetControlVisibility(bar, shown, false);
-    if (shown) {
-        Rect r{};
-        GetControlBounds(bar, &r);
-        if (WindowRef w = GetControlOwner(bar)) InvalidateWindowRect(w, &r);
-    }
-    const int32_t value = GetControl32BitValue(bar);
-    if (value < list->topRow) list->topRow = int16_t(value);
-}
-
-namespace {
 
 // The window the list is set up in: the one given, else the current port's.
 WindowRef SetupWindow(WindowRef window) {
@@ -999,28 +879,27 @@ void HListScrollBarAction(ControlRef scrollBar, ControlPartCode part) {
     }
 }
 
+void HListScrollBy(HListRef list, int32_t n) {
+    if (!HListIsValid(list)) return;
+    list->editPending = 0;
+    // Each step stops at its end, so the count is bounded by the rows.
+    for (int32_t i = 0; i < -n && list->topRow < HListMaxTopRow(list); ++i)
+        HListScrollTowardEnd(list);
+    for (int32_t i = 0; i < n && list->topRow > 0; ++i)
+        HListScrollTowardStart(list);
+}
+
 bool HListScrollToCurrent(HListRef list, bool redraw) {
-    if (!HListIsValid(list) || !list->collapsible || list->currentRow <= 0) return true;
-    if (list->pageRows <= 0) return true; // no view laid out yet
-    const int32_t height = list->content.bottom - list->content.top;
-    const bool exact = height == list->pageRows * HListRowHeight(list);
-    const int32_t current = list->currentRow;
+    if (!HListIsValid(list)) return true;
     const int32_t top = list->topRow;
-    const bool out = top >= current || top + list->pageRows - (exact ? 0 : 1) < current;
-    if (!out) return true;
-    int32_t newTop = top >= current
-                         ? current - 1
-                         : (exact ? current - list->pageRows : current - list->pageRows + 1);
-    newTop = std::max<int32_t>(0, newTop);
+    const int32_t newTop = HListTopRowShowingCurrent(list);
     if (newTop == top) return true;
     if (redraw && newTop == top - 1) {
         HListScrollTowardStart(list);
     } else if (redraw && newTop == top + 1) {
         HListScrollTowardEnd(list);
     } else {
-        SetBarValue(list, newTop);
-        MoveEditor(list, (top - newTop) * HListRowHeight(list));
-        list->topRow = int16_t(newTop);
+        HListMoveTopRow(list, newTop);
         if (redraw && CanDraw(list)) HListRedraw(list);
     }
     return false;

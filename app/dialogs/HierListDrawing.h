@@ -46,14 +46,6 @@ struct HListRowDrawBlock {
 extern HListRef gHListCurrent;
 extern int32_t gHListThumbValue;
 
-// The in-place editor's part in scrolling (installed by the editing code; null: no editor to
-// move): moves the open editor down by dv pixels, hides or shows it.
-extern void (*gHListMoveEditor)(HListRef list, int16_t dv);
-extern void (*gHListShowEditor)(HListRef list, bool show);
-
-// The row height used while a list has none (before its view setup).
-constexpr int16_t kHListDefaultRowHeight = 16;
-int16_t HListDefaultRowHeight();
 // The disclosure widgets of the application's icons: collapsed, and + 1 expanded.
 constexpr int32_t kHListTriangleWidget = 140;
 constexpr int32_t kHListLinesWidget = 138;
@@ -109,22 +101,12 @@ private:
 // else that one is adopted). filterMode 1 copies allowedChars and sets charFilter, 0 clears it.
 void HListSetupView(HListRef list, WindowRef window, ControlRef scrollBar, int16_t filterMode,
                     const uint8_t* allowedChars, bool selectFirst);
-// The scroll bar's view size and maximum from the rows and the whole visible rows (hidden while
-// they change, its bounds invalidated when shown); topRow follows a value below it.
-void HListAdjustScrollBar(HListRef list);
-// The list's own scroll bar, null for none (or -1 in pop-up mode).
-ControlRef HListScrollBarOf(const HListRecord* list);
 
 // --- geometry ---
 
 bool HListIsRightToLeft(const HListRecord* list);
 // 10 in the triangle look; else disclosureWidth, or 1 when that is 0.
 int16_t HListIndentPerLevel(const HListRecord* list);
-// rowHeight, or the default before the view setup.
-int16_t HListRowHeight(const HListRecord* list);
-// The whole rows the content shows (content height / rowHeight), and the largest topRow.
-int16_t HListVisibleRows(const HListRecord* list);
-int16_t HListMaxTopRow(const HListRecord* list);
 // The rectangle of row across the content (rows outside the view included).
 Rect HListRowRect(const HListRecord* list, int32_t row);
 // The row under a point of the window: topRow + (v - content.top) / rowHeight + 1; it may lie
@@ -164,6 +146,10 @@ void HListDrawPopupBox(HListRef list);
 // One row toward the start or the end, moving the pixels and drawing only the uncovered rows.
 void HListScrollTowardStart(HListRef list);
 void HListScrollTowardEnd(HListRef list);
+// Scrolls one row toward the end |n| times (n < 0) or toward the start n times (n > 0), as the
+// two calls above do: each step moves the pixels and draws the uncovered rows once the view is
+// set up, and stops at either end.
+void HListScrollBy(HListRef list, int32_t n);
 // The scroll bar's action procedure while gHListCurrent's bar is tracked.
 void HListScrollBarAction(ControlRef scrollBar, ControlPartCode part);
 // Scrolls so that the current row is wholly visible; true when nothing had to move.
@@ -182,17 +168,6 @@ constexpr int16_t kHListCollapseTitle = 4;
 // choosable, expandItem when it has children (titled by STR# 70 item 4 when expanded, 3
 // otherwise), thirdItem by the item's thirdButton flag; all disabled without a current row.
 void HListUpdateDialogButtons(HListRef list, WindowRef window);
-
-// --- pictures ---
-
-// The size of a picture reference: high word 1 an application 'PICT' (low word the id), 0x10000
-// < reference <= 0x2FFFF a structure 'PICT', 0 to 0xFFFF an icon of the application icon list;
-// anything else, or a missing resource, is 0 by 0.
-void GetIconOrPictureSize(int32_t reference, int16_t* height, int16_t* width);
-// Draws a picture reference in rect (a picture at its own size from the top-left, an icon in the
-// rectangle), icons disabled when enabled is false; the port's colours are kept.
-void DrawIconOrPicture(int32_t reference, const Rect* rect, bool enabled, bool selected,
-                       int16_t transfer);
 
 // The selected visible rows drawn plain into a 32-bit buffer of the content's size, as an image
 // the caller releases (null when it cannot be made); offset is the clicked row's distance from

@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "dialogs/HierListDrawing.h"
+#include "dialogs/HierListPictures.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/EntryFilters.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/windows/InputHelpers.h"
 #include "textedit/VFrameTextEdit.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
 #include "ui/VClic.h"
@@ -23,8 +25,7 @@ void IHListOwners::SetActiveEditor(const void*, VFilteredTextEdit*) {}
 
 namespace {
 
-IHListOwners gDefaultOwners;
-IHListOwners* gOwners = &gDefaultOwners;
+ServiceSlot<IHListOwners> gOwners;
 
 // The most characters of the best text that type-to-select keeps while it compares.
 constexpr int32_t kTypeSelectKept = 35;
@@ -111,7 +112,7 @@ void CloseEditor(HListRef list) {
         delete editor;
     }
     delete window;
-    gOwners->SetActiveEditor(list->owner, nullptr);
+    gOwners.Get().SetActiveEditor(list->owner, nullptr);
     InvalidateOwnerArea(list);
 }
 
@@ -204,10 +205,20 @@ void MoveSelectionTo(HListRef list, int32_t row) {
     list->selectionEvent = 1;
 }
 
+// The editor's part in the list functions below this file.
+class ListEditing final : public IHListEditing {
+public:
+    void CommitEdit(HListRef list) override { HListCommitEdit(list); }
+    void CancelEdit(HListRef list) override { HListCancelEdit(list); }
+    void MoveEditor(HListRef list, int16_t dv) override { ::MoveEditor(list, dv); }
+    void ShowEditor(HListRef list, bool show) override { ::ShowEditor(list, show); }
+};
+ListEditing gListEditing;
+
 } // namespace
 
 void SetHListOwners(IHListOwners* owners) {
-    gOwners = owners ? owners : &gDefaultOwners;
+    gOwners.Install(owners);
 }
 
 bool HListIsEditing(const HListRecord* list) {
@@ -725,8 +736,7 @@ void HListBeginEdit(HListRef list, const EventRecord* click) {
     HListItemHandle item = HListGetSelectedItem(list);
     WindowRef window = ListWindow(list);
     if (!item || list->editor || !window) return;
-    gHListMoveEditor = MoveEditor;
-    gHListShowEditor = ShowEditor;
+    SetHListEditing(&gListEditing);
     HListSetMultipleSelection(list, false);
     HListScrollToCurrent(list, true);
 
@@ -803,7 +813,7 @@ void HListBeginEdit(HListRef list, const EventRecord* click) {
     editor->Focus(true);
     editor->SelectAll();
     InvalidateOwnerArea(list);
-    gOwners->SetActiveEditor(list->owner, editor);
+    gOwners.Get().SetActiveEditor(list->owner, editor);
     if (click) PassClickToEditor(list, click);
 }
 

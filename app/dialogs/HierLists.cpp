@@ -17,21 +17,41 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ValueStream.h"
-#include "dialogs/HierListDrawing.h"
-#include "dialogs/HierListInput.h"
+#include "dialogs/HierListPictures.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/EntryValues.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/lifecycle/StartupPreferences.h"
+#include "shell/windows/WindowTable.h"
 #include "storage/Records.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/StoredFields.h"
 
 HListRecord* gHListChain = nullptr;
 
+void IHListEditing::CommitEdit(HListRef) {}
+void IHListEditing::CancelEdit(HListRef) {}
+void IHListEditing::MoveEditor(HListRef, int16_t) {}
+void IHListEditing::ShowEditor(HListRef, bool) {}
+
 namespace {
+
+class NoEditing final : public IHListEditing {};
+
+// What the lists keep for the whole process besides the chain of live lists.
+struct HierListsState {
+    // The in-place editor's answers: installed by the editing code when it opens its first
+    // editor, they stay for the run.
+    ServiceSlot<IHListEditing, NoEditing> editing;
+    // The lists handed to the storage engine, by number. A number is given once in a run, so
+    // that a number the engine kept of a disposed list finds nothing.
+    std::map<int32_t, HListRef> storageLists;
+    int32_t nextStorageList = 1;
+};
+HierListsState gLists;
 
 // The most rows a list has (row numbers are 16-bit).
 constexpr int32_t kHListMaxRows = 32767;
@@ -225,7 +245,7 @@ HListRef HListInit(bool centreOnSetup, int16_t maxTextLength) {
 void HListDispose(HListRef list) {
     if (!HListIsValid(list)) return;
     // The editor goes first, without storing its text, while the list is still live.
-    HListCancelEdit(list);
+    HListEditing().CancelEdit(list);
     // Not live from here on: a sublist leading back to this list ends there.
     Unlink(list);
     list->magic = 0;
@@ -254,7 +274,7 @@ bool HListIsValid(const HListRecord* list) {
 
 void HListClear(HListRef list) {
     if (!HListIsValid(list)) return;
-    HListCommitEdit(list);
+    HListEditing().CommitEdit(list);
     DisposeIfAny(list->rows);
     DisposeIfAny(list->viewStates);
     DisposeIfAny(list->linkedLists);
@@ -466,7 +486,7 @@ void Relink(HListRef list, HListItemHandle previous, HListItemHandle parent, HLi
 
 void HListRemoveItem(HListRef list, HListItemHandle item, bool withSublists) {
     if (!HListIsValid(list) || !item) return;
-    HListCommitEdit(list);
+    HListEditing().CommitEdit(list);
     HListItemHandle parent = nullptr;
     bool found = false;
     HListItemHandle previous = HListFindPredecessor(list->firstItem, item, &parent, &found);
@@ -729,7 +749,7 @@ int32_t HListBuildRows(HListItemHandle parent, HListItemHandle first, int32_t le
 
 void HListRebuildRows(HListRef list) {
     if (!HListIsValid(list)) return;
-    if (!list->keepEditor) HListCommitEdit(list);
+    if (!list->keepEditor) HListEditing().CommitEdit(list);
     list->editPending = 0;
     list->hasHierarchy = 0;
     DisposeIfAny(list->rows);
@@ -765,14 +785,85 @@ int16_t HListFindRowOfData(const void* data, HListRef list) {
     return 0;
 }
 
-void HListScrollBy(HListRef list, int32_t n) {
-    if (!HListIsValid(list)) return;
-    list->editPending = 0;
-    // Each step stops at its end, so the count is bounded by the rows.
-    for (int32_t i = 0; i < -n && list->topRow < HListMaxTopRow(list); ++i)
-        HListScrollTowardEnd(list);
-    for (int32_t i = 0; i < n && list->topRow > 0; ++i)
-        HListScrollTowardStart(list);
+// --- the rows in the view ---
+
+int16_t HListDefaultRowHeight() {
+    return gLargeTextMetrics.lineHeight > 0 ? gLargeTextMetrics.lineHeight : kHListDefaultRowHeight;
+}
+
+int16_t HListRowHeight(const HListRecord* list) {
+    if (!list || list->rowHeight <= 0) return HListDefaultRowHeight();
+    return list->rowHeight;
+}
+
+int16_t HListVisibleRows(const HListRecord* list) {
+    if (!list) return 0;
+    const int32_t height = list->content.bottom - list->content.top;
+    return int16_t(std::max<int32_t>(0, height / HListRowHeight(list)));
+}
+
+int16_t HListMaxTopRow(const HListRecord* list) {
+    if (!list) return 0;
+    return int16_t(std::max<int32_t>(0, list->rowCount - HListVisibleRows(list)));
+}
+
+ControlRef HListScrollBarOf(const HListRecord* list) {
+    if (!list || !list->scrollBar || list->scrollBar == reinterpret_cast<void*>(intptr_t(-1)))
+        return nullptr;
+    auto bar = static_cast<ControlRef>(list->scrollBar);
+    return IsValidControlHandle(bar) ? bar : nullptr;
+}
+
+void HListAdjustScrollBar(HListRef list) {
+    if (!HListIsValid(list) || !list->collapsible) return;
+    ControlRef bar = HListScrollBarOf(list);
+    if (!bar) return;
+    const int32_t visible = HListVisibleRows(list);
+    const bool shown = IsControlVisible(bar);
+    SetControlVisibility(bar, false, false);
+    SetControlViewSize(bar, visible);
+    SetControl32BitMaximum(bar, std::max<int32_t>(0, list->rowCount - visible));
+    SetControlVisibility(bar, shown, false);
+    if (shown) {
+        Rect r{};
+        GetControlBounds(bar, &r);
+        if (WindowRef w = GetControlOwner(bar)) InvalidateWindowRect(w, &r);
+    }
+    const int32_t value = GetControl32BitValue(bar);
+    if (value < list->topRow) list->topRow = int16_t(value);
+}
+
+int32_t HListTopRowShowingCurrent(const HListRecord* list) {
+    const int32_t top = list->topRow;
+    if (!list->collapsible || list->currentRow <= 0 || list->pageRows <= 0) return top;
+    // A content of whole rows shows pageRows rows wholly, else the last one only in part.
+    const int32_t height = list->content.bottom - list->content.top;
+    const bool exact = height == list->pageRows * HListRowHeight(list);
+    const int32_t current = list->currentRow;
+    const bool out = top >= current || top + list->pageRows - (exact ? 0 : 1) < current;
+    if (!out) return top;
+    const int32_t newTop = top >= current
+                               ? current - 1
+                               : (exact ? current - list->pageRows : current - list->pageRows + 1);
+    return std::max<int32_t>(0, newTop);
+}
+
+void HListMoveTopRow(HListRef list, int32_t newTop) {
+    const int32_t top = list->topRow;
+    if (ControlRef bar = HListScrollBarOf(list)) SetControl32BitValue(bar, newTop);
+    const int32_t dv = (top - newTop) * HListRowHeight(list);
+    if (list->editor && dv != 0) HListEditing().MoveEditor(list, int16_t(dv));
+    list->topRow = int16_t(newTop);
+}
+
+// --- the in-place editor ---
+
+void SetHListEditing(IHListEditing* editing) {
+    gLists.editing.Install(editing);
+}
+
+IHListEditing& HListEditing() {
+    return gLists.editing.Get();
 }
 
 // --- the items by their place in the tree ---
@@ -943,10 +1034,13 @@ bool HListSelectItem(HListRef list, HListItemHandle item, bool expandItself, int
     // Found but given no row (the rows could not be built): nothing is selected.
     if (row == 0) return false;
     // A running edit is committed into the item it edits, before another row becomes current.
-    if (!list->keepEditor) HListCommitEdit(list);
+    if (!list->keepEditor) HListEditing().CommitEdit(list);
     if (row != list->currentRow) HListSetMultipleSelection(list, false);
     list->currentRow = row;
-    if (scrollToken != list->scrollToken || scrollToken == -1) HListScrollToCurrent(list, false);
+    if (scrollToken != list->scrollToken || scrollToken == -1) {
+        const int32_t newTop = HListTopRowShowingCurrent(list);
+        if (newTop != list->topRow) HListMoveTopRow(list, newTop);
+    }
     list->scrollToken = scrollToken;
     return true;
 }
@@ -1122,7 +1216,7 @@ HListItemHandle HListSortChain(HListItemHandle first, int16_t direction) {
 
 void HListSort(HListRef list, bool ascending) {
     if (!HListIsValid(list)) return;
-    HListCommitEdit(list);
+    HListEditing().CommitEdit(list);
     // The current items, taken from rows that are up to date.
     const bool hadRows = list->rows != nullptr;
     if (hadRows) HListUpdateRows(list);
@@ -1385,17 +1479,13 @@ OSErr SaveHierListToResource(int16_t id, HListRef list) {
 
 namespace {
 
-// The lists the engine was given, by number.
-std::map<int32_t, HListRef> gStorageLists;
-int32_t gNextStorageList = 1;
-
 class ListsForStorage final : public IStorageListServices {
 public:
     int32_t HListNew() override {
         HListRef list = HListInit();
         if (!list) return 0;
-        const int32_t number = gNextStorageList++;
-        gStorageLists[number] = list;
+        const int32_t number = gLists.nextStorageList++;
+        gLists.storageLists[number] = list;
         return number;
     }
     int32_t HListAppendItem(int32_t number, int32_t parent, const uint8_t* text, int32_t reference,
@@ -1411,10 +1501,10 @@ public:
         return IndexOfItem(list, item) + 1;
     }
     void HListDispose(int32_t number) override {
-        auto found = gStorageLists.find(number);
-        if (found == gStorageLists.end()) return;
+        auto found = gLists.storageLists.find(number);
+        if (found == gLists.storageLists.end()) return;
         ::HListDispose(found->second);
-        gStorageLists.erase(found);
+        gLists.storageLists.erase(found);
     }
     void HListSetIconColumnWidth(int32_t number, int16_t width) override {
         ::HListSetIconColumnWidth(StorageListOf(number), width);
@@ -1424,28 +1514,6 @@ public:
         return *width > 0 || *height > 0;
     }
 };
-
-ListsForStorage gListsForStorage;
-
-} // namespace
-
-HListRef StorageListOf(int32_t number) {
-    auto found = gStorageLists.find(number);
-    return found == gStorageLists.end() ? nullptr : found->second;
-}
-
-void InstallStorageListServices() {
-    SetStorageListServices(&gListsForStorage);
-}
-
-void RemoveStorageListServices() {
-    if (&StorageListServices() == &gListsForStorage) SetStorageListServices(nullptr);
-    for (auto& [number, list] : gStorageLists)
-        ::HListDispose(list);
-    gStorageLists.clear();
-}
-
-namespace {
 
 class ListsForForms final : public IFormChoiceLists {
 public:
@@ -1510,17 +1578,42 @@ public:
     }
 };
 
-ListsForForms gListsForForms;
-ListsForEntry gListsForEntry;
+// What the lists install for the storage engine, the form objects and the entry checks.
+struct ListServices {
+    ListsForStorage storage;
+    ListsForForms forms;
+    ListsForEntry entry;
+};
+ListServices gListServices;
 
 } // namespace
 
+HListRef StorageListOf(int32_t number) {
+    auto found = gLists.storageLists.find(number);
+    return found == gLists.storageLists.end() ? nullptr : found->second;
+}
+
+void InstallStorageListServices() {
+    SetStorageListServices(&gListServices.storage);
+}
+
+void RemoveStorageListServices() {
+    if (&StorageListServices() == &gListServices.storage) SetStorageListServices(nullptr);
+    for (auto& [number, list] : gLists.storageLists)
+        ::HListDispose(list);
+    gLists.storageLists.clear();
+}
+
+bool AreStorageListsAtStart() {
+    return gLists.storageLists.empty();
+}
+
 void InstallFormChoiceLists() {
-    SetFormChoiceLists(&gListsForForms);
-    SetEntryChoiceLists(&gListsForEntry);
+    SetFormChoiceLists(&gListServices.forms);
+    SetEntryChoiceLists(&gListServices.entry);
 }
 
 void RemoveFormChoiceLists() {
-    if (&FormChoiceLists() == &gListsForForms) SetFormChoiceLists(nullptr);
-    if (&EntryChoiceLists() == &gListsForEntry) SetEntryChoiceLists(nullptr);
+    if (&FormChoiceLists() == &gListServices.forms) SetFormChoiceLists(nullptr);
+    if (&EntryChoiceLists() == &gListServices.entry) SetEntryChoiceLists(nullptr);
 }

@@ -11,6 +11,7 @@
 // already being walked, so a sublist that leads back to an ancestor ends the walk.
 #pragma once
 
+#include <kzmac/Controls.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstddef>
@@ -243,10 +244,49 @@ HListItemHandle HListGetItem(HListRef list, int32_t row);
 HListItemHandle HListGetSelectedItem(HListRef list);
 // The row whose item's block data is at data, 0 when none.
 int16_t HListFindRowOfData(const void* data, HListRef list);
-// Scrolls one row toward the end |n| times (n < 0) or toward the start n times (n > 0), as
-// HListScrollTowardEnd and HListScrollTowardStart do (dialogs/HierListDrawing.h): each step
-// moves the pixels and draws the uncovered rows once the view is set up, and stops at either end.
-void HListScrollBy(HListRef list, int32_t n);
+
+// --- the rows in the view ---
+// The view (dialogs/HierListDrawing.h) lays the rows out and draws them; what the rebuild and
+// the selection need of its layout is here.
+
+// The row height used while a list has none (before its view setup).
+constexpr int16_t kHListDefaultRowHeight = 16;
+int16_t HListDefaultRowHeight();
+// rowHeight, or the default before the view setup.
+int16_t HListRowHeight(const HListRecord* list);
+// The whole rows the content shows (content height / rowHeight), and the largest topRow.
+int16_t HListVisibleRows(const HListRecord* list);
+int16_t HListMaxTopRow(const HListRecord* list);
+// The list's own scroll bar, null for none (or -1 in pop-up mode).
+ControlRef HListScrollBarOf(const HListRecord* list);
+// The scroll bar's view size and maximum from the rows and the whole visible rows (hidden while
+// they change, its bounds invalidated when shown); topRow follows a value below it.
+void HListAdjustScrollBar(HListRef list);
+// The topRow that shows the current row wholly: topRow itself when it does already, when there
+// is no current row or when no view is laid out (pageRows 0).
+int32_t HListTopRowShowingCurrent(const HListRecord* list);
+// topRow becomes newTop without drawing; the scroll bar's value and the open editor follow.
+void HListMoveTopRow(HListRef list, int32_t newTop);
+
+// --- the in-place editor ---
+
+// What the list functions here need of the in-place editor, which is built above them
+// (dialogs/HierListInput.h): end an open edit, keeping its text or not, and move or hide the
+// open editor with the rows. The editing code installs its answers when it opens its first
+// editor; before that no list has an editor, and the defaults do nothing.
+class IHListEditing {
+public:
+    virtual void CommitEdit(HListRef list);
+    virtual void CancelEdit(HListRef list);
+    virtual void MoveEditor(HListRef list, int16_t dv);
+    virtual void ShowEditor(HListRef list, bool show);
+
+protected:
+    ~IHListEditing() = default;
+};
+// Null puts the defaults back.
+void SetHListEditing(IHListEditing* editing);
+IHListEditing& HListEditing();
 
 // --- selection ---
 // The single selection is currentRow; the multiple selection is the set of rows whose item has
@@ -399,6 +439,8 @@ void InstallStorageListServices();
 void RemoveStorageListServices();
 // The list of a number the engine was given, or null.
 HListRef StorageListOf(int32_t number);
+// Whether the engine holds none of these lists.
+bool AreStorageListsAtStart();
 
 // The lists of the form objects and of the entry checks (forms/execution/ChoiceLists.h and
 // forms/execution/EntryValues.h): these lists, read from the structure's 'List' resources.

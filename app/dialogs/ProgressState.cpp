@@ -20,8 +20,6 @@ struct StandInFields {
     Rect lastRect = {0, 0, 0, 0};
     uint8_t abort = 0;
 };
-StandInFields gStandIn;
-
 // The terminal line: shown, and the tick it was last written, on which descriptor.
 struct ProgressLine {
     bool shown = false;
@@ -32,18 +30,24 @@ struct ProgressLine {
     // the value is set at every record of a long run.
     int onTerminal = -1;
 };
-ProgressLine gLine;
+// What the thermometers keep for the process: the stand-in fields and the terminal line.
+struct ProgressProcessState {
+    StandInFields standIn;
+    ProgressLine line;
+};
+ProgressProcessState gProgress;
 
 bool OnTerminal() {
-    if (gLine.onTerminal < 0) gLine.onTerminal = ::isatty(gLine.fd) == 1 ? 1 : 0;
-    return gLine.onTerminal == 1;
+    ProgressLine& line = gProgress.line;
+    if (line.onTerminal < 0) line.onTerminal = ::isatty(line.fd) == 1 ? 1 : 0;
+    return line.onTerminal == 1;
 }
 
 void WriteLine(const std::string& text) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
-        const ssize_t n = ::write(gLine.fd, p, left);
+        const ssize_t n = ::write(gProgress.line.fd, p, left);
         if (n <= 0) return;
         p += n;
         left -= size_t(n);
@@ -60,21 +64,21 @@ ProgressProcessFields CurrentProgressFields() {
     if (taskuser* p = gCurrentProcessRecord)
         return {&p->progressUseCount, &p->progressWindow,   &p->hideMessages, &p->progressWindowUp,
                 &p->progressEnabled,  &p->progressLastRect, &p->abort};
-    StandInFields& s = gStandIn;
+    StandInFields& s = gProgress.standIn;
     return {&s.useCount, &s.object, &s.suppressed, &s.windowUp, &s.enabled, &s.lastRect, &s.abort};
 }
 
 void SetProgressLineDescriptor(int fd) {
-    gLine.fd = fd < 0 ? 2 : fd;
-    gLine.onTerminal = -1;
+    gProgress.line.fd = fd < 0 ? 2 : fd;
+    gProgress.line.onTerminal = -1;
 }
 
 void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum) {
     if (!OnTerminal()) return;
     const uint32_t now = TickCount();
-    if (gLine.written && now - gLine.tick < kProgressLineTicks) return;
-    gLine.written = true;
-    gLine.tick = now;
+    if (gProgress.line.written && now - gProgress.line.tick < kProgressLineTicks) return;
+    gProgress.line.written = true;
+    gProgress.line.tick = now;
     const std::string name = Text(title);
     std::string line = "\r\x1b[K" + name;
     if (maximum > 0) {
@@ -83,28 +87,28 @@ void ShowProgressLine(ConstStr255Param title, int32_t value, int32_t maximum) {
                 " (" + std::to_string(v * 100 / maximum) + "%)";
     }
     WriteLine(line);
-    gLine.shown = true;
+    gProgress.line.shown = true;
 }
 
 void RestartProgressLine() {
-    gLine.written = false;
-    gLine.onTerminal = -1;
+    gProgress.line.written = false;
+    gProgress.line.onTerminal = -1;
 }
 
 void ClearProgressLine() {
-    if (!gLine.shown) return;
+    if (!gProgress.line.shown) return;
     WriteLine("\r\x1b[K");
-    gLine.shown = false;
+    gProgress.line.shown = false;
 }
 
 void ResetProgressState() {
-    gStandIn = StandInFields{};
-    gLine = ProgressLine{};
+    gProgress = ProgressProcessState{};
 }
 
 bool IsProgressStateAtStart() {
-    const StandInFields& s = gStandIn;
+    const StandInFields& s = gProgress.standIn;
+    const ProgressLine& line = gProgress.line;
     return s.useCount == 0 && s.object == 0 && s.suppressed == 0 && s.windowUp == 0 &&
-           s.enabled == 1 && s.abort == 0 && !gLine.shown && !gLine.written && gLine.tick == 0 &&
-           gLine.fd == 2 && gLine.onTerminal == -1;
+           s.enabled == 1 && s.abort == 0 && !line.shown && !line.written && line.tick == 0 &&
+           line.fd == 2 && line.onTerminal == -1;
 }

@@ -4,6 +4,7 @@
 
 #include "drawing/pictures/PictureResources.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
@@ -12,10 +13,8 @@ class DefaultFormObjects final : public IDrawingFormObjects {};
 
 // What the higher layers installed, and the defaults that answer without them.
 struct DrawingServiceSlots {
-    DefaultLooks defaultLooks;
-    DefaultFormObjects defaultFormObjects;
-    IDrawingLooks* looks = nullptr;
-    IDrawingFormObjects* formObjects = nullptr;
+    ServiceSlot<IDrawingLooks, DefaultLooks> looks;
+    ServiceSlot<IDrawingFormObjects, DefaultFormObjects> formObjects;
 };
 DrawingServiceSlots gServices;
 
@@ -46,11 +45,11 @@ void IDrawingLooks::DeleteLookManager() {}
 void IDrawingLooks::SetCurrentLook(int16_t) {}
 
 void SetDrawingLooks(IDrawingLooks* looks) {
-    gServices.looks = looks;
+    gServices.looks.Install(looks);
 }
 
 IDrawingLooks& DrawingLooks() {
-    return gServices.looks ? *gServices.looks : gServices.defaultLooks;
+    return gServices.looks.Get();
 }
 
 PicHandle IDrawingFormObjects::GetCachedPicture(int16_t id, ConstStr255Param name) {
@@ -69,9 +68,9 @@ bool IDrawingFormObjects::DrawTiledCachedBitmap(PicHandle, const Rect*, int16_t,
 }
 
 void SetDrawingFormObjects(IDrawingFormObjects* objects) {
-    gServices.formObjects = objects;
+    gServices.formObjects.Install(objects);
 }
 
 IDrawingFormObjects& DrawingFormObjects() {
-    return gServices.formObjects ? *gServices.formObjects : gServices.defaultFormObjects;
+    return gServices.formObjects.Get();
 }

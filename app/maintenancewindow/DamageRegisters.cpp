@@ -322,8 +322,6 @@ public:
     }
 };
 
-DamageForStorage gServices;
-
 // The registers and stamps for the maintenance engine and the error alerts.
 class DamageForMaintenance final : public IMaintenanceWindowServices {
 public:
@@ -340,7 +338,7 @@ public:
     }
     // A repair cannot stop halfway through one of its parts: only stop all or continue.
     int16_t AskStopOperation(bool repair) override { return ::AskStopOperation(repair); }
-    void EndMaintenanceCycle() override { gLeaveMaintenanceLoop = true; }
+    void EndMaintenanceCycle() override { TheMaintenanceLoop().leave = true; }
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
         StructureCheckContext* const outer = fStructureCheck;
         fStructureCheck = &context;
@@ -372,7 +370,12 @@ private:
     StructureCheckContext* fStructureCheck = nullptr;
 };
 
-DamageForMaintenance gMaintenanceServices;
+// What the registers install for the storage engine and the maintenance window.
+struct DamageServices {
+    DamageForStorage storage;
+    DamageForMaintenance maintenance;
+};
+DamageServices gDamageServices;
 
 } // namespace
 
@@ -624,12 +627,17 @@ void ClearDamageRegisters(const DataFileContext* db, int32_t mask) {
 }
 
 void InstallDamageRegisterServices() {
-    SetStorageDamageServices(&gServices);
-    SetMaintenanceWindowServices(&gMaintenanceServices);
+    SetStorageDamageServices(&gDamageServices.storage);
+    SetMaintenanceWindowServices(&gDamageServices.maintenance);
 }
 
 void RemoveDamageRegisterServices() {
-    if (&StorageDamageServices() == &gServices) SetStorageDamageServices(nullptr);
-    if (&MaintenanceWindowServices() == &gMaintenanceServices)
+    if (&StorageDamageServices() == &gDamageServices.storage) SetStorageDamageServices(nullptr);
+    if (&MaintenanceWindowServices() == &gDamageServices.maintenance)
         SetMaintenanceWindowServices(nullptr);
+}
+
+bool AreDamageRegisterServicesInstalled() {
+    return &StorageDamageServices() == &gDamageServices.storage &&
+           &MaintenanceWindowServices() == &gDamageServices.maintenance;
 }

@@ -176,3 +176,5 @@ void ClearDamageRegisters(const DataFileContext* db, int32_t mask);
 // them).
 void InstallDamageRegisterServices();
 void RemoveDamageRegisterServices();
+// Whether the services in place are the registers' (the state the entry makes).
+bool AreDamageRegisterServicesInstalled();

@@ -128,8 +128,6 @@ void ReportCompactionResult(const DatabaseOpenState& database, const CompactionR
     ReportRunFailure(cause.c_str(), err);
 }
 
-bool gLeaveMaintenanceLoop = false;
-
 namespace {
 
 constexpr ResType kMenuResourceType = 0x4D454E55;      // 'MENU'
@@ -146,8 +144,7 @@ constexpr size_t kMenuTitleAt = 14;
 constexpr size_t kMenuItemTail = 4;
 constexpr int kMenuFlagItems = 31;
 
-MaintenanceContext gContext;
-AMaintainDial* gWindow = nullptr;
+MaintenanceLoopState gLoop;
 
 // The menu of a 'MENU' resource of the application; null when there is none or it does not
 // read (a length running past the resource's end).
@@ -256,12 +253,16 @@ MaintenanceForShell gMaintenanceForShell;
 
 } // namespace
 
+MaintenanceLoopState& TheMaintenanceLoop() {
+    return gLoop;
+}
+
 MaintenanceContext& TheMaintenanceContext() {
-    return gContext;
+    return gLoop.context;
 }
 
 AMaintainDial* MaintenanceWindow() {
-    return gWindow;
+    return gLoop.window;
 }
 
 bool InCommandLineCompaction(const MaintenanceContext& context) {
@@ -269,7 +270,7 @@ bool InCommandLineCompaction(const MaintenanceContext& context) {
 }
 
 bool StartMaintenanceCycle() {
-    MaintenanceContext& context = gContext;
+    MaintenanceContext& context = gLoop.context;
     // Every field but the run's compaction request starts anew.
     DatabaseRequest compaction = std::move(context.fCompaction);
     context = MaintenanceContext{};
@@ -304,11 +305,11 @@ bool StartMaintenanceCycle() {
 }
 
 bool OpenMaintenanceWindow(MaintenanceContext& context) {
-    gWindow = new AMaintainDial(nullptr, context);
-    if (!gWindow->OpenModeless(0, false)) {
+    gLoop.window = new AMaintainDial(nullptr, context);
+    if (!gLoop.window->OpenModeless(0, false)) {
         // A window that did not open is no window: the start counts as failed.
-        AMaintainDial* failed = gWindow;
-        gWindow = nullptr;
+        AMaintainDial* failed = gLoop.window;
+        gLoop.window = nullptr;
         delete failed;
         return false;
     }
@@ -319,11 +320,11 @@ void DispatchMaintenanceWindowEvent(const EventRecord& event, bool* windowGone) 
     EventRecord copy = event;
     int32_t result = 0;
     DialKzDispatchEvent(&copy, &result);
-    if (windowGone) *windowGone = gWindow == nullptr;
+    if (windowGone) *windowGone = gLoop.window == nullptr;
 }
 
 void ForgetMaintenanceWindow() {
-    gWindow = nullptr;
+    gLoop.window = nullptr;
 }
 
 void ShowMaintenancePage(int16_t item) {
@@ -331,10 +332,10 @@ void ShowMaintenancePage(int16_t item) {
         EditToolsPreferences(gToolsSettings);
         return;
     }
-    if (item < kShowFirstPageItem || item > kShowLastPageItem || !gWindow) return;
+    if (item < kShowFirstPageItem || item > kShowLastPageItem || !gLoop.window) return;
     // The report page hides the page list; the pages 1 to 4 show it again, as "bBack" does.
-    gWindow->ShowHideVariable("vTab", true);
-    gWindow->GotoPage(int16_t(item - kShowFirstPageItem + 1));
+    gLoop.window->ShowHideVariable("vTab", true);
+    gLoop.window->GotoPage(int16_t(item - kShowFirstPageItem + 1));
 }
 
 void DoMaintenanceMenuCommand(int32_t choice) {
@@ -344,10 +345,10 @@ void DoMaintenanceMenuCommand(int32_t choice) {
         if (menu == kMaintenanceEditMenu && item == kMaintenancePreferencesItem) {
             ShowMaintenancePage(kShowPreferencesItem);
         } else if (menu == kMaintenanceFileMenu && item == kMaintenanceOpenOtherItem) {
-            gLeaveMaintenanceLoop = true;
+            gLoop.leave = true;
             AppState().restartRequested = true;
         } else if (menu == kMaintenanceFileMenu && item == kMaintenanceQuitItem) {
-            gLeaveMaintenanceLoop = true;
+            gLoop.leave = true;
         } else if (menu == kMaintenancePagesMenu && item >= 1 && item <= kMaintenanceLastPageItem) {
             ShowMaintenancePage(int16_t(item + 1));
         }
@@ -357,7 +358,7 @@ void DoMaintenanceMenuCommand(int32_t choice) {
 
 void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
     if (*startFailed) {
-        gLeaveMaintenanceLoop = true;
+        gLoop.leave = true;
         AppState().restartRequested = !AppState().shuttingDown;
     }
     switch (event.what) {
@@ -421,17 +422,17 @@ void HandleMaintenanceEvent(EventRecord& event, bool* startFailed) {
 void MaintenanceEventLoop(const DatabaseRequest& request) {
     InstallMaintenanceMenuBar();
     // The command line's compaction travels in the context, for the cycle's start to run.
-    gContext.fCompaction = request.compaction ? request : DatabaseRequest{};
-    const bool compaction = InCommandLineCompaction(gContext);
+    gLoop.context.fCompaction = request.compaction ? request : DatabaseRequest{};
+    const bool compaction = InCommandLineCompaction(gLoop.context);
     bool startFailed = !StartMaintenanceCycle();
     // The command line's compaction writes nothing beside the new data file: no log.
     if (!compaction) OpenMaintenanceLog();
-    gLeaveMaintenanceLoop = false;
+    gLoop.leave = false;
     AppState().restartRequested = false;
     if (compaction) {
         // Done: the request is forgotten and the run ends.
-        gContext.fCompaction = DatabaseRequest{};
-        gLeaveMaintenanceLoop = true;
+        gLoop.context.fCompaction = DatabaseRequest{};
+        gLoop.leave = true;
         AppState().shuttingDown = true;
     }
     do {
@@ -439,17 +440,17 @@ void MaintenanceEventLoop(const DatabaseRequest& request) {
         if (!DialKzHasEventSource()) {
             // Nothing feeds events: nobody is left to wait for, and what the system alone
             // posts (updates, activations, messages) is no one's choice.
-            gLeaveMaintenanceLoop = true;
+            gLoop.leave = true;
             AppState().shuttingDown = true;
         } else if (WaitProcessEvent(kMaintenanceEventMask, &event, kMaintenanceWaitTicks) != 0) {
             HandleMaintenanceEvent(event, &startFailed);
         }
-        if (AppState().shuttingDown || AppState().firstProcessDone) gLeaveMaintenanceLoop = true;
-    } while (!gLeaveMaintenanceLoop);
+        if (AppState().shuttingDown || AppState().firstProcessDone) gLoop.leave = true;
+    } while (!gLoop.leave);
     AppState().shuttingDown = true;
     AppState().firstProcessDone = true;
     // The cycle ends with its window: closing it frees what its form holds.
-    if (AMaintainDial* window = gWindow) window->CloseModeless(0);
+    if (AMaintainDial* window = gLoop.window) window->CloseModeless(0);
     ForgetMaintenanceWindow();
     CloseMaintenanceLog();
 }
@@ -481,12 +482,11 @@ void RemoveShellMaintenance() {
 }
 
 void ResetMaintenanceLoop() {
-    gContext = MaintenanceContext{};
-    gWindow = nullptr;
-    gLeaveMaintenanceLoop = false;
+    gLoop = MaintenanceLoopState{};
 }
 
 bool IsMaintenanceLoopAtStart() {
-    return !gContext.fDatabase && !gContext.fReport && !gContext.fCompaction.compaction &&
-           gContext.fStartupAction == kStartupQuit && !gWindow && !gLeaveMaintenanceLoop;
+    return !gLoop.context.fDatabase && !gLoop.context.fReport &&
+           !gLoop.context.fCompaction.compaction && gLoop.context.fStartupAction == kStartupQuit &&
+           !gLoop.window && !gLoop.leave;
 }

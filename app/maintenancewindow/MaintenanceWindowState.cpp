@@ -14,7 +14,8 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          RemoveDamageRegisterServices();
          InstallDamageRegisterServices();
-     }},
+     },
+     AreDamageRegisterServicesInstalled},
     {ProcessWidePlace::kMaintenanceLoop, "maintenance loop",
      [](const ProcessWideStart&) { InstallShellMaintenance(); },
      [] {

@@ -63,9 +63,13 @@ constexpr int16_t kHiddenMainWindowCorner = -10000;
 constexpr int32_t kHiddenMainWindowType = 8;
 constexpr int32_t kDocumentLayer = 1;
 
-std::vector<std::string> gTeardownSteps;
-
-int16_t gTitleBarHeight = 0;
+// What the run keeps from its start to its end: the steps of its teardown, in order (for the
+// tests), and the title bar's height, measured when the hidden main window is made.
+struct ApplicationRun {
+    std::vector<std::string> teardownSteps;
+    int16_t titleBarHeight = 0;
+};
+ApplicationRun gRun;
 
 WindowRef MakeWindow(const Rect& bounds, ConstStr255Param title) {
     WindowRef window = nullptr;
@@ -85,7 +89,7 @@ void MakeHiddenMainWindow(int32_t layerKind) {
         Rect structure{}, content{};
         GetWindowBounds(measuring, kWindowStructureRgn, &structure);
         GetWindowBounds(measuring, kWindowContentRgn, &content);
-        gTitleBarHeight = static_cast<int16_t>(content.top - structure.top);
+        gRun.titleBarHeight = static_cast<int16_t>(content.top - structure.top);
     }
     Rect bounds = kMeasuringRect;
     OffsetRect(&bounds, static_cast<int16_t>(kHiddenMainWindowCorner - bounds.right),
@@ -243,30 +247,30 @@ void RunMainLoop() {
 }
 
 void Teardown() {
-    gTeardownSteps.push_back("icon images");
+    gRun.teardownSteps.push_back("icon images");
     ShellFormDefinitions().PurgeIconCaches(0);
     // The loaded plug-ins get their last message, last first, before anything they use goes.
     PluginQuitHook();
-    gTeardownSteps.push_back("database contexts");
+    gRun.teardownSteps.push_back("database contexts");
     FreeAllProcessRecords();
     if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
     gHiddenMainWindow = nullptr;
     gCurrentWindow = nullptr;
-    gTeardownSteps.push_back("tips manager");
+    gRun.teardownSteps.push_back("tips manager");
     DeleteDesignTipsManager();
-    gTeardownSteps.push_back("tool bar");
+    gRun.teardownSteps.push_back("tool bar");
     delete gToolBar;
     gToolBar = nullptr;
-    gTeardownSteps.push_back("security manager");
+    gRun.teardownSteps.push_back("security manager");
     DestroySecurityManager();
-    gTeardownSteps.push_back("toolbox");
+    gRun.teardownSteps.push_back("toolbox");
     ExitToolbox();
 }
 
 } // namespace
 
 int RunApplication(int argc, char** argv, IShellMaintenance* session) {
-    gTeardownSteps.clear();
+    gRun.teardownSteps.clear();
 
     // The command line, read once and kept for the first process; the signals, the start
     // options, the identity of the run.
@@ -315,10 +319,10 @@ int RunKzMender(int argc, char** argv, IShellMaintenance* session) {
 }
 
 int CountTeardownSteps() {
-    return static_cast<int>(gTeardownSteps.size());
+    return static_cast<int>(gRun.teardownSteps.size());
 }
 
 const char* GetTeardownStep(int n) {
-    return n >= 0 && n < CountTeardownSteps() ? gTeardownSteps[static_cast<size_t>(n)].c_str()
+    return n >= 0 && n < CountTeardownSteps() ? gRun.teardownSteps[static_cast<size_t>(n)].c_str()
                                               : nullptr;
 }

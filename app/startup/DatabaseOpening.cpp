@@ -98,7 +98,6 @@ public:
         return BuildMethodResource(lines, true);
     }
 };
-LanguageForStructureCheck gStructureCheckLanguage;
 
 // The shell's calls over the one open database.
 class DatabaseForShell final : public IShellDatabase {
@@ -163,18 +162,24 @@ private:
     DatabaseOpenState fState;
 };
 
-DisplayForStructureOpen gDisplay;
-MaintenanceForStructureOpen gMaintenance;
-DatabaseForShell* gDatabase = nullptr;
+// What the opening installs for the layers below it; the database is made at the first
+// installation and goes with the removal.
+struct OpeningServices {
+    DisplayForStructureOpen display;
+    MaintenanceForStructureOpen maintenance;
+    LanguageForStructureCheck structureCheckLanguage;
+    DatabaseForShell* database = nullptr;
+};
+OpeningServices gOpening;
 
 } // namespace
 
 void InstallDatabaseOpening() {
-    if (!gDatabase) gDatabase = new DatabaseForShell;
-    SetShellDatabase(gDatabase);
-    SetStructureOpenDisplay(&gDisplay);
-    SetStructureOpenMaintenance(&gMaintenance);
-    SetStructureCheckLanguage(&gStructureCheckLanguage);
+    if (!gOpening.database) gOpening.database = new DatabaseForShell;
+    SetShellDatabase(gOpening.database);
+    SetStructureOpenDisplay(&gOpening.display);
+    SetStructureOpenMaintenance(&gOpening.maintenance);
+    SetStructureCheckLanguage(&gOpening.structureCheckLanguage);
     InstallStructureCheckForms();
     InstallShellStructureOpen();
     InstallShellDbFilesServices();
@@ -194,6 +199,6 @@ void RemoveDatabaseOpening() {
     SetStructureOpenMaintenance(nullptr);
     SetStructureOpenDisplay(nullptr);
     SetShellDatabase(nullptr);
-    delete gDatabase;
-    gDatabase = nullptr;
+    delete gOpening.database;
+    gOpening.database = nullptr;
 }

@@ -8,36 +8,41 @@
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VIntlMgr.h"
 
-VFrameTextEdit* gSingleLineTextBoxFrame = nullptr;
-VFrameTextEdit* gMultiLineTextBoxFrame = nullptr;
-VFrameTextEdit* gCurrentTextBoxFrame = nullptr;
+namespace {
+
+TextBoxFrameSet gFrames;
+
+} // namespace
+
+TextBoxFrameSet& TextBoxFrames() {
+    return gFrames;
+}
 
 void CreateTextBoxFrames() {
     // No parent and no window, an empty rectangle. Frames come from the toolbox's memory: null
     // when it is full.
-    if (!gSingleLineTextBoxFrame)
-        gSingleLineTextBoxFrame = new VFrameTextEdit(nullptr, kSingleLineTextBoxOptions, nullptr);
-    if (!gMultiLineTextBoxFrame) {
-        gMultiLineTextBoxFrame = new VFrameTextEdit(nullptr, kMultiLineTextBoxOptions, nullptr);
-        gCurrentTextBoxFrame = gMultiLineTextBoxFrame;
+    if (!gFrames.singleLine)
+        gFrames.singleLine = new VFrameTextEdit(nullptr, kSingleLineTextBoxOptions, nullptr);
+    if (!gFrames.multiLine) {
+        gFrames.multiLine = new VFrameTextEdit(nullptr, kMultiLineTextBoxOptions, nullptr);
+        gFrames.current = gFrames.multiLine;
     }
 }
 
 void ResetCurrentTextBoxFrame() {
-    gCurrentTextBoxFrame = gMultiLineTextBoxFrame;
+    gFrames.current = gFrames.multiLine;
 }
 
 bool AreTextBoxFramesAsMade() {
-    return gSingleLineTextBoxFrame && gMultiLineTextBoxFrame &&
-           gCurrentTextBoxFrame == gMultiLineTextBoxFrame;
+    return gFrames.singleLine && gFrames.multiLine && gFrames.current == gFrames.multiLine;
 }
 
 void DeleteTextBoxFrames() {
-    gCurrentTextBoxFrame = nullptr;
-    delete gSingleLineTextBoxFrame;
-    gSingleLineTextBoxFrame = nullptr;
-    delete gMultiLineTextBoxFrame;
-    gMultiLineTextBoxFrame = nullptr;
+    gFrames.current = nullptr;
+    delete gFrames.singleLine;
+    gFrames.singleLine = nullptr;
+    delete gFrames.multiLine;
+    gFrames.multiLine = nullptr;
 }
 
 namespace {
@@ -122,8 +127,8 @@ void SetBoxFont(VFrameTextEdit& frame, const BoxAttributes& a) {
 // Lays the text out in the shared frame that suits the box; answers that frame.
 VFrameTextEdit* PrepareFrame(const BoxAttributes& a, const VString& text, const VRect& rect,
                              int32_t justification, int32_t languageId, bool rightToLeft) {
-    VFrameTextEdit* frame = a.multiLine ? gMultiLineTextBoxFrame : gSingleLineTextBoxFrame;
-    gCurrentTextBoxFrame = frame;
+    VFrameTextEdit* frame = a.multiLine ? gFrames.multiLine : gFrames.singleLine;
+    gFrames.current = frame;
     frame->SetLanguage(languageId);
     frame->SetOption(kTextEditRightToLeft, rightToLeft);
     frame->SetOption(kTextEditMultiLine, a.multiLine);
@@ -198,7 +203,7 @@ void MeasureBox(VFrameTextEdit& frame, const BoxAttributes& a, VText& text, cons
 void DrawStyledTextBox(VPainter* painter, const VString& text, int32_t justification,
                        int32_t placement, const VRect& rect, bool fit, bool printing,
                        bool singleLine, VIntlMgr* intlMgr, bool) {
-    if (!gSingleLineTextBoxFrame || !gMultiLineTextBoxFrame) return;
+    if (!gFrames.singleLine || !gFrames.multiLine) return;
     const BoxAttributes a = TakeAttributes(painter, rect, singleLine);
     VFrameTextEdit* frame =
         PrepareFrame(a, text, rect, justification, intlMgr ? intlMgr->GetLanguage() : 0,
@@ -226,7 +231,7 @@ void DrawStyledTextBox(VPainter* painter, const VString& text, int32_t justifica
 void MeasureStyledTextBox(VPainter* painter, const VString& text, int32_t justification,
                           const VRect& rect, bool fit, int32_t* width, int32_t* height,
                           bool singleLine, bool) {
-    if (!gSingleLineTextBoxFrame || !gMultiLineTextBoxFrame) return;
+    if (!gFrames.singleLine || !gFrames.multiLine) return;
     const BoxAttributes a = TakeAttributes(painter, rect, singleLine);
     VFrameTextEdit* frame = PrepareFrame(a, text, rect, justification, 0, RunsRightToLeft(nullptr));
     VText shown;

@@ -13,11 +13,15 @@ constexpr uint32_t kSingleLineTextBoxOptions =
 constexpr uint32_t kMultiLineTextBoxOptions =
     kSingleLineTextBoxOptions | kTextEditMultiLine | kTextEditWordWrap;
 
-// Null before CreateTextBoxFrames and after DeleteTextBoxFrames; the current frame is the one
-// the last text box used.
-extern VFrameTextEdit* gSingleLineTextBoxFrame;
-extern VFrameTextEdit* gMultiLineTextBoxFrame;
-extern VFrameTextEdit* gCurrentTextBoxFrame;
+// The shared frames: null before CreateTextBoxFrames and after DeleteTextBoxFrames; the
+// current frame is the one the last text box used. Made, deleted and reset by the entry
+// kTextBoxFrames of the process-wide table.
+struct TextBoxFrameSet {
+    VFrameTextEdit* singleLine = nullptr;
+    VFrameTextEdit* multiLine = nullptr;
+    VFrameTextEdit* current = nullptr;
+};
+TextBoxFrameSet& TextBoxFrames();
 
 // Makes the frames that do not exist yet; the multi-line one becomes current.
 void CreateTextBoxFrames();

@@ -347,24 +347,24 @@ void VEngine::RefreshHostInfo() {
 
 namespace {
 
-// The bridge whose services are in place; the services below answer through it.
-VEngine* gServicesEngine = nullptr;
+// The bridge whose services are in place (null: none); the services below answer through it.
+VEngine* ServicesEngine();
 
 // The core's text forms.
 class VEngineTextServices final : public IEngineServices {
 public:
     void FormatReal(double value, const VString& format, VString& result) override {
-        gServicesEngine->FormatReal(value, format, result);
+        ServicesEngine()->FormatReal(value, format, result);
     }
     void GetCenturyInfo(int32_t* pivot, int32_t* century) override {
-        gServicesEngine->GetCenturyInfo(pivot, century);
+        ServicesEngine()->GetCenturyInfo(pivot, century);
     }
     int32_t EvaluateTimeText(const VString& text) override {
-        return gServicesEngine->EvaluateTimeText(text);
+        return ServicesEngine()->EvaluateTimeText(text);
     }
     bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
                       const uint8_t* name2) override {
-        return gServicesEngine->SameVariable(scope1, name1, scope2, name2);
+        return ServicesEngine()->SameVariable(scope1, name1, scope2, name2);
     }
 };
 
@@ -372,53 +372,64 @@ public:
 class VEngineDialogServices final : public IDialogEngineServices {
 public:
     int32_t CheckFreeStack(int32_t required) override {
-        return gServicesEngine->CheckFreeStack(required);
+        return ServicesEngine()->CheckFreeStack(required);
     }
-    void BeginSystemDialog() override { gServicesEngine->BeginSystemModal(); }
-    void EndSystemDialog() override { gServicesEngine->EndSystemModal(); }
-    void SleepProcess(int32_t ticks) override { gServicesEngine->SleepProcess(ticks); }
-    void Yield(int32_t count) override { gServicesEngine->Yield(count); }
+    void BeginSystemDialog() override { ServicesEngine()->BeginSystemModal(); }
+    void EndSystemDialog() override { ServicesEngine()->EndSystemModal(); }
+    void SleepProcess(int32_t ticks) override { ServicesEngine()->SleepProcess(ticks); }
+    void Yield(int32_t count) override { ServicesEngine()->Yield(count); }
 };
 
-VEngineTextServices gTextServices;
-VEngineDialogServices gDialogServices;
+// The services installed for the layers below, and the bridge they answer through.
+struct BridgeServices {
+    VEngine* engine = nullptr;
+    VEngineTextServices text;
+    VEngineDialogServices dialogs;
+};
+BridgeServices gBridgeServices;
+
+VEngine* ServicesEngine() {
+    return gBridgeServices.engine;
+}
 
 void EngineShowTip(const VString& text, const Rect& frame, const VPoint* where) {
-    if (gServicesEngine) gServicesEngine->CreateTip(text, frame, where);
+    if (VEngine* engine = ServicesEngine()) engine->CreateTip(text, frame, where);
 }
 
 int32_t EnginePlatformLook() {
-    return gServicesEngine ? gServicesEngine->GetPlatformInterface() : kDefaultLook;
+    VEngine* engine = ServicesEngine();
+    return engine ? engine->GetPlatformInterface() : kDefaultLook;
 }
 
 VResourceReader* EngineApplicationResFile() {
-    return gServicesEngine ? gServicesEngine->GetApplicationResFile() : nullptr;
+    VEngine* engine = ServicesEngine();
+    return engine ? engine->GetApplicationResFile() : nullptr;
 }
 
 } // namespace
 
 void InstallEngineServices(VEngine& engine) {
     RemoveEngineServices();
-    gServicesEngine = &engine;
-    SetEngineServices(&gTextServices);
-    SetDialogEngineServices(&gDialogServices);
+    gBridgeServices.engine = &engine;
+    SetEngineServices(&gBridgeServices.text);
+    SetDialogEngineServices(&gBridgeServices.dialogs);
     SetTipShowProc(EngineShowTip);
     SetPlatformLookSource(EnginePlatformLook);
     SetApplicationResFileSource(EngineApplicationResFile);
 }
 
 void RemoveEngineServices() {
-    if (!gServicesEngine) return;
+    if (!ServicesEngine()) return;
     // Each service goes only while it is still the bridge's.
-    if (GetEngineServices() == &gTextServices) SetEngineServices(nullptr);
-    if (GetDialogEngineServices() == &gDialogServices) SetDialogEngineServices(nullptr);
+    if (GetEngineServices() == &gBridgeServices.text) SetEngineServices(nullptr);
+    if (GetDialogEngineServices() == &gBridgeServices.dialogs) SetDialogEngineServices(nullptr);
     if (GetTipShowProc() == EngineShowTip) SetTipShowProc(nullptr);
     if (GetPlatformLookSource() == EnginePlatformLook) SetPlatformLookSource(nullptr);
     if (GetApplicationResFileSource() == EngineApplicationResFile)
         SetApplicationResFileSource(nullptr);
-    gServicesEngine = nullptr;
+    gBridgeServices.engine = nullptr;
 }
 
 VEngine* GetServicesEngine() {
-    return gServicesEngine;
+    return ServicesEngine();
 }

@@ -82,8 +82,12 @@ struct HookRecord {
     CQDProcs procs{};
     bool filled = false;
 };
-HookRecord gTransparentRecord;
-HookRecord gFaceDarkeningRecord;
+// The procedures of the two bits hooks, each filled at its first use.
+struct BitsHookRecords {
+    HookRecord transparent;
+    HookRecord faceDarkening;
+};
+BitsHookRecords gHooks;
 
 CQDProcs* Filled(HookRecord& record, QDBitsProcPtr bits) {
     if (!record.filled) {
@@ -201,7 +205,7 @@ void FaceDarkeningBitsProc(const BitMap* srcBits, const Rect* srcRect, const Rec
 }
 
 void InstallFaceDarkeningBitsProc(BitsHookSaver* saver) {
-    if (saver) InstallBitsHook(saver, gFaceDarkeningRecord, FaceDarkeningBitsProc);
+    if (saver) InstallBitsHook(saver, gHooks.faceDarkening, FaceDarkeningBitsProc);
 }
 
 void RemoveFaceDarkeningBitsProc(BitsHookSaver* saver) {
@@ -216,7 +220,7 @@ void DrawPictureWithBitsHook(PicHandle picture, const Rect* rect, bool transpare
         return;
     }
     BitsHookSaver saver;
-    InstallBitsHook(&saver, gTransparentRecord, TransparentBitsProc);
+    InstallBitsHook(&saver, gHooks.transparent, TransparentBitsProc);
     RGBColor back;
     GetBackColor(&back);
     RGBBackColor(&GetStandardColor(StandardColor::kStdWhite));

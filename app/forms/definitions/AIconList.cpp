@@ -37,9 +37,13 @@ public:
 class DrawingServices final : public FormDefinitionsForDrawing {};
 class LooksServices final : public FormDefinitionsForLooks {};
 
-FormDefinitionsForShell gFormDefinitionsForShell;
-DrawingServices gDrawingServices;
-LooksServices gLooksServices;
+// What the form definitions install for the shell, drawing and the looks.
+struct DefinitionServices {
+    FormDefinitionsForShell shell;
+    DrawingServices drawing;
+    LooksServices looks;
+};
+DefinitionServices gDefinitionServices;
 
 // The lists a test filled go and empty ones take their place, the application's current;
 // the services stay as they are.
@@ -200,19 +204,19 @@ bool FormDefinitionsForLooks::GetIconBounds(int16_t icon, Rect* bounds) {
 }
 
 FormDefinitionsForDrawing& FormDefinitionsDrawingServices() {
-    return gDrawingServices;
+    return gDefinitionServices.drawing;
 }
 
 FormDefinitionsForLooks& FormDefinitionsLooksServices() {
-    return gLooksServices;
+    return gDefinitionServices.looks;
 }
 
 void InstallFormDefinitionShellServices() {
     GetIconList();
     if (!gStructureIconList) gStructureIconList = new AIconList;
-    SetShellFormDefinitions(&gFormDefinitionsForShell);
-    SetDrawingFormObjects(&gDrawingServices);
-    SetLooksResources(&gLooksServices);
+    SetShellFormDefinitions(&gDefinitionServices.shell);
+    SetDrawingFormObjects(&gDefinitionServices.drawing);
+    SetLooksResources(&gDefinitionServices.looks);
 }
 
 void RemoveFormDefinitionShellServices() {

@@ -1,9 +1,10 @@
 #include "forms/definitions/FormHierLists.h"
 
+#include "toolbox/core/ServiceSlot.h"
+
 namespace {
 
-IFormHierLists gDefaultLists;
-IFormHierLists* gLists = &gDefaultLists;
+ServiceSlot<IFormHierLists> gLists;
 
 } // namespace
 
@@ -81,9 +82,9 @@ bool IFormHierLists::TruncatedRowAt(HListRecord*, Point, FormHListTip*) {
 }
 
 IFormHierLists& FormHierLists() {
-    return *gLists;
+    return gLists.Get();
 }
 
 void SetFormHierLists(IFormHierLists* lists) {
-    gLists = lists ? lists : &gDefaultLists;
+    gLists.Install(lists);
 }

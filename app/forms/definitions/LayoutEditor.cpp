@@ -16,6 +16,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/FormRecords.h"
 #include "storage/Tables.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
@@ -455,19 +456,18 @@ LayoutObject* FindNextEntryOrderObject(LayoutObject* object, bool includeThis, b
 namespace {
 
 class NoDesignWindows final : public IDesignWindows {};
-NoDesignWindows gNoDesignWindows;
-IDesignWindows* gDesignWindows = nullptr;
+ServiceSlot<IDesignWindows, NoDesignWindows> gDesignWindows;
 
 } // namespace
 
 void IDesignWindows::InvalidateWindowRect(WindowRef, const Rect&) {}
 
 void SetDesignWindows(IDesignWindows* windows) {
-    gDesignWindows = windows;
+    gDesignWindows.Install(windows);
 }
 
 IDesignWindows& DesignWindows() {
-    return gDesignWindows ? *gDesignWindows : gNoDesignWindows;
+    return gDesignWindows.Get();
 }
 
 void AddRectToDesignArea(DesignArea* area, const Rect& rect) {

@@ -23,13 +23,13 @@
 #include "shell/globals/StartupValues.h"
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/WindowHelpers.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/PortHelpers.h"
 
 namespace {
 
-IFormObjectDrawing gDefaultDrawing;
-IFormObjectDrawing* gDrawing = nullptr;
+ServiceSlot<IFormObjectDrawing> gDrawing;
 
 // The record's block copied whole, when the handle is live, of the type and long enough.
 template <typename T> bool CopyRecord(FormRecordHandle record, uint8_t type, T* out) {
@@ -360,11 +360,11 @@ void IFormObjectDrawing::DrawExecutionKind(FormRecordHandle record, uint8_t disp
 }
 
 void SetFormObjectDrawing(IFormObjectDrawing* drawing) {
-    gDrawing = drawing;
+    gDrawing.Install(drawing);
 }
 
 IFormObjectDrawing& FormObjectDrawing() {
-    return gDrawing ? *gDrawing : gDefaultDrawing;
+    return gDrawing.Get();
 }
 
 void DrawLineObject(FormRecordHandle record) {

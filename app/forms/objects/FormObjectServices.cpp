@@ -6,6 +6,7 @@
 #include "language/ValueCells.h"
 #include "looks/core/Justification.h"
 #include "textedit/VFrameTextEdit.h"
+#include "toolbox/core/ServiceSlot.h"
 #include "toolbox/core/VPointer.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-IFormObjectContexts gDefaultContexts;
-IFormObjectContexts* gContexts = nullptr;
+ServiceSlot<IFormObjectContexts> gContexts;
 
 } // namespace
 
@@ -279,9 +279,9 @@ void IFormObjectContexts::SetEntryTextThroughFilter(const uint8_t*, int32_t, TEH
                                                     bool) {}
 
 IFormObjectContexts& FormObjectContexts() {
-    return gContexts ? *gContexts : gDefaultContexts;
+    return gContexts.Get();
 }
 
 void SetFormObjectContexts(IFormObjectContexts* contexts) {
-    gContexts = contexts;
+    gContexts.Install(contexts);
 }

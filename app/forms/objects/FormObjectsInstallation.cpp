@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "drawing/DrawingServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "forms/definitions/CachedResourceArrays.h"
@@ -254,24 +255,42 @@ private:
     }
 };
 
-FormObjectsForLooks gLooks;
-FormObjectsForDrawing gDrawing;
-FormObjectsForShell gShell;
-FormObjectsForPluginAreas gPluginAreas;
+// What the form objects install for the layers below them.
+struct InstalledServices {
+    FormObjectsForLooks looks;
+    FormObjectsForDrawing drawing;
+    FormObjectsForShell shell;
+    FormObjectsForPluginAreas pluginAreas;
+};
+InstalledServices gServices;
+
+// The services are the form objects' own, and what the objects keep for the process (the
+// bitmap cache, the scroll bar definition) is as the installation left it.
+bool AreFormObjectServicesAtStart() {
+    return &ShellFormObjects() == &gServices.shell && &LooksFormObjects() == &gServices.looks &&
+           &DrawingFormObjects() == &gServices.drawing &&
+           &PluginAreaForms() == &gServices.pluginAreas && !GetBitmapCache() &&
+           GetScrollBarDefinition() == kLiveScrollBarProc;
+}
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormObjects, "form objects",
      [](const ProcessWideStart&) { InstallFormObjectServices(); },
-     [] { RemoveFormObjectServices(); }, nullptr},
+     [] { RemoveFormObjectServices(); },
+     [] {
+         RemoveFormObjectServices();
+         InstallFormObjectServices();
+     },
+     AreFormObjectServicesAtStart},
 };
 
 } // namespace
 
 void InstallFormObjectServices() {
-    SetShellFormObjects(&gShell);
-    SetLooksFormObjects(&gLooks);
-    SetDrawingFormObjects(&gDrawing);
-    SetPluginAreaForms(&gPluginAreas);
+    SetShellFormObjects(&gServices.shell);
+    SetLooksFormObjects(&gServices.looks);
+    SetDrawingFormObjects(&gServices.drawing);
+    SetPluginAreaForms(&gServices.pluginAreas);
     InstallFormObjectDrawing();
 }
 

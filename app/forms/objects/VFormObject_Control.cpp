@@ -36,24 +36,27 @@ struct SharedEngines {
     SharedEngineCache cache[2];
 };
 
-SharedEngines gShared;
-
-// The scroll bars' definition; it belongs to the form objects' entry of the process-wide state,
-// whose removal puts the live scroll bar back.
-int16_t gScrollBarDefinition = kLiveScrollBarProc;
+// What the controls keep for the process: the shared engines and the scroll bars' definition.
+// Both belong to the form objects' entry of the process-wide state, whose removal deletes the
+// engines and puts the live scroll bar back.
+struct ControlsProcessState {
+    SharedEngines shared;
+    int16_t scrollBarDefinition = kLiveScrollBarProc;
+};
+ControlsProcessState gControls;
 
 void MakeSharedEngines() {
-    if (gShared.current) return;
+    if (gControls.shared.current) return;
     const VRect empty(0, 0, 0, 0);
-    gShared.singleLine = new VFrameTextEdit(nullptr, kSharedSingleLineOptions, &empty);
-    gShared.multiLine = new VFrameTextEdit(nullptr, kSharedMultiLineOptions, &empty);
-    if (!gShared.singleLine || !gShared.multiLine) {
+    gControls.shared.singleLine = new VFrameTextEdit(nullptr, kSharedSingleLineOptions, &empty);
+    gControls.shared.multiLine = new VFrameTextEdit(nullptr, kSharedMultiLineOptions, &empty);
+    if (!gControls.shared.singleLine || !gControls.shared.multiLine) {
         DisposeSharedTextEngines();
         return;
     }
-    gShared.current = gShared.multiLine;
-    gShared.cache[0] = SharedEngineCache{};
-    gShared.cache[1] = SharedEngineCache{};
+    gControls.shared.current = gControls.shared.multiLine;
+    gControls.shared.cache[0] = SharedEngineCache{};
+    gControls.shared.cache[1] = SharedEngineCache{};
 }
 
 // Copies a length-byte string of at most 255 characters.
@@ -66,21 +69,21 @@ void CopyPString(const uint8_t* from, Str255 to, int32_t room) {
 } // namespace
 
 void DisposeSharedTextEngines() {
-    delete gShared.singleLine;
-    delete gShared.multiLine;
-    gShared.singleLine = nullptr;
-    gShared.multiLine = nullptr;
-    gShared.current = nullptr;
-    gShared.cache[0].firstUse = true;
-    gShared.cache[1].firstUse = true;
+    delete gControls.shared.singleLine;
+    delete gControls.shared.multiLine;
+    gControls.shared.singleLine = nullptr;
+    gControls.shared.multiLine = nullptr;
+    gControls.shared.current = nullptr;
+    gControls.shared.cache[0].firstUse = true;
+    gControls.shared.cache[1].firstUse = true;
 }
 
 int16_t GetScrollBarDefinition() {
-    return gScrollBarDefinition;
+    return gControls.scrollBarDefinition;
 }
 
 void SetScrollBarDefinition(int16_t definition) {
-    gScrollBarDefinition = definition;
+    gControls.scrollBarDefinition = definition;
 }
 
 namespace controlsupport {
@@ -103,25 +106,25 @@ int32_t AlignmentFromCode(int16_t code) {
 }
 
 SharedEngineCache& CacheOf(bool multiLine) {
-    return gShared.cache[multiLine ? 1 : 0];
+    return gControls.shared.cache[multiLine ? 1 : 0];
 }
 
 void SetCurrentEngine(VFrameTextEdit* engine) {
-    gShared.current = engine;
+    gControls.shared.current = engine;
 }
 
 } // namespace controlsupport
 
 VFrameTextEdit* VFormObject_Control::GetSharedEngine(bool multiLine) {
-    return multiLine ? gShared.multiLine : gShared.singleLine;
+    return multiLine ? gControls.shared.multiLine : gControls.shared.singleLine;
 }
 
 VFrameTextEdit* VFormObject_Control::GetCurrentSharedEngine() {
-    return gShared.current;
+    return gControls.shared.current;
 }
 
 const SharedEngineCache& VFormObject_Control::GetSharedEngineCache(bool multiLine) {
-    return gShared.cache[multiLine ? 1 : 0];
+    return gControls.shared.cache[multiLine ? 1 : 0];
 }
 
 VFormObject_Control::VFormObject_Control(VFormContext* context, FormRecordHandle record,

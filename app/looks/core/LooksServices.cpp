@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drawing/quickdraw/ColorIconDrawing.h"
+#include "toolbox/core/ServiceSlot.h"
 
 void ILooksFormObjects::GetBoundsInWindow(VFormObject*, Rect* bounds) {
     *bounds = Rect{};
@@ -162,22 +163,24 @@ namespace {
 class DefaultFormObjects final : public ILooksFormObjects {};
 class DefaultResources final : public ILooksResources {};
 
-DefaultFormObjects gDefaultFormObjects;
-DefaultResources gDefaultResources;
-ILooksFormObjects* gFormObjects = nullptr;
-ILooksResources* gResources = nullptr;
+// What the higher layers installed, and the defaults that answer without them.
+struct LooksServiceSlots {
+    ServiceSlot<ILooksFormObjects, DefaultFormObjects> formObjects;
+    ServiceSlot<ILooksResources, DefaultResources> resources;
+};
+LooksServiceSlots gServices;
 
 } // namespace
 
 void SetLooksFormObjects(ILooksFormObjects* services) {
-    gFormObjects = services;
+    gServices.formObjects.Install(services);
 }
 ILooksFormObjects& LooksFormObjects() {
-    return gFormObjects ? *gFormObjects : gDefaultFormObjects;
+    return gServices.formObjects.Get();
 }
 void SetLooksResources(ILooksResources* services) {
-    gResources = services;
+    gServices.resources.Install(services);
 }
 ILooksResources& LooksResources() {
-    return gResources ? *gResources : gDefaultResources;
+    return gServices.resources.Get();
 }

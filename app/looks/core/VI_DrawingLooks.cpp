@@ -10,12 +10,12 @@
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
+#include "toolbox/core/ServiceSlot.h"
 
 namespace {
 
 class DefaultCurrentForm final : public ILooksCurrentForm {};
-DefaultCurrentForm gDefaultCurrentForm;
-ILooksCurrentForm* gCurrentForm = nullptr;
+ServiceSlot<ILooksCurrentForm, DefaultCurrentForm> gCurrentForm;
 
 // The emboss colour codes: the shadow from look colour -3, the face from the automatic back.
 constexpr FormColor kEmbossShadowCode = MakeFormColor(-3);
@@ -34,11 +34,11 @@ bool ILooksCurrentForm::GetCurrentFormLook(VI_Handler** handler) {
 }
 
 void SetLooksCurrentForm(ILooksCurrentForm* form) {
-    gCurrentForm = form;
+    gCurrentForm.Install(form);
 }
 
 ILooksCurrentForm& LooksCurrentForm() {
-    return gCurrentForm ? *gCurrentForm : gDefaultCurrentForm;
+    return gCurrentForm.Get();
 }
 
 void VI_DrawingLooks::DrawLookBackgroundInRect(const Rect* rect, VI_Handler* handler,

@@ -162,4 +162,15 @@ TEST(CommandTable, OnlyARegisteredNumberTakesAnImplementation) {
     }
 }
 
+TEST(CommandTable, TheResetPutsBackTheTablesOwnImplementations) {
+    EXPECT_TRUE(AreCommandImplementationsAtStart());
+    for (int32_t n : {1, 2065}) {
+        ReplaceCommandImplementation(n, Stand);
+        EXPECT_FALSE(AreCommandImplementationsAtStart()) << n;
+        ResetCommandImplementations();
+        EXPECT_TRUE(AreCommandImplementationsAtStart()) << n;
+        EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
+    }
+}
+
 } // namespace

@@ -296,19 +296,17 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
 }
 
 // What the editing code was asked to do with its editor while the list scrolled.
-std::vector<std::string> gEditorMoves;
-void RecordMove(HListRef, int16_t dv) {
-    gEditorMoves.push_back("move " + std::to_string(dv));
-}
-void RecordShow(HListRef, bool show) {
-    gEditorMoves.push_back(show ? "show" : "hide");
-}
+class EditorMoves final : public IHListEditing {
+public:
+    std::vector<std::string> seen;
+    void MoveEditor(HListRef, int16_t dv) override { seen.push_back("move " + std::to_string(dv)); }
+    void ShowEditor(HListRef, bool show) override { seen.push_back(show ? "show" : "hide"); }
+};
 
 TEST_F(HierListDrawingTest, AnOpenEditorMovesWithTheRows) {
     HListRef list = Long();
-    gEditorMoves.clear();
-    gHListMoveEditor = &RecordMove;
-    gHListShowEditor = &RecordShow;
+    EditorMoves moves;
+    SetHListEditing(&moves);
     int editorStandIn = 0;
     list->editor = &editorStandIn; // only its presence counts here
     list->currentRow = 9;
@@ -320,11 +318,10 @@ TEST_F(HierListDrawingTest, AnOpenEditorMovesWithTheRows) {
     SetControl32BitValue(bar, 5);
     HListScrollBarAction(bar, kControlIndicatorPart);
     EXPECT_EQ(list->topRow, 5);
-    EXPECT_EQ(gEditorMoves, (std::vector<std::string>{"hide", "move -15", "show", "hide", "move 15",
-                                                      "show", "move -75"}));
+    EXPECT_EQ(moves.seen, (std::vector<std::string>{"hide", "move -15", "show", "hide", "move 15",
+                                                    "show", "move -75"}));
     list->editor = nullptr;
-    gHListMoveEditor = nullptr;
-    gHListShowEditor = nullptr;
+    SetHListEditing(nullptr);
     gHListCurrent = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HierListViewTest.h"
+#include "dialogs/HierListPictures.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ValueStream.h"
+#include "dialogs/HierListDrawing.h"
 #include "dialogs/HierLists.h"
 #include "storage/Records.h"
 

@@ -231,13 +231,13 @@ TEST_F(MaintenanceLoopEvents, EachEventSetsItsFlags) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        gLeaveMaintenanceLoop = false;
+        TheMaintenanceLoop().leave = false;
         AppState().restartRequested = false;
         AppState().shuttingDown = row.closing;
         EventRecord event = row.event;
         bool failed = row.startFailed;
         HandleMaintenanceEvent(event, &failed);
-        EXPECT_EQ(gLeaveMaintenanceLoop, row.leave);
+        EXPECT_EQ(TheMaintenanceLoop().leave, row.leave);
         EXPECT_EQ(AppState().restartRequested, row.restart);
         EXPECT_EQ(failed, row.failedAfter);
         EXPECT_EQ(kzplat::HilitedMenuID(), 0);
@@ -253,7 +253,7 @@ TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
             SCOPED_TRACE(std::to_string(failed) + " " + std::to_string(closing));
             bool flags[2][3] = {};
             for (int way = 0; way < 2; ++way) {
-                gLeaveMaintenanceLoop = AppState().restartRequested = false;
+                TheMaintenanceLoop().leave = AppState().restartRequested = false;
                 AppState().shuttingDown = closing;
                 bool startFailed = failed;
                 if (way == 0) {
@@ -265,7 +265,7 @@ TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
                         kMaintenanceFileMenu, kMaintenanceQuitItem, false, {0, 0}});
                     HandleMaintenanceEvent(click, &startFailed);
                 }
-                flags[way][0] = gLeaveMaintenanceLoop;
+                flags[way][0] = TheMaintenanceLoop().leave;
                 flags[way][1] = AppState().restartRequested;
                 flags[way][2] = AppState().shuttingDown;
             }
@@ -280,10 +280,10 @@ TEST_F(MaintenanceLoopEvents, TheQuitMessageIsTheFileMenusQuit) {
 // window's services: the loop leaves at the end of its pass.
 TEST_F(MaintenanceLoopEvents, TheEngineEndsTheCycleThroughTheWindowServices) {
     InstallDamageRegisterServices();
-    gLeaveMaintenanceLoop = false;
+    TheMaintenanceLoop().leave = false;
     MaintenanceWindowServices().EndMaintenanceCycle();
-    EXPECT_TRUE(gLeaveMaintenanceLoop);
-    gLeaveMaintenanceLoop = false;
+    EXPECT_TRUE(TheMaintenanceLoop().leave);
+    TheMaintenanceLoop().leave = false;
 }
 
 // A click in a window's content or its update goes to the open dialogs; with the maintenance
@@ -299,14 +299,14 @@ TEST_F(MaintenanceLoopEvents, WithTheWindowGoneTheNextEventRestarts) {
           Event(kActivationMessageKind, uint32_t(reinterpret_cast<uintptr_t>(window)),
                 activeFlag)}) {
         SCOPED_TRACE(event.what);
-        gLeaveMaintenanceLoop = AppState().restartRequested = false;
+        TheMaintenanceLoop().leave = AppState().restartRequested = false;
         bool failed = false;
         HandleMaintenanceEvent(event, &failed);
         EXPECT_TRUE(failed);
-        EXPECT_FALSE(gLeaveMaintenanceLoop);
+        EXPECT_FALSE(TheMaintenanceLoop().leave);
         EventRecord next = Event(mouseUp);
         HandleMaintenanceEvent(next, &failed);
-        EXPECT_TRUE(gLeaveMaintenanceLoop);
+        EXPECT_TRUE(TheMaintenanceLoop().leave);
         EXPECT_TRUE(AppState().restartRequested);
     }
     kzplat::DisposeTestWindow(window);
@@ -337,11 +337,11 @@ TEST_F(MaintenanceLoopEvents, TheMenuCommands) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.menu) + "/" + std::to_string(row.item));
-        gLeaveMaintenanceLoop = AppState().restartRequested = false;
+        TheMaintenanceLoop().leave = AppState().restartRequested = false;
         HiliteMenu(kMaintenanceFileMenu);
         const ToolsSettings before = gToolsSettings;
         DoMaintenanceMenuCommand(Choice(row.menu, row.item));
-        EXPECT_EQ(gLeaveMaintenanceLoop, row.leave);
+        EXPECT_EQ(TheMaintenanceLoop().leave, row.leave);
         EXPECT_EQ(AppState().restartRequested, row.restart);
         EXPECT_EQ(kzplat::HilitedMenuID(), 0); // unhighlighted in every case
         EXPECT_EQ(std::memcmp(&before, &gToolsSettings, sizeof before), 0);

@@ -125,9 +125,9 @@ void ExpectAllNull() {
     for (int32_t look = 1; look <= 7; ++look)
         EXPECT_EQ(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr);
     EXPECT_EQ(GetPlatformLookHandler(), nullptr);
-    EXPECT_EQ(gSingleLineTextBoxFrame, nullptr);
-    EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
-    EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
+    EXPECT_EQ(TextBoxFrames().singleLine, nullptr);
+    EXPECT_EQ(TextBoxFrames().multiLine, nullptr);
+    EXPECT_EQ(TextBoxFrames().current, nullptr);
     EXPECT_FALSE(kzplat::IsTextEngineStarted());
     EXPECT_FALSE(HasTSMUpdateProcs());
     // The layers above the system services: what they make at start-up or while running.
@@ -198,8 +198,8 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         for (int32_t look = 1; look <= 7; ++look)
             EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr) << look;
         EXPECT_NE(GetPlatformLookHandler(), nullptr);
-        EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
-        EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
+        EXPECT_NE(TextBoxFrames().singleLine, nullptr);
+        EXPECT_NE(TextBoxFrames().multiLine, nullptr);
         EXPECT_TRUE(kzplat::IsTextEngineStarted());
         EXPECT_TRUE(HasTSMUpdateProcs());
         UseTheLayersAboveTheSystem();

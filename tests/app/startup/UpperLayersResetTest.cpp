@@ -1,11 +1,12 @@
 // The entries of the drawing layer and the layers above it come back to their start with the
 // tests' reset of the table: what a test changes in the drawing settings, the printing state,
-// the text-edit frames, the looks, the forms, the dialogs and the maintenance loop is gone
-// before the next test.
+// the text-edit frames, the looks, the forms, the dialogs, the damage registers' services and
+// the maintenance loop is gone before the next test.
 #include <gtest/gtest.h>
 
 #include <iterator>
 
+#include "access/AccessServices.h"
 #include "dialogs/DialKzEngine.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
@@ -19,10 +20,12 @@
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "maintenancewindow/MaintenanceLoop.h"
 #include "startup/Toolbox.h"
+#include "storage/Records.h"
 #include "textedit/TextBoxFrames.h"
 #include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -48,18 +51,21 @@ void ChangeUpperLayersState() {
     { VPainter painter; }
     SetPrintFormatSetting(3);
     SetOffscreenBufferMode(2);
-    gCurrentTextBoxFrame = gSingleLineTextBoxFrame;
+    TextBoxFrames().current = TextBoxFrames().singleLine;
     SetDeadKeyPending(true);
     CreateLookManager();
     RGBColor accent{};
     GetPlatinumAccent(1, &accent);
     NextDefaultVariableNumber();
+    SetScrollBarDefinition(kLiveScrollBarProc + 1);
     SetCurrentIconList(gStructureIconList);
     gFormModeSettings.modeWord = 5;
     SetTableInEntry(7, true);
     gInFormEventHandler = 1;
     SharedTypeAheadBuffer().AddKey('a', 1);
-    gLeaveMaintenanceLoop = true;
+    TheMaintenanceLoop().leave = true;
+    SetAccessDialogServices(nullptr);
+    SetStorageDamageServices(nullptr);
     // A dialog record makes its form context; both stay live until the dialog is closed.
     ASSERT_NE(DialKzNewDialog(true), nullptr);
     ASSERT_NE(DialKzNewSaveRecord(), nullptr);
@@ -71,7 +77,8 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     const ProcessWidePlace changed[] = {
         P::kPainterState,  P::kPrintSession,       P::kOffscreenBuffer, P::kTextEngine,
         P::kTextBoxFrames, P::kLookManager,        P::kIconLists,       P::kLayoutObjectNames,
-        P::kFormContexts,  P::kFormProcessGlobals, P::kFormDialogs,     P::kMaintenanceLoop};
+        P::kFormObjects,   P::kFormContexts,       P::kFormProcessGlobals, P::kFormDialogs,
+        P::kAccessDialogs, P::kDamageRegisters,    P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {
         P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
         P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};

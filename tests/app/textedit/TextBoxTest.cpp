@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "CharsetTestSupport.h"
 #include "TempFolder.h"
 #include "ToolboxText.h"
-#include "CharsetTestSupport.h"
 #include "drawing/painters/ScreenPainters.h"
 #include "textedit/TextBoxFrames.h"
 #include "toolbox/core/VUniString.h"
@@ -132,24 +132,24 @@ TEST_F(TextBoxTest, UpToOneAndAHalfLinesTheSingleLineFrameTallerTheMultiLine) {
         VFrameTextEdit* expected;
     };
     const Row rows[] = {
-        {limit, false, gSingleLineTextBoxFrame},
-        {limit + 1, false, gMultiLineTextBoxFrame},
-        {limit - 5, false, gSingleLineTextBoxFrame},
-        {60, true, gSingleLineTextBoxFrame},
+        {limit, false, TextBoxFrames().singleLine},
+        {limit + 1, false, TextBoxFrames().multiLine},
+        {limit - 5, false, TextBoxFrames().singleLine},
+        {60, true, TextBoxFrames().singleLine},
     };
     for (const Row& row : rows) {
         DrawStyledTextBox(nullptr, Text("abc"), kTextBoxLeft, 0, VRect(0, 0, 100, row.height),
                           false, false, row.singleLine, nullptr, false);
-        EXPECT_EQ(gCurrentTextBoxFrame, row.expected) << row.height;
+        EXPECT_EQ(TextBoxFrames().current, row.expected) << row.height;
         int32_t width = 0, height = 0;
         MeasureStyledTextBox(nullptr, Text("abc"), kTextBoxLeft, VRect(0, 0, 100, row.height),
                              false, &width, &height, row.singleLine, false);
-        EXPECT_EQ(gCurrentTextBoxFrame, row.expected) << row.height;
+        EXPECT_EQ(TextBoxFrames().current, row.expected) << row.height;
     }
     // The multi-line frame wraps; its text is what was drawn last.
-    EXPECT_EQ(gMultiLineTextBoxFrame->GetOption(kTextEditWordWrap), 1);
-    EXPECT_EQ(gSingleLineTextBoxFrame->GetOption(kTextEditWordWrap), 0);
-    EXPECT_EQ(FrameText(*gSingleLineTextBoxFrame), u"abc");
+    EXPECT_EQ(TextBoxFrames().multiLine->GetOption(kTextEditWordWrap), 1);
+    EXPECT_EQ(TextBoxFrames().singleLine->GetOption(kTextEditWordWrap), 0);
+    EXPECT_EQ(FrameText(*TextBoxFrames().singleLine), u"abc");
 }
 
 TEST_F(TextBoxTest, JustificationCodesMapToTheFramesAlignment) {
@@ -162,9 +162,9 @@ TEST_F(TextBoxTest, JustificationCodesMapToTheFramesAlignment) {
                         {kTextBoxRight, kAlignRight},
                         {9, kAlignDefault}};
     for (const Row& row : rows) {
-        DrawStyledTextBox(nullptr, Text("abc"), row.justification, 0, VRect(0, 0, 100, 15),
-                          false, false, false, nullptr, false);
-        EXPECT_EQ(gCurrentTextBoxFrame->GetAlignment(), row.alignment) << row.justification;
+        DrawStyledTextBox(nullptr, Text("abc"), row.justification, 0, VRect(0, 0, 100, 15), false,
+                          false, false, nullptr, false);
+        EXPECT_EQ(TextBoxFrames().current->GetAlignment(), row.alignment) << row.justification;
     }
 }
 
@@ -172,20 +172,20 @@ TEST_F(TextBoxTest, AFontOneHundredTwoTitleDrawsInBullets) {
     kzplat::SetBoxGlyphs(false); // the outline font: a bullet and a letter differ
     Reset(kPasswordFontNumber, 12);
     const VRect box(4, 4, 150, 20);
-    DrawStyledTextBox(nullptr, Text("secret"), kTextBoxLeft, 0, box, false, false, false,
-                      nullptr, false);
-    EXPECT_EQ(gCurrentTextBoxFrame->GetOption(kTextEditPassword), 1);
+    DrawStyledTextBox(nullptr, Text("secret"), kTextBoxLeft, 0, box, false, false, false, nullptr,
+                      false);
+    EXPECT_EQ(TextBoxFrames().current->GetOption(kTextEditPassword), 1);
     const std::vector<uint32_t> bullets = Pixels();
     EXPECT_FALSE(Blank());
     Erase();
-    DrawStyledTextBox(nullptr, Text("qwerty"), kTextBoxLeft, 0, box, false, false, false,
-                      nullptr, false);
+    DrawStyledTextBox(nullptr, Text("qwerty"), kTextBoxLeft, 0, box, false, false, false, nullptr,
+                      false);
     EXPECT_EQ(Pixels(), bullets);
     // The same title in another font is in the clear, and the password option goes.
     Reset(0, 12);
-    DrawStyledTextBox(nullptr, Text("secret"), kTextBoxLeft, 0, box, false, false, false,
-                      nullptr, false);
-    EXPECT_EQ(gCurrentTextBoxFrame->GetOption(kTextEditPassword), 0);
+    DrawStyledTextBox(nullptr, Text("secret"), kTextBoxLeft, 0, box, false, false, false, nullptr,
+                      false);
+    EXPECT_EQ(TextBoxFrames().current->GetOption(kTextEditPassword), 0);
     EXPECT_NE(Pixels(), bullets);
 }
 
@@ -199,7 +199,7 @@ TEST_F(TextBoxTest, FitShortensToTheLongestPrefixThatFitsBeforeTheDots) {
         int32_t width = 0;
         MeasureStyledTextBox(nullptr, text, kTextBoxLeft, VRect(0, 0, boxWidth, 15), true, &width,
                              &height, false, false);
-        const std::u16string shown = FrameText(*gCurrentTextBoxFrame);
+        const std::u16string shown = FrameText(*TextBoxFrames().current);
         ASSERT_GE(shown.size(), 4u) << boxWidth;
         ASSERT_EQ(shown.substr(shown.size() - 3), u"...") << boxWidth;
         const size_t prefix = shown.size() - 3;
@@ -212,22 +212,22 @@ TEST_F(TextBoxTest, FitShortensToTheLongestPrefixThatFitsBeforeTheDots) {
         // One character more would not.
         std::string longer = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, prefix + 1);
         int32_t longerWidth = 0;
-        MeasureStyledTextBox(nullptr, Text(longer + "..."), kTextBoxLeft,
-                             VRect(0, 0, 500, 15), false, &longerWidth, &height, false, false);
+        MeasureStyledTextBox(nullptr, Text(longer + "..."), kTextBoxLeft, VRect(0, 0, 500, 15),
+                             false, &longerWidth, &height, false, false);
         EXPECT_GT(longerWidth, boxWidth) << boxWidth;
     }
     // A text that fits stays as it is.
     int32_t width = 0;
     MeasureStyledTextBox(nullptr, Text("abc"), kTextBoxLeft, VRect(0, 0, 190, 15), true, &width,
                          &height, false, false);
-    EXPECT_EQ(FrameText(*gCurrentTextBoxFrame), u"abc");
+    EXPECT_EQ(FrameText(*TextBoxFrames().current), u"abc");
 }
 
 TEST_F(TextBoxTest, ABoxNarrowerThanTheDotsKeepsOneCharacter) {
     int32_t width = 0, height = 0;
     MeasureStyledTextBox(nullptr, Text("abcdef"), kTextBoxLeft, VRect(0, 0, 5, 15), true, &width,
                          &height, false, false);
-    EXPECT_EQ(FrameText(*gCurrentTextBoxFrame), u"a...");
+    EXPECT_EQ(FrameText(*TextBoxFrames().current), u"a...");
 }
 
 TEST_F(TextBoxTest, SizeZeroDrawsAtTwelvePoints) {
@@ -249,8 +249,8 @@ TEST_F(TextBoxTest, VerticalPlacementMovesTheTextDown) {
     // Box glyphs of 9 points are 11 pixels high.
     Reset(FontNumber("Geneva"), 9);
     int32_t width = 0, textHeight = 0;
-    MeasureStyledTextBox(nullptr, Text("Place"), kTextBoxLeft, VRect(0, 10, 150, 40), false,
-                         &width, &textHeight, false, false);
+    MeasureStyledTextBox(nullptr, Text("Place"), kTextBoxLeft, VRect(0, 10, 150, 40), false, &width,
+                         &textHeight, false, false);
     ASSERT_EQ(textHeight, 11);
     struct Row {
         int32_t placement;
@@ -260,8 +260,8 @@ TEST_F(TextBoxTest, VerticalPlacementMovesTheTextDown) {
     // would); bottom: the whole difference.
     const Row rows[] = {{0, 0}, {7, 0}, {kTextBoxPlaceCentred, 15}, {kTextBoxPlaceBottom, 29}};
     Erase();
-    DrawStyledTextBox(nullptr, Text("Place"), kTextBoxLeft, 0, VRect(0, 10, 150, 40), false,
-                      false, false, nullptr, false);
+    DrawStyledTextBox(nullptr, Text("Place"), kTextBoxLeft, 0, VRect(0, 10, 150, 40), false, false,
+                      false, nullptr, false);
     const int top = FirstInkRow();
     ASSERT_GE(top, 10);
     for (const Row& row : rows) {
@@ -282,7 +282,7 @@ TEST_F(TextBoxTest, NothingIsDrawnOrMeasuredWithoutTheFrames) {
                          &height, false, false);
     EXPECT_EQ(width, -7);
     EXPECT_EQ(height, -7);
-    EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
+    EXPECT_EQ(TextBoxFrames().current, nullptr);
 }
 
 TEST_F(TextBoxTest, APainterGivesItsFontSizeFaceAndColour) {
@@ -294,29 +294,28 @@ TEST_F(TextBoxTest, APainterGivesItsFontSizeFaceAndColour) {
     painter.SetTextColorRGB(0xFF, 0, 0);
     DrawStyledTextBox(&painter, Text("Red"), kTextBoxLeft, 0, VRect(4, 4, 150, 20), false, false,
                       false, nullptr, false);
-    VTextEngine* engine = gCurrentTextBoxFrame->GetTextEngine();
+    VTextEngine* engine = TextBoxFrames().current->GetTextEngine();
     Str255 name = {0};
     ASSERT_EQ(engine->GetFont(name, nullptr, nullptr), noErr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Monaco");
     EXPECT_EQ(engine->GetColor(), 0x0000FFu);
     int16_t bold = 0;
-    EXPECT_EQ(gCurrentTextBoxFrame->GetBold(&bold, kTextEditScopeSelection), 0);
+    EXPECT_EQ(TextBoxFrames().current->GetBold(&bold, kTextEditScopeSelection), 0);
     EXPECT_EQ(bold, 1);
     // Drawn into the painter's world, in red.
     bool red = false;
     for (int16_t v = 0; v < kHeight && !red; ++v)
         for (int16_t h = 0; h < kWidth && !red; ++h)
-            red = kzplat::PortPixel(reinterpret_cast<CGrafPtr>(painter.GetWorld()), h, v) ==
-                  0xFF0000;
+            red =
+                kzplat::PortPixel(reinterpret_cast<CGrafPtr>(painter.GetWorld()), h, v) == 0xFF0000;
     EXPECT_TRUE(red);
     EXPECT_TRUE(Blank()); // not into the current port
 }
 
 TEST_F(TextBoxTest, AMultiLineBoxMatchesItsGolden) {
-    DrawStyledTextBox(nullptr, Text("The quick brown fox jumps over the lazy dog"),
-                      kTextBoxCentred, 0, VRect(10, 6, 120, 60), false, false, false, nullptr,
-                      false);
-    EXPECT_EQ(gCurrentTextBoxFrame, gMultiLineTextBoxFrame);
+    DrawStyledTextBox(nullptr, Text("The quick brown fox jumps over the lazy dog"), kTextBoxCentred,
+                      0, VRect(10, 6, 120, 60), false, false, false, nullptr, false);
+    EXPECT_EQ(TextBoxFrames().current, TextBoxFrames().multiLine);
     ExpectGolden("text-box-multi-line");
 }
 
@@ -324,7 +323,7 @@ TEST_F(TextBoxTest, AFittedLineMatchesItsGolden) {
     DrawStyledTextBox(nullptr, Text("A title much too long for its box"), kTextBoxLeft,
                       kTextBoxPlaceCentred, VRect(10, 30, 120, 18), true, false, true, nullptr,
                       false);
-    EXPECT_EQ(gCurrentTextBoxFrame, gSingleLineTextBoxFrame);
+    EXPECT_EQ(TextBoxFrames().current, TextBoxFrames().singleLine);
     ExpectGolden("text-box-fitted-line");
 }
 

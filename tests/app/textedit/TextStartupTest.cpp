@@ -35,15 +35,15 @@ TEST(TextServicesGlue, UpdateProceduresAreMadeOnceAndDisposed) {
 }
 
 TEST(TextBoxFramesTest, TwoSharedFramesMultiLineCurrent) {
-    ASSERT_EQ(gSingleLineTextBoxFrame, nullptr);
+    ASSERT_EQ(TextBoxFrames().singleLine, nullptr);
     CreateTextBoxFrames();
-    ASSERT_NE(gSingleLineTextBoxFrame, nullptr);
-    ASSERT_NE(gMultiLineTextBoxFrame, nullptr);
-    EXPECT_EQ(gCurrentTextBoxFrame, gMultiLineTextBoxFrame);
+    ASSERT_NE(TextBoxFrames().singleLine, nullptr);
+    ASSERT_NE(TextBoxFrames().multiLine, nullptr);
+    EXPECT_EQ(TextBoxFrames().current, TextBoxFrames().multiLine);
     // Read back from the engine: enterable (the engine is writable) and 0x2000 always read 1.
-    EXPECT_EQ(gSingleLineTextBoxFrame->GetOptions(), 0x44u | 0x22000u);
-    EXPECT_EQ(gMultiLineTextBoxFrame->GetOptions(), 0x80045u | 0x22000u);
-    for (const VFrameTextEdit* frame : {gSingleLineTextBoxFrame, gMultiLineTextBoxFrame}) {
+    EXPECT_EQ(TextBoxFrames().singleLine->GetOptions(), 0x44u | 0x22000u);
+    EXPECT_EQ(TextBoxFrames().multiLine->GetOptions(), 0x80045u | 0x22000u);
+    for (const VFrameTextEdit* frame : {TextBoxFrames().singleLine, TextBoxFrames().multiLine}) {
         int32_t h = -1, v = -1;
         frame->GetPosition(h, v);
         EXPECT_EQ(h | v | frame->GetWidth() | frame->GetHeight(), 0);
@@ -51,15 +51,15 @@ TEST(TextBoxFramesTest, TwoSharedFramesMultiLineCurrent) {
         EXPECT_EQ(const_cast<VFrameTextEdit*>(frame)->GetWindowRef(), nullptr);
     }
     // Made once: a second call keeps the frames.
-    VFrameTextEdit* single = gSingleLineTextBoxFrame;
-    gCurrentTextBoxFrame = single;
+    VFrameTextEdit* single = TextBoxFrames().singleLine;
+    TextBoxFrames().current = single;
     CreateTextBoxFrames();
-    EXPECT_EQ(gSingleLineTextBoxFrame, single);
-    EXPECT_EQ(gCurrentTextBoxFrame, single);
+    EXPECT_EQ(TextBoxFrames().singleLine, single);
+    EXPECT_EQ(TextBoxFrames().current, single);
     DeleteTextBoxFrames();
-    EXPECT_EQ(gSingleLineTextBoxFrame, nullptr);
-    EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
-    EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
+    EXPECT_EQ(TextBoxFrames().singleLine, nullptr);
+    EXPECT_EQ(TextBoxFrames().multiLine, nullptr);
+    EXPECT_EQ(TextBoxFrames().current, nullptr);
     DeleteTextBoxFrames(); // nothing left: nothing happens
 }
 
@@ -76,7 +76,7 @@ Seen gAtMake, gAtDestroy;
 
 void LookNow(Seen& seen) {
     seen.ran = true;
-    seen.framesMade = gSingleLineTextBoxFrame && gMultiLineTextBoxFrame;
+    seen.framesMade = TextBoxFrames().singleLine && TextBoxFrames().multiLine;
     seen.engineStarted = kzplat::IsTextEngineStarted();
     seen.procsMade = HasTSMUpdateProcs();
 }
@@ -104,8 +104,8 @@ TEST(TextState, StartsProceduresEngineFramesAndDeletesTheFramesBeforeTheEngineSt
     EXPECT_TRUE(gAtMake.procsMade);
     EXPECT_TRUE(gAtMake.engineStarted);
     EXPECT_FALSE(gAtMake.framesMade);
-    EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
-    EXPECT_EQ(gCurrentTextBoxFrame, gMultiLineTextBoxFrame);
+    EXPECT_NE(TextBoxFrames().singleLine, nullptr);
+    EXPECT_EQ(TextBoxFrames().current, TextBoxFrames().multiLine);
 
     table.Destroy();
     ASSERT_TRUE(gAtDestroy.ran);
@@ -114,7 +114,7 @@ TEST(TextState, StartsProceduresEngineFramesAndDeletesTheFramesBeforeTheEngineSt
     EXPECT_TRUE(gAtDestroy.procsMade);
     EXPECT_FALSE(kzplat::IsTextEngineStarted());
     EXPECT_FALSE(HasTSMUpdateProcs());
-    EXPECT_EQ(gSingleLineTextBoxFrame, nullptr);
+    EXPECT_EQ(TextBoxFrames().singleLine, nullptr);
 }
 
 } // namespace
