@@ -315,6 +315,8 @@ TEST_F(OperatorsTest, TextsAndStringLiterals) {
         {"20000 + 20000 characters", Text(t20000), kOpAdd, Text(u20000), "error 0 text 32000"},
         {"3 characters * 20000", Text("xyz"), kOpMultiply, Real(20000), "error 0 text 31998"},
         {"* 2147483647", Text("xyz"), kOpMultiply, Long(2147483647), "error 0 text 31998"},
+        {"* a count whose 32-bit product is 2", Text("xyz"), kOpMultiply, Long(1431655766),
+         "error 0 text 31998"},
         {"3 * text", Real(3), kOpMultiply, Text("ab"), "error 0 text 6"},
         {"text * -1", Text("ab"), kOpMultiply, Real(-1), "error 0 text 0"},
         {"text - 1", Text("ab"), kOpSubtract, Real(1), "error 15 undefined"},
