@@ -22,7 +22,6 @@ namespace {
 
 using K = ValueKind;
 
-
 int32_t HandleSize(Handle h) {
     return h && *h ? static_cast<int32_t>(GetHandleSize(h)) : 0;
 }
@@ -524,6 +523,8 @@ void Dispatch(OperatorContext& c) {
             DateNumberOperator(c);
         else if (rk == K::kTime)
             TimeNumberOperator(c);
+        else if (rk == K::kPicture)
+            PictureNumberOperator(c);
         break;
     case K::kText:
         if (IsNumber(rk)) {
@@ -557,6 +558,14 @@ void Dispatch(OperatorContext& c) {
         break;
     case K::kPointer:
         if (rk == K::kPointer) PointerTable(c);
+        break;
+    case K::kPicture:
+        if (IsNumber(rk)) {
+            ToReal(right);
+            PictureNumberOperator(c);
+        } else if (rk == K::kPicture) {
+            PictureOperator(c);
+        }
         break;
     case K::kString:
         if (rk == K::kString) StringLiteralOperator(c);

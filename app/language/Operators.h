@@ -82,3 +82,18 @@ void TextRepeatOperator(OperatorContext& context);
 void DateNumberOperator(OperatorContext& context);
 void TimeNumberOperator(OperatorContext& context);
 void StringLiteralOperator(OperatorContext& context);
+
+// The 6 bytes after a picture value's picture: its origin point (vertical, then horizontal) and
+// a word the operators carry over unchanged. Stored in host order.
+struct PictureTrailer {
+    int16_t fVertical;
+    int16_t fHorizontal;
+    int16_t fMode;
+};
+static_assert(sizeof(PictureTrailer) == 6, "picture trailer");
+// A picture value's block is the empty picture when it is shorter than a picture header and a
+// trailer, or when the cell's size claims more than the block holds.
+constexpr int32_t kPictureValueMinimum = 10 + 6;
+
+void PictureNumberOperator(OperatorContext& context);
+void PictureOperator(OperatorContext& context);

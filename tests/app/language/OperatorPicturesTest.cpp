@@ -1,0 +1,246 @@
+// The operators on picture values through the platform's picture recorder: each result drawn
+// into an offscreen world and compared with the scene drawn there directly.
+#include <gtest/gtest.h>
+
+#include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPictures.h>
+#include <kzmac/QDPorts.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "LanguageTestSupport.h"
+#include "language/Operators.h"
+#include "language/ValueCells.h"
+
+namespace {
+
+using K = ValueKind;
+
+constexpr Rect kCanvas{0, 0, 60, 80};
+
+// A two-colour scene in a rectangle: the left half red, a blue band at the bottom.
+void DrawScene(const Rect& r) {
+    const RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF}, black{0, 0, 0};
+    RGBForeColor(&red);
+    const Rect left{r.top, r.left, r.bottom, static_cast<int16_t>((r.left + r.right) / 2)};
+    PaintRect(&left);
+    RGBForeColor(&blue);
+    const Rect band{static_cast<int16_t>((r.top + r.bottom) / 2), r.left, r.bottom, r.right};
+    PaintRect(&band);
+    RGBForeColor(&black);
+}
+
+// The pixels of the canvas after the drawing, on white.
+std::vector<uint32_t> Render(const std::function<void()>& draw) {
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    GWorldPtr world = nullptr;
+    EXPECT_EQ(NewGWorld(&world, 32, &kCanvas, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+    EraseRect(&kCanvas);
+    draw();
+    PixMapHandle map = GetGWorldPixMap(world);
+    std::vector<uint32_t> pixels;
+    const int32_t rowBytes = GetPixRowBytes(map);
+    for (int v = 0; v < kCanvas.bottom; ++v) {
+        const auto* row = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(map) + v * rowBytes);
+        pixels.insert(pixels.end(), row, row + kCanvas.right);
+    }
+    SetGWorld(savedPort, savedDevice);
+    DisposeGWorld(world);
+    return pixels;
+}
+
+// A picture value of the scene over the frame, with the trailer.
+ValueCell ScenePicture(const Rect& frame, PictureTrailer trailer = {0, 0, 7}) {
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    GWorldPtr world = nullptr;
+    NewGWorld(&world, 32, &kCanvas, nullptr, nullptr, 0);
+    SetGWorld(world, nullptr);
+    PicHandle picture = OpenPicture(&frame);
+    DrawScene(frame);
+    ClosePicture();
+    SetGWorld(savedPort, savedDevice);
+    DisposeGWorld(world);
+    Handle block = reinterpret_cast<Handle>(picture);
+    const Size size = GetHandleSize(block);
+    SetHandleSize(block, size + 6);
+    std::memcpy(*block + size, &trailer, 6);
+    ValueCell cell{};
+    cell.fType = K::kPicture;
+    cell.uValue.fPicture.fHandle = block;
+    cell.uValue.fPicture.fSize = static_cast<int32_t>(size + 6);
+    return cell;
+}
+
+ValueCell Real(double v) {
+    ValueCell c{};
+    c.fType = K::kReal;
+    c.uValue.fReal = v;
+    return c;
+}
+
+struct Outcome {
+    int16_t error;
+    ValueCell result;
+};
+
+Outcome Apply(ValueCell left, uint8_t op, ValueCell right) {
+    Outcome out{0, {}};
+    out.result.fType = K::kUndefined;
+    out.error = ApplyOperator(left, right, op, out.result, false);
+    DisposeValue(left);
+    DisposeValue(right);
+    return out;
+}
+
+Rect FrameOf(const ValueCell& picture) {
+    Handle h = picture.uValue.fPicture.fHandle.get();
+    const auto* b = reinterpret_cast<const uint8_t*>(*h);
+    auto word = [&](int at) { return static_cast<int16_t>((b[at] << 8) | b[at + 1]); };
+    return Rect{word(2), word(4), word(6), word(8)};
+}
+
+PictureTrailer TrailerOf(const ValueCell& picture) {
+    Handle h = picture.uValue.fPicture.fHandle.get();
+    PictureTrailer t;
+    std::memcpy(&t, *h + GetHandleSize(h) - 6, 6);
+    return t;
+}
+
+void DrawValue(const ValueCell& picture, const Rect& at) {
+    DrawPicture(reinterpret_cast<PicHandle>(picture.uValue.fPicture.fHandle.get()), &at);
+}
+
+bool IsEmptyPicture(const ValueCell& c) {
+    return c.fType == K::kPicture && c.uValue.fPicture.fSize == 0 &&
+           c.uValue.fPicture.fHandle.get() == nullptr;
+}
+
+class OperatorPicturesTest : public kztest::LanguageTest {};
+
+TEST_F(OperatorPicturesTest, MovingRewritesTheTrailerOnly) {
+    const Rect frame{0, 0, 20, 30};
+    const struct {
+        uint8_t op;
+        double by;
+        int16_t vertical, horizontal;
+    } cases[] = {{kOpAdd, 5, 2, 8}, {kOpSubtract, 5.4, 2, -2}, {kOpDivide, -4, -2, 3}};
+    for (const auto& c : cases) {
+        Outcome out = Apply(ScenePicture(frame, {2, 3, 9}), c.op, Real(c.by));
+        ASSERT_EQ(out.error, 0);
+        ASSERT_EQ(out.result.fType, K::kPicture);
+        const PictureTrailer t = TrailerOf(out.result);
+        EXPECT_EQ(t.fVertical, c.vertical) << int(c.op);
+        EXPECT_EQ(t.fHorizontal, c.horizontal) << int(c.op);
+        EXPECT_EQ(t.fMode, 9);
+        EXPECT_EQ(Render([&] { DrawValue(out.result, frame); }), Render([&] { DrawScene(frame); }));
+        DisposeValue(out.result);
+    }
+}
+
+TEST_F(OperatorPicturesTest, ScalingRecordsTheSceneAtItsNewSize) {
+    const Rect frame{5, 5, 25, 35}; // 20 high, 30 wide
+    const struct {
+        const char* what;
+        uint8_t op;
+        double factor;
+        Rect expected;
+    } cases[] = {
+        {"* 2", kOpMultiply, 2, {0, 0, 40, 60}},
+        {"*+ 2 doubles the width only", kOpScaleWidth, 2, {0, 0, 20, 60}},
+        {"*/ 1.5", kOpScaleHeight, 1.5, {0, 0, 30, 30}},
+    };
+    for (const auto& c : cases) {
+        Outcome out = Apply(ScenePicture(frame, {1, 2, 3}), c.op, Real(c.factor));
+        ASSERT_EQ(out.error, 0) << c.what;
+        ASSERT_EQ(out.result.fType, K::kPicture) << c.what;
+        ASSERT_NE(out.result.uValue.fPicture.fHandle.get(), nullptr) << c.what;
+        const Rect got = FrameOf(out.result);
+        EXPECT_EQ(std::memcmp(&got, &c.expected, sizeof got), 0) << c.what;
+        EXPECT_EQ(TrailerOf(out.result).fMode, 3);
+        EXPECT_EQ(out.result.uValue.fPicture.fSize,
+                  GetHandleSize(out.result.uValue.fPicture.fHandle.get()));
+        EXPECT_EQ(Render([&] { DrawValue(out.result, c.expected); }),
+                  Render([&] { DrawScene(c.expected); }))
+            << c.what;
+        DisposeValue(out.result);
+    }
+    for (double factor : {0.0, -1.0}) {
+        Outcome out = Apply(ScenePicture(frame), kOpMultiply, Real(factor));
+        EXPECT_EQ(out.error, 0);
+        EXPECT_TRUE(IsEmptyPicture(out.result)) << factor;
+    }
+}
+
+TEST_F(OperatorPicturesTest, SideBySideAndStacked) {
+    const Rect a{0, 0, 20, 30}, b{10, 10, 40, 30}; // 20 x 30 and 30 x 20
+    Outcome side = Apply(ScenePicture(a, {4, 5, 6}), kOpAdd, ScenePicture(b));
+    ASSERT_EQ(side.error, 0);
+    const Rect sideFrame = FrameOf(side.result);
+    const Rect sideExpected{0, 0, 30, 50};
+    EXPECT_EQ(std::memcmp(&sideFrame, &sideExpected, sizeof sideFrame), 0);
+    EXPECT_EQ(TrailerOf(side.result).fMode, 6);
+    EXPECT_EQ(Render([&] { DrawValue(side.result, sideExpected); }), Render([&] {
+                  DrawScene(a);
+                  DrawScene(Rect{0, 30, 30, 50});
+              }));
+    DisposeValue(side.result);
+
+    Outcome stacked = Apply(ScenePicture(a), kOpDivide, ScenePicture(b));
+    ASSERT_EQ(stacked.error, 0);
+    const Rect stackFrame = FrameOf(stacked.result);
+    const Rect stackExpected{0, 0, 50, 30};
+    EXPECT_EQ(std::memcmp(&stackFrame, &stackExpected, sizeof stackFrame), 0);
+    EXPECT_EQ(Render([&] { DrawValue(stacked.result, stackExpected); }), Render([&] {
+                  DrawScene(a);
+                  DrawScene(Rect{20, 0, 50, 20});
+              }));
+    DisposeValue(stacked.result);
+}
+
+TEST_F(OperatorPicturesTest, UndefinedPairsAndShortBlocks) {
+    Outcome less = Apply(ScenePicture(Rect{0, 0, 10, 10}), kOpLess, Real(1));
+    EXPECT_EQ(less.error, 0);
+    EXPECT_TRUE(IsEmptyPicture(less.result));
+    Outcome numberFirst = Apply(Real(2), kOpAdd, ScenePicture(Rect{0, 0, 10, 10}, {0, 0, 1}));
+    ASSERT_NE(numberFirst.result.uValue.fPicture.fHandle.get(), nullptr);
+    EXPECT_EQ(TrailerOf(numberFirst.result).fHorizontal, 2);
+    DisposeValue(numberFirst.result);
+
+    Outcome minus =
+        Apply(ScenePicture(Rect{0, 0, 10, 10}), kOpSubtract, ScenePicture(Rect{0, 0, 10, 10}));
+    EXPECT_EQ(minus.error, kOperatorPictureError);
+    EXPECT_TRUE(IsEmptyPicture(minus.result));
+
+    // Five bytes: shorter than a header and a trailer. And a size word past the block.
+    ValueCell tiny{};
+    tiny.fType = K::kPicture;
+    tiny.uValue.fPicture.fHandle = NewHandleClear(5);
+    tiny.uValue.fPicture.fSize = 5;
+    Outcome moved = Apply(tiny, kOpAdd, Real(3));
+    EXPECT_EQ(moved.error, 0);
+    EXPECT_TRUE(IsEmptyPicture(moved.result));
+    ValueCell claimed = ScenePicture(Rect{0, 0, 10, 10});
+    claimed.uValue.fPicture.fSize += 100;
+    Outcome scaled = Apply(claimed, kOpMultiply, Real(2));
+    EXPECT_TRUE(IsEmptyPicture(scaled.result));
+
+    // One empty picture: the other duplicated; both empty: empty.
+    ValueCell none{};
+    none.fType = K::kPicture;
+    Outcome one = Apply(none, kOpAdd, ScenePicture(Rect{0, 0, 10, 10}, {1, 1, 1}));
+    ASSERT_NE(one.result.uValue.fPicture.fHandle.get(), nullptr);
+    EXPECT_EQ(TrailerOf(one.result).fMode, 1);
+    DisposeValue(one.result);
+    Outcome both = Apply(none, kOpDivide, none);
+    EXPECT_TRUE(IsEmptyPicture(both.result));
+}
+
+} // namespace
