@@ -1,6 +1,7 @@
-// The operators on pictures: moved by a number, scaled, and two pictures side by side or
-// stacked. Each works in a graphics port of its own and gives the caller's port back.
+// The operators on pictures: moved by a number, scaled, and two pictures side by side, stacked
+// or superimposed. Each works in a graphics port of its own and gives the caller's port back.
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/StoredFields.h>
@@ -90,6 +91,40 @@ private:
     CGrafPtr fPort = nullptr;
 };
 
+// Ends a recording: the alert and no picture when it ran out of memory, else the trailer
+// appended and the result set.
+void FinishRecording(ValueCell& result, PicHandle picture, const PictureTrailer& trailer) {
+    const Rect& recorded = (*picture)->picFrame;
+    const bool emptyFrame = recorded.bottom <= recorded.top || recorded.right <= recorded.left;
+    Handle block = reinterpret_cast<Handle>(picture);
+    const Size size = GetHandleSize(block);
+    if ((emptyFrame && (*picture)->picSize == -1) ||
+        SetHandleSizeNoReserve(block, size + static_cast<Size>(sizeof trailer)) != noErr) {
+        LanguageAlerts().ErrorAlertOS(kPictureMemoryMessage, memFullErr);
+        KillPicture(picture);
+        return;
+    }
+    std::memcpy(*block + size, &trailer, sizeof trailer);
+    SetPicture(result, block);
+}
+
+// Records the image, unchanged, as a picture whose frame and clip are the rectangle.
+void RecordImage(ValueCell& result, const Rect& frame, const BitMap* image,
+                 const PictureTrailer& trailer) {
+    PicHandle picture = OpenPicture(&frame);
+    if (!picture) {
+        LanguageAlerts().ErrorAlertOS(kPictureMemoryMessage, memFullErr);
+        return;
+    }
+    ClipRect(&frame);
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    CopyBits(image, GetPortBitMapForCopyBits(port), &frame, &frame, srcCopy, nullptr);
+    ClosePicture();
+    FinishRecording(result, picture, trailer);
+}
+
 struct Placed {
     Handle block;
     Rect rect;
@@ -108,18 +143,7 @@ void RecordPictures(ValueCell& result, const Rect& frame, const Placed* pictures
     for (int i = 0; i < count; ++i)
         DrawPictureNoReserve(reinterpret_cast<PicHandle>(pictures[i].block), &pictures[i].rect);
     ClosePicture();
-    const Rect& recorded = (*picture)->picFrame;
-    const bool emptyFrame = recorded.bottom <= recorded.top || recorded.right <= recorded.left;
-    Handle block = reinterpret_cast<Handle>(picture);
-    const Size size = GetHandleSize(block);
-    if ((emptyFrame && (*picture)->picSize == -1) ||
-        SetHandleSizeNoReserve(block, size + static_cast<Size>(sizeof trailer)) != noErr) {
-        LanguageAlerts().ErrorAlertOS(kPictureMemoryMessage, memFullErr);
-        KillPicture(picture);
-        return;
-    }
-    std::memcpy(*block + size, &trailer, sizeof trailer);
-    SetPicture(result, block);
+    FinishRecording(result, picture, trailer);
 }
 
 void MovePicture(OperatorContext& c, Handle block) {
@@ -181,6 +205,86 @@ void JoinPictures(OperatorContext& c, Handle left, Handle right) {
     RecordPictures(*c.fResult, frame, pictures, 2, TrailerOf(left));
 }
 
+// An offscreen world over the rectangle, its rows allocated for sizes rounded up to multiples
+// of 16 pixels; null when memory (or a size past 16 bits) says no.
+class OffscreenImage {
+public:
+    explicit OffscreenImage(const Rect& r) {
+        const int64_t height = ((int64_t{r.bottom} - r.top + 15) / 16) * 16;
+        const int64_t width = ((int64_t{r.right} - r.left + 15) / 16) * 16;
+        if (int64_t{r.top} + height > INT16_MAX || int64_t{r.left} + width > INT16_MAX) return;
+        const Rect bounds{r.top, r.left, static_cast<int16_t>(r.top + height),
+                          static_cast<int16_t>(r.left + width)};
+        if (NewGWorld(&fWorld, 0, &bounds, nullptr, nullptr, 0) != noErr) fWorld = nullptr;
+    }
+    ~OffscreenImage() {
+        if (fWorld) DisposeGWorld(fWorld);
+    }
+    OffscreenImage(const OffscreenImage&) = delete;
+    OffscreenImage& operator=(const OffscreenImage&) = delete;
+    GWorldPtr World() const { return fWorld; }
+    const BitMap* Bits() const { return GetPortBitMapForCopyBits(fWorld); }
+
+private:
+    GWorldPtr fWorld = nullptr;
+};
+
+// The frame placed with its top left on the origin point of the trailer, in 64 bits.
+struct PlacedFrame {
+    int64_t top, left, bottom, right;
+};
+
+PlacedFrame PlaceAtOrigin(Handle block) {
+    const Rect frame = FrameAtZero(block);
+    const PictureTrailer trailer = TrailerOf(block);
+    return PlacedFrame{trailer.fVertical, trailer.fHorizontal,
+                       int64_t{trailer.fVertical} + frame.bottom,
+                       int64_t{trailer.fHorizontal} + frame.right};
+}
+
+bool FitsInShorts(const PlacedFrame& f) {
+    for (int64_t v : {f.top, f.left, f.bottom, f.right})
+        if (v < INT16_MIN || v > INT16_MAX) return false;
+    return true;
+}
+
+Rect AsRect(const PlacedFrame& f) {
+    return Rect{static_cast<int16_t>(f.top), static_cast<int16_t>(f.left),
+                static_cast<int16_t>(f.bottom), static_cast<int16_t>(f.right)};
+}
+
+// The right picture laid over the left (or, 1; exclusive or, 2), both at their origin points,
+// in an image of the union of their frames erased first; recorded as a picture of that image.
+void SuperimposePictures(OperatorContext& c, Handle left, Handle right) {
+    const PlacedFrame a = PlaceAtOrigin(left), b = PlaceAtOrigin(right);
+    const PlacedFrame u{std::min(a.top, b.top), std::min(a.left, b.left),
+                        std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
+    if (!FitsInShorts(a) || !FitsInShorts(b) || !FitsInShorts(u)) return;
+    const Rect placedRight = AsRect(b), unionRect = AsRect(u);
+    const Rect rightAtZero{0, 0, static_cast<int16_t>(b.bottom - b.top),
+                           static_cast<int16_t>(b.right - b.left)};
+    OffscreenImage rightImage(rightAtZero), unionImage(unionRect);
+    if (!rightImage.World() || !unionImage.World()) return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(rightImage.World(), nullptr);
+    EraseRect(&rightAtZero);
+    DrawPictureNoReserve(reinterpret_cast<PicHandle>(right), &rightAtZero);
+    SetGWorld(unionImage.World(), nullptr);
+    ClipRect(&unionRect);
+    EraseRect(&unionRect);
+    const Rect placedLeft = AsRect(a);
+    DrawPictureNoReserve(reinterpret_cast<PicHandle>(left), &placedLeft);
+    CopyBits(rightImage.Bits(), unionImage.Bits(), &rightAtZero, &placedRight, c.fTransferMode,
+             nullptr);
+    SetGWorld(savedPort, savedDevice);
+    PictureTrailer trailer = TrailerOf(right);
+    trailer.fVertical = 0;
+    trailer.fHorizontal = 0;
+    RecordImage(*c.fResult, unionRect, unionImage.Bits(), trailer);
+}
+
 } // namespace
 
 void PictureNumberOperator(OperatorContext& c) {
@@ -211,10 +315,12 @@ void PictureOperator(OperatorContext& c) {
     c.fUnmatched = false;
     SetEmptyPicture(*c.fResult);
     const uint8_t op = c.fOperator;
-    if (op != kOpAdd && op != kOpDivide) {
+    if (op != kOpAdd && op != kOpDivide && op != kOpAnd && op != kOpOr) {
         c.fError = kOperatorPictureError;
         return;
     }
+    if (op == kOpAnd) c.fTransferMode = srcXor;
+    if (op == kOpOr) c.fTransferMode = srcOr;
     Handle left = PictureBlock(*c.fLeft), right = PictureBlock(*c.fRight);
     if (!left && !right) return;
     if (!left || !right) {
@@ -222,5 +328,8 @@ void PictureOperator(OperatorContext& c) {
         DuplicateWithTrailer(*c.fResult, only, TrailerOf(only));
         return;
     }
-    JoinPictures(c, left, right);
+    if (op == kOpAnd || op == kOpOr)
+        SuperimposePictures(c, left, right);
+    else
+        JoinPictures(c, left, right);
 }

@@ -243,4 +243,48 @@ TEST_F(OperatorPicturesTest, UndefinedPairsAndShortBlocks) {
     EXPECT_TRUE(IsEmptyPicture(both.result));
 }
 
+TEST_F(OperatorPicturesTest, SuperimposedAtTheirOriginsOverTheErasedUnion) {
+    const Rect a{0, 0, 20, 30}, b{3, 4, 23, 34}; // both 20 x 30
+    Outcome over = Apply(ScenePicture(a, {5, 5, 1}), kOpOr, ScenePicture(b, {30, 40, 8}));
+    ASSERT_EQ(over.error, 0);
+    ASSERT_NE(over.result.uValue.fPicture.fHandle.get(), nullptr);
+    const Rect unionRect{5, 5, 50, 70};
+    const Rect got = FrameOf(over.result);
+    EXPECT_EQ(std::memcmp(&got, &unionRect, sizeof got), 0);
+    const PictureTrailer t = TrailerOf(over.result);
+    EXPECT_EQ(t.fVertical, 0);
+    EXPECT_EQ(t.fHorizontal, 0);
+    EXPECT_EQ(t.fMode, 8);
+    const RGBColor green{0, 0xFFFF, 0};
+    auto greenCanvas = [&] {
+        RGBForeColor(&green);
+        PaintRect(&kCanvas);
+    };
+    EXPECT_EQ(Render([&] {
+                  greenCanvas();
+                  DrawValue(over.result, unionRect);
+              }),
+              Render([&] {
+                  greenCanvas();
+                  EraseRect(&unionRect);
+                  DrawScene(Rect{5, 5, 25, 35});
+                  DrawScene(Rect{30, 40, 50, 70});
+              }));
+    DisposeValue(over.result);
+
+    // Exclusive or of a picture with itself at the same place leaves nothing but white.
+    Outcome cancel = Apply(ScenePicture(a, {10, 10, 0}), kOpAnd, ScenePicture(a, {10, 10, 0}));
+    ASSERT_NE(cancel.result.uValue.fPicture.fHandle.get(), nullptr);
+    const Rect placed{10, 10, 30, 40};
+    EXPECT_EQ(Render([&] {
+                  greenCanvas();
+                  DrawValue(cancel.result, placed);
+              }),
+              Render([&] {
+                  greenCanvas();
+                  EraseRect(&placed);
+              }));
+    DisposeValue(cancel.result);
+}
+
 } // namespace
