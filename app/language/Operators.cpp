@@ -508,6 +508,36 @@ struct Operands {
     }
 };
 
+using PairOperation = void (*)(OperatorContext&);
+
+// A composite kind on the left: with a number (made a real) to its pair operator, with its own
+// kind to its table.
+void CompositeWith(OperatorContext& c, PairOperation withNumber, PairOperation withSame) {
+    ValueCell& right = *c.fRight;
+    if (IsNumber(right.fType)) {
+        ToReal(right);
+        withNumber(c);
+    } else if (right.fType == c.fLeft->fType) {
+        withSame(c);
+    }
+}
+
+// The pair operator of a real on the left with a composite kind on the right; null for none.
+PairOperation RealWith(K right) {
+    switch (right) {
+    case K::kText:
+        return TextRepeatOperator;
+    case K::kDate:
+        return DateNumberOperator;
+    case K::kTime:
+        return TimeNumberOperator;
+    case K::kPicture:
+        return PictureNumberOperator;
+    default:
+        return nullptr;
+    }
+}
+
 // Routes the pair of (converted) operands to its table or pair operator.
 void Dispatch(OperatorContext& c) {
     ValueCell& right = *c.fRight;
@@ -517,38 +547,20 @@ void Dispatch(OperatorContext& c) {
         ToReal(right);
         if (right.fType == K::kReal)
             RealTable(c, false);
-        else if (rk == K::kText)
-            TextRepeatOperator(c);
-        else if (rk == K::kDate)
-            DateNumberOperator(c);
-        else if (rk == K::kTime)
-            TimeNumberOperator(c);
-        else if (rk == K::kPicture)
-            PictureNumberOperator(c);
+        else if (PairOperation pair = RealWith(rk))
+            pair(c);
         break;
     case K::kText:
-        if (IsNumber(rk)) {
-            ToReal(right);
-            TextRepeatOperator(c);
-        } else if (rk == K::kText) {
-            TextTable(c);
-        }
+        CompositeWith(c, TextRepeatOperator, TextTable);
         break;
     case K::kDate:
-        if (IsNumber(rk)) {
-            ToReal(right);
-            DateNumberOperator(c);
-        } else if (rk == K::kDate) {
-            DateTable(c);
-        }
+        CompositeWith(c, DateNumberOperator, DateTable);
         break;
     case K::kTime:
-        if (IsNumber(rk)) {
-            ToReal(right);
-            TimeNumberOperator(c);
-        } else if (rk == K::kTime) {
-            TimeTable(c);
-        }
+        CompositeWith(c, TimeNumberOperator, TimeTable);
+        break;
+    case K::kPicture:
+        CompositeWith(c, PictureNumberOperator, PictureOperator);
         break;
     case K::kBoolean:
         if (rk == K::kBoolean) BooleanTable(c);
@@ -558,14 +570,6 @@ void Dispatch(OperatorContext& c) {
         break;
     case K::kPointer:
         if (rk == K::kPointer) PointerTable(c);
-        break;
-    case K::kPicture:
-        if (IsNumber(rk)) {
-            ToReal(right);
-            PictureNumberOperator(c);
-        } else if (rk == K::kPicture) {
-            PictureOperator(c);
-        }
         break;
     case K::kString:
         if (rk == K::kString) StringLiteralOperator(c);
