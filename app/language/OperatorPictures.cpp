@@ -148,7 +148,8 @@ void RecordPictures(ValueCell& result, const Rect& frame, const Placed* pictures
 
 void MovePicture(OperatorContext& c, Handle block) {
     PictureTrailer trailer = TrailerOf(block);
-    const int16_t by = RoundToShort(&c.fRight->uValue.fReal);
+    const double number = c.fRight->uValue.fReal; // aligned for RoundToShort
+    const int16_t by = RoundToShort(&number);
     switch (c.fOperator) {
     case kOpAdd:
         trailer.fHorizontal = static_cast<int16_t>(trailer.fHorizontal + by);

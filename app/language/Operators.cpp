@@ -104,6 +104,10 @@ template <typename T> uint8_t ThreeWay(T a, T b) {
     return a == b ? kCompareEqual : (a > b ? kCompareGreater : kCompareSmaller);
 }
 
+int32_t RoundedLong(double value) {
+    return RoundToLong(&value);
+}
+
 bool IsBitOperator(uint8_t op) {
     return op == kOpAnd || op == kOpOr || op == kOpExclusiveOr || op == kOpShiftRight ||
            op == kOpShiftLeft || op == kOpBitSet || op == kOpBitClear || op == kOpBitTest;
@@ -112,8 +116,10 @@ bool IsBitOperator(uint8_t op) {
 void ToReal(ValueCell& cell) {
     if (cell.fType == K::kLongint)
         SetReal(cell, static_cast<double>(cell.uValue.fLongint));
-    else if (cell.fType == K::kInteger64)
-        SetReal(cell, Int64ToReal(&cell.uValue.fInteger64));
+    else if (cell.fType == K::kInteger64) {
+        const CellInteger64 value = cell.uValue.fInteger64; // cells are packed to 2 bytes
+        SetReal(cell, Int64ToReal(&value));
+    }
 }
 
 void ToInteger64(ValueCell& cell) {
@@ -131,8 +137,8 @@ bool IsNumber(K kind) {
 void RealTable(OperatorContext& c, bool exactOrder) {
     c.fUnmatched = false;
     const double a = c.fLeft->uValue.fReal, b = c.fRight->uValue.fReal;
-    const double* pa = &c.fLeft->uValue.fReal;
-    const double* pb = &c.fRight->uValue.fReal;
+    const double* pa = &a; // cells are packed to 2 bytes: work on aligned copies
+    const double* pb = &b;
     ValueCell& r = *c.fResult;
     const bool equal = RealsAreEqual(pa, pb);
     const bool less = exactOrder ? a < b : RealLessThan(pa, pb);
@@ -412,10 +418,12 @@ void PointerTable(OperatorContext& c) {
 
 void Integer64Table(OperatorContext& c) {
     c.fUnmatched = false;
-    const CellInteger64* a = &c.fLeft->uValue.fInteger64;
-    const CellInteger64* b = &c.fRight->uValue.fInteger64;
+    const CellInteger64 left = c.fLeft->uValue.fInteger64, right = c.fRight->uValue.fInteger64;
+    const CellInteger64* a = &left; // cells are packed to 2 bytes: work on aligned copies
+    const CellInteger64* b = &right;
     ValueCell& r = *c.fResult;
-    CellInteger64* out = &r.uValue.fInteger64;
+    CellInteger64 result{};
+    CellInteger64* out = &result;
     const uint8_t op = c.fOperator;
     if (IsComparison(op)) return SetBoolean(r, ComparisonHolds(op, Int64Compare(a, b)));
     switch (op) {
@@ -444,6 +452,7 @@ void Integer64Table(OperatorContext& c) {
         return;
     }
     r.fType = K::kInteger64;
+    r.uValue.fInteger64 = result;
 }
 
 void Negate(ValueCell& cell) {
@@ -456,7 +465,9 @@ void Negate(ValueCell& cell) {
         break;
     case K::kInteger64: {
         const CellInteger64 zero = Int64Halves(0), value = cell.uValue.fInteger64;
-        Int64Subtract(&zero, &value, &cell.uValue.fInteger64);
+        CellInteger64 negated{};
+        Int64Subtract(&zero, &value, &negated);
+        cell.uValue.fInteger64 = negated;
         break;
     }
     default:
@@ -490,7 +501,7 @@ struct Operands {
         if (IsBitOperator(op)) {
             for (ValueCell* cell : {&left, &right})
                 if (cell->fType == K::kReal)
-                    SetLong(*cell, K::kLongint, RoundToLong(&cell->uValue.fReal));
+                    SetLong(*cell, K::kLongint, RoundedLong(cell->uValue.fReal));
         }
         if (left.fType == K::kLongint && right.fType != K::kLongint) {
             if (right.fType == K::kInteger64)
@@ -602,7 +613,7 @@ void TextRepeatOperator(OperatorContext& c) {
     c.fUnmatched = false;
     const CellText& text = c.fLeft->uValue.fText;
     const int64_t length = TextLength(text);
-    int64_t count = RoundToLong(&c.fRight->uValue.fReal);
+    int64_t count = RoundedLong(c.fRight->uValue.fReal);
     ValueCell& r = *c.fResult;
     r.fType = K::kText;
     r.uValue.fText.fSize = 0;
@@ -627,7 +638,7 @@ void DateNumberOperator(OperatorContext& c) {
     r.fType = K::kDate;
     r.uValue.fDate = date;
     if (date.fDay == 0 && date.fMonth == 0 && date.fYear == 0) return;
-    const double count = RoundToLong(&c.fRight->uValue.fReal);
+    const double count = RoundedLong(c.fRight->uValue.fReal);
     const double day =
         DateToDayNumber(AsDateRecord(date), nullptr) + (op == kOpAdd ? count : -count);
     DateRecord out{};
