@@ -83,6 +83,8 @@ public:
         SetPort(fSaved);
         if (fPort) DisposePort(fPort);
     }
+    // False when no port could be made: nothing is drawn then, not even into the caller's port.
+    bool Ready() const { return fPort != nullptr; }
     OperationPort(const OperationPort&) = delete;
     OperationPort& operator=(const OperationPort&) = delete;
 
@@ -304,6 +306,7 @@ void PictureNumberOperator(OperatorContext& c) {
     case kOpMultiply:
     case kOpScaleWidth:
     case kOpScaleHeight:
+        if (!port.Ready()) return LanguageAlerts().ErrorAlertOS(kPictureMemoryMessage, memFullErr);
         ScalePicture(c, block);
         break;
     default:
@@ -329,6 +332,7 @@ void PictureOperator(OperatorContext& c) {
         DuplicateWithTrailer(*c.fResult, only, TrailerOf(only));
         return;
     }
+    if (!port.Ready()) return LanguageAlerts().ErrorAlertOS(kPictureMemoryMessage, memFullErr);
     if (op == kOpAnd || op == kOpOr)
         SuperimposePictures(c, left, right);
     else

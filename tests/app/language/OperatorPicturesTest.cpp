@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "LanguageTestSupport.h"
 #include "language/Operators.h"
 #include "language/ValueCells.h"
@@ -285,6 +286,86 @@ TEST_F(OperatorPicturesTest, SuperimposedAtTheirOriginsOverTheErasedUnion) {
                   EraseRect(&placed);
               }));
     DisposeValue(cancel.result);
+}
+
+ValueCell TextCell(const std::string& s) {
+    ValueCell c{};
+    c.fType = K::kText;
+    Handle h = NewHandle(static_cast<Size>(s.size()));
+    std::memcpy(*h, s.data(), s.size());
+    c.uValue.fText.fHandle = h;
+    c.uValue.fText.fSize = static_cast<int16_t>(s.size());
+    return c;
+}
+
+ValueCell LiteralCell(const std::string& s) {
+    ValueCell c{};
+    c.fType = K::kString;
+    c.uValue.fString.fSize = 255;
+    c.uValue.fString.fString[0] = static_cast<uint8_t>(s.size());
+    std::memcpy(c.uValue.fString.fString + 1, s.data(), s.size());
+    return c;
+}
+
+// Every allocation of the operators that make blocks failing in turn: the call answers no
+// error, gives back every block it took, and its result is a whole value or an empty one.
+TEST_F(OperatorPicturesTest, EachFailingAllocationLeavesAnEmptyResultAndNothingBehind) {
+    const struct {
+        const char* what;
+        std::function<ValueCell()> left;
+        uint8_t op;
+        std::function<ValueCell()> right;
+    } cases[] = {
+        {"concatenation", [] { return TextCell("abc"); }, kOpAdd, [] { return TextCell("de"); }},
+        {"repeat", [] { return TextCell("abc"); }, kOpMultiply, [] { return Real(300); }},
+        {"literal and text", [] { return LiteralCell("ab"); }, kOpAdd,
+         [] { return TextCell("cd"); }},
+        {"long literals", [] { return LiteralCell(std::string(200, 'a')); }, kOpAdd,
+         [] { return LiteralCell(std::string(200, 'b')); }},
+        {"moved",
+         [] {
+             return ScenePicture(Rect{0, 0, 10, 10});
+         },
+         kOpAdd, [] { return Real(3); }},
+        {"scaled",
+         [] {
+             return ScenePicture(Rect{0, 0, 10, 10});
+         },
+         kOpMultiply, [] { return Real(2); }},
+        {"side by side",
+         [] {
+             return ScenePicture(Rect{0, 0, 10, 10});
+         },
+         kOpAdd,
+         [] {
+             return ScenePicture(Rect{0, 0, 10, 10});
+         }},
+        {"superimposed",
+         [] {
+             return ScenePicture(Rect{0, 0, 10, 10}, {2, 2, 0});
+         },
+         kOpOr,
+         [] {
+             return ScenePicture(Rect{0, 0, 10, 10});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueCell left = c.left(), right = c.right();
+        int16_t error = -1;
+        kztest::FailEachStepSpec spec;
+        spec.operation = [&] {
+            ValueCell result{};
+            result.fType = K::kUndefined;
+            error = ApplyOperator(left, right, c.op, result, false);
+            DisposeValue(result);
+            return error == 0;
+        };
+        spec.verify = [&](const kztest::StepRun&) { EXPECT_EQ(error, 0) << c.what; };
+        EXPECT_GT(kztest::FailEachStep(spec), 0) << c.what;
+        DisposeValue(left);
+        DisposeValue(right);
+    }
 }
 
 } // namespace
