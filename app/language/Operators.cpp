@@ -205,26 +205,49 @@ uint32_t ShiftLeft(uint32_t value, int32_t count) {
     return n < 32 ? value << n : 0u;
 }
 
-void LongTable(OperatorContext& c) {
-    c.fUnmatched = false;
-    const int32_t a = c.fLeft->uValue.fLongint, b = c.fRight->uValue.fLongint;
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+// The rows longs and times share (times keep their kind): comparisons, sum, difference,
+// quotients and remainder, and division and power as reals. False for another operator.
+bool IntegerRow(OperatorContext& c, K kind, int32_t a, int32_t b) {
     ValueCell& r = *c.fResult;
     const double ra = a, rb = b;
     const uint8_t op = c.fOperator;
-    if (IsComparison(op)) return SetBoolean(r, ComparisonHolds(op, ThreeWay(a, b)));
+    if (IsComparison(op)) {
+        SetBoolean(r, ComparisonHolds(op, ThreeWay(a, b)));
+        return true;
+    }
     switch (op) {
     case kOpAdd:
-        SetLong(r, K::kLongint, Wrap(int64_t{a} + b));
-        break;
+        SetLong(r, kind, Wrap(int64_t{a} + b));
+        return true;
     case kOpSubtract:
-        SetLong(r, K::kLongint, Wrap(int64_t{a} - b));
-        break;
-    case kOpMultiply:
-        SetLong(r, K::kLongint, Wrap(int64_t{a} * b));
-        break;
+        SetLong(r, kind, Wrap(int64_t{a} - b));
+        return true;
     case kOpDivide:
         SetReal(r, ra / rb);
+        return true;
+    case kOpPower:
+        SetReal(r, RaiseToPower(&ra, &rb));
+        return true;
+    case kOpIntegerDivide:
+        SetLong(r, kind, LongQuotient(a, b));
+        return true;
+    case kOpModulo:
+        SetLong(r, kind, LongRemainder(a, b));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LongTable(OperatorContext& c) {
+    c.fUnmatched = false;
+    const int32_t a = c.fLeft->uValue.fLongint, b = c.fRight->uValue.fLongint;
+    if (IntegerRow(c, K::kLongint, a, b)) return;
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    ValueCell& r = *c.fResult;
+    switch (c.fOperator) {
+    case kOpMultiply:
+        SetLong(r, K::kLongint, Wrap(int64_t{a} * b));
         break;
     case kOpAnd:
         SetLong(r, K::kLongint, static_cast<int32_t>(ua & ub));
@@ -234,15 +257,6 @@ void LongTable(OperatorContext& c) {
         break;
     case kOpExclusiveOr:
         SetLong(r, K::kLongint, static_cast<int32_t>(ua ^ ub));
-        break;
-    case kOpPower:
-        SetReal(r, RaiseToPower(&ra, &rb));
-        break;
-    case kOpIntegerDivide:
-        SetLong(r, K::kLongint, LongQuotient(a, b));
-        break;
-    case kOpModulo:
-        SetLong(r, K::kLongint, LongRemainder(a, b));
         break;
     case kOpShiftRight:
         SetLong(r, K::kLongint, static_cast<int32_t>(ShiftRight(ua, b)));
@@ -268,36 +282,11 @@ void LongTable(OperatorContext& c) {
 void TimeTable(OperatorContext& c) {
     c.fUnmatched = false;
     const int32_t a = c.fLeft->uValue.fTime, b = c.fRight->uValue.fTime;
-    const double ra = a, rb = b;
-    ValueCell& r = *c.fResult;
-    const uint8_t op = c.fOperator;
-    if (IsComparison(op)) return SetBoolean(r, ComparisonHolds(op, ThreeWay(a, b)));
-    switch (op) {
-    case kOpAdd:
-        SetLong(r, K::kTime, Wrap(int64_t{a} + b));
-        break;
-    case kOpSubtract:
-        SetLong(r, K::kTime, Wrap(int64_t{a} - b));
-        break;
-    case kOpDivide:
-        SetReal(r, ra / rb);
-        break;
-    case kOpMultiply:
-        SetReal(r, static_cast<double>(Wrap(int64_t{a} * b)));
-        break;
-    case kOpPower:
-        SetReal(r, RaiseToPower(&ra, &rb));
-        break;
-    case kOpIntegerDivide:
-        SetLong(r, K::kTime, LongQuotient(a, b));
-        break;
-    case kOpModulo:
-        SetLong(r, K::kTime, LongRemainder(a, b));
-        break;
-    default:
+    if (IntegerRow(c, K::kTime, a, b)) return;
+    if (c.fOperator == kOpMultiply)
+        SetReal(*c.fResult, static_cast<double>(Wrap(int64_t{a} * b)));
+    else
         c.fError = kOperatorNumberError;
-        break;
-    }
 }
 
 int32_t DateKey(const CellDate& d) {
