@@ -13,12 +13,19 @@
 
 #include "FailEachStep.h"
 #include "LanguageTestSupport.h"
+#include "OperatorCells.h"
 #include "language/Operators.h"
 #include "language/ValueCells.h"
 
 namespace {
 
 using K = ValueKind;
+using kztest::LiteralCell;
+using kztest::TextCell;
+
+ValueCell Real(double v) {
+    return kztest::RealCell(v);
+}
 
 constexpr Rect kCanvas{0, 0, 60, 80};
 
@@ -78,13 +85,6 @@ ValueCell ScenePicture(const Rect& frame, PictureTrailer trailer = {0, 0, 7}) {
     cell.uValue.fPicture.fHandle = block;
     cell.uValue.fPicture.fSize = static_cast<int32_t>(size + 6);
     return cell;
-}
-
-ValueCell Real(double v) {
-    ValueCell c{};
-    c.fType = K::kReal;
-    c.uValue.fReal = v;
-    return c;
 }
 
 struct Outcome {
@@ -286,25 +286,6 @@ TEST_F(OperatorPicturesTest, SuperimposedAtTheirOriginsOverTheErasedUnion) {
                   EraseRect(&placed);
               }));
     DisposeValue(cancel.result);
-}
-
-ValueCell TextCell(const std::string& s) {
-    ValueCell c{};
-    c.fType = K::kText;
-    Handle h = NewHandle(static_cast<Size>(s.size()));
-    std::memcpy(*h, s.data(), s.size());
-    c.uValue.fText.fHandle = h;
-    c.uValue.fText.fSize = static_cast<int16_t>(s.size());
-    return c;
-}
-
-ValueCell LiteralCell(const std::string& s) {
-    ValueCell c{};
-    c.fType = K::kString;
-    c.uValue.fString.fSize = 255;
-    c.uValue.fString.fString[0] = static_cast<uint8_t>(s.size());
-    std::memcpy(c.uValue.fString.fString + 1, s.data(), s.size());
-    return c;
 }
 
 // Every allocation of the operators that make blocks failing in turn: the call answers no

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LanguageTestSupport.h"
+#include "OperatorCells.h"
 #include "language/Integer64.h"
 #include "language/Operators.h"
 #include "language/ValueCells.h"
@@ -23,19 +24,25 @@
 namespace {
 
 using K = ValueKind;
+using kztest::LiteralCell;
+using kztest::RealCell;
+using kztest::TextCell;
+
+ValueCell Real(double v) {
+    return RealCell(v);
+}
+ValueCell Text(const std::string& s) {
+    return TextCell(s);
+}
+ValueCell Literal(const std::string& s) {
+    return LiteralCell(s);
+}
 
 constexpr int32_t kLongMin = std::numeric_limits<int32_t>::min();
 
 ValueCell Undefined() {
     ValueCell c{};
     c.fType = K::kUndefined;
-    return c;
-}
-
-ValueCell Real(double v) {
-    ValueCell c{};
-    c.fType = K::kReal;
-    c.uValue.fReal = v;
     return c;
 }
 
@@ -68,25 +75,6 @@ ValueCell Date(int16_t day, int16_t month, int16_t year) {
     ValueCell c{};
     c.fType = K::kDate;
     c.uValue.fDate = CellDate{day, month, year};
-    return c;
-}
-
-ValueCell Text(const std::string& s) {
-    ValueCell c{};
-    c.fType = K::kText;
-    Handle h = NewHandle(static_cast<Size>(s.size()));
-    if (!s.empty()) std::memcpy(*h, s.data(), s.size());
-    c.uValue.fText.fHandle = h;
-    c.uValue.fText.fSize = static_cast<int16_t>(s.size());
-    return c;
-}
-
-ValueCell Literal(const std::string& s) {
-    ValueCell c{};
-    c.fType = K::kString;
-    c.uValue.fString.fSize = 255;
-    c.uValue.fString.fString[0] = static_cast<uint8_t>(s.size());
-    std::memcpy(c.uValue.fString.fString + 1, s.data(), s.size());
     return c;
 }
 
