@@ -75,10 +75,22 @@ void ResetApplicationText() {
     ResetSortTables();
 }
 
+// The text globals are what the start read, and only the default sort tables are in service.
+bool ApplicationTextAtStart() {
+    bool digits = true;
+    for (uint16_t zero : gDigitSetZeros)
+        digits = digits && zero == '0';
+    return std::memcmp(FormatCharacters, gStart.formatCharacters, sizeof FormatCharacters) == 0 &&
+           gDecimalSeparator == gStart.decimalSeparator && gDecimalSeparatorText[0] == 1 &&
+           gDecimalSeparatorText[1] == gDecimalSeparator && digits &&
+           gRealEpsilon == kDefaultRealEpsilon && gScriptWildcard == gStart.wildcard &&
+           !CustomSortTablesLoaded() && GetTwoByteSortTables() == nullptr;
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kApplicationText, "application text globals",
      [](const ProcessWideStart&) { InitApplicationTextGlobals(); }, ResetSortTables,
-     ResetApplicationText},
+     ResetApplicationText, ApplicationTextAtStart},
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/GrowZoneState.h"
+#include "shell/helpers/TextSortTables.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
@@ -43,6 +45,35 @@ TEST_F(ShellTest, TheResetBringsEveryValueOfTheShellEntryBackToItsStart) {
     ResetProcessWideStateForTest();
     ASSERT_TRUE(entry->atStart());
     for (const Change& change : kChanges) {
+        change.apply();
+        EXPECT_FALSE(entry->atStart()) << change.what;
+        ResetProcessWideStateForTest();
+        EXPECT_TRUE(entry->atStart()) << change.what;
+    }
+}
+
+namespace {
+
+// What a job leaves behind in the text globals and the sort tables.
+const Change kTextChanges[] = {
+    {"real comparison level", [] { gRealEpsilon = 0; }},
+    {"decimal separator", [] { gDecimalSeparator = ','; }},
+    {"digit set", [] { gDigitSetZeros[1] = 0x0660; }},
+    {"wildcard", [] { gScriptWildcard = '*'; }},
+    {"format character", [] { FormatCharacters[0] ^= 1; }},
+    {"two-byte sort tables", [] { InstallTwoByteSortTables(TwoByteSortTables{}); }},
+};
+
+} // namespace
+
+// The application text entry answers that it is off its start after each change, and back at it
+// after the tests' reset.
+TEST_F(ShellTest, TheResetBringsTheTextGlobalsAndSortTablesBackToTheirStart) {
+    const ProcessWideEntry* entry = GetProcessWideEntry(ProcessWidePlace::kApplicationText);
+    ASSERT_TRUE(entry && entry->atStart);
+    ResetProcessWideStateForTest();
+    ASSERT_TRUE(entry->atStart());
+    for (const Change& change : kTextChanges) {
         change.apply();
         EXPECT_FALSE(entry->atStart()) << change.what;
         ResetProcessWideStateForTest();
