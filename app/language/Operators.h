@@ -21,7 +21,7 @@
 struct PointerBlock;
 
 // Operator codes of a tokenized line.
-enum OperatorCode : uint8_t {
+enum : uint8_t {
     kOpAdd = 0,
     kOpSubtract = 1,
     kOpDivide = 2,

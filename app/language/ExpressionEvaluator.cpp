@@ -1,0 +1,569 @@
+#include "language/ExpressionEvaluator.h"
+
+#include <kzmac/MacMemory.h>
+#include <kzmac/StoredFields.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "language/ArrayElements.h"
+#include "language/CompiledMode.h"
+#include "language/LineTokens.h"
+#include "language/MethodRuns.h"
+#include "language/Operators.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
+#include "language/ValueCells.h"
+#include "language/VariableTables.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/windows/MessageAlerts.h"
+
+namespace {
+
+// The operator the evaluator starts with: with an undefined accumulator it hands back the right
+// operand, so the first operand becomes the accumulator.
+constexpr uint8_t kStartOperator = kOpMultiply;
+
+void SetUndefined(ValueCell& cell) {
+    cell.fType = ValueKind::kUndefined;
+    cell.fFiller = 0;
+    std::memset(&cell.uValue, 0, sizeof cell.uValue);
+}
+
+bool IsFlowKeyword(uint8_t kind) {
+    return (kind >= kTokenWhile && kind <= kTokenEndCase) ||
+           (kind >= kTokenFor && kind <= kTokenUntil);
+}
+
+bool IsNumberKind(ValueKind kind) {
+    return kind == ValueKind::kReal || kind == ValueKind::kLongint ||
+           kind == ValueKind::kInteger64 || kind == ValueKind::kInteger;
+}
+
+bool IsTextKind(ValueKind kind) {
+    return kind == ValueKind::kText || kind == ValueKind::kString ||
+           kind == ValueKind::kStringField;
+}
+
+bool IsArrayKind(ValueKind kind) {
+    const auto k = static_cast<uint8_t>(kind);
+    return (k >= 13 && k <= 22) || kind == ValueKind::kArrayInteger64;
+}
+
+bool ErrorPending() {
+    return gLanguageRuntimeError != 0;
+}
+
+void Raise(const LineCursor* cursor, int16_t error) {
+    RaiseRuntimeError(error, 0, cursor->line, cursor->tokenPosition);
+}
+
+int16_t ScopeOfKind(uint8_t kind) {
+    if (kind == kTokenLocalVariable) return kVariableScopeLocal;
+    if (kind == kTokenInterprocessVariable) return kVariableScopeInterprocess;
+    return kVariableScopeProcess;
+}
+
+uint8_t PeekKind(LineCursor* cursor) {
+    return PeekTokenKind(cursor);
+}
+
+// One evaluation: the caller's result cell as the accumulator and what the loop keeps.
+struct Evaluation {
+    LineCursor* cursor;
+    ValueCell* accumulator;
+    ValueCell operand;
+    uint8_t pending = kStartOperator;
+    bool operandExpected = true;
+    bool negate = false;
+    bool firstToken = true;
+    bool stopAtAssignment = false;
+    bool ended = false;
+};
+
+void Evaluate(ValueCell* result, LineCursor* cursor, bool stopAtAssignment);
+
+// Evaluates the nested expression that follows (an index in braces or brackets, a parenthesised
+// name) into *out, the caller's to release.
+void EvaluateNested(ValueCell* out, LineCursor* cursor) {
+    Evaluate(out, cursor, false);
+}
+
+// The bytes of a text cell that lie within what it holds; null for another kind.
+const uint8_t* TextBytes(const ValueCell& cell, int32_t* length) {
+    switch (cell.fType) {
+    case ValueKind::kText: {
+        const Handle h = cell.uValue.fText.fHandle.get();
+        if (!h || !*h) break;
+        *length = std::clamp<int32_t>(cell.uValue.fText.fSize, 0, GetHandleSize(h));
+        return reinterpret_cast<const uint8_t*>(*h);
+    }
+    case ValueKind::kString:
+        *length = std::min<int32_t>(cell.uValue.fString.fString[0],
+                                    std::max<int32_t>(cell.uValue.fString.fSize, 0));
+        return cell.uValue.fString.fString + 1;
+    case ValueKind::kStringField:
+        *length = std::min<int32_t>(cell.uValue.fStringField.fString[0], kStringFieldMax);
+        return cell.uValue.fStringField.fString + 1;
+    default:
+        break;
+    }
+    *length = 0;
+    return nullptr;
+}
+
+// The cell becomes the one character at the index (from 1), in its own kind; an index outside
+// the text raises 53 and leaves the cell as it is.
+void TakeCharacter(LineCursor* cursor, ValueCell& cell, int32_t index) {
+    int32_t length = 0;
+    const uint8_t* bytes = TextBytes(cell, &length);
+    if (index < 1 || index > length) {
+        Raise(cursor, kErrorIndexOutOfRange);
+        return;
+    }
+    const uint8_t character = bytes[index - 1];
+    if (cell.fType == ValueKind::kText) {
+        const Handle h = cell.uValue.fText.fHandle.get();
+        SetHandleSize(h, 1);
+        if (MemError() != noErr) {
+            RaiseRuntimeErrorAtLine(kAlertNoMemoryForValue);
+            return;
+        }
+        (*h)[0] = static_cast<char>(character);
+        cell.uValue.fText.fSize = 1;
+    } else if (cell.fType == ValueKind::kString) {
+        cell.uValue.fString.fString[0] = 1;
+        cell.uValue.fString.fString[1] = character;
+    } else {
+        cell.uValue.fStringField.fString[0] = 1;
+        cell.uValue.fStringField.fString[1] = character;
+    }
+}
+
+// A character reference ("[[" read already) on the cell: the index up to its closing bracket.
+void CharacterReference(LineCursor* cursor, ValueCell& cell) {
+    if (!IsTextKind(cell.fType)) {
+        Raise(cursor, kErrorNotAText);
+        return;
+    }
+    int32_t index = 0;
+    if (EvaluateIndex(cursor, kErrorIndexNotNumber, &index)) TakeCharacter(cursor, cell, index);
+}
+
+// A byte reference ("{" read already) on a BLOB: the long of the byte at the index (from 0).
+void ByteReference(LineCursor* cursor, ValueCell& cell) {
+    int32_t index = 0;
+    if (!EvaluateIndex(cursor, kErrorIndexNotNumber, &index)) return;
+    const Handle h = cell.uValue.fBlob.fHandle.get();
+    const int32_t size = h ? std::min<int32_t>(cell.uValue.fBlob.fSize, GetHandleSize(h)) : 0;
+    if (index < 0 || index >= size) {
+        Raise(cursor, kErrorIndexOutOfRange);
+        return;
+    }
+    const uint8_t byte = reinterpret_cast<const uint8_t*>(*h)[index];
+    DisposeValue(cell);
+    SetUndefined(cell);
+    cell.fType = ValueKind::kLongint;
+    cell.uValue.fLongint = byte;
+}
+
+void CharacterOrByteReference(Evaluation& e) {
+    const uint8_t next = PeekKind(e.cursor);
+    if (IsTextKind(e.operand.fType) && next == kTokenOpenCharacter) {
+        SkipToken(e.cursor);
+        CharacterReference(e.cursor, e.operand);
+    } else if (e.operand.fType == ValueKind::kBlob && next == kTokenOpenBrace) {
+        SkipToken(e.cursor);
+        ByteReference(e.cursor, e.operand);
+    }
+}
+
+// Combines the accumulator and the operand with the pending operator.
+void ApplyOperand(Evaluation& e, uint8_t kind) {
+    if (kind != kTokenIndirection && !ErrorPending()) CharacterOrByteReference(e);
+    ValueCell work;
+    SetUndefined(work);
+    const int16_t error = ApplyOperator(*e.accumulator, e.operand, e.pending, work, e.negate);
+    if (error != 0) Raise(e.cursor, error);
+    e.negate = false;
+    e.operandExpected = false;
+    DisposeValue(*e.accumulator);
+    DisposeValue(e.operand);
+    SetUndefined(e.operand);
+    e.pending = kStartOperator;
+    *e.accumulator = work;
+}
+
+// What a variable read gives when no element is named: texts, pictures, BLOBs and pointers as
+// copies of their own, a compound as an empty picture, an array as its current element number.
+void TakeWholeVariable(const ValueCell& value, ValueCell* out) {
+    if (IsArrayKind(value.fType)) {
+        SetUndefined(*out);
+        out->fType = ValueKind::kReal;
+        out->uValue.fReal = value.uValue.fArray.fCurrent;
+    } else if (value.fType == ValueKind::kCompound) {
+        SetUndefined(*out);
+        out->fType = ValueKind::kPicture;
+    } else {
+        SetUndefined(*out);
+        DuplicateValue(value, *out);
+    }
+}
+
+// The element named by the process's element indexes; a row of a two-dimensional array takes a
+// second index in braces.
+void TakeElement(LineCursor* cursor, const ValueCell& array, int32_t element, ValueCell* out) {
+    SetUndefined(*out);
+    GetArrayElement(array, element, -1, true, out);
+    if (ErrorPending() || !IsArrayKind(out->fType) || PeekKind(cursor) != kTokenOpenBrace) {
+        if (IsArrayKind(out->fType)) {
+            ValueCell row = *out;
+            TakeWholeVariable(row, out);
+            DisposeValue(row);
+        }
+        return;
+    }
+    DisposeValue(*out);
+    SetUndefined(*out);
+    SkipToken(cursor);
+    int32_t second = 0;
+    if (!EvaluateIndex(cursor, kErrorIndexNotNumber, &second)) {
+        out->fType = ValueKind::kReal;
+        return;
+    }
+    gVariableRefState.second = second;
+    GetArrayElement(array, element, second, true, out);
+    if (IsArrayKind(out->fType)) {
+        ValueCell inner = *out;
+        TakeWholeVariable(inner, out);
+        DisposeValue(inner);
+    }
+}
+
+// Appends the index to the name: its decimal digits, or the first 80 characters of a text.
+bool ExtendName(LineCursor* cursor, uint8_t* name, int32_t* element) {
+    ValueCell value;
+    EvaluateNested(&value, cursor);
+    uint8_t suffix[256] = {0};
+    bool taken = true;
+    if (IsNumberKind(value.fType)) {
+        *element = ValueToLong(value);
+        char digits[16];
+        suffix[0] = static_cast<uint8_t>(std::snprintf(digits, sizeof digits, "%d", *element));
+        std::memcpy(suffix + 1, digits, suffix[0]);
+    } else if (IsTextKind(value.fType)) {
+        ValueToString80(value, suffix);
+    } else {
+        taken = false;
+    }
+    DisposeValue(value);
+    if (ErrorPending()) return false;
+    if (!taken) {
+        Raise(cursor, kErrorBadElementIndex);
+        return false;
+    }
+    const int32_t room = kMaxTokenName - name[0];
+    const int32_t n = std::min<int32_t>(suffix[0], std::max(room, 0));
+    std::memcpy(name + 1 + name[0], suffix + 1, n);
+    name[0] = static_cast<uint8_t>(name[0] + n);
+    return true;
+}
+
+void ReadVariable(Evaluation& e, const MethodToken& token) {
+    const int16_t scope = ScopeOfKind(TokenKindOf(token));
+    if (IsCompiledMode() && scope == kVariableScopeLocal) {
+        Raise(e.cursor, kErrorNotInCompiledMode);
+        return;
+    }
+    Str255 plain = {0};
+    const uint8_t* tokenName = TokenName(token);
+    std::memcpy(plain, tokenName, std::min<int32_t>(tokenName[0], kMaxTokenName) + 1);
+    Str255 extended;
+    std::memcpy(extended, plain, plain[0] + 1);
+    int32_t element = -1;
+    if (PeekKind(e.cursor) == kTokenOpenBrace) {
+        SkipToken(e.cursor);
+        if (!ExtendName(e.cursor, extended, &element)) return;
+    }
+    gVariableRefState.element = element;
+    gVariableRefState.scope = static_cast<uint8_t>(scope);
+    ValueCell value;
+    SetUndefined(value);
+    GetVariableValueByName(scope, plain, &value);
+    if (element == -1) {
+        TakeWholeVariable(value, &e.operand);
+        return;
+    }
+    if (IsArrayKind(value.fType) || value.fType == ValueKind::kBlob) {
+        TakeElement(e.cursor, value, element, &e.operand);
+        return;
+    }
+    gVariableRefState.element = -1;
+    Raise(e.cursor, kErrorNotAnArray);
+}
+
+void ReadIndirection(Evaluation& e) {
+    if (PeekKind(e.cursor) != kTokenOpenParenthesis) return;
+    SkipToken(e.cursor);
+    ValueCell nameValue;
+    EvaluateNested(&nameValue, e.cursor);
+    Str255 name = {0};
+    const bool isText = IsTextKind(nameValue.fType);
+    if (isText) ValueToString80(nameValue, name);
+    DisposeValue(nameValue);
+    if (ErrorPending()) return;
+    if (!isText) {
+        Raise(e.cursor, kErrorNotAText);
+        return;
+    }
+    ValueCell value;
+    SetUndefined(value);
+    GetVariableValueByName(kVariableScopeProcess, name, &value);
+    TakeWholeVariable(value, &e.operand);
+}
+
+void ReadParameter(Evaluation& e, const MethodToken& token) {
+    if (IsCompiledMode()) {
+        Raise(e.cursor, kErrorNotInCompiledMode);
+        return;
+    }
+    int32_t number = TokenNumber(token);
+    if (number == -1 && PeekKind(e.cursor) == kTokenOpenBrace) {
+        SkipToken(e.cursor);
+        if (!EvaluateIndex(e.cursor, kErrorBadElementIndex, &number)) return;
+    }
+    const Handle cells = e.cursor->parameters;
+    const int64_t held = cells ? GetHandleSize(cells) / int64_t{sizeof(ValueCell)} : 0;
+    if (number < 0 || number > e.cursor->parameterCount || number >= held) return;
+    ValueCell cell;
+    std::memcpy(&cell, *cells + number * int64_t{sizeof(ValueCell)}, sizeof cell);
+    DuplicateValue(cell, e.operand);
+}
+
+// An operator where an operand is expected is a sign: "-" negates, "*" is passed over.
+void TakeOperator(Evaluation& e, uint8_t code) {
+    if (!e.operandExpected) {
+        e.pending = code;
+        e.operandExpected = true;
+    } else if (code == kOperatorMinus) {
+        e.negate = !e.negate;
+    } else if (code != kOperatorStar) {
+        Raise(e.cursor, kErrorOperatorWithoutOperand);
+    }
+}
+
+void End(Evaluation& e, uint8_t kind) {
+    e.ended = true;
+    e.cursor->endedAtSemicolon = kind == kTokenSeparator;
+    e.cursor->endedAtParenthesis = kind == kTokenCloseParenthesis;
+}
+
+// The operand tokens; false for a kind that is not one.
+bool ReadOperand(Evaluation& e, const MethodToken& token) {
+    const uint8_t kind = TokenKindOf(token);
+    switch (kind) {
+    case kTokenConstant:
+        ConstantTokenValue(token, &e.operand);
+        break;
+    case kTokenOpenParenthesis:
+        EvaluateNested(&e.operand, e.cursor);
+        break;
+    case kTokenProcessVariable:
+    case kTokenLocalVariable:
+    case kTokenInterprocessVariable:
+        ReadVariable(e, token);
+        break;
+    case kTokenIndirection:
+        ReadIndirection(e);
+        break;
+    case kTokenParameter:
+        ReadParameter(e, token);
+        break;
+    case kTokenCommand:
+        gCurrentCommandNumber = TokenNumber(token);
+        Raise(e.cursor, kErrorUnresolvedName);
+        break;
+    case kTokenField:
+    case kTokenProjectMethod:
+    case kTokenRoutine:
+    case kTokenNamedConstant:
+        Raise(e.cursor, kErrorUnresolvedName);
+        break;
+    default:
+        return false;
+    }
+    ApplyOperand(e, kind);
+    return true;
+}
+
+void Step(Evaluation& e, const MethodToken& token, int16_t before) {
+    const uint8_t kind = TokenKindOf(token);
+    if (ReadOperand(e, token)) return;
+    switch (kind) {
+    case kTokenEndOfLine:
+    case kTokenSeparator:
+    case kTokenCloseParenthesis:
+    case kTokenCloseBrace:
+    case kTokenCloseCharacter:
+        End(e, kind);
+        break;
+    case kTokenAssignment:
+    case kTokenDereference:
+        if (e.stopAtAssignment) {
+            e.cursor->position = before;
+            End(e, kind);
+        } else if (kind == kTokenDereference) {
+            Raise(e.cursor, kErrorCannotPoint);
+        } else if (!e.firstToken) {
+            Raise(e.cursor, kErrorAssignmentInExpression);
+        }
+        break;
+    case kTokenOperator:
+        TakeOperator(e, TokenOperator(token));
+        break;
+    case kTokenOpenCharacter:
+        CharacterReference(e.cursor, *e.accumulator);
+        break;
+    case kTokenUnresolved:
+        Raise(e.cursor, kErrorUnresolvedName);
+        End(e, kTokenEndOfLine);
+        break;
+    default:
+        break;
+    }
+}
+
+bool StackExhausted() {
+    return GetStackSpaceLeft() < kEvaluatorStackNeeded - gMethodStackReserve;
+}
+
+void Evaluate(ValueCell* result, LineCursor* cursor, bool stopAtAssignment) {
+    SetUndefined(*result);
+    if (StackExhausted()) {
+        ReportStackOverflow();
+        cursor->endedAtSemicolon = 0;
+        cursor->endedAtParenthesis = 1;
+        return;
+    }
+    Evaluation e{cursor, result, {}};
+    SetUndefined(e.operand);
+    e.stopAtAssignment = stopAtAssignment;
+    gVariableRefState.second = -1;
+    cursor->endedAtSemicolon = 0;
+    cursor->endedAtParenthesis = 0;
+    while (!e.ended) {
+        const int16_t before = cursor->position;
+        MethodToken token;
+        ReadToken(&token, cursor);
+        Step(e, token, before);
+        e.firstToken = false;
+        if (ErrorPending()) break;
+    }
+    DisposeValue(e.operand);
+}
+
+// Reads the token at the cursor's position, stepping over flow keywords; answers the position
+// after it.
+int32_t TokenAt(MethodToken* out, const LineCursor* cursor) {
+    int32_t position = static_cast<uint16_t>(cursor->position);
+    do {
+        CopyLineTokenHeader(cursor->line, out, &position);
+    } while (IsFlowKeyword(TokenKindOf(*out)));
+    return position;
+}
+
+} // namespace
+
+LineCursor MakeLineCursor(Handle line, MethodContext& context) {
+    LineCursor cursor;
+    cursor.line = line;
+    cursor.defaultTableContext = context.defaultTableContext;
+    cursor.secondContext = context.secondContext;
+    cursor.formContext = context.formContext;
+    cursor.eventCode = context.eventCode;
+    cursor.parameterCount = context.parameterCount;
+    cursor.parameters = context.parameters;
+    cursor.context = &context;
+    return cursor;
+}
+
+void PeekToken(MethodToken* out, LineCursor* cursor) {
+    cursor->tokenPosition = static_cast<int16_t>(TokenAt(out, cursor));
+}
+
+void ReadToken(MethodToken* out, LineCursor* cursor) {
+    cursor->position = static_cast<int16_t>(TokenAt(out, cursor));
+    cursor->tokenPosition = cursor->position;
+}
+
+uint8_t PeekTokenKind(LineCursor* cursor) {
+    MethodToken next;
+    PeekToken(&next, cursor);
+    return TokenKindOf(next);
+}
+
+void SkipToken(LineCursor* cursor) {
+    MethodToken skipped;
+    ReadToken(&skipped, cursor);
+}
+
+bool EvaluateIndex(LineCursor* cursor, int16_t error, int32_t* index) {
+    ValueCell value;
+    EvaluateNested(&value, cursor);
+    const bool number = IsNumberKind(value.fType);
+    *index = number ? ValueToLong(value) : 0;
+    DisposeValue(value);
+    if (ErrorPending()) return false;
+    if (!number) {
+        Raise(cursor, error);
+        return false;
+    }
+    return true;
+}
+
+void EvaluateExpression(ValueCell* result, LineCursor* cursor) {
+    Evaluate(result, cursor, false);
+}
+
+void EvaluateOperand(ValueCell* result, LineCursor* cursor) {
+    Evaluate(result, cursor, true);
+}
+
+void ConstantTokenValue(const MethodToken& token, ValueCell* out) {
+    SetUndefined(*out);
+    if (TokenKindOf(token) != kTokenConstant) return;
+    const uint8_t* value = token.bytes + kTokenConstantValueAt;
+    switch (ConstantTypeOf(token)) {
+    case kConstantString: {
+        uint8_t text[kMaxStringConstant + 1];
+        text[0] = static_cast<uint8_t>(std::min<int32_t>(value[0], kMaxStringConstant));
+        std::memcpy(text + 1, value + 1, text[0]);
+        ValueParamToText(text, *out);
+        break;
+    }
+    case kConstantReal:
+        out->fType = ValueKind::kReal;
+        out->uValue.fReal = RealConstantValue(token);
+        break;
+    case kConstantDate:
+        out->fType = ValueKind::kDate;
+        out->uValue.fDate.fDay = static_cast<int16_t>(LoadU16BE(value));
+        out->uValue.fDate.fMonth = static_cast<int16_t>(LoadU16BE(value + 2));
+        out->uValue.fDate.fYear = static_cast<int16_t>(LoadU16BE(value + 4));
+        break;
+    case kConstantLong:
+    case kConstantTime:
+        out->fType =
+            ConstantTypeOf(token) == kConstantLong ? ValueKind::kLongint : ValueKind::kTime;
+        out->uValue.fLongint = LongConstantValue(token);
+        break;
+    case kConstantInteger64:
+        out->fType = ValueKind::kInteger64;
+        out->uValue.fInteger64.fHigh = LoadU32BE(value);
+        out->uValue.fInteger64.fLow = LoadU32BE(value + 4);
+        break;
+    default:
+        break;
+    }
+}
