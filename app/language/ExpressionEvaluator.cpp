@@ -18,6 +18,7 @@
 #include "language/VariableTables.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/MessageAlerts.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -179,8 +180,42 @@ void CharacterOrByteReference(Evaluation& e) {
     }
 }
 
+void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, int32_t element);
+
+// An operand that is a pointer followed by "->" becomes what the pointer names.
+void FollowPointer(Evaluation& e) {
+    if (e.operand.fType != ValueKind::kPointer || PeekKind(e.cursor) != kTokenDereference) return;
+    SkipToken(e.cursor);
+    PointerBlock block{};
+    const Handle h = e.operand.uValue.fPointer.get();
+    const bool held = h && *h && GetHandleSize(h) >= kPointerBlockSize;
+    if (held) std::memcpy(&block, *h, sizeof block);
+    DisposeValue(e.operand);
+    SetUndefined(e.operand);
+    if (!held) return;
+    if (block.fClass != kPointerClassVariable) {
+        Raise(e.cursor, kErrorUnresolvedName); // fields are not read here yet
+        return;
+    }
+    Str255 name = {0};
+    name[0] = std::min<uint8_t>(block.uValue.fVariable.fName[0], kMaxTokenName);
+    std::memcpy(name + 1, block.uValue.fVariable.fName + 1, name[0]);
+    int32_t element = block.uValue.fVariable.fIndice;
+    if (element == -1 && PeekKind(e.cursor) == kTokenOpenBrace) {
+        SkipToken(e.cursor);
+        if (!EvaluateIndex(e.cursor, kErrorBadElementIndex, &element)) return;
+    }
+    FetchVariable(e, block.fScope, name, element);
+}
+
+bool FollowsPointers(uint8_t kind) {
+    return kind != kTokenConstant && kind != kTokenField && kind != kTokenRoutine &&
+           kind != kTokenNamedConstant && kind != kTokenDereference;
+}
+
 // Combines the accumulator and the operand with the pending operator.
 void ApplyOperand(Evaluation& e, uint8_t kind) {
+    if (FollowsPointers(kind) && !ErrorPending()) FollowPointer(e);
     if (kind != kTokenIndirection && !ErrorPending()) CharacterOrByteReference(e);
     ValueCell work;
     SetUndefined(work);
@@ -270,6 +305,25 @@ bool ExtendName(LineCursor* cursor, uint8_t* name, int32_t* element) {
     return true;
 }
 
+// The variable's value into the operand: the whole variable, or the element of an array.
+void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, int32_t element) {
+    gVariableRefState.element = element;
+    gVariableRefState.scope = static_cast<uint8_t>(scope);
+    ValueCell value;
+    SetUndefined(value);
+    GetVariableValueByName(scope, name, &value);
+    if (element == -1) {
+        TakeWholeVariable(value, &e.operand);
+        return;
+    }
+    if (IsArrayKind(value.fType) || value.fType == ValueKind::kBlob) {
+        TakeElement(e.cursor, value, element, &e.operand);
+        return;
+    }
+    gVariableRefState.element = -1;
+    Raise(e.cursor, kErrorNotAnArray);
+}
+
 void ReadVariable(Evaluation& e, const MethodToken& token) {
     const int16_t scope = ScopeOfKind(TokenKindOf(token));
     if (IsCompiledMode() && scope == kVariableScopeLocal) {
@@ -286,21 +340,7 @@ void ReadVariable(Evaluation& e, const MethodToken& token) {
         SkipToken(e.cursor);
         if (!ExtendName(e.cursor, extended, &element)) return;
     }
-    gVariableRefState.element = element;
-    gVariableRefState.scope = static_cast<uint8_t>(scope);
-    ValueCell value;
-    SetUndefined(value);
-    GetVariableValueByName(scope, plain, &value);
-    if (element == -1) {
-        TakeWholeVariable(value, &e.operand);
-        return;
-    }
-    if (IsArrayKind(value.fType) || value.fType == ValueKind::kBlob) {
-        TakeElement(e.cursor, value, element, &e.operand);
-        return;
-    }
-    gVariableRefState.element = -1;
-    Raise(e.cursor, kErrorNotAnArray);
+    FetchVariable(e, scope, plain, element);
 }
 
 void ReadIndirection(Evaluation& e) {
@@ -339,6 +379,70 @@ void ReadParameter(Evaluation& e, const MethodToken& token) {
     ValueCell cell;
     std::memcpy(&cell, *cells + number * int64_t{sizeof(ValueCell)}, sizeof cell);
     DuplicateValue(cell, e.operand);
+}
+
+// The pointer block that "->" makes of the token after it; false (56 raised) for a token that
+// cannot be pointed to.
+bool PointerOfToken(LineCursor* cursor, const MethodToken& token, PointerBlock* block) {
+    const uint8_t kind = TokenKindOf(token);
+    *block = PointerBlock{};
+    block->fClass = kPointerClassVariable;
+    block->fScope = kVariableScopeProcess;
+    block->uValue.fVariable.fIndice = -1;
+    if (kind == kTokenField) {
+        const int16_t table =
+            FieldTokenTable(token) != 0 ? FieldTokenTable(token) : cursor->defaultTable;
+        if (table == 0) return true; // no default table: a variable pointer with no name
+        block->fClass = kPointerClassTableOrField;
+        block->fScope = 0;
+        PointerToTableField& f = block->uValue.fTableField;
+        f.fField = FieldTokenField(token);
+        f.fTable = table;
+        f.fNbSubTables = std::clamp<int16_t>(FieldTokenPathLength(token), 0, kMaxFieldPath);
+        for (int32_t i = 0; i < f.fNbSubTables; ++i)
+            f.fSubTables[i] = FieldTokenPathElement(token, i);
+        return true;
+    }
+    if (kind != kTokenProcessVariable && kind != kTokenLocalVariable &&
+        kind != kTokenInterprocessVariable) {
+        Raise(cursor, kErrorCannotPoint);
+        return false;
+    }
+    block->fScope = static_cast<uint8_t>(ScopeOfKind(kind));
+    const uint8_t* name = TokenName(token);
+    uint8_t* target = block->uValue.fVariable.fName;
+    target[0] = std::min<uint8_t>(name[0], kMaxTokenName);
+    std::memcpy(target + 1, name + 1, target[0]);
+    if (PeekKind(cursor) != kTokenOpenBrace) return true;
+    SkipToken(cursor);
+    int32_t element = -1;
+    if (!EvaluateIndex(cursor, kErrorBadElementIndex, &element)) return false;
+    ValueCell value;
+    SetUndefined(value);
+    GetVariableValueByName(block->fScope, target, &value);
+    if (!IsArrayKind(value.fType) && value.fType != ValueKind::kBlob) {
+        Raise(cursor, kErrorNotAnArray);
+        return false;
+    }
+    block->uValue.fVariable.fIndice = element;
+    return true;
+}
+
+// "->" before an operand: the operand is a pointer to it, in a new 42-byte handle.
+void MakePointer(Evaluation& e) {
+    MethodToken token;
+    ReadToken(&token, e.cursor);
+    PointerBlock block;
+    if (!PointerOfToken(e.cursor, token, &block)) return;
+    const Handle h = NewHandleClear(kPointerBlockSize);
+    if (!h) {
+        RaiseRuntimeErrorAtLine(kAlertNoMemoryForValue);
+        return;
+    }
+    std::memcpy(*h, &block, sizeof block);
+    e.operand.fType = ValueKind::kPointer;
+    e.operand.uValue.fPointer = h;
+    ApplyOperand(e, kTokenDereference);
 }
 
 // An operator where an operand is expected is a sign: "-" negates, "*" is passed over.
@@ -414,7 +518,7 @@ void Step(Evaluation& e, const MethodToken& token, int16_t before) {
             e.cursor->position = before;
             End(e, kind);
         } else if (kind == kTokenDereference) {
-            Raise(e.cursor, kErrorCannotPoint);
+            MakePointer(e);
         } else if (!e.firstToken) {
             Raise(e.cursor, kErrorAssignmentInExpression);
         }

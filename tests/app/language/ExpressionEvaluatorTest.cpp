@@ -282,6 +282,30 @@ TEST_F(ExpressionEvaluatorTest, IndirectionReadsTheNamedVariable) {
     EXPECT_EQ(gLanguageRuntimeError, kErrorNotAText);
 }
 
+TEST_F(ExpressionEvaluatorTest, PointersLeadToTheirVariable) {
+    const NumberCase numbers[] = {
+        {"(->arr)->{3}", 3.5}, {"(->arr{2})->", 2.5}, {"(->arr)->", 2}, {"(->arr)->{1}+1", 2.5}};
+    for (const NumberCase& c : numbers) {
+        SCOPED_TRACE(c.text);
+        gLanguageRuntimeError = 0;
+        ValueCell result;
+        Evaluate(c.text, &result);
+        EXPECT_EQ(gLanguageRuntimeError, 0);
+        ASSERT_EQ(result.fType, K::kReal);
+        EXPECT_DOUBLE_EQ(result.uValue.fReal, c.value);
+    }
+    ValueCell result;
+    Evaluate("(->t)->", &result);
+    EXPECT_EQ(TextOfCell(result), "abc");
+    DisposeValue(result);
+    Evaluate("->t", &result);
+    EXPECT_EQ(result.fType, K::kPointer);
+    DisposeValue(result);
+    Evaluate("->t{1}", &result);
+    EXPECT_EQ(gLanguageRuntimeError, kErrorNotAnArray);
+    DisposeValue(result);
+}
+
 struct ReferenceCase {
     const char* text;
     uint8_t kind;
