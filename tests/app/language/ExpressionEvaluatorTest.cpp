@@ -11,6 +11,7 @@
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "ShellTestSupport.h"
 #include "TestLineEvaluator.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
@@ -251,8 +252,20 @@ TEST_F(ExpressionEvaluatorTest, EndingTokenSetsTheCursorFlags) {
     EXPECT_DOUBLE_EQ(result.uValue.fReal, 2);
 }
 
-TEST_F(ExpressionEvaluatorTest, DeepNestingStopsWithTheStackError) {
-    const std::string text = std::string(8000, '(') + "1";
+class DeepNestingTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterLanguageProcessGlobals();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        UnregisterLanguageProcessGlobals();
+    }
+};
+
+// In a process of the default stack, so that the depth reached does not depend on the build.
+TEST_F(DeepNestingTest, StopsWithTheStackErrorAndAnUndefinedResult) {
     Handle line = NewHandleClear(kLineOverhead);
     MethodToken t;
     ClearToken(t, kTokenOpenParenthesis);
@@ -260,12 +273,22 @@ TEST_F(ExpressionEvaluatorTest, DeepNestingStopsWithTheStackError) {
         ASSERT_TRUE(AppendTokenToLine(line, t));
     MakeRealConstant(t, 1);
     ASSERT_TRUE(AppendTokenToLine(line, t));
-    LineCursor cursor = MakeLineCursor(line, fContext);
+    ASSERT_EQ(LineUsedCount(line), 16014);
+    MethodContext context;
+    LineCursor cursor = MakeLineCursor(line, context);
     ValueCell result;
+    result.fType = K::kReal;
+    int16_t error = 0;
     kzplat::ScriptDialog(1);
-    EvaluateExpression(&result, &cursor);
+    ASSERT_GT(kztest::StartScriptedProcess("nesting",
+                                           [&] {
+                                               EvaluateExpression(&result, &cursor);
+                                               error = gLanguageRuntimeError;
+                                               return false;
+                                           }),
+              0);
     DisposeHandle(line);
-    EXPECT_EQ(gLanguageRuntimeError, static_cast<int16_t>(kErrorStackExhausted));
+    EXPECT_EQ(error, static_cast<int16_t>(kErrorStackExhausted));
     EXPECT_EQ(result.fType, K::kUndefined);
 }
 
@@ -343,7 +366,7 @@ TEST_F(ExpressionEvaluatorTest, ReferencesNameTheirVariable) {
         if (c.kind != kReferenceVariable) continue;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.target + 1), record.target[0]),
                   c.name);
-        EXPECT_EQ(record.element, c.element);
+        EXPECT_EQ(int32_t{record.element}, c.element);
         EXPECT_EQ(record.scope, kVariableScopeProcess);
     }
 }
@@ -370,7 +393,7 @@ TEST_F(ExpressionEvaluatorTest, FieldReferencesKeepAtMostFiveSteps) {
     EXPECT_EQ(field.table, 1);
     ASSERT_EQ(field.pathLength, 5);
     EXPECT_EQ(field.path[4], 6);
-    EXPECT_EQ(record.element, 4);
+    EXPECT_EQ(int32_t{record.element}, 4);
 
     FieldTarget claimed = field;
     claimed.pathLength = 40;
