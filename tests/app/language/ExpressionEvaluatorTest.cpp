@@ -108,9 +108,12 @@ struct NumberCase {
 
 TEST_F(ExpressionEvaluatorTest, CombinesOperandsStrictlyFromLeftToRight) {
     const NumberCase cases[] = {
-        {"2+3*4", 20}, {"2+(3*4)", 14}, {"-5+2", -3},   {"-(-5)", 5},    {"*5", 5},
-        {"$2", 20},    {"$2+$3", 50},   {"arr", 2},     {"arr{3}", 3.5}, {"arr{1}+1", 2.5},
-        {"(2+3", 5},   {"2+3)", 5},     {"((1))-1", 0}, {"1-2-3", -4},
+        {"2+3*4", 20},         {"2+(3*4)", 14},  {"-5+2", -3},
+        {"-(-5)", 5},          {"*5", 5},        {"$2", 20},
+        {"$2+$3", 50},         {"arr", 2},       {"arr{3}", 3.5},
+        {"arr{1}+1", 2.5},     {"(2+3", 5},      {"2+3)", 5},
+        {"((1))-1", 0},        {"1-2-3", -4},    {"(->arr)->{3}", 3.5},
+        {"(->arr{2})->", 2.5}, {"(->arr)->", 2}, {"(->arr)->{1}+1", 2.5},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -305,18 +308,8 @@ TEST_F(ExpressionEvaluatorTest, IndirectionReadsTheNamedVariable) {
     EXPECT_EQ(gLanguageRuntimeError, kErrorNotAText);
 }
 
+// Pointers to array elements are among the number cases above.
 TEST_F(ExpressionEvaluatorTest, PointersLeadToTheirVariable) {
-    const NumberCase numbers[] = {
-        {"(->arr)->{3}", 3.5}, {"(->arr{2})->", 2.5}, {"(->arr)->", 2}, {"(->arr)->{1}+1", 2.5}};
-    for (const NumberCase& c : numbers) {
-        SCOPED_TRACE(c.text);
-        gLanguageRuntimeError = 0;
-        ValueCell result;
-        Evaluate(c.text, &result);
-        EXPECT_EQ(gLanguageRuntimeError, 0);
-        ASSERT_EQ(result.fType, K::kReal);
-        EXPECT_DOUBLE_EQ(result.uValue.fReal, c.value);
-    }
     ValueCell result;
     Evaluate("(->t)->", &result);
     EXPECT_EQ(TextOfCell(result), "abc");
