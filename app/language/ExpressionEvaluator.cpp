@@ -215,7 +215,8 @@ bool FollowsPointers(uint8_t kind) {
 
 // Combines the accumulator and the operand with the pending operator.
 void ApplyOperand(Evaluation& e, uint8_t kind) {
-    if (FollowsPointers(kind) && !ErrorPending()) FollowPointer(e);
+    // An operand read for a reference leaves its "->" to the reference reader.
+    if (FollowsPointers(kind) && !e.stopAtAssignment && !ErrorPending()) FollowPointer(e);
     if (kind != kTokenIndirection && !ErrorPending()) CharacterOrByteReference(e);
     ValueCell work;
     SetUndefined(work);

@@ -1,12 +1,16 @@
 #include "language/ReferenceReading.h"
 
+#include <kzmac/MacMemory.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "language/ArrayElements.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/TokenFormat.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -30,13 +34,6 @@ bool ReadBracedIndex(LineCursor* cursor, int16_t error, int32_t* index) {
     const bool taken = EvaluateIndex(cursor, error, index);
     gVariableRefState.scope = scope;
     return taken;
-}
-
-// Evaluates the operand at the cursor and drops it: what names no variable or field.
-void DropOperand(LineCursor* cursor) {
-    ValueCell operand;
-    EvaluateOperand(&operand, cursor);
-    DisposeValue(operand);
 }
 
 void ResolveVariableToken(ResolvedName* out, LineCursor* cursor) {
@@ -65,16 +62,74 @@ void ResolveIndirection(ResolvedName* out, LineCursor* cursor) {
     DisposeValue(value);
 }
 
-// The second index of an element: numeric, else error 7.
-void ReadSecondIndexes(const ResolvedName& out, LineCursor* cursor) {
-    while (out.name[0] != 0 && gVariableRefState.element != -1) {
-        int32_t second = -1;
-        if (PeekTokenKind(cursor) != kTokenOpenBrace) return;
-        if (ReadBracedIndex(cursor, kErrorIndexNotNumber, &second))
-            gVariableRefState.second = second;
-        else
-            return;
+// A pointer operand followed by "->" is followed: a variable pointer gives the name, scope,
+// element and owner, a field pointer the field target (at most 5 steps) and an empty name.
+bool FollowPointer(const ValueCell& operand, ResolvedName* out, uint32_t* owner,
+                   LineCursor* cursor) {
+    if (operand.fType != ValueKind::kPointer || PeekTokenKind(cursor) != kTokenDereference)
+        return false;
+    SkipToken(cursor);
+    PointerBlock block{};
+    const Handle h = operand.uValue.fPointer.get();
+    if (!h || !*h || GetHandleSize(h) < kPointerBlockSize) return false;
+    std::memcpy(&block, *h, sizeof block);
+    out->name[0] = 0;
+    if (block.fClass != kPointerClassVariable) {
+        const PointerToTableField& f = block.uValue.fTableField;
+        out->field.field = f.fField;
+        out->field.table = f.fTable;
+        out->field.pathLength = std::clamp<int16_t>(f.fNbSubTables, 0, kMaxFieldPath);
+        std::memcpy(out->field.path, f.fSubTables, sizeof out->field.path);
+        return true;
     }
+    const uint8_t* name = block.uValue.fVariable.fName;
+    out->name[0] = std::min<uint8_t>(name[0], kMaxTokenName);
+    std::memcpy(out->name + 1, name + 1, out->name[0]);
+    gVariableRefState.scope = block.fScope;
+    gVariableRefState.element = block.uValue.fVariable.fIndice;
+    *owner = static_cast<uint32_t>(block.uValue.fVariable.fTag);
+    int32_t index = -1;
+    if (gVariableRefState.element == -1 && ReadBracedIndex(cursor, kErrorBadElementIndex, &index))
+        gVariableRefState.element = index == -1 ? kElementGivenAsMinusOne : index;
+    return true;
+}
+
+// The value the resolved name holds now (an element when one is named), shared with its table.
+void ResolvedValue(const ResolvedName& name, ValueCell* out) {
+    ValueCell whole;
+    GetVariableValueByName(gVariableRefState.scope, name.name, &whole);
+    if (gVariableRefState.element == -1) {
+        *out = whole;
+        return;
+    }
+    GetArrayElement(whole, gVariableRefState.element, gVariableRefState.second, false, out);
+}
+
+// Second indexes and pointers after the name, until neither follows.
+void FollowName(ResolvedName* out, uint32_t* owner, LineCursor* cursor) {
+    while (out->name[0] != 0 && !gLanguageRuntimeError) {
+        const uint8_t next = PeekTokenKind(cursor);
+        if (gVariableRefState.element != -1 && next == kTokenOpenBrace) {
+            int32_t second = -1;
+            if (!ReadBracedIndex(cursor, kErrorIndexNotNumber, &second)) return;
+            gVariableRefState.second = second;
+            continue;
+        }
+        if (next != kTokenDereference) return;
+        ValueCell value;
+        ResolvedValue(*out, &value);
+        if (!FollowPointer(value, out, owner, cursor)) return;
+    }
+}
+
+// An evaluated operand names a place only as a pointer followed by "->".
+void EvaluatedReference(ResolvedName* out, uint32_t* owner, LineCursor* cursor) {
+    *out = ResolvedName{};
+    gVariableRefState = VariableRefState{};
+    ValueCell operand;
+    EvaluateOperand(&operand, cursor);
+    FollowPointer(operand, out, owner, cursor);
+    DisposeValue(operand);
 }
 
 } // namespace
@@ -102,10 +157,15 @@ void ResolveVariableName(ResolvedName* out, uint32_t* owner, LineCursor* cursor)
         ResolveVariableToken(out, cursor);
     else if (kind == kTokenIndirection)
         ResolveIndirection(out, cursor);
-    else if (kind == kTokenParameter)
-        DropOperand(cursor);
-    ReadSecondIndexes(*out, cursor);
-    if (owner) *owner = 0;
+    uint32_t found = 0;
+    if (kind == kTokenParameter) {
+        ValueCell operand;
+        EvaluateOperand(&operand, cursor);
+        FollowPointer(operand, out, &found, cursor);
+        DisposeValue(operand);
+    }
+    FollowName(out, &found, cursor);
+    if (owner) *owner = found;
 }
 
 void ReadFieldReference(ReferenceRecord* out, LineCursor* cursor) {
@@ -126,7 +186,10 @@ void ReadFieldReference(ReferenceRecord* out, LineCursor* cursor) {
         ResolveVariableName(&resolved, nullptr, cursor);
         field = resolved.field;
     } else {
-        DropOperand(cursor);
+        ResolvedName resolved;
+        uint32_t owner = 0;
+        EvaluatedReference(&resolved, &owner, cursor);
+        field = resolved.field;
     }
     if (field.table == -1) {
         out->kind = kReferenceNone;
@@ -146,15 +209,16 @@ void ReadReference(ReferenceRecord* out, uint32_t* owner, LineCursor* cursor) {
         ReadFieldReference(out, cursor);
         return;
     }
-    if (kind == kTokenCommand || kind == kTokenOpenParenthesis || kind == kTokenProjectMethod ||
-        kind == kTokenRoutine) {
-        DropOperand(cursor);
+    const bool evaluated = kind == kTokenCommand || kind == kTokenOpenParenthesis ||
+                           kind == kTokenProjectMethod || kind == kTokenRoutine;
+    if (!evaluated && !IsVariableKind(kind) && kind != kTokenIndirection && kind != kTokenParameter)
         return;
-    }
-    if (!IsVariableKind(kind) && kind != kTokenIndirection && kind != kTokenParameter) return;
     ResolvedName resolved;
     uint32_t foundOwner = 0;
-    ResolveVariableName(&resolved, &foundOwner, cursor);
+    if (evaluated)
+        EvaluatedReference(&resolved, &foundOwner, cursor);
+    else
+        ResolveVariableName(&resolved, &foundOwner, cursor);
     if (resolved.field.table != -1) {
         SetReferenceField(out, resolved.field);
         int32_t index = -1;

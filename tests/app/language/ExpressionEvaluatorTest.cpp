@@ -23,6 +23,7 @@
 #include "language/VariableTables.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -392,6 +393,68 @@ TEST_F(ExpressionEvaluatorTest, FieldReferencesKeepAtMostFiveSteps) {
     claimed.pathLength = 40;
     SetReferenceField(&record, claimed);
     EXPECT_EQ(ReferenceField(record).pathLength, 5);
+}
+
+// A variable holding a pointer block as the test writes it.
+void PutPointer(VKzVariables& table, const char* name, const PointerBlock& block) {
+    ValueCell cell{};
+    cell.fType = K::kPointer;
+    Handle h = NewHandleClear(kPointerBlockSize);
+    std::memcpy(*h, &block, sizeof block);
+    cell.uValue.fPointer = h;
+    ASSERT_TRUE(FindOrCreateVariable(table, PStr(name), &cell));
+}
+
+TEST_F(ExpressionEvaluatorTest, ReferencesFollowPointersWithinTheirRecords) {
+    PointerBlock toVariable{};
+    toVariable.fClass = kPointerClassVariable;
+    toVariable.fScope = kVariableScopeProcess;
+    std::memset(toVariable.uValue.fVariable.fName, 'n', sizeof toVariable.uValue.fVariable.fName);
+    toVariable.uValue.fVariable.fName[0] = 200; // claims more than the block holds
+    toVariable.uValue.fVariable.fIndice = 3;
+    toVariable.uValue.fVariable.fTag = 9;
+    PutPointer(Table(), "pv", toVariable);
+    PointerBlock toField{};
+    toField.fClass = kPointerClassTableOrField;
+    toField.uValue.fTableField.fField = 2;
+    toField.uValue.fTableField.fTable = 1;
+    toField.uValue.fTableField.fNbSubTables = 9; // past the five steps
+    PutPointer(Table(), "pf", toField);
+
+    const struct {
+        const char* text;
+        uint8_t kind;
+        int32_t element;
+        uint32_t owner;
+    } cases[] = {
+        {"pv->", kReferenceVariable, 3, 9},
+        {"(->arr{2})->", kReferenceVariable, 2, 0},
+        {"(->arr)->{-1}", kReferenceVariable, kElementGivenAsMinusOne, 0},
+        {"pf->", kReferenceField, -1, 0},
+        {"(pf)->", kReferenceField, -1, 0},
+        {"pv", kReferenceVariable, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gLanguageRuntimeError = 0;
+        Handle line = kztest::TokenizedLine(nullptr, c.text);
+        LineCursor cursor = MakeLineCursor(line, fContext);
+        ReferenceRecord record;
+        uint32_t owner = 0;
+        ReadReference(&record, &owner, &cursor);
+        DisposeHandle(line);
+        EXPECT_EQ(gLanguageRuntimeError, 0);
+        ASSERT_EQ(record.kind, c.kind);
+        EXPECT_EQ(int32_t{record.element}, c.element);
+        EXPECT_EQ(owner, c.owner);
+        if (c.kind == kReferenceField) {
+            const FieldTarget field = ReferenceField(record);
+            EXPECT_EQ(field.table, 1);
+            EXPECT_EQ(field.pathLength, kMaxFieldPath);
+        } else {
+            EXPECT_LE(record.target[0], kMaxTokenName);
+        }
+    }
 }
 
 } // namespace
