@@ -431,15 +431,31 @@ void DataFileRecordPath(const FSSpec& spec, Str255 out) {
 bool SameFile(const FSSpec& a, const FSSpec& b) {
     if (a.name[0] == 0 || b.name[0] == 0) return false;
     if (a.vRefNum == b.vRefNum && a.parID == b.parID && SameName(a.name, b.name)) return true;
-    FSRef ra, rb;
-    FSCatalogInfo ia, ib;
-    if (FSpMakeFSRef(&a, &ra) != noErr || FSpMakeFSRef(&b, &rb) != noErr) return false;
-    if (FSGetCatalogInfo(&ra, kFSCatInfoVolume | kFSCatInfoNodeID, &ia, nullptr, nullptr,
-                         nullptr) != noErr ||
-        FSGetCatalogInfo(&rb, kFSCatInfoVolume | kFSCatInfoNodeID, &ib, nullptr, nullptr,
-                         nullptr) != noErr)
-        return false;
-    return ia.volume == ib.volume && ia.nodeID == ib.nodeID;
+    const ResolvedFile ia = ResolveFile(a);
+    return ia.found && SameFile(ia, ResolveFile(b));
+}
+
+ResolvedFile ResolveFile(const FSSpec& spec) {
+    ResolvedFile id;
+    id.spec = spec;
+    FSRef ref;
+    FSCatalogInfo info;
+    if (spec.name[0] != 0 && FSpMakeFSRef(&spec, &ref) == noErr &&
+        FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoNodeID, &info, nullptr, nullptr,
+                         nullptr) == noErr) {
+        id.found = true;
+        id.volume = info.volume;
+        id.node = info.nodeID;
+    }
+    return id;
+}
+
+bool SameFile(const ResolvedFile& a, const ResolvedFile& b) {
+    if (a.spec.name[0] == 0 || b.spec.name[0] == 0) return false;
+    if (a.spec.vRefNum == b.spec.vRefNum && a.spec.parID == b.spec.parID &&
+        SameName(a.spec.name, b.spec.name))
+        return true;
+    return a.found && b.found && a.volume == b.volume && a.node == b.node;
 }
 
 void StripFileExtension(Str255 name) {

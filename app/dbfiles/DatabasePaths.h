@@ -121,6 +121,17 @@ void DataFileRecordPath(const FSSpec& spec, Str255 out);
 // without regard to case), or, when both exist, the same file on disk (the same volume and
 // node, which stand for one device and inode).
 bool SameFile(const FSSpec& a, const FSSpec& b);
+// A file named by a spec with its place on disk looked up once, for comparing one file with many
+// without looking each up again: found, volume and node are set when the file exists.
+struct ResolvedFile {
+    FSSpec spec{};
+    bool found = false;
+    FSVolumeRefNum volume = 0;
+    uint32_t node = 0;
+};
+ResolvedFile ResolveFile(const FSSpec& spec);
+// SameFile on files already looked up.
+bool SameFile(const ResolvedFile& a, const ResolvedFile& b);
 // Whether two names are the same without regard to case.
 bool SameName(ConstStr255Param a, ConstStr255Param b);
 

@@ -1684,39 +1684,52 @@ std::string Quoted(const FSSpec& spec) {
 }
 
 // The database's own file that spec names, or null.
-const FSSpec* OwnFileNamed(const std::vector<FSSpec>& own, const FSSpec& spec) {
-    for (const FSSpec& file : own)
-        if (spec.name[0] != 0 && SameFile(file, spec)) return &file;
+const FSSpec* OwnFileNamed(const std::vector<ResolvedFile>& own, const ResolvedFile& spec) {
+    for (const ResolvedFile& file : own)
+        if (SameFile(file, spec)) return &file.spec;
     return nullptr;
+}
+
+// Each file looked up once: the new files do not exist yet, and looking up a missing name
+// searches its whole folder without regard to case.
+std::vector<ResolvedFile> ResolveFiles(const std::vector<FSSpec>& specs) {
+    std::vector<ResolvedFile> ids;
+    ids.reserve(specs.size());
+    for (const FSSpec& spec : specs)
+        ids.push_back(ResolveFile(spec));
+    return ids;
 }
 
 // Refuses a new file whose name meets another file: N or its companion one of the database's,
 // N's companion N itself, a segment N, its companion, one of the database's or another segment.
 // True when none does; otherwise the refusal names both files.
 bool NamesMeetNoFile(Work& w, const NewPlaces& places) {
-    const std::vector<FSSpec> own = OwnFiles(w.database);
+    const std::vector<ResolvedFile> own = ResolveFiles(OwnFiles(w.database));
+    const ResolvedFile file = ResolveFile(places.file);
+    const ResolvedFile companion = ResolveFile(places.companion);
+    const std::vector<ResolvedFile> segments = ResolveFiles(places.segments);
     std::string refusal;
     const std::string n = "Cannot make the new data file " + Quoted(places.file) + ": ";
-    if (const FSSpec* file = OwnFileNamed(own, places.file)) {
-        refusal = n + "it is the database's file " + Quoted(*file);
-    } else if (SameFile(places.companion, places.file)) {
+    if (const FSSpec* owned = OwnFileNamed(own, file)) {
+        refusal = n + "it is the database's file " + Quoted(*owned);
+    } else if (SameFile(companion, file)) {
         refusal = n + "its companion " + Quoted(places.companion) + " would be the file itself";
-    } else if (const FSSpec* file = OwnFileNamed(own, places.companion)) {
+    } else if (const FSSpec* owned = OwnFileNamed(own, companion)) {
         refusal = n + "its companion " + Quoted(places.companion) +
-                  " would be the database's file " + Quoted(*file);
+                  " would be the database's file " + Quoted(*owned);
     }
-    for (size_t k = 0; refusal.empty() && k < places.segments.size(); ++k) {
-        const FSSpec& segment = places.segments[k];
-        const std::string m = "Cannot make the segment " + Quoted(segment) + ": ";
-        if (SameFile(segment, places.file)) {
+    for (size_t k = 0; refusal.empty() && k < segments.size(); ++k) {
+        const ResolvedFile& segment = segments[k];
+        const std::string m = "Cannot make the segment " + Quoted(segment.spec) + ": ";
+        if (SameFile(segment, file)) {
             refusal = m + "it would be the new data file " + Quoted(places.file);
-        } else if (SameFile(segment, places.companion)) {
+        } else if (SameFile(segment, companion)) {
             refusal = m + "it would be the new data file's companion " + Quoted(places.companion);
-        } else if (const FSSpec* file = OwnFileNamed(own, segment)) {
-            refusal = m + "it would be the database's file " + Quoted(*file);
+        } else if (const FSSpec* owned = OwnFileNamed(own, segment)) {
+            refusal = m + "it would be the database's file " + Quoted(*owned);
         } else {
             for (size_t j = 0; j < k && refusal.empty(); ++j)
-                if (SameFile(segment, places.segments[j]))
+                if (SameFile(segment, segments[j]))
                     refusal = m + "it is given twice, as " + Quoted(places.segments[j]);
         }
     }

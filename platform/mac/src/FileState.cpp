@@ -201,15 +201,19 @@ OSErr ResolveRef(const FSRef* ref, std::string& vpath, os::FileStat& st) {
     for (size_t i = sizeof b; i < sizeof ref->hidden; ++i)
         if (ref->hidden[i] != 0) return errFSBadFSRef;
     if (b.node == fsRtDirID) {
-        for (const auto& v : Volumes()) {
+        const auto isRoot = [&](const Volume& v) {
             os::FileStat vst;
-            if (os::LinkStat(ToReal(v.vroot), vst) == noErr && vst.dev == b.dev &&
-                vst.ino == b.ino) {
-                vpath = v.vroot;
-                st = vst;
-                return noErr;
-            }
-        }
+            if (os::LinkStat(ToReal(v.vroot), vst) != noErr || vst.dev != b.dev || vst.ino != b.ino)
+                return false;
+            vpath = v.vroot;
+            st = vst;
+            return true;
+        };
+        // The startup volume comes first among the volumes: its root is found without listing
+        // the others.
+        if (isRoot(StartupVolume())) return noErr;
+        for (const auto& v : Volumes())
+            if (v.vRefNum != kStartupVolumeRefNum && isRoot(v)) return noErr;
         return fnfErr;
     }
     auto it = S().nodes.find(b.node);

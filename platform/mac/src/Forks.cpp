@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -212,7 +213,10 @@ OSErr OpenForkCopy(const std::string& vpath, const os::FileStat& st, FSIORefNum*
         ::fchmod(fd, st.mode & 07777); // the umask took bits the file has
         // The file keeps its owner where the run may give it (root's run on another's file).
         if (st.uid != ::geteuid() || st.gid != ::getegid()) (void)::fchown(fd, st.uid, st.gid);
-        std::vector<uint8_t> buffer(size_t(1) << 20);
+        // A buffer of the file's size up to 1 MiB: a small file does not pay for touching a
+        // large one (the loop reads on to the end should the file have grown).
+        constexpr int64_t kMost = int64_t(1) << 20, kLeast = 4096;
+        std::vector<uint8_t> buffer(size_t(std::clamp<int64_t>(st.size, kLeast, kMost)));
         for (int64_t at = 0; err == noErr;) {
             size_t got = 0, put = 0;
             err = os::ReadAt(source, buffer.data(), buffer.size(), at, got);

@@ -239,6 +239,30 @@ TEST_F(DatabasePathsTest, TheIdentityOfTwoFiles) {
     // Missing files compare by name only.
     EXPECT_FALSE(SameFile(Spec("Gone1"), Spec("Gone2")));
     EXPECT_TRUE(SameFile(Spec("Gone1"), Spec("GONE1")));
+    // Files looked up once compare as the specs do, in either order.
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Pair pairs[] = {
+        {"Data.KzD", "data.kzd", true},
+        {"Data.KzD", "Other:Data.KzD", false},
+        {"Data.KzD", "Other:Alias.KzD", true},
+        {"Data.KzD", "Gone1", false},
+        {"Other:Alias.KzD", "Other:Gone", false},
+        {"Gone1", "Gone2", false},
+        {"Gone1", "GONE1", true},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(std::string(p.a) + " / " + p.b);
+        const ResolvedFile a = ResolveFile(Spec(p.a)), b = ResolveFile(Spec(p.b));
+        EXPECT_EQ(SameFile(Spec(p.a), Spec(p.b)), p.same);
+        EXPECT_EQ(SameFile(a, b), p.same);
+        EXPECT_EQ(SameFile(b, a), p.same);
+    }
+    const FSSpec none = {};
+    EXPECT_FALSE(SameFile(ResolveFile(none), ResolveFile(none)));
 }
 
 // On-disk names of every kind, in a folder whose own name is one of them: the full path of the

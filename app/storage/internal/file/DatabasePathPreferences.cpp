@@ -62,8 +62,12 @@ Handle NewFilled(int32_t size, uint8_t value) {
 
 bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out) {
     VText structureFolder, dataFolder;
-    if (!FolderPath(structure.vRefNum, structure.parID, structureFolder) ||
-        !FolderPath(data.vRefNum, data.parID, dataFolder))
+    // The data file mostly sits beside the structure: its folder is looked up once then.
+    const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
+    if (!FolderPath(structure.vRefNum, structure.parID, structureFolder)) return false;
+    if (sameFolder)
+        dataFolder = structureFolder;
+    else if (!FolderPath(data.vRefNum, data.parID, dataFolder))
         return false;
     if (StartsWithUnits(dataFolder, structureFolder)) {
         VText colon;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <kzmac/FileCommits.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
@@ -232,6 +233,37 @@ TEST_F(ForkClaims, AMapRewrittenInPlaceStaysClaimed) {
     CloseResFile(file);
     OtherProcess alone(path, fsRdWrPerm);
     EXPECT_EQ(alone.Result(), noErr);
+}
+
+// A fork copy holds the whole file, whatever its size against the copying buffer's, and commits
+// it back unchanged.
+TEST(ForkCopy, HoldsTheWholeFile) {
+    kztest::TempFolder folder{"kzforkcopy"};
+    const int64_t sizes[] = {0, 10, 4095, 4096, 4097, (1 << 20) - 1, 1 << 20, (1 << 20) + 4097};
+    for (const int64_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string path = folder.Path("copied");
+        kztest::Bytes bytes(static_cast<size_t>(size));
+        for (size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = uint8_t(k * 7 + k / 4096);
+        ASSERT_TRUE(kztest::WriteFileBytes(path, bytes));
+        FSSpec spec;
+        ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), &spec), noErr);
+        FSIORefNum fork = 0;
+        ASSERT_EQ(KzOpenForkCopy(&spec, &fork), noErr);
+        int64_t forkSize = -1;
+        EXPECT_EQ(FSGetForkSize(fork, &forkSize), noErr);
+        EXPECT_EQ(forkSize, size);
+        kztest::Bytes read(bytes.size() + 1);
+        ByteCount got = 0;
+        const OSErr err = FSReadFork(fork, fsFromStart, 0, read.size(), read.data(), &got);
+        EXPECT_TRUE(err == noErr || err == eofErr) << err;
+        read.resize(got);
+        EXPECT_TRUE(read == bytes);
+        EXPECT_EQ(KzCommitForkCopy(fork), noErr);
+        EXPECT_EQ(FSCloseFork(fork), noErr);
+        EXPECT_TRUE(kztest::ReadFileBytes(path) == bytes);
+    }
 }
 
 } // namespace
