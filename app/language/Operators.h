@@ -16,36 +16,35 @@
 
 #include <cstdint>
 
+#include "language/TokenFormat.h"
 #include "toolbox/core/ValueCell.h"
 
 struct PointerBlock;
 
-// Operator codes of a tokenized line.
-enum : uint8_t {
-    kOpAdd = 0,
-    kOpSubtract = 1,
-    kOpDivide = 2,
-    kOpMultiply = 3,
-    kOpLess = 4,
-    kOpGreater = 5,
-    kOpEqual = 6,
-    kOpNotEqual = 7,
-    kOpAnd = 8,
-    kOpOr = 9,
-    kOpPower = 10,
-    kOpLessOrEqual = 11,
-    kOpGreaterOrEqual = 12,
-    kOpScaleWidth = 14,
-    kOpScaleHeight = 15,
-    kOpIntegerDivide = 16,
-    kOpModulo = 17,
-    kOpExclusiveOr = 18,
-    kOpShiftRight = 20,
-    kOpShiftLeft = 21,
-    kOpBitSet = 22,
-    kOpBitClear = 23,
-    kOpBitTest = 24,
-};
+// The operator codes of a tokenized line (TokenFormat.h), named for what they do on values.
+constexpr uint8_t kOpAdd = kOperatorPlus;
+constexpr uint8_t kOpSubtract = kOperatorMinus;
+constexpr uint8_t kOpDivide = kOperatorSlash;
+constexpr uint8_t kOpMultiply = kOperatorStar;
+constexpr uint8_t kOpLess = kOperatorLess;
+constexpr uint8_t kOpGreater = kOperatorGreater;
+constexpr uint8_t kOpEqual = kOperatorEqual;
+constexpr uint8_t kOpNotEqual = kOperatorHash;
+constexpr uint8_t kOpAnd = kOperatorAmpersand;
+constexpr uint8_t kOpOr = kOperatorBar;
+constexpr uint8_t kOpPower = kOperatorCaret;
+constexpr uint8_t kOpLessOrEqual = kOperatorLessEqual;
+constexpr uint8_t kOpGreaterOrEqual = kOperatorGreaterEqual;
+constexpr uint8_t kOpScaleWidth = kOperatorStarPlus;
+constexpr uint8_t kOpScaleHeight = kOperatorStarSlash;
+constexpr uint8_t kOpIntegerDivide = kOperatorBackslash;
+constexpr uint8_t kOpModulo = kOperatorPercent;
+constexpr uint8_t kOpExclusiveOr = kOperatorCaretBar;
+constexpr uint8_t kOpShiftRight = kOperatorDoubleGreater;
+constexpr uint8_t kOpShiftLeft = kOperatorDoubleLess;
+constexpr uint8_t kOpBitSet = kOperatorQuestionPlus;
+constexpr uint8_t kOpBitClear = kOperatorQuestionMinus;
+constexpr uint8_t kOpBitTest = kOperatorQuestion;
 
 // Runtime errors that ApplyOperator answers.
 constexpr int16_t kOperatorBooleanError = 11;
