@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "language/ArrayCells.h"
 #include "language/LanguageArrays.h"
@@ -215,13 +216,17 @@ uint8_t QSortMultiArray::Compare(int32_t a, int32_t b) const {
     return kSortKeepOrder;
 }
 
-bool PermuteArrayByIndex(const ShortValueCell& shortCell, const MultiSortRequest& request) {
-    const ValueCell array = FromShort(shortCell);
-    const int32_t n = request.elementCount;
-    if (!request.index || !IsSoundArray(array) || Count(array) < n) return true;
+namespace {
+
+// Whether the request's index applies to the array: a sound array with at least N elements.
+bool TakesPart(const ValueCell& array, const MultiSortRequest& request) {
+    return request.index && IsSoundArray(array) && Count(array) >= request.elementCount;
+}
+
+// Elements 1 to N of the array receive the copy's elements in the index's order.
+void PermuteFromCopy(const ValueCell& array, Handle copy, const MultiSortRequest& request) {
     Handle elements = Elements(array);
-    Handle copy = nullptr;
-    if (CopyHandleNoReserve(elements, &copy) != noErr || !copy) return false;
+    const int32_t n = request.elementCount;
     const int32_t* index = Entries(request.index);
     if (array.fType == K::kArrayBoolean) {
         for (int32_t i = 1; i <= n; ++i) {
@@ -229,14 +234,45 @@ bool PermuteArrayByIndex(const ShortValueCell& shortCell, const MultiSortRequest
             const auto bit = static_cast<uint8_t>(1u << (i % 8));
             byte = BitOf(copy, index[i]) ? (byte | bit) : (byte & ~bit);
         }
-    } else {
-        const int32_t size = ArrayElementSize(array.fType, elements);
-        const int32_t header = Header(array.fType);
-        for (int32_t i = 1; i <= n; ++i)
-            std::memcpy(*elements + header + static_cast<size_t>(i) * size,
-                        *copy + header + static_cast<size_t>(index[i]) * size,
-                        static_cast<size_t>(size));
+        return;
     }
+    const int32_t size = ArrayElementSize(array.fType, elements);
+    const int32_t header = Header(array.fType);
+    for (int32_t i = 1; i <= n; ++i)
+        std::memcpy(*elements + header + static_cast<size_t>(i) * size,
+                    *copy + header + static_cast<size_t>(index[i]) * size,
+                    static_cast<size_t>(size));
+}
+
+// A copy of the elements of every array that takes part, made before any array moves, so that
+// a copy memory refuses leaves them all in their order. Null entries stand for the arrays left
+// alone. The memory error (every copy made freed) when one copy failed.
+OSErr CopyEveryArray(const MultiSortRequest& request, std::vector<Handle>& copies) {
+    for (int16_t i = 0; i < request.arrayCount; ++i) {
+        const ValueCell cell = ArrayOf(request, i);
+        if (cell.fType == K::kUndefined) break;
+        Handle copy = nullptr;
+        if (TakesPart(cell, request) &&
+            (CopyHandleNoReserve(Elements(cell), &copy) != noErr || !copy)) {
+            const OSErr err = MemoryError();
+            for (Handle made : copies)
+                if (made) DisposeHandle(made);
+            copies.clear();
+            return err;
+        }
+        copies.push_back(copy);
+    }
+    return noErr;
+}
+
+} // namespace
+
+bool PermuteArrayByIndex(const ShortValueCell& shortCell, const MultiSortRequest& request) {
+    const ValueCell array = FromShort(shortCell);
+    if (!TakesPart(array, request)) return true;
+    Handle copy = nullptr;
+    if (CopyHandleNoReserve(Elements(array), &copy) != noErr || !copy) return false;
+    PermuteFromCopy(array, copy, request);
     DisposeHandle(copy);
     return true;
 }
@@ -247,24 +283,18 @@ OSErr SortArraysByIndex(MultiSortRequest& request) {
     const ValueCell first = ArrayOf(request, request.keys[0].array);
     if (!IsSoundArray(first)) return noErr;
     request.elementCount = Count(first);
-    OSErr err = noErr;
-    {
-        QSortMultiArray sorter(request);
-        if (!sorter.Prepare()) {
-            err = MemoryError();
-        } else {
-            sorter.Sort();
-            for (int16_t i = 0; i < request.arrayCount; ++i) {
-                const ValueCell cell = ArrayOf(request, i);
-                if (cell.fType == K::kUndefined) break;
-                if (!PermuteArrayByIndex(ToShort(cell), request)) {
-                    err = MemoryError();
-                    break;
-                }
-            }
-        }
+    QSortMultiArray sorter(request);
+    if (!sorter.Prepare()) return MemoryError();
+    sorter.Sort();
+    // Every copy first, then every permutation: all arrays move, or none does.
+    std::vector<Handle> copies;
+    if (const OSErr err = CopyEveryArray(request, copies); err != noErr) return err;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (!copies[i]) continue;
+        PermuteFromCopy(ArrayOf(request, static_cast<int32_t>(i)), copies[i], request);
+        DisposeHandle(copies[i]);
     }
-    return err;
+    return noErr;
 }
 
 OSErr SortArray(const ValueCell& array, bool ascending) {

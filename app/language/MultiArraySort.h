@@ -66,8 +66,9 @@ private:
 };
 
 // Sorts the request: the element count is that of key 1's array; every array of the request
-// (keys or not) is then permuted by the index, stopping at the first one whose copy cannot be
-// made. Answers the memory error (noErr when the sort was done).
+// (keys or not) is then permuted by the index. The elements of every array are copied before
+// any array moves, so when one copy cannot be made no array is changed. Answers the memory
+// error (noErr when the sort was done).
 OSErr SortArraysByIndex(MultiSortRequest& request);
 // Elements 1 to the request's element count of the array take the index's order (an array
 // with fewer elements, or unsound, is left alone). False when its elements could not be copied.

@@ -82,6 +82,13 @@ std::vector<int32_t> LongsOf(const ValueCell& cell) {
     return out;
 }
 
+std::vector<int32_t> RealsAsLongs(const ValueCell& cell) {
+    std::vector<int32_t> out;
+    for (int32_t i = 1; i <= GetArraySize(cell); ++i)
+        out.push_back(int32_t(GetRealArrayElement(cell, i)));
+    return out;
+}
+
 std::vector<std::string> TextsOf(const ValueCell& cell) {
     std::vector<std::string> out;
     for (int32_t i = 1; i <= GetArraySize(cell); ++i) {
@@ -301,35 +308,39 @@ TEST_F(MultiArraySortYieldTest, OnlyMergesOfRunsLongerThan1001PositionsYield) {
 }
 
 TEST_F(MultiArraySortTest, ASortWithoutMemoryKeepsEveryArrayInItsOrder) {
+    // Three arrays moving together: whichever allocation fails (the index, the scratch buffer,
+    // the copy of the first, second or third array), either all three are sorted or none moved.
     kztest::FailEachStepSpec spec;
     spec.operation = [&] {
-        ValueCell keys{}, texts{};
+        ValueCell keys{}, texts{}, reals{};
         InitEmptyLongArray(keys);
         InitEmptyTextArray(texts);
+        InitEmptyRealArray(reals);
         for (int32_t v : {3, 1, 2}) {
             AppendNumberArrayElement(keys, v);
             AppendTextArrayElement(texts, PStr(std::string(1, char('a' + v))));
+            AppendNumberArrayElement(reals, v);
         }
-        if (GetArraySize(keys) != 3 || GetArraySize(texts) != 3) {
+        auto dispose = [&] {
             DisposeValue(keys);
             DisposeValue(texts);
+            DisposeValue(reals);
+        };
+        if (GetArraySize(keys) != 3 || GetArraySize(texts) != 3 || GetArraySize(reals) != 3) {
+            dispose();
             return false;
         }
-        const OSErr err = SortTogether({&keys, &texts}, {{0, 1, 0}});
-        const std::vector<int32_t> k = LongsOf(keys);
-        const std::vector<std::string> t = TextsOf(texts);
-        if (err == noErr) {
-            EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), k);
-            EXPECT_EQ((std::vector<std::string>{"b", "c", "d"}), t);
-        } else {
-            // The keys are permuted first: sorted or as they were; the texts, last, as they were.
-            EXPECT_TRUE(k == (std::vector<int32_t>{1, 2, 3}) ||
-                        k == (std::vector<int32_t>{3, 1, 2}));
-            EXPECT_EQ((std::vector<std::string>{"d", "b", "c"}), t);
-        }
-        DisposeValue(keys);
-        DisposeValue(texts);
-        return err == noErr;
+        const OSErr err = SortTogether({&keys, &texts, &reals}, {{0, 1, 0}});
+        const bool sorted = err == noErr;
+        EXPECT_EQ(sorted ? (std::vector<int32_t>{1, 2, 3}) : (std::vector<int32_t>{3, 1, 2}),
+                  LongsOf(keys));
+        EXPECT_EQ(sorted ? (std::vector<std::string>{"b", "c", "d"})
+                         : (std::vector<std::string>{"d", "b", "c"}),
+                  TextsOf(texts));
+        EXPECT_EQ(sorted ? (std::vector<int32_t>{1, 2, 3}) : (std::vector<int32_t>{3, 1, 2}),
+                  RealsAsLongs(reals));
+        dispose();
+        return sorted;
     };
     kztest::FailEachStep(spec);
 }
