@@ -26,6 +26,7 @@ void InstallDialogs() {
     InstallLanguageAlerts();
     InstallStorageProgress();
     InstallStorageListServices();
+    InstallLanguageListStreams();
     InstallFormChoiceLists();
     InstallFormListServices();
     InstallIndexDialogs();
@@ -37,6 +38,7 @@ void RemoveDialogs() {
     RemoveIndexDialogs();
     RemoveFormListServices();
     RemoveFormChoiceLists();
+    RemoveLanguageListStreams();
     RemoveStorageListServices();
     RemoveStorageProgress();
     RemoveLanguageAlerts();

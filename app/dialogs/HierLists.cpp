@@ -20,6 +20,7 @@
 #include "dialogs/HierListPictures.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/EntryValues.h"
+#include "language/ListResources.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
@@ -1578,11 +1579,37 @@ public:
     }
 };
 
-// What the lists install for the storage engine, the form objects and the entry checks.
+// The language's 'List' stream: these lists' own readers and writers.
+class ListsForLanguage final : public IListResourceStreams {
+public:
+    OSErr SaveHierListAsResource(int16_t id, HListRecord* list) override {
+        return SaveHierListToResource(id, list);
+    }
+    OSErr WriteHierListItems(ValueStream* stream, HListItem** first) override {
+        return WriteListItems(stream, first, 0);
+    }
+    // The items are read into a list of their own, which goes once they are linked; the items
+    // stay, the caller's.
+    HListItem** ReadHierListItems(ValueStream* stream, HListItem*** last, OSErr* error) override {
+        HListItemHandle first = nullptr, end = nullptr;
+        OSErr err = memFullErr;
+        if (HListRef temporary = HListInit()) {
+            err = ReadListItems(stream, temporary, &first, &end, 0);
+            ::HListDispose(temporary);
+        }
+        if (last) *last = end;
+        if (error) *error = err;
+        return first;
+    }
+};
+
+// What the lists install for the storage engine, the form objects, the entry checks and the
+// language.
 struct ListServices {
     ListsForStorage storage;
     ListsForForms forms;
     ListsForEntry entry;
+    ListsForLanguage language;
 };
 ListServices gListServices;
 
@@ -1591,6 +1618,14 @@ ListServices gListServices;
 HListRef StorageListOf(int32_t number) {
     auto found = gLists.storageLists.find(number);
     return found == gLists.storageLists.end() ? nullptr : found->second;
+}
+
+void InstallLanguageListStreams() {
+    SetListResourceStreams(&gListServices.language);
+}
+
+void RemoveLanguageListStreams() {
+    SetListResourceStreams(nullptr);
 }
 
 void InstallStorageListServices() {

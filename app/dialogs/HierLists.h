@@ -432,6 +432,10 @@ OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, b
 // once it is complete and added: on any error the stored one is left as it was.
 OSErr SaveHierListToResource(int16_t id, HListRef list);
 
+// The language's 'List' stream (language/ListResources.h): the calls above.
+void InstallLanguageListStreams();
+void RemoveLanguageListStreams();
+
 // The field lists of the storage engine (storage/Records.h): lists made with the
 // calls above and handed to the engine as numbers, looked up among the live ones before use; an
 // item is numbered by its place in its list (1 first).

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kFullNumericDate = 7;
+constexpr int32_t kTagDateFormat = 4;
 constexpr int32_t kPaddedTime = 1;
 
 // Puts the replacement in place of the two characters at index (1-based) at, cut to 255.
@@ -28,7 +28,7 @@ void ReplacePair(Str255 text, int32_t at, const uint8_t* replacement) {
 
 } // namespace
 
-ValueKind ExpandDefaultValueText(Str255 text, int16_t, Handle) {
+ValueKind ExpandDefaultValueTag(Str255 text, int16_t, Handle) {
     if (!text) return ValueKind::kText;
     int32_t at = 0;
     for (int32_t i = 1; i <= text[0]; ++i)
@@ -46,7 +46,7 @@ ValueKind ExpandDefaultValueText(Str255 text, int16_t, Handle) {
     case 'D':
     case 'd': {
         const DateRecord date{today.day, today.month, today.year};
-        DateToText(date, replacement, kFullNumericDate);
+        DateToText(date, replacement, kTagDateFormat);
         ReplacePair(text, at, replacement);
         return ValueKind::kDate;
     }
@@ -55,8 +55,11 @@ ValueKind ExpandDefaultValueText(Str255 text, int16_t, Handle) {
         TimeToText(today.hour * 3600 + today.minute * 60 + today.second, replacement, kPaddedTime);
         ReplacePair(text, at, replacement);
         return ValueKind::kTime;
-    default:
+    case 'N':
+    case 'n':
         ReplacePair(text, at, nullptr);
+        return ValueKind::kText;
+    default:
         return ValueKind::kText;
     }
 }

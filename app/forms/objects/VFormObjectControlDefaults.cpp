@@ -128,7 +128,7 @@ void VFormObject_Control::ApplyDefaultValue() {
         if (GetHandleSize(buffer) < kRecordBufferHeaderSize ||
             !TestBufferBit(BufferHeader(buffer)->fChangeBits, field))
             return;
-        ExpandDefaultValueText(text, DescriptorTableNumber(table), nullptr);
+        ExpandDefaultValueTag(text, DescriptorTableNumber(table), nullptr);
         ValueKind kind = ValueKindOfFieldType(GetFieldType(table, field));
         if (kind == ValueKind::kStringField) kind = ValueKind::kText;
         ValueCell cell;
@@ -138,7 +138,7 @@ void VFormObject_Control::ApplyDefaultValue() {
         return;
     }
 
-    const ValueKind expanded = ExpandDefaultValueText(text, 0, nullptr);
+    const ValueKind expanded = ExpandDefaultValueTag(text, 0, nullptr);
     ValueCell current;
     Undefine(current);
     GetValue(&current, nullptr, false);

@@ -1077,7 +1077,7 @@ TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
         const char* out; // null: not compared
     } rows[] = {
         {"plain", ValueKind::kText, "plain"}, {"end#", ValueKind::kText, "end#"},
-        {"a#Xb", ValueKind::kText, "ab"},     {"#N", ValueKind::kText, ""},
+        {"a#Xb", ValueKind::kText, "a#Xb"},   {"#N", ValueKind::kText, ""},
         {"#D", ValueKind::kDate, nullptr},    {"x#h", ValueKind::kTime, nullptr},
     };
     for (const auto& row : rows) {
@@ -1085,7 +1085,7 @@ TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
         Str255 text = {0};
         text[0] = uint8_t(std::strlen(row.in));
         std::memcpy(text + 1, row.in, text[0]);
-        EXPECT_EQ(ExpandDefaultValueText(text, 0, nullptr), row.kind);
+        EXPECT_EQ(ExpandDefaultValueTag(text, 0, nullptr), row.kind);
         if (row.out) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), row.out);
         }
@@ -1099,7 +1099,7 @@ TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
     };
     for (const Case& c :
          {Case{"vDay", "#D", ValueKind::kDate}, Case{"vNow", "#H", ValueKind::kTime},
-          Case{"vWord", "#Q1", ValueKind::kReal}}) {
+          Case{"vWord", "#Q1", ValueKind::kText}, Case{"vNumber", "12", ValueKind::kReal}}) {
         SCOPED_TRACE(c.text);
         RecordHolder record(Active(0, c.name));
         VFormObject_Control object(nullptr, record.record, 1);
@@ -1120,9 +1120,9 @@ TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
             const int32_t expected = today.hour * 3600 + today.minute * 60 + today.second;
             EXPECT_GE(seconds, expected);
             EXPECT_LE(seconds, expected + 5);
-        } else {
+        } else if (c.kind == ValueKind::kReal) {
             const double real = v.uValue.fReal;
-            EXPECT_DOUBLE_EQ(real, 1.0);
+            EXPECT_DOUBLE_EQ(real, 12.0);
         }
     }
 }
