@@ -8,6 +8,7 @@
 #include "forms/definitions/FormStream.h"
 #include "forms/definitions/LabelReferences.h"
 #include "forms/definitions/MethodResources.h"
+#include "language/TextMerge.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -37,11 +38,20 @@ public:
 class DrawingServices final : public FormDefinitionsForDrawing {};
 class LooksServices final : public FormDefinitionsForLooks {};
 
-// What the form definitions install for the shell, drawing and the looks.
+// The language's text merge reads string-list references as labels do.
+class TextMergeServices final : public ITextMergeServices {
+public:
+    void ResolveIndexedStringReference(uint8_t* text) override {
+        if (text) ::ResolveIndexedStringReference(text);
+    }
+};
+
+// What the form definitions install for the shell, drawing, the looks and the language.
 struct DefinitionServices {
     FormDefinitionsForShell shell;
     DrawingServices drawing;
     LooksServices looks;
+    TextMergeServices textMerge;
 };
 DefinitionServices gDefinitionServices;
 
@@ -217,9 +227,11 @@ void InstallFormDefinitionShellServices() {
     SetShellFormDefinitions(&gDefinitionServices.shell);
     SetDrawingFormObjects(&gDefinitionServices.drawing);
     SetLooksResources(&gDefinitionServices.looks);
+    SetTextMergeServices(&gDefinitionServices.textMerge);
 }
 
 void RemoveFormDefinitionShellServices() {
+    SetTextMergeServices(nullptr);
     SetLooksResources(nullptr);
     SetDrawingFormObjects(nullptr);
     SetShellFormDefinitions(nullptr);

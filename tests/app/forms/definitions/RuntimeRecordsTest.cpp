@@ -26,6 +26,7 @@
 #include "forms/definitions/RuntimeRecordBuilders.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/definitions/TextObjects.h"
+#include "language/TextMerge.h"
 #include "language/VariableTables.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/AppGlobals.h"
@@ -834,6 +835,27 @@ TEST_F(RuntimeRecordsTest, LabelReferencesResolveThroughTheApplicationsResources
         EXPECT_EQ(Pascal(text), c.expected);
         EXPECT_EQ(CurResFile(), otherRef);
     }
+}
+
+TEST_F(RuntimeRecordsTest, MergedStringsReadStringListReferencesThroughTheDefinitions) {
+    InstallFormDefinitionShellServices();
+    const struct {
+        std::string text;
+        bool allowed;
+        std::string expected;
+    } cases[] = {{":15,3", true, "three"}, {":15,3", false, ":15,3"}, {":0,3", true, ":0,3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Str255 text;
+        std::memcpy(text, kztest::PStr(c.text), c.text.size() + 1);
+        MergeReferencesInString(text, 255, nullptr, nullptr, c.allowed);
+        EXPECT_EQ(Pascal(text), c.expected);
+    }
+    RemoveFormDefinitionShellServices();
+    Str255 text;
+    std::memcpy(text, kztest::PStr(":15,3"), 6);
+    MergeReferencesInString(text, 255, nullptr, nullptr, true);
+    EXPECT_EQ(Pascal(text), ":15,3") << "removed with the definitions";
 }
 
 TEST_F(RuntimeRecordsTest, LabelReferenceNumbers) {
