@@ -116,6 +116,10 @@ TEST_F(TextMergeTest, VariablesInsertTheirValueByKind) {
     number.fType = K::kLongint;
     number.uValue.fLongint = -42;
     SetVariableValueByName(kVariableScopeProcess, PStr("n"), &number);
+    ValueCell wide{};
+    wide.fType = K::kInteger64;
+    wide.uValue.fInteger64 = CellInteger64{2, 5}; // 2 x 2^32 + 5
+    SetVariableValueByName(kVariableScopeProcess, PStr("w"), &wide);
 
     uint8_t plain[300] = {0};
     const double real = 1234.5;
@@ -137,7 +141,8 @@ TEST_F(TextMergeTest, VariablesInsertTheirValueByKind) {
         {"a<b>c", "ac"},    // a boolean inserts nothing
         {"a<none>c", "ac"}, // nor does a variable that does not exist
         {"n=<n>", "n=-42"},
-        {"a<>b", "ab"}, // the empty reference is removed
+        {"<w>", "8589934597"}, // a 64-bit value as its number
+        {"a<>b", "ab"},        // the empty reference is removed
         {"no references", "no references"},
         {"x < y <t>", "x < y <t>"}, // a lone "<" first: the merge stops there
     };
