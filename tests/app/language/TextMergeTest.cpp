@@ -12,6 +12,7 @@
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "access/NamedSets.h"
 #include "language/DefaultValueTexts.h"
 #include "language/NumberTexts.h"
 #include "language/TextMerge.h"
@@ -153,10 +154,18 @@ TEST_F(TextMergeTest, VariablesInsertTheirValueByKind) {
 }
 
 TEST_F(TextMergeTest, TheInterprocessMarkNamesAnInterprocessVariable) {
+    // The application's prefix, as the start-up loads it.
+    Str255 saved;
+    std::memcpy(saved, gInterprocessPrefix, sizeof saved);
+    LoadInterprocessPrefix();
+    const std::string prefix(reinterpret_cast<const char*>(gInterprocessPrefix + 1),
+                             gInterprocessPrefix[0]);
     SetText(kVariableScopeInterprocess, "shared", "everyone's");
     SetText(kVariableScopeProcess, "shared", "mine");
     EXPECT_EQ("everyone's", Merged("<<>shared>"));
+    EXPECT_EQ("everyone's", Merged("<" + prefix + "shared>"));
     EXPECT_EQ("mine", Merged("<shared>"));
+    std::memcpy(gInterprocessPrefix, saved, sizeof saved);
 }
 
 TEST_F(TextMergeTest, AValueThatKeepsMakingReferencesStopsAfterFivePassesEachPlusTwo) {
