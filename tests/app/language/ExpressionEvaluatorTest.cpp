@@ -197,6 +197,8 @@ struct ErrorCase {
 };
 
 TEST_F(ExpressionEvaluatorTest, FaultyLinesRaiseTheirError) {
+    // Element syntax on a variable without elements is an error with the strict checks only.
+    SetStrictLanguageChecks(true);
     const ErrorCase cases[] = {
         {"t\xB2"
          "0\xB3"
@@ -229,6 +231,7 @@ TEST_F(ExpressionEvaluatorTest, FaultyLinesRaiseTheirError) {
         EXPECT_EQ(gLanguageRuntimeError, c.error);
         DisposeValue(result);
     }
+    SetStrictLanguageChecks(false);
 }
 
 TEST_F(ExpressionEvaluatorTest, OperandStopsBeforeAnAssignment) {
@@ -318,8 +321,23 @@ TEST_F(ExpressionEvaluatorTest, PointersLeadToTheirVariable) {
     Evaluate("->t", &result);
     EXPECT_EQ(result.fType, K::kPointer);
     DisposeValue(result);
+    // An element of a variable without elements: an error with the strict checks, else a
+    // pointer to the variable of the name and the digits.
+    SetStrictLanguageChecks(true);
     Evaluate("->t{1}", &result);
     EXPECT_EQ(gLanguageRuntimeError, kErrorNotAnArray);
+    DisposeValue(result);
+    SetStrictLanguageChecks(false);
+    gLanguageRuntimeError = 0;
+    Evaluate("->t{1}", &result);
+    EXPECT_EQ(gLanguageRuntimeError, 0);
+    ASSERT_EQ(result.fType, K::kPointer);
+    PointerBlock block{};
+    std::memcpy(&block, *result.uValue.fPointer.get(), sizeof block);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.uValue.fVariable.fName + 1),
+                          block.uValue.fVariable.fName[0]),
+              "t1");
+    EXPECT_EQ(int32_t{block.uValue.fVariable.fIndice}, -1);
     DisposeValue(result);
 }
 
