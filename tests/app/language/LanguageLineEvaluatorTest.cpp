@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EvaluatorTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
 #include "TestLineEvaluator.h"
@@ -32,67 +33,42 @@ namespace {
 
 using K = ValueKind;
 using kztest::PStr;
+using kztest::RealCell;
+using kztest::TextOfCell;
 
-ValueCell RealCell(double v) {
-    ValueCell c{};
-    c.fType = K::kReal;
-    c.uValue.fReal = v;
-    return c;
-}
-
-std::string TextOfCell(const ValueCell& c) {
-    uint8_t s[256] = {0};
-    ValueToString255(c, s);
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-class LanguageLineEvaluatorTest : public kztest::LanguageTest {
+class LanguageLineEvaluatorTest : public kztest::EvaluatorTest {
 protected:
     void SetUp() override {
-        kztest::LanguageTest::SetUp();
-        fRecord = new taskuser;
-        fRecord->processVariables = new VKzVariables;
-        gCurrentProcessRecord = fRecord;
-        gLanguageRuntimeError = 0;
-        PutVariables();
-        // Three parameters, 10, 20 and 30, and the result cell.
-        fParameters = NewHandleClear(4 * Size(sizeof(ValueCell)));
-        for (int i = 1; i <= 3; ++i)
-            reinterpret_cast<ValueCell*>(*fParameters)[i] = RealCell(10.0 * i);
+        kztest::EvaluatorTest::SetUp();
+        // Without the strict checks "total" with an index names a variable of its own.
+        const ValueCell one = RealCell(1), nine = RealCell(9), four = RealCell(4);
+        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("total"), &one));
+        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("total3"), &nine));
+        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("totalx"), &four));
         InstallLanguageLineEvaluator();
     }
     void TearDown() override {
         RemoveLanguageLineEvaluator();
         SetStrictLanguageChecks(false);
-        DisposeHandle(fParameters);
-        gCurrentProcessRecord = nullptr;
-        fRecord->processVariables->Release();
-        delete fRecord;
-        gLanguageRuntimeError = 0;
-        kztest::LanguageTest::TearDown();
+        kztest::EvaluatorTest::TearDown();
     }
-    void PutVariables() {
-        ValueCell array{};
-        ASSERT_TRUE(InitEmptyRealArray(array));
-        for (double v : {1.5, 2.5, 3.5})
-            ASSERT_TRUE(AppendRealArrayElement(array, v));
-        array.uValue.fArray.fCurrent = 2;
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("arr"), &array));
-        ValueCell text{};
-        ValueParamToText(PStr("abc"), text);
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("t"), &text));
-        ValueCell flag{};
-        flag.fType = K::kBoolean;
-        flag.uValue.fBoolean = 1;
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("flag"), &flag));
-        const ValueCell one = RealCell(1), nine = RealCell(9);
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("total"), &one));
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("total3"), &nine));
-        const ValueCell four = RealCell(4);
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("totalx"), &four));
-    }
-    VKzVariables& Table() { return *fRecord->processVariables; }
 
+    struct NumberCase {
+        const char* text;
+        double value;
+    };
+    // Each line gives its real without error.
+    template <size_t N> void ExpectNumbers(const NumberCase (&cases)[N]) {
+        for (const NumberCase& c : cases) {
+            SCOPED_TRACE(c.text);
+            gLanguageRuntimeError = 0;
+            ValueCell result = Run(c.text);
+            EXPECT_EQ(gLanguageRuntimeError, 0);
+            ASSERT_EQ(result.fType, K::kReal);
+            EXPECT_DOUBLE_EQ(result.uValue.fReal, c.value);
+            DisposeValue(result);
+        }
+    }
     // Runs the line tokenized from the text through ExecuteLine, in a method of three
     // parameters; the result is the caller's to release.
     ValueCell Run(const std::string& text, bool statement = false) {
@@ -104,9 +80,6 @@ protected:
         DisposeHandle(line);
         return result;
     }
-
-    taskuser* fRecord = nullptr;
-    Handle fParameters = nullptr;
 };
 
 TEST_F(LanguageLineEvaluatorTest, ATestsOwnEvaluatorTakesItsPlaceForAWhile) {
@@ -122,25 +95,12 @@ TEST_F(LanguageLineEvaluatorTest, ATestsOwnEvaluatorTakesItsPlaceForAWhile) {
     EXPECT_EQ(LineEvaluator(), nullptr);
 }
 
-struct NumberCase {
-    const char* text;
-    double value;
-};
-
 TEST_F(LanguageLineEvaluatorTest, ExpressionLinesGiveTheirValue) {
     const NumberCase cases[] = {
         {"2+3*4", 20}, {"2+(3*4)", 14}, {"-5+2", -3},        {"--5", 5},
         {"$2+$3", 50}, {"arr", 2},      {"arr{3}-arr", 1.5}, {"(->arr{1})->*2", 3},
     };
-    for (const NumberCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        gLanguageRuntimeError = 0;
-        ValueCell result = Run(c.text);
-        EXPECT_EQ(gLanguageRuntimeError, 0);
-        ASSERT_EQ(result.fType, K::kReal);
-        EXPECT_DOUBLE_EQ(result.uValue.fReal, c.value);
-        DisposeValue(result);
-    }
+    ExpectNumbers(cases);
 }
 
 TEST_F(LanguageLineEvaluatorTest, NothingToEvaluateIsUndefinedWithoutError) {
@@ -216,14 +176,7 @@ TEST_F(LanguageLineEvaluatorTest, WithoutStrictChecksAnIndexExtendsTheName) {
                                 {"total", 1},
                                 // A text index extends the name whatever the checks.
                                 {"total{\"x\"}", 4}};
-    for (const NumberCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        gLanguageRuntimeError = 0;
-        ValueCell result = Run(c.text);
-        EXPECT_EQ(gLanguageRuntimeError, 0);
-        ASSERT_EQ(result.fType, K::kReal);
-        EXPECT_DOUBLE_EQ(result.uValue.fReal, c.value);
-    }
+    ExpectNumbers(cases);
     // A variable of the extended name that does not exist is undefined.
     ValueCell result = Run("total{4}");
     EXPECT_EQ(gLanguageRuntimeError, 0);
