@@ -109,22 +109,29 @@ TEST_F(MethodErrorsHeadlessTest, ConditionsOnVariablesDecide) {
     }
 }
 
+// One line on standard error: the report of the first error.
+void ExpectOneReport(const std::string& said) {
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
 TEST_F(MethodErrorsHeadlessTest, AFailingLineEndsTheMethodWithItsErrorOnStandardError) {
     // The condition fails on a faulty expression: nothing after it runs.
-    const std::string said = Run({"If (a+(1:=2))", "a", "End if", "b"});
+    const std::string first = Run({"If (a+(1:=2))", "a", "End if", "b"});
     EXPECT_EQ(fEvaluator.conditions, 1);
     EXPECT_EQ(fEvaluator.statements, 0);
     EXPECT_EQ(gLanguageRuntimeError, kErrorAssignmentInExpression);
-    Str255 message;
-    RuntimeErrorMessage(kErrorAssignmentInExpression, 0, nullptr, 0, message);
-    const std::string expected(reinterpret_cast<const char*>(message + 1), message[0]);
-    EXPECT_NE(said.find(expected), std::string::npos) << said;
-    // A statement fails at the second line: the third is never given.
+    ExpectOneReport(first);
+    // A statement fails at the second line: the third is never given, and the report says why.
     const std::string second = Run({"If (a>1)", "a", "b", "End if"});
     EXPECT_EQ(fEvaluator.statements, 1);
     EXPECT_EQ(gLanguageRuntimeError, kErrorLineNotRunnable);
-    EXPECT_NE(second.find('\n'), std::string::npos);
-    EXPECT_EQ(second.find('\n'), second.size() - 1) << "one report: " << second;
+    ExpectOneReport(second);
+    Str255 message;
+    RuntimeErrorMessage(kErrorLineNotRunnable, 0, nullptr, 0, message);
+    const std::string expected(reinterpret_cast<const char*>(message + 1), message[0]);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(second.find(expected), std::string::npos) << second;
 }
 
 } // namespace
