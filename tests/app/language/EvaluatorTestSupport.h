@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LanguageTestSupport.h"
+#include "OperatorCells.h"
 #include "PascalStrings.h"
 #include "language/LanguageArrays.h"
 #include "language/MethodContext.h"
@@ -19,13 +20,6 @@
 #include "shell/processes/VKzVariables.h"
 
 namespace kztest {
-
-inline ValueCell RealCell(double v) {
-    ValueCell c{};
-    c.fType = ValueKind::kReal;
-    c.uValue.fReal = v;
-    return c;
-}
 
 inline std::string TextOfCell(const ValueCell& c) {
     uint8_t s[256] = {0};
