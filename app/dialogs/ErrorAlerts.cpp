@@ -198,10 +198,11 @@ bool HasErrorMethod() {
     return Process() && Process()->errorMethodFlag != 0;
 }
 
-// Leaves the number as the last error and, while the process has an error method, the number
-// for the method.
+// Leaves the number as the last error (and, while a method runs, as its current error unless
+// one is set) and, while the process has an error method, the number for the method.
 void LeaveNumber(OSErr number, OSErr forMethod) {
     SetEngineError(number);
+    RecordAlertError(number);
     if (HasErrorMethod()) Process()->pendingAlertError = forMethod;
 }
 void LeaveNumber(OSErr number) {
@@ -515,6 +516,7 @@ bool ErrorAlertLanguage(int16_t item, OSErr err) {
         continued = ErrorAlert(message, nullptr, nullptr, err);
     }
     SetEngineError(kAlertLanguageNumber);
+    RecordAlertError(kAlertLanguageNumber);
     return continued;
 }
 

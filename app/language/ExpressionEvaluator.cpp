@@ -9,6 +9,7 @@
 
 #include "language/ArrayElements.h"
 #include "language/CompiledMode.h"
+#include "language/FieldTokens.h"
 #include "language/LineTokens.h"
 #include "language/MethodRuns.h"
 #include "language/Operators.h"
@@ -16,6 +17,7 @@
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "shell/globals/AppGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/MessageAlerts.h"
 #include "toolbox/core/VPointer.h"
@@ -40,6 +42,12 @@ bool IsFlowKeyword(uint8_t kind) {
 bool IsNumberKind(ValueKind kind) {
     return kind == ValueKind::kReal || kind == ValueKind::kLongint ||
            kind == ValueKind::kInteger64 || kind == ValueKind::kInteger;
+}
+
+// The long of a number an index gives: ValueToLong's, and a 16-bit integer's own value, which
+// that conversion leaves at 0.
+int32_t IndexOfNumber(const ValueCell& value) {
+    return value.fType == ValueKind::kInteger ? value.uValue.fInteger : ValueToLong(value);
 }
 
 bool IsTextKind(ValueKind kind) {
@@ -180,7 +188,25 @@ void CharacterOrByteReference(Evaluation& e) {
     }
 }
 
-void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, int32_t element);
+void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, const uint8_t* extended,
+                   int32_t element);
+
+// Appends the bytes to the name, cut to what a name holds.
+void AppendToName(uint8_t* name, const uint8_t* bytes, int32_t count) {
+    const int32_t room = kMaxTokenName - name[0];
+    const int32_t n = std::min<int32_t>(count, std::max(room, 0));
+    std::memcpy(name + 1 + name[0], bytes, n);
+    name[0] = static_cast<uint8_t>(name[0] + n);
+}
+
+// The name followed by the decimal digits of the element: the variable an element index names
+// on a variable that has no elements.
+void NameWithDigits(const uint8_t* name, int32_t element, uint8_t* out) {
+    std::memmove(out, name, name[0] + 1);
+    char digits[16];
+    const int written = std::snprintf(digits, sizeof digits, "%d", element);
+    AppendToName(out, reinterpret_cast<const uint8_t*>(digits), std::max(written, 0));
+}
 
 // An operand that is a pointer followed by "->" becomes what the pointer names.
 void FollowPointer(Evaluation& e) {
@@ -205,7 +231,12 @@ void FollowPointer(Evaluation& e) {
         SkipToken(e.cursor);
         if (!EvaluateIndex(e.cursor, kErrorBadElementIndex, &element)) return;
     }
-    FetchVariable(e, block.fScope, name, element);
+    Str255 extended = {0};
+    if (element == -1)
+        std::memcpy(extended, name, name[0] + 1);
+    else
+        NameWithDigits(name, element, extended);
+    FetchVariable(e, block.fScope, name, extended, element);
 }
 
 bool FollowsPointers(uint8_t kind) {
@@ -284,12 +315,11 @@ bool ExtendName(LineCursor* cursor, uint8_t* name, int32_t* element) {
     uint8_t suffix[256] = {0};
     bool taken = true;
     if (IsNumberKind(value.fType)) {
-        *element = ValueToLong(value);
-        char digits[16];
-        suffix[0] = static_cast<uint8_t>(std::snprintf(digits, sizeof digits, "%d", *element));
-        std::memcpy(suffix + 1, digits, suffix[0]);
+        *element = IndexOfNumber(value);
+        NameWithDigits(name, *element, name);
     } else if (IsTextKind(value.fType)) {
         ValueToString80(value, suffix);
+        AppendToName(name, suffix + 1, suffix[0]);
     } else {
         taken = false;
     }
@@ -299,20 +329,20 @@ bool ExtendName(LineCursor* cursor, uint8_t* name, int32_t* element) {
         Raise(cursor, kErrorBadElementIndex);
         return false;
     }
-    const int32_t room = kMaxTokenName - name[0];
-    const int32_t n = std::min<int32_t>(suffix[0], std::max(room, 0));
-    std::memcpy(name + 1 + name[0], suffix + 1, n);
-    name[0] = static_cast<uint8_t>(name[0] + n);
     return true;
 }
 
-// The variable's value into the operand: the whole variable, or the element of an array.
-void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, int32_t element) {
+// The variable's value into the operand: without an element index the variable of the extended
+// name (the name and a text index), else the element of the array of the plain name. An element
+// of a variable that has none is an error with the strict checks; without them it is the
+// variable of the extended name (the name and the index's digits).
+void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, const uint8_t* extended,
+                   int32_t element) {
     gVariableRefState.element = element;
     gVariableRefState.scope = static_cast<uint8_t>(scope);
     ValueCell value;
     SetUndefined(value);
-    GetVariableValueByName(scope, name, &value);
+    GetVariableValueByName(scope, element == -1 ? extended : name, &value);
     if (element == -1) {
         TakeWholeVariable(value, &e.operand);
         return;
@@ -322,7 +352,13 @@ void FetchVariable(Evaluation& e, int16_t scope, const uint8_t* name, int32_t el
         return;
     }
     gVariableRefState.element = -1;
-    Raise(e.cursor, kErrorNotAnArray);
+    if (StrictLanguageChecks()) {
+        Raise(e.cursor, kErrorNotAnArray);
+        return;
+    }
+    SetUndefined(value);
+    GetVariableValueByName(scope, extended, &value);
+    TakeWholeVariable(value, &e.operand);
 }
 
 void ReadVariable(Evaluation& e, const MethodToken& token) {
@@ -341,7 +377,7 @@ void ReadVariable(Evaluation& e, const MethodToken& token) {
         SkipToken(e.cursor);
         if (!ExtendName(e.cursor, extended, &element)) return;
     }
-    FetchVariable(e, scope, plain, element);
+    FetchVariable(e, scope, plain, extended, element);
 }
 
 void ReadIndirection(Evaluation& e) {
@@ -380,6 +416,18 @@ void ReadParameter(Evaluation& e, const MethodToken& token) {
     ValueCell cell;
     std::memcpy(&cell, *cells + number * int64_t{sizeof(ValueCell)}, sizeof cell);
     DuplicateValue(cell, e.operand);
+}
+
+// A named constant: a copy of the value the constants table holds under the constant's name
+// (undefined when no table is loaded or it holds none), so that the table keeps its own.
+void ReadNamedConstant(Evaluation& e, const MethodToken& token) {
+    VKzVariables* const constants = AppGlobals().constantTable;
+    if (!constants) return;
+    uint8_t name[256] = {0};
+    ConstantReferenceText(name, TokenName(token));
+    ValueCell shared;
+    SetUndefined(shared);
+    if (GetTableVariableValue(*constants, name, &shared)) DuplicateValue(shared, e.operand);
 }
 
 // The pointer block that "->" makes of the token after it; false (56 raised) for a token that
@@ -421,11 +469,16 @@ bool PointerOfToken(LineCursor* cursor, const MethodToken& token, PointerBlock* 
     ValueCell value;
     SetUndefined(value);
     GetVariableValueByName(block->fScope, target, &value);
-    if (!IsArrayKind(value.fType) && value.fType != ValueKind::kBlob) {
+    if (IsArrayKind(value.fType) || value.fType == ValueKind::kBlob) {
+        block->uValue.fVariable.fIndice = element;
+        return true;
+    }
+    if (StrictLanguageChecks()) {
         Raise(cursor, kErrorNotAnArray);
         return false;
     }
-    block->uValue.fVariable.fIndice = element;
+    // Without the strict checks the pointer names the variable of the name and the digits.
+    NameWithDigits(target, element, target);
     return true;
 }
 
@@ -489,10 +542,12 @@ bool ReadOperand(Evaluation& e, const MethodToken& token) {
         gCurrentCommandNumber = TokenNumber(token);
         Raise(e.cursor, kErrorUnresolvedName);
         break;
+    case kTokenNamedConstant:
+        ReadNamedConstant(e, token);
+        break;
     case kTokenField:
     case kTokenProjectMethod:
     case kTokenRoutine:
-    case kTokenNamedConstant:
         Raise(e.cursor, kErrorUnresolvedName);
         break;
     default:
@@ -617,7 +672,7 @@ bool EvaluateIndex(LineCursor* cursor, int16_t error, int32_t* index) {
     ValueCell value;
     EvaluateNested(&value, cursor);
     const bool number = IsNumberKind(value.fType);
-    *index = number ? ValueToLong(value) : 0;
+    *index = number ? IndexOfNumber(value) : 0;
     DisposeValue(value);
     if (ErrorPending()) return false;
     if (!number) {

@@ -5,6 +5,7 @@
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
 #include "language/IndexValueServices.h"
+#include "language/LanguageLineEvaluator.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/MethodLookup.h"
@@ -109,6 +110,10 @@ constexpr ProcessWideEntry kEntries[] = {
          InstallModuleServices();
      },
      LanguageModulesAtStart},
+    // A test that runs lines with its own evaluator finds the language's back.
+    {ProcessWidePlace::kLineEvaluator, "line evaluator",
+     [](const ProcessWideStart&) { InstallLanguageLineEvaluator(); }, RemoveLanguageLineEvaluator,
+     InstallLanguageLineEvaluator, LanguageLineEvaluatorInstalled},
 };
 
 } // namespace

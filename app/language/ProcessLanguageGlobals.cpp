@@ -71,6 +71,11 @@ MethodContext* CurrentMethodContext() {
     return static_cast<MethodContext*>(gCurrentContextBlock);
 }
 
+bool MethodRunIsCurrent() {
+    const void* const context = gCurrentContextBlock;
+    return context && !(gContextBlockHandle && context == *gContextBlockHandle);
+}
+
 MethodContext* SetCurrentMethodContext(MethodContext* context) {
     MethodContext* const previous = CurrentMethodContext();
     gCurrentContextBlock = context;

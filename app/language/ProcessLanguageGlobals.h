@@ -70,6 +70,8 @@ extern void* gCurrentMethodFrame;
 
 // The current method context, null when the process has none.
 MethodContext* CurrentMethodContext();
+// Whether a method run's context is current: neither none nor the process's own empty block.
+bool MethodRunIsCurrent();
 // Makes `context` the current method context and answers the one it replaces, which the caller
 // puts back when its run ends.
 MethodContext* SetCurrentMethodContext(MethodContext* context);

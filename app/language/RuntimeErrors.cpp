@@ -227,6 +227,11 @@ void RaiseRuntimeErrorAtLine(int16_t error) {
     RaiseRuntimeError(error, 0, context ? context->currentLine : nullptr, -1, nullptr, 0);
 }
 
+void RecordAlertError(int16_t error) {
+    if (error == 0 || gLanguageRuntimeError != 0 || !MethodRunIsCurrent()) return;
+    gLanguageRuntimeError = StoredCode(error);
+}
+
 bool StrictLanguageChecks() {
     return gErrors.strictChecks;
 }
@@ -241,6 +246,7 @@ void ILanguageAlerts::ErrorAlertLanguage(int16_t, OSErr) {
 
 void ILanguageAlerts::ErrorAlertOS(int16_t, OSErr error) {
     gLastError = error;
+    RecordAlertError(error);
 }
 
 void SetLanguageAlerts(ILanguageAlerts* alerts) {

@@ -71,6 +71,10 @@ void RaiseRuntimeError(int16_t error, int16_t table = 0, Handle line = nullptr,
                        int16_t expectedCount = 0);
 // Raises the error on the line being run.
 void RaiseRuntimeErrorAtLine(int16_t error);
+// An alert's number recorded as the current error while a method runs, so that it stops the
+// line as a raise would: only when no error is set, kept as a raise keeps it, without the
+// dialog. Outside a method run nothing changes.
+void RecordAlertError(int16_t error);
 
 // The text of the failing line as the dialog shows it: the text and the error range (0-based
 // start and end, end excluded; an empty range is a position).
@@ -104,7 +108,7 @@ void SetStrictLanguageChecks(bool on);
 
 // The alerts the language shows, owned by the built-in dialogs above it. The defaults show
 // nothing: the language alert leaves 10001 as the current error, the system one records the
-// error as the process's last error.
+// error as the process's last error and, while a method runs, as its current error.
 class ILanguageAlerts {
 public:
     virtual void ErrorAlertLanguage(int16_t message, OSErr error);

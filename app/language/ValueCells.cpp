@@ -815,15 +815,13 @@ int32_t ValueToLong(const ValueCell& value) {
         return RoundToLong(&x);
     }
     case ValueKind::kLongint:
-    case ValueKind::kTime:
         return value.uValue.fLongint;
-    case ValueKind::kInteger:
-        return value.uValue.fInteger;
     case ValueKind::kInteger64: {
         const CellInteger64 x = value.uValue.fInteger64;
         return Int64ToLong(&x);
     }
     default:
+        // A time and a 16-bit integer too: they are no numbers of this conversion.
         return 0;
     }
 }

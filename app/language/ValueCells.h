@@ -54,8 +54,8 @@ void ValueParamToText(const uint8_t* string, ValueCell& cell);
 void ValueToString80(const ValueCell& cell, uint8_t* out);
 bool ValueToString255(const ValueCell& cell, uint8_t* out);
 
-// The long of a cell: a real rounded in the current rounding mode, an integer, long or time as
-// it is, an 8-byte integer's low 32 bits; 0 for every other kind.
+// The long of a cell: a real rounded in the current rounding mode, a long as it is, an 8-byte
+// integer's low 32 bits; 0 for every other kind, a time and a 16-bit integer included.
 int32_t ValueToLong(const ValueCell& value);
 
 // In compiled mode, an undefined cell announcing an array kind becomes that empty array.

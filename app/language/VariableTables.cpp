@@ -445,7 +445,7 @@ void LongToValue(ValueCell& cell, int32_t value) {
         cell.uValue.fLongint = value;
         break;
     case K::kInteger64:
-        cell.uValue.fInteger64 = CellInteger64{0, 0};
+        cell.uValue.fInteger64 = Int64Halves(value);
         break;
     default:
         // The cell may share a variable's handles: the old value goes before the new kind.

@@ -112,11 +112,11 @@ bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cel
 // SetVariable without a context; nothing for an empty name.
 void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCell* cell);
 
-// The cell receives the long in its numeric kind: a long stays long, an 8-byte integer is
-// cleared, anything else becomes a real (its old value released).
+// The cell receives the long in its numeric kind: a long stays long, an 8-byte integer takes
+// the long's value, anything else (a time too) becomes a real (its old value released).
 void LongToValue(ValueCell& cell, int32_t value);
 // The variable of the scope receives the value in its numeric kind: a long stays long, an
-// 8-byte integer is cleared, anything else (a missing variable too) becomes a real, its old
+// 8-byte integer takes the value, anything else (a missing variable too) becomes a real, its old
 // value released.
 void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t value);
 // The process variable "ERROR" receives the code that way.

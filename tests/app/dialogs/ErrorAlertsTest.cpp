@@ -7,6 +7,7 @@
 #include <kzmac/Notification.h>
 #include <kzmac/Test.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
+#include "language/LineExecution.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "language/TokenFormat.h"
 #include "maintenance/MaintenanceServices.h"
 #include "pluginhost/PluginCalls.h"
 #include "shell/helpers/StringHelpers.h"
@@ -547,6 +550,59 @@ TEST_F(ErrorAlertsTest, HeadlessTheLanguageAlertLeavesItsError) {
     EXPECT_EQ(gLastError, kAlertLanguageNumber);
     RemoveLanguageAlerts();
     gLanguageRuntimeError = 0;
+}
+
+// An alert shown while a method's line runs records its number as the line's error, the first
+// error of the line winning; outside a method it leaves the last error only.
+TEST_F(ErrorAlertsTest, WhileALineRunsTheAlertsNumberStopsIt) {
+    DialKzSetUnscriptedHandler(nullptr);
+    DialKzSetEventSource(false);
+    struct Alerting final : public ILineEvaluator {
+        void RunLine(Handle, bool, ValueCell&, MethodContext&) override {
+            // An error the line met already.
+            if (before != 0) gLanguageRuntimeError = before;
+            show();
+        }
+        std::function<void()> show;
+        int16_t before = 0;
+    } alerting;
+    ILineEvaluator* const kept = LineEvaluator();
+    SetLineEvaluator(&alerting);
+    InstallLanguageAlerts();
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        int16_t before, error;
+    } cases[] = {
+        {"system", [] { ErrorAlertOS(1, -43); }, 0, 1043},
+        {"file", [] { ErrorAlertFile(1, -43, kztest::PStr("a")); }, 0, 1043},
+        {"database", [] { ErrorAlertDatabase(20, -36, 1, 5, true); }, 0, 1036},
+        {"plug-in", [] { ErrorAlertPlugin(1, 7, kztest::PStr("p")); }, 0, 7},
+        {"language", [] { ErrorAlertLanguage(kAlertNoMemoryForVariable, -108); }, 0,
+         kAlertLanguageNumber},
+        {"the language's system alert", [] { LanguageAlerts().ErrorAlertOS(1, -39); }, 0, 1039},
+        {"after a raise", [] { ErrorAlertOS(1, -43); }, kErrorNotAnArray, kErrorNotAnArray},
+    };
+    Handle line = NewHandleClear(kLineOverhead);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLanguageRuntimeError = 0;
+        alerting.show = c.show;
+        alerting.before = c.before;
+        testing::internal::CaptureStderr();
+        ExecuteLine(nullptr, nullptr, line, true, nullptr, 0, 0, nullptr, 0, nullptr, nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gLanguageRuntimeError, c.error);
+    }
+    DisposeHandle(line);
+    gLanguageRuntimeError = 0;
+    testing::internal::CaptureStderr();
+    ErrorAlertOS(1, -43);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gLastError, -43);
+    EXPECT_EQ(gLanguageRuntimeError, 0);
+    RemoveLanguageAlerts();
+    SetLineEvaluator(kept);
 }
 
 TEST_F(ErrorAlertsTest, TheEngineAndThePluginHostShowTheirErrorsThroughThem) {

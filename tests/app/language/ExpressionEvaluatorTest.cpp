@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "EvaluatorTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
@@ -30,60 +31,11 @@ namespace {
 using K = ValueKind;
 using kztest::PStr;
 
-ValueCell RealCell(double v) {
-    ValueCell c{};
-    c.fType = K::kReal;
-    c.uValue.fReal = v;
-    return c;
-}
+using kztest::RealCell;
+using kztest::TextOfCell;
 
-std::string TextOfCell(const ValueCell& c) {
-    uint8_t s[256] = {0};
-    ValueToString255(c, s);
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-class ExpressionEvaluatorTest : public kztest::LanguageTest {
+class ExpressionEvaluatorTest : public kztest::EvaluatorTest {
 protected:
-    void SetUp() override {
-        kztest::LanguageTest::SetUp();
-        fRecord = new taskuser;
-        fRecord->processVariables = new VKzVariables;
-        gCurrentProcessRecord = fRecord;
-        gLanguageRuntimeError = 0;
-        PutVariables();
-        // Three parameters, 10, 20 and 30, and the result cell.
-        fParameters = NewHandleClear(4 * Size(sizeof(ValueCell)));
-        for (int i = 1; i <= 3; ++i)
-            reinterpret_cast<ValueCell*>(*fParameters)[i] = RealCell(10.0 * i);
-        fContext.parameters = fParameters;
-        fContext.parameterCount = 3;
-    }
-    void TearDown() override {
-        DisposeHandle(fParameters);
-        gCurrentProcessRecord = nullptr;
-        fRecord->processVariables->Release();
-        delete fRecord;
-        gLanguageRuntimeError = 0;
-        kztest::LanguageTest::TearDown();
-    }
-    void PutVariables() {
-        ValueCell array{};
-        ASSERT_TRUE(InitEmptyRealArray(array));
-        for (double v : {1.5, 2.5, 3.5})
-            ASSERT_TRUE(AppendRealArrayElement(array, v));
-        array.uValue.fArray.fCurrent = 2;
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("arr"), &array));
-        ValueCell text{};
-        ValueParamToText(PStr("abc"), text);
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("t"), &text));
-        ValueCell flag{};
-        flag.fType = K::kBoolean;
-        flag.uValue.fBoolean = 1;
-        ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("flag"), &flag));
-    }
-    VKzVariables& Table() { return *fRecord->processVariables; }
-
     // Evaluates the line into result; answers the cursor where it stopped.
     LineCursor Evaluate(const std::string& text, ValueCell* result, bool operand = false) {
         Handle line = kztest::TokenizedLine(nullptr, text);
@@ -96,10 +48,6 @@ protected:
         cursor.line = nullptr;
         return cursor;
     }
-
-    taskuser* fRecord = nullptr;
-    Handle fParameters = nullptr;
-    MethodContext fContext;
 };
 
 struct NumberCase {
@@ -197,6 +145,8 @@ struct ErrorCase {
 };
 
 TEST_F(ExpressionEvaluatorTest, FaultyLinesRaiseTheirError) {
+    // Element syntax on a variable without elements is an error with the strict checks only.
+    SetStrictLanguageChecks(true);
     const ErrorCase cases[] = {
         {"t\xB2"
          "0\xB3"
@@ -229,6 +179,7 @@ TEST_F(ExpressionEvaluatorTest, FaultyLinesRaiseTheirError) {
         EXPECT_EQ(gLanguageRuntimeError, c.error);
         DisposeValue(result);
     }
+    SetStrictLanguageChecks(false);
 }
 
 TEST_F(ExpressionEvaluatorTest, OperandStopsBeforeAnAssignment) {
@@ -318,8 +269,23 @@ TEST_F(ExpressionEvaluatorTest, PointersLeadToTheirVariable) {
     Evaluate("->t", &result);
     EXPECT_EQ(result.fType, K::kPointer);
     DisposeValue(result);
+    // An element of a variable without elements: an error with the strict checks, else a
+    // pointer to the variable of the name and the digits.
+    SetStrictLanguageChecks(true);
     Evaluate("->t{1}", &result);
     EXPECT_EQ(gLanguageRuntimeError, kErrorNotAnArray);
+    DisposeValue(result);
+    SetStrictLanguageChecks(false);
+    gLanguageRuntimeError = 0;
+    Evaluate("->t{1}", &result);
+    EXPECT_EQ(gLanguageRuntimeError, 0);
+    ASSERT_EQ(result.fType, K::kPointer);
+    PointerBlock block{};
+    std::memcpy(&block, *result.uValue.fPointer.get(), sizeof block);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.uValue.fVariable.fName + 1),
+                          block.uValue.fVariable.fName[0]),
+              "t1");
+    EXPECT_EQ(int32_t{block.uValue.fVariable.fIndice}, -1);
     DisposeValue(result);
 }
 

@@ -93,7 +93,7 @@ TEST_F(QueryVariablesTest, TheOKVariableKeepsItsKind) {
         }
         if (c.after == K::kInteger64) {
             EXPECT_EQ(+out.uValue.fInteger64.fHigh, 0u);
-            EXPECT_EQ(+out.uValue.fInteger64.fLow, 0u);
+            EXPECT_EQ(+out.uValue.fInteger64.fLow, 1u);
         }
         if (c.kind == K::kText) {
             EXPECT_LT(kzplat::ArenaBytesInUse(), before);

@@ -201,12 +201,12 @@ std::vector<MethodToken> TokensFrom(Handle line) {
 
 } // namespace
 
-TestLineEvaluator::TestLineEvaluator() {
+TestLineEvaluator::TestLineEvaluator() : fKept(LineEvaluator()) {
     SetLineEvaluator(this);
 }
 
 TestLineEvaluator::~TestLineEvaluator() {
-    SetLineEvaluator(nullptr);
+    SetLineEvaluator(fKept);
 }
 
 void TestLineEvaluator::RunLine(Handle line, bool statement, ValueCell& result, MethodContext&) {

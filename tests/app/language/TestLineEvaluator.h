@@ -19,7 +19,7 @@ namespace kztest {
 
 class TestLineEvaluator final : public ILineEvaluator {
 public:
-    // Installs itself, and puts back "no evaluator" when it goes.
+    // Installs itself, and puts back the evaluator it replaced when it goes.
     TestLineEvaluator();
     ~TestLineEvaluator();
     TestLineEvaluator(const TestLineEvaluator&) = delete;
@@ -31,6 +31,9 @@ public:
     std::function<bool(const std::string& name, ValueCell& out)> onRead;
     int statements = 0;
     int expressions = 0;
+
+private:
+    ILineEvaluator* fKept;
 };
 
 // Method lines from texts (a handle of 4-byte line references), tokenized against the structure

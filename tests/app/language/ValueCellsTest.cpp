@@ -1062,4 +1062,73 @@ TEST_F(DelimiterVariables, APictureIsReleasedBeforeTheString) {
     EXPECT_EQ(Get("FLDdelimit"), "str80 \t");
 }
 
+// --- the numeric conversions ---
+
+TEST_F(ValueCellsTest, OnlyRealsLongsAndEightByteNumbersGiveALong) {
+    struct Row {
+        const char* what;
+        ValueCell cell;
+        int32_t value;
+    };
+    ValueCell real = Cell(K::kReal), halfUp = Cell(K::kReal), negative = Cell(K::kReal);
+    real.uValue.fReal = 2.5;
+    halfUp.uValue.fReal = 3.5;
+    negative.uValue.fReal = -2.5;
+    ValueCell longint = Cell(K::kLongint), time = Cell(K::kTime), integer = Cell(K::kInteger);
+    longint.uValue.fLongint = -7;
+    time.uValue.fLongint = 3600;
+    integer.uValue.fInteger = 12;
+    ValueCell big = Cell(K::kInteger64), boolean = Cell(K::kBoolean);
+    big.uValue.fInteger64 = Int64Halves(-5);
+    boolean.uValue.fBoolean = 1;
+    const Row rows[] = {
+        {"2.5 to the even neighbour", real, 2},
+        {"3.5 to the even neighbour", halfUp, 4},
+        {"-2.5", negative, -2},
+        {"a long", longint, -7},
+        {"a time", time, 0},
+        {"a 16-bit integer", integer, 0},
+        {"an 8-byte number", big, -5},
+        {"a boolean", boolean, 0},
+        {"undefined", Cell(K::kUndefined), 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ValueToLong(r.cell), r.value) << r.what;
+}
+
+TEST_F(ValueCellsTest, ALongStoredKeepsTheCellsNumericKind) {
+    struct Row {
+        K before;
+        K after;
+    };
+    const Row rows[] = {
+        {K::kLongint, K::kLongint}, {K::kInteger64, K::kInteger64}, {K::kTime, K::kReal},
+        {K::kReal, K::kReal},       {K::kUndefined, K::kReal},      {K::kText, K::kReal},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.before));
+        ValueCell cell = Cell(r.before);
+        if (r.before == K::kText) ValueParamToText(PStr("old"), cell);
+        if (r.before == K::kInteger64) cell.uValue.fInteger64 = CellInteger64{1, 2};
+        if (r.before == K::kTime) cell.uValue.fLongint = 99;
+        const size_t before = kzplat::ArenaBytesInUse();
+        LongToValue(cell, 7);
+        ASSERT_EQ(cell.fType, r.after);
+        if (r.after == K::kReal) {
+            EXPECT_EQ(double{cell.uValue.fReal}, 7.0);
+        } else if (r.after == K::kLongint) {
+            EXPECT_EQ(int32_t{cell.uValue.fLongint}, 7);
+        } else {
+            EXPECT_EQ(Int64Value(cell.uValue.fInteger64), 7);
+        }
+        // The text's handle went with it.
+        if (r.before == K::kText) {
+            EXPECT_LT(kzplat::ArenaBytesInUse(), before);
+        }
+    }
+    ValueCell big = Cell(K::kInteger64);
+    LongToValue(big, -2147483647 - 1);
+    EXPECT_EQ(Int64Value(big.uValue.fInteger64), -2147483648LL);
+}
+
 } // namespace

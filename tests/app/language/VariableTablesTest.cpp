@@ -14,6 +14,7 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "language/CompiledMode.h"
+#include "language/Integer64.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
@@ -424,7 +425,7 @@ TEST_F(VariableTablesTest, TheErrorVariableKeepsItsNumericKind) {
         double value;
     } cases[] = {
         {K::kUndefined, K::kReal, -43}, {K::kLongint, K::kLongint, -43},
-        {K::kReal, K::kReal, -43},      {K::kInteger64, K::kInteger64, 0},
+        {K::kReal, K::kReal, -43},      {K::kInteger64, K::kInteger64, -43},
         {K::kText, K::kReal, -43},
     };
     for (const auto& c : cases) {
@@ -448,7 +449,7 @@ TEST_F(VariableTablesTest, TheErrorVariableKeepsItsNumericKind) {
             EXPECT_EQ(+out.uValue.fLongint, -43);
         }
         if (c.after == K::kInteger64) {
-            EXPECT_EQ(+out.uValue.fInteger64.fLow, 0u);
+            EXPECT_EQ(Int64Value(out.uValue.fInteger64), -43);
         }
         // The text's handle went with it.
         if (c.kind == K::kText) {

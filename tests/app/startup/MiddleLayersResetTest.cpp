@@ -9,6 +9,7 @@
 
 #include "access/Login.h"
 #include "access/PasswordTables.h"
+#include "language/LineExecution.h"
 #include "language/MethodLookup.h"
 #include "language/ModuleKeys.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -72,6 +73,7 @@ const Change kChanges[] = {
          ModuleScrambleSettings other{};
          SetModuleScrambleSettings(&other);
      }},
+    {"line evaluator", P::kLineEvaluator, [] { SetLineEvaluator(nullptr); }},
     {"project method list", P::kLanguageModules,
      // The list is the structure's: the reset only forgets it.
      [] { SetProjectMethodList(&gMethodListMaster, 1); }},
