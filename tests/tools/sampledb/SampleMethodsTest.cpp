@@ -27,8 +27,8 @@
 
 namespace {
 
-// A token as the test names it: its kind and, for fields, table and field; for parameters and
-// methods, nothing more is compared.
+// A token as the test names it: its kind and, for fields, table and field; for parameters, the
+// number in the field's place.
 struct Token {
     uint8_t kind;
     int16_t table = 0;
@@ -49,6 +49,7 @@ std::vector<Token> TokensOf(Handle line) {
             t.field = LoadS16BE(bytes + kTokenFieldAt);
             t.table = LoadS16BE(bytes + kTokenTableAt);
         }
+        if (kind == kTokenParameter) t.field = TokenNumber(token);
         tokens.push_back(t);
     }
     return tokens;
@@ -113,9 +114,9 @@ TEST_F(SampleMethods, TheListNamesEachMethodAndItsLinesAreTheTokenizedText) {
           {kTokenOpenParenthesis},
           {kTokenConstant},
           {kTokenCloseParenthesis}}},
-        {{{kTokenParameter},
+        {{{kTokenParameter, 0, 0},
           {kTokenAssignment},
-          {kTokenParameter},
+          {kTokenParameter, 0, 1},
           {kTokenOperator},
           {kTokenConstant}}},
         {{{kTokenField, 1, 3}, {kTokenAssignment}, {kTokenConstant}}},

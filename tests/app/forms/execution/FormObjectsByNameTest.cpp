@@ -243,6 +243,23 @@ TEST_F(FormObjectsByNameTest, TheJustificationCodesOfTheLanguage) {
     }
 }
 
+// The selection callback answers nothing for an object without an editing view, off the current
+// page, or once an object has answered.
+TEST_F(FormObjectsByNameTest, TheSelectionOfNoViewIsNothing) {
+    auto* object = FromRef32As<VFormObject>((*fButton1)->runtimeObject);
+    ASSERT_NE(object, nullptr);
+    for (const bool found : {false, true}) {
+        for (const bool onPage : {true, false}) {
+            int32_t start = -7, end = -7;
+            uint8_t flag = found ? 1 : 0;
+            GetObjectSelectionCallback(object, onPage, &start, &end, &flag, nullptr);
+            EXPECT_EQ(start, -7);
+            EXPECT_EQ(end, -7);
+            EXPECT_EQ(flag, found ? 1 : 0);
+        }
+    }
+}
+
 // A form method runs with its form's table as the default table, the form context as its second
 // context, the table number as the context number and the record-entry context.
 class FormMethodContextsTest : public kztest::FormEventFixture {};
