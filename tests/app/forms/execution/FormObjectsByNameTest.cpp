@@ -105,6 +105,7 @@ TEST_F(FormObjectsByNameTest, AWildcardNameDesignatesEachMatchPageByPageWithPage
     gSeen = nullptr;
 }
 
+// The drawn direction (bit 0) follows the ends: rising when exactly one direction bit is set.
 TEST_F(FormObjectsByNameTest, MovesAndResizesKeepTheLinesDirectionBitsAndNormalise) {
     Str255 name;
     Pascal("Line", name);
@@ -114,16 +115,17 @@ TEST_F(FormObjectsByNameTest, MovesAndResizesKeepTheLinesDirectionBitsAndNormali
         bool absolute;
         Rect expected;
         uint8_t bits;
+        bool rising;
     } cases[] = {
         {"absolute, right left of left", Rect{10, 60, 50, 20}, true, Rect{10, 20, 50, 60},
-         kDirectionLeftward},
+         kDirectionLeftward, true},
         {"relative move keeps the bit", Rect{5, 5, 0, 0}, false, Rect{15, 25, 55, 65},
-         kDirectionLeftward},
+         kDirectionLeftward, true},
         {"absolute, bottom above top", Rect{50, 10, 10, 40}, true, Rect{10, 10, 50, 40},
-         kDirectionUpward},
-        {"absolute, plain", Rect{0, 0, 30, 30}, true, Rect{0, 0, 30, 30}, 0},
+         kDirectionUpward, true},
+        {"absolute, plain", Rect{0, 0, 30, 30}, true, Rect{0, 0, 30, 30}, 0, false},
         {"relative resize to a negative width", Rect{0, 0, 0, -40}, false, Rect{0, -10, 30, 0},
-         kDirectionLeftward},
+         kDirectionLeftward, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,6 +136,7 @@ TEST_F(FormObjectsByNameTest, MovesAndResizesKeepTheLinesDirectionBitsAndNormali
         EXPECT_EQ(r.bottom, c.expected.bottom);
         EXPECT_EQ(r.right, c.expected.right);
         EXPECT_EQ(LineDirection() & (kDirectionLeftward | kDirectionUpward), c.bits);
+        EXPECT_EQ((LineDirection() & 0x01) != 0, c.rising);
     }
 }
 
