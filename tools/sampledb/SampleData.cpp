@@ -581,6 +581,8 @@ OSErr SampleMaker::Make() {
     if (err == noErr) err = CreateIndexes();
     if (err == noErr) err = fOptions.profile == "bench" ? FillBench() : FillStandard();
     if (err == noErr) err = Flush();
+    if (err == noErr && fOptions.methods)
+        err = AddSampleMethods(fState.fData, fState.fStructureResFile);
     if (err == noErr && fOptions.whileOpen) err = fOptions.whileOpen(fState.fData);
     Close();
     return err;

@@ -298,6 +298,8 @@ bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out
             }
         } else if (a == "--other-order") {
             out->otherByteOrder = true;
+        } else if (a == "--methods") {
+            out->methods = true;
         } else if (!a.empty() && a[0] != '-' && out->folder.empty()) {
             out->folder = a;
         } else {

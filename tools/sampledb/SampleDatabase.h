@@ -54,6 +54,8 @@ struct SampleOptions {
     std::string profile = "standard";
     // The data file in the other byte order than the host's.
     bool otherByteOrder = false;
+    // The sample's project methods (kSampleMethods) stored in the structure.
+    bool methods = false;
     // The database cache's megabytes while the data file is written (1 to 1024); 0: 48, or for
     // the bench profile of more than 100,000 records 256 (48 when 256 cannot be had). The records
     // and index keys do not depend on it; where the items lie in the file does once the cache fills
@@ -66,11 +68,11 @@ struct SampleOptions {
 };
 
 // kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide|bench]
-//                   [--other-order] [--cache <megabytes>]
+//                   [--other-order] [--cache <megabytes>] [--methods]
 // False with a message for anything else (the usage for a wrong use).
 constexpr char kSampleUsage[] = "usage: kzsample <folder> [--password <text>] [--records <count>] "
                                 "[--profile standard|wide|bench] [--other-order] "
-                                "[--cache <megabytes>]";
+                                "[--cache <megabytes>] [--methods]";
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message);
 
@@ -149,6 +151,25 @@ BenchValues BenchRecord(uint32_t seed, int32_t i);
 inline bool IsBenchRecordDeleted(int32_t i) {
     return i % 3 == 0;
 }
+
+// The project methods of --methods, in the order of the method list ('TPKz' 0): each a method
+// text (lines cut at carriage returns) stored as the 'CCKz' resource of its id, and its access
+// group (0: everybody). SetCustomer sets City and Visits of the current Customers record, the
+// second through Twice, which answers twice its parameter; GroupOnly is for group 1 alone.
+struct SampleMethod {
+    const char* name;
+    int16_t resourceId;
+    int16_t group;
+    const char* text;
+};
+constexpr SampleMethod kSampleMethods[] = {
+    {"SetCustomer", 10001, 0, "[Customers]City:=\"Methods\"\r[Customers]Visits:=Twice(21)"},
+    {"Twice", 10002, 0, "$0:=$1*2"},
+    {"GroupOnly", 10003, 1, "[Customers]City:=\"Refused\""},
+};
+// Stores the methods in the open structure (its pseudo resource file structureFile), tokenized
+// against the database's tables, and writes the file's map. Answers the first error.
+OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile);
 
 // The file specification of a name in a POSIX folder (the file need not exist).
 OSErr SampleFileSpec(const std::string& folder, const char* name, FSSpec* out);

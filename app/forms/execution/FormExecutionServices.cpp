@@ -8,6 +8,7 @@
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormRunLoops.h"
 #include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/LanguageFormServices.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
@@ -80,9 +81,9 @@ void ResetFormContextsState() {
 bool AreFormContextsAtStart() {
     const FormModeSettings& modes = gFormModeSettings;
     return &ShellFormExecution() == &gFormExecutionForShell &&
-           &FormDispatch() == &gFormExecutionForShell && LiveFormContexts().empty() &&
-           CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 && !modes.dialogOverride &&
-           !modes.entryTransactions && AreTextAreasAtStart() &&
+           &FormDispatch() == &gFormExecutionForShell && AreLanguageFormServicesInstalled() &&
+           LiveFormContexts().empty() && CountFormsOpenedDuringStop() == 0 && modes.modeWord == 0 &&
+           !modes.dialogOverride && !modes.entryTransactions && AreTextAreasAtStart() &&
            SharedTypeAheadBuffer().Text()[0] == 0;
 }
 
@@ -104,12 +105,14 @@ void InstallFormExecutionShellServices() {
     SetShellFormExecution(&gFormExecutionForShell);
     SetFormDispatch(&gFormExecutionForShell);
     InstallFormObjectContexts();
+    InstallLanguageFormServices();
 }
 
 void RemoveFormExecutionShellServices() {
     SetShellFormExecution(nullptr);
     SetFormDispatch(nullptr);
     RemoveFormObjectContexts();
+    RemoveLanguageFormServices();
 }
 
 void RegisterFormExecutionState() {

@@ -3,8 +3,8 @@
 #pragma once
 
 // Lets the shell ask whether a window's form context is active and installs the contexts the
-// form objects reach and the dispatcher the sub-handlers reach (IFormDispatch); the removal
-// takes them away.
+// form objects reach, the dispatcher the sub-handlers reach (IFormDispatch) and what the
+// language reaches of the forms (LanguageFormServices.h); the removal takes them away.
 void InstallFormExecutionShellServices();
 void RemoveFormExecutionShellServices();
 // kFormContexts of the process-wide table: the two calls above.

@@ -1,11 +1,46 @@
-// The runtime object of a list box (record type 22). The least the form factory needs: an inert
-// object that builds no grid view and behaves as the base VFormObject.
+// The runtime object of a list box (record type 22). The least the form factory and the
+// language's list-box commands need: no grid view is built, and the columns are a list of
+// their names and the variables they are bound to.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "forms/objects/VFormObject.h"
+#include "toolbox/core/VPointer.h"
 
 class VFormGrid : public VFormObject {
 public:
     VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page)
         : VFormObject(context, record, page) {}
+
+    // One column: its name, its header's name (length-byte, at most 31 characters) and the
+    // 42-byte pointer records of the column's and the header's variables with their scopes.
+    struct Column {
+        std::array<uint8_t, 32> name{};
+        std::array<uint8_t, 32> headerName{};
+        std::array<uint8_t, kPointerBlockSize> variable{};
+        uint8_t variableScope = 0;
+        std::array<uint8_t, kPointerBlockSize> headerVariable{};
+        uint8_t headerScope = 0;
+    };
+
+    // Each operation first checks the reference against this list box and does nothing (or
+    // answers 0) when it does not designate it.
+    // Inserts a column at the position, held to 1 .. the column count + 1. Null names are
+    // empty; null variables are cleared records.
+    void InsertColumn(int32_t position, ConstStr255Param columnName, ConstStr255Param headerName,
+                      const uint8_t* columnVariable, uint8_t columnScope,
+                      const uint8_t* headerVariable, uint8_t headerScope,
+                      const VFormObjectRef* reference);
+    // Removes count columns from first (1-based); the count is cut at the last column.
+    void RemoveColumns(int32_t first, int32_t count, const VFormObjectRef* reference);
+    int32_t GetColumnCount(const VFormObjectRef* reference);
+    const std::vector<Column>& Columns() const { return fColumns; }
+
+private:
+    std::vector<Column> fColumns;
 };

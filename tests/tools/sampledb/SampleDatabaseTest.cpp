@@ -260,6 +260,11 @@ TEST(SampleDatabase, Options) {
     std::string message;
     ASSERT_TRUE(ParseSampleOptions({"out", "--cache", "1024"}, &o, &message));
     EXPECT_EQ(1024, o.cacheMegabytes);
+    // The methods only when asked.
+    EXPECT_FALSE(o.methods);
+    ASSERT_TRUE(ParseSampleOptions({"out", "--methods"}, &o, &message));
+    EXPECT_TRUE(o.methods);
+    EXPECT_EQ("out", o.folder);
 }
 
 } // namespace

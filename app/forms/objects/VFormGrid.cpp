@@ -1,0 +1,50 @@
+#include "forms/objects/VFormGrid.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void CopyName(std::array<uint8_t, 32>& out, ConstStr255Param name) {
+    out.fill(0);
+    if (!name) return;
+    const uint8_t length = std::min<uint8_t>(name[0], kFormRecordNameMax);
+    out[0] = length;
+    std::memcpy(out.data() + 1, name + 1, length);
+}
+
+void CopyVariable(std::array<uint8_t, kPointerBlockSize>& out, const uint8_t* variable) {
+    out.fill(0);
+    if (variable) std::memcpy(out.data(), variable, out.size());
+}
+
+} // namespace
+
+void VFormGrid::InsertColumn(int32_t position, ConstStr255Param columnName,
+                             ConstStr255Param headerName, const uint8_t* columnVariable,
+                             uint8_t columnScope, const uint8_t* headerVariable,
+                             uint8_t headerScope, const VFormObjectRef* reference) {
+    if (!MatchesRef(reference)) return;
+    const int32_t count = int32_t(fColumns.size());
+    const int32_t at = std::clamp(position, int32_t(1), count + 1);
+    Column column;
+    CopyName(column.name, columnName);
+    CopyName(column.headerName, headerName);
+    CopyVariable(column.variable, columnVariable);
+    CopyVariable(column.headerVariable, headerVariable);
+    column.variableScope = columnScope;
+    column.headerScope = headerScope;
+    fColumns.insert(fColumns.begin() + (at - 1), column);
+}
+
+void VFormGrid::RemoveColumns(int32_t first, int32_t count, const VFormObjectRef* reference) {
+    if (!MatchesRef(reference)) return;
+    const int32_t size = int32_t(fColumns.size());
+    if (first < 1 || first > size || count <= 0) return;
+    const int32_t removed = std::min(count, size - first + 1);
+    fColumns.erase(fColumns.begin() + (first - 1), fColumns.begin() + (first - 1 + removed));
+}
+
+int32_t VFormGrid::GetColumnCount(const VFormObjectRef* reference) {
+    return MatchesRef(reference) ? int32_t(fColumns.size()) : 0;
+}
