@@ -440,14 +440,18 @@ struct NumberForField {
     CellInteger64 big{};
 };
 
+// Reads the packed payload through aligned copies.
 bool NumberOfCell(const ValueCell& cell, NumberForField* n) {
     switch (cell.fType) {
-    case K::kReal:
-        n->real = cell.uValue.fReal;
-        n->integer = RoundToShort(&cell.uValue.fReal);
-        n->longint = RoundToLong(&cell.uValue.fReal);
-        Int64FromReal(&cell.uValue.fReal, &n->big);
+    case K::kReal: {
+        double x = 0;
+        std::memcpy(&x, &cell.uValue.fReal, sizeof x);
+        n->real = x;
+        n->integer = RoundToShort(&x);
+        n->longint = RoundToLong(&x);
+        Int64FromReal(&x, &n->big);
         return true;
+    }
     case K::kInteger:
     case K::kLongint:
     case K::kTime: {
@@ -458,12 +462,15 @@ bool NumberOfCell(const ValueCell& cell, NumberForField* n) {
         n->big = Int64Halves(v);
         return true;
     }
-    case K::kInteger64:
-        n->real = Int64ToReal(&cell.uValue.fInteger64);
-        n->integer = Int64ToShort(&cell.uValue.fInteger64);
-        n->longint = Int64ToLong(&cell.uValue.fInteger64);
-        n->big = cell.uValue.fInteger64;
+    case K::kInteger64: {
+        CellInteger64 v{};
+        std::memcpy(&v, &cell.uValue.fInteger64, sizeof v);
+        n->real = Int64ToReal(&v);
+        n->integer = Int64ToShort(&v);
+        n->longint = Int64ToLong(&v);
+        n->big = v;
         return true;
+    }
     case K::kBoolean:
         n->integer = cell.uValue.fBoolean ? 1 : 0;
         return true;
