@@ -343,11 +343,17 @@ TEST_F(FieldValuesSampleTest, StoresConvertByTheCellsKindAndTheFieldsType) {
             DisposeValue(back);
             DisposeValue(row.cell);
         }
-        // The text is the record's own block in the database cache.
-        StoreValueInField(FieldToken(kCustomers, kNotes), TextCell("cached"));
+        // The text is the record's own block in the database cache; the next store frees it.
+        ValueCell first = TextCell("cached");
+        StoreValueInField(FieldToken(kCustomers, kNotes), first);
         uint8_t block[kFieldValueBlockSize] = {};
         GetFieldValue(customers, Buffer(kCustomers), kNotes, block);
-        EXPECT_TRUE(IsCacheHandle(HandleFromRef(LoadU32Native(block + 2))));
+        Handle cached = HandleFromRef(LoadU32Native(block + 2));
+        EXPECT_TRUE(IsCacheHandle(cached));
+        EXPECT_EQ(CacheGetHandleSize(cached), 6);
+        StoreValueInField(FieldToken(kCustomers, kNotes), first);
+        EXPECT_EQ(CacheGetHandleSize(cached), 0);
+        DisposeValue(first);
     });
 }
 
