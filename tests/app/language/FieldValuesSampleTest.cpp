@@ -4,6 +4,7 @@
 // expressions tokenized from text that read fields of the loaded records.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "language/ProcessLanguageGlobals.h"
 #include "language/Tokenizer.h"
 #include "language/ValueCells.h"
+#include "shell/helpers/StringHelpers.h"
 #include "storage/Records.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
@@ -251,8 +253,9 @@ TEST_F(FieldValuesSampleTest, ReadsKeepTheTargetsKindAndSubtablesAreUndefined) {
         FieldValueToCellOp(FieldToken(kCustomers, kId), &wide, true);
         EXPECT_EQ(Shown(wide), "int64 -70000");
         // A long Name read into an inline string of capacity 20 keeps 20 characters.
-        StoreValueInField(FieldToken(kCustomers, kName),
-                          TextCell("abcdefghijklmnopqrstuvwxyz0123"));
+        ValueCell longName = TextCell("abcdefghijklmnopqrstuvwxyz0123");
+        StoreValueInField(FieldToken(kCustomers, kName), longName);
+        DisposeValue(longName);
         ValueCell name = InlineString(20);
         FieldValueToCellOp(FieldToken(kCustomers, kName), &name, true);
         EXPECT_EQ(Shown(name), "string 'abcdefghijklmnopqrst'");
@@ -343,6 +346,19 @@ TEST_F(FieldValuesSampleTest, StoresConvertByTheCellsKindAndTheFieldsType) {
             DisposeValue(back);
             DisposeValue(row.cell);
         }
+        // Under a two-byte script the cut keeps a character whole: a first byte at 20 goes.
+        kzplat::SetTwoByteScript(true);
+        gTwoByteText = true;
+        const std::string split = std::string(19, 'x') + "\x82\xA0" + std::string(10, 'y');
+        ValueCell splitCell = TextCell(split);
+        StoreValueInField(FieldToken(kProducts, kCode), splitCell);
+        DisposeValue(splitCell);
+        gTwoByteText = false;
+        kzplat::SetTwoByteScript(false);
+        ValueCell code = Cell(K::kUndefined);
+        FieldValueToCellOp(FieldToken(kProducts, kCode), &code);
+        EXPECT_EQ(Shown(code), "text '" + std::string(19, 'x') + "'");
+        DisposeValue(code);
         // The text is the record's own block in the database cache; the next store frees it.
         ValueCell first = TextCell("cached");
         StoreValueInField(FieldToken(kCustomers, kNotes), first);
