@@ -370,8 +370,7 @@ void MarkFieldChanged(const TokenField& f) {
     }
 }
 
-// The alpha a text or an inline string stores: at most 80 characters, cut to the field's
-// declared length without splitting a two-byte character.
+// The first 80 characters of a text or an inline string; false for any other kind.
 bool AlphaOfCell(const ValueCell& cell, Str255 s) {
     s[0] = 0;
     if (cell.fType == K::kText) {
@@ -389,6 +388,7 @@ bool AlphaOfCell(const ValueCell& cell, Str255 s) {
     return false;
 }
 
+// Cut to the field's declared length without splitting a two-byte character.
 void StoreAlpha(const TokenField& f, const ValueCell& cell) {
     Str255 s;
     if (!AlphaOfCell(cell, s)) return;
