@@ -10,6 +10,7 @@
 #include "language/ArrayElements.h"
 #include "language/CompiledMode.h"
 #include "language/FieldTokens.h"
+#include "language/FieldValues.h"
 #include "language/LineTokens.h"
 #include "language/MethodRuns.h"
 #include "language/Operators.h"
@@ -20,6 +21,9 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/MessageAlerts.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
 #include "toolbox/core/VPointer.h"
 
 namespace {
@@ -220,7 +224,11 @@ void FollowPointer(Evaluation& e) {
     SetUndefined(e.operand);
     if (!held) return;
     if (block.fClass != kPointerClassVariable) {
-        Raise(e.cursor, kErrorUnresolvedName); // fields are not read here yet
+        const PointerToTableField& f = block.uValue.fTableField;
+        MethodToken field;
+        MakeFieldTokenValue(field, f.fField, f.fTable,
+                            std::clamp<int16_t>(f.fNbSubTables, 0, kMaxFieldPath), f.fSubTables);
+        FieldValueToCellOp(field, &e.operand);
         return;
     }
     Str255 name = {0};
@@ -430,6 +438,16 @@ void ReadNamedConstant(Evaluation& e, const MethodToken& token) {
     if (GetTableVariableValue(*constants, name, &shared)) DuplicateValue(shared, e.operand);
 }
 
+// A field written without a table name belongs to the line's default table descriptor; when
+// that is a subtable of the default table, the token gains the path that leads to it.
+void CompletePathFromDefaultTable(const LineCursor& cursor, int16_t table, MethodToken* token) {
+    const DataFileContext* db = GetOpenDataFile();
+    Handle context = static_cast<Handle>(cursor.defaultTableContext);
+    if (!db || !context || table < 1 || table > TableListCount(db->fTableList)) return;
+    Handle own = TableDescriptorOf(*db, table);
+    if (own && own != context) FindSubTableField(own, token, context);
+}
+
 // The pointer block that "->" makes of the token after it; false (56 raised) for a token that
 // cannot be pointed to.
 bool PointerOfToken(LineCursor* cursor, const MethodToken& token, PointerBlock* block) {
@@ -444,12 +462,14 @@ bool PointerOfToken(LineCursor* cursor, const MethodToken& token, PointerBlock* 
         if (table == 0) return true; // no default table: a variable pointer with no name
         block->fClass = kPointerClassTableOrField;
         block->fScope = 0;
+        MethodToken held = token;
+        if (FieldTokenTable(token) == 0) CompletePathFromDefaultTable(*cursor, table, &held);
         PointerToTableField& f = block->uValue.fTableField;
-        f.fField = FieldTokenField(token);
+        f.fField = FieldTokenField(held);
         f.fTable = table;
-        f.fNbSubTables = std::clamp<int16_t>(FieldTokenPathLength(token), 0, kMaxFieldPath);
+        f.fNbSubTables = std::clamp<int16_t>(FieldTokenPathLength(held), 0, kMaxFieldPath);
         for (int32_t i = 0; i < f.fNbSubTables; ++i)
-            f.fSubTables[i] = FieldTokenPathElement(token, i);
+            f.fSubTables[i] = FieldTokenPathElement(held, i);
         return true;
     }
     if (kind != kTokenProcessVariable && kind != kTokenLocalVariable &&
@@ -546,6 +566,8 @@ bool ReadOperand(Evaluation& e, const MethodToken& token) {
         ReadNamedConstant(e, token);
         break;
     case kTokenField:
+        FieldValueToCellOp(token, &e.operand);
+        break;
     case kTokenProjectMethod:
     case kTokenRoutine:
         Raise(e.cursor, kErrorUnresolvedName);

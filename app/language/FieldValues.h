@@ -1,34 +1,66 @@
 // A field of a record buffer as a value cell, and a cell stored into a field: the value kind of
-// each field type, the read that gives the cell handles of its own, and the store of a cell of
-// the field's own kind. The exchange with the buffer is access's value block
+// each field type, the read by the field's type (or into the kind the cell already has), the
+// language's own field read and store by field token, and the store of a cell of the field's
+// own kind that form objects use. The exchange with the buffer is access's value block
 // (access/RecordBuffers.h).
 //
 // Ownership: a read gives the cell new handles (texts, pictures, BLOBs), which the caller frees
-// with DisposeValue. A store copies what the cell holds; the cell stays its caller's.
+// with DisposeValue; the cell's previous content is not released. A store copies what the cell
+// holds (texts into the database cache); the cell stays its caller's, and the record buffer
+// frees the value it replaces.
+//
+// Texts: a cell's text carries a signed 16-bit length, so a field text longer than 32767 bytes
+// cannot be read into one: the read answers kFieldTextTooLong and leaves the empty text.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
 
+#include "language/TokenFormat.h"
 #include "storage/Tables.h"
 #include "toolbox/core/ValueCell.h"
 
 class VIntlMgr;
 
+// The longest text a cell's 16-bit length holds, and the answer of a read of a longer one.
+constexpr int32_t kMaxCellTextLength = 32767;
+constexpr OSErr kFieldTextTooLong = memFullErr;
+// The database cache's block kind of field values.
+constexpr int16_t kFieldValueBlockKind = 8;
+
 // The kind of the values of a field type (alpha: the inline string field); kUndefined for the
 // types without values (subtables and the types without data).
 ValueKind ValueKindOfFieldType(FieldType type);
 
-// Reads the field into *out by its type. An alpha field gives the inline string (kind 0) with
-// keepInlineStrings, else a text cell. False, with *out undefined, for no buffer, a field outside
-// the table, a type without values, or a copy that memory refused. The previous content of *out
-// is not released.
-bool FieldValueToCell(Handle table, Handle buffer, int16_t field, ValueCell* out,
-                      bool keepInlineStrings);
+// Reads field n of the buffer (none: the empty value of the type) into the cell by the field's
+// type. Without keepKind numbers become reals and alphas texts; with keepKind the kind the cell
+// had decides: an inline string (kind 24) keeps its capacity, a long, an integer or an 8-byte
+// integer keeps its kind. No descriptor or a field outside the table: undefined. Answers 0, or
+// the memory manager's error when a text, picture or BLOB could not be copied (the cell then
+// holds the empty value of its kind), or kFieldTextTooLong.
+OSErr FieldValueToCell(Handle table, Handle buffer, int16_t field, ValueCell* cell, bool keepKind);
+// The field in its own kind (an alpha as the inline string field with keepInlineStrings, else
+// as a text), as the form objects read it; false, with the cell undefined or empty, for no
+// buffer, a field outside the table, a type without values or a copy that failed.
+bool FieldValueToCellOfItsKind(Handle table, Handle buffer, int16_t field, ValueCell* cell,
+                               bool keepInlineStrings);
+
+// The field a field token (kind 3) names, for the running process, read into the cell: table 0
+// is the current method context's default table descriptor; a table without a loaded record
+// reads as the empty value. keepKind as for FieldValueToCell (set only by the internal read
+// operation). A failed read becomes the current runtime error.
+void FieldValueToCellOp(const MethodToken& token, ValueCell* cell, bool keepKind = false);
+// Stores the cell into the field the token names in the loaded record: the record and the field
+// are marked changed, then the value is converted by the cell's kind and the field's type; a
+// combination that does not convert stores nothing. Nothing happens when no loaded field is
+// named.
+void StoreValueInField(const MethodToken& token, const ValueCell& cell);
 
 // Stores a cell of the field's own kind into the field (an alpha field also takes a text or an
-// inline string, cut to the field's length). 0 when stored; -1 when the kinds differ, there is no
-// buffer or the field is outside the table; memFullErr when a copy failed (nothing stored).
-int32_t StoreFieldValue(Handle table, Handle buffer, int16_t field, const ValueCell& cell,
-                        VIntlMgr* manager);
+// inline string, cut to the field's length without splitting a two-byte character by the
+// manager, the application's rule when none). 0 when stored; -1 when the kinds differ, there
+// is no buffer or the field is outside the table; the memory manager's error when a copy
+// failed (nothing stored).
+int32_t StoreCellInFieldOfSameKind(Handle table, Handle buffer, int16_t field,
+                                   const ValueCell& cell, VIntlMgr* manager);

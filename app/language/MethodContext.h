@@ -22,8 +22,8 @@
 constexpr int16_t kNoParameterCells = -1;
 
 struct MethodContext {
-    // The caller's table context for unqualified field names (opaque here; passed on to the
-    // line execution).
+    // The descriptor (a Handle) of the table or subtable that field names written without a
+    // table belong to, or null; field reads and pointers resolve such fields against it.
     void* defaultTableContext = nullptr;
     // The form context the method runs in, or null.
     void* formContext = nullptr;

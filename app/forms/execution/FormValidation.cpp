@@ -476,7 +476,7 @@ bool LookUpRelatedRecord(VFormObject* object) {
     if (manyToOne) {
         MethodDepthScope depth(context);
         ValueCell key{};
-        if (FieldValueToCell(table, buffer, n, &key, true)) {
+        if (FieldValueToCellOfItsKind(table, buffer, n, &key, true)) {
             LoadRelatedOne(*db, target, targetField, key);
             DisposeValue(key);
         }
@@ -576,7 +576,7 @@ bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
         return true;
     }
     ValueCell value{};
-    if (!FieldValueToCell(table, buffer, n, &value, true)) return true;
+    if (!FieldValueToCellOfItsKind(table, buffer, n, &value, true)) return true;
     int32_t holder = -1;
     {
         MethodDepthScope depth(context);

@@ -133,7 +133,7 @@ void VFormObject_Control::ApplyDefaultValue() {
         if (kind == ValueKind::kStringField) kind = ValueKind::kText;
         ValueCell cell;
         if (!TextToCellOfKind(text, kind, cell)) return;
-        StoreFieldValue(table, buffer, field, cell, nullptr);
+        StoreCellInFieldOfSameKind(table, buffer, field, cell, nullptr);
         DisposeValue(cell);
         return;
     }

@@ -231,7 +231,7 @@ bool VFormObject::GetValue(ValueCell* out, uint8_t* flag, bool useCache) {
             }
         } else {
             const bool keepInline = !contexts.HasEntryContext(fContext);
-            if (FieldValueToCell(table, buffer, field, fValueCell, keepInline))
+            if (FieldValueToCellOfItsKind(table, buffer, field, fValueCell, keepInline))
                 CopyValueCell(*fValueCell, *out);
             else
                 Undefine(*out);
@@ -273,14 +273,14 @@ void VFormObject::SetValue(const ValueCell& cell, bool keepStamp) {
             cell.fType == kind ||
             (type == FieldType::kAlpha && (cell.fType == K::kString || cell.fType == K::kText));
         if (sameKind) {
-            StoreFieldValue(table, buffer, field, cell, fIntlMgr);
+            StoreCellInFieldOfSameKind(table, buffer, field, cell, fIntlMgr);
             return;
         }
         ValueCell converted;
         Undefine(converted);
-        if (FieldValueToCell(table, buffer, field, &converted, true) &&
+        if (FieldValueToCellOfItsKind(table, buffer, field, &converted, true) &&
             ConvertValueToKind(cell, converted, true))
-            StoreFieldValue(table, buffer, field, converted, fIntlMgr);
+            StoreCellInFieldOfSameKind(table, buffer, field, converted, fIntlMgr);
         DisposeValue(converted);
         break;
     }

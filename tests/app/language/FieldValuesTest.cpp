@@ -42,7 +42,7 @@ protected:
     }
     ValueCell Read(int16_t field, bool keepInline = true) {
         ValueCell cell{};
-        EXPECT_TRUE(FieldValueToCell(table, buffer, field, &cell, keepInline));
+        EXPECT_TRUE(FieldValueToCellOfItsKind(table, buffer, field, &cell, keepInline));
         return cell;
     }
     Handle table = nullptr;
@@ -77,7 +77,7 @@ TEST_F(FieldValuesTest, EveryTypeRoundTrips) {
                  {6, &number}, {7, &time}, {8, &big}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        ASSERT_EQ(StoreFieldValue(table, buffer, c.field, *c.cell, nullptr), 0);
+        ASSERT_EQ(StoreCellInFieldOfSameKind(table, buffer, c.field, *c.cell, nullptr), 0);
         ValueCell read = Read(c.field);
         EXPECT_EQ(read.fType, c.cell->fType);
         EXPECT_EQ(std::memcmp(&read.uValue, &c.cell->uValue, 8), 0);
@@ -91,7 +91,7 @@ TEST_F(FieldValuesTest, AlphaIsCutToItsRoomAndReadInlineOrAsText) {
                 "\x08"
                 "abcdefgh",
                 9);
-    ASSERT_EQ(StoreFieldValue(table, buffer, 1, text, nullptr), 0);
+    ASSERT_EQ(StoreCellInFieldOfSameKind(table, buffer, 1, text, nullptr), 0);
     ValueCell inline_ = Read(1, true);
     EXPECT_EQ(inline_.fType, K::kStringField);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(inline_.uValue.fStringField.fString + 1),
@@ -110,7 +110,7 @@ TEST_F(FieldValuesTest, TextsAndPicturesAreCopiedBothWays) {
     ValueCell text = Cell(K::kText);
     text.uValue.fText.fSize = 3;
     text.uValue.fText.fHandle = mine;
-    ASSERT_EQ(StoreFieldValue(table, buffer, 9, text, nullptr), 0);
+    ASSERT_EQ(StoreCellInFieldOfSameKind(table, buffer, 9, text, nullptr), 0);
     ValueCell a = Read(9);
     ValueCell b = Read(9);
     ASSERT_EQ(a.fType, K::kText);
@@ -128,21 +128,21 @@ TEST_F(FieldValuesTest, TextsAndPicturesAreCopiedBothWays) {
 TEST_F(FieldValuesTest, WhatCannotBeStoredChangesNothing) {
     ValueCell number = Cell(K::kLongint);
     number.uValue.fLongint = 5;
-    ASSERT_EQ(StoreFieldValue(table, buffer, 6, number, nullptr), 0);
+    ASSERT_EQ(StoreCellInFieldOfSameKind(table, buffer, 6, number, nullptr), 0);
     ValueCell real = Cell(K::kReal);
     real.uValue.fReal = 1;
-    EXPECT_EQ(StoreFieldValue(table, buffer, 6, real, nullptr), -1);
+    EXPECT_EQ(StoreCellInFieldOfSameKind(table, buffer, 6, real, nullptr), -1);
     EXPECT_EQ(+Read(6).uValue.fLongint, 5);
     for (int16_t field : {int16_t(0), int16_t(11), int16_t(-3)}) {
-        EXPECT_EQ(StoreFieldValue(table, buffer, field, number, nullptr), -1);
+        EXPECT_EQ(StoreCellInFieldOfSameKind(table, buffer, field, number, nullptr), -1);
         ValueCell out = Cell(K::kLongint);
-        EXPECT_FALSE(FieldValueToCell(table, buffer, field, &out, true));
+        EXPECT_FALSE(FieldValueToCellOfItsKind(table, buffer, field, &out, true));
         EXPECT_EQ(out.fType, K::kUndefined);
     }
-    EXPECT_EQ(StoreFieldValue(table, nullptr, 6, number, nullptr), -1);
+    EXPECT_EQ(StoreCellInFieldOfSameKind(table, nullptr, 6, number, nullptr), -1);
     ValueCell out = Cell(K::kLongint);
-    EXPECT_FALSE(FieldValueToCell(table, nullptr, 6, &out, true));
-    EXPECT_FALSE(FieldValueToCell(nullptr, buffer, 6, &out, true));
+    EXPECT_FALSE(FieldValueToCellOfItsKind(table, nullptr, 6, &out, true));
+    EXPECT_FALSE(FieldValueToCellOfItsKind(nullptr, buffer, 6, &out, true));
 }
 
 TEST(FieldValueKindsTest, EachFieldTypeHasItsKind) {

@@ -109,7 +109,7 @@ protected:
         cell.fType = ValueKind::kText;
         cell.uValue.fText.fSize = int16_t(text.size());
         cell.uValue.fText.fHandle = h;
-        StoreFieldValue(fDescriptor, fBuffer, 1, cell, nullptr);
+        StoreCellInFieldOfSameKind(fDescriptor, fBuffer, 1, cell, nullptr);
         DisposeHandle(h);
     }
 

@@ -72,7 +72,7 @@ protected:
     ValueCell Read(int16_t n) {
         ValueCell cell;
         cell.fType = ValueKind::kUndefined;
-        EXPECT_TRUE(FieldValueToCell(fContexts.table, fContexts.buffer, n, &cell, false));
+        EXPECT_TRUE(FieldValueToCellOfItsKind(fContexts.table, fContexts.buffer, n, &cell, false));
         return cell;
     }
     static std::string TextOf(const ValueCell& cell) {

@@ -923,7 +923,7 @@ TEST_F(ControlTest, ATextFieldsScrollBarIsALiveBarBesideItMovedAndDisposedWithTh
         cell.fFiller = 0;
         cell.uValue.fText.fSize = 5;
         cell.uValue.fText.fHandle = h;
-        ASSERT_EQ(StoreFieldValue(contexts.table, contexts.buffer, 1, cell, nullptr), 0);
+        ASSERT_EQ(StoreCellInFieldOfSameKind(contexts.table, contexts.buffer, 1, cell, nullptr), 0);
         DisposeHandle(h);
     }
     struct Case {

@@ -520,7 +520,7 @@ protected:
     }
     void StoreText(int16_t field, const std::string& s) {
         TextCell t(s);
-        ASSERT_EQ(StoreFieldValue(table, buffer, field, t.cell, nullptr), 0);
+        ASSERT_EQ(StoreCellInFieldOfSameKind(table, buffer, field, t.cell, nullptr), 0);
     }
 
     ValueContexts contexts;
