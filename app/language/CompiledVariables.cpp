@@ -24,7 +24,8 @@ constexpr uint8_t kNameProcessOffset = 7;
 constexpr uint8_t kEncodedNameLength = 5;
 constexpr int32_t kEntryNameMax = 31;
 
-bool IsArrayKind(uint8_t kind) {
+// The array kinds the compiled layout knows (13 to 22): fewer than the interpreter's.
+bool IsCompiledArrayKind(uint8_t kind) {
     return kind >= static_cast<uint8_t>(K::kArrayOfArray) &&
            kind <= static_cast<uint8_t>(K::kArrayBoolean);
 }
@@ -165,7 +166,7 @@ void StoreMarkAndCount(const CompiledStorage& s, const ValueCell* value, bool co
 // array of strings, the word the compiled code answers).
 void StoreUndefined(const CompiledStorage& s) {
     const uint8_t former = s.cell[0];
-    if (!IsArrayKind(former) || s.room < kCellHeadSize + 3) return;
+    if (!IsCompiledArrayKind(former) || s.room < kCellHeadSize + 3) return;
     s.cell[0] = static_cast<uint8_t>(K::kUndefined);
     s.cell[kCellHeadSize] = former;
     if (former != static_cast<uint8_t>(K::kArrayString)) return;
@@ -220,7 +221,7 @@ void StoreCompiledValue(const CompiledStorage& storage, const ValueCell* value, 
         StoreUndefined(storage);
         return;
     }
-    if (!IsArrayKind(stored) && !IsArrayKind(kind) && stored != kind) return;
+    if (!IsCompiledArrayKind(stored) && !IsCompiledArrayKind(kind) && stored != kind) return;
     const int32_t size = PayloadSize(kind, value->uValue.fBytes, false);
     if (kCellHeadSize + size > storage.room) return;
     std::memcpy(storage.cell + kCellHeadSize, value->uValue.fBytes, static_cast<size_t>(size));
