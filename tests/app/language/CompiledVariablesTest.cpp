@@ -12,9 +12,12 @@
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "ShellTestSupport.h"
 #include "language/CompiledMode.h"
 #include "language/CompiledVariables.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "shell/processes/ProcessTable.h"
+#include "shell/processes/ProcessYields.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/ValueCell.h"
@@ -337,6 +340,48 @@ TEST_F(CompiledVariableTableTest, StopRequestNeedsAProcessInUse) {
     for (int16_t n : {int16_t{0}, int16_t{-1}, int16_t{30000}})
         RequestCompiledProcessStop(n);
     EXPECT_EQ(0, fProcess[kCompiledStopRequestAt]);
+}
+
+// A process whose compiled-variable block is its own is asked to stop through byte 20 of that
+// block, while compiled; interpreted, or for a process number without a record in use, nothing.
+class CompiledStopTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterLanguageProcessGlobals();
+    }
+    void TearDown() override {
+        kztest::EndAllScriptedProcesses();
+        ResetCompiledMode();
+        ShellTest::TearDown();
+        UnregisterLanguageProcessGlobals();
+    }
+};
+
+TEST_F(CompiledStopTest, StopRequestReachesTheProcessesBlock) {
+    uint8_t block[64] = {};
+    bool stop = false;
+    int turns = 0;
+    const int16_t n = kztest::StartScriptedProcess("compiled", [&] {
+        gCompiledVariableBlock = block;
+        gCompiledVariableBlockSize = sizeof block;
+        ++turns;
+        if (stop) return false;
+        YieldNow();
+        return true;
+    });
+    ASSERT_GT(n, 0);
+    kztest::RunPassesUntil([&] { return turns >= 2; });
+    RequestCompiledProcessStop(n);
+    EXPECT_EQ(0, block[kCompiledStopRequestAt]) << "interpreted";
+    gCompiledCodeCallback = FakeCompiledCode;
+    gCompiledVariableBlockSize = sizeof block;
+    RequestCompiledProcessStop(static_cast<int16_t>(gProcessRecordCount + 1));
+    EXPECT_EQ(0, block[kCompiledStopRequestAt]);
+    RequestCompiledProcessStop(n);
+    EXPECT_EQ(1, block[kCompiledStopRequestAt]);
+    stop = true;
+    kztest::RunPassesUntil([&] { return turns >= 3; });
 }
 
 } // namespace
