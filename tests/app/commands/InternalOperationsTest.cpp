@@ -319,6 +319,17 @@ TEST_F(InternalOperationsTest, OperatorOfTheThirdSlotCombinesTheCells) {
     EXPECT_EQ(5, int32_t{result.uValue.fLongint});
 }
 
+// Without a security manager no user belongs to a group: the boolean byte becomes 0 and the
+// preset type stays.
+TEST_F(InternalOperationsTest, GroupAnswerIsTheResultsBooleanByte) {
+    ValueCell result{};
+    result.fType = K::kBoolean;
+    result.uValue.fBoolean = 1;
+    Run(kOpUserInGroup, {Number(15000)}, &result);
+    EXPECT_EQ(K::kBoolean, result.fType);
+    EXPECT_EQ(0, result.uValue.fBoolean);
+}
+
 // Each operation with one slot fewer than it reads, and with a null slot: nothing is written.
 TEST_F(InternalOperationsTest, TooFewSlotsRunNothing) {
     struct Short {
