@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <iterator>
 
+#include "commands/InternalOperations.h"
+
 namespace {
 
 using T = CommandTheme;
 
-// A run of numbers of one theme that share one implementation (none yet: the theme's code
-// fills its slots, splitting a run where the numbers' implementations differ).
+// A run of numbers of one theme that share one implementation (none while the theme's code has
+// not filled its slots; a run is split where the numbers' implementations differ).
 struct CommandRange {
     int16_t first;
     int16_t last;
@@ -231,9 +233,23 @@ constexpr CommandRange kCommandRanges[] = {
     {971, 971, T::kListBoxes},
 };
 
+// 2049 and 2050 read and store a field through the language's field values.
 constexpr CommandRange kInternalOperationRanges[] = {
-    {2049, 2062, T::kInternalOperations},
-    {2064, 2065, T::kInternalOperations},
+    {2049, 2050, T::kInternalOperations},
+    {2051, 2051, T::kInternalOperations, CompareCachedTextsOp},
+    {2052, 2052, T::kInternalOperations, CompareDatesOp},
+    {2053, 2053, T::kInternalOperations, CompareNamesOp},
+    {2054, 2054, T::kInternalOperations, CompareStringWithTextOp},
+    {2055, 2055, T::kInternalOperations, CompareTextWithStringOp},
+    {2056, 2056, T::kInternalOperations, RepeatTextOp},
+    {2057, 2057, T::kInternalOperations, DateDifferenceOp},
+    {2058, 2058, T::kInternalOperations, DateMinusDaysOp},
+    {2059, 2059, T::kInternalOperations, DatePlusDaysOp},
+    {2060, 2060, T::kInternalOperations, ApplyOperatorOp},
+    {2061, 2061, T::kInternalOperations, RaiseErrorOp},
+    {2062, 2062, T::kInternalOperations, UserInGroupOp},
+    {2064, 2064, T::kInternalOperations, FieldByteOp},
+    {2065, 2065, T::kInternalOperations, StoreFieldByteOp},
 };
 
 struct Slot {

@@ -15,23 +15,6 @@ namespace {
 ServiceSlot<ICompiledVariables> gCompiledVariables;
 } // namespace
 
-bool ICompiledVariables::GetCompiledVariable(int16_t, ConstStr255Param, void*, ValueCell*, uint8_t*,
-                                             int32_t*) {
-    return false;
-}
-
-bool ICompiledVariables::SetCompiledVariable(int16_t, ConstStr255Param, void*, const ValueCell*,
-                                             std::optional<bool>, std::optional<int32_t>) {
-    return false;
-}
-
-bool ICompiledVariables::AssignCompiledVariable(int16_t, ConstStr255Param, void*, const ValueCell*,
-                                                bool, bool, std::optional<bool>,
-                                                std::optional<int32_t>, bool* stored) {
-    if (stored) *stored = false;
-    return false;
-}
-
 void SetCompiledVariables(ICompiledVariables* variables) {
     gCompiledVariables.Install(variables);
 }

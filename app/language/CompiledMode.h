@@ -1,6 +1,7 @@
-// Compiled mode, least form: the state in which the compiled-code callback of the language is
-// installed, and the base of the interprocess compiled-variable area (the process one is
-// gCompiledVariableBlock, kept per process). The compiled-code interface replaces this in place.
+// Compiled mode: the state in which the compiled-code callback of the language is installed,
+// and the interprocess compiled-variable area (the process one is gCompiledVariableBlock, kept
+// per process) that holds the compiled variable table. Nothing in this system installs compiled
+// code: the state stays interpreted but in tests, which install a callback of their own.
 //
 // The callback, its request code, the block it receives and the data pointer belong to the
 // running process: RegisterLanguageProcessGlobals registers them with the scheduler, so that
@@ -76,23 +77,28 @@ extern int32_t gCompiledInterprocessBlockSize;
 // process. A reference whose offset does not fall inside its area names no variable.
 extern int32_t gCompiledVariableBlockSize;
 
-// The compiled code's own variables: the process variables in a process's compiled-variable
-// block and the interprocess ones in the interprocess block. The variable operations ask it
-// first, while the database runs compiled, for scopes 1 and 2 of tables that no context keeps
-// of its own. Each answers whether it handled the variable; the default handles none.
+// The compiled code's own variables, as the variable operations ask for them first while the
+// database runs compiled, for scopes 1 and 2 of tables that no context keeps of its own. Each
+// answers whether it found the variable. The defaults work on the compiled variable table
+// (language/CompiledVariables.h, where they are defined); a variable not found leaves the
+// interpreted tables to the caller.
 class ICompiledVariables {
 public:
+    // Not found: *out undefined (5 in its third byte too), the marker 0, the counter as it was.
+    // Found: the marker and the counter of the header (0 without one), and a shallow copy of
+    // the cell.
     virtual bool GetCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
                                      ValueCell* out, uint8_t* mark, int32_t* stamp);
+    // Stores the cell as it is, counting every store.
     virtual bool SetCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
                                      const ValueCell* cell, std::optional<bool> mark,
                                      std::optional<int32_t> stamp);
     // Converts the cell into the variable's kind; `stored` says whether that succeeded and the
     // variable took it.
-    virtual bool AssignCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
-                                        const ValueCell* cell, bool convert, bool force,
-                                        std::optional<bool> mark, std::optional<int32_t> stamp,
-                                        bool* stored);
+    virtual bool SetCompiledVariableConverted(int16_t scope, ConstStr255Param name, void* block,
+                                              const ValueCell* cell, bool convert, bool force,
+                                              std::optional<bool> mark,
+                                              std::optional<int32_t> stamp, bool* stored);
 
 protected:
     ~ICompiledVariables() = default;

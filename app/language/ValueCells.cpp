@@ -10,6 +10,7 @@
 #include "language/Integer64.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -823,5 +824,39 @@ int32_t ValueToLong(const ValueCell& value) {
     default:
         // A time and a 16-bit integer too: they are no numbers of this conversion.
         return 0;
+    }
+}
+
+bool ValuesDiffer(const ValueCell& a, const ValueCell& b) {
+    if (a.fType != b.fType) return true;
+    const LongPayload& x = a.uValue;
+    const LongPayload& y = b.uValue;
+    switch (a.fType) {
+    case K::kStringField: {
+        // A string field holds at most 81 characters, whatever its length byte claims.
+        Str255 left = {0};
+        Str255 right = {0};
+        left[0] = std::min<uint8_t>(x.fStringField.fString[0], kStringFieldMax);
+        right[0] = std::min<uint8_t>(y.fStringField.fString[0], kStringFieldMax);
+        std::memcpy(left + 1, x.fStringField.fString + 1, left[0]);
+        std::memcpy(right + 1, y.fStringField.fString + 1, right[0]);
+        return ComparePStrings(left, right) != 0;
+    }
+    case K::kString:
+        return ComparePStrings(x.fString.fString, y.fString.fString) != 0;
+    case K::kReal:
+        return double{x.fReal} != double{y.fReal};
+    case K::kDate:
+        return x.fDate.fDay != y.fDate.fDay || x.fDate.fMonth != y.fDate.fMonth ||
+               x.fDate.fYear != y.fDate.fYear;
+    case K::kBoolean:
+        return x.fBoolean != y.fBoolean;
+    case K::kLongint:
+    case K::kTime:
+        return int32_t{x.fLongint} != int32_t{y.fLongint};
+    case K::kInteger64:
+        return x.fInteger64.fHigh != y.fInteger64.fHigh || x.fInteger64.fLow != y.fInteger64.fLow;
+    default:
+        return true;
     }
 }

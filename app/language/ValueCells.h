@@ -46,6 +46,11 @@ bool CopyHandleInto(Handle source, KzRef32<Handle>* target);
 // was, for a source the target's kind does not take.
 bool ConvertValueToKind(const ValueCell& source, ValueCell& target, bool allowBoolean);
 
+// Whether two cells hold different values: different kinds, or for equal kinds different texts
+// (string fields and inline strings, compared as texts), reals, dates, booleans, longs, times
+// or 8-byte integers; two cells of any other kind always differ.
+bool ValuesDiffer(const ValueCell& a, const ValueCell& b);
+
 // An inline string cell receives the string cut to its capacity; any other cell becomes a text
 // of a new handle (none, with length 0, when memory fails). The previous content is not released.
 void ValueParamToText(const uint8_t* string, ValueCell& cell);

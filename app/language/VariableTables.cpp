@@ -416,8 +416,8 @@ bool AssignVariableInScope(IVariableContext* context, int16_t scope, ConstStr255
     if (!name || name[0] == 0) return false;
     if (void* block = CompiledBlockFor(context, scope)) {
         bool stored = false;
-        if (CompiledVariables().AssignCompiledVariable(scope, name, block, cell, convert, force,
-                                                       mark, stamp, &stored))
+        if (CompiledVariables().SetCompiledVariableConverted(scope, name, block, cell, convert,
+                                                             force, mark, stamp, &stored))
             return stored;
     }
     VKzVariables* table = GetVariableTable(context, scope);

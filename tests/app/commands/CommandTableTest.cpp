@@ -142,9 +142,13 @@ TEST(CommandTable, KnowsTheInternalOperations) {
     EXPECT_EQ(size_t(kInternalOperationCount), operations.size());
 }
 
+// The internal operations are in place but 2049 and 2050 (the field values'); every command's
+// slot is empty until its theme fills it.
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
-    for (int32_t n = -5; n <= 4000; ++n)
-        EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
+    for (int32_t n = -5; n <= 4000; ++n) {
+        const bool filled = IsInternalOperation(n) && n != 2049 && n != 2050;
+        EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
+    }
 }
 
 void Stand(CommandCall*) {}
@@ -155,21 +159,23 @@ TEST(CommandTable, OnlyARegisteredNumberTakesAnImplementation) {
         EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
     }
     for (int32_t n : {1, 971, 2049, 2065}) {
-        EXPECT_EQ(nullptr, ReplaceCommandImplementation(n, Stand)) << n;
+        const CommandProc own = CommandImplementation(n);
+        EXPECT_EQ(own, ReplaceCommandImplementation(n, Stand)) << n;
         EXPECT_EQ(&Stand, CommandImplementation(n)) << n;
-        EXPECT_EQ(&Stand, ReplaceCommandImplementation(n, nullptr)) << n;
-        EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
+        EXPECT_EQ(&Stand, ReplaceCommandImplementation(n, own)) << n;
+        EXPECT_EQ(own, CommandImplementation(n)) << n;
     }
 }
 
 TEST(CommandTable, TheResetPutsBackTheTablesOwnImplementations) {
     EXPECT_TRUE(AreCommandImplementationsAtStart());
     for (int32_t n : {1, 2065}) {
+        const CommandProc own = CommandImplementation(n);
         ReplaceCommandImplementation(n, Stand);
         EXPECT_FALSE(AreCommandImplementationsAtStart()) << n;
         ResetCommandImplementations();
         EXPECT_TRUE(AreCommandImplementationsAtStart()) << n;
-        EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
+        EXPECT_EQ(own, CommandImplementation(n)) << n;
     }
 }
 

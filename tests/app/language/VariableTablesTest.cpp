@@ -614,9 +614,9 @@ public:
         if (cell && cell->fType == K::kLongint) values[block] = cell->uValue.fLongint;
         return true;
     }
-    bool AssignCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
-                                const ValueCell* cell, bool, bool, std::optional<bool>,
-                                std::optional<int32_t>, bool* stored) override {
+    bool SetCompiledVariableConverted(int16_t scope, ConstStr255Param name, void* block,
+                                      const ValueCell* cell, bool, bool, std::optional<bool>,
+                                      std::optional<int32_t>, bool* stored) override {
         asked.push_back({scope, block});
         *stored = false;
         if (!Mine(name)) return false;
