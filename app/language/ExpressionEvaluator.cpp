@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "language/ArrayElements.h"
+#include "language/CommandCaller.h"
 #include "language/CompiledMode.h"
 #include "language/LineTokens.h"
 #include "language/MethodRuns.h"
@@ -487,7 +488,8 @@ bool ReadOperand(Evaluation& e, const MethodToken& token) {
         break;
     case kTokenCommand:
         gCurrentCommandNumber = TokenNumber(token);
-        Raise(e.cursor, kErrorUnresolvedName);
+        if (!CommandCaller().CallBuiltinCommand(&e.operand, e.cursor->context, e.cursor))
+            Raise(e.cursor, kErrorUnresolvedName);
         break;
     case kTokenField:
     case kTokenProjectMethod:
