@@ -540,10 +540,12 @@ TEST_F(CommandCallTest, CommandsOutsideTheLanguageRunNothing) {
 
 // Past 21 kinds tried at one place, or 127 parameters, the command does not run.
 TEST_F(CommandCallTest, TheParseStateHoldsItsLimits) {
-    std::vector<State> ring;
+    // 22 kinds that do not match, then one that would.
+    std::vector<State> chain;
     for (int s = 1; s <= 22; ++s)
-        ring.push_back({1, s < 22 ? s + 1 : -1, 0, 0, 0, -1});
-    Use(Table().Command(kCommand, ring));
+        chain.push_back({1, s + 1, 0, 0, 0, -1});
+    chain.push_back({6, -1, 0, 0, 0, -1});
+    Use(Table().Command(kCommand, chain));
     EXPECT_EQ(Call(Tokens().Command(kCommand).Text("(flag)")), kErrorParameterMismatch);
     EXPECT_EQ(fProbe.runs, 0);
 
