@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
+#include <kzmac/StoredFields.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,15 +23,6 @@ struct LoadedSyntaxTable {
 LoadedSyntaxTable& Loaded() {
     static LoadedSyntaxTable table;
     return table;
-}
-
-int16_t S16(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1]));
-}
-
-int32_t S32(const uint8_t* p) {
-    return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) |
-                                (uint32_t{p[2]} << 8) | uint32_t{p[3]});
 }
 
 Handle FindTableResource() {
@@ -78,10 +70,10 @@ bool FindSyntaxBlock(int32_t command, SyntaxBlock* out) {
     *out = SyntaxBlock{};
     if (command < 0 || command > kSyntaxLastCommand || !LoadSyntaxTable()) return false;
     auto* bytes = reinterpret_cast<uint8_t*>(*Loaded().table);
-    const int32_t offset = S32(bytes + 4 * command);
+    const int32_t offset = LoadS32BE(bytes + 4 * command);
     if (offset == 0) return false;
     out->block = bytes + offset;
-    out->stateCount = S16(out->block);
+    out->stateCount = LoadS16BE(out->block);
     return true;
 }
 
@@ -89,20 +81,18 @@ SyntaxStateEntry SyntaxStateAt(const SyntaxBlock& block, int16_t s) {
     const uint8_t* state = block.block + kSyntaxBlockHeaderSize + kSyntaxStateSize * (s - 1);
     SyntaxStateEntry entry;
     entry.kind = state[kSyntaxStateKindAt];
-    entry.mismatch = S16(state + kSyntaxStateMismatchAt);
+    entry.mismatch = LoadS16BE(state + kSyntaxStateMismatchAt);
     entry.skippable = state[kSyntaxStateSkippableAt] != 0;
     entry.mode = state[kSyntaxStateModeAt];
     entry.delimiter = state[kSyntaxStateDelimiterAt] != 0;
-    entry.nextA = S16(state + kSyntaxStateNextAAt);
-    entry.nextB = S16(state + kSyntaxStateNextBAt);
+    entry.nextA = LoadS16BE(state + kSyntaxStateNextAAt);
+    entry.nextB = LoadS16BE(state + kSyntaxStateNextBAt);
     return entry;
 }
 
 void CountSyntaxParse(const SyntaxBlock& block, int16_t delta) {
     uint8_t* word = block.block + 2;
-    const auto count = static_cast<uint16_t>(S16(word) + delta);
-    word[0] = static_cast<uint8_t>(count >> 8);
-    word[1] = static_cast<uint8_t>(count);
+    Store16BE(word, static_cast<uint16_t>(LoadS16BE(word) + delta));
 }
 
 bool SyntaxTableRefused() {
