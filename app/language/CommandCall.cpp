@@ -26,8 +26,11 @@ using K = ValueKind;
 struct ParameterParseState {
     int16_t state = 1;
     int16_t command = 0;
-    // Where the pending value began in the line.
+    // Where the pending value began in the line, where it ended and how (";" or ")").
     int16_t savedPosition = 0;
+    int16_t pendingEnd = 0;
+    uint8_t pendingSemicolon = 0;
+    uint8_t pendingParenthesis = 0;
     uint8_t pending = 0;
     ValueCell pendingValue{};
     // A ";" followed the parameter; a ")" followed it; a ")" was consumed once.
@@ -178,6 +181,14 @@ bool MatchValue(ParameterParseState& p, uint8_t kind) {
         p.savedPosition = p.cursor->position;
         EvaluateExpression(&p.pendingValue, p.cursor);
         p.pending = 1;
+        p.pendingEnd = p.cursor->position;
+        p.pendingSemicolon = p.cursor->endedAtSemicolon;
+        p.pendingParenthesis = p.cursor->endedAtParenthesis;
+    } else {
+        // A reference or an operator tried in between read from the value's start again.
+        p.cursor->position = p.pendingEnd;
+        p.cursor->endedAtSemicolon = p.pendingSemicolon;
+        p.cursor->endedAtParenthesis = p.pendingParenthesis;
     }
     if (ErrorSet()) {
         p.refused = true;

@@ -439,6 +439,19 @@ TEST_F(CommandCallTest, AValueIsEvaluatedOnceAcrossTheKindsTried) {
     EXPECT_EQ(fProbe.seen[0].type, K::kBoolean);
 }
 
+// A value that a reference was tried on in between goes on from where the value ended.
+TEST_F(CommandCallTest, AValueTakenAfterAReferenceTriedGoesOnAfterTheValue) {
+    Use(Table().Command(kCommand, {{1, 2, 0, 0, 0, 4},
+                                   {11, 3, 0, 0, 0, 4},
+                                   {6, -1, 0, 0, 0, 4},
+                                   {1, -1, 0, 0, 0, 5},
+                                   {0}}));
+    EXPECT_EQ(Call(Tokens().Command(kCommand).Text("(1=1; 2)")), 0);
+    ASSERT_EQ(fProbe.count, 2);
+    EXPECT_EQ(fProbe.seen[0].type, K::kBoolean);
+    EXPECT_EQ(fProbe.seen[1].type, K::kReal);
+}
+
 struct ErrorCase {
     const char* what;
     Table table;
