@@ -484,7 +484,10 @@ public:
     }
 };
 
-CommandCallService gCommandCall;
+CommandCallService& TheCommandCall() {
+    static CommandCallService call;
+    return call;
+}
 
 } // namespace
 
@@ -514,7 +517,7 @@ void CallBuiltinCommand(ValueCell* result, MethodContext* context, LineCursor* c
 }
 
 void InstallCommandCall() {
-    SetCommandCaller(&gCommandCall);
+    SetCommandCaller(&TheCommandCall());
 }
 
 void RemoveCommandCall() {
@@ -522,5 +525,5 @@ void RemoveCommandCall() {
 }
 
 bool CommandCallInstalled() {
-    return &CommandCaller() == &gCommandCall;
+    return &CommandCaller() == &TheCommandCall();
 }
