@@ -105,6 +105,7 @@ public:
             return;
         }
         this->count = count;
+        if (onRun) onRun(parameters, count);
         seen.clear();
         slots.assign(parameters, parameters + count);
         for (int16_t i = 0; i < count; ++i) {
@@ -139,6 +140,7 @@ public:
     int16_t count = -1;
     std::vector<Seen> seen;
     std::vector<void*> slots;
+    std::function<void(void* const*, int16_t)> onRun;
 };
 
 // Tokens of a line under construction.
@@ -423,6 +425,36 @@ TEST_F(CommandCallTest, TheRecordsAreTheLayoutsTheCommandsRead) {
     EXPECT_EQ(fProbe.seen[4].operatorCode, kOperatorAmpersand);
 }
 
+// The commands read and write the variable and the method parameter they were given through
+// the parameter access functions, over the records the call made.
+TEST_F(CommandCallTest, TheCommandsReadTheirReferencesThroughParameterAccess) {
+    Use(Table().Command(kCommand, {{11, -1, 0, 0, 0, 2}, {16, -1, 0, 0, 0, 3}, {0}}));
+    ValueCell cells[1] = {};
+    cells[0].fType = K::kLongint;
+    cells[0].uValue.fLongint = 4;
+    SetCurrentMethodParameters(cells, 1);
+    int32_t read = 0;
+    bool numeric = false;
+    fProbe.onRun = [&](void* const* parameters, int16_t count) {
+        CommandParameters call;
+        call.parameters = parameters;
+        call.count = count;
+        numeric = GetParamVariableLong(call, 1, &read);
+        SetParamLong(call, 1, 9);
+        SetParamLong(call, 2, 11);
+    };
+    EXPECT_EQ(Call(Tokens().Command(kCommand).Text("(lv;").Parameter(1).Text(")")), 0);
+    fProbe.onRun = nullptr;
+    SetCurrentMethodParameters(nullptr, 0);
+    EXPECT_TRUE(numeric);
+    EXPECT_EQ(read, 5);
+    ValueCell lv{};
+    GetVariableValueByName(kVariableScopeProcess, PStr("lv"), &lv);
+    EXPECT_EQ(lv.fType, K::kLongint);
+    EXPECT_EQ(+lv.uValue.fLongint, 9);
+    EXPECT_EQ(+cells[0].uValue.fLongint, 11);
+}
+
 // The syntax tries a number, a text, then a boolean on one expression: the expression (a
 // counting probe command) runs once.
 TEST_F(CommandCallTest, AValueIsEvaluatedOnceAcrossTheKindsTried) {
@@ -441,11 +473,9 @@ TEST_F(CommandCallTest, AValueIsEvaluatedOnceAcrossTheKindsTried) {
 
 // A value that a reference was tried on in between goes on from where the value ended.
 TEST_F(CommandCallTest, AValueTakenAfterAReferenceTriedGoesOnAfterTheValue) {
-    Use(Table().Command(kCommand, {{1, 2, 0, 0, 0, 4},
-                                   {11, 3, 0, 0, 0, 4},
-                                   {6, -1, 0, 0, 0, 4},
-                                   {1, -1, 0, 0, 0, 5},
-                                   {0}}));
+    Use(Table().Command(
+        kCommand,
+        {{1, 2, 0, 0, 0, 4}, {11, 3, 0, 0, 0, 4}, {6, -1, 0, 0, 0, 4}, {1, -1, 0, 0, 0, 5}, {0}}));
     EXPECT_EQ(Call(Tokens().Command(kCommand).Text("(1=1; 2)")), 0);
     ASSERT_EQ(fProbe.count, 2);
     EXPECT_EQ(fProbe.seen[0].type, K::kBoolean);
