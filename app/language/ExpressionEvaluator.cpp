@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "language/ArrayElements.h"
+#include "language/CommandCaller.h"
 #include "language/CompiledMode.h"
 #include "language/FieldTokens.h"
 #include "language/FieldValues.h"
@@ -560,7 +561,8 @@ bool ReadOperand(Evaluation& e, const MethodToken& token) {
         break;
     case kTokenCommand:
         gCurrentCommandNumber = TokenNumber(token);
-        Raise(e.cursor, kErrorUnresolvedName);
+        if (!CommandCaller().CallBuiltinCommand(&e.operand, e.cursor->context, e.cursor))
+            Raise(e.cursor, kErrorUnresolvedName);
         break;
     case kTokenNamedConstant:
         ReadNamedConstant(e, token);

@@ -12,8 +12,10 @@
 
 class ILanguageCommands {
 public:
-    // Runs the command numbered by gCurrentCommandNumber with `count` parameters (each a value
-    // cell or a reference record). Default, while no dispatcher is installed: no command runs,
+    // Runs the command numbered by gCurrentCommandNumber with `count` parameters, each a
+    // parameter record as language/CommandCall.h lays them out (a value cell, an 88-byte
+    // reference, method parameter or operator record, or a rest-of-the-line group of three
+    // slots). Default, while no dispatcher is installed: no command runs,
     // the result cell keeps what the caller preset and nothing else changes.
     virtual void ExecuteBuiltinCommand(void* const* parameters, int16_t count);
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "language/CommandCall.h"
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
 #include "language/IndexValueServices.h"
@@ -17,6 +18,7 @@
 #include "language/QueryVariables.h"
 #include "language/RuntimeErrors.h"
 #include "language/ShellLanguageServices.h"
+#include "language/SyntaxTable.h"
 #include "language/TokenTexts.h"
 #include "language/Tokenizer.h"
 #include "language/ValueConversions.h"
@@ -114,6 +116,19 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLineEvaluator, "line evaluator",
      [](const ProcessWideStart&) { InstallLanguageLineEvaluator(); }, RemoveLanguageLineEvaluator,
      InstallLanguageLineEvaluator, LanguageLineEvaluatorInstalled},
+    // The command call installed for the evaluator; the syntax table loaded again, from the
+    // resources then in the chain, on the first command after a test.
+    {ProcessWidePlace::kLanguageSyntaxTable, "command call and syntax table",
+     [](const ProcessWideStart&) { InstallCommandCall(); },
+     [] {
+         RemoveCommandCall();
+         ForgetSyntaxTable();
+     },
+     [] {
+         ForgetSyntaxTable();
+         InstallCommandCall();
+     },
+     [] { return SyntaxTableAtStart() && CommandCallInstalled(); }},
 };
 
 } // namespace

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "access/RecordBuffers.h"
 #include "language/ArrayElements.h"
 #include "language/FieldValues.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/ReferenceRecord.h"
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
 #include "language/VariableRefs.h"
@@ -37,13 +39,16 @@ struct ParameterCellHomes {
 };
 ParameterCellHomes gCellHomes;
 
-const ParsedParameter* ParameterAt(const CommandParameters& call, int16_t n) {
-    if (n < 1 || n > call.count || !call.parameters) return nullptr;
-    return call.parameters[n - 1];
+// Parameter n as it names a place; nothing past the count or for a record that names none.
+std::optional<ParsedParameter> ParameterAt(const CommandParameters& call, int16_t n) {
+    if (n < 1 || n > call.count || !call.parameters) return std::nullopt;
+    const ParsedParameter p = ReadParameterRecord(call.parameters[n - 1]);
+    if (p.kind == 0) return std::nullopt;
+    return p;
 }
 
 bool IsVariable(const ParsedParameter& p) {
-    return p.kind != kParameterField && p.kind != kParameterMethod;
+    return p.kind == kParameterVariable;
 }
 
 // Method parameter cell n, or null past the count.
@@ -130,6 +135,64 @@ int64_t BytesOr(int64_t bytes) {
 
 } // namespace
 
+ParsedParameter ReadParameterRecord(const void* record) {
+    ParsedParameter p;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    if (!bytes || bytes[1] != 1) return p; // a value cell's flag byte is 0
+    if (bytes[0] == kParameterMethod) {
+        p.kind = kParameterMethod;
+        p.number = LoadS16BE(bytes + kTokenNumberAt);
+        return p;
+    }
+    ReferenceRecord r;
+    std::memcpy(&r, bytes, sizeof r);
+    if (r.kind == kReferenceVariable) {
+        p.kind = kParameterVariable;
+        std::memcpy(p.name, r.target, std::min<size_t>(r.target[0], kMaxTokenName) + 1);
+        p.element = r.element;
+        p.scope = r.scope;
+    } else if (r.kind == kReferenceField) {
+        const FieldTarget f = ReferenceField(r);
+        p.kind = kParameterField;
+        p.element = r.element;
+        p.field.fField = f.field;
+        p.field.fTable = f.table;
+        p.field.fDepth = std::clamp<int16_t>(f.pathLength, 0, kMaxFieldPath);
+        for (int32_t i = 0; i < p.field.fDepth; ++i)
+            p.field.fPath[i] = f.path[i];
+    }
+    return p;
+}
+
+void MakeParameterRecord(const ParsedParameter& parameter, uint8_t record[kParameterRecordSize]) {
+    std::memset(record, 0, kParameterRecordSize);
+    if (parameter.kind == kParameterMethod) {
+        MethodToken token;
+        MakeNumberToken(token, kTokenParameter, parameter.number);
+        std::memcpy(record, token.bytes, kParameterRecordSize);
+        record[1] = 1;
+        return;
+    }
+    ReferenceRecord r;
+    if (parameter.kind == kParameterField) {
+        FieldTarget f;
+        f.field = parameter.field.fField;
+        f.table = parameter.field.fTable;
+        f.pathLength = std::clamp<int16_t>(parameter.field.fDepth, 0, kMaxFieldPath);
+        for (int32_t i = 0; i < f.pathLength; ++i)
+            f.path[i] = parameter.field.fPath[i];
+        SetReferenceField(&r, f);
+    } else if (parameter.kind == kParameterVariable) {
+        r.kind = kReferenceVariable;
+        std::memcpy(r.target, parameter.name,
+                    std::min<size_t>(parameter.name[0], kMaxTokenName) + 1);
+        r.scope = parameter.scope;
+    }
+    r.element = parameter.element;
+    r.flag = 1;
+    std::memcpy(record, &r, sizeof r);
+}
+
 void SetCurrentMethodParameters(ValueCell* cells, int16_t count) {
     gMethodParameters.cells = cells;
     gMethodParameters.count = cells ? std::max<int16_t>(count, 0) : 0;
@@ -143,22 +206,23 @@ ValueCell& SecondParameterCell() {
     return gCurrentProcessRecord ? gCurrentProcessRecord->secondResultCell : gCellHomes.second;
 }
 
-const ParsedParameter* GetParamVariable(const CommandParameters& call, int16_t n) {
-    const ParsedParameter* p = ParameterAt(call, n);
-    if (!p) return nullptr;
-    if (!p->isVariable || !IsVariable(*p)) {
+bool GetParamVariable(const CommandParameters& call, int16_t n, ParsedParameter* out) {
+    if (n < 1 || n > call.count || !call.parameters) return false;
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
+    if (!p || !IsVariable(*p)) {
         RaiseRuntimeErrorAtLine(kErrorNotAVariable);
-        return nullptr;
+        return false;
     }
     VariableRef ref = RefOf(*p);
     gVariableRefState = {ref.scope, ref.element, -1};
     GetVariableByRefCore(ref, &SecondParameterCell(), ref.frame);
-    return p;
+    if (out) *out = *p;
+    return true;
 }
 
 bool GetParamVariableLong(const CommandParameters& call, int16_t n, int32_t* out) {
-    const ParsedParameter* p = GetParamVariable(call, n);
-    if (!p) return false;
+    ParsedParameter p;
+    if (!GetParamVariable(call, n, &p)) return false;
     ValueCell& cell = SecondParameterCell();
     bool numeric = true;
     int32_t value = 0;
@@ -175,13 +239,13 @@ bool GetParamVariableLong(const CommandParameters& call, int16_t n, int32_t* out
         break;
     }
     // An element read is a copy of its own.
-    if (p->element != -1 && !IsArrayKind(cell.fType)) DisposeValue(cell);
+    if (p.element != -1 && !IsArrayKind(cell.fType)) DisposeValue(cell);
     if (numeric && out) *out = value;
     return numeric;
 }
 
 ValueKind GetParamValueType(const CommandParameters& call, int16_t n) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p) return K::kUndefined;
     if (p->kind == kParameterField) {
         Handle descriptor = nullptr;
@@ -202,7 +266,7 @@ ValueKind GetParamValueType(const CommandParameters& call, int16_t n) {
 }
 
 void SetParamLong(const CommandParameters& call, int16_t n, int32_t value) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p || p->kind == kParameterField) return;
     if (p->kind == kParameterMethod) {
         ValueCell* cell = MethodParameter(p->number);
@@ -223,7 +287,7 @@ void SetParamLong(const CommandParameters& call, int16_t n, int32_t value) {
 
 Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind kind,
                              ValueCell* cell) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p || !cell) return nullptr;
     if (p->kind == kParameterField) {
         const ResolvedField f = Resolve(call, *p);
@@ -252,7 +316,7 @@ Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind
 
 void SetParamPictureOrBlob(const CommandParameters& call, int16_t n, Handle handle,
                            ValueKind kind) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p) {
         if (handle) DisposeHandleChecked(handle);
         return;
@@ -307,7 +371,7 @@ void SetParamPictureOrBlob(const CommandParameters& call, int16_t n, Handle hand
 }
 
 void ResizeTextArrayResult(const CommandParameters& call, int16_t n, int32_t size) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p || !IsVariable(*p) || gLanguageRuntimeError != 0) return;
     // The result is a whole variable: an element could not share the result's elements.
     if (p->element != -1) {
@@ -362,7 +426,7 @@ bool AppendTextArrayResult(ConstStr255Param text) {
 
 bool ResizeNumberArrayParam(const CommandParameters& call, int16_t n, int32_t size,
                             ValueCell* cell) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p || !cell || !IsVariable(*p) || gLanguageRuntimeError != 0) return true;
     if (p->element != -1) {
         RaiseRuntimeErrorAtLine(kErrorNotAnArray);
@@ -424,7 +488,7 @@ void StoreTextInResultCell(const CommandParameters& call, Handle text) {
 
 bool SetParamHandle(const CommandParameters& call, int16_t n, Handle handle, ValueKind kind,
                     ValueCell* cell) {
-    const ParsedParameter* p = ParameterAt(call, n);
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
     if (!p || !cell) return false;
     if (p->kind == kParameterField) {
         const ResolvedField f = Resolve(call, *p);

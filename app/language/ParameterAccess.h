@@ -24,12 +24,15 @@
 
 typedef struct OpaqueWindowPtr* WindowRef;
 
+// The kinds of a parameter record (language/CommandCall.h) that name a storage place.
 constexpr int16_t kParameterField = 3;
+constexpr int16_t kParameterVariable = 9;
 constexpr int16_t kParameterMethod = 13;
+constexpr int32_t kParameterRecordSize = 88;
 
+// What a parameter record names, read out of it.
 struct ParsedParameter {
-    int16_t kind = 0; // 3 field, 13 method parameter, otherwise a variable
-    uint8_t isVariable = 0;
+    int16_t kind = 0;     // 3 field, 9 variable, 13 method parameter; 0 for anything else
     Str31 name = {0};     // a variable's name
     int16_t number = 0;   // a method parameter's number (its magnitude is used)
     int32_t element = -1; // -1: the whole variable
@@ -38,11 +41,19 @@ struct ParsedParameter {
     FieldReference field; // a field parameter's field
 };
 
+// Reads a parameter record as the command call makes it: a reference record of a variable or
+// a field (language/ReferenceReading.h), or a method parameter's token. A value cell, an
+// operator or a null record gives kind 0.
+ParsedParameter ReadParameterRecord(const void* record);
+// The 88-byte record of a variable, field or method parameter, as the command call makes it:
+// for callers that hand a command parameters of their own.
+void MakeParameterRecord(const ParsedParameter& parameter, uint8_t record[kParameterRecordSize]);
+
 // What these functions read of the command call: its result cell and its parameters (1-based
-// through n, parameter n at parameters[n - 1]).
+// through n, parameter n's record at parameters[n - 1]).
 struct CommandParameters {
     ValueCell* result = nullptr;
-    const ParsedParameter* const* parameters = nullptr;
+    void* const* parameters = nullptr;
     int16_t count = 0;
     // The database the command runs on, whose tables field parameters name (null: none).
     DataFileContext* database = nullptr;
@@ -63,8 +74,8 @@ ValueCell& ParameterCell();
 ValueCell& SecondParameterCell();
 
 // Parameter n when it is a variable: its value (with its element index) read into the second
-// parameter cell; otherwise error 30 and null.
-const ParsedParameter* GetParamVariable(const CommandParameters& call, int16_t n);
+// parameter cell, and the parameter into *out (may be null); otherwise error 30 and false.
+bool GetParamVariable(const CommandParameters& call, int16_t n, ParsedParameter* out = nullptr);
 // The variable's value as a long: a real truncated toward zero, a long or time as it is; false
 // for other kinds.
 bool GetParamVariableLong(const CommandParameters& call, int16_t n, int32_t* out);

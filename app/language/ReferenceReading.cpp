@@ -134,21 +134,6 @@ void EvaluatedReference(ResolvedName* out, uint32_t* owner, LineCursor* cursor) 
 
 } // namespace
 
-FieldTarget ReferenceField(const ReferenceRecord& record) {
-    FieldTarget field;
-    std::memcpy(&field, record.target, sizeof field);
-    field.pathLength = std::clamp<int16_t>(field.pathLength, 0, kMaxFieldPath);
-    return field;
-}
-
-void SetReferenceField(ReferenceRecord* record, const FieldTarget& field) {
-    FieldTarget held = field;
-    held.pathLength = std::clamp<int16_t>(held.pathLength, 0, kMaxFieldPath);
-    std::memset(record->target, 0, sizeof record->target);
-    std::memcpy(record->target, &held, sizeof held);
-    record->kind = kReferenceField;
-}
-
 void ResolveVariableName(ResolvedName* out, uint32_t* owner, LineCursor* cursor) {
     *out = ResolvedName{};
     gVariableRefState = VariableRefState{};

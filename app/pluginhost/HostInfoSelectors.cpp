@@ -138,7 +138,9 @@ void RunAggregateCommandOp(EngineBlock& block) {
     field.kind = kParameterField;
     field.field.fTable = block.fTable;
     field.field.fField = block.fField;
-    void* const parameters[1] = {&field};
+    uint8_t record[kParameterRecordSize];
+    MakeParameterRecord(field, record);
+    void* const parameters[1] = {record};
     ValueCell result{};
     result.fType = ValueKind::kUndefined;
 

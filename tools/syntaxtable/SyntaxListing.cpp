@@ -33,42 +33,32 @@ bool InRange(int32_t v, int32_t low, int32_t high) {
     return v >= low && v <= high;
 }
 
-bool IsStateReference(int32_t v, int32_t n) {
-    return v == -1 || InRange(v, 1, n);
-}
-
-SyntaxProblem CheckState(const SyntaxCommand& c, size_t index) {
+// The values fit the bytes and words of the layout (their rules are the table's check), and the
+// flags are 0 or 1.
+SyntaxProblem CheckWidths(const SyntaxCommand& c, size_t index) {
     const SyntaxState& s = c.states[index];
-    const auto n = int32_t(c.states.size());
-    const int32_t line = s.line;
     const std::string where =
         "command " + std::to_string(c.number) + " state " + std::to_string(index + 1) + ": ";
-    if (!InRange(s.kind, 0, kSyntaxLastKind)) return Problem(line, where + "kind outside 0 to 31");
+    if (!InRange(s.kind, 0, UINT8_MAX) || !InRange(s.mode, 0, UINT8_MAX))
+        return Problem(s.line, where + "the kind and the mode each fit a byte");
     if (!InRange(s.skippable, 0, 1) || !InRange(s.delimiter, 0, 1))
-        return Problem(line, where + "skippable and delimiter are 0 or 1");
-    if (!InRange(s.mode, 0, kSyntaxLastMode)) return Problem(line, where + "mode outside 0 to 3");
+        return Problem(s.line, where + "skippable and delimiter are 0 or 1");
     for (int32_t ref : {s.mismatch, s.nextA, s.nextB})
-        if (!IsStateReference(ref, n))
-            return Problem(line, where + "state " + std::to_string(ref) + " is not -1 or 1 to " +
-                                     std::to_string(n));
+        if (!InRange(ref, INT16_MIN, INT16_MAX))
+            return Problem(s.line,
+                           where + "state " + std::to_string(ref) + " does not fit 16 bits");
     return {};
 }
 
-// Following the mismatch states from every state never comes back to one already passed.
-SyntaxProblem CheckMismatchChains(const SyntaxCommand& c) {
-    const auto n = int32_t(c.states.size());
-    for (int32_t first = 1; first <= n; ++first) {
-        std::vector<bool> seen(size_t(n) + 1, false);
-        for (int32_t s = first; s != -1; s = c.states[size_t(s - 1)].mismatch) {
-            if (seen[size_t(s)])
-                return Problem(c.line, "command " + std::to_string(c.number) +
-                                           ": the mismatch states from state " +
-                                           std::to_string(first) + " come back to state " +
-                                           std::to_string(s));
-            seen[size_t(s)] = true;
-        }
+// The listing's line of the command and state a fault names.
+int32_t LineOf(const std::vector<SyntaxCommand>& commands, const SyntaxTableFault& fault) {
+    for (const SyntaxCommand& c : commands) {
+        if (c.number != fault.command) continue;
+        if (fault.state >= 1 && size_t(fault.state) <= c.states.size())
+            return c.states[size_t(fault.state - 1)].line;
+        return c.line;
     }
-    return {};
+    return 0;
 }
 
 } // namespace
@@ -118,10 +108,14 @@ SyntaxProblem CheckSyntaxCommands(const std::vector<SyntaxCommand>& commands) {
         if (c.states.size() > size_t(INT16_MAX))
             return Problem(c.line, "command " + std::to_string(c.number) + " has too many states");
         for (size_t i = 0; i < c.states.size(); ++i)
-            if (SyntaxProblem p = CheckState(c, i); !p.Ok()) return p;
-        if (SyntaxProblem p = CheckMismatchChains(c); !p.Ok()) return p;
+            if (SyntaxProblem p = CheckWidths(c, i); !p.Ok()) return p;
     }
-    return {};
+    const std::vector<uint8_t> bytes = WriteSyntaxTable(commands);
+    SyntaxTableFault fault;
+    if (CheckSyntaxTable(bytes.data(), bytes.size(), &fault)) return {};
+    std::string where = "command " + std::to_string(fault.command);
+    where += fault.state > 0 ? " state " + std::to_string(fault.state) + ": " : ": ";
+    return Problem(LineOf(commands, fault), where + fault.reason);
 }
 
 std::vector<uint8_t> WriteSyntaxTable(const std::vector<SyntaxCommand>& commands) {

@@ -8,24 +8,16 @@
 // the command's number of states; a command without state lines has N = 0. Following the
 // mismatch states from any state never comes back to a state already passed.
 //
-// The resource (all numbers big-endian):
-//   0         one int32 offset per command number 0 to 2065: where the command's block starts,
-//             counted from the resource's start; 0 for a command without a block
-//   8264      the blocks, in command order. A block: int16 N, int16 work word (0), then N
-//             states of 12 bytes: kind (byte), 0, mismatch (int16), skippable (byte), mode
-//             (byte), delimiter (byte), 0, next A (int16), next B (int16)
+// The resource is laid out as language/SyntaxTableCheck.h describes, the blocks from 8264 in
+// command order with work words of 0; the rules of its states are checked on the bytes written,
+// by the check the application runs when it loads the table.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int32_t kSyntaxLastCommand = 2065;
-constexpr int32_t kSyntaxOffsetTableSize = 4 * (kSyntaxLastCommand + 1);
-constexpr int32_t kSyntaxStateSize = 12;
-constexpr int32_t kSyntaxBlockHeaderSize = 4;
-constexpr int32_t kSyntaxLastKind = 31;
-constexpr int32_t kSyntaxLastMode = 3;
+#include "language/SyntaxTableCheck.h"
 
 struct SyntaxState {
     int32_t kind = 0;

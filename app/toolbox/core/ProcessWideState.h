@@ -63,6 +63,8 @@ enum class ProcessWidePlace : uint8_t {
     kLanguageModules,        // language: the open structure's module manager, installed into
                              // the database files' interface
     kLineEvaluator,          // language: its line evaluator, installed into the line execution
+    kLanguageSyntaxTable,    // language: the built-in commands' syntax table, loaded on first
+                             // use and locked for the rest of the run
     kBuiltinCommands,        // built-in commands: the dispatcher installed into the language,
                              // the command state registered per process
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages

@@ -3,6 +3,7 @@
 // the compiled code's failure hand-over (with the process's error method) and the yield.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
@@ -11,14 +12,19 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
+#include "TempFolder.h"
 #include "commands/CommandDispatcher.h"
 #include "commands/CommandState.h"
 #include "commands/CommandTable.h"
+#include "language/CommandCall.h"
 #include "language/CompiledMode.h"
 #include "language/ErrorMethod.h"
 #include "language/LanguageCommands.h"
+#include "language/LineTokens.h"
 #include "language/MethodLookup.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/SyntaxTable.h"
+#include "language/ValueCells.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/ValueCell.h"
 
@@ -322,6 +328,46 @@ TEST_F(CommandDispatcherTest, EachProcessHasItsOwnStatusWordAndCompiledCode) {
     }
     kztest::RunPassesUntil([&] { return checks == 6; });
     EXPECT_EQ(6, checks);
+}
+
+// A method line reaches the dispatcher only for the language's commands: a command token runs
+// its number's implementation through the syntax table, while the internal operations, given
+// as they are or negative (which the dispatcher would make positive), run nothing from a line.
+TEST_F(CommandDispatcherTest, AMethodLineReachesOnlyTheLanguagesCommands) {
+    kztest::TempFolder folder("kzsynt");
+    const std::string path = folder.Path("syntax.rsrc");
+    ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
+    const short file = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    // Blocks without states for command 100 and for the internal operation 2050.
+    Handle table = NewHandleClear(8264 + 8);
+    Store32BE(reinterpret_cast<uint8_t*>(*table) + 4 * 100, 8264);
+    Store32BE(reinterpret_cast<uint8_t*>(*table) + 4 * 2050, 8268);
+    const unsigned char noName[1] = {0};
+    AddResource(table, kSyntaxTableType, kSyntaxTableId, noName);
+    ForgetSyntaxTable();
+    InstallCommandCall();
+    MethodContext context;
+    for (const int16_t number : {int16_t(100), int16_t(2050), int16_t(-2050)}) {
+        SCOPED_TRACE(number);
+        gSeen = Seen{};
+        gLanguageRuntimeError = 0;
+        Handle line = NewHandleClear(kLineOverhead);
+        MethodToken token;
+        MakeNumberToken(token, kTokenCommand, number);
+        ASSERT_TRUE(AppendTokenToLine(line, token));
+        LineCursor cursor = MakeLineCursor(line, context);
+        ValueCell result;
+        EvaluateExpression(&result, &cursor);
+        DisposeValue(result);
+        DisposeHandle(line);
+        EXPECT_EQ(gSeen.calls, number == 100 ? 1 : 0);
+        EXPECT_EQ(gLanguageRuntimeError, number == 100 ? 0 : 48);
+    }
+    gLanguageRuntimeError = 0;
+    RemoveCommandCall();
+    ForgetSyntaxTable();
+    CloseResFile(file);
 }
 
 } // namespace

@@ -69,8 +69,8 @@ protected:
     VKzVariables& Table() { return *fRecord->processVariables; }
     // A call whose parameter 1 is the variable of that name (or the parsed parameter given).
     CommandParameters Call(const ParsedParameter& p) {
-        fParameter = p;
-        fList[0] = &fParameter;
+        MakeParameterRecord(p, fRecordBytes);
+        fList[0] = fRecordBytes;
         CommandParameters call;
         call.parameters = fList;
         call.count = 1;
@@ -78,8 +78,7 @@ protected:
     }
     CommandParameters Variable(const char* name, int32_t element = -1) {
         ParsedParameter p;
-        p.kind = 0;
-        p.isVariable = 1;
+        p.kind = kParameterVariable;
         kztest::SetPascal(p.name, name);
         p.element = element;
         p.scope = kVariableScopeProcess;
@@ -91,8 +90,8 @@ protected:
         return out;
     }
     taskuser* fRecord = nullptr;
-    ParsedParameter fParameter;
-    const ParsedParameter* fList[1] = {nullptr};
+    uint8_t fRecordBytes[kParameterRecordSize] = {};
+    void* fList[1] = {nullptr};
 };
 
 ValueCell Real(double v) {
@@ -127,7 +126,7 @@ TEST_F(ParameterAccessTest, AVariableReadAsALong) {
     ParsedParameter method;
     method.kind = kParameterMethod;
     method.number = 1;
-    EXPECT_EQ(GetParamVariable(Call(method), 1), nullptr);
+    EXPECT_FALSE(GetParamVariable(Call(method), 1));
     EXPECT_EQ(gLanguageRuntimeError, kErrorNotAVariable);
 }
 

@@ -277,10 +277,11 @@ TEST_F(RuntimeErrorsTest, TheCaretNamesOnlyATableOfTheStructure) {
 }
 
 TEST_F(RuntimeErrorsTest, TheExpectedItemsMessage) {
-    const uint8_t codes[] = {2, 0, 3, 9};
+    // Item n of the names is parameter kind n of the built-in commands' syntax.
+    const uint8_t codes[] = {11, 0, 1, 20};
     uint8_t message[256];
     RuntimeErrorMessage(kErrorNotAVariable, 0, codes, 4, message);
-    EXPECT_EQ(Text(message), "Expected here: a variable or a number or \")\".");
+    EXPECT_EQ(Text(message), "Expected here: a variable or a number or \"*\".");
     RuntimeErrorMessage(kErrorNotAVariable, 0, nullptr, 0, message);
     EXPECT_EQ(Text(message), "This parameter must be a variable.");
 }

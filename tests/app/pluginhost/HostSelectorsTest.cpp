@@ -482,10 +482,10 @@ void AggregateStandIn(CommandCall* call) {
     ++gAggregate.runs;
     gAggregate.command = call->commandNumber;
     gAggregate.parameterCount = call->parameterCount;
-    const auto* field = static_cast<const ParsedParameter*>(call->parameters[0]);
-    gAggregate.parameterKind = field->kind;
-    gAggregate.table = field->field.fTable;
-    gAggregate.field = field->field.fField;
+    const ParsedParameter field = ReadParameterRecord(call->parameters[0]);
+    gAggregate.parameterKind = field.kind;
+    gAggregate.table = field.field.fTable;
+    gAggregate.field = field.field.fField;
     *call->result = gAggregate.answer;
 }
 
