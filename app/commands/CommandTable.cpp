@@ -235,7 +235,8 @@ constexpr CommandRange kCommandRanges[] = {
 
 // 2049 and 2050 read and store a field through the language's field values.
 constexpr CommandRange kInternalOperationRanges[] = {
-    {2049, 2050, T::kInternalOperations},
+    {2049, 2049, T::kInternalOperations, ReadFieldOp},
+    {2050, 2050, T::kInternalOperations, StoreFieldOp},
     {2051, 2051, T::kInternalOperations, CompareCachedTextsOp},
     {2052, 2052, T::kInternalOperations, CompareDatesOp},
     {2053, 2053, T::kInternalOperations, CompareNamesOp},

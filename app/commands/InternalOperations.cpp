@@ -12,6 +12,7 @@
 #include "access/RecordBuffers.h"
 #include "access/VSecurityManager.h"
 #include "language/CompiledMode.h"
+#include "language/FieldValues.h"
 #include "language/Integer64.h"
 #include "language/MethodContext.h"
 #include "language/Operators.h"
@@ -312,6 +313,17 @@ void RaiseErrorOp(CommandCall* call) {
 void UserInGroupOp(CommandCall* call) {
     if (!HasSlots(call, 1, 0) || !gCommandResultCell) return;
     gCommandResultCell->uValue.fBoolean = CurrentUserInGroup(NumberAt(call, 1)) ? 1 : 0;
+}
+
+void ReadFieldOp(CommandCall* call) {
+    if (!HasSlots(call, 2, 2)) return;
+    FieldValueToCellOp(*static_cast<const MethodToken*>(call->parameters[0]), &CellAt(call, 2),
+                       true);
+}
+
+void StoreFieldOp(CommandCall* call) {
+    if (!HasSlots(call, 2, 2)) return;
+    StoreValueInField(*static_cast<const MethodToken*>(call->parameters[0]), CellAt(call, 2));
 }
 
 void FieldByteOp(CommandCall* call) {

@@ -20,6 +20,8 @@
 #include "commands/CommandCall.h"
 
 // The operation numbers.
+constexpr int16_t kOpReadField = 2049;
+constexpr int16_t kOpStoreField = 2050;
 constexpr int16_t kOpCompareCachedTexts = 2051;
 constexpr int16_t kOpCompareDates = 2052;
 constexpr int16_t kOpCompareNames = 2053;
@@ -40,6 +42,12 @@ constexpr int16_t kOpStoreFieldByte = 2065;
 constexpr int32_t kRepeatedTextMax = 32766;
 constexpr int32_t kInlineStringMax = 255;
 
+// 2049: slot 1 a field-reference token, slot 2 a value cell: the field of its table's current
+// record read into the cell, which keeps its kind (an inline string stays one). A failed read
+// becomes the process's runtime error.
+void ReadFieldOp(CommandCall* call);
+// 2050: the same slots: the cell stored into that field of the current record.
+void StoreFieldOp(CommandCall* call);
 // 2051: two text cells whose handles the database cache keeps, compared as cached texts.
 void CompareCachedTextsOp(CommandCall* call);
 // 2052: two date cells, by year, then month, then day.

@@ -330,7 +330,11 @@ Text FieldValueText(const Reference& r, Handle defaultRecord) {
     }
     if (!buffer) return {};
     ValueCell cell{};
-    if (!FieldValueToCell(r.descriptor, buffer, r.field, &cell, false)) return {};
+    // Each type is written from its own kind (a long field as a long, not a real).
+    if (!FieldValueToCellOfItsKind(r.descriptor, buffer, r.field, &cell, false)) {
+        DisposeValue(cell); // the empty value it may have been left with
+        return {};
+    }
     const Text text = FieldText(GetFieldType(r.descriptor, r.field), cell, r.format);
     DisposeValue(cell);
     return text;

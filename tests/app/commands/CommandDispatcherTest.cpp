@@ -99,8 +99,7 @@ protected:
         gCurrentContextBlock = fContext;
     }
     void TearDown() override {
-        for (int32_t n : {100, 2050})
-            ReplaceCommandImplementation(n, nullptr);
+        ResetCommandImplementations();
         kztest::EndAllScriptedProcesses();
         SetProjectMethodList(nullptr, 0);
         if (fMethods) DisposeHandle(fMethods);

@@ -142,11 +142,10 @@ TEST(CommandTable, KnowsTheInternalOperations) {
     EXPECT_EQ(size_t(kInternalOperationCount), operations.size());
 }
 
-// The internal operations are in place but 2049 and 2050 (the field values'); every command's
-// slot is empty until its theme fills it.
+// The internal operations are in place; every command's slot is empty until its theme fills it.
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n) && n != 2049 && n != 2050;
+        const bool filled = IsInternalOperation(n);
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
 }

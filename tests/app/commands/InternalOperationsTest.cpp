@@ -336,12 +336,21 @@ TEST_F(InternalOperationsTest, TooFewSlotsRunNothing) {
         int16_t number;
         int16_t needed;
     };
-    const Short shorts[] = {
-        {kOpCompareCachedTexts, 2},    {kOpCompareDates, 2},          {kOpCompareNames, 2},
-        {kOpCompareStringWithText, 2}, {kOpCompareTextWithString, 2}, {kOpRepeatText, 2},
-        {kOpDateDifference, 2},        {kOpDateMinusDays, 2},         {kOpDatePlusDays, 2},
-        {kOpApplyOperator, 3},         {kOpUserInGroup, 1},           {kOpFieldByte, 3},
-        {kOpStoreFieldByte, 3}};
+    const Short shorts[] = {{kOpCompareCachedTexts, 2},
+                            {kOpCompareDates, 2},
+                            {kOpCompareNames, 2},
+                            {kOpCompareStringWithText, 2},
+                            {kOpCompareTextWithString, 2},
+                            {kOpRepeatText, 2},
+                            {kOpDateDifference, 2},
+                            {kOpDateMinusDays, 2},
+                            {kOpDatePlusDays, 2},
+                            {kOpApplyOperator, 3},
+                            {kOpUserInGroup, 1},
+                            {kOpFieldByte, 3},
+                            {kOpStoreFieldByte, 3},
+                            {kOpReadField, 2},
+                            {kOpStoreField, 2}};
     for (const Short& s : shorts) {
         ValueCell a = Long(1);
         ValueCell b = Long(2);
@@ -588,5 +597,23 @@ TEST_P(StoreByteRows, WritesTheByteAndTheFieldBack) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, StoreByteRows, ::testing::ValuesIn(kStoreByteRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 2050 stores a cell into the field of its table's current record and marks the record; 2049
+// reads it back into a cell of the field's kind.
+TEST_F(FieldByteTest, FieldsAreStoredAndReadThroughTheFieldValues) {
+    MethodToken token = FieldToken(2);
+    ValueCell date{};
+    date.fType = ValueKind::kDate;
+    date.uValue.fDate = CellDate{14, 3, 2001};
+    Run(kOpStoreField, {&token, &date}, nullptr);
+    EXPECT_EQ(1, int{GetCurrentTableState(2)->fRecord.fChanged});
+    ValueCell read{};
+    read.fType = ValueKind::kDate;
+    Run(kOpReadField, {&token, &read}, nullptr);
+    ASSERT_EQ(ValueKind::kDate, read.fType);
+    EXPECT_EQ(14, read.uValue.fDate.fDay);
+    EXPECT_EQ(3, read.uValue.fDate.fMonth);
+    EXPECT_EQ(2001, read.uValue.fDate.fYear);
+}
 
 } // namespace

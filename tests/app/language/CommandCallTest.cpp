@@ -503,6 +503,9 @@ TEST_F(CommandCallTest, ParseErrorsKeepTheCommandFromRunning) {
         {"an error in a parameter", Table().Command(kCommand, {number, {0}}), TextOf("(d{1})"),
          kErrorNotAnArray},
     };
+    // With the structure's strict checks an index on a plain variable is an error (without them
+    // it extends the variable's name).
+    SetStrictLanguageChecks(true);
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
         Use(c.table);
@@ -512,6 +515,7 @@ TEST_F(CommandCallTest, ParseErrorsKeepTheCommandFromRunning) {
         EXPECT_EQ(Call(tokens), c.error);
         EXPECT_EQ(fProbe.runs, 0);
     }
+    SetStrictLanguageChecks(false);
 }
 
 TEST_F(CommandCallTest, AMethodParameterWhileCompiledIsError60) {
