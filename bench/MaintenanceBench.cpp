@@ -20,8 +20,11 @@
 // machine falls on every peer alike; each ratio is taken within a round, and its smallest and
 // median value over the rounds are shown, with the machine's load before the rounds. Both
 // databases are made, then flushed to the disk, before anything is timed, so that neither
-// side's timing pays for writing out the other's or its own making. With --cold, every input
-// file (ours, SQLite's) is dropped from the page cache (POSIX_FADV_DONTNEED) before each run.
+// side's timing pays for writing out the other's or its own making; and before each timed run,
+// whichever peer it is, the bench's file system is synced (syncfs, untimed), so that no run
+// pays for writing back what an earlier run wrote (the compactions write a new file each). With
+// --cold, every input file (ours, SQLite's) is then dropped from the page cache
+// (POSIX_FADV_DONTNEED) before each run.
 //
 // For each peer it also shows what the program read and wrote through its system calls (rchar
 // and wchar of /proc/<pid>/io, read while the ended program is not yet reaped) over the input's
@@ -524,17 +527,28 @@ double LoadNow() {
     return ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// Writes back whatever is waiting to be written on the file system that holds folder, so that
+// the run after it starts with no write-back of an earlier run's files going on.
+void SettleWrites(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::syncfs(fd);
+    ::close(fd);
+}
+
 // Runs the rounds: in each, every peer once, the order turning by one peer from round to round
 // (so that none always runs first, or always after the same neighbour, while the machine's load
-// comes and goes); before each run the peer's preparation, then evict (the page cache's copy of
-// the inputs dropped, for a cold run). The load is taken before each round.
-void RunRounds(const std::vector<Peer*>& peers, int32_t rounds, const std::function<void()>& evict,
-               std::vector<double>* loads) {
+// comes and goes); before each run the peer's preparation, then the writes waiting on the
+// folder's file system written back, then evict (the page cache's copy of the inputs dropped,
+// for a cold run). The load is taken before each round.
+void RunRounds(const std::vector<Peer*>& peers, int32_t rounds, const std::string& folder,
+               const std::function<void()>& evict, std::vector<double>* loads) {
     for (int32_t r = 0; r < rounds; ++r) {
         loads->push_back(LoadNow());
         for (size_t k = 0; k < peers.size(); ++k) {
             Peer& peer = *peers[(size_t(r) + k) % peers.size()];
             peer.prepare();
+            SettleWrites(folder);
             evict();
             RunCost cost;
             if (!peer.run(&cost)) peer.ok = false;
@@ -679,7 +693,7 @@ bool MeasureVerify(const BenchPaths& paths, const Options& options, const std::s
     Peer integrity = ProgramPeer("verify: PRAGMA integrity_check",
                                  {self, "--sqlite-integrity", paths.sqlite}, paths.root, theirs);
     std::vector<double> loads;
-    RunRounds({&check, &quick, &integrity}, options.repeat, evict, &loads);
+    RunRounds({&check, &quick, &integrity}, options.repeat, paths.root, evict, &loads);
     double quickInside = 0, integrityInside = 0;
     bool ok = check.ok && quick.ok && integrity.ok;
     ok = SqliteCheck(paths.sqlite, "quick_check", &quickInside) && ok;
@@ -740,7 +754,7 @@ bool MeasureCompaction(const BenchPaths& paths, const Options& options, const st
         return CopyFloor(inputs, compactedBytes, paths.floorFile, &cost->seconds);
     };
     std::vector<double> loads;
-    RunRounds({&compact, &vacuum, &floor}, options.repeat, evict, &loads);
+    RunRounds({&compact, &vacuum, &floor}, options.repeat, paths.root, evict, &loads);
     fs::remove(paths.sqliteCompacted, ec);
     double vacuumInside = 0;
     const bool ok = compact.ok && vacuum.ok && floor.ok &&

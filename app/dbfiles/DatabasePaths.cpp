@@ -70,15 +70,12 @@ OSErr FolderOfColonPath(const std::string& folder, FSRef* ref) {
         // The volume of that name, and its root folder.
         const size_t end = folder.find(':');
         if (end > kMaxPathName) return bdNamErr;
-        Str255 volume;
-        PStringOfText(folder.substr(0, end), volume);
-        HParamBlockRec pb;
-        std::memset(&pb, 0, sizeof pb);
-        pb.volumeParam.ioNamePtr = volume;
-        pb.volumeParam.ioVolIndex = -1;
+        Str255 name;
+        PStringOfText(folder.substr(0, end), name);
+        FSVolumeRefNum volume = 0;
         FSSpec root;
-        if (PBHGetVInfoSync(&pb) != noErr ||
-            FSMakeFSSpec(pb.volumeParam.ioVRefNum, fsRtDirID, nullptr, &root) != noErr ||
+        if (KzVolumeOfName(name, &volume) != noErr ||
+            FSMakeFSSpec(volume, fsRtDirID, nullptr, &root) != noErr ||
             FSpMakeFSRef(&root, ref) != noErr)
             return fnfErr;
         at = end + 1;

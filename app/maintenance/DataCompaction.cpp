@@ -142,6 +142,8 @@ struct OldSegments {
     // of the scans, kept here for as long as the scans may be asked.
     LargeBlockVector<uint64_t> places;
     LargeBlockVector<int32_t> sizes;
+    // What sorting the places works in, kept from chunk to chunk.
+    PlaceSortScratch sortScratch;
 };
 
 // Tells each segment's scan the places to come (the sorted places, with their sizes), so that
@@ -930,7 +932,7 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
 void ReadChunkRecords(TableCopy& c, int32_t base, LargeBlockVector<ChunkRecord>& chunk) {
     OldSegments& old = c.w.readers;
     LargeBlockVector<uint64_t>& order = old.places;
-    SortPlaces(order);
+    SortPlaces(order, old.sortScratch);
     old.sizes.resize(order.size());
     for (size_t j = 0; j < order.size(); ++j)
         old.sizes[j] = chunk[size_t(PlaceItem(order[j]))].size;

@@ -1147,6 +1147,14 @@ int32_t PlaceSegmentIndex(uint64_t place);
 int64_t PlaceOffset(uint64_t place);
 // Sorts packed places: by segment, then offset, then item.
 void SortPlaces(std::span<uint64_t> places);
+// What a sort of many places works in (a second array of places, the digit counts). A caller
+// that sorts again and again (a chunk at a time) keeps one across its sorts, so that each sort
+// after the first reuses the memory the first made instead of making and zeroing it anew.
+struct PlaceSortScratch {
+    LargeBlockVector<uint64_t> other;
+    std::vector<uint32_t> counts;
+};
+void SortPlaces(std::span<uint64_t> places, PlaceSortScratch& scratch);
 
 class SegmentPlaceScan {
 public:

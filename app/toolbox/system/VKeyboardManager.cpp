@@ -138,11 +138,14 @@ bool ReadKeyboardMappingVersion(Handle record, int32_t* version) {
 }
 
 VKeyboardManager::VKeyboardManager() {
-    KLGetCurrentKeyboardLayout(&fInitialLayout);
     ScriptLanguageRecord language{};
     GetTextServiceLanguage(&language);
     fTextServiceScript = language.fScript;
     fLoadedLayoutId = GetScriptVariable(fTextServiceScript, smScriptKeys);
+}
+
+void VKeyboardManager::LookUpLoadedLayout() {
+    fLayoutLookedUp = true;
     KeyboardLayoutRef layout = nullptr;
     const void* data = nullptr;
     if (KLGetKeyboardLayoutWithIdentifier(fLoadedLayoutId, &layout) == noErr &&
@@ -155,6 +158,7 @@ VKeyboardManager::~VKeyboardManager() {
 }
 
 void VKeyboardManager::RefreshLayout() {
+    if (!fLayoutLookedUp) LookUpLoadedLayout();
     ScriptLanguageRecord language{};
     GetTextServiceLanguage(&language);
     fTextServiceScript = language.fScript;

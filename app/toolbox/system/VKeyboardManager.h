@@ -128,12 +128,17 @@ public:
     const VKeyboardSettingsV2* HeldSettings() const { return fSettings; }
 
 private:
+    // The layout data of fLoadedLayoutId (the text service script's keys when the manager was
+    // made), looked up at the first key translation rather than when the manager is made, so
+    // that a run that translates no key never builds the key layouts; RefreshLayout does it
+    // first.
+    void LookUpLoadedLayout();
     void RefreshLayout();
     void SwitchScriptOnly(int32_t languageId);
     VKeyboardInfo* FindEntry(int32_t dialectCode) const;
     KeyboardLayoutRef LayoutOfEntry(VKeyboardInfo& entry) const;
 
-    KeyboardLayoutRef fInitialLayout = nullptr;
+    bool fLayoutLookedUp = false;
     int16_t fTextServiceScript = 0;
     int32_t fLoadedLayoutId = 0;
     uint32_t fDeadKeyState = 0;

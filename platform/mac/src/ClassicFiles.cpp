@@ -3,6 +3,8 @@
 #include "CatalogInfo.h"
 #include "Deferred.h"
 
+#include <kzmac/PathNames.h>
+
 #include <cstring>
 #include <string>
 
@@ -53,6 +55,21 @@ OSErr ItemForPB(const HFileInfo& pb, std::string& vpath, os::FileStat& st) {
     return os::LinkStat(ToReal(vpath), st);
 }
 
+// The volume whose Mac Roman name is name (a ':' after it allowed); nsvErr when none is.
+OSErr VolumeOfMacName(const std::vector<Volume>& all, ConstStr255Param name, Volume& vol) {
+    std::string want(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (!want.empty() && want.back() == ':') want.pop_back();
+    for (const auto& v : all) {
+        unsigned char mac[64];
+        DiskNameToMac(v.name, mac, 63);
+        if (std::string(reinterpret_cast<char*>(mac + 1), mac[0]) == want) {
+            vol = v;
+            return noErr;
+        }
+    }
+    return nsvErr;
+}
+
 OSErr VolumeForPB(const HVolumeParam& pb, Volume& vol) {
     std::vector<Volume> all = Volumes();
     if (pb.ioVolIndex > 0) {
@@ -60,19 +77,8 @@ OSErr VolumeForPB(const HVolumeParam& pb, Volume& vol) {
         vol = all[size_t(pb.ioVolIndex) - 1];
         return noErr;
     }
-    if (pb.ioVolIndex < 0 && pb.ioNamePtr && pb.ioNamePtr[0]) {
-        std::string want(reinterpret_cast<const char*>(pb.ioNamePtr + 1), pb.ioNamePtr[0]);
-        if (!want.empty() && want.back() == ':') want.pop_back();
-        for (const auto& v : all) {
-            unsigned char mac[64];
-            DiskNameToMac(v.name, mac, 63);
-            if (std::string(reinterpret_cast<char*>(mac + 1), mac[0]) == want) {
-                vol = v;
-                return noErr;
-            }
-        }
-        return nsvErr;
-    }
+    if (pb.ioVolIndex < 0 && pb.ioNamePtr && pb.ioNamePtr[0])
+        return VolumeOfMacName(all, pb.ioNamePtr, vol);
     return VolumeByRefNum(pb.ioVRefNum, vol) ? OSErr(noErr) : nsvErr;
 }
 
@@ -186,6 +192,15 @@ OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock) {
     v.ioVDirCnt = 0;
     std::memset(v.ioVFndrInfo, 0, sizeof v.ioVFndrInfo);
     return v.ioResult = noErr;
+}
+
+OSErr KzVolumeOfName(ConstStr255Param name, FSVolumeRefNum* volume) {
+    if (!name || !volume) return paramErr;
+    if (name[0] == 0) return nsvErr;
+    Volume vol;
+    const OSErr err = VolumeOfMacName(Volumes(), name, vol);
+    if (err == noErr) *volume = vol.vRefNum;
+    return err;
 }
 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,

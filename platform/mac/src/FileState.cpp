@@ -32,8 +32,22 @@ struct LongName {
     std::string stem;
 };
 
+// A folder's names as a look-up of a name in another case or form compares them (NFC), kept
+// while the folder's stamps say that its entries have not changed since it was listed.
+struct FolderListing {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t mtimeNanos = 0;
+    int64_t ctimeNanos = 0;
+    std::vector<std::pair<std::string, std::vector<uint16_t>>> names; // sorted, companions left out
+};
+
+// At most this many folders' listings are kept; past it the kept ones are dropped.
+constexpr size_t kMostKeptListings = 16;
+
 struct State {
-    std::vector<LongName> longNames; // the stand-in numbered n is longNames[n - 1]
+    std::vector<LongName> longNames;               // the stand-in numbered n is longNames[n - 1]
+    std::map<std::string, FolderListing> listings; // by real path
     std::string volumesFolder = kDefaultVolumesFolder;
     std::map<uint32_t, Node> nodes;
     std::map<std::pair<uint64_t, uint64_t>, uint32_t> byDevIno;
@@ -568,6 +582,59 @@ OSErr ListChildren(const std::string& dirVPath, std::vector<std::string>& names)
     return noErr;
 }
 
+namespace {
+
+std::vector<uint16_t> NfcUnits(const std::string& disk) {
+    std::vector<uint16_t> units = DiskToUnits(disk), nfc;
+    if (!unicode::Normalize(unicode::Form::C, units.data(), units.size(), nfc)) return units;
+    return nfc;
+}
+
+bool SameStamps(const FolderListing& l, const os::FileStat& st) {
+    return l.dev == st.dev && l.ino == st.ino && l.mtimeNanos == st.mtimeNanos &&
+           l.ctimeNanos == st.ctimeNanos;
+}
+
+// Whether any change to the folder after listedAt would stamp it with other times than st's: its
+// times are older than listedAt by more than the file system's time step (whole seconds, of up
+// to two, where it keeps no nanoseconds).
+bool StampsWillMove(const os::FileStat& st, int64_t listedAt) {
+    constexpr int64_t kSecond = 1000000000;
+    const bool wholeSeconds = st.mtimeNanos % kSecond == 0 && st.ctimeNanos % kSecond == 0;
+    const int64_t step = wholeSeconds ? 2 * kSecond : 1;
+    return st.mtimeNanos + step <= listedAt && st.ctimeNanos + step <= listedAt;
+}
+
+// The folder's names for a look-up in any case or form: listed once, then kept as long as the
+// folder's stamps stay those it had when it was listed, so that the look-ups of missing names in
+// one folder list it once. A listing whose stamps could stay the same across a change (made
+// within the file system's time step of the listing) is used once and not kept.
+const FolderListing* ListingToCompare(const std::string& dirVPath, FolderListing& once) {
+    const std::string real = ToReal(dirVPath);
+    State& s = S();
+    const int64_t listedAt = os::ChangeClockNanos();
+    os::FileStat st;
+    const bool stamped = os::Stat(real, st) == noErr;
+    if (stamped) {
+        auto kept = s.listings.find(real);
+        if (kept != s.listings.end() && SameStamps(kept->second, st)) return &kept->second;
+    }
+    std::vector<std::string> names;
+    if (ListChildren(dirVPath, names) != noErr) return nullptr;
+    once = FolderListing{st.dev, st.ino, st.mtimeNanos, st.ctimeNanos, {}};
+    once.names.reserve(names.size());
+    for (auto& n : names) {
+        std::vector<uint16_t> units = NfcUnits(n);
+        once.names.emplace_back(std::move(n), std::move(units));
+    }
+    s.listings.erase(real);
+    if (!stamped || !StampsWillMove(st, listedAt)) return &once;
+    if (s.listings.size() >= kMostKeptListings) s.listings.clear();
+    return &(s.listings[real] = std::move(once));
+}
+
+} // namespace
+
 OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk) {
     os::FileStat st;
     OSErr err = os::LinkStat(ToReal(JoinPath(dirVPath, disk)), st);
@@ -576,15 +643,13 @@ OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::strin
         return noErr;
     }
     if (err != fnfErr) return err;
-    std::vector<uint16_t> want = DiskToUnits(disk), wantC;
-    if (!unicode::Normalize(unicode::Form::C, want.data(), want.size(), wantC)) wantC = want;
-    std::vector<std::string> names;
-    if (ListChildren(dirVPath, names) != noErr) return fnfErr;
-    for (const auto& n : names) {
-        std::vector<uint16_t> have = DiskToUnits(n), haveC;
-        if (!unicode::Normalize(unicode::Form::C, have.data(), have.size(), haveC)) haveC = have;
+    const std::vector<uint16_t> wantC = NfcUnits(disk);
+    FolderListing once;
+    const FolderListing* listing = ListingToCompare(dirVPath, once);
+    if (!listing) return fnfErr;
+    for (const auto& [name, haveC] : listing->names) {
         if (unicode::CompareFolded(wantC.data(), wantC.size(), haveC.data(), haveC.size()) == 0) {
-            foundDisk = n;
+            foundDisk = name;
             return noErr;
         }
     }

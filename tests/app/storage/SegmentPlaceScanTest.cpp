@@ -130,6 +130,30 @@ TEST(PlacePacking, PlacesCollectedByItemSortByPlaceThenItem) {
     }
 }
 
+// One scratch kept across sorts of lists that grow and shrink (as a chunk's places do), some
+// collected by item and some not: each sort gives what a sort of its own gives.
+TEST(PlacePacking, SortsThatShareAScratchEachSortTheirOwnPlaces) {
+    PlaceSortScratch scratch;
+    std::mt19937 random(23);
+    for (const size_t n :
+         {size_t{70000}, size_t{300}, size_t{120000}, size_t{5000}, size_t{0}, size_t{65536}}) {
+        for (const bool byItem : {false, true}) {
+            std::vector<uint64_t> places;
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t segment = int32_t(random() % 3) + 1;
+                const int32_t offset = int32_t(random() % (1 << 25)) * 64;
+                const int32_t item =
+                    byItem ? int32_t(i) * 9000 : int32_t(random() % kPlaceItemLimit);
+                places.push_back(PackPlace(MakeDataAddress(offset, segment), item));
+            }
+            std::vector<uint64_t> expected = places;
+            std::sort(expected.begin(), expected.end());
+            SortPlaces(places, scratch);
+            EXPECT_EQ(places, expected) << n << (byItem ? " by item" : "");
+        }
+    }
+}
+
 TEST_F(PlaceScan, BlocksVisitedInPlaceOrderReadEachByteOnce) {
     // Blocks that tile the file, of sizes that straddle the runs' ends.
     const size_t size = 3 * 65536 + 1234;

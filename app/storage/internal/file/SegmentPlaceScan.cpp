@@ -27,14 +27,15 @@ constexpr size_t kRadixThreshold = 256;
 // same in every place is skipped (one segment, offsets below 2^24 …). Each pass keeps the order
 // of places with the same digit, so that places already in the order of the bits below firstBit
 // end in the order of the whole value.
-void RadixSort(std::span<uint64_t> places, int firstBit) {
+void RadixSort(std::span<uint64_t> places, int firstBit, PlaceSortScratch& scratch) {
     constexpr int kDigitBits = 16;
     constexpr size_t kBuckets = size_t{1} << kDigitBits;
-    LargeBlockVector<uint64_t> other(places.size());
-    std::vector<uint32_t> counts(kBuckets);
-    uint64_t* from = places.data();
-    uint64_t* to = other.data();
     const size_t n = places.size();
+    if (scratch.other.size() < n) scratch.other = LargeBlockVector<uint64_t>(n);
+    if (scratch.counts.size() != kBuckets) scratch.counts.assign(kBuckets, 0);
+    std::vector<uint32_t>& counts = scratch.counts;
+    uint64_t* from = places.data();
+    uint64_t* to = scratch.other.data();
     for (int shift = firstBit; shift < kPlaceBits; shift += kDigitBits) {
         std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < n; ++i)
@@ -77,6 +78,11 @@ int64_t PlaceOffset(uint64_t place) {
 }
 
 void SortPlaces(std::span<uint64_t> places) {
+    PlaceSortScratch scratch;
+    SortPlaces(places, scratch);
+}
+
+void SortPlaces(std::span<uint64_t> places, PlaceSortScratch& scratch) {
     // Blocks written one after the other are often in order already.
     if (std::is_sorted(places.begin(), places.end())) return;
     if (places.size() < kRadixThreshold) {
@@ -88,7 +94,7 @@ void SortPlaces(std::span<uint64_t> places) {
     bool itemsRise = true;
     for (size_t k = 1; k < places.size() && itemsRise; ++k)
         itemsRise = PlaceItem(places[k - 1]) <= PlaceItem(places[k]);
-    RadixSort(places, itemsRise ? kItemBits : 0);
+    RadixSort(places, itemsRise ? kItemBits : 0, scratch);
 }
 
 SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes,

@@ -32,4 +32,9 @@ OSErr KzGetCatalogNamesUp(const FSRef* item, KzCatalogNameProc proc, void* refCo
 OSErr KzFolderOfExactNames(const FSRef* base, const unsigned char* const* names, uint32_t count,
                            FSRef* folder);
 
+// The number of the volume that PBHGetVInfoSync finds by this name (Mac Roman, a ':' after it
+// allowed), without the volume's counts and space, which that call gathers: -35 (nsvErr) when no
+// volume has the name.
+OSErr KzVolumeOfName(ConstStr255Param name, FSVolumeRefNum* volume);
+
 } // extern "C"

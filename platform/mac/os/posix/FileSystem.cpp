@@ -605,6 +605,14 @@ static void Fill(const struct stat& st, FileStat& out) {
     out.atime = st.st_atime;
     out.mtime = st.st_mtime;
     out.ctime = st.st_ctime;
+    out.mtimeNanos = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.ctimeNanos = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+int64_t ChangeClockNanos() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 int16_t LinkStat(const std::string& path, FileStat& out) {

@@ -20,6 +20,9 @@ struct FileStat {
     int64_t atime = 0; // Unix seconds
     int64_t mtime = 0;
     int64_t ctime = 0;
+    // The same two times in nanoseconds since 1970, as exact as the file system keeps them.
+    int64_t mtimeNanos = 0;
+    int64_t ctimeNanos = 0;
     bool IsDir() const;
     bool IsLink() const;
     bool IsRegular() const;
@@ -31,6 +34,10 @@ struct Identity {
 };
 
 int16_t MapErrno(int err);
+
+// The clock the file systems stamp changes with (in nanoseconds since 1970): a change made after
+// this call is stamped no earlier than what it answers.
+int64_t ChangeClockNanos();
 
 // Without following a final symbolic link.
 int16_t LinkStat(const std::string& path, FileStat& out);

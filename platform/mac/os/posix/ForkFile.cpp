@@ -125,7 +125,9 @@ OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool cre
     return noErr;
 }
 
-std::string LibraryDirectory() {
+namespace {
+
+std::string FolderOfThisLibrary() {
     Dl_info info{};
     if (!::dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) || !info.dli_fname) return {};
     std::string path = info.dli_fname;
@@ -135,11 +137,25 @@ std::string LibraryDirectory() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string ExecutablePath() {
+std::string PathOfRunningProgram() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return std::string(buf, static_cast<size_t>(n));
+}
+
+} // namespace
+
+// Both are fixed for the life of the process (the loaded library and the running program do not
+// move), so each is resolved once.
+std::string LibraryDirectory() {
+    static const std::string folder = FolderOfThisLibrary();
+    return folder;
+}
+
+std::string ExecutablePath() {
+    static const std::string path = PathOfRunningProgram();
+    return path;
 }
 
 } // namespace kzplat::res

@@ -4,6 +4,7 @@
 #include <kzmac/Aliases.h>
 #include <kzmac/CompanionSyncs.h>
 #include <kzmac/Folders.h>
+#include <kzmac/PathNames.h>
 #include <kzmac/StoredFields.h>
 
 #include <cstdio>
@@ -189,6 +190,38 @@ TEST_F(FileTest, LookupFallsBackToCaseFoldedScanAndCreateSeesCaseVariants) {
     EXPECT_EQ(FSCreateFileUnicode(&parent, 6, lower.data(), 0, nullptr, &out, nullptr), dupFNErr);
     auto missing = U("nothing");
     EXPECT_EQ(FSMakeFSRefUnicode(&parent, 7, missing.data(), 0, &found), fnfErr);
+}
+
+// A look-up in another case after the folder changed outside the File Manager (as another
+// program changes it), right after a look-up of a missing name listed the folder. The folder's
+// times are fresh when the change comes within the clock's step of the listing; after a pause
+// they are past and the listing may be kept: either way the change is seen.
+TEST_F(FileTest, ALookUpInAnyCaseSeesTheFolderAsItIsNow) {
+    const auto lower = U("readme"), other = U("OTHER"), none = U("nothing");
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "after a pause" : "at once");
+        std::filesystem::remove_all(P("sub"));
+        ASSERT_TRUE(std::filesystem::create_directory(P("sub")));
+        FSRef parent = Ref(P("sub")), found;
+        const auto listFolder = [&] {
+            if (pause) ::usleep(30000);
+            EXPECT_EQ(FSMakeFSRefUnicode(&parent, 7, none.data(), 0, &found), fnfErr);
+        };
+        listFolder();
+        std::FILE* made = std::fopen(P("sub/ReadMe").c_str(), "w");
+        ASSERT_NE(made, nullptr);
+        std::fclose(made);
+        ASSERT_EQ(FSMakeFSRefUnicode(&parent, 6, lower.data(), 0, &found), noErr);
+        EXPECT_EQ(PathOf(found), P("sub/ReadMe"));
+        listFolder();
+        ASSERT_EQ(std::rename(P("sub/ReadMe").c_str(), P("sub/Other").c_str()), 0);
+        EXPECT_EQ(FSMakeFSRefUnicode(&parent, 6, lower.data(), 0, &found), fnfErr);
+        ASSERT_EQ(FSMakeFSRefUnicode(&parent, 5, other.data(), 0, &found), noErr);
+        EXPECT_EQ(PathOf(found), P("sub/Other"));
+        listFolder();
+        ASSERT_EQ(std::remove(P("sub/Other").c_str()), 0);
+        EXPECT_EQ(FSMakeFSRefUnicode(&parent, 5, other.data(), 0, &found), fnfErr);
+    }
 }
 
 TEST_F(FileTest, NewItemsGetOwnerWriteOnly) {
@@ -655,16 +688,15 @@ TEST_F(FileTest, ACompanionLeftToTheFlushIsSyncedThere) {
             for (size_t i = 0; i < to.length; ++i)
                 to.unicode[i] = UniChar(text[i]);
             FSRef renamed;
-            ASSERT_EQ(FSRenameUnicode(&ref, to.length, to.unicode, 0, &renamed),
-                      noErr);
+            ASSERT_EQ(FSRenameUnicode(&ref, to.length, to.unicode, 0, &renamed), noErr);
             ref = renamed;
             name = text;
         }
         if (c.written == noErr) {
             FSCatalogInfo back{};
-            ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &back, nullptr, nullptr,
-                                       nullptr),
-                      noErr);
+            ASSERT_EQ(
+                FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &back, nullptr, nullptr, nullptr),
+                noErr);
             FInfo got;
             std::memcpy(&got, back.finderInfo, sizeof got);
             EXPECT_EQ(got.fdType, OSType(FourCharCodeOf("TEXT")));
@@ -734,6 +766,28 @@ TEST_F(FileTest, OtherVolumesLiveInTheVolumesFolder) {
         EXPECT_EQ(ci.nodeID, 2u);
         EXPECT_EQ(std::vector<UniChar>(rootName.unicode, rootName.unicode + rootName.length),
                   U(c.name));
+        // Found by its name, with or without the colon, as the parameter block finds it.
+        for (const std::string& form : {std::string(c.name), std::string(c.name) + ":"}) {
+            Str255 byName;
+            byName[0] = uint8_t(form.size());
+            std::memcpy(byName + 1, form.data(), form.size());
+            FSVolumeRefNum volume = 0;
+            EXPECT_EQ(KzVolumeOfName(byName, &volume), noErr) << form;
+            EXPECT_EQ(volume, c.vRefNum) << form;
+            HParamBlockRec named{};
+            named.volumeParam.ioNamePtr = byName;
+            named.volumeParam.ioVolIndex = -1;
+            ASSERT_EQ(PBHGetVInfoSync(&named), noErr) << form;
+            EXPECT_EQ(named.volumeParam.ioVRefNum, c.vRefNum) << form;
+        }
+    }
+    for (const char* missing : {"Nothing", "data", "Data::", ""}) {
+        Str255 byName;
+        byName[0] = uint8_t(std::strlen(missing));
+        std::memcpy(byName + 1, missing, byName[0]);
+        FSVolumeRefNum volume = 7;
+        EXPECT_EQ(KzVolumeOfName(byName, &volume), nsvErr) << missing;
+        EXPECT_EQ(volume, 7) << missing;
     }
     HParamBlockRec pb{};
     pb.volumeParam.ioVolIndex = 4;
