@@ -10,6 +10,7 @@
 #include "language/ArrayElements.h"
 #include "language/CompiledMode.h"
 #include "language/LineTokens.h"
+#include "language/MethodCalls.h"
 #include "language/MethodRuns.h"
 #include "language/Operators.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -489,9 +490,13 @@ bool ReadOperand(Evaluation& e, const MethodToken& token) {
         gCurrentCommandNumber = TokenNumber(token);
         Raise(e.cursor, kErrorUnresolvedName);
         break;
-    case kTokenField:
     case kTokenProjectMethod:
+        CallProjectMethod(TokenName(token), &e.operand, e.cursor);
+        break;
     case kTokenRoutine:
+        CallExternalRoutine(token, &e.operand, e.cursor);
+        break;
+    case kTokenField:
     case kTokenNamedConstant:
         Raise(e.cursor, kErrorUnresolvedName);
         break;
