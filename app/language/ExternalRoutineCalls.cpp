@@ -262,7 +262,7 @@ void SizedHandleValue(K kind, Handle h, ValueCell* out) {
     value.fHandle = h;
 }
 
-// A text that takes over the handle, its length held to it (checked by the host).
+// A text that takes over the handle; the host has held its length to the handle.
 void TextValue(const PA_Text& text, ValueCell* out) {
     SetUndefined(*out);
     Handle h = reinterpret_cast<Handle>(text.fHandle);
@@ -272,8 +272,7 @@ void TextValue(const PA_Text& text, ValueCell* out) {
         return;
     }
     out->fType = K::kText;
-    out->uValue.fText.fSize = static_cast<int16_t>(
-        std::clamp<int32_t>(text.fSize, 0, static_cast<int32_t>(GetHandleSize(h))));
+    out->uValue.fText.fSize = text.fSize;
     out->uValue.fText.fHandle = h;
 }
 
