@@ -105,12 +105,17 @@ std::string Describe(const ValueCell& c) {
         return out;
     case K::kText: {
         Handle h = c.uValue.fText.fHandle.get();
+        if (h && !kzplat::IsLiveHandle(h)) return "text with a dead handle";
         return "text " + (h ? std::string(*h, size_t(c.uValue.fText.fSize)) : std::string());
     }
     case K::kPicture:
-        return "picture " + std::to_string(c.uValue.fPicture.fSize);
-    case K::kBlob:
-        return "blob " + std::to_string(c.uValue.fBlob.fSize);
+    case K::kBlob: {
+        const CellSizedHandle& v = c.fType == K::kPicture ? c.uValue.fPicture : c.uValue.fBlob;
+        Handle h = v.fHandle.get();
+        return std::string(c.fType == K::kPicture ? "picture " : "blob ") +
+               std::to_string(v.fSize) +
+               (!h ? " none" : kzplat::IsLiveHandle(h) ? "" : " with a dead handle");
+    }
     case K::kPointer: {
         Handle h = c.uValue.fPointer.get();
         if (!h) return "pointer none";
@@ -416,7 +421,7 @@ TEST_F(RoutineCalls, RefusedRoutinesRaiseTheirErrorAndAreNotCalled) {
 }
 
 TEST_F(RoutineCalls, ForgedHandlesInTheResultAreNone) {
-    EXPECT_EQ("picture 0", Evaluate("TR_ForgedPicture"));
+    EXPECT_EQ("picture 0 none", Evaluate("TR_ForgedPicture"));
     EXPECT_EQ("text ", Evaluate("TR_ForgedText"));
     EXPECT_EQ(0, gLanguageRuntimeError);
 }
