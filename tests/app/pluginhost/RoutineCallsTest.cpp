@@ -421,8 +421,8 @@ TEST_F(RoutineCalls, RefusedRoutinesRaiseTheirErrorAndAreNotCalled) {
 }
 
 TEST_F(RoutineCalls, ForgedHandlesInTheResultAreNone) {
-    EXPECT_EQ("picture 0 none", Evaluate("TR_ForgedPicture"));
-    EXPECT_EQ("text ", Evaluate("TR_ForgedText"));
+    EXPECT_EQ("picture 0 none", Evaluate("TR_ForgedPicture(\"abc\")"));
+    EXPECT_EQ("text ", Evaluate("TR_ForgedText(\"abc\")"));
     EXPECT_EQ(0, gLanguageRuntimeError);
 }
 

@@ -159,12 +159,17 @@ void Run(int32_t routine, void** p, intptr_t* result) {
         *result = 12345;
         break;
     case 19:
-        *result = 0x1234560;
-        break;
     case 20: {
-        auto* r = reinterpret_cast<PA_Text*>(*result);
-        r->fSize = 100;
-        r->fHandle = reinterpret_cast<PA_Handle>(intptr_t{0x7654320});
+        // A block address inside the host's memory, handed back as if it were a handle.
+        auto* t = static_cast<PA_Text*>(p[0]);
+        const auto forged = reinterpret_cast<PA_Handle>(t->fHandle ? *t->fHandle : nullptr);
+        if (routine == 19) {
+            *result = reinterpret_cast<intptr_t>(forged);
+        } else {
+            auto* r = reinterpret_cast<PA_Text*>(*result);
+            r->fSize = 100;
+            r->fHandle = forged;
+        }
         break;
     }
     case 21:
