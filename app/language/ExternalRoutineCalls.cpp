@@ -359,28 +359,17 @@ void FromBlock(uint8_t type, const uint8_t* block, ValueCell* out) {
 
 // --- the call ---
 
-bool IsVariableToken(uint8_t kind) {
-    return kind == kTokenProcessVariable || kind == kTokenLocalVariable ||
-           kind == kTokenInterprocessVariable;
-}
-
-uint8_t ScopeOfToken(uint8_t kind) {
-    if (kind == kTokenLocalVariable) return kVariableScopeLocal;
-    if (kind == kTokenInterprocessVariable) return kVariableScopeInterprocess;
-    return kVariableScopeProcess;
-}
-
 // A plain variable at the cursor (its token then ";" or ")") is recorded for the write-back.
 void RecordPlainVariable(LineCursor* cursor, Parameter& p) {
     LineCursor ahead = *cursor;
     MethodToken first;
     ReadToken(&first, &ahead);
     const uint8_t next = PeekTokenKind(&ahead);
-    if (!IsVariableToken(TokenKindOf(first)) ||
+    if (!IsVariableTokenKind(TokenKindOf(first)) ||
         (next != kTokenSeparator && next != kTokenCloseParenthesis))
         return;
     p.recorded = true;
-    p.ref = MakeVariableRef(TokenName(first), -1, ScopeOfToken(TokenKindOf(first)));
+    p.ref = MakeVariableRef(TokenName(first), -1, VariableTokenScope(TokenKindOf(first)));
 }
 
 // Types 10 and 15: the variable named at the cursor, its value duplicated into the block; for

@@ -8,13 +8,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "dbfiles/SpecialFolders.h"
+#include "PluginFolderFixture.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
 #include "language/MethodCalls.h"
@@ -24,13 +21,10 @@
 #include "language/Tokenizer.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
-#include "pluginhost/PluginLoader.h"
 #include "pluginhost/PluginTables.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "toolbox/core/VPointer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -114,7 +108,9 @@ std::string Describe(const ValueCell& c) {
         Handle h = v.fHandle.get();
         return std::string(c.fType == K::kPicture ? "picture " : "blob ") +
                std::to_string(v.fSize) +
-               (!h ? " none" : kzplat::IsLiveHandle(h) ? "" : " with a dead handle");
+               (!h                        ? " none"
+                : kzplat::IsLiveHandle(h) ? ""
+                                          : " with a dead handle");
     }
     case K::kPointer: {
         Handle h = c.uValue.fPointer.get();
@@ -138,17 +134,7 @@ std::string Describe(const ValueCell& c) {
 class RoutineCalls : public ::testing::Test {
 protected:
     void SetUp() override {
-        fRoot = fs::canonical(fTemp.Path());
-        const fs::path contents = fRoot / "App.app" / "Contents";
-        fs::create_directories(contents / "MacOS");
-        fs::create_directories(contents / "Plugins");
-        std::ofstream(contents / "MacOS" / "KzMender") << "x";
-        kzplat::SetApplicationFile((contents / "MacOS" / "KzMender").c_str());
-        InstallFolderServices();
-        InstallPluginTables();
-        fs::copy(KZ_TEST_ROUTINE_PLUGIN_BUNDLE, contents / "Plugins" / "TestRoutinePlugin.bundle",
-                 fs::copy_options::recursive);
-        ASSERT_EQ(1, LoadPluginsFromFolder((contents / "Plugins").string(), nullptr));
+        ASSERT_EQ(1, fPlugins.Loaded());
         InstallMethodNameLookups();
         fProcess = new taskuser;
         fProcess->processVariables = new VKzVariables;
@@ -162,9 +148,6 @@ protected:
         gCurrentProcessRecord = fSavedProcess;
         fProcess->processVariables->Release();
         delete fProcess;
-        UnloadPlugins();
-        RemovePluginTables();
-        RemoveFolderServices();
     }
 
     Handle Line(const std::string& text) {
@@ -213,8 +196,8 @@ protected:
     // The routine calls the plug-in received (its data slot counts them).
     intptr_t Calls() const { return GetPluginEntry(1)->fDataSlot; }
 
-    kztest::TempFolder fTemp{"kzroutinecalls"};
-    fs::path fRoot;
+    kztest::PluginFolderFixture fPlugins{"kzroutinecalls", KZ_TEST_ROUTINE_PLUGIN_BUNDLE,
+                                         "TestRoutinePlugin"};
     taskuser* fProcess = nullptr;
     taskuser* fSavedProcess = nullptr;
     MethodContext fContext;
