@@ -58,7 +58,8 @@ void ChangeHostVariable(PA_Variable* v) {
         v->uValue.fLongint += 1;
 }
 
-void Run(int32_t routine, void** p, intptr_t* result) {
+// Routines 1 to 13: one parameter of a block type each.
+void RunBlockRoutine(int32_t routine, void** p, intptr_t* result) {
     switch (routine) {
     case 1: {
         const int16_t v = Get<int16_t>(p[0]);
@@ -136,6 +137,14 @@ void Run(int32_t routine, void** p, intptr_t* result) {
         Put<int32_t>(p[0], v * 2);
         break;
     }
+    default:
+        break;
+    }
+}
+
+// Routines 14 to 23: the variables, the lists, the refused type and the handles handed back.
+void RunOtherRoutine(int32_t routine, void** p, intptr_t* result) {
+    switch (routine) {
     case 14:
         ChangePluginVariable(static_cast<PA_Variable*>(p[0]));
         break;
@@ -203,5 +212,8 @@ extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selecto
     if (selector < 1 || !result) return;
     // The data slot counts the routine calls.
     if (data) ++*data;
-    Run(selector, static_cast<void**>(argument), result);
+    if (selector <= 13)
+        RunBlockRoutine(selector, static_cast<void**>(argument), result);
+    else
+        RunOtherRoutine(selector, static_cast<void**>(argument), result);
 }
