@@ -96,28 +96,33 @@ struct RoutineCall {
 
 // --- values into blocks ---
 
+// The cells are packed: their 8-byte fields are copied out before a call takes their address.
 double RealOf(const ValueCell& v) {
+    const double real = v.uValue.fReal;
+    const CellInteger64 big = v.uValue.fInteger64;
     switch (v.fType) {
     case K::kReal:
-        return v.uValue.fReal;
+        return real;
     case K::kLongint:
     case K::kTime:
         return v.uValue.fLongint;
     case K::kInteger64:
-        return Int64ToReal(&v.uValue.fInteger64);
+        return Int64ToReal(&big);
     default:
         return 0;
     }
 }
 
 int16_t ShortOf(const ValueCell& v) {
+    const double real = v.uValue.fReal;
+    const CellInteger64 big = v.uValue.fInteger64;
     switch (v.fType) {
     case K::kReal:
-        return RoundToShort(&v.uValue.fReal);
+        return RoundToShort(&real);
     case K::kLongint:
         return static_cast<int16_t>(v.uValue.fLongint & 0xFFFF);
     case K::kInteger64:
-        return Int64ToShort(&v.uValue.fInteger64);
+        return Int64ToShort(&big);
     case K::kBoolean:
         return v.uValue.fBoolean;
     default:
@@ -126,26 +131,29 @@ int16_t ShortOf(const ValueCell& v) {
 }
 
 int32_t LongOf(const ValueCell& v) {
+    const double real = v.uValue.fReal;
+    const CellInteger64 big = v.uValue.fInteger64;
     switch (v.fType) {
     case K::kReal:
         SetRoundingMode(kRoundToNearest);
-        return RoundToLong(&v.uValue.fReal);
+        return RoundToLong(&real);
     case K::kLongint:
     case K::kTime:
         return v.uValue.fLongint;
     case K::kInteger64:
-        return Int64ToLong(&v.uValue.fInteger64);
+        return Int64ToLong(&big);
     default:
         return 0;
     }
 }
 
 int64_t Integer64Of(const ValueCell& v) {
+    const double real = v.uValue.fReal;
     CellInteger64 value{0, 0};
     if (v.fType == K::kInteger64)
         value = v.uValue.fInteger64;
     else if (v.fType == K::kReal)
-        Int64FromReal(&v.uValue.fReal, &value);
+        Int64FromReal(&real, &value);
     else if (v.fType == K::kLongint || v.fType == K::kTime)
         return v.uValue.fLongint;
     return Int64Value(value);

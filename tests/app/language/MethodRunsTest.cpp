@@ -932,7 +932,7 @@ TEST_F(ProjectMethodCalls, ParametersAreCellsOneToNAndCellZeroIsTheResult) {
     ValueCell result = Evaluate("Callee(1;2;1+2)");
     EXPECT_EQ(0, gLanguageRuntimeError);
     EXPECT_EQ(K::kReal, result.fType);
-    EXPECT_EQ(42, result.uValue.fReal);
+    EXPECT_EQ(42, double{result.uValue.fReal});
     const int32_t undefined = int32_t(K::kUndefined), real = int32_t(K::kReal);
     EXPECT_EQ((std::vector<int32_t>{3, undefined, -1, real, 1, real, 2, real, 3}), fSeen);
 
@@ -941,7 +941,7 @@ TEST_F(ProjectMethodCalls, ParametersAreCellsOneToNAndCellZeroIsTheResult) {
     fSeen.clear();
     result = Evaluate("Callee+1");
     EXPECT_EQ((std::vector<int32_t>{0, undefined, -1}), fSeen);
-    EXPECT_EQ(43, result.uValue.fReal);
+    EXPECT_EQ(43, double{result.uValue.fReal});
     fEvaluator.onStatement = nullptr;
     result = Evaluate("Callee(5)");
     EXPECT_EQ(K::kUndefined, result.fType);
