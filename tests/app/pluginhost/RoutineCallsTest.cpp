@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PascalStrings.h"
 #include "PluginFolderFixture.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
@@ -29,13 +30,6 @@
 namespace {
 
 using K = ValueKind;
-
-std::vector<uint8_t> P(const std::string& text) {
-    std::vector<uint8_t> out(text.size() + 1);
-    out[0] = uint8_t(text.size());
-    std::memcpy(out.data() + 1, text.data(), text.size());
-    return out;
-}
 
 ValueCell Real(double v) {
     ValueCell c{};
@@ -180,8 +174,9 @@ protected:
     // The variable takes the cell; its old value is released.
     void Put(const std::string& name, const ValueCell& cell) {
         ValueCell old{};
-        if (GetVariableValueByName(kVariableScopeProcess, P(name).data(), &old)) DisposeValue(old);
-        SetVariableValueByName(kVariableScopeProcess, P(name).data(), &cell);
+        if (GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &old))
+            DisposeValue(old);
+        SetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
     }
     void Clear(const std::string& name) {
         ValueCell undefined{};
@@ -190,7 +185,8 @@ protected:
     }
     std::string Variable(const std::string& name) {
         ValueCell cell{};
-        if (!GetVariableValueByName(kVariableScopeProcess, P(name).data(), &cell)) return "missing";
+        if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell))
+            return "missing";
         return Describe(cell);
     }
     // The routine calls the plug-in received (its data slot counts them).
@@ -392,7 +388,7 @@ TEST_F(RoutineCalls, RefusedRoutinesRaiseTheirErrorAndAreNotCalled) {
     }
     // A routine token whose name no routine has.
     MethodToken token;
-    MakeNameToken(token, kTokenRoutine, P("TR_Nobody").data());
+    MakeNameToken(token, kTokenRoutine, kztest::PStr("TR_Nobody"));
     Handle line = Line("1");
     LineCursor cursor = MakeLineCursor(line, fContext);
     ValueCell result = Real(3);
