@@ -13,6 +13,7 @@
 #include "language/FieldTokens.h"
 #include "language/FieldValues.h"
 #include "language/LineTokens.h"
+#include "language/MethodCalls.h"
 #include "language/MethodRuns.h"
 #include "language/Operators.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -571,8 +572,10 @@ bool ReadOperand(Evaluation& e, const MethodToken& token) {
         FieldValueToCellOp(token, &e.operand);
         break;
     case kTokenProjectMethod:
+        CallProjectMethod(TokenName(token), &e.operand, e.cursor);
+        break;
     case kTokenRoutine:
-        Raise(e.cursor, kErrorUnresolvedName);
+        CallExternalRoutine(token, &e.operand, e.cursor);
         break;
     default:
         return false;

@@ -325,6 +325,11 @@ int16_t ProjectMethodResourceId(Handle list, int16_t count, int16_t method) {
     return LoadS16BE(MethodRecord(list, method - 1) + kProjectMethodIdOffset);
 }
 
+int16_t ProjectMethodGroup(Handle list, int16_t count, int16_t method) {
+    if (method < 1 || method > HeldCount(list, count, kProjectMethodEntrySize)) return 0;
+    return LoadS16BE(MethodRecord(list, method - 1) + kProjectMethodGroupOffset);
+}
+
 void GetProjectMethodName(Handle list, int16_t count, int16_t method, Str255 name) {
     name[0] = 0;
     if (method < 1 || method > HeldCount(list, count, kProjectMethodEntrySize)) return;

@@ -62,6 +62,8 @@ int16_t FindProjectMethodByName(Handle list, int16_t count, ConstStr255Param nam
 int16_t FindProjectMethodByResourceId(Handle list, int16_t count, int16_t resourceId);
 // Method `method`'s 'CCKz' id, 0 for a number outside 1 to the count (held to the list).
 int16_t ProjectMethodResourceId(Handle list, int16_t count, int16_t method);
+// Method `method`'s access group (0 everybody), 0 for a number outside 1 to the count.
+int16_t ProjectMethodGroup(Handle list, int16_t count, int16_t method);
 // Method `method`'s name (at most 31 characters), empty for a number outside 1 to the count.
 void GetProjectMethodName(Handle list, int16_t count, int16_t method, Str255 name);
 

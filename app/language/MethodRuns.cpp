@@ -738,36 +738,34 @@ void RunMethodLines(Handle lines, int16_t lineCount, void* formContext, uint8_t 
 }
 
 void RunMethodByName(ConstStr255Param name, uint8_t* ran) {
-    const int16_t method =
-        FindProjectMethodByName(ProjectMethodList(), ProjectMethodCount(), name, true);
     Handle list = ProjectMethodList();
-    if (method > 0 && list && *list &&
-        GetHandleSize(list) >= Size(method) * kProjectMethodEntrySize) {
-        const uint8_t* record =
-            reinterpret_cast<const uint8_t*>(*list) + (method - 1) * kProjectMethodEntrySize;
-        const int16_t group = LoadS16BE(record + kProjectMethodGroupOffset);
-        const int16_t resourceNumber = LoadS16BE(record + kProjectMethodIdOffset);
-        if (group == 0 || CurrentUserInGroup(group)) {
-            if (ran) *ran = 1;
-            Handle lines = nullptr;
-            int16_t count = 0;
-            LoadMethodLines(resourceNumber, &lines, &count);
-            uint32_t keptRect = 0;
-            if (gCurrentProcessRecord) {
-                keptRect = gCurrentProcessRecord->currentObjectRect;
-                gCurrentProcessRecord->currentObjectRect = 0;
-            }
-            RunMethodLinesWithContext(lines, count, nullptr, nullptr, 0, 0, nullptr,
-                                      kNoParameterCells, nullptr, resourceNumber);
-            if (gCurrentProcessRecord) gCurrentProcessRecord->currentObjectRect = keptRect;
-            if (lines) {
-                int32_t made = HeldLineCount(lines, count);
-                DisposeHandleList(&lines, &made);
-            }
-            ReleaseMethodResource(resourceNumber);
+    const int16_t count = ProjectMethodCount();
+    const int16_t method = FindProjectMethodByName(list, count, name, true);
+    const int16_t resourceNumber = ProjectMethodResourceId(list, count, method);
+    const int16_t group = ProjectMethodGroup(list, count, method);
+    if (method > 0 && (group == 0 || CurrentUserInGroup(group))) {
+        if (ran) *ran = 1;
+        Handle lines = nullptr;
+        int16_t lineCount = 0;
+        LoadMethodLines(resourceNumber, &lines, &lineCount);
+        uint32_t keptRect = 0;
+        if (gCurrentProcessRecord) {
+            keptRect = gCurrentProcessRecord->currentObjectRect;
+            gCurrentProcessRecord->currentObjectRect = 0;
         }
+        RunMethodLinesWithContext(lines, lineCount, nullptr, nullptr, 0, 0, nullptr,
+                                  kNoParameterCells, nullptr, resourceNumber);
+        if (gCurrentProcessRecord) gCurrentProcessRecord->currentObjectRect = keptRect;
+        DisposeLoadedLines(lines, lineCount);
+        ReleaseMethodResource(resourceNumber);
     }
     if (gCurrentProcessRecord) gCurrentProcessRecord->pendingAlertError = 0;
+}
+
+void DisposeLoadedLines(Handle lines, int16_t lineCount) {
+    if (!lines) return;
+    int32_t made = HeldLineCount(lines, lineCount);
+    DisposeHandleList(&lines, &made);
 }
 
 // The error-handling method (language/ErrorMethod.h) is one more method run.

@@ -102,3 +102,5 @@ void RunCompiledMethod(MethodContext& context, int16_t methodNumber);
 // Runs the project method of that name without parameters and without a form context, when it
 // exists and the current user may run it; *ran becomes 1 when it runs.
 void RunMethodByName(ConstStr255Param name, uint8_t* ran);
+// Frees loaded method lines: each line the count names (held to the handle) and the array.
+void DisposeLoadedLines(Handle lines, int16_t lineCount);

@@ -23,3 +23,9 @@ int16_t ILanguagePluginTables::CountModules() {
 bool ILanguagePluginTables::GetModuleKey(int16_t, int16_t*) {
     return false;
 }
+
+bool ILanguagePluginTables::GetRoutineSignature(int16_t, RoutineSignature*) {
+    return false;
+}
+
+void ILanguagePluginTables::CallRoutine(int16_t, void**, int16_t, intptr_t*) {}

@@ -6,6 +6,8 @@
 // - External routines, numbered from 1: each with its name (a length-byte string) and the
 //   number of the plug-in that owns it.
 // - Modules, numbered from 0: each with the 16-bit module key its plug-ins carry.
+// - Routine signatures: a routine's result type (0: none) and its parameter types, as its
+//   plug-in's description declares them.
 //
 // The host tells the language when its routine table changes (ReleaseRoutineNameIndex in
 // language/MethodLookup.h), so that no index over an older table is used.
@@ -14,6 +16,15 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+
+// The most parameters a routine declares.
+constexpr int32_t kRoutineParametersMax = 32;
+
+struct RoutineSignature {
+    uint8_t resultType = 0;
+    int16_t parameterCount = 0;
+    uint8_t parameterTypes[kRoutineParametersMax] = {0};
+};
 
 struct PluginTableEntry {
     int16_t identifier = 0;
@@ -31,6 +42,16 @@ public:
     virtual bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin);
     virtual int16_t CountModules();
     virtual bool GetModuleKey(int16_t module, int16_t* key);
+    // The routine's declared types; false for a routine without a description.
+    virtual bool GetRoutineSignature(int16_t routine, RoutineSignature* out);
+    // Runs the routine with the addresses of its parameter blocks (one per declared parameter,
+    // in the layouts the language's routine calls give) and the pointer-sized result slot. The
+    // blocks of types 10 and 15 hold 260-byte value cells: the host hands each across in the
+    // plug-in's layout and puts back, in the cell, what the routine left, owned by the cell.
+    // Handles the routine leaves in blocks 5, 9 and 16 and in the result slot of types 9 and
+    // 16 (and in the text buffer a type-5 result slot points to) are kept only when they are
+    // live handles of the memory manager; any other becomes null. The default runs nothing.
+    virtual void CallRoutine(int16_t routine, void** blocks, int16_t count, intptr_t* result);
 
 protected:
     ~ILanguagePluginTables() = default;

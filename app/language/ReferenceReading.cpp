@@ -12,18 +12,18 @@
 #include "language/VariableTables.h"
 #include "toolbox/core/VPointer.h"
 
-namespace {
-
-bool IsVariableKind(uint8_t kind) {
+bool IsVariableTokenKind(uint8_t kind) {
     return kind == kTokenProcessVariable || kind == kTokenLocalVariable ||
            kind == kTokenInterprocessVariable;
 }
 
-uint8_t ScopeOfKind(uint8_t kind) {
+uint8_t VariableTokenScope(uint8_t kind) {
     if (kind == kTokenLocalVariable) return kVariableScopeLocal;
     if (kind == kTokenInterprocessVariable) return kVariableScopeInterprocess;
     return kVariableScopeProcess;
 }
+
+namespace {
 
 // The index in braces that follows, when one does; the reference's scope is kept across its
 // evaluation (the expression may read variables of another scope).
@@ -43,7 +43,7 @@ void ResolveVariableToken(ResolvedName* out, LineCursor* cursor) {
     const uint8_t length = std::min<uint8_t>(name[0], kMaxTokenName);
     out->name[0] = length;
     std::memcpy(out->name + 1, name + 1, length);
-    gVariableRefState.scope = ScopeOfKind(TokenKindOf(token));
+    gVariableRefState.scope = VariableTokenScope(TokenKindOf(token));
     int32_t index = -1;
     if (ReadBracedIndex(cursor, kErrorBadElementIndex, &index))
         gVariableRefState.element = index == -1 ? kElementGivenAsMinusOne : index;
@@ -138,7 +138,7 @@ void ResolveVariableName(ResolvedName* out, uint32_t* owner, LineCursor* cursor)
     *out = ResolvedName{};
     gVariableRefState = VariableRefState{};
     const uint8_t kind = PeekTokenKind(cursor);
-    if (IsVariableKind(kind))
+    if (IsVariableTokenKind(kind))
         ResolveVariableToken(out, cursor);
     else if (kind == kTokenIndirection)
         ResolveIndirection(out, cursor);
@@ -166,7 +166,7 @@ void ReadFieldReference(ReferenceRecord* out, LineCursor* cursor) {
         field.pathLength = std::clamp<int16_t>(FieldTokenPathLength(token), 0, kMaxFieldPath);
         for (int32_t i = 0; i < field.pathLength; ++i)
             field.path[i] = FieldTokenPathElement(token, i);
-    } else if (IsVariableKind(kind)) {
+    } else if (IsVariableTokenKind(kind)) {
         ResolvedName resolved;
         ResolveVariableName(&resolved, nullptr, cursor);
         field = resolved.field;
@@ -196,7 +196,8 @@ void ReadReference(ReferenceRecord* out, uint32_t* owner, LineCursor* cursor) {
     }
     const bool evaluated = kind == kTokenCommand || kind == kTokenOpenParenthesis ||
                            kind == kTokenProjectMethod || kind == kTokenRoutine;
-    if (!evaluated && !IsVariableKind(kind) && kind != kTokenIndirection && kind != kTokenParameter)
+    if (!evaluated && !IsVariableTokenKind(kind) && kind != kTokenIndirection &&
+        kind != kTokenParameter)
         return;
     ResolvedName resolved;
     uint32_t foundOwner = 0;

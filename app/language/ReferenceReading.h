@@ -21,6 +21,10 @@ struct ResolvedName {
     FieldTarget field;
 };
 
+// Whether the token kind is a variable of one of the three scopes, and that scope.
+bool IsVariableTokenKind(uint8_t kind);
+uint8_t VariableTokenScope(uint8_t kind);
+
 // Reads one reference at the cursor; the cursor stands after it. owner (may be null) receives
 // the owner word of a pointer that led to it, 0 otherwise.
 void ReadReference(ReferenceRecord* out, uint32_t* owner, LineCursor* cursor);

@@ -29,35 +29,6 @@ struct HostTablesState {
 };
 HostTablesState gTables;
 
-class HostTables final : public ILanguagePluginTables {
-public:
-    int16_t CountPlugins() override { return gTables.plugins.Count(); }
-    bool GetPlugin(int16_t plugin, PluginTableEntry* out) override {
-        const PluginEntry* entry = GetPluginEntry(plugin);
-        if (!entry || !out) return false;
-        out->identifier = entry->fPluginId;
-        out->moduleKey = entry->fModuleKey;
-        out->routineBase = entry->fRoutineBase;
-        return true;
-    }
-    int16_t CountRoutines() override { return static_cast<int16_t>(gTables.routines.size()); }
-    bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin) override {
-        if (routine < 1 || size_t(routine) > gTables.routines.size()) return false;
-        const ExternalRoutine& r = gTables.routines[routine - 1];
-        if (name) std::memcpy(name, r.name, size_t{r.name[0]} + 1);
-        if (plugin) *plugin = r.plugin;
-        return true;
-    }
-    int16_t CountModules() override { return static_cast<int16_t>(gTables.moduleKeys.size()); }
-    bool GetModuleKey(int16_t module, int16_t* key) override {
-        if (module < 0 || size_t(module) >= gTables.moduleKeys.size() || !key) return false;
-        *key = gTables.moduleKeys[module];
-        return true;
-    }
-};
-
-HostTables gHostTables;
-
 } // namespace
 
 PluginEntry MakePluginEntry(ConstStr255Param name, int16_t pluginId) {
@@ -160,11 +131,19 @@ bool PluginTablesAreEmpty() {
            gTables.moduleKeys.empty() && gTables.signatures.empty();
 }
 
-void InstallPluginTables() {
-    SetLanguagePluginTables(&gHostTables);
+bool GetExternalRoutineName(int16_t routine, Str255 name) {
+    if (routine < 1 || size_t(routine) > gTables.routines.size()) return false;
+    const ExternalRoutine& r = gTables.routines[routine - 1];
+    if (name) std::memcpy(name, r.name, size_t{r.name[0]} + 1);
+    return true;
 }
 
-void RemovePluginTables() {
-    SetLanguagePluginTables(nullptr);
-    ClearPluginTables();
+int16_t CountPluginModules() {
+    return static_cast<int16_t>(gTables.moduleKeys.size());
+}
+
+bool GetPluginModuleKey(int16_t module, int16_t* key) {
+    if (module < 0 || size_t(module) >= gTables.moduleKeys.size() || !key) return false;
+    *key = gTables.moduleKeys[module];
+    return true;
 }

@@ -134,13 +134,20 @@ void SetExternalRoutineSignature(int16_t routine, uint8_t resultType,
 // False for a routine without one.
 bool GetExternalRoutineSignature(int16_t routine, uint8_t* resultType,
                                  std::vector<uint8_t>* parameterTypes);
+// The routine's name (at most 63 characters); false for a number outside the table.
+bool GetExternalRoutineName(int16_t routine, Str255 name);
 // The plug-in of routine entry n; false for a number outside the table.
 bool GetExternalRoutinePlugin(int16_t routine, int16_t* plugin);
 // Appends a module with its key; answers its number (-1 when the table is full).
 int16_t AddPluginModule(int16_t key);
+int16_t CountPluginModules();
+// False for a number outside the module table.
+bool GetPluginModuleKey(int16_t module, int16_t* key);
 // Empties the three tables.
 void ClearPluginTables();
 bool PluginTablesAreEmpty();
 
+// Installs the tables into the language with the host's routine calls, and takes them out
+// again (emptied). Defined with the routine calls (RoutineCalls.cpp), whose call they install.
 void InstallPluginTables();
 void RemovePluginTables();

@@ -8,6 +8,7 @@
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "toolbox/core/ExtendedReals.h"
 
 namespace {
 
@@ -450,4 +451,49 @@ bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPoin
         return false;
     }
     return BlockHandleToPointer(variable.uValue.fPointer, hostVersion, pointer);
+}
+
+void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable) {
+    if (CellToVariable(cell, variable) != noErr) return;
+    if (!extendedReals) return;
+    if (variable.fType == uint8_t(K::kReal)) {
+        extended80 x{};
+        DoubleToX80(variable.uValue.fReal, &x);
+        std::memcpy(&variable.uValue, &x, sizeof x);
+    } else if (variable.fType == uint8_t(K::kArrayReal)) {
+        Handle elements = reinterpret_cast<Handle>(variable.uValue.fArray.fData);
+        if (!elements || ConvertDoubleHandleToX80(&elements) != noErr) {
+            std::memset(&variable, 0, sizeof variable);
+            variable.fType = uint8_t(K::kUndefined);
+            return;
+        }
+        variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(elements);
+    }
+}
+
+void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell& cell) {
+    const ValueCell given = cell;
+    if (extendedReals && variable.fType == uint8_t(K::kReal)) {
+        extended80 x{};
+        std::memcpy(&x, &variable.uValue, sizeof x);
+        double value = 0;
+        X80ToDouble(&x, &value);
+        variable.uValue.fReal = value;
+    } else if (extendedReals && variable.fType == uint8_t(K::kArrayReal)) {
+        // The routine's elements go back into the cell's own doubles, or the cell keeps them.
+        Handle own = given.fType == K::kArrayReal ? given.uValue.fArray.fData.get() : nullptr;
+        Handle returned = LiveHandleOf(variable.uValue.fArray.fData);
+        if (own && returned && returned != own) {
+            if (ConvertX80HandleIntoDoubles(returned, own) == noErr)
+                variable.uValue.fArray.fNbElements = int32_t(GetHandleSize(own) / kDoubleSize) - 1;
+            DisposeHandle(returned);
+        }
+        variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(own);
+    }
+    if (HasHandleElements(given.fType)) {
+        ValueCell replaced = given;
+        DisposeConvertedElements(replaced);
+    }
+    VariableToCell(variable, cell);
+    DisposeConvertedElements(variable);
 }

@@ -54,3 +54,14 @@ OSErr PointerToVariable(const VPointer& pointer, int32_t hostVersion, PA_Variabl
 // A variable of kind 23 whose block handle holds a block (as BlockHandleToPointer); false for
 // any other variable.
 bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPointer& pointer);
+
+// The variable parameters of plug-in routines: a cell named by reference crosses as a variable,
+// with its reals in the plug-in's layout for a routine's type-10 parameter (a real as a 10-byte
+// extended real in place, a real array's elements in a new handle of extended reals, owned by
+// the call) and in the host's own for type 15. A conversion that fails leaves the variable
+// undefined. Back: the cell receives what the routine left, as VariableToCell reads it; a
+// type-10 real array's extended elements go back into the cell's own handle of doubles and the
+// routine's handle is freed. The cell's elements handles of kinds 13, 18 and 19, which the
+// crossing replaced, are freed.
+void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable);
+void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell& cell);

@@ -20,9 +20,12 @@
 #include "TokenTestSupport.h"
 #include "language/CompiledMode.h"
 #include "language/ErrorMethod.h"
+#include "language/ExpressionEvaluator.h"
 #include "language/Integer64.h"
+#include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/LineExecution.h"
+#include "language/MethodCalls.h"
 #include "language/MethodLookup.h"
 #include "language/MethodRuns.h"
 #include "language/Modules.h"
@@ -870,3 +873,115 @@ TEST_F(MethodQuitTest, AMethodThatClosesItsOwnRecordLeavesNoContextBehind) {
 }
 
 } // namespace
+
+// --- project method calls from expressions ---
+
+class MethodCallAlerts final : public ILanguageAlerts {
+public:
+    void ErrorAlertOS(int16_t message, OSErr error) override { alerts.push_back({message, error}); }
+    std::vector<std::pair<int16_t, OSErr>> alerts;
+};
+
+class ProjectMethodCalls : public MethodRunsTest {
+protected:
+    void SetUp() override {
+        MethodRunsTest::SetUp();
+        InstallMethodNameLookups();
+    }
+    void TearDown() override {
+        SetLanguageAlerts(nullptr);
+        SetLanguageNameLookups(nullptr);
+        MethodRunsTest::TearDown();
+    }
+    // The line evaluated by the language's evaluator in a context of its own.
+    ValueCell Evaluate(const std::string& text) {
+        Handle line = kztest::Tokenized(&fStructure, nullptr, text);
+        LineCursor cursor = MakeLineCursor(line, fContext);
+        SetCurrentMethodContext(&fContext);
+        ValueCell result{};
+        EvaluateExpression(&result, &cursor);
+        EXPECT_EQ(&fContext, CurrentMethodContext()) << text;
+        SetCurrentMethodContext(nullptr);
+        DisposeHandle(line);
+        return result;
+    }
+    // What "probe" saw of the called method's cells: the count, then each cell's kind and
+    // number.
+    void ProbeCells() {
+        fEvaluator.onStatement = [&](const std::string& name) {
+            if (name != "probe") return;
+            MethodContext* c = CurrentMethodContext();
+            fSeen.push_back(c->parameterCount);
+            for (int16_t i = 0; i <= c->parameterCount; ++i) {
+                const ValueCell& cell = reinterpret_cast<const ValueCell*>(*c->parameters)[i];
+                fSeen.push_back(int32_t(cell.fType));
+                fSeen.push_back(cell.fType == K::kReal ? int32_t(cell.uValue.fReal) : -1);
+            }
+            // The method's result.
+            reinterpret_cast<ValueCell*>(*c->parameters)[0] = ValueCell{K::kReal, 0, {}};
+            reinterpret_cast<ValueCell*>(*c->parameters)[0].uValue.fReal = 42;
+        };
+    }
+    MethodContext fContext;
+    std::vector<int32_t> fSeen;
+};
+
+TEST_F(ProjectMethodCalls, ParametersAreCellsOneToNAndCellZeroIsTheResult) {
+    MakeMethods({{"Callee", {"probe"}}});
+    ProbeCells();
+    ValueCell result = Evaluate("Callee(1;2;1+2)");
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ(K::kReal, result.fType);
+    EXPECT_EQ(42, double{result.uValue.fReal});
+    const int32_t undefined = int32_t(K::kUndefined), real = int32_t(K::kReal);
+    EXPECT_EQ((std::vector<int32_t>{3, undefined, -1, real, 1, real, 2, real, 3}), fSeen);
+
+    // Without parentheses the method gets no parameter, and one that sets no result gives an
+    // undefined value.
+    fSeen.clear();
+    result = Evaluate("Callee+1");
+    EXPECT_EQ((std::vector<int32_t>{0, undefined, -1}), fSeen);
+    EXPECT_EQ(43, double{result.uValue.fReal});
+    fEvaluator.onStatement = nullptr;
+    result = Evaluate("Callee(5)");
+    EXPECT_EQ(K::kUndefined, result.fType);
+}
+
+TEST_F(ProjectMethodCalls, AnUnknownMethodRaises44) {
+    MakeMethods({{"Callee", {"x:=1"}}});
+    MethodToken token;
+    MakeNameToken(token, kTokenProjectMethod, PStr("Nobody"));
+    Handle line = kztest::Tokenized(&fStructure, nullptr, "1");
+    LineCursor cursor = MakeLineCursor(line, fContext);
+    ValueCell result{K::kReal, 0, {}};
+    CallProjectMethod(TokenName(token), &result, &cursor);
+    EXPECT_EQ(kErrorUnknownMethod, gLanguageRuntimeError);
+    EXPECT_EQ(K::kUndefined, result.fType);
+    EXPECT_FALSE(Number("x"));
+    SetCurrentMethodContext(nullptr);
+    DisposeHandle(line);
+}
+
+TEST_F(ProjectMethodCalls, AGroupMethodIsRefusedToAUserOutsideTheGroup) {
+    MakeMethods({{"Callee", {"probe"}}});
+    Store16BE(reinterpret_cast<uint8_t*>(*fMethods) + kProjectMethodGroupOffset, 3);
+    MethodCallAlerts alerts;
+    SetLanguageAlerts(&alerts);
+    ProbeCells();
+    // Its parameters are not evaluated and take no part in the expression.
+    ValueCell result = Evaluate("Callee((1+2);Callee(3))");
+    EXPECT_TRUE(fSeen.empty()) << "the method did not run";
+    EXPECT_EQ(K::kUndefined, result.fType);
+    EXPECT_EQ((std::vector<std::pair<int16_t, OSErr>>{{kAlertMethodRefused, kErrorMethodRefused}}),
+              alerts.alerts);
+    EXPECT_EQ(0, gLanguageRuntimeError);
+}
+
+TEST_F(ProjectMethodCalls, AFailingLineOfTheCalledMethodGoesToTheErrorMethod) {
+    MakeMethods({{"Callee", {"raise:=12", "after:=1"}}, {"OnErr", {"caught:=ERROR"}}});
+    ValueCell result = Evaluate("Callee");
+    EXPECT_EQ(K::kUndefined, result.fType);
+    EXPECT_EQ(12, Number("caught"));
+    EXPECT_EQ(1, Number("after"));
+    EXPECT_EQ(0, gLanguageRuntimeError);
+}

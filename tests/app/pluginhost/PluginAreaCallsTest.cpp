@@ -7,24 +7,18 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "dbfiles/SpecialFolders.h"
+#include "PluginFolderFixture.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "pluginhost/PluginAreaCalls.h"
-#include "pluginhost/PluginLoader.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "pluginhost/PluginTables.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -137,17 +131,7 @@ void OtherHandler(int32_t*, const uint8_t*, const PA_Rect*, PA_Event* event) {
 class PluginAreaCalls : public ::testing::Test {
 protected:
     void SetUp() override {
-        fRoot = fs::canonical(fTemp.Path());
-        const fs::path contents = fRoot / "App.app" / "Contents";
-        fs::create_directories(contents / "MacOS");
-        fs::create_directories(contents / "Plugins");
-        std::ofstream(contents / "MacOS" / "KzMender") << "x";
-        kzplat::SetApplicationFile((contents / "MacOS" / "KzMender").c_str());
-        InstallFolderServices();
-        InstallPluginTables();
-        fs::copy(KZ_TEST_AREA_PLUGIN_BUNDLE, contents / "Plugins" / "TestAreaPlugin.bundle",
-                 fs::copy_options::recursive);
-        ASSERT_EQ(1, LoadPluginsFromFolder((contents / "Plugins").string(), nullptr));
+        ASSERT_EQ(1, fPlugins.Loaded());
         fProcess = new taskuser;
         fProcess->processVariables = new VKzVariables;
         fSavedProcess = gCurrentProcessRecord;
@@ -165,9 +149,6 @@ protected:
         gCurrentProcessRecord = fSavedProcess;
         fProcess->processVariables->Release();
         delete fProcess;
-        UnloadPlugins();
-        RemovePluginTables();
-        RemoveFolderServices();
     }
 
     FormRecordHandle Area(const std::string& variable, const std::string& routine,
@@ -206,8 +187,8 @@ protected:
         fProcess->dialogFlags2[2] = 0;
     }
 
-    kztest::TempFolder fTemp{"kzareacalls"};
-    fs::path fRoot;
+    kztest::PluginFolderFixture fPlugins{"kzareacalls", KZ_TEST_AREA_PLUGIN_BUNDLE,
+                                         "TestAreaPlugin"};
     taskuser* fProcess = nullptr;
     taskuser* fSavedProcess = nullptr;
     TestAreaForms fForms;

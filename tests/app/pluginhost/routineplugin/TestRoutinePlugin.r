@@ -1,0 +1,57 @@
+# The routine test plug-in's description: plug-in id 15004, command resource id 15004, signature
+# 'KzTR', no alternate refusal, 23 routines. Routines 1 to 15 take one parameter of a block type
+# and give a result; 16 to 22 are the odd ones (no result, three parameters, type 7, forged
+# handles, a result of -2). Each line: parameter count, result type, parameter types.
+resource 'Kzpx' 0 "Routine test plug-in" {
+    hex "3A 9C 3A 9C 4B 7A 54 52 00 00 00 17"
+    hex "01 01 01"
+    hex "01 02 02"
+    hex "01 03 03"
+    hex "01 02 04"
+    hex "01 05 05"
+    hex "01 06 06"
+    hex "01 02 09"
+    hex "01 02 0B"
+    hex "01 0C 0C"
+    hex "01 0D 0D"
+    hex "01 0E 0E"
+    hex "01 02 10"
+    hex "01 11 11"
+    hex "01 00 0A"
+    hex "01 00 0F"
+    hex "02 00 02 0A"
+    hex "03 02 02 04 02"
+    hex "01 02 07"
+    hex "01 09 05"
+    hex "01 05 05"
+    hex "00 01"
+    hex "01 01 14"
+    hex "01 05 05"
+}
+resource 'STR#' 15004 "Routines" {
+    strings {
+        "TR_Short(S):S"
+        "TR_Long(L):L"
+        "TR_Real(R):R"
+        "TR_String(S):L"
+        "TR_Text(T):T"
+        "TR_Date(D):D"
+        "TR_Picture(P):L"
+        "TR_Pointer(P):L"
+        "TR_Big(I):I"
+        "TR_Extended(X):X"
+        "TR_Double(R):R"
+        "TR_Blob(B):L"
+        "TR_Time(H):H"
+        "TR_Var(V)"
+        "TR_Cell(V)"
+        "TR_Set(L;V)"
+        "TR_Three(L;S;L):L"
+        "TR_Seven(?):L"
+        "TR_ForgedPicture(T):P"
+        "TR_ForgedText(T):T"
+        "TR_Minus"
+        "TR_Twenty(S):S"
+        "TR_Twice(T):T"
+    }
+}
