@@ -165,27 +165,49 @@ TEST_F(MethodRunSampleTest, TheProbeReceivesTheFieldsValuesAndTheConditionsOnFie
         EXPECT_EQ(values, ExpectedValues());
 }
 
+struct FailingCase {
+    const char* what;
+    std::string condition;
+    int16_t error;
+};
+
 TEST_F(MethodRunSampleTest, AFailingLineEndsTheMethodWithItsErrorOnStandardError) {
     Make();
-    // A character index of 0 into the name fails the third line; the fifth never runs.
-    const std::string said = Run({
-        "If (" + Probe() + "=1)",
-        "End if",
-        "If ([Customers]Name\xB2"
-        "0\xB3=\"\")",
-        "End if",
-        "If (" + Probe() + "=2)",
-        "End if",
-    });
-    EXPECT_EQ(fError, kErrorIndexOutOfRange);
-    EXPECT_EQ(fProbe.runs, 1);
-    ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-    Str255 message;
-    RuntimeErrorMessage(kErrorIndexOutOfRange, 0, nullptr, 0, message);
-    const std::string expected(reinterpret_cast<const char*>(message + 1), message[0]);
-    ASSERT_FALSE(expected.empty());
-    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    const FailingCase cases[] = {
+        {"a character index of 0 into the name",
+         "[Customers]Name\xB2"
+         "0\xB3=\"\"",
+         kErrorIndexOutOfRange},
+        {"a character index past the name, in the probe's parameter",
+         "Probe([Customers]Name\xB2"
+         "99\xB3;[Orders]Placed;[Customers]Rating)=2",
+         kErrorIndexOutOfRange},
+        {"a character index into a real",
+         "[Customers]Rating\xB2"
+         "1\xB3=\"\"",
+         kErrorNotAText},
+    };
+    for (const FailingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The third line fails; the fifth never runs.
+        const std::string said = Run({
+            "If (" + Probe() + "=1)",
+            "End if",
+            "If (" + c.condition + ")",
+            "End if",
+            "If (" + Probe() + "=2)",
+            "End if",
+        });
+        EXPECT_EQ(fError, c.error);
+        EXPECT_EQ(fProbe.runs, 1);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        Str255 message;
+        RuntimeErrorMessage(c.error, 0, nullptr, 0, message);
+        const std::string expected(reinterpret_cast<const char*>(message + 1), message[0]);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+    }
 }
 
 } // namespace
