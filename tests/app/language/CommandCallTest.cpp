@@ -14,6 +14,7 @@
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "SyntaxTableBytes.h"
 #include "TestLineEvaluator.h"
 #include "TokenTestSupport.h"
 #include "language/CommandCall.h"
@@ -37,49 +38,10 @@ namespace {
 using K = ValueKind;
 using kztest::PStr;
 
-// One state as the listing gives it.
-struct State {
-    int kind;
-    int mismatch = -1;
-    int skippable = 0;
-    int mode = 0;
-    int delimiter = 0;
-    int nextA = -1;
-    int nextB = -1;
-};
-
-void Put16(std::vector<uint8_t>& b, size_t at, int v) {
-    b[at] = uint8_t(uint16_t(v) >> 8);
-    b[at + 1] = uint8_t(v);
-}
-
-void Put32(std::vector<uint8_t>& b, size_t at, int64_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(uint32_t(v) >> (24 - 8 * i));
-}
-
-// A "SYNT" table laid out by hand: the offset table of 2066 entries, then the blocks.
-struct Table {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(8264, 0);
-    Table& Command(int number, const std::vector<State>& states) {
-        const size_t block = bytes.size();
-        Put32(bytes, size_t(4 * number), int64_t(block));
-        bytes.resize(block + 4 + 12 * states.size(), 0);
-        Put16(bytes, block, int(states.size()));
-        for (size_t i = 0; i < states.size(); ++i) {
-            const State& s = states[i];
-            const size_t at = block + 4 + 12 * i;
-            bytes[at] = uint8_t(s.kind);
-            Put16(bytes, at + 2, s.mismatch);
-            bytes[at + 4] = uint8_t(s.skippable);
-            bytes[at + 5] = uint8_t(s.mode);
-            bytes[at + 6] = uint8_t(s.delimiter);
-            Put16(bytes, at + 8, s.nextA);
-            Put16(bytes, at + 10, s.nextB);
-        }
-        return *this;
-    }
-};
+using kztest::Put16;
+using kztest::Put32;
+using State = kztest::SyntaxState;
+using Table = kztest::SyntaxTableBytes;
 
 // What one parameter record held when the probe ran.
 struct Seen {

@@ -13,6 +13,7 @@
 
 #include "SampleDatabase.h"
 #include "SampleOpenFixture.h"
+#include "ShownCells.h"
 #include "access/ProcessTableState.h"
 #include "access/RecordBuffers.h"
 #include "language/ExpressionEvaluator.h"
@@ -32,6 +33,11 @@
 namespace {
 
 using K = ValueKind;
+using kztest::Date;
+using kztest::DateAfter;
+using kztest::Real;
+using kztest::Shown;
+using kztest::TextOf;
 
 constexpr int16_t kCustomers = 1, kOrders = 2, kProducts = 3;
 // Customers' fields.
@@ -72,25 +78,6 @@ ValueCell TextCell(const std::string& text) {
     return c;
 }
 
-std::string TextOf(const ValueCell& c) {
-    switch (c.fType) {
-    case K::kText: {
-        if (c.uValue.fText.fSize < 0)
-            return "<length " + std::to_string(c.uValue.fText.fSize) + ">";
-        Handle h = c.uValue.fText.fHandle.get();
-        return h ? std::string(*h, size_t(c.uValue.fText.fSize)) : std::string();
-    }
-    case K::kString:
-        return std::string(reinterpret_cast<const char*>(c.uValue.fString.fString + 1),
-                           c.uValue.fString.fString[0]);
-    case K::kStringField:
-        return std::string(reinterpret_cast<const char*>(c.uValue.fStringField.fString + 1),
-                           c.uValue.fStringField.fString[0]);
-    default:
-        return "<" + std::to_string(int(c.fType)) + ">";
-    }
-}
-
 Handle HandleFromRef(uint32_t ref) {
     return FromRef32As<std::remove_pointer_t<Handle>>(ref);
 }
@@ -112,56 +99,6 @@ template <typename T> void PutNumber(Handle d, int16_t t, int16_t n, T v) {
     uint8_t block[kFieldValueBlockSize] = {};
     std::memcpy(block, &v, sizeof v);
     SetFieldValue(d, Buffer(t), n, block);
-}
-
-// What a read of a field gives: its kind and the value as text (numbers in decimal, dates as
-// d/m/y, pictures and BLOBs as their size).
-std::string Shown(const ValueCell& c) {
-    char s[64];
-    switch (c.fType) {
-    case K::kReal:
-        std::snprintf(s, sizeof s, "real %g", c.uValue.fReal);
-        return s;
-    case K::kLongint:
-        return "long " + std::to_string(c.uValue.fLongint);
-    case K::kInteger:
-        return "integer " + std::to_string(c.uValue.fInteger);
-    case K::kInteger64:
-        return "int64 " + std::to_string(Int64Value(c.uValue.fInteger64));
-    case K::kTime:
-        return "time " + std::to_string(c.uValue.fTime);
-    case K::kBoolean:
-        return std::string("boolean ") + (c.uValue.fBoolean ? "true" : "false");
-    case K::kDate:
-        std::snprintf(s, sizeof s, "date %d/%d/%d", c.uValue.fDate.fDay, c.uValue.fDate.fMonth,
-                      c.uValue.fDate.fYear);
-        return s;
-    case K::kPicture:
-    case K::kBlob:
-        return std::string(c.fType == K::kPicture ? "picture " : "blob ") +
-               std::to_string(c.uValue.fPicture.fSize) +
-               (c.uValue.fPicture.fHandle.get() ? "" : " none");
-    case K::kText:
-        return "text '" + TextOf(c) + "'" + (c.uValue.fText.fHandle.get() ? "" : " none");
-    case K::kString:
-        return "string '" + TextOf(c) + "'";
-    case K::kStringField:
-        return "alpha '" + TextOf(c) + "'";
-    case K::kUndefined:
-        return "undefined";
-    default:
-        return "kind " + std::to_string(int(c.fType));
-    }
-}
-
-std::string Real(double x) {
-    char s[64];
-    std::snprintf(s, sizeof s, "real %g", x);
-    return s;
-}
-
-std::string Date(int d, int m, int y) {
-    return "date " + std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
 }
 
 TEST_F(FieldValuesSampleTest, EachFieldOfCustomersReadsByTypeWithAndWithoutKeepKind) {
@@ -454,13 +391,6 @@ std::string Evaluated(DatabaseOpenState& state, const std::string& text, Handle 
     const int16_t error = gLanguageRuntimeError;
     gLanguageRuntimeError = 0;
     return error ? "error " + std::to_string(error) : shown;
-}
-
-// The date n days after d/m/y.
-std::string DateAfter(int d, int m, int y, int n) {
-    using namespace std::chrono;
-    const year_month_day later{sys_days{year{y} / month{unsigned(m)} / day{unsigned(d)}} + days{n}};
-    return Date(int(unsigned(later.day())), int(unsigned(later.month())), int(later.year()));
 }
 
 TEST_F(FieldValuesSampleTest, ExpressionsReadTheFieldsOfTheLoadedRecords) {

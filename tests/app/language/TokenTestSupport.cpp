@@ -90,8 +90,12 @@ TestStructure::~TestStructure() {
     DisposeHandle(fNames.tableNames);
 }
 
-TestCommands::TestCommands() {
-    fFile.Add(0x53545223, 8, StringList({"Abs", "Length", "ALL RECORDS", "@hidden", "Substring"}));
+TestCommands::TestCommands()
+    : TestCommands(
+          std::vector<std::string>{"Abs", "Length", "ALL RECORDS", "@hidden", "Substring"}) {}
+
+TestCommands::TestCommands(const std::vector<std::string>& names) {
+    fFile.Add(0x53545223, 8, StringList(names));
     BuildCommandAndThemeLists();
     ForgetCommandNameOffsets();
 }

@@ -39,10 +39,12 @@ private:
 };
 
 // Command names of STR# 8 in a resource file on top of the chain, with the sorted index built:
-// 1 "Abs", 2 "Length", 3 "ALL RECORDS", 4 "@hidden", 5 "Substring".
+// 1 "Abs", 2 "Length", 3 "ALL RECORDS", 4 "@hidden", 5 "Substring"; or the names given, item 1
+// first.
 class TestCommands {
 public:
     TestCommands();
+    explicit TestCommands(const std::vector<std::string>& names);
     ~TestCommands();
 
 private:
