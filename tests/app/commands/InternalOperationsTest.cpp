@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "IndexBuildSupport.h"
+#include "OperatorCells.h"
 #include "ShellTestSupport.h"
 #include "access/AccessProcessState.h"
 #include "access/ProcessTableState.h"
@@ -55,19 +56,8 @@ ValueCell Inline(const std::string& text, int16_t capacity = 255) {
     return c;
 }
 
-ValueCell Long(int32_t value) {
-    ValueCell c{};
-    c.fType = K::kLongint;
-    c.uValue.fLongint = value;
-    return c;
-}
-
-ValueCell Real(double value) {
-    ValueCell c{};
-    c.fType = K::kReal;
-    c.uValue.fReal = value;
-    return c;
-}
+using kztest::LongCell;
+using kztest::RealCell;
 
 ValueCell Wide(int64_t value) {
     ValueCell c{};
@@ -206,18 +196,19 @@ struct RepeatRow {
 };
 
 const RepeatRow kRepeatRows[] = {
-    {"ThreeCopies", false, "ab", false, Long(3), false, 0, 3},
-    {"NumberFirst", true, "ab", false, Long(3), false, 0, 3},
-    {"RealCountRounded", false, "ab", false, Real(2.6), false, 0, 3},
-    {"InlineSource", false, "xyz", true, Long(2), false, 0, 2},
-    {"HeldToWholeCopiesOf32766Bytes", false, "ab", false, Long(20000), false, 0, 16383},
-    {"CountTimesLengthPastThirtyTwoBits", false, "abcd", false, Long(1073741825), false, 0, 8191},
-    {"ZeroCount", false, "ab", false, Long(0), false, 0, 0},
-    {"NegativeCount", false, "ab", false, Long(-4), false, 0, 0},
-    {"EmptySource", false, "", false, Long(5), false, 0, 0},
-    {"InlineResultTakesWhatFits", false, "ab", false, Long(3), true, 5, 2},
-    {"InlineCapacityHeldTo255", false, "ab", false, Long(200), true, 1000, 127},
-    {"NegativeInlineCapacity", false, "ab", false, Long(3), true, -1, 0},
+    {"ThreeCopies", false, "ab", false, LongCell(3), false, 0, 3},
+    {"NumberFirst", true, "ab", false, LongCell(3), false, 0, 3},
+    {"RealCountRounded", false, "ab", false, RealCell(2.6), false, 0, 3},
+    {"InlineSource", false, "xyz", true, LongCell(2), false, 0, 2},
+    {"HeldToWholeCopiesOf32766Bytes", false, "ab", false, LongCell(20000), false, 0, 16383},
+    {"CountTimesLengthPastThirtyTwoBits", false, "abcd", false, LongCell(1073741825), false, 0,
+     8191},
+    {"ZeroCount", false, "ab", false, LongCell(0), false, 0, 0},
+    {"NegativeCount", false, "ab", false, LongCell(-4), false, 0, 0},
+    {"EmptySource", false, "", false, LongCell(5), false, 0, 0},
+    {"InlineResultTakesWhatFits", false, "ab", false, LongCell(3), true, 5, 2},
+    {"InlineCapacityHeldTo255", false, "ab", false, LongCell(200), true, 1000, 127},
+    {"NegativeInlineCapacity", false, "ab", false, LongCell(3), true, -1, 0},
 };
 
 class RepeatRows : public InternalOperationsTest,
@@ -227,7 +218,7 @@ TEST_P(RepeatRows, RepeatsTheSourceWithinTheLimits) {
     const RepeatRow& row = GetParam();
     ValueCell source = row.inlineSource ? Inline(row.source) : Text(row.source);
     ValueCell count = row.count;
-    ValueCell result = row.inlineResult ? Inline("old", row.capacity) : Long(5);
+    ValueCell result = row.inlineResult ? Inline("old", row.capacity) : LongCell(5);
     Run(kOpRepeatText,
         row.numberFirst ? std::vector<void*>{&count, &source} : std::vector<void*>{&source, &count},
         &result);
@@ -251,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, RepeatRows, ::testing::ValuesIn(kRepeatRows),
 
 TEST_F(InternalOperationsTest, RepeatThatMemoryRefusesLeavesAnEmptyText) {
     ValueCell source = Text(std::string(1000, 'x'));
-    ValueCell count = Long(30);
-    ValueCell result = Long(0);
+    ValueCell count = LongCell(30);
+    ValueCell result = LongCell(0);
     kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse() + 4000);
     Run(kOpRepeatText, {&source, &count}, &result);
     kzplat::SetMemoryBudget(0);
@@ -270,8 +261,8 @@ struct DateDifferenceRow {
 };
 
 const DateDifferenceRow kDateDifferenceRows[] = {
-    {"IntoLong", Long(0), K::kLongint, 9},
-    {"IntoReal", Real(0), K::kReal, 9.0},
+    {"IntoLong", LongCell(0), K::kLongint, 9},
+    {"IntoReal", RealCell(0), K::kReal, 9.0},
     {"IntoEightBytesKeepingTheValue", Wide(0), K::kInteger64, 9},
 };
 
@@ -298,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, DateDifferenceRows, ::testing::ValuesIn(kDateDif
 
 TEST_F(InternalOperationsTest, DaysMoveADateKeepingThePresetType) {
     ValueCell date = Date(1, 3, 2001);
-    ValueCell one = Long(1);
+    ValueCell one = LongCell(1);
     ValueCell result = Date(0, 0, 0);
     Run(kOpDateMinusDays, {&date, &one}, &result);
     EXPECT_EQ(28, int16_t{result.uValue.fDate.fDay});
@@ -310,8 +301,8 @@ TEST_F(InternalOperationsTest, DaysMoveADateKeepingThePresetType) {
 }
 
 TEST_F(InternalOperationsTest, OperatorOfTheThirdSlotCombinesTheCells) {
-    ValueCell a = Long(2);
-    ValueCell b = Long(3);
+    ValueCell a = LongCell(2);
+    ValueCell b = LongCell(3);
     ValueCell result{};
     result.fType = K::kUndefined;
     Run(kOpApplyOperator, {&a, &b, Number(0x100 | kOpAdd)}, &result);
@@ -352,12 +343,12 @@ TEST_F(InternalOperationsTest, TooFewSlotsRunNothing) {
                             {kOpReadField, 2},
                             {kOpStoreField, 2}};
     for (const Short& s : shorts) {
-        ValueCell a = Long(1);
-        ValueCell b = Long(2);
-        ValueCell c = Long(3);
+        ValueCell a = LongCell(1);
+        ValueCell b = LongCell(2);
+        ValueCell c = LongCell(3);
         std::vector<void*> slots = {&a, &b, &c};
         slots.resize(static_cast<size_t>(s.needed - 1));
-        ValueCell result = Long(77);
+        ValueCell result = LongCell(77);
         Run(s.number, slots, &result);
         EXPECT_EQ(K::kLongint, result.fType) << s.number;
         EXPECT_EQ(77, int32_t{result.uValue.fLongint}) << s.number;
@@ -528,12 +519,12 @@ struct FieldByteRow {
 };
 
 const FieldByteRow kFieldByteRows[] = {
-    {"LastByte", 1, 9, Long(-1), true, 9},
-    {"FirstByteIntoAReal", 1, 0, Real(-1), true, 0},
-    {"PositionAtTheEndKeepsThePreset", 1, 10, Long(-1), false, -1},
-    {"NegativePositionKeepsThePreset", 1, -1, Long(-1), false, -1},
-    {"FieldWithoutAHandleKeepsThePreset", 2, 5, Long(-1), false, -1},
-    {"TableOutsideTheDatabaseStoresZero", 3, 0, Long(-1), true, 0},
+    {"LastByte", 1, 9, LongCell(-1), true, 9},
+    {"FirstByteIntoAReal", 1, 0, RealCell(-1), true, 0},
+    {"PositionAtTheEndKeepsThePreset", 1, 10, LongCell(-1), false, -1},
+    {"NegativePositionKeepsThePreset", 1, -1, LongCell(-1), false, -1},
+    {"FieldWithoutAHandleKeepsThePreset", 2, 5, LongCell(-1), false, -1},
+    {"TableOutsideTheDatabaseStoresZero", 3, 0, LongCell(-1), true, 0},
 };
 
 class FieldByteRows : public FieldByteTest, public ::testing::WithParamInterface<FieldByteRow> {};
@@ -542,8 +533,8 @@ TEST_P(FieldByteRows, ReadsTheByteAtThePosition) {
     const FieldByteRow& row = GetParam();
     MethodToken token = FieldToken(row.table);
     ValueCell destination = row.preset;
-    ValueCell position = Long(row.position);
-    ValueCell untouched = Long(55);
+    ValueCell position = LongCell(row.position);
+    ValueCell untouched = LongCell(55);
     Run(kOpFieldByte, {&token, &destination, &position}, &untouched);
     EXPECT_EQ(row.preset.fType, destination.fType);
     int64_t value = 0;
@@ -580,8 +571,8 @@ class StoreByteRows : public FieldByteTest, public ::testing::WithParamInterface
 TEST_P(StoreByteRows, WritesTheByteAndTheFieldBack) {
     const StoreByteRow& row = GetParam();
     MethodToken token = FieldToken(row.table);
-    ValueCell value = Long(row.value);
-    ValueCell position = Long(row.position);
+    ValueCell value = LongCell(row.value);
+    ValueCell position = LongCell(row.position);
     Run(kOpStoreFieldByte, {&token, &value, &position}, nullptr);
     std::vector<uint8_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     if (row.changedAt >= 0) expected[static_cast<size_t>(row.changedAt)] = row.value & 0xFF;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LanguageTestSupport.h"
+#include "OperatorCells.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "language/CompiledMode.h"
@@ -36,19 +37,8 @@ void FakeCompiledCode(void*) {
         *static_cast<int32_t*>(gCompiledCodeData) = 0x12345678;
 }
 
-ValueCell Long(int32_t value) {
-    ValueCell c{};
-    c.fType = K::kLongint;
-    c.uValue.fLongint = value;
-    return c;
-}
-
-ValueCell Real(double value) {
-    ValueCell c{};
-    c.fType = K::kReal;
-    c.uValue.fReal = value;
-    return c;
-}
+using kztest::LongCell;
+using kztest::RealCell;
 
 ValueCell Undefined() {
     ValueCell c{};
@@ -89,18 +79,18 @@ protected:
         table.interprocessCount = 1;
         table.interprocessEntries = fInterprocessEntries;
         std::memcpy(fInterprocess, &table, sizeof table);
-        Put(fProcess + kAB, Long(5), true);
-        Put(fProcess + kABC, Real(1.5), true);
+        Put(fProcess + kAB, LongCell(5), true);
+        Put(fProcess + kABC, RealCell(1.5), true);
         ValueCell array{};
         array.fType = K::kArrayLongint;
         Put(fProcess + kLongArray, array, true);
         array.fType = K::kArrayString;
         Put(fProcess + kStringArray, array, true);
-        Put(fProcess + kSummer, Long(7), true);
-        ValueCell raw = Long(9);
+        Put(fProcess + kSummer, LongCell(7), true);
+        ValueCell raw = LongCell(9);
         raw.fFiller = kCompiledNoHeaderFlag;
         Put(fProcess + kRaw, raw, false);
-        Put(fInterprocess + kInterprocessVariable, Long(11), true);
+        Put(fInterprocess + kInterprocessVariable, LongCell(11), true);
         gCompiledCodeCallback = FakeCompiledCode;
         gCompiledVariableBlock = fProcess;
         gCompiledVariableBlockSize = kProcessBlockSize;
@@ -148,7 +138,7 @@ protected:
         return name;
     }
     ValueCell Get(const PStr& name, uint8_t* mark = nullptr, int32_t* stamp = nullptr) {
-        ValueCell out = Long(-1);
+        ValueCell out = LongCell(-1);
         fFound = CompiledVariables().GetCompiledVariable(1, name, fProcess, &out, mark, stamp);
         return out;
     }
@@ -236,7 +226,7 @@ TEST_F(CompiledVariableTableTest, EveryStoreCountsWithoutAGivenCounter) {
     uint8_t mark = 9;
     int32_t stamp = -1;
     for (int32_t i = 1; i <= 3; ++i) {
-        const ValueCell five = Long(5);
+        const ValueCell five = LongCell(5);
         EXPECT_TRUE(
             CompiledVariables().SetCompiledVariable(1, PStr("AB"), fProcess, &five, {}, {}));
         EXPECT_EQ(i, Counter(fProcess + kAB));
@@ -249,12 +239,12 @@ TEST_F(CompiledVariableTableTest, EveryStoreCountsWithoutAGivenCounter) {
     EXPECT_EQ(3, stamp);
     // A converting store of the same value counts only when asked to.
     bool stored = false;
-    const ValueCell five = Long(5);
+    const ValueCell five = LongCell(5);
     EXPECT_TRUE(CompiledVariables().SetCompiledVariableConverted(1, PStr("AB"), fProcess, &five,
                                                                  false, false, {}, {}, &stored));
     EXPECT_TRUE(stored);
     EXPECT_EQ(3, Counter(fProcess + kAB));
-    const ValueCell six = Long(6);
+    const ValueCell six = LongCell(6);
     EXPECT_TRUE(CompiledVariables().SetCompiledVariableConverted(1, PStr("AB"), fProcess, &six,
                                                                  false, false, {}, {}, &stored));
     EXPECT_EQ(4, Counter(fProcess + kAB));
@@ -270,7 +260,7 @@ TEST_F(CompiledVariableTableTest, EveryStoreCountsWithoutAGivenCounter) {
 }
 
 TEST_F(CompiledVariableTableTest, LongIntoARealIsStoredOnlyConverted) {
-    const ValueCell three = Long(3);
+    const ValueCell three = LongCell(3);
     EXPECT_TRUE(CompiledVariables().SetCompiledVariable(1, PStr("ABC"), fProcess, &three, {}, {}));
     ValueCell out = Get(PStr("ABC"));
     EXPECT_EQ(K::kReal, out.fType);
@@ -309,7 +299,7 @@ TEST_F(CompiledVariableTableTest, CellWithoutHeaderHasNoMarkerNorCounter) {
     std::memcpy(before, fProcess + kRaw - kCompiledHeaderSize, sizeof before);
     uint8_t mark = 9;
     int32_t stamp = 9;
-    const ValueCell twelve = Long(12);
+    const ValueCell twelve = LongCell(12);
     EXPECT_TRUE(
         CompiledVariables().SetCompiledVariable(1, PStr("RAW"), fProcess, &twelve, true, 3));
     const ValueCell out = Get(PStr("RAW"), &mark, &stamp);
@@ -329,7 +319,7 @@ TEST_F(CompiledVariableTableTest, NotFoundGivesAnUndefinedCellAndKeepsTheCounter
     EXPECT_EQ(0, mark);
     EXPECT_EQ(77, stamp);
     bool stored = true;
-    const ValueCell one = Long(1);
+    const ValueCell one = LongCell(1);
     EXPECT_FALSE(CompiledVariables().SetCompiledVariableConverted(1, PStr("NONE"), fProcess, &one,
                                                                   false, true, {}, {}, &stored));
     EXPECT_FALSE(stored);

@@ -1,8 +1,10 @@
-// Value cells for the operator tests: reals, texts of new blocks and string literals.
+// Value cells for the tests of operators and runtime operations: reals, longs, texts of new
+// blocks and string literals.
 #pragma once
 
 #include <kzmac/MacMemory.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,6 +16,13 @@ inline ValueCell RealCell(double v) {
     ValueCell c{};
     c.fType = ValueKind::kReal;
     c.uValue.fReal = v;
+    return c;
+}
+
+inline ValueCell LongCell(int32_t v) {
+    ValueCell c{};
+    c.fType = ValueKind::kLongint;
+    c.uValue.fLongint = v;
     return c;
 }
 
