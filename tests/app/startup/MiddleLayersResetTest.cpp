@@ -9,11 +9,13 @@
 
 #include "access/Login.h"
 #include "access/PasswordTables.h"
+#include "language/CommandCaller.h"
 #include "language/LineExecution.h"
 #include "language/MethodLookup.h"
 #include "language/ModuleKeys.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "language/SyntaxTable.h"
 #include "language/TokenTexts.h"
 #include "maintenance/SelectionSort.h"
 #include "pluginhost/PluginAreaCalls.h"
@@ -74,6 +76,9 @@ const Change kChanges[] = {
          SetModuleScrambleSettings(&other);
      }},
     {"line evaluator", P::kLineEvaluator, [] { SetLineEvaluator(nullptr); }},
+    {"command call", P::kLanguageSyntaxTable, [] { SetCommandCaller(nullptr); }},
+    // Loaded, or refused when the resources hold none: either way no longer at its start.
+    {"syntax table", P::kLanguageSyntaxTable, [] { LoadSyntaxTable(); }},
     {"project method list", P::kLanguageModules,
      // The list is the structure's: the reset only forgets it.
      [] { SetProjectMethodList(&gMethodListMaster, 1); }},
