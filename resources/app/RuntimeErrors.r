@@ -15,11 +15,20 @@ resource 'STR#' 29 "Runtime errors" purgeable {
         "This operator cannot be used on texts."  # 13
         "This operator cannot be used on dates."  # 14
         "These two values cannot be combined."  # 15
-        "" "" "" "" "" "" "" ""
+        "" ""
+        "This value cannot be stored in a field of this type."  # 18
+        "" ""
+        "This plug-in routine does not exist."  # 21
+        "" ""
         "A \";\" or \")\" was expected after this parameter."  # 24
         "" "" "" "" ""
         "This parameter must be a variable."  # 30
-        "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" ""
+        "This line gives a value but does not say where it goes."  # 37
+        "This plug-in routine gives a value and cannot stand alone as a line."  # 38
+        ""
+        "This plug-in routine gives no value and cannot be used in an expression."  # 40
+        "" "" ""
         "This method does not exist."  # 44
         "This For line is malformed: the loop needs a variable, a start and an end."  # 45
         "The element index is not a number or a text."  # 46

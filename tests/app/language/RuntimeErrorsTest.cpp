@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,22 @@ TEST_F(RuntimeErrorsTest, TheLineSelection) {
     ShowErrorLine(&dialog, nullptr);
     EXPECT_EQ(dialog.text[0], 0);
     EXPECT_FALSE(dialog.focused);
+}
+
+// Every code the language raises names a message of its own in the runtime errors' list.
+TEST_F(RuntimeErrorsTest, EveryRaisedCodeHasItsMessage) {
+    const int16_t codes[] = {1,  7,  8,  11, 12, 13, 14, 15, 18, 21, 24, 30, 37, 38, 40, 44,
+                             45, 46, 48, 49, 50, 52, 53, 54, 55, 56, 58, 59, 60, 61, 64, 70};
+    std::set<std::string> messages;
+    for (const int16_t code : codes) {
+        fDialogs.fRuns.clear();
+        gLanguageRuntimeError = 0;
+        RaiseRuntimeError(code, 0, nullptr, -1);
+        ASSERT_EQ(fDialogs.fRuns.size(), 1u) << code;
+        EXPECT_FALSE(fDialogs.fRuns[0].message.empty()) << code;
+        EXPECT_TRUE(messages.insert(fDialogs.fRuns[0].message).second) << code;
+    }
+    gLanguageRuntimeError = 0;
 }
 
 // The dialog shows the failing line's text, not enterable, with the error position selected.
