@@ -33,7 +33,7 @@ resource 'STR#' 91 "Error messages" purgeable {
         "Space in the data file could not be allocated or freed."           # 59
         "" ""                                                               # 60 to 61
         "There is not enough memory to resize the array."                   # 62
-        ""                                                                  # 63
+        "You are not allowed to run this method."                           # 63
         "You are not allowed to create records in this table."              # 64
         "The record could not be deleted."                                  # 65
         ""                                                                  # 66
