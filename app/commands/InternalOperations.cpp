@@ -169,25 +169,12 @@ void MoveDate(const CommandCall* call, int32_t sign) {
     gCommandResultCell->uValue.fDate = CellDate{date.day, date.month, date.year};
 }
 
-// The field that a field-reference token names, in the current record of its table.
-struct TokenField {
-    Handle descriptor = nullptr;
-    Handle buffer = nullptr;
-    int16_t field = 0;
-};
-
+// The field that a field-reference token names, in the loaded record of its table (or of the
+// line's default table); the call's work fields record it.
 TokenField ResolveTokenField(CommandCall* call, const void* slot) {
     const auto& token = *static_cast<const MethodToken*>(slot);
-    TokenField f;
-    if (TokenKindOf(token) != kTokenField) return f;
-    FieldReference reference;
-    reference.fField = FieldTokenField(token);
-    reference.fTable = FieldTokenTable(token);
-    reference.fDepth = std::clamp<int16_t>(FieldTokenPathLength(token), 0, kMaxFieldPath);
-    for (int16_t i = 0; i < reference.fDepth; ++i)
-        reference.fPath[i] = FieldTokenPathElement(token, i);
-    f.field =
-        ResolveFieldReference(GetOpenDataFile(), reference, &f.descriptor, &f.buffer, nullptr);
+    if (TokenKindOf(token) != kTokenField) return TokenField{};
+    TokenField f = ResolveFieldToken(token, true);
     call->workTable = ToRef32(f.descriptor);
     call->workRecord = ToRef32(f.buffer);
     call->workField = f.field;

@@ -319,18 +319,7 @@ bool FieldValueToCellOfItsKind(Handle table, Handle buffer, int16_t field, Value
            cell->fType != K::kUndefined;
 }
 
-namespace {
-
-// The field a token names: its descriptor, the loaded record's buffer (null: none loaded) and
-// its number (0: none).
-struct TokenField {
-    Handle descriptor = nullptr;
-    Handle buffer = nullptr;
-    int16_t field = 0;
-    int16_t table = 0;
-};
-
-FieldReference ReferenceOfToken(const MethodToken& token) {
+FieldReference FieldReferenceOfToken(const MethodToken& token) {
     FieldReference r;
     r.fKind = TokenKindOf(token) == kTokenField ? kFieldReferenceKind : 0;
     r.fField = FieldTokenField(token);
@@ -341,14 +330,18 @@ FieldReference ReferenceOfToken(const MethodToken& token) {
     return r;
 }
 
+namespace {
+
 Handle DefaultTableDescriptor() {
     const MethodContext* context = CurrentMethodContext();
     return context ? static_cast<Handle>(context->defaultTableContext) : nullptr;
 }
 
-TokenField ResolveToken(const MethodToken& token, bool loadedOnly) {
+} // namespace
+
+TokenField ResolveFieldToken(const MethodToken& token, bool loadedOnly) {
     TokenField f;
-    const FieldReference r = ReferenceOfToken(token);
+    const FieldReference r = FieldReferenceOfToken(token);
     DataFileContext* db = GetOpenDataFile();
     Handle context = DefaultTableDescriptor();
     f.table = r.fTable;
@@ -360,6 +353,8 @@ TokenField ResolveToken(const MethodToken& token, bool loadedOnly) {
     if (f.field == 0) f = TokenField{};
     return f;
 }
+
+namespace {
 
 void MarkFieldChanged(const TokenField& f) {
     if (f.table != 0)
@@ -546,13 +541,13 @@ void StoreByKind(const TokenField& f, const ValueCell& cell) {
 
 void FieldValueToCellOp(const MethodToken& token, ValueCell* cell, bool keepKind) {
     if (!cell) return;
-    const TokenField f = ResolveToken(token, false);
+    const TokenField f = ResolveFieldToken(token, false);
     const OSErr err = FieldValueToCell(f.descriptor, f.buffer, f.field, cell, keepKind);
     if (err != noErr) RaiseRuntimeErrorAtLine(err);
 }
 
 void StoreValueInField(const MethodToken& token, const ValueCell& cell) {
-    const TokenField f = ResolveToken(token, true);
+    const TokenField f = ResolveFieldToken(token, true);
     if (f.field == 0) return;
     MarkFieldChanged(f);
     StoreByKind(f, cell);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "access/CurrentRecords.h"
 #include "language/TokenFormat.h"
 #include "storage/Tables.h"
 #include "toolbox/core/ValueCell.h"
@@ -45,6 +46,20 @@ OSErr FieldValueToCell(Handle table, Handle buffer, int16_t field, ValueCell* ce
 // buffer, a field outside the table, a type without values or a copy that failed.
 bool FieldValueToCellOfItsKind(Handle table, Handle buffer, int16_t field, ValueCell* cell,
                                bool keepInlineStrings);
+
+// The field reference a field token (kind 3) holds: table, field and subtable path.
+FieldReference FieldReferenceOfToken(const MethodToken& token);
+// The field a field token names for the running process: its table's descriptor, the loaded
+// record's buffer (null when none is loaded) and the field number, table 0 meaning the current
+// method context's default table. With loadedOnly a table without a loaded record names none;
+// without it the descriptor and field are still found. All null and 0 when it names none.
+struct TokenField {
+    Handle descriptor = nullptr;
+    Handle buffer = nullptr;
+    int16_t field = 0;
+    int16_t table = 0;
+};
+TokenField ResolveFieldToken(const MethodToken& token, bool loadedOnly);
 
 // The field a field token (kind 3) names, for the running process, read into the cell: table 0
 // is the current method context's default table descriptor; a table without a loaded record
