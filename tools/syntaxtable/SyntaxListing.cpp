@@ -18,8 +18,8 @@ void PutS32(std::vector<uint8_t>& out, size_t at, int32_t v) {
         out[at + size_t(i)] = uint8_t(uint32_t(v) >> (24 - 8 * i));
 }
 
-SyntaxProblem Problem(int32_t line, const std::string& message) {
-    return SyntaxProblem{line, message};
+SyntaxProblem Problem(int32_t line, const std::string& message, int32_t listing = 0) {
+    return SyntaxProblem{line, message, listing};
 }
 
 bool ReadNumber(std::istringstream& in, int32_t* value) {
@@ -40,30 +40,32 @@ SyntaxProblem CheckWidths(const SyntaxCommand& c, size_t index) {
     const std::string where =
         "command " + std::to_string(c.number) + " state " + std::to_string(index + 1) + ": ";
     if (!InRange(s.kind, 0, UINT8_MAX) || !InRange(s.mode, 0, UINT8_MAX))
-        return Problem(s.line, where + "the kind and the mode each fit a byte");
+        return Problem(s.line, where + "the kind and the mode each fit a byte", c.listing);
     if (!InRange(s.skippable, 0, 1) || !InRange(s.delimiter, 0, 1))
-        return Problem(s.line, where + "skippable and delimiter are 0 or 1");
+        return Problem(s.line, where + "skippable and delimiter are 0 or 1", c.listing);
     for (int32_t ref : {s.mismatch, s.nextA, s.nextB})
         if (!InRange(ref, INT16_MIN, INT16_MAX))
-            return Problem(s.line,
-                           where + "state " + std::to_string(ref) + " does not fit 16 bits");
+            return Problem(s.line, where + "state " + std::to_string(ref) + " does not fit 16 bits",
+                           c.listing);
     return {};
 }
 
-// The listing's line of the command and state a fault names.
-int32_t LineOf(const std::vector<SyntaxCommand>& commands, const SyntaxTableFault& fault) {
+// The problem a fault of the table names, at the listing and line of its command and state.
+SyntaxProblem ProblemAt(const std::vector<SyntaxCommand>& commands, const SyntaxTableFault& fault,
+                        const std::string& message) {
     for (const SyntaxCommand& c : commands) {
         if (c.number != fault.command) continue;
         if (fault.state >= 1 && size_t(fault.state) <= c.states.size())
-            return c.states[size_t(fault.state - 1)].line;
-        return c.line;
+            return Problem(c.states[size_t(fault.state - 1)].line, message, c.listing);
+        return Problem(c.line, message, c.listing);
     }
-    return 0;
+    return Problem(0, message);
 }
 
 } // namespace
 
-SyntaxProblem ReadSyntaxListing(const std::string& text, std::vector<SyntaxCommand>* commands) {
+SyntaxProblem ReadSyntaxListing(const std::string& text, std::vector<SyntaxCommand>* commands,
+                                int32_t listing) {
     commands->clear();
     std::istringstream lines(text);
     std::string raw;
@@ -77,21 +79,26 @@ SyntaxProblem ReadSyntaxListing(const std::string& text, std::vector<SyntaxComma
         if (first == "command") {
             SyntaxCommand c;
             c.line = lineNumber;
+            c.listing = listing;
             std::string rest;
             if (!ReadNumber(in, &c.number) || (in >> rest))
-                return Problem(lineNumber, "\"command\" takes one number");
+                return Problem(lineNumber, "\"command\" takes one number", listing);
             commands->push_back(c);
             continue;
         }
-        if (commands->empty()) return Problem(lineNumber, "a state before the first \"command\"");
+        if (commands->empty())
+            return Problem(lineNumber, "a state before the first \"command\"", listing);
         std::istringstream state(content);
         int32_t v[kStateFields];
         for (int32_t& x : v)
             if (!ReadNumber(state, &x))
-                return Problem(lineNumber, "a state is seven numbers: kind, mismatch, skippable, "
-                                           "mode, delimiter, next A, next B");
+                return Problem(lineNumber,
+                               "a state is seven numbers: kind, mismatch, skippable, mode, "
+                               "delimiter, next A, next B",
+                               listing);
         std::string rest;
-        if (state >> rest) return Problem(lineNumber, "more than seven numbers in a state");
+        if (state >> rest)
+            return Problem(lineNumber, "more than seven numbers in a state", listing);
         commands->back().states.push_back(
             SyntaxState{v[0], v[1], v[2], v[3], v[4], v[5], v[6], lineNumber});
     }
@@ -102,11 +109,14 @@ SyntaxProblem CheckSyntaxCommands(const std::vector<SyntaxCommand>& commands) {
     std::set<int32_t> numbers;
     for (const SyntaxCommand& c : commands) {
         if (!InRange(c.number, 0, kSyntaxLastCommand))
-            return Problem(c.line, "command " + std::to_string(c.number) + " outside 0 to 2065");
+            return Problem(c.line, "command " + std::to_string(c.number) + " outside 0 to 2065",
+                           c.listing);
         if (!numbers.insert(c.number).second)
-            return Problem(c.line, "command " + std::to_string(c.number) + " listed twice");
+            return Problem(c.line, "command " + std::to_string(c.number) + " listed twice",
+                           c.listing);
         if (c.states.size() > size_t(INT16_MAX))
-            return Problem(c.line, "command " + std::to_string(c.number) + " has too many states");
+            return Problem(c.line, "command " + std::to_string(c.number) + " has too many states",
+                           c.listing);
         for (size_t i = 0; i < c.states.size(); ++i)
             if (SyntaxProblem p = CheckWidths(c, i); !p.Ok()) return p;
     }
@@ -115,7 +125,7 @@ SyntaxProblem CheckSyntaxCommands(const std::vector<SyntaxCommand>& commands) {
     if (CheckSyntaxTable(bytes.data(), bytes.size(), &fault)) return {};
     std::string where = "command " + std::to_string(fault.command);
     where += fault.state > 0 ? " state " + std::to_string(fault.state) + ": " : ": ";
-    return Problem(LineOf(commands, fault), where + fault.reason);
+    return ProblemAt(commands, fault, where + fault.reason);
 }
 
 std::vector<uint8_t> WriteSyntaxTable(const std::vector<SyntaxCommand>& commands) {

@@ -32,7 +32,8 @@ struct SyntaxState {
 
 struct SyntaxCommand {
     int32_t number = 0;
-    int32_t line = 0; // of the listing, for the messages
+    int32_t line = 0;    // of the listing, for the messages
+    int32_t listing = 0; // which of several listings it came from, for the messages
     std::vector<SyntaxState> states;
 };
 
@@ -40,12 +41,16 @@ struct SyntaxCommand {
 struct SyntaxProblem {
     int32_t line = 0;
     std::string message;
+    int32_t listing = 0; // the listing of the command it names (0 for a single listing)
     bool Ok() const { return message.empty(); }
 };
 
-// Reads the listing's commands in their order.
-SyntaxProblem ReadSyntaxListing(const std::string& text, std::vector<SyntaxCommand>* commands);
-// The rules of the header above: command numbers in range and listed once, kinds, flags and
+// Reads the listing's commands in their order, each marked as coming from listing number
+// `listing` (the table may be written from several listings, one per theme of commands).
+SyntaxProblem ReadSyntaxListing(const std::string& text, std::vector<SyntaxCommand>* commands,
+                                int32_t listing = 0);
+// The rules of the header above, over the commands of every listing: command numbers in range
+// and listed once, kinds, flags and
 // modes in range, state references within the command, no mismatch chain back to a state.
 SyntaxProblem CheckSyntaxCommands(const std::vector<SyntaxCommand>& commands);
 // The resource's bytes of checked commands.

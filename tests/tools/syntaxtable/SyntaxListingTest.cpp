@@ -3,6 +3,8 @@
 // line and the reason, the application's own listing, and the tool's runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,11 +101,27 @@ TEST(SyntaxListingTest, TheCheckerRefusesABrokenListingNamingItsLine) {
     }
 }
 
-TEST(SyntaxListingTest, TheApplicationsListingGivesATableWithNoCommandYet) {
-    SyntaxProblem problem;
-    const std::vector<uint8_t> bytes = Compile(ReadFile(KZ_SYNTAX_LISTING), &problem);
-    ASSERT_TRUE(problem.Ok()) << problem.line << ": " << problem.message;
-    EXPECT_EQ(bytes, std::vector<uint8_t>(8264, 0));
+TEST(SyntaxListingTest, TheApplicationsListingsCompileIntoOneTable) {
+    std::vector<std::filesystem::path> listings;
+    for (const auto& entry : std::filesystem::directory_iterator(KZ_SYNTAX_LISTINGS))
+        if (entry.path().extension() == ".txt") listings.push_back(entry.path());
+    std::sort(listings.begin(), listings.end());
+    ASSERT_FALSE(listings.empty());
+    std::vector<SyntaxCommand> commands;
+    for (size_t i = 0; i < listings.size(); ++i) {
+        std::vector<SyntaxCommand> ofListing;
+        const SyntaxProblem problem =
+            ReadSyntaxListing(ReadFile(listings[i].string()), &ofListing, int32_t(i));
+        ASSERT_TRUE(problem.Ok()) << listings[i] << ":" << problem.line << ": " << problem.message;
+        commands.insert(commands.end(), ofListing.begin(), ofListing.end());
+    }
+    const SyntaxProblem problem = CheckSyntaxCommands(commands);
+    ASSERT_TRUE(problem.Ok()) << listings[size_t(problem.listing)] << ":" << problem.line << ": "
+                              << problem.message;
+    size_t states = 0;
+    for (const SyntaxCommand& c : commands)
+        states += c.states.size();
+    EXPECT_EQ(WriteSyntaxTable(commands).size(), 8264 + 4 * commands.size() + 12 * states);
 }
 
 TEST(SyntaxListingTest, TheToolWritesTheTableOrNamesTheFileAndLine) {
@@ -127,6 +145,18 @@ TEST(SyntaxListingTest, TheToolWritesTheTableOrNamesTheFileAndLine) {
     EXPECT_NE(r.err.find(bad + ":3: command 0 state 1: kind outside 0 to 31"), std::string::npos)
         << r.err;
     EXPECT_FALSE(std::ifstream(folder.Path("bad.synt")).good());
+
+    // Two listings make one table; a command in both is refused at the second one.
+    const std::string other = folder.Path("other.txt");
+    std::ofstream(other) << "command 5\n 0 -1 0 0 0 -1 -1\n";
+    run.args = {"-o", folder.Path("two.synt"), good, other};
+    r = kztest::RunProgram(run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(folder.Path("two.synt")).size(), 8264u + 2 * 16u);
+    run.args = {"-o", folder.Path("twice.synt"), good, other, good};
+    r = kztest::RunProgram(run);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(good + ":1: command 0 listed twice"), std::string::npos) << r.err;
 
     run.args = {"-o", folder.Path("none.synt"), folder.Path("missing.txt")};
     r = kztest::RunProgram(run);
