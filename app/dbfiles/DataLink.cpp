@@ -368,11 +368,17 @@ bool DataPathReadsBack(const FSSpec& structure, const FSSpec& data, const std::s
     return true;
 }
 
-OSErr StoreDataPath(DatabaseOpenState& state) {
-    if (!state.fHasStructure || !state.fHasDataFile) return noErr;
+bool DataPathIsStored(const DatabaseOpenState& state) {
+    if (!state.fHasStructure || !state.fHasDataFile) return true;
     VText path, stored;
+    return BuildDataPathText(state.fStructureSpec, state.fDataSpec, path) &&
+           ReadStoredDataPath(stored) == noErr && SameUnits(stored, path);
+}
+
+OSErr StoreDataPath(DatabaseOpenState& state) {
+    if (DataPathIsStored(state)) return noErr;
+    VText path;
     if (!BuildDataPathText(state.fStructureSpec, state.fDataSpec, path)) return bdNamErr;
-    if (ReadStoredDataPath(stored) == noErr && SameUnits(stored, path)) return noErr;
     return WriteStoredDataPath(path);
 }
 

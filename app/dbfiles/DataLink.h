@@ -64,6 +64,9 @@ bool ConfirmDataLink(ConstStr255Param structureStamp, ConstStr255Param dataStamp
 constexpr int32_t kStoredDataPathLimit = 255;
 bool DataPathReadsBack(const FSSpec& structure, const FSSpec& data, const std::string& givenPath,
                        std::string* cause);
+// Whether the current structure's stored data path names the open data file already (true as
+// well without a structure or a data file: there is nothing to store).
+bool DataPathIsStored(const DatabaseOpenState& state);
 // Writes the open data file's path into the current structure when the stored one differs;
 // nothing is flushed: the caller makes the structure durable.
 [[nodiscard]] OSErr StoreDataPath(DatabaseOpenState& state);

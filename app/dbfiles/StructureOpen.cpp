@@ -739,6 +739,32 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     FinishOpen(o);
 }
 
+bool StructureFileHolds(DatabaseOpenState& state, const std::function<bool()>& holds) {
+    CPseudoResFile* open = GetPseudoStructureFile();
+    if (!open || !state.fHasStructure) return false;
+    const int16_t saved = PseudoCurResFile();
+    if (!open->IsReadOnly()) {
+        PseudoUseResFile(open->GetFileRef());
+        const bool held = holds();
+        PseudoUseResFile(saved);
+        return held;
+    }
+    const OSErr lastError = gPseudoLastError;
+    const int16_t ref = PseudoOpenResFile(&state.fStructureSpec, true);
+    CPseudoResFile* onDisk = ref > 0 ? PseudoFindResFile(ref) : nullptr;
+    bool held = false;
+    if (onDisk) {
+        PseudoSetStructureFile(onDisk);
+        PseudoUseResFile(ref);
+        held = holds();
+        PseudoSetStructureFile(open);
+        PseudoCloseResFile(ref, false);
+    }
+    PseudoUseResFile(saved);
+    gPseudoLastError = lastError; // a question, not a step that fails
+    return held;
+}
+
 OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr()>& write) {
     CPseudoResFile* open = GetPseudoStructureFile();
     if (!open || !state.fHasStructure) return SetEngineError(resFNotFound);

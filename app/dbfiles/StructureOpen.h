@@ -141,6 +141,13 @@ void CloseStructure(DatabaseOpenState& state);
 // bytes first) or added as 0, then written.
 void IncrementStructureCounter();
 
+// Asks holds of the structure as the file stands, with the structure current: the open one when
+// it was opened for writing (the file is what its writes make it), else the file opened once
+// more, only for reading, made the structure for the question alone. False when there is no
+// structure or the file cannot be opened. Lets a caller spare WriteIntoStructureFile's copy,
+// and the syncs that put it in place, when the file holds what it would write already.
+bool StructureFileHolds(DatabaseOpenState& state, const std::function<bool()>& holds);
+
 // Runs write on the structure file with it current and writable, and answers write's error or
 // that of writing the file. A structure opened for writing is used as it is. One opened only
 // for reading (DatabaseOpenState::fReadOnly) keeps its changes in memory, which are never

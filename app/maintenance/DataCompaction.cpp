@@ -2121,9 +2121,17 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
     if (err != noErr) return putOldBack(FileAction::kWriteNewData, places.file, err);
     const CPseudoResFile* open = GetPseudoStructureFile();
     const bool inPlace = open && !open->IsReadOnly();
-    err = WriteIntoStructureFile(database, [&database] { return StoreDataPathAndLook(database); });
+    // A structure file that names the new file already and holds the look (a compaction into
+    // the name of the last one) is left as it is: the same bytes written again would only cost
+    // a copy of it and the syncs that put the copy in its place.
+    const bool held = StructureFileHolds(database, [&database] {
+        return DataPathIsStored(database) && PseudoGet1Resource(kLookType, kLookId) != nullptr;
+    });
+    if (!held)
+        err = WriteIntoStructureFile(database,
+                                     [&database] { return StoreDataPathAndLook(database); });
     // A structure written in place is made durable here (a copy was synced with its folder).
-    if (err == noErr && inPlace) err = FlushDatabaseVolumes(&database.fData);
+    if (err == noErr && inPlace && !held) err = FlushDatabaseVolumes(&database.fData);
     if (err != noErr) {
         state.fStructureWriteFailed = true;
         if (!inPlace) return putOldBack(FileAction::kWriteStructure, database.fStructureSpec, err);

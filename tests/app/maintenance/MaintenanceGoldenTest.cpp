@@ -10,6 +10,7 @@
 // What varies from run to run is masked before a file is summed (MaskRunMarks names it).
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
@@ -379,6 +380,35 @@ INSTANTIATE_TEST_SUITE_P(Recorded, CompactionGolden, ::testing::ValuesIn(kCompac
                          [](const ::testing::TestParamInfo<CompactionCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A second compaction into the name the structure already holds leaves the structure, which
+// would take the same bytes again, as it is (the same file, not a copy put in its place), so
+// the run makes none of the syncs that a replaced structure takes.
+TEST(CompactionGoldenAgain, IntoTheNameTheStructureHoldsLeavesTheStructureAsItIs) {
+    const std::unique_ptr<kztest::ProgramSandbox> sandbox = FixedLengthSandbox("again");
+    const kztest::ProgramSandbox& box = *sandbox;
+    const std::string folder = box.Path("db");
+    fs::create_directories(folder);
+    ASSERT_EQ(RunWhole(box, KZ_SAMPLE_PROGRAM, {folder}).status, 0);
+    const std::string structure = folder + "/" + kSampleStructureName;
+    const std::vector<std::string> compact = {
+        "-compdata", structure, folder + "/" + kSampleDataName, folder + "/" + kNewName};
+    kztest::ProgramResult run = RunWhole(box, kMender, compact);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat first {};
+    ASSERT_EQ(::stat(structure.c_str(), &first), 0);
+    const kztest::Bytes bytes = kztest::ReadFileBytes(structure);
+
+    run = RunWhole(box, kMender, compact);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(kztest::ReadFileBytes(structure), bytes);
+    struct stat second {};
+    ASSERT_EQ(::stat(structure.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "the structure was replaced";
+    EXPECT_EQ(second.st_mtim.tv_sec, first.st_mtim.tv_sec);
+    EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    EXPECT_EQ(RunWhole(box, KZ_KZCHECK_PROGRAM, {structure}).status, 0);
+}
 
 // --- the check of damaged copies ---
 

@@ -299,7 +299,7 @@ TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone)
 TEST_F(CompactionOfANewSample, ItsNewFileOpensInPlaceWithNothingToSync) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 7);
+    EXPECT_EQ(SyncsOfACompaction(), 5);
     ExpectStructureOpensSound();
 }
 
@@ -346,17 +346,24 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
-// The fsyncs of a compaction whose structure holds its look (the second one here), 7, each what
-// the safety needs: none in the private folder (its entries and owner file are the run's
-// bookkeeping, never synced; N and its resource file, written there whole, leave their syncs to
-// the flush); the flush before the structure names N: N, its resource file (written once, with
-// the link stamp and the compaction's date), the companions of N and of its resource file, and
-// the folder that received them; then the structure's copy, before it is renamed over the
-// structure, and the structure's folder, so that the rename is on the disk before the run says
-// done. N's preference document gets the structure's path before N is finished, so that its open
-// in place has nothing to write and its cache nothing to flush.
+// The fsyncs of a compaction whose structure holds its look, each what the safety needs: none
+// in the private folder (its entries and owner file are the run's bookkeeping, never synced; N
+// and its resource file, written there whole, leave their syncs to the flush); the flush before
+// the structure names N: N, its resource file (written once, with the link stamp and the
+// compaction's date), the companions of N and of its resource file, and the folder that
+// received them, 5; then, when the structure names another file, the structure's copy, before
+// it is renamed over the structure, and the structure's folder, so that the rename is on the
+// disk before the run says done, 7. A structure that names N already is left as it is. N's
+// preference document gets the structure's path before N is finished, so that its open in place
+// has nothing to write and its cache nothing to flush.
 TEST_F(CommandLineCompaction, ACompactionSyncsWhatItWroteOnce) {
-    SyncsOfACompaction();
+    SyncsOfACompaction(); // the structure takes N's path and its look
+    RemoveN();
+    EXPECT_EQ(SyncsOfACompaction(), 5);
+    EXPECT_TRUE(StructureNamesN());
+    const kztest::ProgramResult other =
+        Run(kProgram, {"-compdata", S(), D(), fBox.Path("tmp/Other.KzD")});
+    ASSERT_EQ(other.status, 0) << other.err;
     RemoveN();
     EXPECT_EQ(SyncsOfACompaction(), 7);
     EXPECT_TRUE(StructureNamesN());
@@ -396,14 +403,14 @@ TEST_F(CommandLineCompactionOfManyRecords, AnInterruptStopsItWithNothingChanged)
     ExpectNothingChanged();
 }
 
-// A kill -9 while the copy runs (at the file step halfway between the open's last and the
-// run's last) leaves the private folder beside N, with a partial N in it; the next compaction
+// A kill -9 while the copy runs (at the file step a third of the way from the open's last to
+// the run's last) leaves the private folder beside N, with a partial N in it; the next compaction
 // of the database removes it, says so, and succeeds.
 TEST_F(CommandLineCompaction, AKilledRunsFolderIsRemovedByTheNext) {
     const long opening = StepsOf({S()});
     const long whole = StepsOf({"-compdata", S(), D(), fBox.Path("tmp/Calibration.KzD")});
     ASSERT_GT(whole, opening);
-    const long step = (opening + whole) / 2;
+    const long step = opening + (whole - opening) / 3;
     SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(whole));
     const kztest::ProgramResult killed = Compact({"KZ_KILL_AT_FILE_STEP=" + std::to_string(step)});
     ASSERT_FALSE(killed.exited) << killed.err;
