@@ -131,12 +131,14 @@ TEST(PlacePacking, PlacesCollectedByItemSortByPlaceThenItem) {
 }
 
 // One scratch kept across sorts of lists that grow and shrink (as a chunk's places do), some
-// collected by item and some not: each sort gives what a sort of its own gives.
+// collected by item and some not: each sort gives what a sort of its own gives. The sizes take
+// digits of each width the sort chooses by size (8 bits for a few hundred places, 11 for tens
+// of thousands, 16 for hundreds of thousands).
 TEST(PlacePacking, SortsThatShareAScratchEachSortTheirOwnPlaces) {
     PlaceSortScratch scratch;
     std::mt19937 random(23);
-    for (const size_t n :
-         {size_t{70000}, size_t{300}, size_t{120000}, size_t{5000}, size_t{0}, size_t{65536}}) {
+    for (const size_t n : {size_t{70000}, size_t{300}, size_t{120000}, size_t{5000}, size_t{0},
+                           size_t{300000}, size_t{65536}, size_t{700}}) {
         for (const bool byItem : {false, true}) {
             std::vector<uint64_t> places;
             for (size_t i = 0; i < n; ++i) {

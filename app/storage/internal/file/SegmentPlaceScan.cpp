@@ -23,32 +23,47 @@ constexpr int64_t kPage = 4096;
 // Below this many places a comparison sort is quicker than the passes of a radix sort.
 constexpr size_t kRadixThreshold = 256;
 
-// Least significant digit first, 16 bits a pass from bit firstBit on; a pass whose digit is the
-// same in every place is skipped (one segment, offsets below 2^24 …). Each pass keeps the order
-// of places with the same digit, so that places already in the order of the bits below firstBit
-// end in the order of the whole value.
+// The digit width of a radix sort of n places over `bits` bits: each pass counts and moves the
+// places (about 2n steps) and clears and sums its digit counts (about 2 * 2^width), so a few
+// places take narrow digits (counts that fit the cache, more passes) and many take wide ones.
+int RadixDigitBits(size_t n, int bits) {
+    int best = 16;
+    uint64_t bestCost = UINT64_MAX;
+    for (int width = 8; width <= 16; ++width) {
+        const uint64_t passes = uint64_t((bits + width - 1) / width);
+        const uint64_t cost = passes * (2 * uint64_t(n) + 2 * (uint64_t{1} << width));
+        if (cost < bestCost) best = width, bestCost = cost;
+    }
+    return best;
+}
+
+// Least significant digit first, from bit firstBit on, in digits as wide as RadixDigitBits
+// gives; a pass whose digit is the same in every place is skipped (one segment, offsets below
+// 2^24 …). Each pass keeps the order of places with the same digit, so that places already in
+// the order of the bits below firstBit end in the order of the whole value.
 void RadixSort(std::span<uint64_t> places, int firstBit, PlaceSortScratch& scratch) {
-    constexpr int kDigitBits = 16;
-    constexpr size_t kBuckets = size_t{1} << kDigitBits;
     const size_t n = places.size();
+    const int digitBits = RadixDigitBits(n, kPlaceBits - firstBit);
+    const size_t buckets = size_t{1} << digitBits;
+    const uint64_t mask = buckets - 1;
     if (scratch.other.size() < n) scratch.other = LargeBlockVector<uint64_t>(n);
-    if (scratch.counts.size() != kBuckets) scratch.counts.assign(kBuckets, 0);
-    std::vector<uint32_t>& counts = scratch.counts;
+    if (scratch.counts.size() < buckets) scratch.counts.assign(buckets, 0);
+    uint32_t* counts = scratch.counts.data();
     uint64_t* from = places.data();
     uint64_t* to = scratch.other.data();
-    for (int shift = firstBit; shift < kPlaceBits; shift += kDigitBits) {
-        std::fill(counts.begin(), counts.end(), 0);
+    for (int shift = firstBit; shift < kPlaceBits; shift += digitBits) {
+        std::fill(counts, counts + buckets, 0);
         for (size_t i = 0; i < n; ++i)
-            ++counts[(from[i] >> shift) & (kBuckets - 1)];
-        if (counts[(from[0] >> shift) & (kBuckets - 1)] == n) continue;
+            ++counts[(from[i] >> shift) & mask];
+        if (counts[(from[0] >> shift) & mask] == n) continue;
         uint32_t sum = 0;
-        for (uint32_t& c : counts) {
-            const uint32_t here = c;
-            c = sum;
+        for (size_t b = 0; b < buckets; ++b) {
+            const uint32_t here = counts[b];
+            counts[b] = sum;
             sum += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[counts[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
+            to[counts[(from[i] >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
     if (from != places.data()) std::memcpy(places.data(), from, n * sizeof(uint64_t));
