@@ -1094,6 +1094,7 @@ int16_t FindCommandByName(const uint8_t* name) {
         }
         return 0;
     }
+    EnsureCommandAndThemeLists();
     int32_t low = 0, high = int32_t(gCommandList.size()) - 1;
     while (low <= high) {
         const int32_t middle = (low + high) / 2;

@@ -113,6 +113,15 @@ void BuildCommandAndThemeLists() {
                      });
 }
 
+void EnsureCommandAndThemeLists() {
+    if (gCommandList.empty()) BuildCommandAndThemeLists();
+}
+
+void ForgetCommandAndThemeLists() {
+    gCommandList.clear();
+    gThemeLists.clear();
+}
+
 void BuildScriptNameLists() {
     gScriptNamesByText.clear();
     gScriptNamesByValue.clear();

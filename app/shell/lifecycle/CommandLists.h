@@ -31,6 +31,11 @@ extern std::vector<int16_t> gScriptNamesByText;
 extern std::vector<int16_t> gScriptNamesByValue;
 
 void BuildCommandAndThemeLists();
+// Builds the lists when the command list is empty: a run that shows nothing leaves them to their
+// first use (the tokenizer's look-up of a command by its name).
+void EnsureCommandAndThemeLists();
+// Empties the lists, which EnsureCommandAndThemeLists builds again at their next use.
+void ForgetCommandAndThemeLists();
 void BuildScriptNameLists();
 
 // The comparisons the lists are sorted with: items of a string list by the system's text

@@ -5,6 +5,7 @@
 #include "access/Login.h"
 #include "dbfiles/StructureOpen.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/lifecycle/CommandLinePassword.h"
 #include "shell/lifecycle/CommandLists.h"
@@ -33,7 +34,14 @@ public:
         CursHandle cursor = watch ? GetCursor(watchCursor) : nullptr;
         SetCursorForProcess(cursor && *cursor ? *cursor : nullptr, nullptr);
     }
-    void BuildCommandNameTables() override { BuildCommandAndThemeLists(); }
+    // The method editor's menus read the lists; a run that shows nothing has none and leaves
+    // them to their first use.
+    void BuildCommandNameTables() override {
+        if (ShellMaintenance().ShowsNothing())
+            ForgetCommandAndThemeLists();
+        else
+            BuildCommandAndThemeLists();
+    }
     void ReplacePalette(Handle palette) override { ReplaceApplicationPalette(palette); }
     bool AllocateDatabaseCache() override { return ::AllocateDatabaseCache(); }
     void FreeDatabaseCache() override { FreeCacheMemory(); }
