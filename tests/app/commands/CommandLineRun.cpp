@@ -107,39 +107,4 @@ std::string CommandLineTest::ShownError() const {
     return gDialogs.message;
 }
 
-ValueCell RealCell(double value) {
-    ValueCell c{};
-    c.fType = ValueKind::kReal;
-    c.uValue.fReal = value;
-    return c;
-}
-
-ValueCell LongCell(int32_t value) {
-    ValueCell c{};
-    c.fType = ValueKind::kLongint;
-    c.uValue.fLongint = value;
-    return c;
-}
-
-ValueCell Int64Cell(int64_t value) {
-    ValueCell c{};
-    c.fType = ValueKind::kInteger64;
-    c.uValue.fInteger64.fHigh = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
-    c.uValue.fInteger64.fLow = static_cast<uint32_t>(static_cast<uint64_t>(value));
-    return c;
-}
-
-ValueCell DateCell(int16_t day, int16_t month, int16_t year) {
-    ValueCell c{};
-    c.fType = ValueKind::kDate;
-    c.uValue.fDate = CellDate{day, month, year};
-    return c;
-}
-
-ValueCell UndefinedCell() {
-    ValueCell c{};
-    c.fType = ValueKind::kUndefined;
-    return c;
-}
-
 } // namespace kztest

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "LanguageTestSupport.h"
+#include "OperatorCells.h"
 #include "toolbox/core/ValueCell.h"
 
 struct taskuser;
@@ -39,11 +40,5 @@ protected:
 private:
     taskuser* fRecord = nullptr;
 };
-
-ValueCell RealCell(double value);
-ValueCell LongCell(int32_t value);
-ValueCell Int64Cell(int64_t value);
-ValueCell DateCell(int16_t day, int16_t month, int16_t year);
-ValueCell UndefinedCell();
 
 } // namespace kztest
