@@ -17,6 +17,7 @@
 #include "language/CommandCall.h"
 #include "language/CompiledMode.h"
 #include "language/Integer64.h"
+#include "language/NumberTexts.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 
 namespace {
@@ -212,6 +213,12 @@ TEST_F(NumberCommandsTest, TheToleranceTakesOnlyZeroToAThousandth) {
         EXPECT_EQ(0, out.error) << row.line;
         EXPECT_EQ(row.after, gRealEpsilon) << row.line;
     }
+    // At 0, reals compare exactly.
+    const double one = 1;
+    const double nearOne = 1 + 1e-9;
+    EXPECT_FALSE(RealsAreEqual(&one, &nearOne));
+    gRealEpsilon = kDefaultRealEpsilon;
+    EXPECT_TRUE(RealsAreEqual(&one, &nearOne));
 }
 
 // Compiled code is told of a new tolerance, and only of an accepted one.
