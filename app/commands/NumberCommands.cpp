@@ -144,12 +144,14 @@ void StoreInt64(ValueCell& result, int64_t value) {
 
 void IntegerPart(ValueCell& result, const ValueCell& p) {
     if (result.fType == K::kLongint) {
+        // Read by value: the packed cell's real may be misaligned.
+        const double x = p.uValue.fReal;
         if (p.fType == K::kInteger64)
             result.uValue.fLongint = Int64ToLong(&p.uValue.fInteger64);
         else if (IsLong(p))
             result.uValue.fLongint = p.uValue.fLongint;
         else
-            result.uValue.fLongint = RoundToLong(&p.uValue.fReal);
+            result.uValue.fLongint = RoundToLong(&x);
         return;
     }
     if (p.fType == K::kInteger64) {
@@ -237,7 +239,8 @@ void AbsoluteValue(ValueCell& result, const ValueCell& p) {
             result.uValue.fLongint = v < 0 ? static_cast<int32_t>(0 - static_cast<uint32_t>(v)) : v;
             return;
         }
-        const int32_t r = RoundToLong(&p.uValue.fReal);
+        const double x = p.uValue.fReal;
+        const int32_t r = RoundToLong(&x);
         result.uValue.fLongint = r < 1 ? static_cast<int32_t>(0 - static_cast<uint32_t>(r)) : r;
         return;
     }

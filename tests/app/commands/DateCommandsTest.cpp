@@ -115,10 +115,12 @@ TEST_F(DateCommandsTest, DatePartsAndTheWeekday) {
             kztest::LineOutcome out = Run(row.line, LongCell(-1));
             EXPECT_EQ(0, out.error) << where;
             EXPECT_EQ(K::kLongint, out.result.fType) << where;
-            EXPECT_EQ(row.expected, out.result.uValue.fLongint) << where;
+            const int32_t asLong = out.result.uValue.fLongint;
+            EXPECT_EQ(row.expected, asLong) << where;
             out = Run(row.line, kztest::UndefinedCell());
             EXPECT_EQ(K::kReal, out.result.fType) << where;
-            EXPECT_EQ(double(row.expected), out.result.uValue.fReal) << where;
+            const double asReal = out.result.uValue.fReal;
+            EXPECT_EQ(double(row.expected), asReal) << where;
         }
     }
 }
@@ -127,7 +129,8 @@ TEST_F(DateCommandsTest, AParameterOfAnotherKindRunsNothing) {
     const kztest::LineOutcome out = Run("Shift Date(1;0;1;0)", RealCell(5));
     EXPECT_EQ(59, out.error);
     EXPECT_EQ(K::kReal, out.result.fType);
-    EXPECT_EQ(5.0, out.result.uValue.fReal);
+    const double kept = out.result.uValue.fReal;
+    EXPECT_EQ(5.0, kept);
 }
 
 } // namespace

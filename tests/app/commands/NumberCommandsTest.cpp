@@ -38,8 +38,11 @@ struct Row {
 
 void ExpectCell(const ValueCell& expected, const ValueCell& got, const std::string& where) {
     ASSERT_EQ(expected.fType, got.fType) << where;
+    // The payloads are read by value: a packed cell's fields may be misaligned.
     if (expected.fType == K::kLongint) {
-        EXPECT_EQ(expected.uValue.fLongint, got.uValue.fLongint) << where;
+        const int32_t e = expected.uValue.fLongint;
+        const int32_t g = got.uValue.fLongint;
+        EXPECT_EQ(e, g) << where;
     }
     if (expected.fType == K::kInteger64) {
         EXPECT_EQ(Int64Value(expected.uValue.fInteger64), Int64Value(got.uValue.fInteger64))
