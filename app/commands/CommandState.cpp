@@ -4,6 +4,7 @@
 
 #include "commands/CommandDispatcher.h"
 #include "commands/CommandTable.h"
+#include "commands/NumberCommands.h"
 #include "language/LanguageCommands.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -21,15 +22,21 @@ Dispatcher gDispatcher;
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kBuiltinCommands, "built-in commands",
-     [](const ProcessWideStart&) { InstallBuiltinCommands(); }, RemoveBuiltinCommands,
+     [](const ProcessWideStart&) {
+         InstallBuiltinCommands();
+         // The process is native on this build: nothing runs translated.
+         RunsTranslated = false;
+     },
+     RemoveBuiltinCommands,
      [] {
          RemoveBuiltinCommands();
          ResetCommandImplementations();
          InstallBuiltinCommands();
+         RunsTranslated = false;
      },
      [] {
          return &LanguageCommands() == &gDispatcher && gCommandStatusWord == 0 &&
-                AreCommandImplementationsAtStart();
+                AreCommandImplementationsAtStart() && !RunsTranslated;
      }},
 };
 

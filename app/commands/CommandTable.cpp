@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <iterator>
 
+#include "commands/DateCommands.h"
 #include "commands/InternalOperations.h"
+#include "commands/NumberCommands.h"
 
 namespace {
 
@@ -21,12 +23,12 @@ struct CommandRange {
 
 constexpr CommandRange kCommandRanges[] = {
     {1, 4, T::kFieldStatistics},
-    {8, 9, T::kNumbers},
+    {8, 9, T::kNumbers, NumberPartCommand},
     {10, 12, T::kTexts},
     {13, 14, T::kCaseConversion},
     {15, 16, T::kTexts},
-    {17, 22, T::kNumbers},
-    {23, 25, T::kDates},
+    {17, 22, T::kNumbers, NumberFunctionCommand},
+    {23, 25, T::kDates, DatePartCommand},
     {26, 28, T::kFieldStatistics},
     {29, 32, T::kRelationsExecution},
     {33, 34, T::kInsideDispatcher},
@@ -39,12 +41,12 @@ constexpr CommandRange kCommandRanges[] = {
     {89, 89, T::kVariablesPointers},
     {90, 91, T::kTexts},
     {93, 93, T::kFormObjectProperties},
-    {94, 95, T::kNumbers},
-    {98, 99, T::kNumbers},
+    {94, 95, T::kNumbers, NumberPartCommand},
+    {98, 99, T::kNumbers, NumberPartCommand},
     {100, 100, T::kInsideDispatcher},
     {102, 102, T::kInsideDispatcher},
     {112, 113, T::kRelationsExecution},
-    {114, 114, T::kDates},
+    {114, 114, T::kDates, DatePartCommand},
     {151, 151, T::kInsideDispatcher},
     {152, 152, T::kEnvironment},
     {153, 154, T::kMessageOutput},
@@ -120,7 +122,7 @@ constexpr CommandRange kCommandRanges[] = {
     {388, 390, T::kInsideDispatcher},
     {391, 391, T::kHierarchicalLists},
     {392, 392, T::kInsideDispatcher},
-    {393, 393, T::kDates},
+    {393, 393, T::kDates, ShiftDateCommand},
     {394, 394, T::kTableFieldInfo},
     {400, 401, T::kClipboard},
     {402, 402, T::kInsideDispatcher},
@@ -178,7 +180,7 @@ constexpr CommandRange kCommandRanges[] = {
     {609, 615, T::kUsersGroupsPlugins},
     {616, 616, T::kInsideDispatcher},
     {621, 621, T::kInsideDispatcher},
-    {623, 623, T::kNumbers},
+    {623, 623, T::kNumbers, SetRealToleranceCommand},
     {624, 626, T::kHierarchicalLists},
     {627, 627, T::kTextSelection},
     {628, 628, T::kFormObjectProperties},

@@ -23,6 +23,8 @@ constexpr int16_t kCompiledRequestRunMethod = 3; // run a compiled method (its n
 // Run a compiled method with parameters (CompiledRunRequest).
 constexpr int16_t kCompiledRequestRunMethodWithParameters = 8;
 constexpr int16_t kCompiledRequestCommandFailed = 9; // the command that just ran failed
+// The tolerance of real comparisons changed (gRealEpsilon): compiled code takes the new one.
+constexpr int16_t kCompiledRequestRealTolerance = 17;
 // Run one compiled line (CompiledLineRequest).
 constexpr int16_t kCompiledRequestExecuteLine = 15;
 // Answer the storage of a variable by name (CompiledVariableRequest), to read it or to write it.

@@ -142,10 +142,16 @@ TEST(CommandTable, KnowsTheInternalOperations) {
     EXPECT_EQ(size_t(kInternalOperationCount), operations.size());
 }
 
+// The commands whose themes have filled their slots.
+const std::set<int32_t> kFilledCommands = {
+    8,  9,  17, 18,  19,  20, 21, 22, 94, 95, 98, 99, 623, // numbers
+    23, 24, 25, 114, 393,                                  // dates
+};
+
 // The internal operations are in place; every command's slot is empty until its theme fills it.
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n);
+        const bool filled = IsInternalOperation(n) || kFilledCommands.count(n) > 0;
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
 }

@@ -1,5 +1,5 @@
-// Value cells for the tests of operators and runtime operations: reals, longs, texts of new
-// blocks and string literals.
+// Value cells for the tests of operators, runtime operations and commands: reals, longs, 8-byte
+// integers, dates, the undefined cell, texts of new blocks and string literals.
 #pragma once
 
 #include <kzmac/MacMemory.h>
@@ -23,6 +23,27 @@ inline ValueCell LongCell(int32_t v) {
     ValueCell c{};
     c.fType = ValueKind::kLongint;
     c.uValue.fLongint = v;
+    return c;
+}
+
+inline ValueCell Int64Cell(int64_t v) {
+    ValueCell c{};
+    c.fType = ValueKind::kInteger64;
+    c.uValue.fInteger64.fHigh = static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32);
+    c.uValue.fInteger64.fLow = static_cast<uint32_t>(static_cast<uint64_t>(v));
+    return c;
+}
+
+inline ValueCell DateCell(int16_t day, int16_t month, int16_t year) {
+    ValueCell c{};
+    c.fType = ValueKind::kDate;
+    c.uValue.fDate = CellDate{day, month, year};
+    return c;
+}
+
+inline ValueCell UndefinedCell() {
+    ValueCell c{};
+    c.fType = ValueKind::kUndefined;
     return c;
 }
 

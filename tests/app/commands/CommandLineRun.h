@@ -1,0 +1,44 @@
+// Runs built-in commands as a method line does: the line tokenized from text, the command's
+// parameters parsed through the application's syntax table and the command run through the real
+// dispatcher, into a result cell of the kind the test presets. Process variables given by the
+// test can stand in the lines as parameters of a kind no constant has (longs, dates, 8-byte
+// integers).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "LanguageTestSupport.h"
+#include "OperatorCells.h"
+#include "toolbox/core/ValueCell.h"
+
+struct taskuser;
+
+namespace kztest {
+
+// What one line gave: the result cell after the command and the runtime error of the call.
+struct LineOutcome {
+    ValueCell result{};
+    int16_t error = 0;
+};
+
+class CommandLineTest : public LanguageTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A process variable of that value, for the lines to name.
+    void PutVariable(const char* name, const ValueCell& cell);
+    // Runs the line (a command call and its parameter list) with the result cell preset;
+    // `beforeCall` runs once the line is tokenized, just before the call.
+    LineOutcome Run(const std::string& text, const ValueCell& preset,
+                    const std::function<void()>& beforeCall = {});
+    // The text the runtime error dialog showed of the last error, "" when none was shown.
+    std::string ShownError() const;
+
+private:
+    taskuser* fRecord = nullptr;
+};
+
+} // namespace kztest
