@@ -2,6 +2,8 @@
 // once with the theme that implements it, and the 16 internal operations; no other number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -143,9 +145,18 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 }
 
 // The internal operations are in place; every command's slot is empty until its theme fills it.
+// The themes whose code has filled every slot of theirs.
+const CommandTheme kFilledThemes[] = {CommandTheme::kArrayDeclarations,
+                                      CommandTheme::kArrayElements, CommandTheme::kArrayCopySort};
+
+bool ThemeFilled(CommandTheme theme) {
+    return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
+           std::end(kFilledThemes);
+}
+
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n);
+        const bool filled = IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
 }

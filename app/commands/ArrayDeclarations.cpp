@@ -1,0 +1,233 @@
+#include "commands/ArrayDeclarations.h"
+
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+
+#include "language/ArrayCells.h"
+#include "language/ArrayElements.h"
+#include "language/CompiledMode.h"
+#include "language/ParameterAccess.h"
+#include "language/RuntimeErrors.h"
+#include "language/TokenFormat.h"
+#include "language/ValueCells.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "toolbox/core/NumericUtils.h"
+
+using namespace arraycells;
+
+namespace {
+
+using K = ValueKind;
+
+constexpr int16_t kDeclareStringArray = 218;
+
+// The element type each declaration makes.
+K DeclaredArrayType(int16_t command) {
+    switch (command) {
+    case kDeclareStringArray:
+        return K::kArrayString;
+    case 219:
+        return K::kArrayReal;
+    case 220:
+        return K::kArrayInteger;
+    case 221:
+        return K::kArrayLongint;
+    case 222:
+        return K::kArrayText;
+    case 223:
+        return K::kArrayBoolean;
+    case 224:
+        return K::kArrayDate;
+    case 279:
+        return K::kArrayPicture;
+    case 280:
+        return K::kArrayPointer;
+    default:
+        return K::kUndefined;
+    }
+}
+
+// The system error alert of a block that could not be had; nothing else changes.
+bool RefuseArrayBlock(OSErr err) {
+    LanguageAlerts().ErrorAlertOS(kAlertNoMemoryForArray, err ? err : OSErr{memFullErr});
+    return false;
+}
+
+// Every element of a fresh or grown block from `from` to `to` cleared: rows undefined, bits and
+// bytes zero.
+void ClearNewElements(ValueCell& cell, int32_t from, int32_t to, int64_t blockSize) {
+    Handle h = Elements(cell);
+    if (cell.fType == K::kArrayBoolean) {
+        for (int32_t i = from; i <= to; ++i)
+            (*h)[i / 8] = static_cast<char>((*h)[i / 8] & ~(1 << (i % 8)));
+        return;
+    }
+    const int64_t start =
+        from == 0 ? Header(cell.fType) : ArrayBytesFor(cell.fType, from - 1, Width(h));
+    std::memset(*h + start, 0, static_cast<size_t>(blockSize - start));
+    if (cell.fType == K::kArrayOfArray)
+        for (int32_t i = from; i <= to; ++i)
+            *ElementAt(cell, i) = static_cast<uint8_t>(K::kUndefined);
+}
+
+// A new cleared block of the type replaces the cell's value, once it could be had.
+bool RetypeArrayCell(ValueCell& cell, int32_t n, int32_t elementSize, K type,
+                     const ArrayResizeContext& context) {
+    if (IsCompiledMode() && cell.fType != K::kUndefined) {
+        RaiseRuntimeErrorAtLine(kErrorArrayTypeMismatch);
+        return false;
+    }
+    Handle h = NewHandleNoReserve(static_cast<Size>(context.blockSize));
+    if (!h) return RefuseArrayBlock(gLastError);
+    std::memset(*h, 0, static_cast<size_t>(context.blockSize));
+    if (type == K::kArrayString)
+        Store16Native(reinterpret_cast<uint8_t*>(*h), static_cast<uint16_t>(elementSize));
+    DisposeValue(cell);
+    cell.fType = type;
+    cell.fFiller = 0;
+    std::memset(&cell.uValue, 0, sizeof cell.uValue);
+    cell.uValue.fArray.fNbElements = n;
+    cell.uValue.fArray.fData = h;
+    if (type == K::kArrayOfArray) ClearNewElements(cell, 0, n, context.blockSize);
+    return true;
+}
+
+// The same array grown (the new elements cleared) or shrunk (what the dropped ones own freed).
+bool ResizeSameType(ValueCell& cell, int32_t n, const ArrayResizeContext& context) {
+    Handle h = Elements(cell);
+    const int32_t count = Count(cell);
+    if (n > count) {
+        if (context.blockSize > SizeOf(h)) {
+            const OSErr err = SetHandleSizeNoReserve(h, static_cast<Size>(context.blockSize));
+            if (err != noErr) return RefuseArrayBlock(err);
+        }
+        ClearNewElements(cell, count + 1, n, context.blockSize);
+    } else if (n < count) {
+        DisposeOwnedElements(cell, n + 1, count);
+        SetHandleSizeNoReserve(h, static_cast<Size>(context.blockSize));
+    }
+    cell.uValue.fArray.fNbElements = n;
+    return true;
+}
+
+bool NeedsRetype(const ValueCell& cell, int32_t elementSize, K type) {
+    if (cell.fType != type || !IsSoundArray(cell)) return true;
+    return type == K::kArrayString && Width(Elements(cell)) != elementSize;
+}
+
+// The rows of a fresh array of arrays, each made an array of m elements; false (the whole
+// array freed) when one cannot be made.
+bool MakeRows(ValueCell& cell, int32_t m, int32_t elementSize, K type) {
+    for (int32_t i = 0; i <= Count(cell); ++i) {
+        ShortValueCell row;
+        std::memcpy(&row, ElementAt(cell, i), sizeof row);
+        ValueCell wide{};
+        CopyValueCell(row, wide);
+        ArrayResizeContext alone;
+        const bool made = ResizeArrayCell(wide, m, elementSize, type, alone);
+        if (made) std::memcpy(ElementAt(cell, i), &wide, sizeof row);
+        if (!made) {
+            DisposeValue(cell);
+            cell.fType = K::kUndefined;
+            return false;
+        }
+    }
+    return true;
+}
+
+void DeclareArrayOfArrays(VariableRef& ref, int32_t n, int32_t m, int32_t elementSize, K type) {
+    // Rows past the limit are refused before the variable changes.
+    if (ArrayBytesFor(type, m, elementSize) > kArrayBytesLimit) {
+        RefuseArrayBlock(memFullErr);
+        return;
+    }
+    ValueCell cell{};
+    ArrayResizeContext context;
+    context.variable = &ref;
+    if (!ResizeArrayCell(cell, n, kArrayRowElementSize, K::kArrayOfArray, context)) return;
+    VariableRef whole = ref;
+    whole.second = -1;
+    GetVariableThroughRef(whole, &cell);
+    const bool copy = whole.element != -1;
+    if (cell.fType != K::kArrayOfArray) {
+        if (copy) DisposeValue(cell);
+        return;
+    }
+    if (!MakeRows(cell, m, elementSize, type)) {
+        SetVariableThroughRef(whole, cell);
+        return;
+    }
+    SetVariableThroughRef(whole, cell);
+    if (copy) DisposeValue(cell);
+}
+
+} // namespace
+
+bool ResizeArrayCell(ValueCell& cell, int32_t n, int32_t elementSize, ValueKind type,
+                     ArrayResizeContext& context) {
+    if (n < 0) return false;
+    context.blockSize = ArrayBytesFor(type, n, elementSize);
+    if (context.blockSize < 0 || context.blockSize > kArrayBytesLimit)
+        return RefuseArrayBlock(memFullErr);
+    VariableRef* variable = context.variable;
+    if (variable) GetVariableThroughRef(*variable, &cell);
+    // An element read is the caller's copy, which the variable copies again when written.
+    const bool copy = variable && variable->element != -1;
+    const bool changed = NeedsRetype(cell, elementSize, type)
+                             ? RetypeArrayCell(cell, n, elementSize, type, context)
+                             : ResizeSameType(cell, n, context);
+    if (variable && changed) SetVariableThroughRef(*variable, cell);
+    if (copy) DisposeValue(cell);
+    return changed;
+}
+
+void DeclareArrayCommand(CommandCall* call) {
+    const K type = DeclaredArrayType(call->commandNumber);
+    if (type == K::kUndefined) return;
+    const int16_t first = call->commandNumber == kDeclareStringArray ? 2 : 1;
+    const int32_t elementSize =
+        ArrayElementSize(type, type == K::kArrayString ? ArrayCommandLong(call, 1) : 0);
+    VariableRef ref;
+    if (!ArrayCommandVariable(call, first, &ref)) return;
+    const int32_t n = ArrayCommandLong(call, static_cast<int16_t>(first + 1));
+    if (n < 0) return;
+    if (!ArrayCommandValue(call, static_cast<int16_t>(first + 2))) {
+        ValueCell cell{};
+        ArrayResizeContext context;
+        context.variable = &ref;
+        ResizeArrayCell(cell, n, elementSize, type, context);
+        return;
+    }
+    const int32_t m = ArrayCommandLong(call, static_cast<int16_t>(first + 2));
+    if (m < 0) return;
+    DeclareArrayOfArrays(ref, n, m, elementSize, type);
+}
+
+const ValueCell* ArrayCommandValue(const CommandCall* call, int16_t n) {
+    if (!call || !call->parameters || n < 1 || n > call->parameterCount) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(call->parameters[n - 1]);
+    if (!bytes || bytes[1] != 0) return nullptr;
+    return static_cast<const ValueCell*>(call->parameters[n - 1]);
+}
+
+int32_t ArrayCommandLong(const CommandCall* call, int16_t n) {
+    const ValueCell* cell = ArrayCommandValue(call, n);
+    return cell ? ValueToLong(*cell) : 0;
+}
+
+bool ArrayCommandVariable(const CommandCall* call, int16_t n, VariableRef* out) {
+    if (!call || !call->parameters || n < 1 || n > call->parameterCount) return false;
+    const ParsedParameter p = ReadParameterRecord(call->parameters[n - 1]);
+    if (p.kind != kParameterVariable) return false;
+    *out = MakeVariableRef(p.name, p.element, p.scope, p.frame);
+    return true;
+}
+
+bool ArrayCommandOperator(const CommandCall* call, int16_t n, uint8_t* code) {
+    if (!call || !call->parameters || n < 1 || n > call->parameterCount) return false;
+    const auto* bytes = static_cast<const uint8_t*>(call->parameters[n - 1]);
+    if (!bytes || bytes[1] != 1 || bytes[0] != kTokenOperator) return false;
+    *code = bytes[2];
+    return true;
+}
