@@ -148,9 +148,8 @@ void CopyArrayCommand(CommandCall* call) {
         ShowCopyAlert(gLastError);
         return;
     }
-    DisposeValue(destination.cell);
-    SetVariableThroughRef(destination.ref, fresh);
-    if (destination.copy) DisposeValue(fresh);
+    destination.copy = false;
+    StoreReplacingValue(destination.ref, destination.cell, fresh);
 }
 
 void SortArrayCommand(CommandCall* call) {

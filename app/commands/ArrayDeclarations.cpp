@@ -71,9 +71,9 @@ void ClearNewElements(ValueCell& cell, int32_t from, int32_t to, int64_t blockSi
             *ElementAt(cell, i) = static_cast<uint8_t>(K::kUndefined);
 }
 
-// A new cleared block of the type replaces the cell's value, once it could be had.
-bool RetypeArrayCell(ValueCell& cell, int32_t n, int32_t elementSize, K type,
-                     const ArrayResizeContext& context) {
+// A new cleared array of the type into `fresh`; the cell is left as it is.
+bool MakeRetypedCell(const ValueCell& cell, int32_t n, int32_t elementSize, K type,
+                     const ArrayResizeContext& context, ValueCell* fresh) {
     if (IsCompiledMode() && cell.fType != K::kUndefined) {
         RaiseRuntimeErrorAtLine(kErrorArrayTypeMismatch);
         return false;
@@ -83,13 +83,19 @@ bool RetypeArrayCell(ValueCell& cell, int32_t n, int32_t elementSize, K type,
     std::memset(*h, 0, static_cast<size_t>(context.blockSize));
     if (type == K::kArrayString)
         Store16Native(reinterpret_cast<uint8_t*>(*h), static_cast<uint16_t>(elementSize));
+    *fresh = ValueCell{};
+    fresh->fType = type;
+    fresh->uValue.fArray.fNbElements = n;
+    fresh->uValue.fArray.fData = h;
+    if (type == K::kArrayOfArray) ClearNewElements(*fresh, 0, n, context.blockSize);
+    return true;
+}
+
+// The retyped array replaces the cell's value, and the variable's when there is one.
+bool ReplaceByRetyped(ValueCell& cell, ValueCell& fresh, VariableRef* variable) {
+    if (variable) return StoreReplacingValue(*variable, cell, fresh);
     DisposeValue(cell);
-    cell.fType = type;
-    cell.fFiller = 0;
-    std::memset(&cell.uValue, 0, sizeof cell.uValue);
-    cell.uValue.fArray.fNbElements = n;
-    cell.uValue.fArray.fData = h;
-    if (type == K::kArrayOfArray) ClearNewElements(cell, 0, n, context.blockSize);
+    cell = fresh;
     return true;
 }
 
@@ -174,9 +180,14 @@ bool ResizeArrayCell(ValueCell& cell, int32_t n, int32_t elementSize, ValueKind 
     if (variable) GetVariableThroughRef(*variable, &cell);
     // An element read is the caller's copy, which the variable copies again when written.
     const bool copy = variable && variable->element != -1;
-    const bool changed = NeedsRetype(cell, elementSize, type)
-                             ? RetypeArrayCell(cell, n, elementSize, type, context)
-                             : ResizeSameType(cell, n, context);
+    if (NeedsRetype(cell, elementSize, type)) {
+        ValueCell fresh{};
+        if (MakeRetypedCell(cell, n, elementSize, type, context, &fresh))
+            return ReplaceByRetyped(cell, fresh, variable);
+        if (copy) DisposeValue(cell);
+        return false;
+    }
+    const bool changed = ResizeSameType(cell, n, context);
     if (variable && changed) SetVariableThroughRef(*variable, cell);
     if (copy) DisposeValue(cell);
     return changed;
@@ -202,6 +213,26 @@ void DeclareArrayCommand(CommandCall* call) {
     const int32_t m = ArrayCommandLong(call, static_cast<int16_t>(first + 2));
     if (m < 0) return;
     DeclareArrayOfArrays(ref, n, m, elementSize, type);
+}
+
+bool StoreReplacingValue(VariableRef& variable, ValueCell& old, ValueCell& fresh) {
+    SetVariableThroughRef(variable, fresh);
+    if (variable.element != -1) {
+        // The element took copies of its own: both cells are the caller's.
+        DisposeValue(fresh);
+        DisposeValue(old);
+        return true;
+    }
+    ValueCell check{};
+    GetVariableThroughRef(variable, &check);
+    if (check.fType != fresh.fType ||
+        check.uValue.fArray.fData.get() != fresh.uValue.fArray.fData.get()) {
+        DisposeValue(fresh);
+        return false;
+    }
+    DisposeValue(old);
+    old = fresh;
+    return true;
 }
 
 const ValueCell* ArrayCommandValue(const CommandCall* call, int16_t n) {

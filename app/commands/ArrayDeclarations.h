@@ -43,6 +43,12 @@ bool ResizeArrayCell(ValueCell& cell, int32_t n, int32_t elementSize, ValueKind 
 // 218 to 224, 279 and 280.
 void DeclareArrayCommand(CommandCall* call);
 
+// Writes the fresh array value (a new one: its own blocks) to the variable, whose value `old`
+// was read through it. The old value is freed only once the variable holds the fresh one, and
+// `old` then becomes it; when the store fails the fresh value is freed and false answered. For a
+// variable that names an element, which takes copies of its own, both cells are freed.
+bool StoreReplacingValue(VariableRef& variable, ValueCell& old, ValueCell& fresh);
+
 // Parameter n (1-based) of the call as a value cell; null when it is missing or is a reference.
 const ValueCell* ArrayCommandValue(const CommandCall* call, int16_t n);
 // Parameter n as a long (ValueToLong), 0 when it is no value.

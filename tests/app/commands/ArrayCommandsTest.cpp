@@ -58,7 +58,10 @@ public:
         kzplat::FailStep(kzplat::StepKind::Allocation, failAt);
         before = kzplat::ArenaBytesInUse();
         if (noMemory) kzplat::SetMemoryBudget(before);
+        // Every growth moves its block: a failed step is a failed growth, never worked around.
+        kzplat::SetHeapScramble(true);
         ::ExecuteBuiltinCommand(parameters, count);
+        kzplat::SetHeapScramble(false);
         kzplat::SetMemoryBudget(0);
         after = kzplat::ArenaBytesInUse();
         steps = kzplat::StepsCounted(kzplat::StepKind::Allocation);
@@ -525,9 +528,6 @@ struct FailRow {
     const char* name;
     std::vector<std::string> lines;
     std::string failed;
-    // The command's one allocation step is a growth in place, which the memory manager makes
-    // by moving the block when it fails: only the test without memory to spare fails it.
-    bool onlyGrowsInPlace = false;
 };
 
 class FailEachStep : public ArrayCommandsTest, public ::testing::WithParamInterface<FailRow> {
@@ -554,8 +554,9 @@ const FailRow kFailRows[] = {
     {"GrowLongs", {"Long Array(a;3)"}, "Long Array(a;300)"},
     {"RetypeToTexts", {"Long Array(a;3)"}, "Text Array(a;30)"},
     {"InsertLongs", {"Long Array(a;3)"}, "Insert Elements(a;1;200)"},
-    {"InsertBooleans", {"Boolean Array(a;3)"}, "Insert Elements(a;1;200)", true},
+    {"InsertBooleans", {"Boolean Array(a;3)"}, "Insert Elements(a;1;200)"},
     {"InsertRows", {"Long Array(g;1;3)"}, "Insert Elements(g;1;3)"},
+    {"CopyTexts", {"Text Array(t;5)", "Long Array(c;2)"}, "Copy Array(t;c)"},
     {"SortThree",
      {"Long Array(a;40)", "Long Array(c;40)", "Text Array(t;40)"},
      "Sort Array(a;c;t;<)"},
@@ -569,10 +570,8 @@ TEST_P(FailEachStep, LeavesTheVariablesAndTheMemoryAsTheyWere) {
     ASSERT_EQ(0, Run(row.failed));
     const std::string done = Variables();
     const long steps = fDispatch.steps;
-    const size_t grown = fDispatch.after - fDispatch.before;
     ASSERT_GT(steps, 0);
     ASSERT_NE(before, done);
-    int failures = 0;
     for (long nth = 1; nth <= steps; ++nth) {
         SCOPED_TRACE(nth);
         Prepare(row);
@@ -581,22 +580,14 @@ TEST_P(FailEachStep, LeavesTheVariablesAndTheMemoryAsTheyWere) {
         fDispatch.failAt = nth;
         Run(row.failed);
         fDispatch.failAt = 0;
-        // A step the memory manager works around (an in-place growth that moves the block)
-        // leaves the command done; any other leaves everything as it was, with the alert.
-        if (fAlerts.shown.empty()) {
-            EXPECT_EQ(done, Variables());
-            EXPECT_EQ(grown, fDispatch.after - fDispatch.before);
-            continue;
-        }
-        ++failures;
         ASSERT_EQ(1u, fAlerts.shown.size());
         const int16_t alert = fAlerts.shown[0];
-        EXPECT_TRUE(alert == kAlertNoMemoryForArray || alert == kAlertNoMemoryForArrayCopy);
+        // A retyped value whose variable cannot store it shows the variable table's alert.
+        EXPECT_TRUE(alert == kAlertNoMemoryForArray || alert == kAlertNoMemoryForArrayCopy ||
+                    alert == kAlertNoMemoryForValue)
+            << alert;
         EXPECT_EQ(before, Variables());
         EXPECT_EQ(fDispatch.before, fDispatch.after);
-    }
-    if (!row.onlyGrowsInPlace) {
-        EXPECT_GT(failures, 0);
     }
 }
 
