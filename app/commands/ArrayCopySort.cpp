@@ -43,6 +43,16 @@ bool ReadVariable(const CommandCall* call, int16_t n, ReadArray* out) {
     return true;
 }
 
+// The same, for a variable that must hold an array: false (error 52, the read released) when
+// it holds something else.
+bool ReadArrayVariable(const CommandCall* call, int16_t n, ReadArray* out) {
+    if (!ReadVariable(call, n, out)) return false;
+    if (IsArrayKind(out->cell.fType)) return true;
+    out->Release();
+    RaiseRuntimeErrorAtLine(kErrorNotAnArray);
+    return false;
+}
+
 bool SameArrayShape(const ValueCell& a, const ValueCell& b) {
     if (a.fType != b.fType) return false;
     return a.fType != K::kArrayString || Width(Elements(a)) == Width(Elements(b));
@@ -104,12 +114,7 @@ bool TakeSortParameter(const CommandCall* call, int16_t n, SortArrays& sort) {
         return true;
     }
     ReadArray read;
-    if (!ReadVariable(call, n, &read)) return false;
-    if (!IsArrayKind(read.cell.fType)) {
-        read.Release();
-        RaiseRuntimeErrorAtLine(kErrorNotAnArray);
-        return false;
-    }
+    if (!ReadArrayVariable(call, n, &read)) return false;
     if (!read.copy) SetVariableThroughRef(read.ref, read.cell);
     return sort.Add(std::move(read));
 }
@@ -118,12 +123,7 @@ bool TakeSortParameter(const CommandCall* call, int16_t n, SortArrays& sort) {
 
 void CopyArrayCommand(CommandCall* call) {
     ReadArray source;
-    if (!ReadVariable(call, 1, &source)) return;
-    if (!IsArrayKind(source.cell.fType)) {
-        source.Release();
-        RaiseRuntimeErrorAtLine(kErrorNotAnArray);
-        return;
-    }
+    if (!ReadArrayVariable(call, 1, &source)) return;
     ReadArray destination;
     if (!ReadVariable(call, 2, &destination)) {
         source.Release();
@@ -154,12 +154,7 @@ void CopyArrayCommand(CommandCall* call) {
 
 void SortArrayCommand(CommandCall* call) {
     ReadArray first;
-    if (!ReadVariable(call, 1, &first)) return;
-    if (!IsArrayKind(first.cell.fType)) {
-        first.Release();
-        RaiseRuntimeErrorAtLine(kErrorNotAnArray);
-        return;
-    }
+    if (!ReadArrayVariable(call, 1, &first)) return;
     if (!first.copy) SetVariableThroughRef(first.ref, first.cell);
     SortArrays sort;
     if (!sort.Add(std::move(first))) return;

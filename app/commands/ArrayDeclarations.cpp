@@ -23,29 +23,26 @@ using K = ValueKind;
 constexpr int16_t kDeclareStringArray = 218;
 
 // The element type each declaration makes.
+struct Declaration {
+    int16_t command;
+    K type;
+};
+constexpr Declaration kDeclarations[] = {
+    {kDeclareStringArray, K::kArrayString},
+    {219, K::kArrayReal},
+    {220, K::kArrayInteger},
+    {221, K::kArrayLongint},
+    {222, K::kArrayText},
+    {223, K::kArrayBoolean},
+    {224, K::kArrayDate},
+    {279, K::kArrayPicture},
+    {280, K::kArrayPointer},
+};
+
 K DeclaredArrayType(int16_t command) {
-    switch (command) {
-    case kDeclareStringArray:
-        return K::kArrayString;
-    case 219:
-        return K::kArrayReal;
-    case 220:
-        return K::kArrayInteger;
-    case 221:
-        return K::kArrayLongint;
-    case 222:
-        return K::kArrayText;
-    case 223:
-        return K::kArrayBoolean;
-    case 224:
-        return K::kArrayDate;
-    case 279:
-        return K::kArrayPicture;
-    case 280:
-        return K::kArrayPointer;
-    default:
-        return K::kUndefined;
-    }
+    for (const Declaration& d : kDeclarations)
+        if (d.command == command) return d.type;
+    return K::kUndefined;
 }
 
 // The system error alert of a block that could not be had; nothing else changes.

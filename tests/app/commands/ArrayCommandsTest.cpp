@@ -36,6 +36,8 @@
 #include "shell/lifecycle/CommandLists.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/core/NumericUtils.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -512,6 +514,18 @@ TEST_F(ArrayCommandsTest, ACopyIsIndependentOfItsSource) {
     ASSERT_TRUE(SetTextArrayElement(t, 1, PStr("changed")));
     EXPECT_EQ("18:2['','one','']", Shown(Get("d")));
     EXPECT_EQ("18:2['','changed','']", Shown(Get("t")));
+}
+
+TEST_F(ArrayCommandsTest, CopyingOverAPictureArrayFreesItsPictures) {
+    RunAll({"Long Array(a;2)", "Picture Array(p;2)"});
+    ValueCell p = Get("p");
+    Handle pictures[2] = {NewHandleClear(40), NewHandleClear(60)};
+    for (int32_t i : {1, 2})
+        Store32Native(arraycells::ElementAt(p, i), ToRef32(pictures[i - 1]));
+    EXPECT_EQ(0, Run("Copy Array(a;p)"));
+    EXPECT_FALSE(kzplat::IsLiveHandle(pictures[0]));
+    EXPECT_FALSE(kzplat::IsLiveHandle(pictures[1]));
+    EXPECT_EQ("16:2[0,0,0]", Shown(Get("p")));
 }
 
 TEST_F(ArrayCommandsTest, ParseErrorsKeepTheCommandFromRunning) {
