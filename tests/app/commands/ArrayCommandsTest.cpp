@@ -495,10 +495,12 @@ TEST_F(ArrayCommandsTest, ElementCountIsALongIntoALongElseAReal) {
     RunAll({"Long Array(a;4)"});
     EXPECT_EQ(0, Run("Element Count(a)", K::kLongint));
     EXPECT_EQ(K::kLongint, fResult.fType);
-    EXPECT_EQ(4, fResult.uValue.fLongint);
+    const int32_t count = fResult.uValue.fLongint; // the payload is packed
+    EXPECT_EQ(4, count);
     EXPECT_EQ(0, Run("Element Count(a)", K::kReal));
     EXPECT_EQ(K::kReal, fResult.fType);
-    EXPECT_EQ(4.0, fResult.uValue.fReal);
+    const double real = fResult.uValue.fReal;
+    EXPECT_EQ(4.0, real);
     ValueCell n{};
     n.fType = K::kLongint;
     Put("n", n);
