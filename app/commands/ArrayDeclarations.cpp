@@ -139,30 +139,55 @@ bool MakeRows(ValueCell& cell, int32_t m, int32_t elementSize, K type) {
     return true;
 }
 
+// An array of arrays made whole, rows included, before it replaces the variable's value (read
+// into `current`): a failure leaves the variable as it was.
+void ReplaceByFreshArrayOfArrays(VariableRef& ref, ValueCell& current, int32_t n, int32_t m,
+                                 int32_t elementSize, K type) {
+    const bool copy = ref.element != -1;
+    if (IsCompiledMode() && current.fType != K::kUndefined) {
+        if (copy) DisposeValue(current);
+        RaiseRuntimeErrorAtLine(kErrorArrayTypeMismatch);
+        return;
+    }
+    ValueCell fresh{};
+    fresh.fType = K::kUndefined;
+    ArrayResizeContext alone;
+    if (!ResizeArrayCell(fresh, n, kArrayRowElementSize, K::kArrayOfArray, alone) ||
+        !MakeRows(fresh, m, elementSize, type)) {
+        if (copy) DisposeValue(current);
+        return;
+    }
+    StoreReplacingValue(ref, current, fresh);
+}
+
+// An array of arrays resized in place, then each row resized; a row that cannot be made frees
+// the whole array and leaves the variable undefined.
+void ResizeArrayOfArrays(VariableRef& ref, int32_t n, int32_t m, int32_t elementSize, K type) {
+    ValueCell cell{};
+    ArrayResizeContext context;
+    context.variable = &ref;
+    if (!ResizeArrayCell(cell, n, kArrayRowElementSize, K::kArrayOfArray, context)) return;
+    GetVariableThroughRef(ref, &cell);
+    const bool copy = ref.element != -1;
+    const bool made = MakeRows(cell, m, elementSize, type);
+    SetVariableThroughRef(ref, cell);
+    if (made && copy) DisposeValue(cell);
+}
+
 void DeclareArrayOfArrays(VariableRef& ref, int32_t n, int32_t m, int32_t elementSize, K type) {
     // Rows past the limit are refused before the variable changes.
     if (ArrayBytesFor(type, m, elementSize) > kArrayBytesLimit) {
         RefuseArrayBlock(memFullErr);
         return;
     }
-    ValueCell cell{};
-    ArrayResizeContext context;
-    context.variable = &ref;
-    if (!ResizeArrayCell(cell, n, kArrayRowElementSize, K::kArrayOfArray, context)) return;
-    VariableRef whole = ref;
-    whole.second = -1;
-    GetVariableThroughRef(whole, &cell);
-    const bool copy = whole.element != -1;
-    if (cell.fType != K::kArrayOfArray) {
-        if (copy) DisposeValue(cell);
+    ValueCell current{};
+    GetVariableThroughRef(ref, &current);
+    if (current.fType != K::kArrayOfArray || !IsSoundArray(current)) {
+        ReplaceByFreshArrayOfArrays(ref, current, n, m, elementSize, type);
         return;
     }
-    if (!MakeRows(cell, m, elementSize, type)) {
-        SetVariableThroughRef(whole, cell);
-        return;
-    }
-    SetVariableThroughRef(whole, cell);
-    if (copy) DisposeValue(cell);
+    if (ref.element != -1) DisposeValue(current);
+    ResizeArrayOfArrays(ref, n, m, elementSize, type);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "commands/CommandState.h"
 #include "language/ArrayCells.h"
 #include "language/CommandCall.h"
+#include "language/CompiledMode.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
 #include "language/LanguageCommands.h"
@@ -97,6 +98,7 @@ protected:
         gLastError = noErr;
     }
     void TearDown() override {
+        ResetCompiledMode();
         SetLanguageAlerts(nullptr);
         RemoveBuiltinCommands();
         UnregisterLanguageProcessGlobals();
@@ -300,6 +302,12 @@ const LinesRow kLinesRows[] = {
      {},
      "g",
      "13:2[16:1[0,0],16:1[0,0],16:1[0,0]]"},
+    {"RowsRedeclaredTakeTheNewSizeAndType",
+     {"Long Array(g;2;1)"},
+     nullptr,
+     {"Real Array(g;1;2)"},
+     "g",
+     "13:1[14:2[0.000000,0.000000,0.000000],14:2[0.000000,0.000000,0.000000]]"},
     {"NegativeSizeChangesNothing",
      {"Long Array(a;3)"},
      FillLongsFrom11,
@@ -530,6 +538,20 @@ TEST_F(ArrayCommandsTest, CopyingOverAPictureArrayFreesItsPictures) {
     EXPECT_EQ("16:2[0,0,0]", Shown(Get("p")));
 }
 
+void CompiledCodeStandIn(void*) {}
+
+TEST_F(ArrayCommandsTest, WhileCompiledAnArrayOfAnotherTypeIsError61) {
+    RunAll({"Real Array(r;2)", "Long Array(a;2)", "Fixed String Array(10;s;1)"});
+    gCompiledCodeCallback = CompiledCodeStandIn;
+    EXPECT_EQ(kErrorArrayTypeMismatch, Run("Long Array(r;3)"));
+    EXPECT_EQ(kErrorArrayTypeMismatch, Run("Fixed String Array(20;s;1)"));
+    EXPECT_EQ(kErrorArrayTypeMismatch, Run("Copy Array(a;r)"));
+    EXPECT_EQ(0, Run("Real Array(r;3)"));
+    ResetCompiledMode();
+    EXPECT_EQ("14:3[0.000000,0.000000,0.000000,0.000000]", Shown(Get("r")));
+    EXPECT_EQ("21:1['','']", Shown(Get("s")));
+}
+
 TEST_F(ArrayCommandsTest, ParseErrorsKeepTheCommandFromRunning) {
     RunAll({"Long Array(a;3)"});
     EXPECT_EQ(kErrorParameterMismatch, Run("Long Array(a;\"x\")"));
@@ -569,6 +591,7 @@ public:
 const FailRow kFailRows[] = {
     {"GrowLongs", {"Long Array(a;3)"}, "Long Array(a;300)"},
     {"RetypeToTexts", {"Long Array(a;3)"}, "Text Array(a;30)"},
+    {"DeclareRows", {"Long Array(a;3)"}, "Long Array(a;2;30)"},
     {"InsertLongs", {"Long Array(a;3)"}, "Insert Elements(a;1;200)"},
     {"InsertBooleans", {"Boolean Array(a;3)"}, "Insert Elements(a;1;200)"},
     {"InsertRows", {"Long Array(g;1;3)"}, "Insert Elements(g;1;3)"},
