@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <iterator>
 
+#include "commands/ArrayCopySort.h"
+#include "commands/ArrayDeclarations.h"
+#include "commands/ArrayElements.h"
 #include "commands/DateCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
@@ -73,10 +76,10 @@ constexpr CommandRange kCommandRanges[] = {
     {209, 210, T::kTextSelection},
     {213, 213, T::kWindowReferences},
     {214, 215, T::kInsideDispatcher},
-    {218, 224, T::kArrayDeclarations},
-    {226, 226, T::kArrayCopySort},
-    {227, 228, T::kArrayElements},
-    {229, 229, T::kArrayCopySort},
+    {218, 224, T::kArrayDeclarations, DeclareArrayCommand},
+    {226, 226, T::kArrayCopySort, CopyArrayCommand},
+    {227, 228, T::kArrayElements, InsertOrDeleteElementsCommand},
+    {229, 229, T::kArrayCopySort, SortArrayCommand},
     {230, 230, T::kArraySearchSort},
     {231, 234, T::kTexts},
     {235, 238, T::kFormObjectProperties},
@@ -89,10 +92,10 @@ constexpr CommandRange kCommandRanges[] = {
     {264, 270, T::kInsideDispatcher},
     {271, 271, T::kFormObjectProperties},
     {273, 273, T::kRecordsSetsForms},
-    {274, 274, T::kArrayElements},
+    {274, 274, T::kArrayElements, ElementCountCommand},
     {276, 276, T::kRunningForm},
     {278, 278, T::kRunningForm},
-    {279, 280, T::kArrayDeclarations},
+    {279, 280, T::kArrayDeclarations, DeclareArrayCommand},
     {282, 286, T::kDeclarations},
     {287, 288, T::kHierarchicalLists},
     {290, 290, T::kSound},
@@ -227,7 +230,7 @@ constexpr CommandRange kCommandRanges[] = {
     {907, 907, T::kArraySearchSort},
     {909, 909, T::kProcessesSerialPorts},
     {910, 910, T::kInsideDispatcher},
-    {911, 911, T::kArrayElements},
+    {911, 911, T::kArrayElements, AppendElementCommand},
     {912, 917, T::kListBoxes},
     {919, 920, T::kRelationsExecution},
     {922, 922, T::kDocumentMoving},

@@ -1,5 +1,7 @@
 #include "language/ArrayCells.h"
 
+#include <algorithm>
+
 using namespace arraycells;
 
 namespace {
@@ -40,6 +42,11 @@ int32_t ArrayElementSize(ValueKind kind, Handle elements) {
     default:
         return 0;
     }
+}
+
+int32_t ArrayElementSize(ValueKind kind, int32_t stringLength) {
+    if (kind != K::kArrayString) return ArrayElementSize(kind, Handle{nullptr});
+    return (std::clamp<int32_t>(stringLength, 1, kStringArrayLengthMax) + 2) & ~1;
 }
 
 int64_t ArrayBytesFor(ValueKind kind, int32_t count, int32_t width) {

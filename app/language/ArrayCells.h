@@ -16,12 +16,18 @@ constexpr int32_t kArrayRowElementSize = 12;
 constexpr int32_t kArrayStringHeader = 2;
 // The most bytes one elements handle may hold (a handle's size is a signed 32-bit number).
 constexpr int64_t kArrayBytesLimit = 0x7FFFFFFF;
+// The longest string a fixed-width string array is declared for.
+constexpr int32_t kStringArrayLengthMax = 255;
 
 // Whether the kind is one of the indexable array kinds (13 to 22, 26, 31, 32).
 bool IsArrayKind(ValueKind kind);
 // The size of an element of the kind, and for kind 21 the width in the handle; 0 for booleans
 // (bits) and for kinds that are not arrays or a width below 2.
 int32_t ArrayElementSize(ValueKind kind, Handle elements);
+// The size of an element that an array of the kind is declared with: for kind 21 the string
+// length (kept within 1 to 255) plus the length byte and one spare byte, rounded down to an even
+// number; the other kinds as above.
+int32_t ArrayElementSize(ValueKind kind, int32_t stringLength);
 // The bytes that elements 0 to count of the kind take (the width word included), computed in
 // 64 bits; -1 for a negative count or a kind that is not an array.
 int64_t ArrayBytesFor(ValueKind kind, int32_t count, int32_t width);

@@ -2,6 +2,8 @@
 // once with the theme that implements it, and the 16 internal operations; no other number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -142,16 +144,20 @@ TEST(CommandTable, KnowsTheInternalOperations) {
     EXPECT_EQ(size_t(kInternalOperationCount), operations.size());
 }
 
-// The commands whose themes have filled their slots.
-const std::set<int32_t> kFilledCommands = {
-    8,  9,  17, 18,  19,  20, 21, 22, 94, 95, 98, 99, 623, // numbers
-    23, 24, 25, 114, 393,                                  // dates
-};
-
 // The internal operations are in place; every command's slot is empty until its theme fills it.
+// The themes whose code has filled every slot of theirs.
+const CommandTheme kFilledThemes[] = {
+    CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
+    CommandTheme::kNumbers,           CommandTheme::kDates};
+
+bool ThemeFilled(CommandTheme theme) {
+    return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
+           std::end(kFilledThemes);
+}
+
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n) || kFilledCommands.count(n) > 0;
+        const bool filled = IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
 }

@@ -25,8 +25,9 @@ TEST_F(SyntaxTableResourceTest, TheApplicationHoldsTheSyntaxTable) {
     EXPECT_EQ(3, block.stateCount);
     EXPECT_EQ(1, SyntaxStateAt(block, 1).kind);
     EXPECT_EQ(0, SyntaxStateAt(block, 3).kind);
-    // No command has the number 5.
+    // No command has the number 5, nor 0.
     EXPECT_FALSE(FindSyntaxBlock(5, &block));
+    EXPECT_FALSE(FindSyntaxBlock(0, &block));
     ForgetSyntaxTable();
 }
 
