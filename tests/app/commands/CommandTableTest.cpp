@@ -142,11 +142,16 @@ TEST(CommandTable, KnowsTheInternalOperations) {
     EXPECT_EQ(size_t(kInternalOperationCount), operations.size());
 }
 
-// The internal operations are in place; every command's slot is empty until its theme fills it.
-TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
+// The internal operations are in place; a number that is no command has no implementation, and
+// the themes whose code is written fill every slot of theirs.
+TEST(CommandTable, TheThemesWithCodeFillTheirSlots) {
+    const std::set<CommandTheme> withCode = {CommandTheme::kTexts, CommandTheme::kCaseConversion};
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n);
-        EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
+        const CommandTheme theme = CommandOwner(n);
+        if (IsInternalOperation(n) || withCode.count(theme) != 0)
+            EXPECT_NE(nullptr, CommandImplementation(n)) << n;
+        else if (theme == CommandTheme::kNone)
+            EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
     }
 }
 

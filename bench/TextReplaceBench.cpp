@@ -1,0 +1,72 @@
+// The cost of replacing in a text of 32,000 bytes: every "b" of "abcd" repeated replaced by a
+// text of the same length (8,000 replacements), by a longer one (stopped at 32,000 bytes), and
+// a text sought that is not there. Measured, not asserted.
+#include <benchmark/benchmark.h>
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+#include <string>
+
+#include "commands/TextCommands.h"
+#include "language/ValueCells.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+
+namespace {
+
+constexpr int32_t kSourceBytes = 32000;
+
+ValueCell InlineCell(const std::string& text) {
+    ValueCell cell{};
+    cell.fType = ValueKind::kString;
+    cell.uValue.fString.fSize = 255;
+    cell.uValue.fString.fString[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(cell.uValue.fString.fString + 1, text.data(), text.size());
+    return cell;
+}
+
+void ReplaceBench(benchmark::State& state, const std::string& sought,
+                  const std::string& replacement) {
+    InitApplicationTextGlobals();
+    EnsureAppSettingsBlock();
+    std::string text;
+    while (text.size() < size_t(kSourceBytes))
+        text += "abcd";
+    ValueCell source{};
+    source.fType = ValueKind::kText;
+    Handle h = NewHandle(kSourceBytes);
+    std::memcpy(*h, text.data(), size_t(kSourceBytes));
+    source.uValue.fText.fHandle = h;
+    source.uValue.fText.fSize = static_cast<int16_t>(kSourceBytes);
+    ValueCell find = InlineCell(sought);
+    ValueCell by = InlineCell(replacement);
+    void* parameters[] = {&source, &find, &by};
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        ValueCell result{};
+        result.fType = ValueKind::kUndefined;
+        CommandCall call{233, &result, 0, 0, 0, nullptr, parameters, 3};
+        ReplaceInTextCommand(&call);
+        bytes += result.uValue.fText.fSize;
+        DisposeValue(result);
+    }
+    state.counters["output bytes"] = benchmark::Counter(double(bytes) / double(state.iterations()));
+    DisposeValue(source);
+}
+
+void BM_ReplaceSameLength(benchmark::State& state) {
+    ReplaceBench(state, "b", "B");
+}
+BENCHMARK(BM_ReplaceSameLength)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplaceGrowing(benchmark::State& state) {
+    ReplaceBench(state, "b", "xyz");
+}
+BENCHMARK(BM_ReplaceGrowing)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplaceAbsent(benchmark::State& state) {
+    ReplaceBench(state, "zz", "y");
+}
+BENCHMARK(BM_ReplaceAbsent)->Unit(benchmark::kMicrosecond);
+
+} // namespace
