@@ -1,6 +1,7 @@
-// The cost of replacing in a text of 32,000 bytes: every "b" of "abcd" repeated replaced by a
-// text of the same length (8,000 replacements), by a longer one (stopped at 32,000 bytes), and
-// a text sought that is not there. Measured, not asserted.
+// The cost of replacing in a text of 32,000 bytes ("abcd" repeated): every "b" by a text of the
+// same length and every "bc" by a shorter one (8,000 replacements each), a longer replacement
+// that the 32,000-byte limit stops at once, and a text sought that is not there. Measured, not
+// asserted.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 
@@ -59,10 +60,17 @@ void BM_ReplaceSameLength(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceSameLength)->Unit(benchmark::kMicrosecond);
 
-void BM_ReplaceGrowing(benchmark::State& state) {
+// Every "bc" by one letter: 8,000 replacements, 24,000 bytes out.
+void BM_ReplaceShrinking(benchmark::State& state) {
+    ReplaceBench(state, "bc", "x");
+}
+BENCHMARK(BM_ReplaceShrinking)->Unit(benchmark::kMicrosecond);
+
+// The first replacement would pass 32,000 bytes: the source comes back as it is.
+void BM_ReplaceStoppedAtTheLimit(benchmark::State& state) {
     ReplaceBench(state, "b", "xyz");
 }
-BENCHMARK(BM_ReplaceGrowing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplaceStoppedAtTheLimit)->Unit(benchmark::kMicrosecond);
 
 void BM_ReplaceAbsent(benchmark::State& state) {
     ReplaceBench(state, "zz", "y");
