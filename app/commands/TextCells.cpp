@@ -59,7 +59,10 @@ int32_t InlineCapacity(const ValueCell& cell) {
 }
 
 int16_t ParameterShort(const ValueCell& cell) {
-    if (cell.fType == K::kReal) return RoundToShort(&cell.uValue.fReal);
+    if (cell.fType == K::kReal) {
+        const double real = cell.uValue.fReal; // the cell's payload is only 2-byte aligned
+        return RoundToShort(&real);
+    }
     return static_cast<int16_t>(ParameterLong(cell));
 }
 
@@ -70,8 +73,10 @@ int32_t ParameterLong(const ValueCell& cell) {
         return cell.uValue.fLongint;
     case K::kInteger64:
         return static_cast<int32_t>(cell.uValue.fInteger64.fLow);
-    case K::kReal:
-        return RoundToLong(&cell.uValue.fReal);
+    case K::kReal: {
+        const double real = cell.uValue.fReal;
+        return RoundToLong(&real);
+    }
     default:
         return 0;
     }

@@ -99,10 +99,12 @@ void ValueToTextCommand(CommandCall* call) {
         NumberToPString(value->uValue.fLongint, text);
         FormatNumberText(format, text, nullptr);
         break;
-    case K::kReal:
-        RealToText(&value->uValue.fReal, text, 0);
-        FormatNumberText(format, text, &value->uValue.fReal);
+    case K::kReal: {
+        const double real = value->uValue.fReal; // the cell's payload is only 2-byte aligned
+        RealToText(&real, text, 0);
+        FormatNumberText(format, text, &real);
         break;
+    }
     default:
         return;
     }
