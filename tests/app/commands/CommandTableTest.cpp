@@ -148,10 +148,11 @@ TEST(CommandTable, TheThemesWithCodeFillTheirSlots) {
     const std::set<CommandTheme> withCode = {CommandTheme::kTexts, CommandTheme::kCaseConversion};
     for (int32_t n = -5; n <= 4000; ++n) {
         const CommandTheme theme = CommandOwner(n);
-        if (IsInternalOperation(n) || withCode.count(theme) != 0)
+        if (IsInternalOperation(n) || withCode.count(theme) != 0) {
             EXPECT_NE(nullptr, CommandImplementation(n)) << n;
-        else if (theme == CommandTheme::kNone)
+        } else if (theme == CommandTheme::kNone) {
             EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
+        }
     }
 }
 
