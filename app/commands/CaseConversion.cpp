@@ -65,9 +65,7 @@ Bytes ExpandSharpS(const Bytes& text, int32_t limit) {
 // The system script's transliteration of the bytes; false on an error.
 bool Transliterate(Bytes& text, bool upper, int16_t sortKind) {
     if (text.empty()) return true;
-    int32_t mask = smMaskAscii;
-    if (sortKind == kSortKindLowerMaskFive) mask = 5;
-    if (sortKind == kSortKindLowerMaskFour) mask = 4;
+    const int32_t mask = TransliterationMask(sortKind);
     Handle from = NewHandleNoReserve(static_cast<Size>(text.size()));
     Handle out = NewHandleNoReserve(0);
     bool done = false;
@@ -100,6 +98,12 @@ void ConvertInPlace(Bytes& text, bool upper, Mechanism mechanism, const Characte
 }
 
 } // namespace
+
+int32_t TransliterationMask(int16_t sortKind) {
+    if (sortKind == kSortKindLowerMaskFive) return smMaskAscii | smMaskAscii1;
+    if (sortKind == kSortKindLowerMaskFour) return smMaskAscii1;
+    return smMaskAscii;
+}
 
 uint8_t BuiltInLowerCase(uint8_t byte, bool tableMode) {
     if (byte >= 'A' && byte <= 'Z') return static_cast<uint8_t>(byte - 'A' + 'a');

@@ -25,4 +25,8 @@ constexpr int16_t kSortKindTransliterated = 128;
 // set's mapping includes Ã (204) and Ÿ (239), the plain mapping leaves them.
 uint8_t BuiltInLowerCase(uint8_t byte, bool tableMode);
 
+// The source mask of the transliteration: 5 under sort kind 126, 4 under 127, else 1 (the
+// ASCII letters).
+int32_t TransliterationMask(int16_t sortKind);
+
 void ChangeCaseCommand(CommandCall* call); // 13 upper case, 14 lower case

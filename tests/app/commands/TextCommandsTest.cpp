@@ -353,6 +353,13 @@ TEST_F(TextCommandsTest, CaseConversionFollowsTheMechanismOfTheSettings) {
     EXPECT_EQ(Run("To Upper Case(\"\xA7\")", kAny), "T:SS");
 }
 
+TEST(CaseConversion, TheSortKindChoosesTheTransliterationMask) {
+    EXPECT_EQ(TransliterationMask(kSortKindLowerMaskFive), 5);
+    EXPECT_EQ(TransliterationMask(kSortKindLowerMaskFour), 4);
+    for (const int16_t kind : {0, 125, 128, 130})
+        EXPECT_EQ(TransliterationMask(kind), 1) << kind;
+}
+
 TEST_F(TextCommandsTest, TwoByteTextAlwaysTransliterates) {
     kzplat::SetTwoByteScript(true);
     gTwoByteText = true;
