@@ -3,11 +3,10 @@
 // that the 32,000-byte limit stops at once, and a text sought that is not there. Measured, not
 // asserted.
 #include <benchmark/benchmark.h>
-#include <kzmac/MacMemory.h>
 
-#include <cstring>
 #include <string>
 
+#include "OperatorCells.h"
 #include "commands/TextCommands.h"
 #include "language/ValueCells.h"
 #include "shell/globals/AppSettings.h"
@@ -17,15 +16,6 @@ namespace {
 
 constexpr int32_t kSourceBytes = 32000;
 
-ValueCell InlineCell(const std::string& text) {
-    ValueCell cell{};
-    cell.fType = ValueKind::kString;
-    cell.uValue.fString.fSize = 255;
-    cell.uValue.fString.fString[0] = static_cast<uint8_t>(text.size());
-    std::memcpy(cell.uValue.fString.fString + 1, text.data(), text.size());
-    return cell;
-}
-
 void ReplaceBench(benchmark::State& state, const std::string& sought,
                   const std::string& replacement) {
     InitApplicationTextGlobals();
@@ -33,14 +23,9 @@ void ReplaceBench(benchmark::State& state, const std::string& sought,
     std::string text;
     while (text.size() < size_t(kSourceBytes))
         text += "abcd";
-    ValueCell source{};
-    source.fType = ValueKind::kText;
-    Handle h = NewHandle(kSourceBytes);
-    std::memcpy(*h, text.data(), size_t(kSourceBytes));
-    source.uValue.fText.fHandle = h;
-    source.uValue.fText.fSize = static_cast<int16_t>(kSourceBytes);
-    ValueCell find = InlineCell(sought);
-    ValueCell by = InlineCell(replacement);
+    ValueCell source = kztest::TextCell(text.substr(0, size_t(kSourceBytes)));
+    ValueCell find = kztest::LiteralCell(sought);
+    ValueCell by = kztest::LiteralCell(replacement);
     void* parameters[] = {&source, &find, &by};
     int64_t bytes = 0;
     for (auto _ : state) {
