@@ -370,6 +370,13 @@ TEST_F(TextCommandsTest, TwoByteTextAlwaysTransliterates) {
     EXPECT_EQ(Run("Code Of Character(\"\x82\x60\")", kLong), "L:" + std::to_string(0x8260));
     EXPECT_EQ(Run("Character Of Code(33344)", kAny), "T:\x82\x40");
     EXPECT_EQ(Run("Character Of Code(0)", kAny), std::string("T:\0", 3));
+    // The trail byte of a two-byte character is no match of its own.
+    EXPECT_EQ(Run("Replace In Text(\"\x82\x41\" + \"A\";\"A\";\"b\")", kAny), "T:\x82\x41"
+                                                                              "b");
+    EXPECT_EQ(Run("Find In Text(\"A\";\"\x82\x41\" + \"A\")", kLong), "L:3");
+    // A match ends only where a character ends.
+    EXPECT_EQ(Run("Replace In Text(\"A\x82\x60\";\"A\"+Character Of Code(130);\"b\")", kAny),
+              "T:A\x82\x60");
 }
 
 // The sharp-s expansion keeps a text within 32,767 bytes.
