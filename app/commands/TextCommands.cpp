@@ -56,16 +56,16 @@ int16_t DateFormatOf(const ValueCell* format) {
     return format && IsNumberCell(*format) ? ParameterShort(*format) : 1;
 }
 
-// The source of an editing command and the new handle that receives the edited text: the
-// result becomes a text of that handle and length. False, with the result as preset, when
-// the handle cannot be made.
-bool StoreEditedText(ValueCell& result, const Bytes& parts1, const Bytes& parts2,
-                     const Bytes& parts3) {
-    const size_t length = parts1.size() + parts2.size() + parts3.size();
+// The edited text, the three parts one after the other, in a new handle: the result becomes a
+// text of that handle and length. False, with the result as preset, when the handle cannot be
+// made.
+bool StoreEditedText(ValueCell& result, const Bytes& first, const Bytes& second,
+                     const Bytes& third) {
+    const size_t length = first.size() + second.size() + third.size();
     Handle text = NewHandleNoReserve(static_cast<Size>(length));
     if (!text) return false;
     uint8_t* at = reinterpret_cast<uint8_t*>(*text);
-    for (const Bytes* part : {&parts1, &parts2, &parts3}) {
+    for (const Bytes* part : {&first, &second, &third}) {
         if (!part->empty()) std::memcpy(at, part->data(), part->size());
         at += part->size();
     }
