@@ -7,9 +7,11 @@
 #include "commands/ArrayCopySort.h"
 #include "commands/ArrayDeclarations.h"
 #include "commands/ArrayElements.h"
+#include "commands/CaseConversion.h"
 #include "commands/DateCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
+#include "commands/TextCommands.h"
 
 namespace {
 
@@ -27,9 +29,12 @@ struct CommandRange {
 constexpr CommandRange kCommandRanges[] = {
     {1, 4, T::kFieldStatistics},
     {8, 9, T::kNumbers, NumberPartCommand},
-    {10, 12, T::kTexts},
-    {13, 14, T::kCaseConversion},
-    {15, 16, T::kTexts},
+    {10, 10, T::kTexts, ValueToTextCommand},
+    {11, 11, T::kTexts, TextToNumberCommand},
+    {12, 12, T::kTexts, TextPartCommand},
+    {13, 14, T::kCaseConversion, ChangeCaseCommand},
+    {15, 15, T::kTexts, FindInTextCommand},
+    {16, 16, T::kTexts, TextLengthOrCodeCommand},
     {17, 22, T::kNumbers, NumberFunctionCommand},
     {23, 25, T::kDates, DatePartCommand},
     {26, 28, T::kFieldStatistics},
@@ -42,7 +47,8 @@ constexpr CommandRange kCommandRanges[] = {
     {83, 83, T::kTableFieldInfo},
     {88, 88, T::kMessageOutput},
     {89, 89, T::kVariablesPointers},
-    {90, 91, T::kTexts},
+    {90, 90, T::kTexts, CharacterOfCodeCommand},
+    {91, 91, T::kTexts, TextLengthOrCodeCommand},
     {93, 93, T::kFormObjectProperties},
     {94, 95, T::kNumbers, NumberPartCommand},
     {98, 99, T::kNumbers, NumberPartCommand},
@@ -64,7 +70,7 @@ constexpr CommandRange kCommandRanges[] = {
     {174, 174, T::kRunningForm},
     {175, 175, T::kInsideDispatcher},
     {178, 179, T::kInsideDispatcher},
-    {180, 180, T::kTexts},
+    {180, 180, T::kTexts, TimeToTextCommand},
     {181, 182, T::kInsideDispatcher},
     {186, 186, T::kUsersGroupsPlugins},
     {187, 188, T::kEnvironment},
@@ -81,7 +87,10 @@ constexpr CommandRange kCommandRanges[] = {
     {227, 228, T::kArrayElements, InsertOrDeleteElementsCommand},
     {229, 229, T::kArrayCopySort, SortArrayCommand},
     {230, 230, T::kArraySearchSort},
-    {231, 234, T::kTexts},
+    {231, 231, T::kTexts, InsertInTextCommand},
+    {232, 232, T::kTexts, RemoveFromTextCommand},
+    {233, 233, T::kTexts, ReplaceInTextCommand},
+    {234, 234, T::kTexts, OverwriteInTextCommand},
     {235, 238, T::kFormObjectProperties},
     {247, 249, T::kTextSelection},
     {250, 251, T::kInsideDispatcher},
@@ -116,7 +125,7 @@ constexpr CommandRange kCommandRanges[] = {
     {355, 355, T::kPictureDocuments},
     {356, 356, T::kResourcesPictures},
     {357, 359, T::kPictureDocuments},
-    {360, 360, T::kTexts},
+    {360, 360, T::kTexts, TransliterateTextCommand},
     {365, 365, T::kEnvironment},
     {366, 366, T::kProcessesSerialPorts},
     {367, 367, T::kEnvironment},

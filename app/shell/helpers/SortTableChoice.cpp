@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dbfiles/PreferenceResources.h"
+#include "shell/globals/AppSettings.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextSortTables.h"
 #include "toolbox/core/StoredFields.h"
@@ -101,6 +102,18 @@ void LoadStructureSortTable(bool forStructure) {
 
 const uint8_t* GetSortTableInverse() {
     return gCurrentSort ? gCurrentSort->inverse : nullptr;
+}
+
+int16_t SortKind() {
+    return GetAppSettingsWord(kSettingsWordSortKind);
+}
+
+CharacterTableSet ActiveCharacterTableSet() {
+    CharacterTableSet set;
+    if (gTwoByteText || !CustomSortTablesLoaded()) return set;
+    set.upperCase = CurrentSortTables().base;
+    set.compare = set.upperCase;
+    return set;
 }
 
 void ResetSortTableChoice() {

@@ -31,4 +31,19 @@ void LoadStructureSortTable(bool forStructure);
 // The inverse of the ordering table in service (value → position), and whether one is loaded.
 const uint8_t* GetSortTableInverse();
 
+// The sort kind: the settings block's word of the 'DICS' preference, read on every call.
+int16_t SortKind();
+
+// The character table set that the language's text and case commands read: active while a sort
+// table set of 'TRI2' is in service and text is one-byte. Its upper-case table maps a byte to its
+// upper-case byte and its compare table is the base table through which the language finds
+// characters equal (both are the set's second table, the one that folds case).
+struct CharacterTableSet {
+    const uint8_t* upperCase = nullptr;
+    const uint8_t* compare = nullptr;
+    bool Active() const { return upperCase != nullptr; }
+};
+// The set in service; an inactive set (null tables) when none is.
+CharacterTableSet ActiveCharacterTableSet();
+
 void ResetSortTableChoice();

@@ -12,6 +12,7 @@
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextSortTables.h"
 #include "storage/DataFile.h"
@@ -34,10 +35,6 @@ Run RunOf(const Bytes& b) {
 
 Bytes Copy(Run r) {
     return Bytes(r.p, r.p + r.n);
-}
-
-int16_t SortKind() {
-    return GetAppSettingsWord(kSettingsWordSortKind);
 }
 
 Bytes ExpandSharpS(Run r) {

@@ -148,7 +148,8 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 // The themes whose code has filled every slot of theirs.
 const CommandTheme kFilledThemes[] = {
     CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
-    CommandTheme::kNumbers,           CommandTheme::kDates};
+    CommandTheme::kNumbers,           CommandTheme::kDates,         CommandTheme::kTexts,
+    CommandTheme::kCaseConversion};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=

@@ -1,9 +1,12 @@
 // The application's resources hold the syntax table that the build compiled from the listings:
 // the offset table of every command number, then the blocks of the commands listed; it passes
-// the load's checks, and a number that no listing names has no block.
+// the load's checks, every offset is 0 (no block) or inside the resource, and a number that no
+// listing names has no block.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
+
+#include <cstdint>
 
 #include "LanguageTestSupport.h"
 #include "language/SyntaxTable.h"
@@ -16,6 +19,13 @@ TEST_F(SyntaxTableResourceTest, TheApplicationHoldsTheSyntaxTable) {
     Handle table = GetResource(kSyntaxTableType, kSyntaxTableId);
     ASSERT_NE(table, nullptr);
     ASSERT_GE(GetHandleSize(table), 4 * 2066);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*table);
+    for (int32_t n = 0; n < 2066; ++n) {
+        const uint32_t offset = uint32_t(bytes[4 * n]) << 24 | uint32_t(bytes[4 * n + 1]) << 16 |
+                                uint32_t(bytes[4 * n + 2]) << 8 | bytes[4 * n + 3];
+        EXPECT_TRUE(offset == 0 || (offset >= 4 * 2066 && offset < uint32_t(GetHandleSize(table))))
+            << n;
+    }
     ForgetSyntaxTable();
     EXPECT_TRUE(LoadSyntaxTable());
     EXPECT_FALSE(SyntaxTableRefused());
