@@ -142,12 +142,19 @@ TEST(CommandTable, KnowsTheInternalOperations) {
     EXPECT_EQ(size_t(kInternalOperationCount), operations.size());
 }
 
-// The internal operations are in place; every command's slot is empty until its theme fills it.
+// The internal operations are in place; a command's slot is empty until its theme fills it, and
+// a number that is no command has none.
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n);
-        EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
+        if (IsInternalOperation(n)) {
+            EXPECT_NE(nullptr, CommandImplementation(n)) << n;
+        }
+        if (CommandOwner(n) == T::kNone) {
+            EXPECT_EQ(nullptr, CommandImplementation(n)) << n;
+        }
     }
+    for (int32_t n : {89, 230, 259, 282, 293, 295, 304, 308, 315, 354, 604, 635, 718, 907})
+        EXPECT_NE(nullptr, CommandImplementation(n)) << n;
 }
 
 void Stand(CommandCall*) {}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "IndexBuildSupport.h"
 #include "LanguageTestSupport.h"
 #include "OperatorCells.h"
@@ -313,6 +314,8 @@ TEST_F(VariableCommandsTest, TypeOfAFieldAnswersItsStoredType) {
 
 TEST_F(VariableCommandsTest, ParameterCountAndTypeOfWithoutAMethodContext) {
     EXPECT_EQ(RunNumber("Parameter Count"), 4);
+    fContext.parameterCount = 3;
+    EXPECT_EQ(RunNumber("Parameter Count"), 3);
     fContext.parameterCount = kNoParameterCells;
     EXPECT_EQ(RunNumber("Parameter Count"), 0);
     fContext.parameterCount = 4;
@@ -675,6 +678,40 @@ TEST_F(VariableCommandsTest, SortArraysTogetherByMarkersAndByPointers) {
             ASSERT_TRUE(DeleteVariable(Table(), PStr(name)));
         }
     }
+}
+
+// Every allocation of a sort failed in turn: nothing leaks, and the arrays are either as they
+// were or sorted together, never one moved without the other.
+TEST_F(VariableCommandsTest, ASortThatRunsShortOfMemoryLeavesTheArraysWhole) {
+    const std::vector<std::string> keptA = {"cat", "ant", "bee"};
+    const std::vector<int32_t> keptB = {2, 3, 1};
+    // A raised error loads the errors' texts once; the application keeps them.
+    Put("x", RealCell(1));
+    Exec("Sort Arrays Together(x; >)");
+    ASSERT_EQ(fError, kErrorNotAnArrayToSort);
+    kztest::FailEachStepSpec spec;
+    spec.prepare = [&] {
+        Put("ta", TextArray(keptA));
+        Put("lb", LongArray(keptB));
+    };
+    spec.operation = [&] {
+        Exec("Sort Arrays Together(ta; lb; >)");
+        return fError == 0;
+    };
+    spec.verify = [&](const kztest::StepRun&) {
+        const std::vector<std::string> a = TextsOf(Get("ta"));
+        const std::vector<int32_t> b = LongsOf(Get("lb"));
+        const bool kept = a == keptA && b == keptB;
+        const bool sorted = a == std::vector<std::string>{"bee", "cat", "ant"} &&
+                            b == std::vector<int32_t>{1, 2, 3};
+        EXPECT_TRUE(kept || sorted);
+        for (const char* name : {"ta", "lb"}) {
+            ValueCell c = Get(name);
+            DisposeValue(c);
+            ASSERT_TRUE(DeleteVariable(Table(), PStr(name)));
+        }
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
 }
 
 } // namespace
