@@ -26,23 +26,28 @@ struct Declaration {
     int16_t length = 0;
 };
 
+// The number of the declared type made from a. The payload's fields are copied out first: in
+// the packed cell they are not aligned for the conversions that take them by address.
 void MakeNumber(const ValueCell& a, ValueKind type, ValueCell* b) {
     const K from = a.fType;
+    const double real = a.uValue.fReal;
+    const CellInteger64 wide = a.uValue.fInteger64;
     if (type == K::kReal) {
         b->uValue.fReal = 0;
         if (from == K::kLongint || from == K::kTime) b->uValue.fReal = a.uValue.fLongint;
-        if (from == K::kInteger64) b->uValue.fReal = Int64ToReal(&a.uValue.fInteger64);
+        if (from == K::kInteger64) b->uValue.fReal = Int64ToReal(&wide);
         return;
     }
     if (type == K::kInteger64) {
-        b->uValue.fInteger64 = Int64Halves(0);
-        if (from == K::kReal) Int64FromReal(&a.uValue.fReal, &b->uValue.fInteger64);
-        if (from == K::kLongint) b->uValue.fInteger64 = Int64Halves(a.uValue.fLongint);
+        CellInteger64 made = Int64Halves(0);
+        if (from == K::kReal) Int64FromReal(&real, &made);
+        if (from == K::kLongint) made = Int64Halves(a.uValue.fLongint);
+        b->uValue.fInteger64 = made;
         return;
     }
     b->uValue.fLongint = 0;
-    if (from == K::kReal) b->uValue.fLongint = RoundToLong(&a.uValue.fReal);
-    if (from == K::kInteger64) b->uValue.fLongint = Int64ToLong(&a.uValue.fInteger64);
+    if (from == K::kReal) b->uValue.fLongint = RoundToLong(&real);
+    if (from == K::kInteger64) b->uValue.fLongint = Int64ToLong(&wide);
 }
 
 void MakeText(const ValueCell& a, ValueCell* b) {

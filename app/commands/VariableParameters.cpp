@@ -48,8 +48,10 @@ int32_t LongOfNumber(const ValueCell& cell) {
     case ValueKind::kLongint:
     case ValueKind::kTime:
         return cell.uValue.fLongint;
-    case ValueKind::kReal:
-        return RoundToLong(&cell.uValue.fReal);
+    case ValueKind::kReal: {
+        const double real = cell.uValue.fReal; // aligned for the call
+        return RoundToLong(&real);
+    }
     case ValueKind::kInteger64: {
         const int64_t v = Int64Value(cell.uValue.fInteger64);
         return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

@@ -174,7 +174,8 @@ protected:
     void Put(const char* name, const ValueCell& cell, taskuser* r = nullptr) {
         ASSERT_TRUE(FindOrCreateVariable(Table(r), PStr(name), &cell));
     }
-    // The variable's value (sharing its handles), undefined when it does not exist.
+    // The variable's value (sharing its handles: the table keeps them), undefined when it does
+    // not exist.
     ValueCell Get(const char* name, taskuser* r = nullptr) {
         ValueCell c{};
         GetTableVariableValue(Table(r), PStr(name), &c);
@@ -252,14 +253,14 @@ TEST_F(VariableCommandsTest, PointerFromNameReadsTheElementIndexAndTheScope) {
         ValueCell r = Run(row.line);
         EXPECT_EQ(fError, row.error);
         ASSERT_EQ(r.fType, K::kPointer);
-        ASSERT_NE(r.uValue.fPointer.get(), nullptr);
+        ASSERT_NE(+r.uValue.fPointer.get(), nullptr);
         PointerBlock b;
         std::memcpy(&b, *r.uValue.fPointer.get(), sizeof b);
         EXPECT_EQ(b.fClass, kPointerClassVariable);
         EXPECT_EQ(b.fScope, row.scope);
         EXPECT_EQ(kztest::PascalText(b.uValue.fVariable.fName), row.name);
-        EXPECT_EQ(b.uValue.fVariable.fIndice, row.element);
-        EXPECT_EQ(b.uValue.fVariable.fTag, 0);
+        EXPECT_EQ(+b.uValue.fVariable.fIndice, row.element);
+        EXPECT_EQ(+b.uValue.fVariable.fTag, 0);
         DisposeValue(r);
     }
 }
@@ -279,8 +280,6 @@ TEST_F(VariableCommandsTest, TypeOfAnswersTheTypeOfVariablesElementsAndMethodPar
         EXPECT_EQ(RunNumber(line), type);
         EXPECT_EQ(fError, 0);
     }
-    ValueCell larr = Get("larr");
-    DisposeValue(larr);
 }
 
 // A field of the method's default table: the type code its definition stores.
@@ -305,7 +304,7 @@ TEST_F(VariableCommandsTest, TypeOfAFieldAnswersItsStoredType) {
         EvaluateExpression(&result, &cursor);
         EXPECT_EQ(gLanguageRuntimeError, 0);
         ASSERT_EQ(result.fType, K::kReal);
-        EXPECT_EQ(result.uValue.fReal, static_cast<double>(type));
+        EXPECT_EQ(+result.uValue.fReal, static_cast<double>(type));
         DisposeHandle(line);
         fContext.defaultTableContext = nullptr;
         DisposeHandle(descriptor);
@@ -323,7 +322,7 @@ TEST_F(VariableCommandsTest, ParameterCountAndTypeOfWithoutAMethodContext) {
     ValueCell result = LongCell(-1);
     RunWithoutMethod(kCommandParameterCount, {}, &result);
     EXPECT_EQ(result.fType, K::kLongint);
-    EXPECT_EQ(result.uValue.fLongint, 0);
+    EXPECT_EQ(+result.uValue.fLongint, 0);
 
     ParsedParameter p;
     p.kind = kParameterMethod;
@@ -332,7 +331,7 @@ TEST_F(VariableCommandsTest, ParameterCountAndTypeOfWithoutAMethodContext) {
     MakeParameterRecord(p, record);
     result = LongCell(-1);
     RunWithoutMethod(kCommandTypeOf, {record}, &result);
-    EXPECT_EQ(result.uValue.fLongint, kTypeOfNothing);
+    EXPECT_EQ(+result.uValue.fLongint, kTypeOfNothing);
 }
 
 TEST_F(VariableCommandsTest, IsNilPointerOnADeclaredPointerAndOnAPointerToAVariable) {
@@ -349,10 +348,8 @@ TEST_F(VariableCommandsTest, IsNilPointerOnADeclaredPointerAndOnAPointerToAVaria
         ValueCell r = Run(line);
         EXPECT_EQ(fError, 0);
         ASSERT_EQ(r.fType, K::kBoolean);
-        EXPECT_EQ(r.uValue.fBoolean != 0, nil);
+        EXPECT_EQ(+r.uValue.fBoolean != 0, nil);
     }
-    ValueCell p = Get("p");
-    DisposeValue(p);
 }
 
 TEST_F(VariableCommandsTest, RunningObjectPointerCopiesTheObjectsPointer) {
@@ -396,7 +393,7 @@ TEST_F(VariableCommandsTest, SetProcessVariablesWritesIntoTheOtherProcess) {
     Exec("Set Process Variables(-2; dest; src; who; name)");
     EXPECT_EQ(fError, 0);
     EXPECT_EQ(Get("dest", fOther).fType, K::kLongint) << "converted to the destination's kind";
-    EXPECT_EQ(Get("dest", fOther).uValue.fLongint, 12);
+    EXPECT_EQ(+Get("dest", fOther).uValue.fLongint, 12);
     EXPECT_EQ(TextOf(Get("who", fOther)), "Smith");
     EXPECT_EQ(TextOf(Get("name")), "Smith") << "the source keeps its own text";
     EXPECT_EQ(Get("dest").fType, K::kUndefined) << "nothing written in the calling process";
@@ -415,10 +412,6 @@ TEST_F(VariableCommandsTest, SetProcessVariablesWritesIntoTheOtherProcess) {
         EXPECT_EQ(Get("lost", fOther).fType, K::kUndefined);
         EXPECT_EQ(Get("lost").fType, K::kUndefined);
     }
-    for (const char* name : {"who", "name"}) {
-        ValueCell t = Get(name, std::string(name) == "who" ? fOther : nullptr);
-        DisposeValue(t);
-    }
 }
 
 // --- Declarations
@@ -435,43 +428,43 @@ TEST_F(VariableCommandsTest, DeclaringConvertsTheValueAndMarksTheVariable) {
         {"Declare Long(x)", "x", [] { return RealCell(2.5); },
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kLongint);
-             EXPECT_EQ(c.uValue.fLongint, 2) << "ties to even";
+             EXPECT_EQ(+c.uValue.fLongint, 2) << "ties to even";
          },
          true},
         {"Declare Integer(x)", "x", [] { return RealCell(3.5); },
-         [](const ValueCell& c) { EXPECT_EQ(c.uValue.fLongint, 4); }, true},
+         [](const ValueCell& c) { EXPECT_EQ(+c.uValue.fLongint, 4); }, true},
         {"Declare Whole(x)", "x", [] { return RealCell(-3.5); },
-         [](const ValueCell& c) { EXPECT_EQ(c.uValue.fLongint, -4); }, true},
+         [](const ValueCell& c) { EXPECT_EQ(+c.uValue.fLongint, -4); }, true},
         {"Declare Long(x)", "x", [] { return LongCell(9); },
-         [](const ValueCell& c) { EXPECT_EQ(c.uValue.fLongint, 9); }, false},
+         [](const ValueCell& c) { EXPECT_EQ(+c.uValue.fLongint, 9); }, false},
         {"Declare Real(x)", "x", [] { return LongCell(9); },
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kReal);
-             EXPECT_EQ(c.uValue.fReal, 9);
+             EXPECT_EQ(+c.uValue.fReal, 9);
          },
          true},
         {"Declare Text(x)", "x", [] { return RealCell(9); },
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kText);
-             EXPECT_EQ(c.uValue.fText.fSize, 0);
+             EXPECT_EQ(+c.uValue.fText.fSize, 0);
          },
          true},
         {"Declare Date(x)", "x", nullptr,
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kDate);
-             EXPECT_EQ(c.uValue.fDate.fYear, 0);
+             EXPECT_EQ(+c.uValue.fDate.fYear, 0);
          },
          true},
         {"Declare Boolean(x)", "x", nullptr,
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kBoolean);
-             EXPECT_EQ(c.uValue.fBoolean, 0);
+             EXPECT_EQ(+c.uValue.fBoolean, 0);
          },
          true},
         {"Declare Picture(x)", "x", nullptr,
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kPicture);
-             EXPECT_EQ(c.uValue.fPicture.fHandle.get(), nullptr);
+             EXPECT_EQ(+c.uValue.fPicture.fHandle.get(), nullptr);
          },
          true},
         {"Declare BLOB(x)", "x", nullptr, [](const ValueCell& c) { EXPECT_EQ(c.fType, K::kBlob); },
@@ -479,7 +472,7 @@ TEST_F(VariableCommandsTest, DeclaringConvertsTheValueAndMarksTheVariable) {
         {"Declare Time(x)", "x", [] { return RealCell(61.4); },
          [](const ValueCell& c) {
              ASSERT_EQ(c.fType, K::kTime);
-             EXPECT_EQ(c.uValue.fLongint, 61);
+             EXPECT_EQ(+c.uValue.fLongint, 61);
          },
          true},
         // 8-byte numbers convert: a long keeps its value, a real gives its rounded value.
@@ -499,7 +492,7 @@ TEST_F(VariableCommandsTest, DeclaringConvertsTheValueAndMarksTheVariable) {
              c.uValue.fInteger64 = Int64Halves(6000000000LL);
              return c;
          },
-         [](const ValueCell& c) { EXPECT_EQ(c.uValue.fReal, 6e9); }, true},
+         [](const ValueCell& c) { EXPECT_EQ(+c.uValue.fReal, 6e9); }, true},
         {"Declare Long(x)", "x",
          [] {
              ValueCell c{};
@@ -507,7 +500,7 @@ TEST_F(VariableCommandsTest, DeclaringConvertsTheValueAndMarksTheVariable) {
              c.uValue.fInteger64 = Int64Halves(77);
              return c;
          },
-         [](const ValueCell& c) { EXPECT_EQ(c.uValue.fLongint, 77); }, true},
+         [](const ValueCell& c) { EXPECT_EQ(+c.uValue.fLongint, 77); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
@@ -526,11 +519,11 @@ TEST_F(VariableCommandsTest, DeclaringFixedStringsCutsToTheLength) {
     Exec("Declare Fixed String(5; t)");
     ValueCell c = Get("t");
     ASSERT_EQ(c.fType, K::kString);
-    EXPECT_EQ(c.uValue.fString.fSize, 5);
+    EXPECT_EQ(+c.uValue.fString.fSize, 5);
     EXPECT_EQ(TextOf(c), "abcde");
     Exec("Declare Fixed String(3; t)");
     c = Get("t");
-    EXPECT_EQ(c.uValue.fString.fSize, 3);
+    EXPECT_EQ(+c.uValue.fString.fSize, 3);
     EXPECT_EQ(TextOf(c), "abc");
     const int32_t stamp = GetVariableStamp(Table(), PStr("t"));
     Exec("Declare Fixed String(3; t)");
@@ -540,10 +533,9 @@ TEST_F(VariableCommandsTest, DeclaringFixedStringsCutsToTheLength) {
     c = Get("t");
     ASSERT_EQ(c.fType, K::kText);
     EXPECT_EQ(TextOf(c), "abc");
-    DisposeValue(c);
     // A length past what a string holds is held to 255.
     Exec("Declare Fixed String(300; w)");
-    EXPECT_EQ(Get("w").uValue.fString.fSize, 255);
+    EXPECT_EQ(+Get("w").uValue.fString.fSize, 255);
 }
 
 TEST_F(VariableCommandsTest, DeclaringMethodParameters) {
@@ -554,11 +546,11 @@ TEST_F(VariableCommandsTest, DeclaringMethodParameters) {
     EXPECT_EQ(fError, 0);
     EXPECT_EQ(Cell(1).fType, K::kReal) << "before the range";
     ASSERT_EQ(Cell(2).fType, K::kLongint);
-    EXPECT_EQ(Cell(2).uValue.fLongint, 2);
+    EXPECT_EQ(+Cell(2).uValue.fLongint, 2);
     EXPECT_EQ(Cell(2).fFiller, 0) << "the range form leaves the flag";
-    EXPECT_EQ(Cell(3).uValue.fLongint, 7);
+    EXPECT_EQ(+Cell(3).uValue.fLongint, 7);
     ASSERT_EQ(Cell(4).fType, K::kLongint);
-    EXPECT_EQ(Cell(4).uValue.fLongint, 0);
+    EXPECT_EQ(+Cell(4).uValue.fLongint, 0);
     Exec("Declare Text($1)");
     ASSERT_EQ(Cell(1).fType, K::kText);
     EXPECT_EQ(Cell(1).fFiller, 1);
@@ -571,9 +563,9 @@ TEST_F(VariableCommandsTest, TheThreeLongDeclarationsAgree) {
         Put("x", RealCell(7.5));
         Exec(std::string(command) + "(x; y)");
         EXPECT_EQ(Get("x").fType, K::kLongint);
-        EXPECT_EQ(Get("x").uValue.fLongint, 8);
+        EXPECT_EQ(+Get("x").uValue.fLongint, 8);
         EXPECT_EQ(Get("y").fType, K::kLongint);
-        EXPECT_EQ(Get("y").uValue.fLongint, 0);
+        EXPECT_EQ(+Get("y").uValue.fLongint, 0);
         EXPECT_TRUE(Declared("y"));
         ASSERT_TRUE(DeleteVariable(Table(), PStr("x")));
         ASSERT_TRUE(DeleteVariable(Table(), PStr("y")));
@@ -614,10 +606,6 @@ TEST_F(VariableCommandsTest, FindElementAndCountEqualElements) {
         SCOPED_TRACE(row.line);
         EXPECT_EQ(RunNumber(row.line), row.answer);
         EXPECT_EQ(fError, row.error);
-    }
-    for (const char* name : {"la", "ra", "pa"}) {
-        ValueCell c = Get(name);
-        DisposeValue(c);
     }
 }
 
@@ -673,8 +661,6 @@ TEST_F(VariableCommandsTest, SortArraysTogetherByMarkersAndByPointers) {
         EXPECT_EQ(LongsOf(Get("four")), (std::vector<int32_t>{1, 2, 3, 4}));
         for (const char* name : {"ta", "lb", "four", "ptrs", "nilFirst", "toUndefined", "toMixed",
                                  "orders", "descending", "zeros", "twos"}) {
-            ValueCell c = Get(name);
-            DisposeValue(c);
             ASSERT_TRUE(DeleteVariable(Table(), PStr(name)));
         }
     }
@@ -706,8 +692,6 @@ TEST_F(VariableCommandsTest, ASortThatRunsShortOfMemoryLeavesTheArraysWhole) {
                             b == std::vector<int32_t>{1, 2, 3};
         EXPECT_TRUE(kept || sorted);
         for (const char* name : {"ta", "lb"}) {
-            ValueCell c = Get(name);
-            DisposeValue(c);
             ASSERT_TRUE(DeleteVariable(Table(), PStr(name)));
         }
     };
