@@ -514,6 +514,58 @@ TEST_F(VariableCommandsTest, DeclaringConvertsTheValueAndMarksTheVariable) {
     }
 }
 
+// A value the declared type cannot take leaves a declared variable as it is; an undeclared one
+// takes the value with its own type.
+TEST_F(VariableCommandsTest, ADeclaredVariableKeepsItsTypeWhenAssignedAnotherKind) {
+    Exec("Declare Long(declared)");
+    Put("plain", LongCell(4));
+    const ValueCell text = TextCell("words");
+    for (const char* name : {"declared", "plain"})
+        AssignVariableInScope(nullptr, kVariableScopeProcess, PStr(name), &text, true, true);
+    EXPECT_EQ(Get("declared").fType, K::kLongint);
+    EXPECT_EQ(+Get("declared").uValue.fLongint, 0);
+    EXPECT_EQ(Get("plain").fType, K::kText);
+    EXPECT_EQ(TextOf(Get("plain")), "words");
+    ValueCell own = text;
+    DisposeValue(own);
+}
+
+// Every allocation of a declaration failed in turn: the variable holds its old text, whole, or
+// the new fixed string, and the arena holds what it held before, less the text when it went.
+TEST_F(VariableCommandsTest, ADeclarationShortOfMemoryKeepsTheOldValueWhole) {
+    // What the first runs keep: the syntax table, and the errors' texts a raised error loads.
+    Exec("Declare Fixed String(5; warm)");
+    Exec("Find Element(warm; 1)");
+    ASSERT_EQ(fError, kErrorNotAnArray);
+    // The variable's record grows for the string: a growth that can fail.
+    const std::string kOld = "abcdefghijklmnopqrstuvwxyz0123";
+    int64_t freed = -1; // by the run without a fault
+    for (long step = 0;; ++step) {
+        SCOPED_TRACE(step);
+        Put("t", TextCell(kOld));
+        const auto before = static_cast<int64_t>(kzplat::ArenaBytesInUse());
+        kzplat::FailStep(kzplat::StepKind::Allocation, step);
+        Exec("Declare Fixed String(25; t)");
+        const long counted = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        const int64_t change = before - static_cast<int64_t>(kzplat::ArenaBytesInUse());
+        const ValueCell c = Get("t");
+        if (step == 0) {
+            ASSERT_EQ(c.fType, K::kString);
+            freed = change;
+        }
+        if (c.fType == K::kString) {
+            EXPECT_EQ(TextOf(c), kOld.substr(0, 25));
+            EXPECT_EQ(change, freed);
+        } else {
+            EXPECT_EQ(TextOf(c), kOld);
+            EXPECT_EQ(change, 0);
+        }
+        ASSERT_TRUE(DeleteVariable(Table(), PStr("t")));
+        if (step > 0 && counted < step) break;
+    }
+}
+
 TEST_F(VariableCommandsTest, DeclaringFixedStringsCutsToTheLength) {
     Put("t", TextCell("abcdefghij"));
     Exec("Declare Fixed String(5; t)");
