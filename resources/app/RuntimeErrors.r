@@ -51,6 +51,13 @@ resource 'STR#' 29 "Runtime errors" purgeable {
         "This variable cannot take the picture or BLOB."  # 64
         "" "" "" "" ""
         "This operator cannot be used on pictures."  # 70
+        "" ""
+        "The order array must be an array of numbers."  # 73
+        "These arrays do not have the same number of elements."  # 74
+        "This pointer names a variable that does not exist."  # 75
+        "This parameter or pointer does not name an array."  # 76
+        "The element index in this name is not a number in braces."  # 77
+        "Only \">\" or \"<\" (or 1 and -1) can give the order, and at least one must be given."  # 78
     }
 }
 

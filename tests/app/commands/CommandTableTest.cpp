@@ -149,7 +149,8 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 const CommandTheme kFilledThemes[] = {
     CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
     CommandTheme::kNumbers,           CommandTheme::kDates,         CommandTheme::kTexts,
-    CommandTheme::kCaseConversion};
+    CommandTheme::kCaseConversion,    CommandTheme::kVariablesPointers,
+    CommandTheme::kDeclarations,      CommandTheme::kArraySearchSort};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
@@ -161,6 +162,8 @@ TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
         const bool filled = IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
+    for (int32_t n : {89, 230, 259, 282, 293, 295, 304, 308, 315, 354, 604, 635, 718, 907})
+        EXPECT_NE(nullptr, CommandImplementation(n)) << n;
 }
 
 void Stand(CommandCall*) {}
