@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "commands/TextCells.h"
 #include "language/ValueCells.h"
 #include "language/ValueConversions.h"
 #include "shell/globals/AppSettings.h"
@@ -20,23 +21,9 @@ constexpr int16_t kYearOfDate = 25;
 constexpr int16_t kWeekdayOfDate = 114;
 constexpr int64_t kMonthsPerYear = 12;
 
-const ValueCell* CellAt(const CommandCall* call, int16_t n) {
-    if (!call->parameters || call->parameterCount < n) return nullptr;
-    return static_cast<const ValueCell*>(call->parameters[n - 1]);
-}
-
 DateRecord DateOf(const ValueCell& cell) {
     if (cell.fType != K::kDate) return DateRecord{0, 0, 0};
     return DateRecord{cell.uValue.fDate.fDay, cell.uValue.fDate.fMonth, cell.uValue.fDate.fYear};
-}
-
-void StoreNumber(ValueCell& result, int32_t value) {
-    if (result.fType == K::kLongint) {
-        result.uValue.fLongint = value;
-        return;
-    }
-    result.fType = K::kReal;
-    result.uValue.fReal = value;
 }
 
 // The day of the week through the system's conversion to seconds and back, which fills it in;
@@ -133,21 +120,21 @@ DateRecord ShiftedDate(DateRecord date, int32_t years, int32_t months, int32_t d
 } // namespace
 
 void DatePartCommand(CommandCall* call) {
-    const ValueCell* p = CellAt(call, 1);
+    const ValueCell* p = ValueParameter(call, 1);
     if (!call->result || !p) return;
     const DateRecord date = DateOf(*p);
     switch (call->commandNumber) {
     case kDayOfDate:
-        StoreNumber(*call->result, date.day);
+        StoreLongResult(*call->result, date.day);
         break;
     case kMonthOfDate:
-        StoreNumber(*call->result, date.month);
+        StoreLongResult(*call->result, date.month);
         break;
     case kYearOfDate:
-        StoreNumber(*call->result, date.year);
+        StoreLongResult(*call->result, date.year);
         break;
     case kWeekdayOfDate:
-        StoreNumber(*call->result, WeekdayOf(date));
+        StoreLongResult(*call->result, WeekdayOf(date));
         break;
     default:
         break;
@@ -155,10 +142,10 @@ void DatePartCommand(CommandCall* call) {
 }
 
 void ShiftDateCommand(CommandCall* call) {
-    const ValueCell* date = CellAt(call, 1);
-    const ValueCell* years = CellAt(call, 2);
-    const ValueCell* months = CellAt(call, 3);
-    const ValueCell* days = CellAt(call, 4);
+    const ValueCell* date = ValueParameter(call, 1);
+    const ValueCell* years = ValueParameter(call, 2);
+    const ValueCell* months = ValueParameter(call, 3);
+    const ValueCell* days = ValueParameter(call, 4);
     if (!call->result || !date || !years || !months || !days) return;
     const DateRecord moved =
         ShiftedDate(DateOf(*date), ValueToLong(*years), ValueToLong(*months), ValueToLong(*days));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "commands/TextCells.h"
 #include "language/CompiledMode.h"
 #include "language/Integer64.h"
 #include "language/NumberTexts.h"
@@ -36,11 +37,6 @@ struct NearestMode {
     NearestMode& operator=(const NearestMode&) = delete;
     ~NearestMode() { SetRoundingMode(kRoundToNearest); }
 };
-
-const ValueCell* CellAt(const CommandCall* call, int16_t n) {
-    if (!call->parameters || call->parameterCount < n) return nullptr;
-    return static_cast<const ValueCell*>(call->parameters[n - 1]);
-}
 
 bool IsLong(const ValueCell& cell) {
     return cell.fType == K::kLongint || cell.fType == K::kTime;
@@ -256,8 +252,8 @@ void NumberPartCommand(CommandCall* call) {
                                    call->commandNumber == kRemainder
                                ? 2
                                : 1;
-    const ValueCell* first = CellAt(call, 1);
-    const ValueCell* second = needed == 2 ? CellAt(call, 2) : first;
+    const ValueCell* first = ValueParameter(call, 1);
+    const ValueCell* second = needed == 2 ? ValueParameter(call, 2) : first;
     if (!call->result || !first || !second) return;
     ValueCell& result = *call->result;
     PrepareResult(result);
@@ -287,7 +283,7 @@ void NumberPartCommand(CommandCall* call) {
 
 void NumberFunctionCommand(CommandCall* call) {
     const NearestMode nearest;
-    const ValueCell* p = CellAt(call, 1);
+    const ValueCell* p = ValueParameter(call, 1);
     const int16_t n = call->commandNumber;
     if (!call->result || !p || n < kFirstFunction || n > kLastFunction) return;
     const double x = RealOf(*p);
@@ -299,7 +295,7 @@ void NumberFunctionCommand(CommandCall* call) {
 
 void SetRealToleranceCommand(CommandCall* call) {
     const NearestMode nearest;
-    const ValueCell* p = CellAt(call, 1);
+    const ValueCell* p = ValueParameter(call, 1);
     if (!p) return;
     const double level = RealOf(*p);
     if (!(level >= 0 && level <= kMaxRealTolerance)) return;

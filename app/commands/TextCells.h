@@ -1,6 +1,7 @@
-// The value cells that the text and case commands read and write: their parameters by number,
-// the bytes of a text or inline string cell, numbers read as 16 or 32 bits, and text and number
-// results stored as the preset result cell asks.
+// The value cells that the commands read and write (the text and case commands first, the
+// number and date commands too): their parameters by number, the bytes of a text or inline
+// string cell, numbers read as 16 or 32 bits, and text and number results stored as the preset
+// result cell asks.
 #pragma once
 
 #include <kzmac/MacTypes.h>
