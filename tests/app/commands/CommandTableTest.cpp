@@ -144,8 +144,13 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 
 // The internal operations are in place; every command's slot is empty until its theme fills it.
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
+    const auto blobTheme = [](int32_t n) {
+        const CommandTheme theme = CommandOwner(n);
+        return theme == CommandTheme::kBlobBytes || theme == CommandTheme::kBlobRecords ||
+               theme == CommandTheme::kDocumentsBlobs;
+    };
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n);
+        const bool filled = IsInternalOperation(n) || blobTheme(n);
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
 }
