@@ -256,7 +256,12 @@ void BlobSize(CommandCall* call) {
 void SetBlobSize(CommandCall* call) {
     SetCommandOK(0);
     const int32_t newSize = NumberParameter(call, 2, 0);
-    if (newSize < 0) return;
+    // A negative size is refused before the BLOB is touched.
+    if (newSize < 0) {
+        gLastError = paramErr;
+        CommandDialogs().ErrorAlertOS(kBlobWriteAlert, paramErr);
+        return;
+    }
     BlobParameter blob = GetBlobParameter(call, 1);
     const bool made = !blob.handle;
     const int64_t oldSize = HandleBytes(blob.handle);

@@ -220,10 +220,17 @@ TEST_F(BlobBytesTest, SizesAreReportedAndSet) {
     EXPECT_EQ(BlobOf("b"), Hex("01 00 00"));
     Run(kSetBlobSize, {Var("e"), Long(2), Long(9)});
     EXPECT_EQ(BlobOf("e"), Hex("09 09"));
-    // A negative size is refused; the BLOB stays.
-    Run(kSetBlobSize, {Var("b"), Long(-1)});
-    EXPECT_EQ(OK(), 0);
+    // A negative size is refused; the BLOB stays, with or without a handle.
+    EXPECT_TRUE(fAlerts.shown.empty());
+    SetEmptyBlob("n");
+    for (const char* name : {"b", "n"}) {
+        fAlerts.shown.clear();
+        Run(kSetBlobSize, {Var(name), Long(-1)});
+        EXPECT_EQ(OK(), 0);
+        EXPECT_EQ(fAlerts.shown, (std::vector<ShownAlert>{{kBlobWriteAlert, paramErr}}));
+    }
     EXPECT_EQ(BlobOf("b"), Hex("01 00 00"));
+    EXPECT_FALSE(HoldsHandle("n"));
 }
 
 TEST_F(BlobBytesTest, ByteRangesAreCopiedInsertedAndDeleted) {
@@ -269,6 +276,7 @@ TEST_F(BlobBytesTest, SumsPastThirtyTwoBitsAreRefusedWithTheBlobUnchanged) {
     EXPECT_EQ(OK(), 0);
     EXPECT_EQ(BlobOf("b"), start);
     EXPECT_EQ(fAlerts.shown, (std::vector<ShownAlert>{{kBlobWriteAlert, memFullErr}}));
+    EXPECT_EQ(LongOf("at"), big);
     fAlerts.shown.clear();
     SetLong("at", big);
     Run(kBlobToLongint, {Var("b"), Long(1), Var("at")});

@@ -161,32 +161,37 @@ TEST_F(BlobRecordsTest, OffsetsOutsideTheBlobAndKindsWithoutALayoutAreRefused) {
 
 TEST_F(BlobRecordsTest, AWriteFailingAtEachAllocationLeavesTheBlobAsItWas) {
     const Bytes start = Hex("AA BB CC");
-    const std::string text(300, 't');
-    kztest::FailEachStepSpec spec;
-    spec.prepare = [&] {
-        DeleteVariable(Table(), kztest::PStr("b"));
-        DeleteVariable(Table(), kztest::PStr("v"));
-        ValueCell value{};
-        ValueParamToText(kztest::PStr(text.substr(0, 200)), value);
-        SetValue("v", value);
-        SetBlob("b", start);
-        fAlerts.shown.clear();
-    };
-    spec.operation = [&] {
-        Run(kVariableToBlob, {Var("v"), Var("b"), Star()});
-        const bool ok = OK() == 1;
-        const Bytes after = BlobOf("b");
-        if (!ok) {
-            EXPECT_EQ(after, start);
-            return false;
-        }
-        EXPECT_EQ(after.size(), start.size() + 4 + 1 + 2 + 200);
-        // The BLOB back to its size, so that the run's memory can be compared.
-        Handle h = Get("b").uValue.fBlob.fHandle;
-        SetHandleSize(h, static_cast<Size>(start.size()));
-        return true;
-    };
-    EXPECT_GT(kztest::FailEachStep(spec), 0);
+    const std::string text(200, 't');
+    // Appended with `*`, and replacing the BLOB.
+    for (bool append : {true, false}) {
+        SCOPED_TRACE(append);
+        kztest::FailEachStepSpec spec;
+        spec.prepare = [&] {
+            DeleteVariable(Table(), kztest::PStr("b"));
+            DeleteVariable(Table(), kztest::PStr("v"));
+            ValueCell value{};
+            ValueParamToText(kztest::PStr(text), value);
+            SetValue("v", value);
+            SetBlob("b", start);
+            fAlerts.shown.clear();
+        };
+        spec.operation = [&] {
+            std::vector<void*> slots = {Var("v"), Var("b")};
+            if (append) slots.push_back(Star());
+            Run(kVariableToBlob, slots);
+            const bool ok = OK() == 1;
+            const Bytes after = BlobOf("b");
+            if (!ok) {
+                EXPECT_EQ(after, start);
+                return false;
+            }
+            EXPECT_EQ(after.size(), (append ? start.size() : 0) + 4 + 1 + 2 + text.size());
+            // The BLOB back to its size, so that the run's memory can be compared.
+            SetHandleSize(Get("b").uValue.fBlob.fHandle, static_cast<Size>(start.size()));
+            return true;
+        };
+        EXPECT_GT(kztest::FailEachStep(spec), 0);
+    }
 }
 
 } // namespace

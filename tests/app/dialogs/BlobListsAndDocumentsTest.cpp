@@ -5,6 +5,7 @@
 #include <kzmac/Files.h>
 #include <kzmac/Test.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <functional>
@@ -349,6 +350,17 @@ TEST_F(BlobDocumentsTest, AReadOnlyDocumentIsReadAndAMissingOneShowsAlert75) {
     fShown.shown.clear();
     Run(kDocumentToBlob, {Text(""), Var("b")});
     EXPECT_EQ(fShown.shown, (std::vector<ShownAlert>{{kDocumentToBlobAlert, fnfErr}}));
+}
+
+TEST_F(BlobDocumentsTest, AForkLongerThanABlobHoldsIsRefusedNotCut) {
+    Create("huge");
+    // A sparse data fork of 3 GiB.
+    ASSERT_EQ(truncate(fFolder.Path("huge").c_str(), 3LL << 30), 0);
+    SetBlob("b", Hex("01"));
+    Run(kDocumentToBlob, {Document("huge"), Var("b")});
+    EXPECT_EQ(OK(), 0);
+    EXPECT_EQ(BlobOf("b"), Hex("01"));
+    EXPECT_EQ(fShown.shown, (std::vector<ShownAlert>{{kDocumentToBlobAlert, memFullErr}}));
 }
 
 TEST_F(BlobDocumentsTest, AFailedWriteRemovesOnlyADocumentItMade) {
