@@ -60,7 +60,17 @@ WriteTarget ChooseWriteTarget(CommandCall* call, int64_t size, int32_t count) {
     return target;
 }
 
-// Sizes the handle for the write; bytes between the old end and the offset become zeros.
+// Grows a handle of `size` bytes that is shorter than `end` (at most kBlobSizeMax) to it for
+// bytes going in at `offset`; the bytes between the old end and the offset become zeros.
+OSErr GrowForBytesAt(Handle h, int64_t size, int64_t offset, int64_t end) {
+    if (end <= size) return noErr;
+    const OSErr err = SetHandleSizeChecked(h, static_cast<Size>(end));
+    if (err == noErr && offset > size)
+        std::memset(*h + size, 0, static_cast<size_t>(offset - size));
+    return err;
+}
+
+// Sizes the handle for the write.
 void SizeForWrite(Handle h, int64_t size, const WriteTarget& target, int32_t count) {
     if (target.replace) {
         Record(SetHandleSizeChecked(h, count));
@@ -71,10 +81,7 @@ void SizeForWrite(Handle h, int64_t size, const WriteTarget& target, int32_t cou
         gLastError = memFullErr;
         return;
     }
-    if (end <= size) return;
-    Record(SetHandleSizeChecked(h, static_cast<Size>(end)));
-    if (gLastError == noErr && target.offset > size)
-        std::memset(*h + size, 0, static_cast<size_t>(target.offset - size));
+    Record(GrowForBytesAt(h, size, target.offset, end));
 }
 
 // --- integers and reals ---
@@ -301,13 +308,10 @@ void CopyBlobBytes(CommandCall* call) {
     BlobParameter destination = GetBlobParameter(call, 2);
     const bool made = !destination.handle;
     if (made && !(destination.handle = NewHandleChecked(0))) return;
-    const int64_t size = HandleBytes(destination.handle);
-    if (int64_t(to) + count > size) {
-        if (SetHandleSizeChecked(destination.handle, to + count) != noErr) {
-            if (made) DisposeHandle(destination.handle);
-            return;
-        }
-        if (to > size) std::memset(*destination.handle + size, 0, size_t(to - size));
+    if (GrowForBytesAt(destination.handle, HandleBytes(destination.handle), to,
+                       int64_t(to) + count) != noErr) {
+        if (made) DisposeHandle(destination.handle);
+        return;
     }
     std::memcpy(*destination.handle + to, bytes.data(), bytes.size());
     StoreBlobParameter(call, 2, destination, made);
