@@ -105,7 +105,7 @@ TEST_F(BlobBytesTest, AGoodReadShowsNoErrorAnEarlierCommandLeft) {
     SetBlob("b", Hex("00 01"));
     gLastError = -108;
     const ValueCell result = Run(kBlobToInteger, {Var("b")});
-    EXPECT_EQ(result.uValue.fReal, 1.0);
+    EXPECT_EQ(+result.uValue.fReal, 1.0);
     EXPECT_EQ(OK(), 1);
     EXPECT_TRUE(fAlerts.shown.empty());
 }
@@ -127,7 +127,7 @@ TEST_F(BlobBytesTest, RealsGoInAndComeBackInEachFormat) {
         Run(kRealToBlob, {Real(r.value), Var("b"), Long(r.format)});
         EXPECT_EQ(BlobOf("b"), r.bytes);
         const ValueCell back = Run(kBlobToReal, {Var("b"), Long(r.format)});
-        EXPECT_EQ(back.uValue.fReal, r.value);
+        EXPECT_EQ(+back.uValue.fReal, r.value);
         // A long result is cut toward zero.
         SetBlob("b", r.bytes);
         EXPECT_EQ(+Run(kBlobToReal, {Var("b"), Long(r.format)}, K::kLongint).uValue.fLongint,
@@ -135,7 +135,7 @@ TEST_F(BlobBytesTest, RealsGoInAndComeBackInEachFormat) {
     }
     // A failed read gives 0.
     SetBlob("b", Hex("01 02"));
-    EXPECT_EQ(Run(kBlobToReal, {Var("b")}).uValue.fReal, 0.0);
+    EXPECT_EQ(+Run(kBlobToReal, {Var("b")}).uValue.fReal, 0.0);
     EXPECT_EQ(OK(), 0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(BlobBytesTest, TextsComeBackWithTheOffsetMovedPastThem) {
 
 TEST_F(BlobBytesTest, SizesAreReportedAndSet) {
     SetEmptyBlob("e");
-    EXPECT_EQ(Run(kBlobSize, {Var("e")}).uValue.fReal, 0.0);
+    EXPECT_EQ(+Run(kBlobSize, {Var("e")}).uValue.fReal, 0.0);
     SetBlob("b", Hex("01 02"));
     EXPECT_EQ(+Run(kBlobSize, {Var("b")}, K::kLongint).uValue.fLongint, 2);
     Run(kSetBlobSize, {Var("b"), Long(5), Long(0x1FF)});

@@ -124,7 +124,7 @@ protected:
         const ValueCell c = Get(name);
         if (c.fType != ValueKind::kBlob) return {};
         Handle h = c.uValue.fBlob.fHandle;
-        EXPECT_EQ(c.uValue.fBlob.fSize, h ? GetHandleSize(h) : 0) << "the cell's size";
+        EXPECT_EQ(+c.uValue.fBlob.fSize, h ? GetHandleSize(h) : 0) << "the cell's size";
         return h ? HandleBytes(h) : Bytes{};
     }
     bool HoldsHandle(const char* name) {

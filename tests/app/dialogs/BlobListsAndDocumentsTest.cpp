@@ -192,11 +192,11 @@ TEST_F(BlobListsAndDocumentsTest, ListRecordsOfEitherOrderAreRead) {
     cut.resize(cut.size() - 3);
     for (const Bytes& bytes : {cut, Hex("52 56 4C 42 00 00")}) {
         SetBlob("b", bytes);
-        EXPECT_EQ(Run(kBlobToList, {Var("b")}, ValueKind::kLongint).uValue.fLongint, 0);
+        EXPECT_EQ(+Run(kBlobToList, {Var("b")}, ValueKind::kLongint).uValue.fLongint, 0);
         EXPECT_EQ(OK(), 0);
     }
     SetLong("at", -1);
-    EXPECT_EQ(Run(kBlobToList, {Var("b"), Var("at")}, ValueKind::kLongint).uValue.fLongint, 0);
+    EXPECT_EQ(+Run(kBlobToList, {Var("b"), Var("at")}, ValueKind::kLongint).uValue.fLongint, 0);
     EXPECT_TRUE(fShown.shown.empty());
 }
 
