@@ -107,6 +107,10 @@ BlobParameter GetBlobParameter(const CommandCall* call, int16_t n) {
 }
 
 void StoreBlobParameter(const CommandCall* call, int16_t n, BlobParameter& blob, bool made) {
+    // An element of a BLOB array holds its handle alone: changed in place, it is stored.
+    const ParsedParameter p =
+        HasParameter(call, n) ? ReadParameterRecord(call->parameters[n - 1]) : ParsedParameter{};
+    if (!made && p.kind == kParameterVariable && p.element != -1) return;
     if (made) {
         SetParamPictureOrBlob(ParametersOf(call), n, blob.handle, ValueKind::kBlob);
         return;

@@ -46,5 +46,6 @@ struct BlobParameter {
 };
 BlobParameter GetBlobParameter(const CommandCall* call, int16_t n);
 // Stores the BLOB's changed handle back into parameter n; a handle the command made itself
-// goes in with `made`. A parameter that cannot take a new handle disposes it.
+// goes in with `made`. A parameter that cannot take a new handle disposes it. An element of a
+// BLOB array keeps the handle it was changed in.
 void StoreBlobParameter(const CommandCall* call, int16_t n, BlobParameter& blob, bool made);

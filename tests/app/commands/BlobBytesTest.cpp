@@ -10,6 +10,8 @@
 
 #include "BlobCommandsSupport.h"
 #include "commands/BlobBytes.h"
+#include "language/ArrayElements.h"
+#include "language/LanguageArrays.h"
 
 namespace {
 
@@ -67,6 +69,24 @@ TEST_F(BlobBytesTest, ANewBlobIsMadeForAVariableWithoutAHandle) {
     Run(kLongintToBlob, {Long(5), Var("b")});
     EXPECT_EQ(OK(), 1);
     EXPECT_EQ(BlobOf("b"), Hex("00 00 00 05"));
+}
+
+TEST_F(BlobBytesTest, AnElementOfABlobArrayIsWrittenInPlace) {
+    ValueCell array{};
+    // A BLOB array holds its elements' handles as a picture array does.
+    ASSERT_TRUE(InitEmptyPictureArray(array));
+    array.fType = K::kArrayBlob;
+    SetValue("arr", array);
+    Run(kIntegerToBlob, {Long(0x102), Var("arr", 0)});
+    EXPECT_EQ(OK(), 1);
+    Run(kIntegerToBlob, {Long(0x304), Var("arr", 0), Star()});
+    EXPECT_EQ(OK(), 1);
+    ValueCell whole = Get("arr");
+    ASSERT_EQ(whole.fType, K::kArrayBlob);
+    ValueCell element{};
+    GetArrayElement(whole, 0, -1, false, &element);
+    ASSERT_EQ(element.fType, K::kBlob);
+    EXPECT_EQ(kztest::HandleBytes(element.uValue.fBlob.fHandle), Hex("01 02 03 04"));
 }
 
 TEST_F(BlobBytesTest, IntegersComeBackSignExtendedAndTheReaderChecksItsBounds) {

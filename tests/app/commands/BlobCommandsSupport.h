@@ -139,9 +139,10 @@ protected:
     }
 
     // --- parameters ---
-    void* Var(const char* name) {
+    void* Var(const char* name, int32_t element = -1) {
         ParsedParameter p;
         p.kind = kParameterVariable;
+        p.element = element;
         SetPascal(p.name, name);
         p.scope = kVariableScopeProcess;
         auto& record = fRecords.emplace_back();
