@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "commands/BlobBytes.h"
-#include "commands/BlobRecords.h"
-#include "commands/DocumentBlobs.h"
+#include "commands/BlobCommands.h"
 #include "commands/InternalOperations.h"
 
 namespace {
