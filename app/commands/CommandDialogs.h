@@ -28,8 +28,8 @@ public:
     // to *list (0 on any error, the list freed). Default: paramErr, 0.
     virtual OSErr ReadListRecord(ValueStream* stream, int32_t* list);
 
-    // The specification of a file whose name may be longer than a specification holds; the
-    // folder must exist (-43). Default: the name as a specification takes it (-37 when longer).
+    // The file specification of a file whose name may be longer than one holds; the
+    // folder must exist (-43). Default: the name as FSMakeFSSpec takes it (-37 when longer).
     virtual OSErr MakeFSSpecFromLongName(int16_t volume, int32_t folder, ConstStr255Param path,
                                          FSSpec* spec);
     // Creates the file (replacing an existing one only when asked; without, the existing one is

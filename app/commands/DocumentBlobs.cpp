@@ -66,7 +66,7 @@ OSErr PlaceOf(ConstStr255Param path, DocumentPlace* place) {
     return noErr;
 }
 
-// The specification of the document; a name too long for one goes through its long form.
+// The file specification of the document; a name too long for one goes through its long form.
 OSErr SpecOf(const DocumentPlace& place, FSSpec* spec) {
     const OSErr err = FSMakeFSSpec(place.volume, place.folder, place.name, spec);
     if (err != bdNamErr) return err;

@@ -11,8 +11,8 @@
 // folder part is empty and the name part is the whole path. Both hold 256 bytes.
 void SplitLongPath(ConstStr255Param path, Str255 folderPart, Str255 namePart);
 
-// The specification of the item the path names in the folder (volume, folder id and the path's
-// folder part), which must exist (-43). The item's reference goes to *ref when given. Any
+// The file specification of the item the path names in the folder (volume, folder id and the
+// path's folder part), which must exist (-43). The item's reference goes to *ref when given. Any
 // step's error is the answer.
 OSErr MakeFSSpecFromLongName(int16_t volume, int32_t folder, ConstStr255Param path, FSSpec* spec,
                              FSRef* ref = nullptr);
