@@ -120,8 +120,11 @@ void VariableToBlob(CommandCall* call) {
     if (err == noErr) {
         const int32_t length = ValueStreamSize(&stream);
         if (made && !(blob.handle = NewHandleChecked(0))) err = memFullErr;
+        // The record's bytes stay where they are while the BLOB grows.
+        HLock(stream.handle);
         if (err == noErr)
             err = SpliceRecord(blob, made, place, ValueStreamLockData(&stream), length);
+        HUnlock(stream.handle);
         (void)ValueStreamDispose(&stream);
         if (err == noErr) {
             StoreBlobParameter(call, 2, blob, made);
@@ -189,10 +192,13 @@ void ListToBlob(CommandCall* call) {
     if (ValueStreamInit(&stream, false, false) != noErr) return StoreCommandOK();
     OSErr err = ValueStreamAppendLong(&stream, static_cast<int32_t>(kBlobListTag));
     if (err == noErr) err = CommandDialogs().WriteListRecord(list, &stream);
-    if (err == noErr)
+    if (err == noErr) {
+        HLock(stream.handle);
         WriteBytesToBlobParam(call, ValueStreamLockData(&stream), ValueStreamSize(&stream));
-    else
+        HUnlock(stream.handle);
+    } else {
         StoreCommandOK();
+    }
     (void)ValueStreamDispose(&stream);
 }
 
