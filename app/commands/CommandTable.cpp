@@ -7,6 +7,7 @@
 #include "commands/ArrayCopySort.h"
 #include "commands/ArrayDeclarations.h"
 #include "commands/ArrayElements.h"
+#include "commands/BlobCommands.h"
 #include "commands/CaseConversion.h"
 #include "commands/DateCommands.h"
 #include "commands/InternalOperations.h"
@@ -169,10 +170,10 @@ constexpr CommandRange kCommandRanges[] = {
     {496, 500, T::kResourceFiles},
     {501, 517, T::kResourcesPictures},
     {521, 524, T::kClipboard},
-    {525, 526, T::kDocumentsBlobs},
+    {525, 526, T::kDocumentsBlobs, DocumentBlobsCommand},
     {527, 527, T::kFoldersPaths},
     {528, 531, T::kDocumentProperties},
-    {532, 533, T::kBlobRecords},
+    {532, 533, T::kBlobRecords, BlobRecordsCommand},
     {534, 536, T::kCompressedBlobs},
     {537, 537, T::kScreens},
     {538, 538, T::kResourcesPictures},
@@ -180,15 +181,15 @@ constexpr CommandRange kCommandRanges[] = {
     {540, 541, T::kDocumentMoving},
     {542, 542, T::kPopUpMenus},
     {543, 547, T::kKeyboardMouseEvents},
-    {548, 555, T::kBlobBytes},
-    {556, 557, T::kBlobRecords},
-    {558, 560, T::kBlobBytes},
+    {548, 555, T::kBlobBytes, BlobBytesCommand},
+    {556, 557, T::kBlobRecords, BlobRecordsCommand},
+    {558, 560, T::kBlobBytes, BlobBytesCommand},
     {561, 561, T::kRecordsSetsForms},
     {562, 563, T::kKeyboardMouseEvents},
     {564, 565, T::kPictureLibrarySystem},
     {603, 603, T::kFormObjectProperties},
     {604, 604, T::kDeclarations, DeclareVariables},
-    {605, 606, T::kBlobBytes},
+    {605, 606, T::kBlobBytes, BlobBytesCommand},
     {607, 608, T::kTextSelection},
     {609, 615, T::kUsersGroupsPlugins},
     {616, 616, T::kInsideDispatcher},

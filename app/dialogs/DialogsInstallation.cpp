@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "dialogs/AccessDialogs.h"
+#include "dialogs/CommandDialogServices.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/DialKzPressScript.h"
 #include "dialogs/DialKzSelectorServices.h"
@@ -31,9 +32,11 @@ void InstallDialogs() {
     InstallFormListServices();
     InstallIndexDialogs();
     InstallDialKzSelectorServices();
+    InstallCommandDialogServices();
 }
 
 void RemoveDialogs() {
+    RemoveCommandDialogServices();
     RemoveDialKzSelectorServices();
     RemoveIndexDialogs();
     RemoveFormListServices();
@@ -60,7 +63,7 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
                 IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart() &&
-                AreStorageListsAtStart();
+                AreStorageListsAtStart() && AreCommandDialogServicesInstalled();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,

@@ -5,6 +5,7 @@
 #include <kzmac/Resources.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <new>
@@ -1319,16 +1320,42 @@ int16_t HListGetIconColumnWidth(HListRef list) {
 
 // --- 'List' resources ---
 
+namespace {
+
+// The integers of a list stream are in the stream's order: the host's, or the other one when
+// the stream swaps.
+bool BigEndianStream(const ValueStream* stream) {
+    return (std::endian::native == std::endian::big) != (stream->swap != 0);
+}
+
+int32_t LoadStream32(const ValueStream* stream, const uint8_t* p) {
+    return BigEndianStream(stream) ? LoadS32BE(p) : LoadS32LE(p);
+}
+
+int16_t LoadStream16(const ValueStream* stream, const uint8_t* p) {
+    return BigEndianStream(stream) ? LoadS16BE(p) : LoadS16LE(p);
+}
+
+void StoreStream32(const ValueStream* stream, uint8_t* p, int32_t value) {
+    BigEndianStream(stream) ? Store32BE(p, uint32_t(value)) : Store32LE(p, uint32_t(value));
+}
+
+void StoreStream16(const ValueStream* stream, uint8_t* p, int16_t value) {
+    BigEndianStream(stream) ? Store16BE(p, uint16_t(value)) : Store16LE(p, uint16_t(value));
+}
+
+} // namespace
+
 OSErr ReadListItems(ValueStream* stream, HListRef list, HListItemHandle* first,
                     HListItemHandle* last, int32_t depth) {
     if (!HListIsValid(list) || !first || !last) return paramErr;
     // A tree deeper than every walk follows is refused where it goes too deep.
     if (depth >= kHListMaxDepth) return kListResourceShort;
     for (;;) {
-        uint8_t word[2];
-        OSErr err = ValueStreamRead(stream, word, 2);
+        OSErr err = noErr;
+        const int16_t marker = ValueStreamReadShort(stream, &err);
         if (err != noErr) return err;
-        if (LoadS16BE(word) == 0) return noErr;
+        if (marker == 0) return noErr;
         ListResourceItem record;
         err = ValueStreamRead(stream, &record, kListResourceItemSize);
         if (err != noErr) return err;
@@ -1340,12 +1367,12 @@ OSErr ReadListItems(ValueStream* stream, HListRef list, HListItemHandle* first,
             text[0] = std::min<uint8_t>(record.text[0], 35);
             std::memcpy(text + 1, record.text + 1, text[0]);
         }
-        const int32_t reference = LoadS32BE(record.reference);
+        const int32_t reference = LoadStream32(stream, record.reference);
         HListItemHandle item =
             HListAppendItem(list, text, reference, 0, 0, nullptr, 0, 0, record.style, first, last);
         if (!item) return memFullErr;
         (*item)->reference = reference;
-        (*item)->picture = LoadS32BE(record.picture);
+        (*item)->picture = LoadStream32(stream, record.picture);
         (*item)->editable = record.editable;
         if (record.hasChildren) {
             HListItemHandle childFirst = nullptr, childLast = nullptr;
@@ -1358,14 +1385,12 @@ OSErr ReadListItems(ValueStream* stream, HListRef list, HListItemHandle* first,
 
 OSErr WriteListItems(ValueStream* stream, HListItemHandle first, int32_t depth) {
     if (depth >= kHListMaxDepth) return kListResourceShort;
-    uint8_t word[2];
     for (HListItemHandle h = first; h; h = (*h)->next) {
-        Store16BE(word, 1);
-        OSErr err = ValueStreamAppend(stream, word, 2);
+        OSErr err = ValueStreamAppendShort(stream, 1);
         if (err != noErr) return err;
         ListResourceItem record{};
-        Store32BE(record.picture, uint32_t((*h)->picture));
-        Store32BE(record.reference, uint32_t((*h)->reference));
+        StoreStream32(stream, record.picture, (*h)->picture);
+        StoreStream32(stream, record.reference, (*h)->reference);
         record.style = (*h)->style;
         record.editable = (*h)->editable;
         Str255 text;
@@ -1381,20 +1406,39 @@ OSErr WriteListItems(ValueStream* stream, HListItemHandle first, int32_t depth) 
         if (err == noErr && children) err = WriteListItems(stream, children, depth + 1);
         if (err != noErr) return err;
     }
-    Store16BE(word, 0);
-    return ValueStreamAppend(stream, word, 2);
+    return ValueStreamAppendShort(stream, 0);
+}
+
+OSErr WriteListHeader(ValueStream* stream, const HListRecord* list) {
+    if (!HListIsValid(list)) return paramErr;
+    ListResourceHeader header{};
+    StoreStream32(stream, header.disclosurePicture, list->disclosurePicture);
+    header.marker = 255;
+    header.editable = list->editable;
+    StoreStream16(stream, header.minLineHeight, list->minLineHeight);
+    return ValueStreamAppend(stream, &header, kListResourceHeaderSize);
+}
+
+OSErr ReadListHeader(ValueStream* stream, ListHeaderValues* values) {
+    ListResourceHeader header;
+    const OSErr err = ValueStreamRead(stream, &header, kListResourceHeaderSize);
+    if (err != noErr) return err;
+    values->disclosurePicture = LoadStream32(stream, header.disclosurePicture);
+    values->editable = header.editable;
+    values->minLineHeight = LoadStream16(stream, header.minLineHeight);
+    return noErr;
 }
 
 namespace {
 
 OSErr ReadListResource(Handle resource, HListRef list, bool takeEditable) {
     ValueStream stream;
-    ValueStreamOpenReader(&stream, false, resource);
-    ListResourceHeader header;
-    OSErr err = ValueStreamRead(&stream, &header, kListResourceHeaderSize);
+    ValueStreamOpenReader(&stream, kListResourceSwap, resource);
+    ListHeaderValues header;
+    OSErr err = ReadListHeader(&stream, &header);
     if (err == noErr) {
-        list->disclosurePicture = LoadS32BE(header.disclosurePicture);
-        list->minLineHeight = LoadS16BE(header.minLineHeight);
+        list->disclosurePicture = header.disclosurePicture;
+        list->minLineHeight = header.minLineHeight;
         if (takeEditable) list->editable = header.editable ? 1 : 0;
         list->triangleLook = 1;
         HListRef temporary = HListInit(false, 255);
@@ -1445,14 +1489,9 @@ OSErr LoadHierListFromResource(int16_t id, HListRef list, bool takeEditable) {
 OSErr SaveHierListToResource(int16_t id, HListRef list) {
     if (!HListIsValid(list)) return paramErr;
     ValueStream stream;
-    OSErr err = ValueStreamInit(&stream, false, false);
+    OSErr err = ValueStreamInit(&stream, kListResourceSwap, false);
     if (err != noErr) return memFullErr;
-    ListResourceHeader header{};
-    Store32BE(header.disclosurePicture, uint32_t(list->disclosurePicture));
-    header.marker = 255;
-    header.editable = list->editable;
-    Store16BE(header.minLineHeight, uint16_t(list->minLineHeight));
-    err = ValueStreamAppend(&stream, &header, kListResourceHeaderSize);
+    err = WriteListHeader(&stream, list);
     if (err == noErr) err = WriteListItems(&stream, list->firstItem, 0);
     if (err != noErr) {
         (void)ValueStreamDispose(&stream);

@@ -14,6 +14,7 @@
 #include <kzmac/Controls.h>
 #include <kzmac/MacTypes.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -379,11 +380,14 @@ using HListItemTest = std::function<bool(const unsigned char* label, const void*
 // children right after the item, and stops at the first item it accepts: true then.
 bool WalkHierListItems(const HListItemTest& test, HListRef list, int32_t first, const void* value);
 
-// --- 'List' resources ---
+// --- 'List' resources and list records ---
 // A 44-byte header (ListResourceHeader), then the top-level items as an item sequence: for
 // each item the word 1, its 50-byte record (ListResourceItem), the text as a length-byte string
 // when the long-text flag is set, and the children's sequence when the item has children; the
-// word 0 ends a sequence. Every number is big-endian; nothing is swapped.
+// word 0 ends a sequence. The words and the header's and records' integers are in the stream's
+// order (the host's, the other one when the stream swaps; swap templates 131 and 130 describe
+// the header and the record). 'List' resources are big-endian: their streams swap on a
+// little-endian host.
 constexpr ResType kHierListResourceType = 0x4C697374; // 'List'
 constexpr int32_t kListResourceHeaderSize = 44;
 constexpr int32_t kListResourceItemSize = 50;
@@ -421,6 +425,17 @@ OSErr ReadListItems(ValueStream* stream, HListRef list, HListItemHandle* first,
 // Writes the item sequence of the chain from first (children from firstChild); the first write
 // error ends it.
 OSErr WriteListItems(ValueStream* stream, HListItemHandle first, int32_t depth);
+// The header of the list (its disclosure picture, editable flag and row height; the name
+// empty, the marker 255), and what a reader takes of a header.
+OSErr WriteListHeader(ValueStream* stream, const HListRecord* list);
+struct ListHeaderValues {
+    int32_t disclosurePicture = 0;
+    uint8_t editable = 0;
+    int16_t minLineHeight = 0;
+};
+OSErr ReadListHeader(ValueStream* stream, ListHeaderValues* values);
+// Whether a 'List' resource's stream swaps: on a little-endian host.
+constexpr bool kListResourceSwap = std::endian::native == std::endian::little;
 // Clears the list and reads 'List' id of the structure into it: the editable flag only when
 // takeEditable is set, the first row current. The resource's error when it is missing (the list
 // empty); kListResourceShort when the stream ends early or the tree is too deep, the items read

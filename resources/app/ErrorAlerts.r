@@ -39,14 +39,21 @@ resource 'STR#' 91 "Error messages" purgeable {
         ""                                                                  # 66
         "You are not allowed to change records in this table."              # 67
         "There is not enough memory to copy or sort the arrays."           # 68
-        "" "" "" "" "" "" "" "" ""                                          # 69 to 77
+        "" "" "" "" "" ""                                                   # 69 to 74
+        "The document could not be read into the BLOB."                     # 75
+        "The BLOB could not be written to the document."                    # 76
+        ""                                                                  # 77
         "The record the plug-in asked for could not be loaded."             # 78
         "" "" "" ""                                                         # 79 to 82
         "The named selection could not be made."                            # 83
         "The named selection could not be used."                            # 84
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""                        # 85 to 99
         "This plug-in may not be used."                                     # 100
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""         # 101 to 120
+        "" "" "" ""                                                         # 101 to 104
+        "The BLOB could not be changed."                                    # 105
+        "" "" "" "" "" "" "" "" "" ""                                       # 106 to 115
+        "The BLOB could not be read."                                       # 116
+        "" "" "" ""                                                         # 117 to 120
         "" ""                                                               # 121 to 122
         "The database cache could not be reserved: there is not enough memory."# 123
         ""                                                                  # 124

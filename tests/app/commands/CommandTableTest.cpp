@@ -150,7 +150,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
     CommandTheme::kNumbers,           CommandTheme::kDates,         CommandTheme::kTexts,
     CommandTheme::kCaseConversion,    CommandTheme::kVariablesPointers,
-    CommandTheme::kDeclarations,      CommandTheme::kArraySearchSort};
+    CommandTheme::kDeclarations,      CommandTheme::kArraySearchSort, CommandTheme::kBlobBytes,
+    CommandTheme::kBlobRecords,       CommandTheme::kDocumentsBlobs};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=

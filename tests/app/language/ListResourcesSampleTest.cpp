@@ -7,6 +7,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/StoredFields.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@
 #include "toolbox/core/Ref32.h"
 
 namespace {
+
+// The chains below are big-endian, as 'List' resources are: a stream over them swaps on a
+// little-endian host.
+constexpr bool kBigEndianStreamSwaps = std::endian::native == std::endian::little;
 
 using kztest::Bytes;
 using kztest::PStr;
@@ -137,7 +142,7 @@ TEST_F(ListResourcesSampleTest, TheListStreamReadsAndWritesTheBytesOfTheLayout) 
             Chain(chain, tree);
             Handle bytes = HandleOf(chain);
             ValueStream reader;
-            ValueStreamOpenReader(&reader, false, bytes);
+            ValueStreamOpenReader(&reader, kBigEndianStreamSwaps, bytes);
             HListItem** last = nullptr;
             OSErr err = 1;
             HListItemHandle first = ReadHierListItems(&reader, &last, &err);
@@ -148,7 +153,7 @@ TEST_F(ListResourcesSampleTest, TheListStreamReadsAndWritesTheBytesOfTheLayout) 
             DisposeHandle(bytes);
 
             ValueStream writer;
-            ASSERT_EQ(noErr, ValueStreamInit(&writer, false, false));
+            ASSERT_EQ(noErr, ValueStreamInit(&writer, kBigEndianStreamSwaps, false));
             EXPECT_EQ(noErr, WriteHierListItems(&writer, first));
             Handle written = ValueStreamFinish(&writer);
             EXPECT_EQ(chain, BytesOf(written));
@@ -177,7 +182,7 @@ TEST_F(ListResourcesSampleTest, TheListStreamReadsAndWritesTheBytesOfTheLayout) 
         chain.resize(chain.size() - 60);
         Handle bytes = HandleOf(chain);
         ValueStream reader;
-        ValueStreamOpenReader(&reader, false, bytes);
+        ValueStreamOpenReader(&reader, kBigEndianStreamSwaps, bytes);
         HListItem** last = nullptr;
         OSErr err = noErr;
         HListItemHandle first = ReadHierListItems(&reader, &last, &err);

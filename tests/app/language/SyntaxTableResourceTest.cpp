@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
+#include <kzmac/StoredFields.h>
 
 #include <cstdint>
 
@@ -19,6 +20,11 @@ TEST_F(SyntaxTableResourceTest, TheApplicationHoldsTheSyntaxTable) {
     Handle table = GetResource(kSyntaxTableType, kSyntaxTableId);
     ASSERT_NE(table, nullptr);
     ASSERT_GE(GetHandleSize(table), 4 * 2066);
+    // The BLOB commands have their blocks; numbers no listing names have none.
+    const auto offsetOf = [&](int32_t command) { return LoadU32BE(*table + 4 * command); };
+    for (int32_t command : {525, 526, 532, 533, 548, 555, 556, 557, 558, 560, 605, 606})
+        EXPECT_NE(offsetOf(command), 0u) << command;
+    EXPECT_EQ(offsetOf(2049), 0u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(*table);
     for (int32_t n = 0; n < 2066; ++n) {
         const uint32_t offset = uint32_t(bytes[4 * n]) << 24 | uint32_t(bytes[4 * n + 1]) << 16 |

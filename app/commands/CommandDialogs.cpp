@@ -1,0 +1,55 @@
+#include "commands/CommandDialogs.h"
+
+#include "language/RuntimeErrors.h"
+#include "toolbox/core/ServiceSlot.h"
+
+namespace {
+
+ServiceSlot<ICommandDialogs> gCommandDialogs;
+
+} // namespace
+
+void ICommandDialogs::ErrorAlertOS(int16_t item, OSErr err) {
+    LanguageAlerts().ErrorAlertOS(item, err);
+}
+
+void ICommandDialogs::ErrorAlertFile(int16_t item, OSErr err, ConstStr255Param) {
+    ErrorAlertOS(item, err);
+}
+
+bool ICommandDialogs::IsListReference(int32_t) {
+    return false;
+}
+
+OSErr ICommandDialogs::WriteListRecord(int32_t, ValueStream*) {
+    return paramErr;
+}
+
+OSErr ICommandDialogs::ReadListRecord(ValueStream*, int32_t* list) {
+    if (list) *list = 0;
+    return paramErr;
+}
+
+OSErr ICommandDialogs::MakeFSSpecFromLongName(int16_t volume, int32_t folder, ConstStr255Param path,
+                                              FSSpec* spec) {
+    return FSMakeFSSpec(volume, folder, path, spec);
+}
+
+OSErr ICommandDialogs::CreateFileWithLongName(int16_t, int32_t, ConstStr255Param, bool, OSType,
+                                              OSType, FSSpec*) {
+    return paramErr;
+}
+
+ICommandDialogs* SetCommandDialogs(ICommandDialogs* dialogs) {
+    ICommandDialogs* before = gCommandDialogs.Installed();
+    gCommandDialogs.Install(dialogs);
+    return before;
+}
+
+ICommandDialogs& CommandDialogs() {
+    return gCommandDialogs.Get();
+}
+
+bool AreCommandDialogsInstalled() {
+    return gCommandDialogs.IsInstalled();
+}

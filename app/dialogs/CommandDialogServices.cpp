@@ -1,0 +1,74 @@
+#include "dialogs/CommandDialogServices.h"
+
+#include "commands/CommandDialogs.h"
+#include "dialogs/ErrorAlerts.h"
+#include "dialogs/HierLists.h"
+#include "dialogs/LongFileNames.h"
+
+namespace {
+
+class DialogsForCommands final : public ICommandDialogs {
+public:
+    void ErrorAlertOS(int16_t item, OSErr err) override { (void)::ErrorAlertOS(item, err); }
+    void ErrorAlertFile(int16_t item, OSErr err, ConstStr255Param fileName) override {
+        (void)::ErrorAlertFile(item, err, fileName);
+    }
+    bool IsListReference(int32_t list) override { return HListFromReference(list) != nullptr; }
+    OSErr WriteListRecord(int32_t reference, ValueStream* stream) override {
+        HListRef list = HListFromReference(reference);
+        if (!list) return paramErr;
+        const OSErr err = WriteListHeader(stream, list);
+        return err != noErr ? err : WriteListItems(stream, list->firstItem, 0);
+    }
+    // The new list keeps its sublists and takes the header's expand icon, row height and
+    // editable flag; it is freed, items and all, when the items cannot be read.
+    OSErr ReadListRecord(ValueStream* stream, int32_t* reference) override {
+        *reference = 0;
+        ListHeaderValues header;
+        OSErr err = ReadListHeader(stream, &header);
+        if (err != noErr) return err;
+        HListRef list = HListInit(false, 255);
+        if (!list) return memFullErr;
+        list->keepSublists = 1;
+        list->disclosurePicture = header.disclosurePicture;
+        list->minLineHeight = header.minLineHeight;
+        list->editable = header.editable ? 1 : 0;
+        err = ReadListItems(stream, list, &list->firstItem, &list->lastItem, 0);
+        if (err != noErr) {
+            HListDispose(list);
+            return err;
+        }
+        list->dirty = 1;
+        HListUpdateRows(list);
+        *reference = HListReference(list);
+        return noErr;
+    }
+    OSErr MakeFSSpecFromLongName(int16_t volume, int32_t folder, ConstStr255Param path,
+                                 FSSpec* spec) override {
+        return ::MakeFSSpecFromLongName(volume, folder, path, spec);
+    }
+    OSErr CreateFileWithLongName(int16_t volume, int32_t folder, ConstStr255Param path,
+                                 bool replace, OSType type, OSType creator, FSSpec* spec) override {
+        return ::CreateFileWithLongName(volume, folder, path, replace, type, creator, spec);
+    }
+};
+
+DialogsForCommands gDialogsForCommands;
+
+} // namespace
+
+void InstallCommandDialogServices() {
+    (void)SetCommandDialogs(&gDialogsForCommands);
+}
+
+void RemoveCommandDialogServices() {
+    (void)SetCommandDialogs(nullptr);
+}
+
+bool AreCommandDialogServicesInstalled() {
+    return AreCommandDialogsInstalled();
+}
+
+ICommandDialogs& DialogsForCommands() {
+    return gDialogsForCommands;
+}
