@@ -40,12 +40,6 @@ bool IsStarParameter(const CommandCall* call, int16_t n) {
     return bytes && bytes[0] == kTokenOperator && bytes[1] != 0 && bytes[2] == kOperatorStar;
 }
 
-const ValueCell* ValueParameter(const CommandCall* call, int16_t n) {
-    const uint8_t* bytes = SlotBytes(call, n);
-    if (!bytes || bytes[1] != 0) return nullptr;
-    return reinterpret_cast<const ValueCell*>(bytes);
-}
-
 int32_t NumberParameter(const CommandCall* call, int16_t n, int32_t absent) {
     const ValueCell* cell = ValueParameter(call, n);
     if (!cell) return absent;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "commands/CommandCall.h"
+#include "commands/TextCells.h"
 #include "language/ParameterAccess.h"
 #include "toolbox/core/ValueCell.h"
 
@@ -24,8 +25,7 @@ CommandParameters ParametersOf(const CommandCall* call);
 bool HasParameter(const CommandCall* call, int16_t n);
 // Whether parameter n is the bare operator `*`.
 bool IsStarParameter(const CommandCall* call, int16_t n);
-// Parameter n's value cell; null when it is absent or a reference.
-const ValueCell* ValueParameter(const CommandCall* call, int16_t n);
+// Parameter n's value cell (ValueParameter) is the commands' one, in commands/TextCells.h.
 // A number parameter: a long or time as it is, a real rounded to a long; `absent` when the
 // parameter is missing or holds no number.
 int32_t NumberParameter(const CommandCall* call, int16_t n, int32_t absent);
