@@ -45,7 +45,9 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The named selection could not be used."                            # 84
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""                        # 85 to 99
         "This plug-in may not be used."                                     # 100
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""         # 101 to 120
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""                        # 101 to 115
+        "The BLOB could not be expanded: it is not compressed or it is damaged."# 116
+        "" "" "" ""                                                         # 117 to 120
         "" ""                                                               # 121 to 122
         "The database cache could not be reserved: there is not enough memory."# 123
         ""                                                                  # 124

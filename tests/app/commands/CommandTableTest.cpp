@@ -145,7 +145,8 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 // The internal operations are in place; every command's slot is empty until its theme fills it.
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n);
+        const bool compression = n >= 534 && n <= 536;
+        const bool filled = IsInternalOperation(n) || compression;
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
 }
