@@ -158,14 +158,19 @@ struct Encoder {
     static uint32_t HashAt(const uint8_t* p) {
         return ((uint32_t{p[0]} << 10) ^ (uint32_t{p[1]} << 5) ^ p[2]) & (kHashSize - 1);
     }
-    // Finds the longest match at the position (the most recent of equally long ones) and
-    // enters the position into the dictionary.
-    void InsertAndMatch() {
+    // Enters the position into the dictionary; with `match`, first finds the longest match
+    // there (the most recent of equally long ones).
+    void InsertAndMatch(bool match = true) {
         const int32_t n = static_cast<int32_t>(in.size());
         matchLength = 0;
         if (n - position < kLzssMinMatch) return;
         const uint8_t* here = in.data() + position;
         const uint32_t h = HashAt(here);
+        if (!match) {
+            dict->previous[position & (kLzssWindow - 1)] = dict->head[h];
+            dict->head[h] = position;
+            return;
+        }
         const int32_t limit = std::min(kLzssMaxMatch, n - position);
         int32_t candidate = dict->head[h];
         for (int32_t chain = 0; chain < kMaxChain && candidate != kNoPosition; ++chain) {
@@ -188,9 +193,9 @@ struct Encoder {
         dict->previous[position & (kLzssWindow - 1)] = dict->head[h];
         dict->head[h] = position;
     }
-    void Advance() {
+    void Advance(bool match = true) {
         ++position;
-        InsertAndMatch();
+        InsertAndMatch(match);
     }
     void OutputSymbol(int32_t symbol, uint32_t codedDistance);
     void SendBlock();
@@ -367,8 +372,9 @@ void LzssEncodeBlock(Encoder& e) {
         }
         const auto coded = static_cast<uint32_t>((e.position - from - 2) & (kLzssWindow - 1));
         e.OutputSymbol(length + kMatchSymbolBase, coded);
+        // Only the match at the last position passed over is looked at.
         for (int32_t k = 1; k < length; ++k)
-            e.Advance();
+            e.Advance(k == length - 1);
     }
     e.SendBlock();
     e.bits.Put(7, 0);
