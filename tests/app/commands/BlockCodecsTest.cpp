@@ -159,6 +159,11 @@ TEST(Lzrw3a, MalformedBlocksAreRefused) {
         Bytes out(64);
         EXPECT_EQ(ExpandLZRW3A(row, out), kCodecFailed) << ToHex(row);
     }
+    // A copy of 18 bytes into a destination of 10.
+    Bytes out(10 + 16, 0xEE);
+    EXPECT_EQ(ExpandLZRW3A(Hex("00 00 00 00 FF FF 0F 05"), std::span(out).first(10)), kCodecFailed);
+    for (size_t i = 10; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0xEE);
 }
 
 // ---- the compact method -----------------------------------------------------------------
@@ -246,10 +251,18 @@ TEST(LzssHuffman, MalformedStreamsAreRefused) {
         {"code-length count over 19", s + "10100"},
         {"literal count over 510", s + pt0 + "111111111"},
         {"distance count over 14", s + pt0 + c65 + "1111"},
+        // Counts one past the alphabet whose first lengths form a complete code.
+        {"code-length count over 19, complete",
+         s + "10100 001 001 000 11" + std::string(14 * 3, '0') + c65 + "0000 0000"},
+        {"distance count over 14, complete",
+         s + pt0 + c65 + "1111 001 001" + std::string(13 * 3, '0')},
         {"single code-length symbol outside", s + "00000 10011"},
         {"single literal outside", s + pt0 + "000000000 111111110"},
         {"single distance outside", s + pt0 + c65 + "0000 1110"},
         {"zero run past the count", s + "00000 00010 000000101 000000001"},
+        // Lengths 1, 1 (a complete code), then 21 zeros where one symbol is left.
+        {"zero run past a complete code",
+         s + "00100 000 000 001 00 001  000000011 1 1 0 000000001  0000 0000  00000000"},
         {"code length over 16", s + "00001 111 1111111111"},
         {"incomplete code", s + "00001 001 00"},
         {"distance before the start", s + pt0 + "000000000 100000000 0000 0000"},
