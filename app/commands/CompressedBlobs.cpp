@@ -285,7 +285,10 @@ int32_t NumberParameter(const CommandCall* call, int16_t n, int32_t absent) {
     if (ReadParameterRecord(record).kind != 0) return absent;
     const auto* cell = static_cast<const ValueCell*>(record);
     if (cell->fType == K::kLongint || cell->fType == K::kTime) return cell->uValue.fLongint;
-    return RoundToLong(&cell->uValue.fReal);
+    // The cell's payload is not aligned for a double: the real is read out first.
+    double real;
+    std::memcpy(&real, &cell->uValue.fReal, sizeof real);
+    return RoundToLong(&real);
 }
 
 // The method of a BLOB that is compressed by its header: 1 or 2; 0 for none.

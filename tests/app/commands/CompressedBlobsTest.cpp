@@ -34,6 +34,11 @@ using kztest::Hex;
 using kztest::ToHex;
 using K = ValueKind;
 
+// A packed cell's field, copied out for the comparisons that bind references.
+template <typename T> T Value(T v) {
+    return v;
+}
+
 Bytes Ascending(size_t length) {
     Bytes out(length);
     for (size_t i = 0; i < length; ++i)
@@ -310,7 +315,7 @@ protected:
     Bytes BlobOf(const char* name) {
         const ValueCell c = Get(name);
         EXPECT_EQ(c.fType, K::kBlob);
-        EXPECT_EQ(c.uValue.fBlob.fSize, GetHandleSize(c.uValue.fBlob.fHandle.get()));
+        EXPECT_EQ(Value(c.uValue.fBlob.fSize), GetHandleSize(c.uValue.fBlob.fHandle.get()));
         return BytesOfHandle(c.uValue.fBlob.fHandle.get());
     }
     double OK() {
@@ -363,10 +368,10 @@ TEST_F(BlobCommandsTest, CompressAndExpandAVariable) {
     real.fType = K::kReal;
     FindOrCreateVariable(*fRecord->processVariables, kztest::PStr("c"), &real);
     Run(536, {Variable("b"), Variable("m"), Variable("s"), Variable("c")});
-    EXPECT_EQ(Get("m").uValue.fLongint, 2);
-    EXPECT_EQ(Get("s").uValue.fLongint, 40000);
+    EXPECT_EQ(Value(Get("m").uValue.fLongint), 2);
+    EXPECT_EQ(Value(Get("s").uValue.fLongint), 40000);
     EXPECT_EQ(Get("c").fType, K::kReal);
-    EXPECT_EQ(Get("c").uValue.fReal, double(packed.size()));
+    EXPECT_EQ(Value(Get("c").uValue.fReal), double(packed.size()));
     Run(535, {Variable("b")});
     EXPECT_EQ(OK(), 1);
     EXPECT_EQ(BlobOf("b"), plain);
@@ -412,9 +417,9 @@ TEST_F(BlobCommandsTest, InfoOnATwentyEightByteBlob) {
     PutLong("c", 9);
     PutLong("OK", 5);
     Run(536, {Variable("b"), Variable("m"), Variable("s"), Variable("c")});
-    EXPECT_EQ(Get("m").uValue.fLongint, 0);
-    EXPECT_EQ(Get("s").uValue.fLongint, 28);
-    EXPECT_EQ(Get("c").uValue.fLongint, 28);
+    EXPECT_EQ(Value(Get("m").uValue.fLongint), 0);
+    EXPECT_EQ(Value(Get("s").uValue.fLongint), 28);
+    EXPECT_EQ(Value(Get("c").uValue.fLongint), 28);
     EXPECT_EQ(OK(), 5);
 }
 
