@@ -12,16 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationResources.h"
 #include "Bytes.h"
 #include "FailEachStep.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "TestLineEvaluator.h"
 #include "commands/CommandDispatcher.h"
 #include "commands/CommandState.h"
 #include "commands/CompressedBlobs.h"
+#include "language/CommandCall.h"
+#include "language/LineTokens.h"
+#include "language/MethodContext.h"
 #include "language/ParameterAccess.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "language/SyntaxTable.h"
+#include "language/TokenFormat.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "shell/processes/ProcessRecords.h"
@@ -421,6 +428,52 @@ TEST_F(BlobCommandsTest, InfoOnATwentyEightByteBlob) {
     EXPECT_EQ(Value(Get("s").uValue.fLongint), 28);
     EXPECT_EQ(Value(Get("c").uValue.fLongint), 28);
     EXPECT_EQ(OK(), 5);
+}
+
+// Commands 534 to 536 with their parameter lists "(b;2)", "(b;m;s)" and "(b)" tokenized from text,
+// matched against the application's syntax table.
+TEST_F(BlobCommandsTest, RunFromMethodLines) {
+    kztest::ApplicationResourcesInChain resources;
+    ForgetSyntaxTable();
+    const Bytes plain = Text(5000);
+    PutBlob("b", plain);
+    PutLong("OK", 0);
+    PutLong("m", 0);
+    PutLong("s", 0);
+    auto run = [](int16_t number, const std::string& parameters) {
+        gLanguageRuntimeError = 0;
+        Handle line = NewHandleClear(kLineOverhead);
+        MethodToken command;
+        MakeNumberToken(command, kTokenCommand, number);
+        EXPECT_TRUE(AppendTokenToLine(line, command));
+        Handle list = kztest::TokenizedLine(nullptr, parameters);
+        int32_t position = 0;
+        for (;;) {
+            MethodToken t;
+            CopyLineTokenHeader(list, &t, &position);
+            if (TokenKindOf(t) == kTokenEndOfLine) break;
+            EXPECT_TRUE(AppendTokenToLine(line, t));
+        }
+        DisposeHandle(list);
+        MethodContext context;
+        LineCursor cursor = MakeLineCursor(line, context);
+        ReadToken(&command, &cursor);
+        gCurrentCommandNumber = number;
+        ValueCell result{};
+        CallBuiltinCommand(&result, &context, &cursor);
+        DisposeValue(result);
+        DisposeHandle(line);
+        return gLanguageRuntimeError;
+    };
+    EXPECT_EQ(run(534, "(b;2)"), 0);
+    EXPECT_EQ(OK(), 1);
+    EXPECT_EQ(run(536, "(b;m;s)"), 0);
+    EXPECT_EQ(Value(Get("m").uValue.fLongint), 2);
+    EXPECT_EQ(Value(Get("s").uValue.fLongint), 5000);
+    EXPECT_EQ(run(535, "(b)"), 0);
+    EXPECT_EQ(OK(), 1);
+    EXPECT_EQ(BlobOf("b"), plain);
+    ForgetSyntaxTable();
 }
 
 // Each allocation of 534 and 535 failing in turn: the variable holds the old BLOB or the new
