@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "CompressionTestBytes.h"
 #include "commands/Lzrw3a.h"
 #include "commands/LzssHuffman.h"
 
@@ -39,18 +40,11 @@ Bytes Bits(const std::string& text, bool whole = true) {
 }
 
 Bytes Repeat(const std::string& text, size_t length) {
-    Bytes out;
-    while (out.size() < length)
-        out.push_back(static_cast<uint8_t>(text[out.size() % text.size()]));
-    return out;
+    return kztest::RepeatedText(text, length);
 }
 
 Bytes Random(size_t length, uint32_t seed) {
-    std::mt19937 gen(seed);
-    Bytes out(length);
-    for (auto& b : out)
-        b = static_cast<uint8_t>(gen());
-    return out;
+    return kztest::RandomBytes(length, seed);
 }
 
 Bytes SampleText(size_t length) {

@@ -14,6 +14,7 @@
 
 #include "ApplicationResources.h"
 #include "Bytes.h"
+#include "CompressionTestBytes.h"
 #include "FailEachStep.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
@@ -54,19 +55,12 @@ Bytes Ascending(size_t length) {
 }
 
 Bytes Random(size_t length, uint32_t seed) {
-    std::mt19937 gen(seed);
-    Bytes out(length);
-    for (auto& b : out)
-        b = static_cast<uint8_t>(gen());
-    return out;
+    return kztest::RandomBytes(length, seed);
 }
 
 Bytes Text(size_t length) {
-    const std::string line = "Smith, John; 14 Mill Road; invoice 2026-0042; amount 1250.00\r";
-    Bytes out;
-    while (out.size() < length)
-        out.push_back(static_cast<uint8_t>(line[out.size() % line.size()]));
-    return out;
+    return kztest::RepeatedText("Smith, John; 14 Mill Road; invoice 2026-0042; amount 1250.00\r",
+                                length);
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
