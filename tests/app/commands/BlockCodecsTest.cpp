@@ -290,6 +290,26 @@ TEST(LzssHuffman, HuffmanLengthsStayWithinSixteenBits) {
     EXPECT_EQ(sum, uint64_t{1} << 16);
 }
 
+// The compressor shrinks its symbol buffer to what memory gives, down to 4096 bytes, and below
+// that refuses to run.
+TEST(LzssHuffman, ASymbolBufferBelow4096BytesIsRefused) {
+    const Bytes in = Random(20000, 9); // literals enough to fill several small buffers
+    Bytes out(40000);
+    constexpr size_t kDictionary = (32768 + 8192) * 4;
+    const size_t used = kzplat::ArenaBytesInUse();
+    kzplat::SetMemoryBudget(used + kDictionary + 4000);
+    EXPECT_EQ(LzssCompress(in, out), -108);
+    kzplat::SetMemoryBudget(used + kDictionary + 6000);
+    const int32_t n = LzssCompress(in, out);
+    kzplat::SetMemoryBudget(0);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(Bytes(out.begin(), out.begin() + n), Lzss(in)); // more, smaller blocks
+    Bytes back(in.size());
+    ASSERT_EQ(LzssExpand(std::span(out).first(size_t(n)), back, int32_t(in.size())),
+              int32_t(in.size()));
+    EXPECT_EQ(back, in);
+}
+
 TEST(BlockCodecs, MemoryRefusedIsAMemoryError) {
     const Bytes in = SampleText(1000);
     Bytes out(2000);
