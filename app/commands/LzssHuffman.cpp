@@ -53,13 +53,13 @@ struct Tree {
     int32_t left[2 * kLzssLiteralLengthSymbols];
     int32_t right[2 * kLzssLiteralLengthSymbols];
     uint32_t leavesAtDepth[kLzssLongestCode + 1] = {};
-    void CountLeaves(int32_t node, int32_t depth) {
+    void HuffCountLengths(int32_t node, int32_t depth) {
         if (node < n) {
             ++leavesAtDepth[std::min(depth, kLzssLongestCode)];
             return;
         }
-        CountLeaves(left[node], depth + 1);
-        CountLeaves(right[node], depth + 1);
+        HuffCountLengths(left[node], depth + 1);
+        HuffCountLengths(right[node], depth + 1);
     }
 };
 
@@ -197,8 +197,8 @@ struct Encoder {
         ++position;
         InsertAndMatch(match);
     }
-    void OutputSymbol(int32_t symbol, uint32_t codedDistance);
-    void SendBlock();
+    void LzssOutputSymbol(int32_t symbol, uint32_t codedDistance);
+    void LzssSendBlock();
     void WriteCodeLengthCode(int32_t n, int32_t countBits, int32_t zeroCountAfter);
     void WriteLiteralLengthLengths();
     void CountCodeLengthFrequencies(uint32_t* tFreq) const;
@@ -207,12 +207,12 @@ struct Encoder {
     }
 };
 
-void Encoder::OutputSymbol(int32_t symbol, uint32_t codedDistance) {
+void Encoder::LzssOutputSymbol(int32_t symbol, uint32_t codedDistance) {
     flagMask >>= 1;
     if (flagMask == 0) {
         flagMask = 0x80;
         if (bufferPos >= bufferSize - kGroupRoom) {
-            SendBlock();
+            LzssSendBlock();
             bufferPos = 0;
         }
         flagPos = bufferPos++;
@@ -307,7 +307,7 @@ void Encoder::WriteLiteralLengthLengths() {
     }
 }
 
-void Encoder::SendBlock() {
+void Encoder::LzssSendBlock() {
     int32_t root = HuffBuildTree(kLzssLiteralLengthSymbols, cFreq, c);
     const uint32_t symbols = cFreq[root];
     bits.Put(kBlockCountBits, symbols);
@@ -367,16 +367,16 @@ void LzssEncodeBlock(Encoder& e) {
         const int32_t from = e.matchPosition;
         e.Advance();
         if (e.matchLength > length || length < kLzssMinMatch) {
-            e.OutputSymbol(e.in[e.position - 1], 0);
+            e.LzssOutputSymbol(e.in[e.position - 1], 0);
             continue;
         }
         const auto coded = static_cast<uint32_t>((e.position - from - 2) & (kLzssWindow - 1));
-        e.OutputSymbol(length + kMatchSymbolBase, coded);
+        e.LzssOutputSymbol(length + kMatchSymbolBase, coded);
         // Only the match at the last position passed over is looked at.
         for (int32_t k = 1; k < length; ++k)
             e.Advance(k == length - 1);
     }
-    e.SendBlock();
+    e.LzssSendBlock();
     e.bits.Put(7, 0);
 }
 
@@ -467,7 +467,7 @@ struct Decoder {
         return {symbols, t->ptLen, kOtherTableBits, t->ptTable, t->ptLeft, t->ptRight};
     }
     // One symbol through the table and its tree; -1 when the walk leaves the code.
-    int32_t DecodeSymbol(const TableView& v) {
+    int32_t LzssDecodeSymbol(const TableView& v) {
         const uint32_t window = bits.Peek(kLzssLongestCode);
         int32_t j = v.table[window >> (kLzssLongestCode - v.tableBits)];
         uint32_t mask = 1u << (kLzssLongestCode - 1 - v.tableBits);
@@ -523,7 +523,7 @@ bool Decoder::ReadLiteralLengthCode() {
     }
     const TableView lengthsCode = OtherTable(kLzssCodeLengthSymbols);
     for (int32_t i = 0; i < n;) {
-        const int32_t s = DecodeSymbol(lengthsCode);
+        const int32_t s = LzssDecodeSymbol(lengthsCode);
         if (s < 0) return false;
         if (s > 2) {
             t->cLen[i++] = static_cast<uint8_t>(s - 2);
@@ -546,13 +546,13 @@ bool LzssDecodeBytes(Decoder& d, size_t count) {
     while (d.produced < end) {
         if (d.blockLeft == 0 && !d.ReadBlockHeader()) return false;
         d.blockLeft = (d.blockLeft - 1) & 0xFFFF;
-        const int32_t s = d.DecodeSymbol(literals);
+        const int32_t s = d.LzssDecodeSymbol(literals);
         if (s < 0) return false;
         if (s < kLiteralSymbols) {
             d.out[d.produced++] = static_cast<uint8_t>(s);
             continue;
         }
-        int32_t j = d.DecodeSymbol(distances);
+        int32_t j = d.LzssDecodeSymbol(distances);
         if (j < 0) return false;
         const uint32_t coded = j == 0 ? 0 : (1u << (j - 1)) + d.bits.Get(j - 1);
         if (coded >= d.produced) return false;
@@ -616,7 +616,7 @@ int32_t HuffBuildTree(int32_t n, uint32_t* frequencies, HuffmanCode& code) {
         tree.left[k] = i;
         tree.right[k] = j;
     } while (heap.size > 1);
-    tree.CountLeaves(k, 0);
+    tree.HuffCountLengths(k, 0);
     HuffLimitLengths(tree.leavesAtDepth);
     int32_t next = 0;
     for (int32_t d = kLzssLongestCode; d > 0; --d)
