@@ -9,6 +9,7 @@
 #include "commands/ArrayElements.h"
 #include "commands/BlobCommands.h"
 #include "commands/CaseConversion.h"
+#include "commands/CompressedBlobs.h"
 #include "commands/DateCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
@@ -174,7 +175,9 @@ constexpr CommandRange kCommandRanges[] = {
     {527, 527, T::kFoldersPaths},
     {528, 531, T::kDocumentProperties},
     {532, 533, T::kBlobRecords, BlobRecordsCommand},
-    {534, 536, T::kCompressedBlobs},
+    {534, 534, T::kCompressedBlobs, CompressBlobCommand},
+    {535, 535, T::kCompressedBlobs, ExpandBlobCommand},
+    {536, 536, T::kCompressedBlobs, BlobCompressionInfoCommand},
     {537, 537, T::kScreens},
     {538, 538, T::kResourcesPictures},
     {539, 539, T::kInsideDispatcher},

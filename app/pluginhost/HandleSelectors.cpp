@@ -2,8 +2,12 @@
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <span>
 
+#include "commands/Lzrw3a.h"
+#include "commands/LzssHuffman.h"
 #include "pluginhost/SelectorHandlers.h"
 #include <kzmac/MacWindows.h>
 
@@ -130,8 +134,28 @@ void SetSettingsWordOp(EngineBlock& block) {
     MoveWindow(gHiddenMainWindow, static_cast<int16_t>(left), static_cast<int16_t>(top), false);
 }
 
-// No compressor is in place yet: every request answers a result size of 0 (nothing written),
-// whatever the method, direction and capacity.
+// fManyToOne 1 compresses, 0 expands; the low byte of fHandle 1 picks the fast method, any other
+// the compact one. fParam1 and fParam2 are the source and its length (for the compact method's
+// expansion the length to produce, which is also as far as its source is read), fParam3 and
+// fParam4 the destination and its capacity. fLongint: the bytes written, 0 for a failure, for
+// output that would pass the capacity and for a fast block that had to be copied.
 void CompressionServiceOp(EngineBlock& block) {
     block.fLongint = 0;
+    const auto* source = reinterpret_cast<const uint8_t*>(block.fParam1);
+    auto* destination = reinterpret_cast<uint8_t*>(block.fParam3);
+    if (!source || !destination || block.fParam2 < 0 || block.fParam2 > INT32_MAX ||
+        block.fParam4 < 0 || block.fParam4 > INT32_MAX)
+        return;
+    const std::span<const uint8_t> in(source, static_cast<size_t>(block.fParam2));
+    const std::span<uint8_t> out(destination, static_cast<size_t>(block.fParam4));
+    const bool fast = (reinterpret_cast<uintptr_t>(block.fHandle) & 0xFF) == 1;
+    int32_t written = 0;
+    if (block.fManyToOne == 1) {
+        written = fast ? CompressLZRW3A(in, out) : LzssCompress(in, out);
+        if (fast && written > 0 && destination[0] == 1) written = 0;
+    } else if (block.fManyToOne == 0) {
+        written =
+            fast ? ExpandLZRW3A(in, out) : LzssExpand(in, out, static_cast<int32_t>(block.fParam2));
+    }
+    block.fLongint = std::max(written, 0);
 }

@@ -146,12 +146,20 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 
 // The internal operations are in place; every command's slot is empty until its theme fills it.
 // The themes whose code has filled every slot of theirs.
-const CommandTheme kFilledThemes[] = {
-    CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
-    CommandTheme::kNumbers,           CommandTheme::kDates,         CommandTheme::kTexts,
-    CommandTheme::kCaseConversion,    CommandTheme::kVariablesPointers,
-    CommandTheme::kDeclarations,      CommandTheme::kArraySearchSort, CommandTheme::kBlobBytes,
-    CommandTheme::kBlobRecords,       CommandTheme::kDocumentsBlobs};
+const CommandTheme kFilledThemes[] = {CommandTheme::kArrayDeclarations,
+                                      CommandTheme::kArrayElements,
+                                      CommandTheme::kArrayCopySort,
+                                      CommandTheme::kNumbers,
+                                      CommandTheme::kDates,
+                                      CommandTheme::kTexts,
+                                      CommandTheme::kCaseConversion,
+                                      CommandTheme::kVariablesPointers,
+                                      CommandTheme::kDeclarations,
+                                      CommandTheme::kArraySearchSort,
+                                      CommandTheme::kBlobBytes,
+                                      CommandTheme::kBlobRecords,
+                                      CommandTheme::kDocumentsBlobs,
+                                      CommandTheme::kCompressedBlobs};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=

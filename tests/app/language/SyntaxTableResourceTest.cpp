@@ -22,7 +22,8 @@ TEST_F(SyntaxTableResourceTest, TheApplicationHoldsTheSyntaxTable) {
     ASSERT_GE(GetHandleSize(table), 4 * 2066);
     // The BLOB commands have their blocks; numbers no listing names have none.
     const auto offsetOf = [&](int32_t command) { return LoadU32BE(*table + 4 * command); };
-    for (int32_t command : {525, 526, 532, 533, 548, 555, 556, 557, 558, 560, 605, 606})
+    for (int32_t command :
+         {525, 526, 532, 533, 534, 535, 536, 548, 555, 556, 557, 558, 560, 605, 606})
         EXPECT_NE(offsetOf(command), 0u) << command;
     EXPECT_EQ(offsetOf(2049), 0u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(*table);

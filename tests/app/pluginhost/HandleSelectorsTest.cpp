@@ -6,6 +6,8 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pluginhost/DispatchExternCall.h"
 #include "shell/globals/AppSettings.h"
@@ -156,24 +158,104 @@ TEST(SettingsWords, OnlyTheBlocksWordsAreReadAndWritten) {
     EXPECT_EQ(GetHandleSize(gAppSettingsBlock), kAppSettingsBlockSize);
 }
 
-TEST(CompressionService, AnswersNothingWrittenUntilCompressorsExist) {
-    uint8_t source[16] = {1, 2, 3};
-    uint8_t destination[16] = {};
-    for (uint8_t direction : {0, 1}) {
-        for (uintptr_t method : {1u, 2u}) {
-            EngineBlock block{};
-            block.fManyToOne = direction;
-            block.fHandle = reinterpret_cast<PA_Handle>(method);
-            block.fLongint = 55;
-            block.fParam2 = sizeof source;
-            block.fParam4 = sizeof destination;
-            DispatchExternCall(-441, &block);
-            EXPECT_EQ(Value(block.fLongint), 0);
-            EXPECT_EQ(block.fError, 0);
+// A compression request through the dispatcher: the bytes written (fLongint).
+int32_t Compression(uint8_t direction, uintptr_t method, const std::vector<uint8_t>& source,
+                    intptr_t length, uint8_t* destination, intptr_t capacity) {
+    EngineBlock block{};
+    block.fManyToOne = direction;
+    block.fHandle = reinterpret_cast<PA_Handle>(method);
+    block.fLongint = 55;
+    block.fParam1 = reinterpret_cast<intptr_t>(source.data());
+    block.fParam2 = length;
+    block.fParam3 = reinterpret_cast<intptr_t>(destination);
+    block.fParam4 = capacity;
+    DispatchExternCall(-441, &block);
+    EXPECT_EQ(block.fError, 0);
+    return block.fLongint;
+}
+
+std::vector<uint8_t> Text(size_t length) {
+    const std::string line = "Invoice 1042, customer Smith, amount 12.50; ";
+    std::vector<uint8_t> out;
+    while (out.size() < length)
+        out.push_back(static_cast<uint8_t>(line[out.size() % line.size()]));
+    return out;
+}
+
+// Both methods both ways, numbered as plug-ins number them (low byte 1: the fast method).
+TEST(CompressionService, CompressesAndExpandsWithinTheCapacity) {
+    const std::vector<uint8_t> text = Text(5000);
+    for (uintptr_t method : {uintptr_t{1}, uintptr_t{0x301}, uintptr_t{2}, uintptr_t{0}}) {
+        std::vector<uint8_t> packed(text.size() + 64);
+        const int32_t n = Compression(1, method, text, intptr_t(text.size()), packed.data(),
+                                      intptr_t(packed.size()));
+        ASSERT_GT(n, 0) << method;
+        ASSERT_LT(n, 1000) << method;
+        packed.resize(size_t(n));
+        const bool fast = (method & 0xFF) == 1;
+        std::vector<uint8_t> back(text.size());
+        // The compact method reads as far as the length to produce: the source must hold that.
+        std::vector<uint8_t> source = packed;
+        if (!fast) source.resize(text.size());
+        EXPECT_EQ(Compression(0, method, source, fast ? n : intptr_t(text.size()), back.data(),
+                              intptr_t(back.size())),
+                  int32_t(text.size()))
+            << method;
+        EXPECT_EQ(back, text) << method;
+        // One byte short of the output, in either direction: nothing past the capacity.
+        std::vector<uint8_t> guard(text.size() + 16, 0xEE);
+        EXPECT_EQ(Compression(1, method, text, intptr_t(text.size()), guard.data(), n - 1), 0);
+        EXPECT_EQ(Compression(0, method, source, fast ? n : intptr_t(text.size()), guard.data(),
+                              intptr_t(text.size()) - 1),
+                  0);
+        for (size_t i = text.size() - 1; i < guard.size(); ++i)
+            ASSERT_EQ(guard[i], 0xEE) << method;
+    }
+}
+
+TEST(CompressionService, AFastBlockThatWasCopiedAnswersNothing) {
+    std::vector<uint8_t> noise(300);
+    uint32_t x = 12345;
+    for (auto& b : noise)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    std::vector<uint8_t> out(400);
+    EXPECT_EQ(Compression(1, 1, noise, intptr_t(noise.size()), out.data(), intptr_t(out.size())),
+              0);
+    EXPECT_EQ(Compression(1, 1, noise, -1, out.data(), intptr_t(out.size())), 0);
+    EXPECT_EQ(Compression(1, 1, noise, 10, nullptr, 10), 0);
+}
+
+// Damaged blocks and streams (fixed seeds): an answer within the capacity, nothing written past
+// it and nothing read outside the source (the sanitizer tree checks the reads).
+TEST(CompressionService, DamagedInputStaysWithinItsBlocks) {
+    const std::vector<uint8_t> text = Text(3000);
+    for (uintptr_t method : {uintptr_t{1}, uintptr_t{2}}) {
+        std::vector<uint8_t> packed(text.size() + 64);
+        const int32_t n = Compression(1, method, text, intptr_t(text.size()), packed.data(),
+                                      intptr_t(packed.size()));
+        ASSERT_GT(n, 0);
+        packed.resize(size_t(n));
+        uint32_t seed = 99;
+        for (int round = 0; round < 300; ++round) {
+            std::vector<uint8_t> damaged = packed;
+            for (int k = 0; k < 1 + round % 4; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[(seed >> 8) % damaged.size()] ^=
+                    static_cast<uint8_t>(1 + (seed >> 24) % 255);
+            }
+            if (round % 7 == 0) damaged.resize(damaged.size() / 2);
+            const intptr_t length =
+                method == 1 ? intptr_t(damaged.size()) : intptr_t(damaged.size());
+            const size_t capacity = text.size();
+            std::vector<uint8_t> out(capacity + 16, 0xEE);
+            const int32_t got =
+                Compression(0, method, damaged, length, out.data(), intptr_t(capacity));
+            ASSERT_GE(got, 0);
+            ASSERT_LE(got, int32_t(capacity));
+            for (size_t i = capacity; i < out.size(); ++i)
+                ASSERT_EQ(out[i], 0xEE) << round;
         }
     }
-    for (uint8_t b : destination)
-        EXPECT_EQ(b, 0);
 }
 
 } // namespace
