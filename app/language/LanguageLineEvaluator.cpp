@@ -123,7 +123,7 @@ void TakePointerTarget(Statement& s, const ValueCell& result) {
         FieldTarget field;
         field.field = f.fField;
         field.table = f.fTable;
-        field.pathLength = std::clamp<int16_t>(f.fNbSubTables, 0, kMaxFieldPath);
+        field.pathLength = std::clamp<int16_t>(int16_t{f.fNbSubTables}, 0, kMaxFieldPath);
         std::memcpy(field.path, f.fSubTables, sizeof field.path);
         TakeFieldTarget(s, field, -1);
         return;

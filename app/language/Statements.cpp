@@ -66,7 +66,7 @@ bool ReplaceCharacter(ValueCell& cell, int32_t index, const ValueCell& value) {
         const Handle h = cell.uValue.fText.fHandle.get();
         if (h && *h) {
             bytes = reinterpret_cast<uint8_t*>(*h);
-            length = std::clamp<int32_t>(cell.uValue.fText.fSize, 0, GetHandleSize(h));
+            length = std::clamp<int32_t>(int32_t{cell.uValue.fText.fSize}, 0, GetHandleSize(h));
         }
     } else if (cell.fType == K::kString) {
         bytes = cell.uValue.fString.fString + 1;
@@ -129,7 +129,7 @@ void StoreBlobByte(const TokenField& f, int32_t index, const ValueCell& value) {
     ChangeFieldValue(f, [&](ValueCell& blob) {
         const Handle h = blob.uValue.fBlob.fHandle.get();
         if (blob.fType != K::kBlob || !h || !*h) return false;
-        const int32_t size = std::min<int32_t>(blob.uValue.fBlob.fSize, GetHandleSize(h));
+        const int32_t size = std::min<int32_t>(int32_t{blob.uValue.fBlob.fSize}, GetHandleSize(h));
         if (index < 0 || index >= size) return false;
         reinterpret_cast<uint8_t*>(*h)[index] = ByteOfValue(value);
         return true;
@@ -313,7 +313,8 @@ bool StoreInlineString(const ValueCell& value, ValueCell& target) {
     if (value.fType == K::kText) {
         const Handle h = value.uValue.fText.fHandle.get();
         const int32_t length =
-            h && *h ? std::clamp<int32_t>(value.uValue.fText.fSize, 0, GetHandleSize(h)) : 0;
+            h && *h ? std::clamp<int32_t>(int32_t{value.uValue.fText.fSize}, 0, GetHandleSize(h))
+                    : 0;
         s[0] = static_cast<uint8_t>(std::min(length, 255));
         if (s[0]) std::memcpy(s + 1, *h, s[0]);
     } else if (value.fType == K::kString) {
@@ -321,7 +322,7 @@ bool StoreInlineString(const ValueCell& value, ValueCell& target) {
     } else {
         return false;
     }
-    const int16_t capacity = std::clamp<int16_t>(target.uValue.fString.fSize, 0, 255);
+    const int16_t capacity = std::clamp<int16_t>(int16_t{target.uValue.fString.fSize}, 0, 255);
     if (s[0] > capacity) TruncatePStringSafely(s, capacity);
     std::memcpy(target.uValue.fString.fString, s, size_t(s[0]) + 1);
     return true;

@@ -38,7 +38,8 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The record could not be deleted."                                  # 65
         ""                                                                  # 66
         "You are not allowed to change records in this table."              # 67
-        "" "" "" "" "" "" "" "" "" ""                                       # 68 to 77
+        "There is not enough memory to sort the arrays."                    # 68
+        "" "" "" "" "" "" "" "" ""                                          # 69 to 77
         "The record the plug-in asked for could not be loaded."             # 78
         "" "" "" ""                                                         # 79 to 82
         "The named selection could not be made."                            # 83

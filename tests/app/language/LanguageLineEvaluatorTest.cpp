@@ -160,9 +160,9 @@ TEST_F(LanguageLineEvaluatorTest, ParametersTakeTheirValuesAndTypedOnesConvert) 
         EXPECT_EQ(gLanguageRuntimeError, line.error);
     }
     auto cell = [&](int n) { return reinterpret_cast<ValueCell*>(*fParameters)[n]; };
-    EXPECT_DOUBLE_EQ(cell(1).uValue.fReal, 7);
-    EXPECT_DOUBLE_EQ(cell(0).uValue.fReal, 21);
-    EXPECT_DOUBLE_EQ(cell(2).uValue.fReal, 5);
+    EXPECT_DOUBLE_EQ(double{cell(1).uValue.fReal}, 7);
+    EXPECT_DOUBLE_EQ(double{cell(0).uValue.fReal}, 21);
+    EXPECT_DOUBLE_EQ(double{cell(2).uValue.fReal}, 5);
     // $3 typed as a long.
     ValueCell typed{};
     typed.fType = K::kLongint;
@@ -174,10 +174,10 @@ TEST_F(LanguageLineEvaluatorTest, ParametersTakeTheirValuesAndTypedOnesConvert) 
     EXPECT_EQ(gLanguageRuntimeError, 0);
     EXPECT_EQ(cell(3).fType, K::kLongint);
     EXPECT_EQ(cell(3).fFiller, 1);
-    EXPECT_EQ(cell(3).uValue.fLongint, 2);
+    EXPECT_EQ(int32_t{cell(3).uValue.fLongint}, 2);
     Run("$3:=\"x\"", true);
     EXPECT_EQ(gLanguageRuntimeError, kErrorWrongElementType);
-    EXPECT_EQ(cell(3).uValue.fLongint, 2);
+    EXPECT_EQ(int32_t{cell(3).uValue.fLongint}, 2);
     gLanguageRuntimeError = 0;
 }
 

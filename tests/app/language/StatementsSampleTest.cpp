@@ -439,6 +439,20 @@ TEST_F(StatementsSampleTest, ArraysTypedVariablesAndSingleCharacters) {
     });
 }
 
+// The texts the statements show: the plain text of values without one, the alert of a copy
+// into a field that failed, and the memory alert of the array sorts.
+TEST_F(StatementsSampleTest, TheTextsOfTheStatementsAlertsAreTheirOwn) {
+    Str255 plain, copy, sort;
+    GetIndStringCached(plain, kPlainTextList, kPlainTextItem);
+    GetIndStringCached(copy, 91, kAlertFieldCopyFailed);
+    GetIndStringCached(sort, 91, 68);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain + 1), plain[0]), "?");
+    EXPECT_GT(copy[0], 0);
+    EXPECT_GT(sort[0], 0);
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(copy + 1), copy[0]),
+              std::string(reinterpret_cast<const char*>(sort + 1), sort[0]));
+}
+
 struct TypedRow {
     const char* what;
     ValueCell target;
