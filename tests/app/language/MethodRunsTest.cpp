@@ -22,6 +22,7 @@
 #include "language/ErrorMethod.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/Integer64.h"
+#include "language/LanguageLineEvaluator.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/LineExecution.h"
@@ -31,6 +32,7 @@
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "language/Statements.h"
 #include "language/TokenFormat.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
@@ -1022,6 +1024,36 @@ TEST_F(ProjectMethodCalls, AGroupMethodIsRefusedToAUserOutsideTheGroup) {
     EXPECT_EQ((std::vector<std::pair<int16_t, OSErr>>{{kAlertMethodRefused, kErrorMethodRefused}}),
               alerts.alerts);
     EXPECT_EQ(0, gLanguageRuntimeError);
+}
+
+// Statements call methods, assign through a pointer a method answers when "->" follows, and
+// refuse a call after a reference.
+TEST_F(ProjectMethodCalls, StatementsCallMethodsAndAssignThroughThePointersTheyAnswer) {
+    MakeMethods({{"Ptr", {"$0:=->target"}}, {"Set", {"$1->:=$2"}}, {"OnErr", {"caught:=ERROR"}}});
+    SetLineEvaluator(&LanguageLineEvaluator());
+    const struct {
+        const char* text;
+        int16_t error;
+    } rows[] = {
+        {"Ptr->:=5", 0},
+        {"Set(->other;7)", 0},
+        {"target Set(->other;8)", kErrorReferenceWithoutAssignment},
+        {"Ptr", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Handle line = kztest::Tokenized(&fStructure, nullptr, row.text);
+        gLanguageRuntimeError = 0;
+        testing::internal::CaptureStderr();
+        ExecuteLine(nullptr, nullptr, line, true, nullptr, 0, 0, nullptr, 0, nullptr, nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(row.error, gLanguageRuntimeError);
+        DisposeHandle(line);
+    }
+    gLanguageRuntimeError = 0;
+    SetLineEvaluator(&fEvaluator);
+    EXPECT_EQ(5, Number("target"));
+    EXPECT_EQ(7, Number("other"));
 }
 
 TEST_F(ProjectMethodCalls, AFailingLineOfTheCalledMethodGoesToTheErrorMethod) {
