@@ -369,6 +369,24 @@ TEST_F(StatementsSampleTest, ArraysTypedVariablesAndSingleCharacters) {
         GetVariableValueByName(kVariableScopeProcess, name, &seen);
         GetArrayElement(seen, 2, -1, false, &element);
         EXPECT_EQ(Shown(element), Real(8.5));
+        // One character of a text element; a number element has none.
+        ValueCell texts = Cell(K::kUndefined);
+        ASSERT_TRUE(ResizeArrayValue(texts, K::kText, 3, true, 0, true));
+        ValueCell abc = TextCell("abc");
+        ASSERT_TRUE(SetArrayElementAt(texts, 2, -1, abc));
+        DisposeValue(abc);
+        Put("texts", texts);
+        EXPECT_EQ(Ran(state, "texts{2}\xB2"
+                             "1\xB3:=\"Z\""),
+                  0);
+        kztest::SetPascal(name, "texts");
+        GetVariableValueByName(kVariableScopeProcess, name, &seen);
+        element = Cell(K::kUndefined);
+        GetArrayElement(seen, 2, -1, false, &element);
+        EXPECT_EQ(Shown(element), "text 'Zbc'");
+        EXPECT_EQ(Ran(state, "arr{2}\xB2"
+                             "1\xB3:=\"Z\""),
+                  kErrorNotAText);
         const bool strict = StrictLanguageChecks();
         SetStrictLanguageChecks(false);
         Put("plain", Number(K::kReal, 1));
