@@ -1,7 +1,10 @@
 // Expressions evaluated per second through the language's evaluator, from lines tokenized from
 // text: 2+3*4, a line of 20 tokens, a concatenation of two texts, an element of an array, and a
 // probe command called through a syntax table (its parameters matched, made records and freed).
-// Measured, not asserted: each iteration is one expression.
+// Statements per second: an assignment, a project method called with a parameter (its lines
+// loaded afresh each call, as from the structure), and a plug-in routine of the routine test
+// bundle, loaded by the real host.
+// Measured, not asserted: each iteration is one expression or one statement.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
@@ -10,24 +13,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "TestLineEvaluator.h"
+#include "dbfiles/SpecialFolders.h"
 #include "language/CommandCall.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
 #include "language/LanguageCommands.h"
+#include "language/LanguageLineEvaluator.h"
+#include "language/LineChecks.h"
 #include "language/LineTokens.h"
+#include "language/MethodLookup.h"
+#include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/SyntaxTable.h"
 #include "language/TokenFormat.h"
 #include "language/TokenTexts.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "pluginhost/PluginLoader.h"
+#include "pluginhost/PluginTables.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/core/VMemoryMgr.h"
 
 namespace {
 
@@ -169,5 +185,125 @@ void BM_EvaluateProbeCommand(benchmark::State& state) {
     DisposeHandle(line);
 }
 BENCHMARK(BM_EvaluateProbeCommand);
+
+// --- statements ---
+
+// Runs the statement once per iteration; it must leave the real `expected` in the process
+// variable "x".
+void RunStatement(benchmark::State& state, Handle line, EvaluatorWorld& world, double expected) {
+    gLanguageRuntimeError = 0;
+    for (auto _ : state) {
+        LineCursor cursor = MakeLineCursor(line, world.context);
+        ExecuteStatement(kStatementRun, &cursor);
+    }
+    state.SetItemsProcessed(state.iterations());
+    ValueCell x;
+    const unsigned char name[] = "\x01x";
+    GetVariableValueByName(kVariableScopeProcess, name, &x);
+    if (gLanguageRuntimeError != 0)
+        state.SkipWithError("the statement raised an error");
+    else if (x.fType != ValueKind::kReal || x.uValue.fReal != expected)
+        state.SkipWithError("the statement did not assign its value");
+}
+
+void BM_StatementAssignment(benchmark::State& state) {
+    EvaluatorWorld world;
+    Handle line = kztest::TokenizedLine(nullptr, "x:=2+3*4");
+    RunStatement(state, line, world, 20);
+    DisposeHandle(line);
+}
+BENCHMARK(BM_StatementAssignment);
+
+// The one project method, "Twice" ($0:=$1*2), as its stored lines: a copy of the tokenized line
+// each time it is loaded, freed by the call.
+Handle gTwiceLine = nullptr;
+
+int16_t LoadTwice(int16_t, Handle* lines, int16_t* count) {
+    Handle line = gTwiceLine;
+    if (HandToHand(&line) != noErr) return kMethodLineMissing;
+    *lines = NewHandleClear(4);
+    reinterpret_cast<KzRef32<Handle>*>(**lines)->set(line);
+    *count = -1;
+    return 0;
+}
+void ReleaseTwice(int16_t) {}
+const MethodResourceLoader kTwiceLoader = {LoadTwice, ReleaseTwice};
+
+void BM_StatementProjectMethodCall(benchmark::State& state) {
+    EvaluatorWorld world;
+    gTwiceLine = kztest::TokenizedLine(nullptr, "$0:=$1*2");
+    Handle list = NewHandleClear(kProjectMethodEntrySize);
+    std::memcpy(*list, "\x05Twice", 6);
+    Store16BE(reinterpret_cast<uint8_t*>(*list) + kProjectMethodIdOffset, 1001);
+    SetProjectMethodList(list, 1);
+    BuildMethodNameIndex(true);
+    InstallMethodNameLookups();
+    SetMethodResourceLoader(&kTwiceLoader);
+    ILineEvaluator* const kept = LineEvaluator();
+    InstallLanguageLineEvaluator();
+    Handle line = kztest::TokenizedLine(nullptr, "x:=Twice(21)");
+    // A method run yields to the scheduler when its slice is used; outside a process that would
+    // be a whole scheduler pass on every call, so the bench measures the call without it.
+    const bool keptNoSwitch = Scheduler().noSwitch;
+    Scheduler().noSwitch = true;
+    RunStatement(state, line, world, 42);
+    Scheduler().noSwitch = keptNoSwitch;
+    SetLineEvaluator(kept);
+    SetMethodResourceLoader(nullptr);
+    SetProjectMethodList(nullptr, 0);
+    DisposeHandle(list);
+    DisposeHandle(line);
+    DisposeHandle(gTwiceLine);
+}
+BENCHMARK(BM_StatementProjectMethodCall);
+
+// The routine test bundle in the plug-ins folder of an application of its own, loaded.
+class RoutinePluginWorld {
+public:
+    RoutinePluginWorld() {
+        // The loader's files and paths stand on the toolbox's memory manager.
+        if (!gMemoryMgr) {
+            RegisterToolboxCoreState();
+            MakeProcessWideState(ProcessWideStart{});
+        }
+        char pattern[] = "/tmp/kzroutinebenchXXXXXX";
+        if (const char* folder = mkdtemp(pattern)) fFolder = folder;
+        const std::filesystem::path contents = std::filesystem::path(fFolder) / "App.app/Contents";
+        std::filesystem::create_directories(contents / "MacOS");
+        std::filesystem::create_directories(contents / "Plugins");
+        std::ofstream(contents / "MacOS" / "KzMender") << "x";
+        kzplat::SetApplicationFile((contents / "MacOS" / "KzMender").c_str());
+        InstallFolderServices();
+        InstallPluginTables();
+        std::filesystem::copy(KZ_TEST_ROUTINE_PLUGIN_BUNDLE,
+                              contents / "Plugins" / "TestRoutinePlugin.bundle",
+                              std::filesystem::copy_options::recursive);
+        loaded = LoadPluginsFromFolder((contents / "Plugins").string(), nullptr);
+    }
+    ~RoutinePluginWorld() {
+        UnloadPlugins();
+        RemovePluginTables();
+        RemoveFolderServices();
+        if (!fFolder.empty()) std::filesystem::remove_all(fFolder);
+    }
+    int loaded = 0;
+
+private:
+    std::string fFolder;
+};
+
+void BM_StatementPluginRoutineCall(benchmark::State& state) {
+    EvaluatorWorld world;
+    RoutinePluginWorld plugins;
+    if (plugins.loaded != 1) {
+        state.SkipWithError("the routine test plug-in did not load");
+        return;
+    }
+    InstallMethodNameLookups();
+    Handle line = kztest::TokenizedLine(nullptr, "x:=TR_Long(5)");
+    RunStatement(state, line, world, 5);
+    DisposeHandle(line);
+}
+BENCHMARK(BM_StatementPluginRoutineCall);
 
 } // namespace

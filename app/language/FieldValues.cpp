@@ -339,6 +339,16 @@ Handle DefaultTableDescriptor() {
 
 } // namespace
 
+void MarkTokenFieldChanged(const TokenField& f, int16_t defaultTable) {
+    const int16_t table = f.table != 0 ? f.table : defaultTable;
+    if (table != 0)
+        if (ProcessTableState* state = GetCurrentTableState(table)) state->fRecord.fChanged = 1;
+    if (f.field <= kMaxBufferField && IsRecordBuffer(f.buffer)) {
+        SetBufferBit(BufferHeader(f.buffer)->fChangeBits, f.field);
+        SetBufferBit(BufferHeader(f.buffer)->fModifiedBits, f.field);
+    }
+}
+
 TokenField ResolveFieldToken(const MethodToken& token, bool loadedOnly) {
     TokenField f;
     const FieldReference r = FieldReferenceOfToken(token);
@@ -355,15 +365,6 @@ TokenField ResolveFieldToken(const MethodToken& token, bool loadedOnly) {
 }
 
 namespace {
-
-void MarkFieldChanged(const TokenField& f) {
-    if (f.table != 0)
-        if (ProcessTableState* state = GetCurrentTableState(f.table)) state->fRecord.fChanged = 1;
-    if (f.field <= kMaxBufferField && IsRecordBuffer(f.buffer)) {
-        SetBufferBit(BufferHeader(f.buffer)->fChangeBits, f.field);
-        SetBufferBit(BufferHeader(f.buffer)->fModifiedBits, f.field);
-    }
-}
 
 // The first 80 characters of a text or an inline string; false for any other kind.
 bool AlphaOfCell(const ValueCell& cell, Str255 s) {
@@ -384,56 +385,113 @@ bool AlphaOfCell(const ValueCell& cell, Str255 s) {
 }
 
 // Cut to the field's declared length without splitting a two-byte character.
-void StoreAlpha(const TokenField& f, const ValueCell& cell) {
+int32_t StoreAlpha(const TokenField& f, const ValueCell& cell) {
     Str255 s;
-    if (!AlphaOfCell(cell, s)) return;
+    if (!AlphaOfCell(cell, s)) return kFieldPairRefused;
     const int16_t room = FieldAlphaLength(f.descriptor, f.field);
     if (room >= 0 && s[0] > room) TruncatePStringSafely(s, room);
     uint8_t block[kFieldValueBlockSize] = {};
     std::memcpy(block, s, size_t(s[0]) + 1);
     SetFieldValue(f.descriptor, f.buffer, f.field, block);
+    return noErr;
 }
 
 // A text of a text or inline-string cell into a text field, in a block of the database cache.
-void StoreText(const TokenField& f, const ValueCell& cell) {
+int32_t StoreText(const TokenField& f, const ValueCell& cell) {
     Handle copy = nullptr;
     if (cell.fType == K::kText) {
         Handle h = cell.uValue.fText.fHandle.get();
-        if (h && *h && GetHandleSize(h) > 0 &&
-            CopyHandleToCache(h, &copy, kFieldValueBlockKind) != noErr)
-            return;
+        if (h && *h && GetHandleSize(h) > 0)
+            if (const OSErr err = CopyHandleToCache(h, &copy, kFieldValueBlockKind); err != noErr)
+                return err;
     } else if (cell.fType == K::kString) {
         const uint8_t* s = cell.uValue.fString.fString;
         if (s[0] > 0) {
             copy = CacheNewHandle(s[0], kFieldValueBlockKind);
-            if (!copy) return;
+            if (!copy) return memFullErr;
             std::memcpy(*copy, s + 1, s[0]);
         }
     } else {
-        return;
+        return kFieldPairRefused;
     }
     uint8_t block[kFieldValueBlockSize] = {};
     PutHandleBlock(block, copy, copy ? CacheGetHandleSize(copy) : 0);
     SetFieldValue(f.descriptor, f.buffer, f.field, block);
+    return noErr;
 }
 
-void StorePictureOrBlob(const TokenField& f, const ValueCell& cell) {
+int32_t StorePictureOrBlob(const TokenField& f, const ValueCell& cell) {
     Handle h = cell.uValue.fPicture.fHandle.get();
     Handle copy = nullptr;
-    if (cell.uValue.fPicture.fSize > 0 && h && CopyHandleChecked(h, &copy) != noErr) return;
+    if (cell.uValue.fPicture.fSize > 0 && h)
+        if (const OSErr err = CopyHandleChecked(h, &copy); err != noErr) return err;
     uint8_t block[kFieldValueBlockSize] = {};
     PutHandleBlock(block, copy, copy ? GetHandleSize(copy) : 0);
     SetFieldValue(f.descriptor, f.buffer, f.field, block);
+    return noErr;
 }
 
-// A number cell's value as each number field type takes it; false for a pair that does not
-// convert (a time or a boolean into some of them).
-struct NumberForField {
-    double real = 0;
-    int16_t integer = 0;
-    int32_t longint = 0;
-    CellInteger64 big{};
-};
+bool StoreNumber(const TokenField& f, FieldType type, const ValueCell& cell) {
+    NumberForField n;
+    if (!NumberOfCell(cell, &n)) return false;
+    const bool boolean = cell.fType == K::kBoolean;
+    uint8_t block[kFieldValueBlockSize] = {};
+    switch (type) {
+    case FieldType::kReal:
+        if (boolean) return false;
+        std::memcpy(block, &n.real, sizeof n.real);
+        break;
+    case FieldType::kInteger:
+        if (cell.fType == K::kTime) return false;
+        std::memcpy(block, &n.integer, sizeof n.integer);
+        break;
+    case FieldType::kLongInteger:
+    case FieldType::kTime:
+        if (boolean) return false;
+        std::memcpy(block, &n.longint, sizeof n.longint);
+        break;
+    case FieldType::kInteger64:
+        if (boolean) return false;
+        std::memcpy(block, &n.big.fHigh, 4);
+        std::memcpy(block + 4, &n.big.fLow, 4);
+        break;
+    case FieldType::kBoolean: {
+        if (!boolean) return false;
+        std::memcpy(block, &n.integer, sizeof n.integer);
+        break;
+    }
+    default:
+        return false;
+    }
+    SetFieldValue(f.descriptor, f.buffer, f.field, block);
+    return true;
+}
+
+int32_t StoreByKind(const TokenField& f, const ValueCell& cell) {
+    const FieldType type = GetFieldType(f.descriptor, f.field);
+    switch (cell.fType) {
+    case K::kText:
+    case K::kString:
+        if (type == FieldType::kAlpha) return StoreAlpha(f, cell);
+        if (type == FieldType::kText) return StoreText(f, cell);
+        return kFieldPairRefused;
+    case K::kDate: {
+        if (type != FieldType::kDate) return kFieldPairRefused;
+        uint8_t block[kFieldValueBlockSize] = {};
+        std::memcpy(block, &cell.uValue.fDate, sizeof(CellDate));
+        SetFieldValue(f.descriptor, f.buffer, f.field, block);
+        return noErr;
+    }
+    case K::kPicture:
+        return type == FieldType::kPicture ? StorePictureOrBlob(f, cell) : kFieldPairRefused;
+    case K::kBlob:
+        return type == FieldType::kBlob ? StorePictureOrBlob(f, cell) : kFieldPairRefused;
+    default:
+        return StoreNumber(f, type, cell) ? noErr : kFieldPairRefused;
+    }
+}
+
+} // namespace
 
 // Reads the packed payload through aligned copies.
 bool NumberOfCell(const ValueCell& cell, NumberForField* n) {
@@ -474,71 +532,6 @@ bool NumberOfCell(const ValueCell& cell, NumberForField* n) {
     }
 }
 
-bool StoreNumber(const TokenField& f, FieldType type, const ValueCell& cell) {
-    NumberForField n;
-    if (!NumberOfCell(cell, &n)) return false;
-    const bool boolean = cell.fType == K::kBoolean;
-    uint8_t block[kFieldValueBlockSize] = {};
-    switch (type) {
-    case FieldType::kReal:
-        if (boolean) return false;
-        std::memcpy(block, &n.real, sizeof n.real);
-        break;
-    case FieldType::kInteger:
-        if (cell.fType == K::kTime) return false;
-        std::memcpy(block, &n.integer, sizeof n.integer);
-        break;
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-        if (boolean) return false;
-        std::memcpy(block, &n.longint, sizeof n.longint);
-        break;
-    case FieldType::kInteger64:
-        if (boolean) return false;
-        std::memcpy(block, &n.big.fHigh, 4);
-        std::memcpy(block + 4, &n.big.fLow, 4);
-        break;
-    case FieldType::kBoolean: {
-        if (!boolean) return false;
-        std::memcpy(block, &n.integer, sizeof n.integer);
-        break;
-    }
-    default:
-        return false;
-    }
-    SetFieldValue(f.descriptor, f.buffer, f.field, block);
-    return true;
-}
-
-void StoreByKind(const TokenField& f, const ValueCell& cell) {
-    const FieldType type = GetFieldType(f.descriptor, f.field);
-    switch (cell.fType) {
-    case K::kText:
-    case K::kString:
-        if (type == FieldType::kAlpha) StoreAlpha(f, cell);
-        if (type == FieldType::kText) StoreText(f, cell);
-        return;
-    case K::kDate:
-        if (type == FieldType::kDate) {
-            uint8_t block[kFieldValueBlockSize] = {};
-            std::memcpy(block, &cell.uValue.fDate, sizeof(CellDate));
-            SetFieldValue(f.descriptor, f.buffer, f.field, block);
-        }
-        return;
-    case K::kPicture:
-        if (type == FieldType::kPicture) StorePictureOrBlob(f, cell);
-        return;
-    case K::kBlob:
-        if (type == FieldType::kBlob) StorePictureOrBlob(f, cell);
-        return;
-    default:
-        StoreNumber(f, type, cell);
-        return;
-    }
-}
-
-} // namespace
-
 void FieldValueToCellOp(const MethodToken& token, ValueCell* cell, bool keepKind) {
     if (!cell) return;
     const TokenField f = ResolveFieldToken(token, false);
@@ -549,8 +542,13 @@ void FieldValueToCellOp(const MethodToken& token, ValueCell* cell, bool keepKind
 void StoreValueInField(const MethodToken& token, const ValueCell& cell) {
     const TokenField f = ResolveFieldToken(token, true);
     if (f.field == 0) return;
-    MarkFieldChanged(f);
+    MarkTokenFieldChanged(f, 0);
     StoreByKind(f, cell);
+}
+
+int32_t StoreCellInField(const TokenField& field, const ValueCell& cell) {
+    if (!field.buffer || !FieldInTable(field.descriptor, field.field)) return kFieldPairRefused;
+    return StoreByKind(field, cell);
 }
 
 namespace {

@@ -72,6 +72,29 @@ void FieldValueToCellOp(const MethodToken& token, ValueCell* cell, bool keepKind
 // named.
 void StoreValueInField(const MethodToken& token, const ValueCell& cell);
 
+// A number cell's value as each number type takes it: a real rounded, a long's or an 8-byte
+// number's low bits, a long keeping its value as an 8-byte number; a boolean gives only its 1 or
+// 0 as the integer. False for a cell of another kind.
+struct NumberForField {
+    double real = 0;
+    int16_t integer = 0;
+    int32_t longint = 0;
+    CellInteger64 big{};
+};
+bool NumberOfCell(const ValueCell& cell, NumberForField* n);
+
+// The answer of StoreCellInField for a pair of the cell's kind and the field's type that does
+// not convert (and for no buffer or a field outside the table).
+constexpr int32_t kFieldPairRefused = -1;
+// The store of StoreValueInField into a resolved field, without the marking: 0 when stored,
+// kFieldPairRefused, or the memory manager's error when a text, picture or BLOB could not be
+// copied (nothing stored then).
+int32_t StoreCellInField(const TokenField& field, const ValueCell& cell);
+// Marks the loaded record of the field's table changed for the running process (defaultTable
+// when the field names table 0; none when both are 0), and the field in both change-bit sets
+// of its buffer.
+void MarkTokenFieldChanged(const TokenField& field, int16_t defaultTable);
+
 // Stores a cell of the field's own kind into the field (an alpha field also takes a text or an
 // inline string, cut to the field's length without splitting a two-byte character by the
 // manager, the application's rule when none). 0 when stored; -1 when the kinds differ, there

@@ -7,13 +7,23 @@
 // put its own in its place (SetLineEvaluator) and the table's reset puts this one back.
 #pragma once
 
+#include <cstdint>
+
 #include "language/ExpressionEvaluator.h"
 
 class ILineEvaluator;
 
-// Runs the line at the cursor as a statement. No statement can be run yet: every one raises
-// kErrorLineNotRunnable at its first token, so that no statement passes as done unrun.
-void ExecuteStatement(LineCursor* cursor);
+// How ExecuteStatement runs: the statement at the cursor, or nothing (a line that is none).
+constexpr int16_t kStatementRun = 0;
+constexpr int16_t kStatementNone = 1;
+
+// Runs the statement at the cursor: an assignment (a reference, with a character index when
+// one follows, then ":=" and the value), a built-in command, a project method (whose pointer
+// result followed by "->" names the place assigned to) or a plug-in routine. The line ends at
+// its end, at a comment, or at an unresolved name (error 48). A reference that nothing is
+// assigned to, and a call after a reference, raise 37. Once an error is raised nothing more of
+// the line runs.
+void ExecuteStatement(int16_t mode, LineCursor* cursor);
 
 ILineEvaluator& LanguageLineEvaluator();
 void InstallLanguageLineEvaluator();

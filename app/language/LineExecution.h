@@ -37,10 +37,13 @@ void SetLineEvaluator(ILineEvaluator* evaluator);
 ILineEvaluator* LineEvaluator();
 
 // Runs the line: presets the result cell to undefined, makes `context` current (one built from
-// the other arguments when it is null) with the line as its current line, and puts the previous
+// the other arguments when it is null, its default table number made positive and the form
+// context also the one methods run in) with the line as its current line, and puts the previous
 // current context back on return. An aborted process gets kErrorProcessAborting. With no error
-// pending the line runs: a compiled line (used count -1) through the compiled-code callback,
-// any other through the evaluator. result may be null in statement mode.
+// pending the line runs: a compiled line (used count -1, current line null while it runs)
+// through the compiled-code callback, handed the word at 20 and then the word at 16, any other
+// through the evaluator. A null line runs nothing and raises nothing. result may be null in
+// statement mode.
 void ExecuteLine(void* defaultTableContext, void* secondContext, Handle line, bool statement,
                  ValueCell* result, int16_t contextNumber, uint8_t eventCode, void* entryContext,
                  int16_t parameterCount, Handle parameters, MethodContext* context);

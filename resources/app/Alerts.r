@@ -109,9 +109,11 @@ resource 'STR#' 132 "Time entry" purgeable {
     strings { "" "Enter a valid time." }
 }
 
+# Item 2: the plain text of a value that has no text of its own (a number, a date, a picture),
+# whose first character such a value puts into one character of a text.
 # Item 4: a value another record already holds in the unique field "^".
 resource 'STR#' 24 "Unique values" purgeable {
-    strings { "" "" "" "The value of the field ^ is already used by another record." }
+    strings { "" "?" "" "The value of the field ^ is already used by another record." }
 }
 
 # An empty mandatory value: item 1, the field's name, item 2, the table (item 4 and the table's

@@ -18,6 +18,7 @@
 #include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "language/Statements.h"
 #include "language/TokenFormat.h"
 #include "language/Tokenizer.h"
 #include "language/VariableTables.h"
@@ -104,7 +105,7 @@ TEST_F(MethodErrorsHeadlessTest, ConditionsOnVariablesDecide) {
         const std::string said = Run(c.lines);
         EXPECT_EQ(fEvaluator.conditions, c.conditions);
         EXPECT_EQ(fEvaluator.statements, c.statements);
-        EXPECT_EQ(gLanguageRuntimeError, c.fails ? kErrorLineNotRunnable : 0);
+        EXPECT_EQ(gLanguageRuntimeError, c.fails ? kErrorReferenceWithoutAssignment : 0);
         EXPECT_EQ(!said.empty(), c.fails) << said;
     }
 }
@@ -125,10 +126,10 @@ TEST_F(MethodErrorsHeadlessTest, AFailingLineEndsTheMethodWithItsErrorOnStandard
     // A statement fails at the second line: the third is never given, and the report says why.
     const std::string second = Run({"If (a>1)", "a", "b", "End if"});
     EXPECT_EQ(fEvaluator.statements, 1);
-    EXPECT_EQ(gLanguageRuntimeError, kErrorLineNotRunnable);
+    EXPECT_EQ(gLanguageRuntimeError, kErrorReferenceWithoutAssignment);
     ExpectOneReport(second);
     Str255 message;
-    RuntimeErrorMessage(kErrorLineNotRunnable, 0, nullptr, 0, message);
+    RuntimeErrorMessage(kErrorReferenceWithoutAssignment, 0, nullptr, 0, message);
     const std::string expected(reinterpret_cast<const char*>(message + 1), message[0]);
     ASSERT_FALSE(expected.empty());
     EXPECT_NE(second.find(expected), std::string::npos) << second;

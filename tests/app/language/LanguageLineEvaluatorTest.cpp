@@ -1,5 +1,5 @@
 // Lines tokenized from text run through ExecuteLine with the language's own evaluator: expression
-// lines give their value strictly from left to right, statement lines cannot be run yet, every
+// lines give their value strictly from left to right, statement lines run, every
 // faulty line leaves its error, element syntax on a variable without elements follows the strict
 // checks, named constants read the constants table, and an alert shown while a line runs stops
 // it as a raise would.
@@ -20,6 +20,7 @@
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "language/ShellLanguageServices.h"
+#include "language/Statements.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "shell/globals/AppGlobals.h"
@@ -121,15 +122,63 @@ TEST_F(LanguageLineEvaluatorTest, TextsAndTheirCharacters) {
     DisposeValue(result);
 }
 
-TEST_F(LanguageLineEvaluatorTest, AStatementCannotBeRunYet) {
-    for (const char* text : {"x:=1", "arr"}) {
-        SCOPED_TRACE(text);
+TEST_F(LanguageLineEvaluatorTest, StatementsRunAndAReferenceAloneIsAnError) {
+    gLanguageRuntimeError = 0;
+    ValueCell result = Run("x:=1", true);
+    EXPECT_EQ(gLanguageRuntimeError, 0);
+    EXPECT_EQ(result.fType, K::kUndefined);
+    ValueCell x;
+    ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("x"), &x));
+    EXPECT_EQ(x.fType, K::kReal);
+    EXPECT_DOUBLE_EQ(x.uValue.fReal, 1);
+    result = Run("arr", true);
+    EXPECT_EQ(gLanguageRuntimeError, kErrorReferenceWithoutAssignment);
+    EXPECT_EQ(result.fType, K::kUndefined);
+    gLanguageRuntimeError = 0;
+}
+
+// The running method's parameters as statements assign them: $0 is the result, a number past
+// the count changes nothing, a computed number must be a number, and a typed parameter converts.
+TEST_F(LanguageLineEvaluatorTest, ParametersTakeTheirValuesAndTypedOnesConvert) {
+    const struct {
+        const char* text;
+        int16_t error;
+    } lines[] = {
+        {"$1:=7", 0},
+        {"$0:=$2+1", 0},
+        {"$9:=1", 0},
+        {"${1+1}:=5", 0},
+        {"${\"a\"}:=5", 46},
+        {"$1\xB2"
+         "1\xB3:=\"a\"",
+         8},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.text);
         gLanguageRuntimeError = 0;
-        ValueCell result = Run(text, true);
-        EXPECT_EQ(gLanguageRuntimeError, kErrorLineNotRunnable);
-        EXPECT_EQ(result.fType, K::kUndefined);
+        Run(line.text, true);
+        EXPECT_EQ(gLanguageRuntimeError, line.error);
     }
-    EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr("x"), nullptr));
+    auto cell = [&](int n) { return reinterpret_cast<ValueCell*>(*fParameters)[n]; };
+    EXPECT_DOUBLE_EQ(double{cell(1).uValue.fReal}, 7);
+    EXPECT_DOUBLE_EQ(double{cell(0).uValue.fReal}, 21);
+    EXPECT_DOUBLE_EQ(double{cell(2).uValue.fReal}, 5);
+    // $3 typed as a long.
+    ValueCell typed{};
+    typed.fType = K::kLongint;
+    typed.fFiller = 1;
+    typed.uValue.fLongint = 30;
+    reinterpret_cast<ValueCell*>(*fParameters)[3] = typed;
+    gLanguageRuntimeError = 0;
+    Run("$3:=2.5", true);
+    EXPECT_EQ(gLanguageRuntimeError, 0);
+    EXPECT_EQ(cell(3).fType, K::kLongint);
+    EXPECT_EQ(cell(3).fFiller, 1);
+    EXPECT_EQ(int32_t{cell(3).uValue.fLongint}, 2);
+    Run("$3:=\"x\"", true);
+    EXPECT_EQ(gLanguageRuntimeError, kErrorWrongElementType);
+    EXPECT_EQ(int32_t{cell(3).uValue.fLongint}, 2);
+    gLanguageRuntimeError = 0;
 }
 
 struct ErrorCase {

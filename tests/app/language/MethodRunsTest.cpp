@@ -22,6 +22,7 @@
 #include "language/ErrorMethod.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/Integer64.h"
+#include "language/LanguageLineEvaluator.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/LineExecution.h"
@@ -31,6 +32,7 @@
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
+#include "language/Statements.h"
 #include "language/TokenFormat.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
@@ -699,6 +701,8 @@ TEST_F(MethodRunsTest, ExecuteLineFramesTheLine) {
             *lineDuring = c.currentLine;
             EXPECT_EQ(&c, *during);
             EXPECT_EQ(l, c.currentLine);
+            // The default table number is taken positive.
+            EXPECT_EQ(7, c.contextNumber);
             result.fType = K::kLongint;
             result.uValue.fLongint = 3;
         }
@@ -765,11 +769,56 @@ TEST_F(MethodRunsTest, ACompiledLineGoesToTheCompiledCode) {
     ExecuteLine(nullptr, nullptr, line, false, &result, 0, 0, nullptr, 0, nullptr, nullptr);
     ResetCompiledMode();
     EXPECT_EQ(0, gLanguageRuntimeError);
-    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{7, 0x01020304}}), gCompiledLines);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{0x01020304, 7}}), gCompiledLines);
     EXPECT_EQ(K::kLongint, result.fType);
     EXPECT_EQ(42, int32_t{result.uValue.fLongint});
     EXPECT_EQ(0, fEvaluator.expressions);
     DisposeHandle(line);
+}
+
+// The compiled code that answers an expression line's value in a 260-byte cell of its own.
+ValueCell gCompiledAnswer;
+void CompiledLineAnswersInItsOwnCell(void*) {
+    if (gCompiledCodeRequest != kCompiledRequestExecuteLine) return;
+    auto* request = static_cast<CompiledLineRequest*>(gCompiledCodeData);
+    gCompiledLines.push_back({request->first, request->second});
+    gCompiledAnswer = ValueCell{};
+    gCompiledAnswer.fType = K::kString;
+    gCompiledAnswer.uValue.fString.fSize = 255;
+    std::memset(gCompiledAnswer.uValue.fString.fString, 'c', 256);
+    gCompiledAnswer.uValue.fString.fString[0] = 255;
+    gCompiledCodeData = &gCompiledAnswer;
+}
+
+TEST_F(MethodRunsTest, ACompiledExpressionLineGivesTheCellTheCompiledCodeAnswers) {
+    static_assert(sizeof(ValueCell) == 260);
+    Handle line = CompiledLine(0x0A0B0C0D, 9);
+    gCompiledLines.clear();
+    gCompiledCodeCallback = CompiledLineAnswersInItsOwnCell;
+    ValueCell result{};
+    ExecuteLine(nullptr, nullptr, line, false, &result, 0, 0, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(0, std::memcmp(&result, &gCompiledAnswer, sizeof result));
+    // A statement line leaves its result undefined, and the data pointer comes back.
+    result.fType = K::kReal;
+    ExecuteLine(nullptr, nullptr, line, true, &result, 0, 0, nullptr, 0, nullptr, nullptr);
+    ResetCompiledMode();
+    EXPECT_EQ(K::kUndefined, result.fType);
+    EXPECT_NE(static_cast<void*>(&gCompiledAnswer), gCompiledCodeData);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{9, 0x0A0B0C0D}, {9, 0x0A0B0C0D}}),
+              gCompiledLines);
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    DisposeHandle(line);
+}
+
+TEST_F(MethodRunsTest, ANullLineRaisesNothing) {
+    for (const bool statement : {true, false}) {
+        ValueCell result{};
+        result.fType = K::kReal;
+        ExecuteLine(nullptr, nullptr, nullptr, statement, &result, -3, 0, nullptr, 0, nullptr,
+                    nullptr);
+        EXPECT_EQ(0, gLanguageRuntimeError);
+        EXPECT_EQ(K::kUndefined, result.fType);
+    }
 }
 
 // --- the quit ---
@@ -975,6 +1024,36 @@ TEST_F(ProjectMethodCalls, AGroupMethodIsRefusedToAUserOutsideTheGroup) {
     EXPECT_EQ((std::vector<std::pair<int16_t, OSErr>>{{kAlertMethodRefused, kErrorMethodRefused}}),
               alerts.alerts);
     EXPECT_EQ(0, gLanguageRuntimeError);
+}
+
+// Statements call methods, assign through a pointer a method answers when "->" follows, and
+// refuse a call after a reference.
+TEST_F(ProjectMethodCalls, StatementsCallMethodsAndAssignThroughThePointersTheyAnswer) {
+    MakeMethods({{"Ptr", {"$0:=->target"}}, {"Set", {"$1->:=$2"}}, {"OnErr", {"caught:=ERROR"}}});
+    SetLineEvaluator(&LanguageLineEvaluator());
+    const struct {
+        const char* text;
+        int16_t error;
+    } rows[] = {
+        {"Ptr->:=5", 0},
+        {"Set(->other;7)", 0},
+        {"target Set(->other;8)", kErrorReferenceWithoutAssignment},
+        {"Ptr", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Handle line = kztest::Tokenized(&fStructure, nullptr, row.text);
+        gLanguageRuntimeError = 0;
+        testing::internal::CaptureStderr();
+        ExecuteLine(nullptr, nullptr, line, true, nullptr, 0, 0, nullptr, 0, nullptr, nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(row.error, gLanguageRuntimeError);
+        DisposeHandle(line);
+    }
+    gLanguageRuntimeError = 0;
+    SetLineEvaluator(&fEvaluator);
+    EXPECT_EQ(5, Number("target"));
+    EXPECT_EQ(7, Number("other"));
 }
 
 TEST_F(ProjectMethodCalls, AFailingLineOfTheCalledMethodGoesToTheErrorMethod) {

@@ -15,6 +15,7 @@
 #include "PluginFolderFixture.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
+#include "language/LanguageLineEvaluator.h"
 #include "language/MethodCalls.h"
 #include "language/MethodLookup.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -161,14 +162,12 @@ protected:
         DisposeHandle(line);
         return described;
     }
-    // The line as a routine statement.
+    // The line, a routine call, run as a statement.
     void Statement(const std::string& text) {
         Handle line = Line(text);
         LineCursor cursor = MakeLineCursor(line, fContext);
-        MethodToken token;
-        ReadToken(&token, &cursor);
-        ASSERT_EQ(kTokenRoutine, TokenKindOf(token)) << text;
-        CallExternalRoutineStatement(token, &cursor);
+        ASSERT_EQ(kTokenRoutine, PeekTokenKind(&cursor)) << text;
+        ExecuteStatement(kStatementRun, &cursor);
         DisposeHandle(line);
     }
     // The variable takes the cell; its old value is released.
