@@ -8,6 +8,8 @@ bool ILanguagePluginTables::GetPlugin(int16_t, PluginTableEntry*) {
     return false;
 }
 
+void ILanguagePluginTables::SetPluginAccessValue(int16_t, int32_t) {}
+
 int16_t ILanguagePluginTables::CountRoutines() {
     return 0;
 }

@@ -30,6 +30,7 @@ struct PluginTableEntry {
     int16_t identifier = 0;
     int16_t moduleKey = -1;
     int16_t routineBase = 0;
+    Str31 name = {0}; // length-byte, at most 31 characters
 };
 
 class ILanguagePluginTables {
@@ -37,6 +38,9 @@ public:
     // Defaults: every table is empty and every read answers false.
     virtual int16_t CountPlugins();
     virtual bool GetPlugin(int16_t plugin, PluginTableEntry* out);
+    // The plug-in's cached access group, from the value its 'grac' resource now stores
+    // (i: group 15000 + i, -i: group -(15000 + i), 0: none). The default keeps nothing.
+    virtual void SetPluginAccessValue(int16_t plugin, int32_t stored);
     virtual int16_t CountRoutines();
     // Copies the routine's name (at most 255 characters) and its plug-in's number.
     virtual bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin);

@@ -5,9 +5,11 @@
 #include <KzPluginTypes.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "pluginhost/PluginCalls.h"
+#include "pluginhost/PluginLoader.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VariableConversion.h"
@@ -102,7 +104,12 @@ public:
         out->identifier = entry->fPluginId;
         out->moduleKey = entry->fModuleKey;
         out->routineBase = entry->fRoutineBase;
+        std::memcpy(out->name, entry->fName, sizeof out->name);
         return true;
+    }
+    void SetPluginAccessValue(int16_t plugin, int32_t stored) override {
+        if (PluginEntry* entry = GetPluginEntry(plugin))
+            entry->fAccessGroup = PluginAccessGroupOf(stored);
     }
     int16_t CountRoutines() override { return CountExternalRoutines(); }
     bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin) override {
