@@ -15,6 +15,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResRegistry.h"
 #include "dbfiles/PseudoResources.h"
+#include "language/CompiledMode.h"
 #include "language/LanguageArrays.h"
 #include "language/ParameterAccess.h"
 #include "language/PluginTables.h"
@@ -25,6 +26,8 @@
 #include "language/VariableRefs.h"
 #include "language/VariableTables.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/ProcessTable.h"
 #include "shell/processes/ProcessYields.h"
 #include "shell/processes/Scheduler.h"
 #include "storage/Tables.h"
@@ -120,6 +123,22 @@ void StoreIdArray(CommandCall* call, int16_t n, const std::vector<int32_t>& ids)
         return;
     for (size_t i = 0; i < ids.size(); ++i)
         SetNumberArrayElement(cell, static_cast<int32_t>(i + 1), ids[i]);
+}
+
+// Under compiled code an array parameter of the wrong kind (text: a text or fixed-string array;
+// else a real, integer or long array) raises 61; answers whether the command goes on.
+bool ArrayKindAccepted(const CommandCall* call, int16_t n, bool text) {
+    VariableRef ref;
+    if (!IsCompiledMode() || !ArrayCommandVariable(call, n, &ref)) return true;
+    ValueCell cell{};
+    GetVariableThroughRef(ref, &cell);
+    const K kind = cell.fType;
+    ReleaseRefValue(ref, &cell);
+    const bool accepted =
+        text ? kind == K::kArrayText || kind == K::kArrayString
+             : kind == K::kArrayReal || kind == K::kArrayInteger || kind == K::kArrayLongint;
+    if (!accepted) RaiseRuntimeErrorAtLine(kErrorArrayTypeMismatch);
+    return accepted;
 }
 
 // The variable of parameter n receives the text, long or date.
@@ -503,6 +522,7 @@ void ReadGroupCommand(CommandCall* call) {
 }
 
 void ListUsersOrGroupsCommand(CommandCall* call) {
+    if (!ArrayKindAccepted(call, 1, true) || !ArrayKindAccepted(call, 2, false)) return;
     const CommandParameters p = ParametersOf(call);
     ResizeTextArrayResult(p, 1, 0);
     std::vector<int32_t> ids;
@@ -538,6 +558,17 @@ void ChangePasswordCommand(CommandCall* call) {
     std::memset(password, 0, sizeof password);
 }
 
+namespace {
+
+// A built-in dialog shows its form in the running process (its dialog variables are active
+// and not suspended): its own password checks are not throttled.
+bool BuiltinDialogRunning() {
+    const taskuser* process = gCurrentProcessRecord;
+    return process && process->dialogFlags2[1] != 0 && process->dialogFlags2[2] == 0;
+}
+
+} // namespace
+
 void CheckPasswordCommand(CommandCall* call) {
     bool matches = false;
     if (!ModuleInUse() && gSecurityManager) {
@@ -547,7 +578,7 @@ void CheckPasswordCommand(CommandCall* call) {
         std::memset(password, 0, sizeof password);
         matches = token != nullptr;
         if (token) token->Release();
-        if (!matches) {
+        if (!matches && !BuiltinDialogRunning()) {
             const uint32_t delay = gSecurityManager->NoteFailedPasswordCheck(TickCount());
             if (delay > 0) {
                 SetProcessDelay(GetCurrentProcessSlot(), delay);
@@ -673,6 +704,7 @@ void PluginGroupCommand(CommandCall* call) {
 }
 
 void PluginListCommand(CommandCall* call) {
+    if (!ArrayKindAccepted(call, 1, false) || !ArrayKindAccepted(call, 2, true)) return;
     ILanguagePluginTables& plugins = LanguagePluginTables();
     std::vector<int32_t> ids;
     ResizeTextArrayResult(ParametersOf(call), 2, 0);

@@ -26,6 +26,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureServices.h"
+#include "language/CompiledMode.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
@@ -33,6 +34,8 @@
 #include "language/VariableRefs.h"
 #include "language/VariableTables.h"
 #include "pluginhost/PluginTables.h"
+#include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/ProcessTable.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -407,8 +410,9 @@ TEST_F(UsersCommandsTest, ReadingAUserGivesNoPassword) {
     EXPECT_EQ(0, GetArraySize(cell));
 }
 
-// Three failed checks within 600 ticks delay the process; three spread over more than 1200
-// ticks do not; a success does not reset the cycle.
+// The failed checks advance the shared counter (a success does not reset it, a built-in
+// dialog's own checks leave it alone); the third ends the cycle, and delays the process by 600
+// ticks when the three came within 600 ticks of the first.
 TEST_F(UsersCommandsTest, FailedChecksThrottledOnTheVirtualClock) {
     const ValueCell preset = Undefined();
     auto check = [&](const char* line) {
@@ -419,23 +423,30 @@ TEST_F(UsersCommandsTest, FailedChecksThrottledOnTheVirtualClock) {
     EXPECT_TRUE(check("Check Password(4;\"pla\")"));
     EXPECT_EQ(0, gSecurityManager->FailedChecksInCycle());
     EXPECT_FALSE(check("Check Password(4;\"bad\")"));
-    kzplat::AdvanceTicks(200);
+    EXPECT_FALSE(check("Check Password(99;\"pla\")"));
     EXPECT_TRUE(check("Check Password(4;\"pla\")"));
-    EXPECT_FALSE(check("Check Password(4;\"bad\")"));
     EXPECT_EQ(2, gSecurityManager->FailedChecksInCycle());
-    kzplat::AdvanceTicks(200);
-    const uint32_t now = TickCount();
-    EXPECT_EQ(600u, gSecurityManager->NoteFailedPasswordCheck(now)) << "third within 600 ticks";
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(check("Check Password(3;\"bad\")"));
-        kzplat::AdvanceTicks(650);
+    gCurrentProcessRecord->dialogFlags2[1] = 1;
+    EXPECT_FALSE(check("Check Password(3;\"bad\")"));
+    EXPECT_EQ(2, gSecurityManager->FailedChecksInCycle());
+    gCurrentProcessRecord->dialogFlags2[1] = 0;
+    EXPECT_FALSE(check("Check Password(3;\"bad\")"));
+    EXPECT_EQ(0, gSecurityManager->FailedChecksInCycle()) << "the third failure ends the cycle";
+
+    struct Cycle {
+        uint32_t gaps[3]; // ticks before each failure
+        uint32_t delay;
+    };
+    const Cycle cycles[] = {
+        {{0, 200, 200}, 600}, {{0, 300, 300}, 600}, {{0, 300, 301}, 0}, {{0, 650, 650}, 0}};
+    for (const Cycle& c : cycles) {
+        uint32_t delay = 1;
+        for (uint32_t gap : c.gaps) {
+            kzplat::AdvanceTicks(gap);
+            delay = gSecurityManager->NoteFailedPasswordCheck(TickCount());
+        }
+        EXPECT_EQ(c.delay, delay) << c.gaps[1] << " " << c.gaps[2];
     }
-    EXPECT_EQ(0, gSecurityManager->FailedChecksInCycle());
-    EXPECT_EQ(0u, gSecurityManager->NoteFailedPasswordCheck(TickCount()));
-    kzplat::AdvanceTicks(1300);
-    EXPECT_EQ(0u, gSecurityManager->NoteFailedPasswordCheck(TickCount()));
-    EXPECT_EQ(0u, gSecurityManager->NoteFailedPasswordCheck(TickCount()))
-        << "over 1200 ticks: no delay";
 }
 
 TEST_F(UsersCommandsTest, ChangingThePasswordOfTheCurrentUser) {
@@ -555,6 +566,26 @@ TEST_F(UsersCommandsTest, ListsOfUsersGroupsAndPlugins) {
     EXPECT_EQ((std::vector<std::string>{"Staff=15001", "Managers=15002", "Far=-15001"}), read());
     EXPECT_EQ(0, RunLine("Plug-in List(vIds;vNames)", Undefined()).error);
     EXPECT_EQ((std::vector<std::string>{"Charts=15100"}), read());
+}
+
+} // namespace
+
+namespace {
+
+void CompiledCodeStandIn(void*) {}
+
+TEST_F(UsersCommandsTest, WhileCompiledListsIntoArraysOfAnotherKindAreError61) {
+    PutVariable("vNames", Undefined());
+    PutVariable("vIds", Undefined());
+    ASSERT_EQ(0, Run("Text Array(vNames;0)", Undefined()).error);
+    ASSERT_EQ(0, Run("Long Array(vIds;0)", Undefined()).error);
+    gCompiledCodeCallback = CompiledCodeStandIn;
+    EXPECT_EQ(kErrorArrayTypeMismatch, Run("User List(vIds;vNames)", Undefined()).error);
+    EXPECT_EQ(kErrorArrayTypeMismatch, Run("Group List(vNames;vNames)", Undefined()).error);
+    EXPECT_EQ(kErrorArrayTypeMismatch, RunLine("Plug-in List(vNames;vIds)", Undefined()).error);
+    EXPECT_EQ(0, Run("User List(vNames;vIds)", Undefined()).error);
+    EXPECT_EQ(0, RunLine("Plug-in List(vIds;vNames)", Undefined()).error);
+    ResetCompiledMode();
 }
 
 } // namespace
