@@ -710,7 +710,9 @@ void PluginListCommand(CommandCall* call) {
     ResizeTextArrayResult(ParametersOf(call), 2, 0);
     for (int16_t i = 1; i <= plugins.CountPlugins(); ++i) {
         PluginTableEntry entry;
-        if (plugins.GetPlugin(i, &entry) && AppendTextArrayResult(entry.name))
+        Str255 name = {0};
+        if (plugins.GetPlugin(i, &entry) && plugins.GetPluginName(i, name) &&
+            AppendTextArrayResult(name))
             ids.push_back(entry.identifier);
     }
     StoreIdArray(call, 1, ids);

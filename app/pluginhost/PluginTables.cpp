@@ -54,7 +54,7 @@ int16_t AddPlugin(const PluginEntry& entry) {
 }
 
 int16_t AddPluginEntry(const PluginTableEntry& entry) {
-    PluginEntry host = MakePluginEntry(entry.name[0] ? entry.name : nullptr, entry.identifier);
+    PluginEntry host = MakePluginEntry(nullptr, entry.identifier);
     host.fModuleKey = entry.moduleKey;
     host.fRoutineBase = entry.routineBase;
     return AddPlugin(host);

@@ -104,7 +104,12 @@ public:
         out->identifier = entry->fPluginId;
         out->moduleKey = entry->fModuleKey;
         out->routineBase = entry->fRoutineBase;
-        std::memcpy(out->name, entry->fName, sizeof out->name);
+        return true;
+    }
+    bool GetPluginName(int16_t plugin, Str255 name) override {
+        const PluginEntry* entry = GetPluginEntry(plugin);
+        if (!entry || !name) return false;
+        std::memcpy(name, entry->fName, sizeof entry->fName);
         return true;
     }
     void SetPluginAccessValue(int16_t plugin, int32_t stored) override {

@@ -113,10 +113,7 @@ protected:
         MakeSecurityManager();
         ASSERT_EQ(noErr, gSecurityManager->OpenProviderWith(nullptr));
         SetLanguageAlerts(&alerts);
-        PluginTableEntry plugin;
-        plugin.identifier = kPluginId;
-        std::memcpy(plugin.name, PStr("Charts"), 7);
-        ASSERT_EQ(1, AddPluginEntry(plugin));
+        ASSERT_EQ(1, AddPlugin(MakePluginEntry(PStr("Charts"), kPluginId)));
         InstallPluginTables();
     }
     void TearDown() override {
@@ -586,6 +583,51 @@ TEST_F(UsersCommandsTest, WhileCompiledListsIntoArraysOfAnotherKindAreError61) {
     EXPECT_EQ(0, Run("User List(vNames;vIds)", Undefined()).error);
     EXPECT_EQ(0, RunLine("Plug-in List(vIds;vNames)", Undefined()).error);
     ResetCompiledMode();
+}
+
+} // namespace
+
+namespace {
+
+// 614 rebuilds the members in the array's order, keeping existing groups and user records only;
+// an owner that is no live user leaves the owner; 613 reads them back.
+TEST_F(UsersCommandsTest, GroupMembersRebuiltAndRead) {
+    Act(3, "own");
+    PutGroups({4, 15002, 77, -15001, 15099, -11});
+    int32_t id = 0;
+    EXPECT_EQ(noErr, RunShown("Write Group(15001;\"Crew\";99;vGroups)", &id));
+    EXPECT_EQ(15001, id);
+    EXPECT_EQ((std::vector<int16_t>{4, 15002, -15001, -11}), Members(15001));
+    PutVariable("vName", Undefined());
+    PutVariable("vOwner", Undefined());
+    PutVariable("vMembers", Undefined());
+    EXPECT_EQ(noErr, RunShown("Read Group(15001;vName;vOwner;vMembers)"));
+    ValueCell cell{};
+    VariableRef ref = MakeVariableRef(PStr("vName"), -1, 1, 0);
+    GetVariableThroughRef(ref, &cell);
+    Str255 text;
+    ValueToString80(cell, text);
+    EXPECT_EQ("Crew", std::string(reinterpret_cast<char*>(text + 1), text[0]));
+    ref = MakeVariableRef(PStr("vOwner"), -1, 1, 0);
+    GetVariableThroughRef(ref, &cell);
+    EXPECT_EQ(3, ValueToLong(cell)) << "99 is no user: the owner stays";
+    ref = MakeVariableRef(PStr("vMembers"), -1, 1, 0);
+    GetVariableThroughRef(ref, &cell);
+    ASSERT_EQ(4, GetArraySize(cell));
+    EXPECT_EQ(-11, GetNumberArrayElement(cell, 4));
+    // A new group of the second list belongs to its maker.
+    Act(2, "adm");
+    EXPECT_EQ(noErr, RunShown("Write Group(-2;\"Night\";0)", &id));
+    EXPECT_EQ(-15002, id);
+    EXPECT_EQ(noErr, RunShown("Read Group(-15002;vName;vOwner)"));
+    ref = MakeVariableRef(PStr("vOwner"), -1, 1, 0);
+    GetVariableThroughRef(ref, &cell);
+    EXPECT_EQ(2, ValueToLong(cell));
+    EXPECT_EQ(kUnknown, RunShown("Read Group(15009;vName;vOwner;vMembers)"));
+    EXPECT_EQ(108, alerts.shown.back().first);
+    GetVariableThroughRef(ref, &cell);
+    EXPECT_EQ(0, ValueToLong(cell));
+    EXPECT_EQ(kUnknown, RunShown("Write Group(15009;\"X\";1)"));
 }
 
 } // namespace
