@@ -383,6 +383,24 @@ Handle GetGroupRecordById(const PasswordTables& t, int32_t id) {
     return nullptr;
 }
 
+bool AppendPasswordRecord(PasswordTables& tables, bool group, int list, Handle record) {
+    if (list < 0 || list > 1 || !record) return false;
+    Handle& handle = group ? tables.groups[list] : tables.users[list];
+    int16_t& count = group ? tables.groupCounts[list] : tables.userCounts[list];
+    if (count == INT16_MAX) return false;
+    const Size size = Size{4} * (count + 1);
+    if (!handle) {
+        handle = NewHandle(size);
+        if (!handle) return false;
+    } else {
+        SetHandleSize(handle, size);
+        if (MemError() != noErr || GetHandleSize(handle) != size) return false;
+    }
+    SetRecordAt(handle, count, record);
+    ++count;
+    return true;
+}
+
 bool UserRecordIsDeleted(Handle record) {
     return record && *record && LoadS32BE(Bytes(record) + kUserStatusOffset) == kUserDeleted;
 }

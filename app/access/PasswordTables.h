@@ -139,6 +139,11 @@ Handle GetUserRecordById(const PasswordTables& tables, int16_t id);
 // The record of a group id (15001.., -15001..), or null.
 Handle GetGroupRecordById(const PasswordTables& tables, int32_t id);
 bool UserRecordIsDeleted(Handle record);
+// Appends the record to list `list` (0 or 1) of the users, or of the groups with `group`;
+// the tables own it once appended. False when the list could not grow: the tables as they
+// were, the record still the caller's.
+[[nodiscard]] bool AppendPasswordRecord(PasswordTables& tables, bool group, int list,
+                                        Handle record);
 // The record's name (out holds 32 bytes).
 void GetUserRecordName(Handle record, unsigned char* name);
 void GetGroupRecordName(Handle record, unsigned char* name);

@@ -104,6 +104,15 @@ bool VSecurityManager::CurrentUserIsDesignerOrAdmin() {
     return NoTokenGrants();
 }
 
+uint32_t VSecurityManager::NoteFailedPasswordCheck(uint32_t now) {
+    constexpr int16_t kFailuresPerCycle = 3;
+    constexpr uint32_t kThrottleTicks = 600;
+    if (fFailedChecks == 0) fFirstFailureTick = now;
+    if (++fFailedChecks < kFailuresPerCycle) return 0;
+    fFailedChecks = 0;
+    return now - fFirstFailureTick <= kThrottleTicks ? kThrottleTicks : 0;
+}
+
 bool VSecurityManager::CurrentUserIsDesigner() {
     if (VSecurityToken* token = ActingToken()) return token->IsDesigner();
     return NoTokenGrants();

@@ -92,6 +92,11 @@ public:
     VSecurityToken* ActingToken() const;
     // Whether a check without a token grants: no structure open, or no password system.
     bool NoTokenGrants() const;
+    // The throttle of failed password checks, shared by every process: the first failure of a
+    // cycle records the tick; the third ends the cycle and answers the delay the failing
+    // process waits (600 ticks when the three came within 600 ticks, else 0).
+    uint32_t NoteFailedPasswordCheck(uint32_t now);
+    int16_t FailedChecksInCycle() const { return fFailedChecks; }
     // Tokens the array holds (for the tests' accounting).
     size_t CountTokens() const { return fTokens.size(); }
 
@@ -101,6 +106,8 @@ private:
     IExternalPasswordModule* fModule = nullptr;
     void* fLoginDialog = nullptr;
     int32_t fUserModeGroup = 0;
+    int16_t fFailedChecks = 0;
+    uint32_t fFirstFailureTick = 0;
 };
 
 // The one manager (null before it is made and after it is destroyed), made and destroyed

@@ -14,6 +14,7 @@
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
 #include "commands/TextCommands.h"
+#include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
 
 namespace {
@@ -75,7 +76,7 @@ constexpr CommandRange kCommandRanges[] = {
     {178, 179, T::kInsideDispatcher},
     {180, 180, T::kTexts, TimeToTextCommand},
     {181, 182, T::kInsideDispatcher},
-    {186, 186, T::kUsersGroupsPlugins},
+    {186, 186, T::kUsersGroupsPlugins, ChangePasswordCommand},
     {187, 188, T::kEnvironment},
     {190, 190, T::kMethodHooks},
     {191, 191, T::kRelationsExecution},
@@ -194,7 +195,12 @@ constexpr CommandRange kCommandRanges[] = {
     {604, 604, T::kDeclarations, DeclareVariables},
     {605, 606, T::kBlobBytes, BlobBytesCommand},
     {607, 608, T::kTextSelection},
-    {609, 615, T::kUsersGroupsPlugins},
+    {609, 610, T::kUsersGroupsPlugins, ListUsersOrGroupsCommand},
+    {611, 611, T::kUsersGroupsPlugins, ReadUserCommand},
+    {612, 612, T::kUsersGroupsPlugins, EditUserCommand},
+    {613, 613, T::kUsersGroupsPlugins, ReadGroupCommand},
+    {614, 614, T::kUsersGroupsPlugins, EditGroupCommand},
+    {615, 615, T::kUsersGroupsPlugins, DeleteUserCommand},
     {616, 616, T::kInsideDispatcher},
     {621, 621, T::kInsideDispatcher},
     {623, 623, T::kNumbers, SetRealToleranceCommand},
@@ -203,7 +209,7 @@ constexpr CommandRange kCommandRanges[] = {
     {628, 628, T::kFormObjectProperties},
     {629, 633, T::kHierarchicalLists},
     {635, 635, T::kVariablesPointers, SetProcessVariables},
-    {638, 638, T::kUsersGroupsPlugins},
+    {638, 638, T::kUsersGroupsPlugins, CheckPasswordCommand},
     {645, 645, T::kRunningForm},
     {655, 655, T::kRunningForm},
     {663, 664, T::kFormObjectGeometry},
@@ -227,7 +233,9 @@ constexpr CommandRange kCommandRanges[] = {
     {841, 842, T::kListBoxes},
     {843, 843, T::kRunningForm},
     {844, 844, T::kTextSelection},
-    {845, 847, T::kUsersGroupsPlugins},
+    {845, 845, T::kUsersGroupsPlugins, SetPluginGroupCommand},
+    {846, 846, T::kUsersGroupsPlugins, PluginGroupCommand},
+    {847, 847, T::kUsersGroupsPlugins, PluginListCommand},
     {870, 870, T::kRunningForm},
     {880, 881, T::kProcessesSerialPorts},
     {890, 890, T::kWindowGeometry},

@@ -8,6 +8,12 @@ bool ILanguagePluginTables::GetPlugin(int16_t, PluginTableEntry*) {
     return false;
 }
 
+bool ILanguagePluginTables::GetPluginName(int16_t, Str255) {
+    return false;
+}
+
+void ILanguagePluginTables::SetPluginAccessValue(int16_t, int32_t) {}
+
 int16_t ILanguagePluginTables::CountRoutines() {
     return 0;
 }

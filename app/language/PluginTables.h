@@ -2,7 +2,8 @@
 // above installs its tables here (pluginhost/PluginTables.h); until then all three are empty.
 //
 // - Plug-ins, numbered from 1: each with its identifier (the resource id of the plug-in), a
-//   module key, and the base of its routines (the number of its first routine minus one).
+//   module key, the base of its routines (the number of its first routine minus one), its name
+//   and the access group it caches.
 // - External routines, numbered from 1: each with its name (a length-byte string) and the
 //   number of the plug-in that owns it.
 // - Modules, numbered from 0: each with the 16-bit module key its plug-ins carry.
@@ -37,6 +38,11 @@ public:
     // Defaults: every table is empty and every read answers false.
     virtual int16_t CountPlugins();
     virtual bool GetPlugin(int16_t plugin, PluginTableEntry* out);
+    // The plug-in's name (a length-byte string, at most 31 characters); false for none.
+    virtual bool GetPluginName(int16_t plugin, Str255 name);
+    // The plug-in's cached access group, from the value its 'grac' resource now stores
+    // (i: group 15000 + i, -i: group -(15000 + i), 0: none). The default keeps nothing.
+    virtual void SetPluginAccessValue(int16_t plugin, int32_t stored);
     virtual int16_t CountRoutines();
     // Copies the routine's name (at most 255 characters) and its plug-in's number.
     virtual bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin);

@@ -5,9 +5,11 @@
 #include <KzPluginTypes.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "pluginhost/PluginCalls.h"
+#include "pluginhost/PluginLoader.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VariableConversion.h"
@@ -103,6 +105,16 @@ public:
         out->moduleKey = entry->fModuleKey;
         out->routineBase = entry->fRoutineBase;
         return true;
+    }
+    bool GetPluginName(int16_t plugin, Str255 name) override {
+        const PluginEntry* entry = GetPluginEntry(plugin);
+        if (!entry || !name) return false;
+        std::memcpy(name, entry->fName, sizeof entry->fName);
+        return true;
+    }
+    void SetPluginAccessValue(int16_t plugin, int32_t stored) override {
+        if (PluginEntry* entry = GetPluginEntry(plugin))
+            entry->fAccessGroup = PluginAccessGroupOf(stored);
     }
     int16_t CountRoutines() override { return CountExternalRoutines(); }
     bool GetRoutine(int16_t routine, Str255 name, int16_t* plugin) override {

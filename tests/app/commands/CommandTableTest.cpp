@@ -146,20 +146,23 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 
 // The internal operations are in place; every command's slot is empty until its theme fills it.
 // The themes whose code has filled every slot of theirs.
-const CommandTheme kFilledThemes[] = {CommandTheme::kArrayDeclarations,
-                                      CommandTheme::kArrayElements,
-                                      CommandTheme::kArrayCopySort,
-                                      CommandTheme::kNumbers,
-                                      CommandTheme::kDates,
-                                      CommandTheme::kTexts,
-                                      CommandTheme::kCaseConversion,
-                                      CommandTheme::kVariablesPointers,
-                                      CommandTheme::kDeclarations,
-                                      CommandTheme::kArraySearchSort,
-                                      CommandTheme::kBlobBytes,
-                                      CommandTheme::kBlobRecords,
-                                      CommandTheme::kDocumentsBlobs,
-                                      CommandTheme::kCompressedBlobs};
+const CommandTheme kFilledThemes[] = {
+    CommandTheme::kArrayDeclarations,
+    CommandTheme::kArrayElements,
+    CommandTheme::kArrayCopySort,
+    CommandTheme::kNumbers,
+    CommandTheme::kDates,
+    CommandTheme::kTexts,
+    CommandTheme::kCaseConversion,
+    CommandTheme::kVariablesPointers,
+    CommandTheme::kDeclarations,
+    CommandTheme::kArraySearchSort,
+    CommandTheme::kBlobBytes,
+    CommandTheme::kBlobRecords,
+    CommandTheme::kDocumentsBlobs,
+    CommandTheme::kCompressedBlobs,
+    CommandTheme::kUsersGroupsPlugins,
+};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
