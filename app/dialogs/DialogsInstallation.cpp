@@ -12,6 +12,7 @@
 #include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
 #include "dialogs/IndexDialogs.h"
+#include "dialogs/ListCommandServices.h"
 #include "dialogs/ProgressWindow.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -27,6 +28,7 @@ void InstallDialogs() {
     InstallStorageProgress();
     InstallStorageListServices();
     InstallLanguageListStreams();
+    InstallListCommandServices();
     InstallFormChoiceLists();
     InstallFormListServices();
     InstallIndexDialogs();
@@ -38,6 +40,7 @@ void RemoveDialogs() {
     RemoveIndexDialogs();
     RemoveFormListServices();
     RemoveFormChoiceLists();
+    RemoveListCommandServices();
     RemoveLanguageListStreams();
     RemoveStorageListServices();
     RemoveStorageProgress();

@@ -149,7 +149,7 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 const CommandTheme kFilledThemes[] = {
     CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
     CommandTheme::kNumbers,           CommandTheme::kDates,         CommandTheme::kTexts,
-    CommandTheme::kCaseConversion};
+    CommandTheme::kCaseConversion,    CommandTheme::kHierarchicalLists};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
