@@ -285,6 +285,12 @@ TEST_F(TreeTest, CopiesAndSortsKeepTheirItems) {
     EXPECT_EQ("two", TextVariable("t"));
     Lines({"Sort List(Dup)", "Read List Item(Dup;1;r;t)"});
     EXPECT_EQ("one", TextVariable("t"));
+    // The copy's second item holds the sublist's items as children of its own: a list attached
+    // in their place takes over, and they go with nothing left behind.
+    NewList("Other");
+    Lines({"Append List Item(Other;\"o\";9)", "Change List Item(Dup;2;\"two\";2;Other;1)"});
+    EXPECT_EQ(4, LongOf("List Row Count(Dup;*)"));
+    Lines({"Free List(Other)"});
     Lines({"Free List(Dup)", "Free List(Top;*)"});
     ExpectMemoryAsBefore();
 }
