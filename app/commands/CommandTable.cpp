@@ -11,6 +11,7 @@
 #include "commands/CaseConversion.h"
 #include "commands/CompressedBlobs.h"
 #include "commands/DateCommands.h"
+#include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
 #include "commands/TextCommands.h"
@@ -110,7 +111,7 @@ constexpr CommandRange kCommandRanges[] = {
     {278, 278, T::kRunningForm},
     {279, 280, T::kArrayDeclarations, DeclareArrayCommand},
     {282, 286, T::kDeclarations, DeclareVariables},
-    {287, 288, T::kHierarchicalLists},
+    {287, 288, T::kHierarchicalLists, HierarchicalListCommand},
     {290, 290, T::kSound},
     {293, 293, T::kDeclarations, DeclareVariables},
     {294, 294, T::kInsideDispatcher},
@@ -134,9 +135,9 @@ constexpr CommandRange kCommandRanges[] = {
     {366, 366, T::kProcessesSerialPorts},
     {367, 367, T::kEnvironment},
     {375, 375, T::kInsideDispatcher},
-    {376, 387, T::kHierarchicalLists},
+    {376, 387, T::kHierarchicalLists, HierarchicalListCommand},
     {388, 390, T::kInsideDispatcher},
-    {391, 391, T::kHierarchicalLists},
+    {391, 391, T::kHierarchicalLists, HierarchicalListCommand},
     {392, 392, T::kInsideDispatcher},
     {393, 393, T::kDates, ShiftDateCommand},
     {394, 394, T::kTableFieldInfo},
@@ -204,10 +205,10 @@ constexpr CommandRange kCommandRanges[] = {
     {616, 616, T::kInsideDispatcher},
     {621, 621, T::kInsideDispatcher},
     {623, 623, T::kNumbers, SetRealToleranceCommand},
-    {624, 626, T::kHierarchicalLists},
+    {624, 626, T::kHierarchicalLists, HierarchicalListCommand},
     {627, 627, T::kTextSelection},
     {628, 628, T::kFormObjectProperties},
-    {629, 633, T::kHierarchicalLists},
+    {629, 633, T::kHierarchicalLists, HierarchicalListCommand},
     {635, 635, T::kVariablesPointers, SetProcessVariables},
     {638, 638, T::kUsersGroupsPlugins, CheckPasswordCommand},
     {645, 645, T::kRunningForm},

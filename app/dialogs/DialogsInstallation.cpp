@@ -13,6 +13,7 @@
 #include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
 #include "dialogs/IndexDialogs.h"
+#include "dialogs/ListCommandServices.h"
 #include "dialogs/ProgressWindow.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -28,6 +29,7 @@ void InstallDialogs() {
     InstallStorageProgress();
     InstallStorageListServices();
     InstallLanguageListStreams();
+    InstallListCommandServices();
     InstallFormChoiceLists();
     InstallFormListServices();
     InstallIndexDialogs();
@@ -41,6 +43,7 @@ void RemoveDialogs() {
     RemoveIndexDialogs();
     RemoveFormListServices();
     RemoveFormChoiceLists();
+    RemoveListCommandServices();
     RemoveLanguageListStreams();
     RemoveStorageListServices();
     RemoveStorageProgress();

@@ -162,6 +162,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kDocumentsBlobs,
     CommandTheme::kCompressedBlobs,
     CommandTheme::kUsersGroupsPlugins,
+    CommandTheme::kHierarchicalLists,
 };
 
 bool ThemeFilled(CommandTheme theme) {

@@ -1,0 +1,6 @@
+// The hierarchical lists as the list commands reach them (commands/ListServices.h), installed
+// with the other services of this layer (dialogs/DialogsInstallation.h).
+#pragma once
+
+void InstallListCommandServices();
+void RemoveListCommandServices();
