@@ -147,9 +147,9 @@ TEST(CommandTable, KnowsTheInternalOperations) {
 // The internal operations are in place; every command's slot is empty until its theme fills it.
 // The themes whose code has filled every slot of theirs.
 const CommandTheme kFilledThemes[] = {
-    CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements, CommandTheme::kArrayCopySort,
-    CommandTheme::kNumbers,           CommandTheme::kDates,         CommandTheme::kTexts,
-    CommandTheme::kCaseConversion};
+    CommandTheme::kArrayDeclarations, CommandTheme::kArrayElements,  CommandTheme::kArrayCopySort,
+    CommandTheme::kNumbers,           CommandTheme::kDates,          CommandTheme::kTexts,
+    CommandTheme::kCaseConversion,    CommandTheme::kFieldStatistics};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
