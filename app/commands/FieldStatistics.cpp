@@ -9,7 +9,7 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
-#include "language/Integer64.h"
+#include "language/FieldValues.h"
 #include "language/MethodContext.h"
 #include "language/NumberTexts.h"
 #include "language/ParameterAccess.h"
@@ -62,31 +62,7 @@ bool IsSpreadType(F type) {
 double RealOfField(Handle descriptor, Handle buffer, int32_t n) {
     uint8_t block[kFieldValueBlockSize] = {};
     GetFieldValue(descriptor, buffer, n, block);
-    switch (GetFieldType(descriptor, n)) {
-    case F::kReal: {
-        double v = 0;
-        std::memcpy(&v, block, sizeof v);
-        return v;
-    }
-    case F::kInteger: {
-        int16_t v = 0;
-        std::memcpy(&v, block, sizeof v);
-        return v;
-    }
-    case F::kLongInteger:
-    case F::kTime: {
-        int32_t v = 0;
-        std::memcpy(&v, block, sizeof v);
-        return v;
-    }
-    case F::kInteger64: {
-        CellInteger64 v{};
-        std::memcpy(&v, block, sizeof v);
-        return Int64ToReal(&v);
-    }
-    default:
-        return 0;
-    }
+    return NumericBlockAsReal(GetFieldType(descriptor, n), block);
 }
 
 // The sub-records a reference through a subtable field runs over: the subtable's descriptor,
