@@ -8,6 +8,7 @@
 #include "access/CurrentRecords.h"
 #include "access/ProcessTableState.h"
 #include "access/RecordBuffers.h"
+#include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "language/FieldValues.h"
 #include "language/MethodContext.h"
@@ -230,15 +231,23 @@ bool SelectedValue(const TableField& f, int32_t n, double* value) {
     return !free;
 }
 
+// The next selected record after position p (or after record n in a bitmap selection, walked
+// bit by bit rather than position by position); -1 at the end.
+int32_t NextSelected(const TableField& f, int32_t position, int32_t after) {
+    if (position >= f.state->fRecord.fSelectionSize) return -1;
+    if (!f.state->fBitmap) return GetSelectedRecordNumber(position, f.table);
+    Handle bitmap = FromRef32As<std::remove_pointer_t<Handle>>(f.state->fSelection);
+    return RecordSetNextRecord(*f.db, bitmap, after + 1, f.table);
+}
+
 // The statistic read record by record over the current selection; 0 over no record.
 double SelectionAggregate(const TableField& f, int16_t mode) {
     Aggregate a;
     a.mode = mode;
-    const int32_t size = f.state->fRecord.fSelectionSize;
-    for (int32_t position = 0; position < size; ++position) {
-        const int32_t n = GetSelectedRecordNumber(position, f.table);
+    int32_t n = -1;
+    for (int32_t position = 0; (n = NextSelected(f, position, n)) >= 0; ++position) {
         double v = 0;
-        if (n < 0 || !SelectedValue(f, n, &v)) continue;
+        if (!SelectedValue(f, n, &v)) continue;
         if (a.count == 0 && mode != kIndexStatisticSum && mode != kIndexStatisticAverage)
             a.value = v;
         a.Add(v);
