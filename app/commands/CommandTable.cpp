@@ -11,6 +11,7 @@
 #include "commands/CaseConversion.h"
 #include "commands/CompressedBlobs.h"
 #include "commands/DateCommands.h"
+#include "commands/FieldStatistics.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
@@ -32,7 +33,7 @@ struct CommandRange {
 };
 
 constexpr CommandRange kCommandRanges[] = {
-    {1, 4, T::kFieldStatistics},
+    {1, 4, T::kFieldStatistics, FieldAggregateCommand},
     {8, 9, T::kNumbers, NumberPartCommand},
     {10, 10, T::kTexts, ValueToTextCommand},
     {11, 11, T::kTexts, TextToNumberCommand},
@@ -42,7 +43,7 @@ constexpr CommandRange kCommandRanges[] = {
     {16, 16, T::kTexts, TextLengthOrCodeCommand},
     {17, 22, T::kNumbers, NumberFunctionCommand},
     {23, 25, T::kDates, DatePartCommand},
-    {26, 28, T::kFieldStatistics},
+    {26, 28, T::kFieldStatistics, FieldSpreadCommand},
     {29, 32, T::kRelationsExecution},
     {33, 34, T::kInsideDispatcher},
     {38, 38, T::kRunningForm},

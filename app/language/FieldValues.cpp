@@ -75,33 +75,6 @@ Handle CopyBytes(Handle source, int32_t size, OSErr* err) {
     return copy;
 }
 
-// The number kinds a field reads into with keep kind.
-double NumberAsReal(FieldType type, const uint8_t* block) {
-    switch (type) {
-    case FieldType::kReal: {
-        double x = 0;
-        std::memcpy(&x, block, sizeof x);
-        return x;
-    }
-    case FieldType::kInteger: {
-        int16_t v = 0;
-        std::memcpy(&v, block, sizeof v);
-        return v;
-    }
-    case FieldType::kLongInteger: {
-        int32_t v = 0;
-        std::memcpy(&v, block, sizeof v);
-        return v;
-    }
-    default: {
-        CellInteger64 v{};
-        std::memcpy(&v.fHigh, block, 4);
-        std::memcpy(&v.fLow, block + 4, 4);
-        return Int64ToReal(&v);
-    }
-    }
-}
-
 int32_t TruncateToLong(double x) {
     if (std::isnan(x)) return 0;
     if (x >= 2147483647.0) return INT32_MAX;
@@ -115,11 +88,11 @@ CellInteger64 NumberAsInteger64(FieldType type, const uint8_t* block) {
         std::memcpy(&v.fHigh, block, 4);
         std::memcpy(&v.fLow, block + 4, 4);
     } else if (type == FieldType::kReal) {
-        const double x = NumberAsReal(type, block);
+        const double x = NumericBlockAsReal(type, block);
         Int64FromReal(&x, &v);
     } else {
         // A long or an integer widened to 8 bytes keeps its value.
-        v = Int64Halves(int64_t(NumberAsReal(type, block)));
+        v = Int64Halves(int64_t(NumericBlockAsReal(type, block)));
     }
     return v;
 }
@@ -130,7 +103,7 @@ int32_t NumberAsLong(FieldType type, const uint8_t* block) {
         const CellInteger64 v = NumberAsInteger64(type, block);
         return Int64ToLong(&v);
     }
-    return TruncateToLong(NumberAsReal(type, block));
+    return TruncateToLong(NumericBlockAsReal(type, block));
 }
 
 void ReadNumber(FieldType type, const uint8_t* block, K previous, bool keepKind, ValueCell* cell) {
@@ -147,7 +120,7 @@ void ReadNumber(FieldType type, const uint8_t* block, K previous, bool keepKind,
         cell->uValue.fInteger64 = NumberAsInteger64(type, block);
     } else {
         cell->fType = K::kReal;
-        cell->uValue.fReal = NumberAsReal(type, block);
+        cell->uValue.fReal = NumericBlockAsReal(type, block);
     }
 }
 
@@ -242,6 +215,33 @@ void ReadFixed(FieldType type, const uint8_t* block, ValueCell* cell) {
 }
 
 } // namespace
+
+double NumericBlockAsReal(FieldType type, const uint8_t* block) {
+    switch (type) {
+    case FieldType::kReal: {
+        double x = 0;
+        std::memcpy(&x, block, sizeof x);
+        return x;
+    }
+    case FieldType::kInteger: {
+        int16_t v = 0;
+        std::memcpy(&v, block, sizeof v);
+        return v;
+    }
+    case FieldType::kLongInteger:
+    case FieldType::kTime: {
+        int32_t v = 0;
+        std::memcpy(&v, block, sizeof v);
+        return v;
+    }
+    default: {
+        CellInteger64 v{};
+        std::memcpy(&v.fHigh, block, 4);
+        std::memcpy(&v.fLow, block + 4, 4);
+        return Int64ToReal(&v);
+    }
+    }
+}
 
 ValueKind ValueKindOfFieldType(FieldType type) {
     switch (type) {

@@ -33,6 +33,10 @@ constexpr int16_t kFieldValueBlockKind = 8;
 // The kind of the values of a field type (alpha: the inline string field); kUndefined for the
 // types without values (subtables and the types without data).
 ValueKind ValueKindOfFieldType(FieldType type);
+// A number field's value block (as GetFieldValue gives it) as a real: a real as it is, an
+// integer, a long or a time converted, an 8-byte integer by its value (any other type is read
+// as an 8-byte integer).
+double NumericBlockAsReal(FieldType type, const uint8_t* block);
 
 // Reads field n of the buffer (none: the empty value of the type) into the cell by the field's
 // type. Without keepKind numbers become reals and alphas texts; with keepKind the kind the cell

@@ -627,3 +627,16 @@ bool CheckIndexKeyOrder(DataFileContext& db, const IndexImageTree& tree, IndexTr
 // table's selection change counter rises in every case.
 [[nodiscard]] bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field,
                                         int16_t table, bool ascending);
+
+// The modes of IndexStatistic.
+constexpr int16_t kIndexStatisticSum = 1;
+constexpr int16_t kIndexStatisticAverage = 2;
+constexpr int16_t kIndexStatisticMaximum = 3;
+constexpr int16_t kIndexStatisticMinimum = 4;
+
+// The sum, average, maximum or minimum (mode 1 to 4) of index's keys of key type over the
+// running process's selection of table. excluded (-1: none) is a record whose stored key is
+// ignored and replaced by *value (the key in the form of the key type). 0 for an empty
+// selection; alpha and date keys give no value (the result stays at its start: 0, or *value).
+double IndexStatistic(DataFileContext& db, int16_t index, int16_t mode, uint8_t keyType,
+                      int16_t table, int32_t excluded, const IndexKey* value);

@@ -43,14 +43,9 @@ MessageDialogs gDialogs;
 
 } // namespace
 
-void CommandLineTest::SetUp() {
-    LanguageTest::SetUp();
+void InstallCommandLines() {
     RegisterLanguageProcessGlobals();
     InstallBuiltinCommands();
-    fRecord = new taskuser;
-    fRecord->processVariables = new VKzVariables;
-    fRecord->dialogsAllowed = 1;
-    gCurrentProcessRecord = fRecord;
     gLanguageRuntimeError = 0;
     gDialogs.message.clear();
     SetShellDialogs(&gDialogs);
@@ -60,19 +55,58 @@ void CommandLineTest::SetUp() {
     ForgetCommandNameOffsets();
 }
 
-void CommandLineTest::TearDown() {
+void RemoveCommandLines() {
     ResetCommandLists();
     ForgetCommandNameOffsets();
     SetShellDialogs(nullptr);
     ForgetSyntaxTable();
     SetCurrentMethodContext(nullptr);
-    gCurrentProcessRecord = nullptr;
-    fRecord->processVariables->Release();
-    delete fRecord;
     gLanguageRuntimeError = 0;
     ResetCompiledMode();
     RemoveBuiltinCommands();
     UnregisterLanguageProcessGlobals();
+}
+
+LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
+                           const std::function<void()>& beforeCall, void* defaultTable) {
+    LineOutcome outcome;
+    gLanguageRuntimeError = 0;
+    gDialogs.message.clear();
+    MethodContext context;
+    context.currentLine = line;
+    context.defaultTableContext = defaultTable;
+    LineCursor cursor = MakeLineCursor(line, context);
+    MethodToken command;
+    ReadToken(&command, &cursor);
+    EXPECT_EQ(TokenKindOf(command), kTokenCommand);
+    gCurrentCommandNumber = TokenNumber(command);
+    outcome.result = preset;
+    if (beforeCall) beforeCall();
+    CallBuiltinCommand(&outcome.result, &context, &cursor);
+    outcome.error = gLanguageRuntimeError;
+    gLanguageRuntimeError = 0;
+    SetCurrentMethodContext(nullptr);
+    return outcome;
+}
+
+std::string ShownCommandError() {
+    return gDialogs.message;
+}
+
+void CommandLineTest::SetUp() {
+    LanguageTest::SetUp();
+    fRecord = new taskuser;
+    fRecord->processVariables = new VKzVariables;
+    fRecord->dialogsAllowed = 1;
+    gCurrentProcessRecord = fRecord;
+    InstallCommandLines();
+}
+
+void CommandLineTest::TearDown() {
+    RemoveCommandLines();
+    gCurrentProcessRecord = nullptr;
+    fRecord->processVariables->Release();
+    delete fRecord;
     LanguageTest::TearDown();
 }
 
@@ -82,29 +116,14 @@ void CommandLineTest::PutVariable(const char* name, const ValueCell& cell) {
 
 LineOutcome CommandLineTest::Run(const std::string& text, const ValueCell& preset,
                                  const std::function<void()>& beforeCall) {
-    LineOutcome outcome;
-    gLanguageRuntimeError = 0;
-    gDialogs.message.clear();
     Handle line = TokenizedLine(nullptr, text);
-    MethodContext context;
-    context.currentLine = line;
-    LineCursor cursor = MakeLineCursor(line, context);
-    MethodToken command;
-    ReadToken(&command, &cursor);
-    EXPECT_EQ(TokenKindOf(command), kTokenCommand) << text;
-    gCurrentCommandNumber = TokenNumber(command);
-    outcome.result = preset;
-    if (beforeCall) beforeCall();
-    CallBuiltinCommand(&outcome.result, &context, &cursor);
+    const LineOutcome outcome = RunCommandLine(line, preset, beforeCall);
     DisposeHandle(line);
-    outcome.error = gLanguageRuntimeError;
-    gLanguageRuntimeError = 0;
-    SetCurrentMethodContext(nullptr);
     return outcome;
 }
 
 std::string CommandLineTest::ShownError() const {
-    return gDialogs.message;
+    return ShownCommandError();
 }
 
 } // namespace kztest

@@ -24,6 +24,21 @@ struct LineOutcome {
     int16_t error = 0;
 };
 
+// What running command lines needs besides a process: the built-in commands, the language's
+// process globals, the command names of the application's resources and the syntax table read
+// afresh, and the runtime error dialog's message kept for ShownCommandError. Removed in the
+// reverse order.
+void InstallCommandLines();
+void RemoveCommandLines();
+// Runs the tokenized line (a command call and its parameter list) with the result cell preset
+// in a method context whose default table descriptor is `defaultTable` (null: none);
+// `beforeCall` runs just before the call. The line stays the caller's.
+LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
+                           const std::function<void()>& beforeCall = {},
+                           void* defaultTable = nullptr);
+// The text the runtime error dialog showed of the last error, "" when none was shown.
+std::string ShownCommandError();
+
 class CommandLineTest : public LanguageTest {
 protected:
     void SetUp() override;

@@ -163,6 +163,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kCompressedBlobs,
     CommandTheme::kUsersGroupsPlugins,
     CommandTheme::kHierarchicalLists,
+    CommandTheme::kFieldStatistics,
 };
 
 bool ThemeFilled(CommandTheme theme) {

@@ -1,7 +1,7 @@
 // Ordered index walks and statistics: an index gives its keys in order, so it can put a table's
 // current selection into key order without sorting (SortSelectionByIndex), and answer the sum,
 // average, maximum or minimum of the keys of the selected records by walking only as far as
-// needed (IndexStatistic).
+// needed (IndexStatistic, declared with the indexes' face in storage/Indexes.h).
 //
 // Both work on a membership bitmap of the selection (storage/Selections.h): a
 // selection held as a bitmap is taken over for the call, any other is read position by position
@@ -22,19 +22,6 @@
 
 #include "storage/DataFile.h"
 #include "storage/Indexes.h"
-
-// The modes of IndexStatistic.
-constexpr int16_t kIndexStatisticSum = 1;
-constexpr int16_t kIndexStatisticAverage = 2;
-constexpr int16_t kIndexStatisticMaximum = 3;
-constexpr int16_t kIndexStatisticMinimum = 4;
-
-// The sum, average, maximum or minimum (mode 1 to 4) of index's keys of key type over the
-// running process's selection of table. excluded (-1: none) is a record whose stored key is
-// ignored and replaced by *value (the key in the form of the key type). 0 for an empty
-// selection; alpha and date keys give no value (the result stays at its start: 0, or *value).
-double IndexStatistic(DataFileContext& db, int16_t index, int16_t mode, uint8_t keyType,
-                      int16_t table, int32_t excluded, const IndexKey* value);
 
 // Sets the bit of every record number of the current index's tree below page (private mode
 // follows the process's index state); numbers outside the bitmap are skipped.
