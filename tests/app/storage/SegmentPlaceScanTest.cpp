@@ -140,12 +140,14 @@ TEST(PlacePacking, SortsThatShareAScratchEachSortTheirOwnPlaces) {
     for (const size_t n : {size_t{70000}, size_t{300}, size_t{120000}, size_t{5000}, size_t{0},
                            size_t{300000}, size_t{65536}, size_t{700}}) {
         for (const bool byItem : {false, true}) {
+            // Rising items spread over the item's range, whatever the number of places.
+            const int64_t spacing = std::min<int64_t>(9000, kPlaceItemLimit / int64_t(n + 1));
             std::vector<uint64_t> places;
             for (size_t i = 0; i < n; ++i) {
                 const int32_t segment = int32_t(random() % 3) + 1;
                 const int32_t offset = int32_t(random() % (1 << 25)) * 64;
                 const int32_t item =
-                    byItem ? int32_t(i) * 9000 : int32_t(random() % kPlaceItemLimit);
+                    byItem ? int32_t(int64_t(i) * spacing) : int32_t(random() % kPlaceItemLimit);
                 places.push_back(PackPlace(MakeDataAddress(offset, segment), item));
             }
             std::vector<uint64_t> expected = places;
