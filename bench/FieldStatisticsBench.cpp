@@ -19,22 +19,18 @@
 #include <vector>
 
 #include "SampleDatabase.h"
-#include "access/AccessState.h"
 #include "access/CurrentRecords.h"
 #include "access/ProcessTableState.h"
 #include "access/Selections.h"
 #include "commands/CommandCall.h"
 #include "commands/FieldStatistics.h"
-#include "dbfiles/DatabaseFilesState.h"
 #include "language/ParameterAccess.h"
 #include "storage/DataFile.h"
 #include "storage/Records.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/ProcessWideState.h"
-#include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/core/ValueCell.h"
-#include "toolbox/system/ToolboxSystemState.h"
 
 namespace {
 
@@ -146,13 +142,7 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
-    ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 0);
-    RegisterToolboxCoreState();
-    RegisterToolboxSystemState();
-    RegisterStorageState();
-    RegisterDatabaseFilesState();
-    RegisterAccessState();
-    MakeProcessWideState(ProcessWideStart{});
+    MakeSampleProcessState(KZ_APP_RESOURCES);
     int status = 0;
     SampleOptions sample;
     sample.folder = root;

@@ -35,14 +35,10 @@
 #include "SampleDatabase.h"
 #include "SqliteTwin.h"
 #include "access/AccessServices.h"
-#include "access/AccessState.h"
 #include "access/QueryExecution.h"
-#include "dbfiles/DatabaseFilesState.h"
 #include "storage/Records.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
-#include "toolbox/core/ToolboxCoreState.h"
-#include "toolbox/system/ToolboxSystemState.h"
 
 namespace {
 
@@ -224,13 +220,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kz_query_bench: %s: %s\n", root.c_str(), ec.message().c_str());
         return 1;
     }
-    ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 0);
-    RegisterToolboxCoreState();
-    RegisterToolboxSystemState();
-    RegisterStorageState();
-    RegisterDatabaseFilesState();
-    RegisterAccessState();
-    MakeProcessWideState(ProcessWideStart{});
+    MakeSampleProcessState(KZ_APP_RESOURCES);
 
     int status = 0;
     const std::string sqlitePath = root + "/bench.sqlite";

@@ -9,15 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "access/AccessState.h"
 #include "access/PasswordTables.h"
 #include "dbfiles/DataLink.h"
+#include "dbfiles/DatabaseFilesState.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
+#include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "storage/internal/descriptors/StructureEditing.h"
+#include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/system/ToolboxSystemState.h"
 
 namespace {
 
@@ -357,4 +363,16 @@ OSErr MakeSampleStructure(const SampleOptions& options) {
     // The structure's companion resource file.
     if (err == noErr) err = CreateStructureResourceFile(spec, kPseudoKindStructure);
     return err;
+}
+
+void MakeSampleProcessState(const char* appResources) {
+    // The international services read their tables from the application's resources, and the
+    // failure lines their texts.
+    ::setenv("KZ_APP_RSRC", appResources, 0);
+    RegisterToolboxCoreState();
+    RegisterToolboxSystemState();
+    RegisterStorageState();
+    RegisterDatabaseFilesState();
+    RegisterAccessState();
+    MakeProcessWideState(ProcessWideStart{});
 }

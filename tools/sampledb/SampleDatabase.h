@@ -76,9 +76,15 @@ constexpr char kSampleUsage[] = "usage: kzsample <folder> [--password <text>] [-
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message);
 
+// Makes the process-wide objects of the toolbox, the storage engine, the database files and the
+// access layer, which a sample is made with, the application's resources at appResources
+// (KZ_APP_RSRC, kept when it is set already). A program that makes or opens samples calls it
+// once at its start.
+void MakeSampleProcessState(const char* appResources);
+
 // Writes folder/Sample.KzB and its companion (replacing those that are there). The process-wide
 // objects of the toolbox, the storage engine, the database files and the access layer must be
-// made. Answers the first error.
+// made (MakeSampleProcessState). Answers the first error.
 OSErr MakeSampleStructure(const SampleOptions& options);
 
 // The data half: folder/Sample.KzD with its companion and a second segment (Sample.KzS),

@@ -13,15 +13,11 @@
 #include <vector>
 
 #include "SampleDatabase.h"
-#include "access/AccessState.h"
-#include "dbfiles/DatabaseFilesState.h"
 #include "shell/lifecycle/RunStatus.h"
 #include "storage/StorageServices.h"
 #include "storage/internal/file/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
-#include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/FileFailure.h"
-#include "toolbox/system/ToolboxSystemState.h"
 
 namespace {
 
@@ -97,15 +93,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return 2;
     }
-    // The international services read their tables from the application's resources, and the
-    // failure lines their texts.
-    ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 0);
-    RegisterToolboxCoreState();
-    RegisterToolboxSystemState();
-    RegisterStorageState();
-    RegisterDatabaseFilesState();
-    RegisterAccessState();
-    MakeProcessWideState(ProcessWideStart{});
+    MakeSampleProcessState(KZ_APP_RESOURCES);
     OSErr err = noErr;
     if (options.otherByteOrder) {
         // The data file in the other byte order: every record of it goes through the templates.
