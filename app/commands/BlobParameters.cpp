@@ -3,7 +3,10 @@
 #include <kzmac/MacMemory.h>
 
 #include "access/AccessServices.h"
+#include "language/MethodContext.h"
+#include "language/ProcessLanguageGlobals.h"
 #include "language/TokenFormat.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {
@@ -28,6 +31,9 @@ CommandParameters ParametersOf(const CommandCall* call) {
     p.result = call->result;
     p.parameters = call->parameters;
     p.count = call->parameters ? call->parameterCount : 0;
+    p.database = GetOpenDataFile();
+    if (const MethodContext* context = CurrentMethodContext())
+        p.tableContext = static_cast<Handle>(context->defaultTableContext);
     return p;
 }
 

@@ -19,7 +19,8 @@
 // The most bytes a BLOB may hold: every size and offset sum is checked against it in 64 bits.
 constexpr int64_t kBlobSizeMax = INT32_MAX;
 
-// The parameter access view of the call (its fields resolve against no database yet).
+// The parameter access view of the call: field parameters name the open database's tables,
+// table 0 the running method's default table.
 CommandParameters ParametersOf(const CommandCall* call);
 // Whether parameter n was given.
 bool HasParameter(const CommandCall* call, int16_t n);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "commands/BlobParameters.h"
 #include "commands/CommandCall.h"
 #include "commands/Lzrw3a.h"
 #include "commands/LzssHuffman.h"
@@ -260,35 +261,8 @@ namespace {
 
 using K = ValueKind;
 
-// The command's parameters as the parameter access reads them; field parameters name the open
-// database's tables, table 0 the running method's default table.
-CommandParameters ParametersOf(const CommandCall* call) {
-    CommandParameters p;
-    p.result = call->result;
-    p.parameters = call->parameters;
-    p.count = call->parameterCount;
-    p.database = GetOpenDataFile();
-    if (const MethodContext* context = CurrentMethodContext())
-        p.tableContext = static_cast<Handle>(context->defaultTableContext);
-    return p;
-}
-
 void StoreOK(int16_t ok) {
     StoreLongKeepingKind(kVariableScopeProcess, kOKVariableName, ok);
-}
-
-// Parameter n as a number when it is a value given (a long or time as it is, another cell's
-// real rounded); `absent` otherwise.
-int32_t NumberParameter(const CommandCall* call, int16_t n, int32_t absent) {
-    if (n > call->parameterCount || !call->parameters[n - 1]) return absent;
-    const void* record = call->parameters[n - 1];
-    if (ReadParameterRecord(record).kind != 0) return absent;
-    const auto* cell = static_cast<const ValueCell*>(record);
-    if (cell->fType == K::kLongint || cell->fType == K::kTime) return cell->uValue.fLongint;
-    // The cell's payload is not aligned for a double: the real is read out first.
-    double real;
-    std::memcpy(&real, &cell->uValue.fReal, sizeof real);
-    return RoundToLong(&real);
 }
 
 // The method of a BLOB that is compressed by its header: 1 or 2; 0 for none.
