@@ -66,7 +66,8 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          return IsDialKzEngineAtStart() && DialKzIsPressScriptClear() && AreErrorAlertsAtStart() &&
                 IsStorageProgressAtStart() && AreDialKzSelectorServicesAtStart() &&
-                AreStorageListsAtStart() && AreCommandDialogServicesInstalled();
+                AreStorageListsAtStart() && AreCommandDialogServicesInstalled() &&
+                AreListCommandServicesInstalled();
      }},
     {ProcessWidePlace::kAccessDialogs, "access dialogs",
      [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,

@@ -406,3 +406,7 @@ void InstallListCommandServices() {
 void RemoveListCommandServices() {
     SetListCommandServices(nullptr);
 }
+
+bool AreListCommandServicesInstalled() {
+    return &ListCommandServices() == &gListCommandServices;
+}

@@ -4,3 +4,5 @@
 
 void InstallListCommandServices();
 void RemoveListCommandServices();
+// Whether the list commands reach these lists (the process-wide state's at-start check).
+bool AreListCommandServicesInstalled();
