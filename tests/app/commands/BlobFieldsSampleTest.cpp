@@ -31,8 +31,8 @@ TEST_F(BlobFieldsSampleTest, ABlobFieldsSizeIsTheCurrentRecordsBlob) {
             const kztest::LineOutcome o = Run(state, "BLOB Size([Customers]File)", LongCell(-1));
             EXPECT_EQ(o.error, 0);
             ASSERT_EQ(o.result.fType, K::kLongint);
-            EXPECT_EQ(o.result.uValue.fLongint,
-                      int32_t(SampleCustomerRecord(i, false).file.size()));
+            const int32_t size = o.result.uValue.fLongint; // a packed cell: read out first
+            EXPECT_EQ(size, int32_t(SampleCustomerRecord(i, false).file.size()));
             UnloadCurrentRecord(state.fData, kCustomers);
             ++checked;
         }
