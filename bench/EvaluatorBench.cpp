@@ -275,9 +275,10 @@ public:
         kzplat::SetApplicationFile((contents / "MacOS" / "KzMender").c_str());
         InstallFolderServices();
         InstallPluginTables();
+        std::error_code ec; // a tree built without the tests has no such bundle
         std::filesystem::copy(KZ_TEST_ROUTINE_PLUGIN_BUNDLE,
                               contents / "Plugins" / "TestRoutinePlugin.bundle",
-                              std::filesystem::copy_options::recursive);
+                              std::filesystem::copy_options::recursive, ec);
         loaded = LoadPluginsFromFolder((contents / "Plugins").string(), nullptr);
     }
     ~RoutinePluginWorld() {
