@@ -19,7 +19,7 @@
 // Message of the system error alert when arrays cannot be copied or sorted.
 constexpr int16_t kAlertNoMemoryForArrayCopy = 68;
 
-// 226.
+// Copies an array into another (226).
 void CopyArrayCommand(CommandCall* call);
-// 229.
+// Sorts an array, carrying the other arrays named after it (229).
 void SortArrayCommand(CommandCall* call);

@@ -27,9 +27,9 @@
 int16_t InsertOrDeleteElements(bool insert, VariableRef& variable, ValueCell& cell,
                                int32_t position, int32_t count);
 
-// 274.
+// The number of elements of an array (274).
 void ElementCountCommand(CommandCall* call);
-// 227 and 228.
+// Inserts or deletes elements of an array (227, 228).
 void InsertOrDeleteElementsCommand(CommandCall* call);
-// 911.
+// Appends a value to an array (911).
 void AppendElementCommand(CommandCall* call);

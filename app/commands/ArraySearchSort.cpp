@@ -195,8 +195,8 @@ void FindOrCountInArray(CommandCall* call) {
         return;
     }
     int32_t start = 1;
-    if (const ValueCell* given = ValueParameterAt(call, 3)) start = LongOfNumber(*given);
-    const ValueCell* value = ValueParameterAt(call, 2);
+    if (const ValueCell* given = ValueParameter(call, 3)) start = LongOfNumber(*given);
+    const ValueCell* value = ValueParameter(call, 2);
     if (!value || !ValueSuitsArray(array.fType, value->fType)) {
         RaiseRuntimeErrorAtLine(kErrorWrongElementType);
         ReleaseRefValue(ref, &array);

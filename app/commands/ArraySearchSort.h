@@ -32,7 +32,7 @@ constexpr int16_t kErrorNotAnArrayToSort = 76;
 constexpr int16_t kErrorBadSortOrder = 78;
 constexpr int16_t kAlertNoMemoryToSort = 68;
 
-// 230 and 907.
+// Finds a value in an array, or counts its elements equal to it (230, 907).
 void FindOrCountInArray(CommandCall* call);
-// 718, both forms.
+// Sorts arrays together, by their parameters or through a pointer array (718).
 void SortArraysTogether(CommandCall* call);

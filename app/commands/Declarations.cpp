@@ -199,7 +199,7 @@ void DeclareVariables(CommandCall* call) {
     if (d.type == K::kUndefined) return;
     int16_t first = 1;
     if (call->commandNumber == kCommandDeclareFixedString) {
-        const ValueCell* length = ValueParameterAt(call, 1);
+        const ValueCell* length = ValueParameter(call, 1);
         // The capacity a string cell can hold.
         d.length = static_cast<int16_t>(
             std::clamp<int32_t>(length ? ValueToLong(*length) : 0, 0, kFixedStringMaxLength));

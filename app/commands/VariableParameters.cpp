@@ -21,12 +21,6 @@ const uint8_t* ParameterRecordAt(const CommandCall* call, int16_t n) {
     return static_cast<const uint8_t*>(call->parameters[n - 1]);
 }
 
-const ValueCell* ValueParameterAt(const CommandCall* call, int16_t n) {
-    const uint8_t* record = ParameterRecordAt(call, n);
-    if (!record || record[1] != 0) return nullptr;
-    return reinterpret_cast<const ValueCell*>(record);
-}
-
 uint8_t OperatorParameterAt(const CommandCall* call, int16_t n) {
     const uint8_t* record = ParameterRecordAt(call, n);
     if (!record || record[0] != static_cast<uint8_t>(ValueKind::kStringField) || record[1] == 0)

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "commands/CommandCall.h"
+#include "commands/TextCells.h"
 #include "language/VariableRefs.h"
 #include "toolbox/core/ValueCell.h"
 
 // Parameter n (1-based) of the call as its record's bytes; null past the count.
 const uint8_t* ParameterRecordAt(const CommandCall* call, int16_t n);
-// The value cell of parameter n, or null when the parameter is not a value.
-const ValueCell* ValueParameterAt(const CommandCall* call, int16_t n);
+// The value cell of parameter n is the commands' ValueParameter (commands/TextCells.h).
 // The operator code (language/TokenFormat.h) of parameter n when it is an operator symbol, else
 // 0.
 uint8_t OperatorParameterAt(const CommandCall* call, int16_t n);

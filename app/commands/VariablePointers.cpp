@@ -170,7 +170,7 @@ void ClearVariable(CommandCall* call) {
         SetVariableThroughRef(ref, value);
         return;
     }
-    const ValueCell* text = ValueParameterAt(call, 1);
+    const ValueCell* text = ValueParameter(call, 1);
     VKzVariables* table = GetVariableTable(kVariableScopeProcess);
     if (!text || !table) return;
     uint8_t name[256] = {0};
@@ -206,7 +206,7 @@ void TypeOf(CommandCall* call) {
 
 void PointerFromName(CommandCall* call) {
     uint8_t name[256] = {0};
-    if (const ValueCell* text = ValueParameterAt(call, 1)) {
+    if (const ValueCell* text = ValueParameter(call, 1)) {
         if (text->fType == K::kString)
             std::memcpy(name, text->uValue.fString.fString, text->uValue.fString.fString[0] + 1u);
         else
@@ -243,7 +243,7 @@ void RunningObjectPointer(CommandCall* call) {
 
 void IsNilPointer(CommandCall* call) {
     bool nil = true;
-    const ValueCell* pointer = ValueParameterAt(call, 1);
+    const ValueCell* pointer = ValueParameter(call, 1);
     Handle record =
         pointer && pointer->fType == K::kPointer ? pointer->uValue.fPointer.get() : nullptr;
     if (record && *record && GetHandleSize(record) >= kPointerBlockSize) {
@@ -262,7 +262,7 @@ void IsNilPointer(CommandCall* call) {
 }
 
 void SetProcessVariables(CommandCall* call) {
-    const ValueCell* number = ValueParameterAt(call, 1);
+    const ValueCell* number = ValueParameter(call, 1);
     if (!number || !gCurrentProcessRecord) return;
     const int32_t given = ValueToLong(*number);
     // The most negative number has no positive form: it names no process.
