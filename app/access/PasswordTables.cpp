@@ -339,6 +339,44 @@ void DisposePasswordTables(PasswordTables& tables) {
     tables = PasswordTables{};
 }
 
+namespace {
+
+// The list's first `count` records, each copied; null (nothing kept) without memory.
+Handle CopyList(Handle list, int32_t count) {
+    if (!list) return nullptr;
+    Handle copy = NewHandleClear(GetHandleSize(list));
+    if (!copy) return nullptr;
+    const int64_t room = GetHandleSize(list) / 4;
+    for (int32_t i = 0; i < count && i < room; ++i) {
+        Handle record = RecordAt(list, i);
+        if (!record) continue;
+        Handle made = record;
+        if (HandToHand(&made) != noErr) {
+            DisposeList(copy, i);
+            return nullptr;
+        }
+        SetRecordAt(copy, i, made);
+    }
+    return copy;
+}
+
+} // namespace
+
+bool CopyPasswordTables(const PasswordTables& from, PasswordTables& to) {
+    to = from;
+    for (int list = 0; list < 2; ++list) {
+        to.users[list] = CopyList(from.users[list], from.userCounts[list]);
+        to.groups[list] = CopyList(from.groups[list], from.groupCounts[list]);
+    }
+    for (int list = 0; list < 2; ++list) {
+        if ((from.users[list] && !to.users[list]) || (from.groups[list] && !to.groups[list])) {
+            DisposePasswordTables(to);
+            return false;
+        }
+    }
+    return true;
+}
+
 const unsigned char* GetPasswordKey() {
     return gPasswordKey.set ? gPasswordKey.key : kDefaultPasswordKey;
 }

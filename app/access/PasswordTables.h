@@ -123,6 +123,9 @@ struct PasswordTables {
                                       Handle* groups, int16_t* groupCount);
 // Frees every record and list handle, counts 0.
 void DisposePasswordTables(PasswordTables& tables);
+// A copy of the tables with every record its own: an edit keeps one to put the tables back when
+// it cannot be saved. False without memory, `to` then empty.
+[[nodiscard]] bool CopyPasswordTables(const PasswordTables& from, PasswordTables& to);
 
 // The password key in force (a length-prefixed string); a setting whose default is built in.
 const unsigned char* GetPasswordKey();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "access/PasswordTables.h"
@@ -340,8 +341,21 @@ OSErr RebuildMemberships(PasswordTables& tables, int16_t user, const std::vector
     return noErr;
 }
 
-OSErr SaveTables(PasswordTables& tables) {
-    const OSErr err = SavePasswordChanges(tables);
+// Runs an edit of the tables and saves them. An edit that fails, or whose tables cannot be
+// written, puts the tables back as they were, in memory and in the structure's resources, so
+// that no later save writes half an edit. Once the tables are written, they stay, whatever
+// the table definitions' save then answers.
+template <typename Edit> OSErr EditAndSave(PasswordTables& tables, Edit edit) {
+    PasswordTables kept;
+    if (!CopyPasswordTables(tables, kept)) return memFullErr;
+    OSErr err = edit();
+    const bool reachedSave = err == noErr;
+    if (reachedSave) err = SavePasswordChanges(tables);
+    if (err != noErr) {
+        std::swap(tables, kept); // the edited tables are the ones freed below
+        if (reachedSave) (void)SavePasswordTables(tables, true);
+    }
+    DisposePasswordTables(kept);
     return err != noErr ? err : SaveTableDefinitions();
 }
 
@@ -349,17 +363,18 @@ OSErr EditUser(const UserEdit& e, int16_t* id) {
     PasswordTables* tables = OurTables();
     if (!tables) return kErrNoRecord;
     if (OSErr err = CheckUserEditTarget(*tables, e); err != noErr) return err;
-    Handle record = nullptr;
     *id = e.target;
-    if (IsNewId(e.target)) {
-        if (OSErr err = AddUserRecord(*tables, e.target, &record, id); err != noErr) return err;
-    } else {
-        record = GetUserRecordById(*tables, e.target);
-    }
-    FillUserRecord(record, e);
-    if (e.hasGroups && !e.selfOnly)
-        if (OSErr err = RebuildMemberships(*tables, *id, e.groups); err != noErr) return err;
-    return SaveTables(*tables);
+    return EditAndSave(*tables, [&]() -> OSErr {
+        Handle record = nullptr;
+        if (IsNewId(e.target)) {
+            if (OSErr err = AddUserRecord(*tables, e.target, &record, id); err != noErr) return err;
+        } else {
+            record = GetUserRecordById(*tables, e.target);
+        }
+        FillUserRecord(record, e);
+        return e.hasGroups && !e.selfOnly ? RebuildMemberships(*tables, *id, e.groups)
+                                          : OSErr{noErr};
+    });
 }
 
 void ReportChangeError(CommandCall* call, OSErr err) {
@@ -413,19 +428,21 @@ OSErr EditGroup(const CommandCall* call, int32_t* id) {
     const int16_t target = IdParam(call, 1);
     if (OSErr err = CheckGroupEdit(*tables, target); err != noErr) return err;
     *id = target;
-    if (IsNewId(target))
-        if (OSErr err = AddGroupRecord(*tables, target, id); err != noErr) return err;
-    Handle group = GetGroupRecordById(*tables, *id);
-    Str255 name;
-    TextParam(call, 2, name, kNameMax);
-    PutString(group, kGroupNameOffset, name);
-    const int16_t owner = IdParam(call, 3);
-    if (IsLiveUser(*tables, owner))
-        Store16BE(RecordBytes(group) + kGroupExtraOffset, static_cast<uint16_t>(owner));
-    std::vector<int32_t> members;
-    if (call->parameterCount >= 4 && ReadIdArray(call, 4, &members))
-        if (OSErr err = RebuildMembers(*tables, group, members); err != noErr) return err;
-    return SaveTables(*tables);
+    return EditAndSave(*tables, [&]() -> OSErr {
+        if (IsNewId(target))
+            if (OSErr err = AddGroupRecord(*tables, target, id); err != noErr) return err;
+        Handle group = GetGroupRecordById(*tables, *id);
+        Str255 name;
+        TextParam(call, 2, name, kNameMax);
+        PutString(group, kGroupNameOffset, name);
+        const int16_t owner = IdParam(call, 3);
+        if (IsLiveUser(*tables, owner))
+            Store16BE(RecordBytes(group) + kGroupExtraOffset, static_cast<uint16_t>(owner));
+        std::vector<int32_t> members;
+        if (call->parameterCount >= 4 && ReadIdArray(call, 4, &members))
+            return RebuildMembers(*tables, group, members);
+        return OSErr{noErr};
+    });
 }
 
 } // namespace

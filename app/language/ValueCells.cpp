@@ -283,7 +283,7 @@ bool HoldsElements(K k, Handle h, int32_t count) {
 template <typename Cell> void Duplicate(const Cell& s, Cell& t);
 
 // The elements of a two-dimensional array, each duplicated; false when one could not be.
-template <typename T> bool DuplicateRows(const CellArray& from, T& t) {
+bool DuplicateRows(const CellArray& from, CellArray& to) {
     Handle h = from.fData.get();
     const int32_t count = from.fNbElements;
     if (count < 0 || ElementsWithin(h, count, sizeof(ShortValueCell)) != count + 1) return false;
@@ -305,14 +305,14 @@ template <typename T> bool DuplicateRows(const CellArray& from, T& t) {
         }
         SetElementCell(rows, i, copy);
     }
-    t.uValue.fArray.fNbElements = count;
-    t.uValue.fArray.fCurrent = from.fCurrent;
-    t.uValue.fArray.fData = rows;
+    to.fNbElements = count;
+    to.fCurrent = from.fCurrent;
+    to.fData = rows;
     return true;
 }
 
 // Arrays of texts, pictures or BLOBs: each element's handle duplicated.
-template <typename T> bool DuplicateHandleElements(const CellArray& from, T& t, bool text) {
+bool DuplicateHandleElements(const CellArray& from, CellArray& to, bool text) {
     Handle h = from.fData.get();
     const int32_t count = from.fNbElements;
     const int32_t size = text ? kArrayTextElementSize : kArrayHandleElementSize;
@@ -335,9 +335,9 @@ template <typename T> bool DuplicateHandleElements(const CellArray& from, T& t, 
         }
         SetRefAt(elements, i * size + at, copy);
     }
-    t.uValue.fArray.fNbElements = count;
-    t.uValue.fArray.fCurrent = from.fCurrent;
-    t.uValue.fArray.fData = elements;
+    to.fNbElements = count;
+    to.fCurrent = from.fCurrent;
+    to.fData = elements;
     return true;
 }
 
@@ -377,12 +377,12 @@ template <typename S, typename T> bool DuplicateInto(const S& s, T& t) {
     case K::kPointer:
         return DuplicateRef(a.fPointer, b.fPointer);
     case K::kArrayOfArray:
-        return DuplicateRows(a.fArray, t);
+        return DuplicateRows(a.fArray, b.fArray);
     case K::kArrayText:
-        return DuplicateHandleElements(a.fArray, t, true);
+        return DuplicateHandleElements(a.fArray, b.fArray, true);
     case K::kArrayPicture:
     case K::kArrayBlob:
-        return DuplicateHandleElements(a.fArray, t, false);
+        return DuplicateHandleElements(a.fArray, b.fArray, false);
     default:
         break;
     }

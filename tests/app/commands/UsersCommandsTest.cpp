@@ -160,6 +160,26 @@ protected:
         }
         return all;
     }
+    // Every record of both lists in memory, then as the stored resources read back.
+    Bytes RecordsInMemoryAndStored() {
+        Bytes all = Records(Tables());
+        PasswordTables reread;
+        EXPECT_EQ(noErr, LoadPasswordTables(reread, 1));
+        const Bytes stored = Records(reread);
+        DisposePasswordTables(reread);
+        all.insert(all.end(), stored.begin(), stored.end());
+        return all;
+    }
+    static Bytes Records(const PasswordTables& tables) {
+        Bytes all;
+        for (int list = 0; list < 2; ++list) {
+            for (int16_t k = 1; k <= tables.userCounts[list]; ++k)
+                Append(all, GetUserRecordById(tables, list == 0 ? k : int16_t(-(10 + k))));
+            for (int32_t k = 1; k <= tables.groupCounts[list]; ++k)
+                Append(all, GetGroupRecordById(tables, list == 0 ? 15000 + k : -(15000 + k)));
+        }
+        return all;
+    }
     static void Append(Bytes& all, Handle h) {
         ASSERT_NE(nullptr, h);
         const auto* p = reinterpret_cast<const uint8_t*>(*h);
@@ -628,6 +648,49 @@ TEST_F(UsersCommandsTest, GroupMembersRebuiltAndRead) {
     GetVariableThroughRef(ref, &cell);
     EXPECT_EQ(0, ValueToLong(cell));
     EXPECT_EQ(kUnknown, RunShown("Write Group(15009;\"X\";1)"));
+}
+
+// An edit whose any one step fails (an allocation, a file operation) leaves the tables, in
+// memory and as stored, either as they were or as the whole edit makes them: no later save may
+// write half an edit.
+TEST_F(UsersCommandsTest, AnEditThatFailsAtAnyStepLeavesTheTablesAsTheyWere) {
+    const char* const kEdits[] = {"Write User(4;\"Plain\";\"\";*;0;vDate;vGroups)",
+                                  "Write User(-1;\"New\";\"\";\"n\";0;vDate;vGroups)",
+                                  "Write Group(15001;\"Crew\";3;vGroups)",
+                                  "Write Group(-2;\"Night\";0;vGroups)"};
+    for (const char* line : kEdits) {
+        for (const kzplat::StepKind kind :
+             {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation}) {
+            // Step 0 fails none and counts the steps of a whole edit.
+            long steps = 0;
+            Bytes edited;
+            for (long failAt = 0; failAt == 0 || failAt <= steps; ++failAt) {
+                SCOPED_TRACE(std::string(line) + " failing step " + std::to_string(failAt));
+                TearDown();
+                SetUp();
+                PutDate();
+                PutGroups({15002, -15001, 3});
+                Act(1, "des");
+                const Bytes before = RecordsInMemoryAndStored();
+                alerts.shown.clear();
+                // Only the command's own steps are counted and failed, not the line's tokenizing.
+                const kztest::LineOutcome out =
+                    Run(line, LongCell(-7), [&] { kzplat::FailStep(kind, failAt); });
+                const OSErr shown = alerts.shown.empty() ? OSErr{out.error}
+                                                         : alerts.shown.back().second;
+                if (failAt == 0) steps = kzplat::StepsCounted(kind);
+                kzplat::FailStep(kind, 0);
+                const Bytes now = RecordsInMemoryAndStored();
+                if (failAt == 0) {
+                    EXPECT_EQ(noErr, shown);
+                    edited = now;
+                } else if (shown != noErr) {
+                    EXPECT_TRUE(now == before || now == edited) << "error " << shown;
+                }
+            }
+            EXPECT_GT(steps, 1) << line;
+        }
+    }
 }
 
 } // namespace
