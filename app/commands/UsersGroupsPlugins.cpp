@@ -645,12 +645,12 @@ bool GroupValueOfName(const PasswordTables& tables, const uint8_t* name, int32_t
 
 // The plug-in's 'grac' resource in the structure, made (4 zero bytes) when it is missing.
 Handle PluginAccessResource(CPseudoResFile* structure, int16_t id, bool make) {
-    Handle access = structure->Get1Resource(kPluginAccessResourceType, id, true);
+    Handle access = structure->Get1Resource(kPluginAccessType, id, true);
     if (access || !make) return access;
     const uint8_t zero[4] = {0, 0, 0, 0};
-    if (!structure->AddResourceFromData(zero, sizeof zero, kPluginAccessResourceType, id, 0))
+    if (!structure->AddResourceFromData(zero, sizeof zero, kPluginAccessType, id, 0))
         return nullptr;
-    return structure->Get1Resource(kPluginAccessResourceType, id, true);
+    return structure->Get1Resource(kPluginAccessType, id, true);
 }
 
 int32_t StoredAccessValue(Handle access) {

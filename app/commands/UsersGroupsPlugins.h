@@ -31,7 +31,6 @@ constexpr int16_t kCheckPasswordCommand = 638;
 constexpr int16_t kSetPluginGroupCommand = 845;
 constexpr int16_t kPluginGroupCommand = 846;
 constexpr int16_t kPluginListCommand = 847;
-constexpr uint32_t kPluginAccessResourceType = 0x67726163; // 'grac'
 
 // The error of a change the current user may not make.
 constexpr int16_t kErrUserChangeRefused = -9937;

@@ -33,6 +33,11 @@ struct PluginTableEntry {
     int16_t routineBase = 0;
 };
 
+// The plug-in access resource of a structure: 'grac' with the plug-in id as its id, a big-endian
+// long. A stored i > 0 names the group 15000 + i of the first list, -i the group -(15000 + i) of
+// the second; 0, a missing resource or one shorter than a long is no restriction.
+constexpr uint32_t kPluginAccessType = 0x67726163; // 'grac'
+
 class ILanguagePluginTables {
 public:
     // Defaults: every table is empty and every read answers false.

@@ -50,11 +50,8 @@ int16_t LoadPluginsFromFolder(const std::string& folder, std::vector<std::string
 // Sends -2 to the loaded plug-ins, last first, then unloads them and empties the tables.
 void UnloadPlugins();
 
-// The plug-in access resource of a structure: 'grac' with the plug-in id as its id, a big-endian
-// long. A stored i > 0 names the group 15000 + i of the first list, -i the group -(15000 + i) of
-// the second; 0, a missing resource or one shorter than a long is no restriction. A plug-in's
-// access group is 0 until a structure opens.
-constexpr uint32_t kPluginAccessType = 0x67726163; // 'grac'
+// A plug-in's access group (kPluginAccessType, language/PluginTables.h) is 0 until a structure
+// opens.
 // The id of the group a stored value names; values past the group ids saturate (no group has
 // them).
 int32_t PluginAccessGroupOf(int32_t stored);
