@@ -59,7 +59,9 @@ Handle CheckedCopy(Handle resource) {
 } // namespace
 
 bool LoadSyntaxTable() {
-    if (!Loaded().tried) {
+    // A table refused stays refused for the run; one not found or not copied for want of
+    // memory is looked for again at the next use, so a moment's shortage fails one line only.
+    if (!Loaded().table && !Loaded().refused) {
         Loaded().tried = true;
         if (Handle resource = FindTableResource()) Loaded().table = CheckedCopy(resource);
     }

@@ -6,6 +6,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
+#include <kzmac/Test.h>
 
 #include <cstdint>
 
@@ -45,6 +46,18 @@ TEST_F(SyntaxTableResourceTest, TheApplicationHoldsTheSyntaxTable) {
     // No command has the number 5, nor 0.
     EXPECT_FALSE(FindSyntaxBlock(5, &block));
     EXPECT_FALSE(FindSyntaxBlock(0, &block));
+    ForgetSyntaxTable();
+}
+
+// A load that finds no memory for its copy fails that use only: the next use loads the table.
+TEST_F(SyntaxTableResourceTest, ALoadShortOfMemoryIsTriedAgainAtTheNextUse) {
+    ForgetSyntaxTable();
+    kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse());
+    SyntaxBlock block;
+    EXPECT_FALSE(FindSyntaxBlock(94, &block));
+    kzplat::SetMemoryBudget(0);
+    EXPECT_FALSE(SyntaxTableRefused());
+    EXPECT_TRUE(FindSyntaxBlock(94, &block));
     ForgetSyntaxTable();
 }
 
