@@ -9,6 +9,7 @@
 #include "commands/BlobParameters.h"
 #include "commands/TextCells.h"
 #include "language/ParameterAccess.h"
+#include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
 #include "toolbox/system/VClipScrap.h"
 
@@ -49,6 +50,14 @@ int32_t ReadKind(FourCharCode kind, Handle* out) {
     return GetClipboardFlavorData(*out, kind);
 }
 
+// Stores what was read into parameter n as a BLOB or picture. A parameter that cannot take it
+// raises its error, and then nothing was read: OK goes back to 0.
+void StoreRead(const CommandCall* call, int16_t n, Handle data, ValueKind kind) {
+    const bool errorBefore = gLanguageRuntimeError != 0;
+    SetParamPictureOrBlob(ParametersOf(call), n, data, kind);
+    if (!errorBefore && gLanguageRuntimeError != 0) SetCommandOK(0);
+}
+
 } // namespace
 
 void ClipboardDataSizeCommand(CommandCall* call) {
@@ -64,7 +73,7 @@ void ReadClipboardDataCommand(CommandCall* call) {
     } else {
         data = NewHandle(0);
     }
-    SetParamPictureOrBlob(ParametersOf(call), 2, data, K::kBlob);
+    StoreRead(call, 2, data, K::kBlob);
     StoreCommandOK();
 }
 
@@ -105,7 +114,7 @@ void ReadClipboardPictureCommand(CommandCall* call) {
             SetHandleSize(picture, 0);
         }
     }
-    SetParamPictureOrBlob(ParametersOf(call), 1, picture, K::kPicture);
+    StoreRead(call, 1, picture, K::kPicture);
     StoreCommandOK();
 }
 

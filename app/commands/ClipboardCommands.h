@@ -7,7 +7,8 @@
 // publishes it into the variable OK at the end. A picture value ends with a 6-byte trailer that
 // the clipboard never holds: 521 puts the data without it, 522 adds a cleared one. A command
 // that finds nothing to put leaves the clipboard as it was (521 and 523 empty it first), and a
-// failure never stores a half-made value: 401 and 522 store an empty BLOB or picture instead.
+// failure never stores a half-made value: 401 and 522 store an empty BLOB or picture instead. A
+// parameter that cannot take what 401 or 522 read raises the store's error and leaves OK 0.
 #pragma once
 
 #include <cstdint>

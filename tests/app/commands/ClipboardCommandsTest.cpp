@@ -2,8 +2,8 @@
 // the platform's scrap: each command's answers and its failures as rows (an empty clipboard, a
 // kind not held, a kind of three characters, a picture where a BLOB goes and a BLOB where a
 // picture goes, a text past 32,000 bytes), data replaced under a held kind and added under a new
-// one, a round trip of every kind the commands put, and the picture read back whole or empty when
-// memory runs short at any point.
+// one, a round trip of every kind the commands put, the picture read back whole or empty when
+// memory runs short at any point, and what is read refused by a declared variable of another kind.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Scrap.h>
@@ -19,8 +19,12 @@
 #include "PascalStrings.h"
 #include "commands/BlobParameters.h"
 #include "commands/ClipboardCommands.h"
+#include "language/ParameterAccess.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/system/VClipScrap.h"
 
 namespace {
@@ -473,6 +477,52 @@ TEST_F(ClipboardCommandsTest, APictureReadWhileMemoryRunsShortIsWholeOrEmpty) {
     }
     EXPECT_GT(whole_runs, 0);
     EXPECT_GT(failed_runs, 0);
+}
+
+TEST_F(ClipboardCommandsTest, WhatIsReadGoesIntoAVariableOfAnotherKindOnlyWhenItIsNotDeclared) {
+    const Held held = {{kKindXYZW, Pattern(5)}, {kFlavorPicture, Pattern(7)}};
+    Bytes picture = Pattern(7);
+    picture.resize(7 + kPictureValueTrailer, 0);
+    const struct {
+        const char* name;
+        const char* line;
+        const char* variable;
+        K before;
+        bool declared;
+        int16_t error;
+        int32_t ok;
+        K after;
+        std::string bytes;
+    } rows[] = {
+        {"401 into a picture", "Read Clipboard Data(\"XYZW\";v1)", "v1", K::kPicture, false, 0, 1,
+         K::kBlob, Hex(Pattern(5))},
+        {"401 into a declared picture", "Read Clipboard Data(\"XYZW\";v2)", "v2", K::kPicture, true,
+         kErrorCannotTakeHandle, 0, K::kPicture, Hex(Pattern(3))},
+        {"522 into a BLOB", "Read Clipboard Picture(v3)", "v3", K::kBlob, false, 0, 1, K::kPicture,
+         Hex(picture)},
+        {"522 into a declared BLOB", "Read Clipboard Picture(v4)", "v4", K::kBlob, true,
+         kErrorCannotTakeHandle, 0, K::kBlob, Hex(Pattern(3))},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Hold(held);
+        PutVariable(r.variable, HandleCell(r.before, Pattern(3)));
+        if (r.declared) {
+            ASSERT_TRUE(
+                MarkVariableDeclared(*gCurrentProcessRecord->processVariables, PStr(r.variable)));
+        }
+        EXPECT_EQ(r.error, Line(r.line).error);
+        EXPECT_EQ(r.ok, OK());
+        EXPECT_EQ(r.bytes, HandleOf(r.variable, r.after));
+        EXPECT_EQ(held, Holds());
+        // The refused handle is kept nowhere: a second refusal takes nothing (the first may load
+        // what the error's report keeps for the run).
+        if (r.declared) {
+            const size_t before = kzplat::ArenaBytesInUse();
+            EXPECT_EQ(r.error, Line(r.line).error);
+            EXPECT_EQ(before, kzplat::ArenaBytesInUse());
+        }
+    }
 }
 
 } // namespace
