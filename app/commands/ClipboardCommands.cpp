@@ -61,6 +61,7 @@ void StoreRead(const CommandCall* call, int16_t n, Handle data, ValueKind kind) 
 } // namespace
 
 void ClipboardDataSizeCommand(CommandCall* call) {
+    if (!call->result) return;
     const std::optional<FourCharCode> kind = KindParameter(call, 1);
     StoreLongResult(*call->result, kind ? ClipboardGetFlavorSize(*kind) : 0);
 }
