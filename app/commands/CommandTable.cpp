@@ -9,6 +9,7 @@
 #include "commands/ArrayElements.h"
 #include "commands/BlobCommands.h"
 #include "commands/CaseConversion.h"
+#include "commands/ClipboardCommands.h"
 #include "commands/CompressedBlobs.h"
 #include "commands/DateCommands.h"
 #include "commands/FieldStatistics.h"
@@ -142,9 +143,10 @@ constexpr CommandRange kCommandRanges[] = {
     {392, 392, T::kInsideDispatcher},
     {393, 393, T::kDates, ShiftDateCommand},
     {394, 394, T::kTableFieldInfo},
-    {400, 401, T::kClipboard},
+    {400, 400, T::kClipboard, ClipboardDataSizeCommand},
+    {401, 401, T::kClipboard, ReadClipboardDataCommand},
     {402, 402, T::kInsideDispatcher},
-    {403, 403, T::kClipboard},
+    {403, 403, T::kClipboard, PutClipboardDataCommand},
     {433, 434, T::kInsideDispatcher},
     {435, 436, T::kWindowReferences},
     {437, 439, T::kScreens},
@@ -173,7 +175,10 @@ constexpr CommandRange kCommandRanges[] = {
     {494, 494, T::kInsideDispatcher},
     {496, 500, T::kResourceFiles},
     {501, 517, T::kResourcesPictures},
-    {521, 524, T::kClipboard},
+    {521, 521, T::kClipboard, PutClipboardPictureCommand},
+    {522, 522, T::kClipboard, ReadClipboardPictureCommand},
+    {523, 523, T::kClipboard, PutClipboardTextCommand},
+    {524, 524, T::kClipboard, ClipboardTextCommand},
     {525, 526, T::kDocumentsBlobs, DocumentBlobsCommand},
     {527, 527, T::kFoldersPaths},
     {528, 531, T::kDocumentProperties},

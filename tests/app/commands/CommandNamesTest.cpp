@@ -1,5 +1,6 @@
 // The language words of the application's resources name every built-in command, and nothing
-// else: item n of STR# 8 is the name of command n, empty where no command has the number.
+// else: item n of STR# 8 is the name of command n, empty where no command has the number. The
+// processes that commands start without a name given take theirs from STR# 170.
 #include <gtest/gtest.h>
 #include <kzmac/Resources.h>
 #include <kzmac/TextUtils.h>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr ResType kStringListType = 0x53545223; // 'STR#'
 constexpr int16_t kLanguageWords = 8;
+constexpr int16_t kProcessNames = 170;
 
 TEST(CommandNames, EveryCommandHasItsOwnName) {
     kztest::ApplicationResourcesInChain resources;
@@ -47,6 +49,20 @@ TEST(CommandNames, EveryCommandHasItsOwnName) {
     EXPECT_EQ("True", kztest::PascalText(word));
     GetIndString(word, kLanguageWords, 215);
     EXPECT_EQ("False", kztest::PascalText(word));
+}
+
+TEST(CommandNames, TheProcessesCommandsStartHaveDefaultNames) {
+    kztest::ApplicationResourcesInChain resources;
+    // 4: the event-call process, 5: the compiled-code process; a process keeps 31 characters.
+    std::set<std::string> names;
+    for (int16_t item : {1, 2, 4, 5, 6}) {
+        Str255 text;
+        GetIndString(text, kProcessNames, item);
+        const std::string name = kztest::PascalText(text);
+        EXPECT_FALSE(name.empty()) << item;
+        EXPECT_LE(name.size(), 31u) << item;
+        EXPECT_TRUE(names.insert(name).second) << "two processes are named " << name;
+    }
 }
 
 } // namespace

@@ -164,6 +164,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kUsersGroupsPlugins,
     CommandTheme::kHierarchicalLists,
     CommandTheme::kFieldStatistics,
+    CommandTheme::kClipboard,
 };
 
 bool ThemeFilled(CommandTheme theme) {
