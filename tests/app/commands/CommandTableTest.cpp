@@ -164,6 +164,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kUsersGroupsPlugins,
     CommandTheme::kHierarchicalLists,
     CommandTheme::kFieldStatistics,
+    CommandTheme::kRecordsSetsForms,
 };
 
 bool ThemeFilled(CommandTheme theme) {

@@ -220,6 +220,25 @@ TEST_F(FormLoadingTest, IdZeroLoadsNothingAndUnknownDataIs9001) {
     EXPECT_NE(gLastError, 0);
 }
 
+TEST_F(FormLoadingTest, AReadableDefinitionIsToldWithoutKeepingWhatWasBuilt) {
+    AddResource(kFormResourceType, 5, Hex("58 58 58 58 00 00"));
+    AddResource(kFormResourceType, 7, Hex("0D 00 00 02  00 00  00 00"));
+    AddResource(kFormResourceType, 8, Hex("0D 00 00 02  00 00"));
+    FormRecordHandle kept = Load(7);
+    ASSERT_NE(kept, nullptr);
+    const struct {
+        int16_t id;
+        bool readable;
+    } cases[] = {{7, true}, {5, false}, {8, false}, {6, false}, {0, false}};
+    for (const auto& c : cases) {
+        gLastError = 77;
+        EXPECT_EQ(FormDefinitionReadable(GetOpenDataFile(), c.id), c.readable) << c.id;
+        EXPECT_EQ(gLastError, 77) << c.id;
+        EXPECT_EQ(GetLastLoadedForm(), kept) << c.id;
+    }
+    DisposeLoaded();
+}
+
 TEST_F(FormLoadingTest, LegacyFormsLoadPageByPageAndShortOnesLoadNothing) {
     struct Case {
         const char* what;
