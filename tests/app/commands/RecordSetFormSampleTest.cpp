@@ -238,7 +238,8 @@ TEST_F(RecordSetFormSampleTest, TheLastSubrecordBecomesTheFieldsCurrentOne) {
             EXPECT_EQ(0, Line(state, "Last Subrecord([Customers]Contacts)")) << count;
             EXPECT_EQ(last, RefHandle(entry()->fCurrentSubrecord)) << count;
             EXPECT_EQ(last, sub->CurrentRecordBuffer()) << count;
-            EXPECT_EQ(counter + 1, entry()->fChangeCounters[0]) << count;
+            const int32_t after = entry()->fChangeCounters[0];
+            EXPECT_EQ(counter + 1, after) << count;
             sub->Release();
             UnloadCurrentRecord(state.fData, kCustomers);
         }
@@ -248,7 +249,8 @@ TEST_F(RecordSetFormSampleTest, TheLastSubrecordBecomesTheFieldsCurrentOne) {
         UnloadCurrentRecord(state.fData, kCustomers);
         const int32_t counter = entry()->fChangeCounters[0];
         EXPECT_EQ(0, Line(state, "Last Subrecord([Customers]Contacts)"));
-        EXPECT_EQ(counter, entry()->fChangeCounters[0]);
+        const int32_t after = entry()->fChangeCounters[0];
+        EXPECT_EQ(counter, after);
     });
 }
 
