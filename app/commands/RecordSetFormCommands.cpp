@@ -100,7 +100,7 @@ void MakeLastSubrecordCurrent(CommandCall* call) {
         context ? static_cast<Handle>(context->defaultTableContext) : nullptr);
     if (field == 0) return;
     if (GetFieldType(descriptor, field) != FieldType::kSubtable) {
-        RaiseRuntimeErrorAtLine(kErrorNotASubtable);
+        RaiseRuntimeErrorAtLine(kRecordCommandNotSubtable);
         return;
     }
     Handle last = GetSubrecordChain(descriptor, buffer, field);
@@ -116,13 +116,13 @@ void MakeLastSubrecordCurrent(CommandCall* call) {
 
 // The form check of the table's form of that name: 0 when it may be used, else the code.
 OSErr CheckTableForm(DataFileContext* db, int16_t table, const Name& name) {
-    if (!db || table == 0 || name.bytes[0] == 0) return kErrFormNotFound;
+    if (!db || table == 0 || name.bytes[0] == 0) return kFormCheckNotFound;
     int16_t formId = 0;
     int32_t group = 0;
     ICommandDialogs& dialogs = CommandDialogs();
-    if (!dialogs.FindTableForm(*db, table, name.bytes, &formId, &group)) return kErrFormNotFound;
-    if (!CurrentUserInGroup(group)) return kErrFormRefused;
-    if (!dialogs.FormDefinitionReadable(*db, formId)) return kErrFormUnreadable;
+    if (!dialogs.FindTableForm(*db, table, name.bytes, &formId, &group)) return kFormCheckNotFound;
+    if (!CurrentUserInGroup(group)) return kFormCheckRefused;
+    if (!dialogs.FormDefinitionReadable(*db, formId)) return kFormCheckUnreadable;
     return noErr;
 }
 
@@ -142,7 +142,7 @@ void RunForm(const LeadingTable& lead, const Name& name) {
     int32_t group = 0;
     if (dialogs.FindTableForm(*lead.db, lead.table, name.bytes, &formId, &group) &&
         !CurrentUserInGroup(group)) {
-        dialogs.ErrorAlertRuntime(kErrFormRefused);
+        dialogs.ErrorAlertRuntime(kFormCheckRefused);
         return;
     }
     SetCommandOK(dialogs.RunTableFormByName(*lead.db, lead.table, name.bytes) ? 1 : 0);
@@ -172,13 +172,13 @@ void RecordInSetCommand(CommandCall* call) {
 void RemoveFromSetCommand(CommandCall* call) {
     const LeadingTable lead = LeadingTableOf(call);
     if (lead.table == 0) {
-        RaiseRuntimeErrorAtLine(kErrorNoTable);
+        RaiseRuntimeErrorAtLine(kRecordCommandNoTable);
         return;
     }
     const Name name = NameParameter(call, lead.next, kNamedSetNameMax);
     Handle set = FindNamedSet(name.bytes);
     if (!set || NamedSetTable(set) != lead.table) {
-        RaiseRuntimeErrorAtLine(kErrorSetMissing);
+        RaiseRuntimeErrorAtLine(kRecordCommandSetMissing);
         return;
     }
     const int16_t error = ChangeNamedSetMembership(*lead.db, name.bytes, lead.table, false);
@@ -204,11 +204,11 @@ void RunFormAsDialogCommand(CommandCall* call) {
     SetCommandOK(0);
     const LeadingTable lead = LeadingTableOf(call);
     if (lead.table == 0) {
-        RaiseRuntimeErrorAtLine(kErrorNoTable);
+        RaiseRuntimeErrorAtLine(kRecordCommandNoTable);
     } else if (gCurrentProcessRecord && !gCurrentProcessRecord->dialogsAllowed) {
-        RaiseRuntimeErrorAtLine(kErrorNoDialogAllowed);
+        RaiseRuntimeErrorAtLine(kRecordCommandNoDialog);
     } else {
-        RunForm(lead, NameParameter(call, lead.next, kFormNameChars));
+        RunForm(lead, NameParameter(call, lead.next, kFormCommandNameChars));
     }
     StoreCommandOK();
     RestoreCallContext(call);
@@ -216,7 +216,7 @@ void RunFormAsDialogCommand(CommandCall* call) {
 
 void CheckFormCommand(CommandCall* call) {
     const LeadingTable lead = LeadingTableOf(call);
-    const Name name = NameParameter(call, lead.next, kFormNameChars);
+    const Name name = NameParameter(call, lead.next, kFormCommandNameChars);
     const OSErr code = CheckTableForm(lead.db, lead.table, name);
     SetCommandOK(code == noErr ? 1 : 0);
     StoreCommandOK();

@@ -21,16 +21,16 @@
 #include "commands/CommandCall.h"
 
 // The runtime errors these commands raise.
-constexpr int16_t kErrorNoTable = 5;
-constexpr int16_t kErrorNotASubtable = 6;
-constexpr int16_t kErrorSetMissing = 39;
-constexpr int16_t kErrorNoDialogAllowed = 79;
+constexpr int16_t kRecordCommandNoTable = 5;
+constexpr int16_t kRecordCommandNotSubtable = 6;
+constexpr int16_t kRecordCommandSetMissing = 39;
+constexpr int16_t kRecordCommandNoDialog = 79;
 // The answers of the form check, shown with the runtime error alert.
-constexpr OSErr kErrFormNotFound = -9753;
-constexpr OSErr kErrFormRefused = -9751;
-constexpr OSErr kErrFormUnreadable = -9750;
+constexpr OSErr kFormCheckNotFound = -9753;
+constexpr OSErr kFormCheckRefused = -9751;
+constexpr OSErr kFormCheckUnreadable = -9750;
 // The most characters of a form name.
-constexpr int32_t kFormNameChars = 255;
+constexpr int32_t kFormCommandNameChars = 255;
 
 // 201: the field's last sub-record of the current record becomes the field's current sub-record
 // (none for an empty chain) and the field's change counter moves on; a table without a loaded
