@@ -2,14 +2,12 @@
 // structure: a form found by name in its table's forms list with its id and the group of its
 // entry, and whether its definition reads.
 #include <gtest/gtest.h>
-#include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "Bytes.h"
+#include "HandMadeForms.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "commands/CommandDialogs.h"
@@ -21,38 +19,12 @@
 #include "forms/definitions/FormStream.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/ShellState.h"
-#include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
 #include "storage/Tables.h"
-#include "toolbox/core/Ref32.h"
-#include "toolbox/core/StoredFields.h"
 
 namespace {
 
 using kztest::Bytes;
-
-constexpr int32_t kEntryGroupAt = 46;
-
-struct Entry {
-    std::string name;
-    int16_t id;
-    int16_t group;
-};
-
-// A forms list: count, 4 bytes, 270-byte entries of a name, an id and the entry's group.
-Bytes FormsList(const std::vector<Entry>& forms) {
-    Bytes b(kFormsListHeaderSize, 0);
-    Store16BE(b.data(), uint16_t(forms.size()));
-    for (const Entry& f : forms) {
-        Bytes e(kFormEntrySize, 0);
-        e[0] = uint8_t(f.name.size());
-        std::memcpy(e.data() + 1, f.name.data(), f.name.size());
-        Store16BE(e.data() + kFormEntryIdAt, uint16_t(f.id));
-        Store16BE(e.data() + kEntryGroupAt, uint16_t(f.group));
-        b.insert(b.end(), e.begin(), e.end());
-    }
-    return b;
-}
 
 class CommandFormServicesTest : public ::testing::Test {
 protected:
@@ -64,22 +36,13 @@ protected:
         const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
         ASSERT_GT(ref, 0);
         PseudoSetStructureFile(PseudoFindResFile(ref));
-        fDb.fTableList = NewTableList(2);
-        // Each descriptor names its forms list by the table's number.
-        for (int16_t t = 1; t <= 2; ++t) {
-            Handle d = NewHandleClear(30);
-            Store16BE(reinterpret_cast<uint8_t*>(*d) + 4, uint16_t(t));
-            GetTableEntry(fDb.fTableList, t)->fDescriptor = ToRef32(d);
-            fDescriptors.push_back(d);
-        }
+        fTables.Make(fDb, 2);
         gLookManager = new VI_Manager;
     }
     void TearDown() override {
         delete gLookManager;
         gLookManager = nullptr;
-        for (Handle d : fDescriptors)
-            DisposeHandle(d);
-        DisposeHandle(fDb.fTableList);
+        fTables.Dispose(fDb);
         ResetPseudoResources();
         ResetShellState();
     }
@@ -90,11 +53,11 @@ protected:
 
     kztest::TempFolder fFolder;
     DataFileContext fDb;
-    std::vector<Handle> fDescriptors;
+    kztest::HandMadeTables fTables;
 };
 
 TEST_F(CommandFormServicesTest, AFormIsFoundWithItsGroupAndItsDefinitionRead) {
-    Add(kFieldDisplayInfoType, 1, FormsList({{"Input", 100, 0}, {"Staff", 101, 15001}}));
+    Add(kFieldDisplayInfoType, 1, kztest::FormsList({{"Input", 100, 0}, {"Staff", 101, 15001}}));
     Add(kFormResourceType, 100, kztest::Hex("0D 00 00 02  00 00  00 00"));
     ICommandDialogs& forms = DialogsForCommands();
     const struct {
