@@ -40,6 +40,33 @@ OSErr ICommandDialogs::CreateFileWithLongName(int16_t, int32_t, ConstStr255Param
     return paramErr;
 }
 
+void ICommandDialogs::ErrorAlertRuntime(OSErr err) {
+    ErrorAlertOS(0, err);
+}
+
+int16_t ICommandDialogs::RunningFormTable() {
+    return 0;
+}
+
+bool ICommandDialogs::FindTableForm(DataFileContext&, int16_t, ConstStr255Param, int16_t* formId,
+                                    int32_t* group) {
+    if (formId) *formId = 0;
+    if (group) *group = 0;
+    return false;
+}
+
+bool ICommandDialogs::FormDefinitionReadable(DataFileContext&, int16_t) {
+    return false;
+}
+
+bool ICommandDialogs::RunTableFormByName(DataFileContext&, int16_t, ConstStr255Param) {
+    return false;
+}
+
+bool ICommandDialogs::RunNamedDialog(ConstStr255Param) {
+    return false;
+}
+
 ICommandDialogs* SetCommandDialogs(ICommandDialogs* dialogs) {
     ICommandDialogs* before = gCommandDialogs.Installed();
     gCommandDialogs.Install(dialogs);

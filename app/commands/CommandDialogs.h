@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct DataFileContext;
 struct ValueStream;
 
 class ICommandDialogs {
@@ -37,6 +38,25 @@ public:
     // paramErr, nothing created.
     virtual OSErr CreateFileWithLongName(int16_t volume, int32_t folder, ConstStr255Param path,
                                          bool replace, OSType type, OSType creator, FSSpec* spec);
+
+    // The error alert of a language command with its code: the default is the language's
+    // system error alert, which records the code as the process's last error.
+    virtual void ErrorAlertRuntime(OSErr err);
+    // The number of the table whose records the running form shows (the running method's form
+    // context, else the process's current one); 0 when no record form runs. Default: 0.
+    virtual int16_t RunningFormTable();
+    // The first of the table's forms whose name compares equal to the name (in list order): its
+    // form resource id and the group allowed to use it. Default: the table has no forms.
+    virtual bool FindTableForm(DataFileContext& db, int16_t table, ConstStr255Param name,
+                               int16_t* formId, int32_t* group);
+    // Whether the form resource of the id reads as a form. Default: no form reads.
+    virtual bool FormDefinitionReadable(DataFileContext& db, int16_t formId);
+    // Runs the table's form of that name on its current record as a modal data-entry dialog in a
+    // window of its own; true when the entry was accepted. Default: nothing runs, false.
+    virtual bool RunTableFormByName(DataFileContext& db, int16_t table, ConstStr255Param name);
+    // Runs the form of that name as a dialog inside the built-in dialog that runs in the
+    // process; true when accepted. Default: nothing runs, false.
+    virtual bool RunNamedDialog(ConstStr255Param name);
 
 protected:
     ~ICommandDialogs() = default;

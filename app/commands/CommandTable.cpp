@@ -16,6 +16,7 @@
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/NumberCommands.h"
+#include "commands/RecordSetFormCommands.h"
 #include "commands/TextCommands.h"
 #include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
@@ -84,7 +85,7 @@ constexpr CommandRange kCommandRanges[] = {
     {190, 190, T::kMethodHooks},
     {191, 191, T::kRelationsExecution},
     {192, 194, T::kFormObjectProperties},
-    {201, 201, T::kRecordsSetsForms},
+    {201, 201, T::kRecordsSetsForms, LastSubrecordCommand},
     {206, 206, T::kFormObjectProperties},
     {209, 210, T::kTextSelection},
     {213, 213, T::kWindowReferences},
@@ -107,7 +108,7 @@ constexpr CommandRange kCommandRanges[] = {
     {259, 259, T::kVariablesPointers, ParameterCount},
     {264, 270, T::kInsideDispatcher},
     {271, 271, T::kFormObjectProperties},
-    {273, 273, T::kRecordsSetsForms},
+    {273, 273, T::kRecordsSetsForms, RecordInSetCommand},
     {274, 274, T::kArrayElements, ElementCountCommand},
     {276, 276, T::kRunningForm},
     {278, 278, T::kRunningForm},
@@ -195,7 +196,7 @@ constexpr CommandRange kCommandRanges[] = {
     {548, 555, T::kBlobBytes, BlobBytesCommand},
     {556, 557, T::kBlobRecords, BlobRecordsCommand},
     {558, 560, T::kBlobBytes, BlobBytesCommand},
-    {561, 561, T::kRecordsSetsForms},
+    {561, 561, T::kRecordsSetsForms, RemoveFromSetCommand},
     {562, 563, T::kKeyboardMouseEvents},
     {564, 565, T::kPictureLibrarySystem},
     {603, 603, T::kFormObjectProperties},
@@ -231,7 +232,7 @@ constexpr CommandRange kCommandRanges[] = {
     {785, 785, T::kPrinters},
     {787, 789, T::kPrinters},
     {803, 804, T::kTableFieldInfo},
-    {807, 810, T::kRecordsSetsForms},
+    {807, 810, T::kRecordsSetsForms, CheckFormCommand},
     {812, 812, T::kEnvironment},
     {826, 826, T::kInsideDispatcher},
     {827, 827, T::kWindowReferences},
@@ -252,7 +253,7 @@ constexpr CommandRange kCommandRanges[] = {
     {898, 898, T::kFormObjectGeometry},
     {899, 899, T::kRelationsExecution},
     {900, 900, T::kRunningForm},
-    {902, 902, T::kRecordsSetsForms},
+    {902, 902, T::kRecordsSetsForms, StoreSelectionAsSetCommand},
     {904, 904, T::kRunningForm},
     {905, 905, T::kDocuments},
     {906, 906, T::kRunningForm},

@@ -4,6 +4,12 @@
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/HierLists.h"
 #include "dialogs/LongFileNames.h"
+#include "forms/definitions/FormLoading.h"
+#include "forms/execution/FormRunLoops.h"
+#include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
+#include "storage/Tables.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -51,6 +57,33 @@ public:
                                  bool replace, OSType type, OSType creator, FSSpec* spec) override {
         return ::CreateFileWithLongName(volume, folder, path, replace, type, creator, spec);
     }
+    void ErrorAlertRuntime(OSErr err) override { (void)::ErrorAlertRuntime(err, nullptr); }
+    int16_t RunningFormTable() override {
+        VFormContext* context = CurrentFormContextOr(nullptr);
+        if (!context || !AsRecordContext(context) || context->GetDialogRecord()) return 0;
+        return context->GetTable() ? DescriptorTableNumber(context->GetTable()) : 0;
+    }
+    bool FindTableForm(DataFileContext& db, int16_t table, ConstStr255Param name, int16_t* formId,
+                       int32_t* group) override {
+        *formId = 0;
+        *group = 0;
+        Handle descriptor = TableDescriptorOf(db, table);
+        const int16_t index = descriptor ? FindFormByName(descriptor, name) : 0;
+        Handle list = index > 0 ? GetTableFormsList(descriptor) : nullptr;
+        if (!list) return false;
+        *formId = FormResourceIdAt(list, index);
+        const auto* entry = reinterpret_cast<const uint8_t*>(*list) + kFormsListHeaderSize +
+                            kFormEntrySize * (index - 1);
+        *group = LoadS16BE(entry + kFormEntryGroupAt);
+        return true;
+    }
+    bool FormDefinitionReadable(DataFileContext& db, int16_t formId) override {
+        return ::FormDefinitionReadable(&db, formId);
+    }
+    bool RunTableFormByName(DataFileContext& db, int16_t table, ConstStr255Param name) override {
+        return ::RunTableFormByName(db, table, name);
+    }
+    bool RunNamedDialog(ConstStr255Param name) override { return ::RunNamedDialog(name); }
 };
 
 DialogsForCommands gDialogsForCommands;

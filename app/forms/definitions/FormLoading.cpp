@@ -235,6 +235,18 @@ int16_t LoadFormResource(const DataFileContext* db, int16_t id, FormIdList* load
     return home;
 }
 
+bool FormDefinitionReadable(const DataFileContext* db, int16_t id) {
+    const int16_t lastError = gLastError;
+    const FormRecordHandle lastLoaded = gLastLoadedForm;
+    (void)LoadFormResource(db, id, nullptr, false);
+    FormRecordHandle built = gLastLoadedForm;
+    const bool readable = gLastError == noErr && built != nullptr;
+    if (built) DisposeFormRecordList(&built);
+    gLastLoadedForm = lastLoaded;
+    gLastError = lastError;
+    return readable;
+}
+
 void MergeInheritedForm(const DataFileContext* db, FormRecordHandle header, FormIdList* loaded) {
     if (!header || !*header || (*header)->type != kFormHeaderRecordType) return;
     const auto* h = RecordAs<FormHeaderRecord>(header);

@@ -52,6 +52,10 @@ int16_t FormResourceIdAt(Handle formsList, int16_t index);
 // form inherited from a table is looked up among the database's tables (none without one).
 // Answers the home resource file in application-resources mode, else 0.
 int16_t LoadFormResource(const DataFileContext* db, int16_t id, FormIdList* loaded, bool merge);
+// Whether form id loads as a form: it is loaded and built as LoadFormResource does it without the
+// merge, and what was built is disposed at once. The last-error word and the last loaded form
+// are left as they were.
+bool FormDefinitionReadable(const DataFileContext* db, int16_t id);
 // Takes the inherited form's pages 0 and 1 into the front of the header's page 0, each record
 // not yet marked marked with the inherited table and form id. Never fails the load: an
 // inherited form that is missing, already loaded or cannot be read is not merged.

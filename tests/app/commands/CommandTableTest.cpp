@@ -165,6 +165,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kHierarchicalLists,
     CommandTheme::kFieldStatistics,
     CommandTheme::kClipboard,
+    CommandTheme::kRecordsSetsForms,
 };
 
 bool ThemeFilled(CommandTheme theme) {

@@ -15,6 +15,7 @@
 
 #include "ApplicationResources.h"
 #include "FailEachStep.h"
+#include "HandMadeForms.h"
 #include "LayoutTestSupport.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
@@ -108,21 +109,6 @@ FormPageEntry PageOf(FormRecordHandle form, int32_t page) {
     return RecordAs<FormHeaderRecord>(form)->pages[page];
 }
 
-// A forms list: count, 4 bytes, 270-byte entries of a name and an id.
-Bytes FormsList(const std::vector<std::pair<std::string, int16_t>>& forms, int32_t count = -1) {
-    Bytes b(kFormsListHeaderSize, 0);
-    const int32_t n = count < 0 ? int32_t(forms.size()) : count;
-    Store16BE(b.data(), uint16_t(n));
-    for (const auto& [name, id] : forms) {
-        Bytes e(kFormEntrySize, 0);
-        e[0] = uint8_t(name.size());
-        std::memcpy(e.data() + 1, name.data(), name.size());
-        Store16BE(e.data() + kFormEntryIdAt, uint16_t(id));
-        b.insert(b.end(), e.begin(), e.end());
-    }
-    return b;
-}
-
 class FormLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,13 +121,7 @@ protected:
         fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
         ASSERT_GT(fRef, 0);
         PseudoSetStructureFile(PseudoFindResFile(fRef));
-        fDb.fTableList = NewTableList(2);
-        for (int16_t t = 1; t <= 2; ++t) {
-            Handle d = NewHandleClear(30);
-            Store16BE(reinterpret_cast<uint8_t*>(*d) + 4, uint16_t(t));
-            GetTableEntry(fDb.fTableList, t)->fDescriptor = ToRef32(d);
-            fDescriptors.push_back(d);
-        }
+        fTables.Make(fDb, 2);
         SetOpenDataFile(&fDb);
         gLookManager = new VI_Manager;
     }
@@ -150,10 +130,7 @@ protected:
         gLookManager = nullptr;
         gCurrentProcessRecord = nullptr;
         SetOpenDataFile(nullptr);
-        for (Handle d : fDescriptors)
-            DisposeHandle(d);
-        DisposeHandle(fDb.fTableList);
-        fDb.fTableList = nullptr;
+        fTables.Dispose(fDb);
         ResetPseudoResources();
         fResources.reset();
         ResetShellState();
@@ -165,9 +142,9 @@ protected:
     void AddForm(int16_t id, DesignForm& form) {
         AddResource(kFormResourceType, id, form.Stream());
     }
-    void SetForms(int16_t table, const std::vector<std::pair<std::string, int16_t>>& forms,
+    void SetForms(int16_t table, const std::vector<kztest::FormListEntry>& forms,
                   int32_t count = -1) {
-        AddResource(kFieldDisplayInfoType, table, FormsList(forms, count));
+        AddResource(kFieldDisplayInfoType, table, kztest::FormsList(forms, count));
     }
     // Loads id with merging; the header is the test's.
     FormRecordHandle Load(int16_t id, bool merge = true) {
@@ -186,7 +163,8 @@ protected:
     std::unique_ptr<kztest::ApplicationResourcesInChain> fResources;
     int16_t fRef = 0;
     DataFileContext fDb;
-    std::vector<Handle> fDescriptors;
+    kztest::HandMadeTables fTables;
+    std::vector<Handle>& fDescriptors = fTables.descriptors;
     std::vector<FormRecordHandle> fLoaded;
 };
 
@@ -218,6 +196,25 @@ TEST_F(FormLoadingTest, IdZeroLoadsNothingAndUnknownDataIs9001) {
     EXPECT_EQ(gLastError, kErrUnknownFormData);
     EXPECT_EQ(Load(6), nullptr); // no such resource
     EXPECT_NE(gLastError, 0);
+}
+
+TEST_F(FormLoadingTest, AReadableDefinitionIsToldWithoutKeepingWhatWasBuilt) {
+    AddResource(kFormResourceType, 5, Hex("58 58 58 58 00 00"));
+    AddResource(kFormResourceType, 7, Hex("0D 00 00 02  00 00  00 00"));
+    AddResource(kFormResourceType, 8, Hex("0D 00 00 02  00 00"));
+    FormRecordHandle kept = Load(7);
+    ASSERT_NE(kept, nullptr);
+    const struct {
+        int16_t id;
+        bool readable;
+    } cases[] = {{7, true}, {5, false}, {8, false}, {6, false}, {0, false}};
+    for (const auto& c : cases) {
+        gLastError = 77;
+        EXPECT_EQ(FormDefinitionReadable(GetOpenDataFile(), c.id), c.readable) << c.id;
+        EXPECT_EQ(gLastError, 77) << c.id;
+        EXPECT_EQ(GetLastLoadedForm(), kept) << c.id;
+    }
+    DisposeLoaded();
 }
 
 TEST_F(FormLoadingTest, LegacyFormsLoadPageByPageAndShortOnesLoadNothing) {
