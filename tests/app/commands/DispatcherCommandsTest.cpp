@@ -134,6 +134,7 @@ protected:
     void SetUp() override {
         CommandLineTest::SetUp();
         PutVariable("vNothing", UndefinedCell());
+        PutVariable("sDate", kztest::LiteralCell("2004-04-07T10:20:30"));
         PutVariable("bEmpty", BlobCell("\x01", true));
         PutVariable("bZero", BlobCell(std::string(1, '\0'), false));
         PutVariable("bOne", BlobCell("\x01", false));
@@ -236,6 +237,8 @@ TEST_F(DispatcherCommandsTest, EachShortCommandGivesItsResultAndEffect) {
         {"Is Undefined(vNothing)", u, BooleanCell(true)},
         {"Is Undefined(0)", u, BooleanCell(false)},
         {"Text To Time(\"16:06:00\")", u, TimeCell(57960)},
+        {"Text To Date(\"2004-04-07T10:20:30\")", u, DateCell(7, 4, 2004)},
+        {"Text To Date(sDate)", u, DateCell(7, 4, 2004)},
         {"Beep()", u, u, beepsMade(1)},
         {"Beep(0)", u, u, beepsMade(0)},
         {"Beep(-4)", u, u, beepsMade(0)},
@@ -266,6 +269,9 @@ TEST_F(DispatcherCommandsTest, EachShortCommandGivesItsResultAndEffect) {
         {"Show Tool Bar", u, u, Holds([] { return gToolBar->IsShown(); })},
         {"Hide Tool Bar", u, u, Holds([] { return !gToolBar->IsShown(); })},
         {"Runs Compiled", u, BooleanCell(false)},
+        {"Tick Count", l, l, {}, 0, false, true},
+        {"Menu Bar Height", u, r, {}, 0, false, true},
+        {"Empty Clipboard", u, u},
         {"Platform Code", r, RealCell(7)},
         {"Platform Code", l, LongCell(7)},
         {"Square Root(2.25)", u, RealCell(1.5)},
