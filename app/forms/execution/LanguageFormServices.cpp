@@ -2,6 +2,8 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "commands/FormRequests.h"
+#include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
@@ -153,19 +155,55 @@ public:
     }
 };
 
+// The commands' requests go to the record form a method runs in; any other pointer is no form.
+class FormRequestsOfRecordForms final : public IFormRequests {
+public:
+    bool IsForm(void* formContext) override { return RecordFormOf(formContext) != nullptr; }
+    int16_t PageCount(void* formContext) override {
+        saisierec* form = RecordFormOf(formContext);
+        return form ? PageCountOf(form) : 0;
+    }
+    // A page the form has, other than the one shown, is shown at once.
+    void RequestPage(void* formContext, int16_t page) override {
+        saisierec* form = RecordFormOf(formContext);
+        if (!form || page < 1 || page > PageCountOf(form) || page == form->GetCurrentPage()) return;
+        GoToPage(page, form);
+    }
+    void RequestEnd(void* formContext, bool accepted) override {
+        if (saisierec* form = RecordFormOf(formContext))
+            EndEntry(form, !accepted, accepted ? kStandardActionAccept : kStandardActionCancel);
+    }
+    void SetKeystroke(void* formContext, int32_t character) override {
+        if (saisierec* form = RecordFormOf(formContext)) form->entryKey = character;
+    }
+    int32_t Keystroke(void* formContext) override {
+        saisierec* form = RecordFormOf(formContext);
+        return form ? form->entryKey : 0;
+    }
+
+private:
+    static saisierec* RecordFormOf(void* formContext) {
+        VFormContext* context = VFormContext::FromObject(formContext);
+        return context ? context->GetRecordContext() : nullptr;
+    }
+};
+
 FormMethodContexts gFormMethodContexts;
 FormObjectWalkOverForms gFormObjectWalk;
+FormRequestsOfRecordForms gFormRequests;
 
 } // namespace
 
 void InstallLanguageFormServices() {
     SetMethodFormContexts(&gFormMethodContexts);
     SetFormObjectWalk(&gFormObjectWalk);
+    SetFormRequests(&gFormRequests);
 }
 
 void RemoveLanguageFormServices() {
     SetMethodFormContexts(nullptr);
     SetFormObjectWalk(nullptr);
+    SetFormRequests(nullptr);
 }
 
 bool AreLanguageFormServicesInstalled() {

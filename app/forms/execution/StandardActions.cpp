@@ -33,16 +33,6 @@
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VClipScrap.h"
 
-namespace {
-
-class DefaultClipboardWindow final : public IFormClipboardWindow {};
-DefaultClipboardWindow gDefaultClipboardWindow;
-IFormClipboardWindow* gClipboardWindow = &gDefaultClipboardWindow;
-
-// The display kind of the page pop-up and the form event of an edited dialog object.
-constexpr uint8_t kPagePopupDisplayKind = 15;
-constexpr int32_t kFormEventEditedInDialog = 28;
-
 int16_t PageCountOf(saisierec* context) {
     FormRecordHandle header = context->GetFormHeader();
     if (!header || !*header || formobjectkinds::TypeOf(header) != kFormHeaderRecordType) return 0;
@@ -54,6 +44,16 @@ void EndEntry(saisierec* context, bool cancelled, uint8_t action) {
     context->entryCancelled = cancelled ? 1 : 0;
     context->action = action;
 }
+
+namespace {
+
+class DefaultClipboardWindow final : public IFormClipboardWindow {};
+DefaultClipboardWindow gDefaultClipboardWindow;
+IFormClipboardWindow* gClipboardWindow = &gDefaultClipboardWindow;
+
+// The display kind of the page pop-up and the form event of an edited dialog object.
+constexpr uint8_t kPagePopupDisplayKind = 15;
+constexpr int32_t kFormEventEditedInDialog = 28;
 
 bool Windowless() {
     return gCurrentProcessRecord && gCurrentProcessRecord->noUserInterface;

@@ -70,6 +70,11 @@ protected:
 void SetFormClipboardWindow(IFormClipboardWindow* window);
 IFormClipboardWindow& FormClipboardWindow();
 
+// The number of pages of the form the context shows (0 without a form header).
+int16_t PageCountOf(saisierec* context);
+// Ends the entry: done, cancelled or not, with the action that ends it.
+void EndEntry(saisierec* context, bool cancelled, uint8_t action);
+
 // Shows another page of the form: the focused object is left with validation, the page's objects
 // are detached, the new page's attached, the view scrolled home, the command states applied,
 // the form refreshed and the window invalidated; the page's initial focus is set while the

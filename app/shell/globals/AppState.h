@@ -31,6 +31,12 @@ struct ApplicationState {
     int16_t cacheProcessNumber = 0;
     // The application's resource file: the current resource file at start-up (-1 until known).
     int16_t applicationResFileRef = -1;
+    // The result code of the last system call kept by the commands (the clock, files).
+    int16_t lastSystemError = 0;
+    // Set by the application's mouse handler on every mouse-down: the secondary button made
+    // it, and it asks for a contextual menu.
+    uint8_t secondaryClick = 0;
+    uint8_t contextualClick = 0;
 
     bool operator==(const ApplicationState&) const = default;
 };

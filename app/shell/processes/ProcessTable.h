@@ -245,6 +245,8 @@ public:
     // The value a built-in dialog's call-back receives with the next form event; the form event
     // dispatch takes it and clears it.
     int32_t pendingDialogValue = 0;
+    // The tick setting a method stores (in ticks; what uses it is not fixed yet).
+    int32_t tickSetting = 0;
 };
 
 // The process table and its counts.

@@ -35,6 +35,10 @@ void ToolBarKz::CloseWindow() {
     fKind = -1;
 }
 
+void ToolBarKz::ShowWindow() {
+    if (fWindow && !IsWindowVisible(fWindow)) ::ShowWindow(fWindow);
+}
+
 void ToolBarKz::AdoptWindow(WindowRef window, int16_t kind) {
     fWindow = window;
     fKind = window ? kind : -1;

@@ -35,6 +35,11 @@ public:
     void SetBusy(bool on) { fBusy = on ? 1 : 0; }
     // Closes the tool bar window when there is one.
     void CloseWindow();
+    // The shown flag, set here without being kept as a preference.
+    bool IsShown() const { return fShown != 0; }
+    void SetShown(bool shown) { fShown = shown ? 1 : 0; }
+    // Shows the tool bar window unless it is visible; this program makes none to show.
+    void ShowWindow();
     // Takes the window as the tool bar window, shown as the kind (0, 1 or 2); the tool bar
     // itself never makes one in this program. The window goes with CloseWindow.
     void AdoptWindow(WindowRef window, int16_t kind);
@@ -54,6 +59,7 @@ private:
     uint32_t fLastTick = 0;
     uint8_t fActive = 1;
     uint8_t fBusy = 0;
+    uint8_t fShown = 0;
 };
 
 // The one tool bar of the run, made by start-up (null before and after).

@@ -81,6 +81,12 @@ void GetDateTime(uint32_t* secs) {
     if (secs) *secs = kzplat::clock::LocalSeconds1904();
 }
 
+OSErr ReadDateTime(uint32_t* time) {
+    if (!time) return paramErr;
+    *time = kzplat::clock::LocalSeconds1904();
+    return noErr;
+}
+
 void SecondsToDate(uint32_t secs, DateTimeRec* d) {
     if (!d) return;
     const Split s = SplitSeconds(secs);

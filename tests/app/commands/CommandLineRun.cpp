@@ -68,13 +68,15 @@ void RemoveCommandLines() {
 }
 
 LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
-                           const std::function<void()>& beforeCall, void* defaultTable) {
+                           const std::function<void()>& beforeCall, void* defaultTable,
+                           void* formContext) {
     LineOutcome outcome;
     gLanguageRuntimeError = 0;
     gDialogs.message.clear();
     MethodContext context;
     context.currentLine = line;
     context.defaultTableContext = defaultTable;
+    context.formContext = formContext;
     LineCursor cursor = MakeLineCursor(line, context);
     MethodToken command;
     ReadToken(&command, &cursor);

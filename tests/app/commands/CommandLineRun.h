@@ -31,11 +31,12 @@ struct LineOutcome {
 void InstallCommandLines();
 void RemoveCommandLines();
 // Runs the tokenized line (a command call and its parameter list) with the result cell preset
-// in a method context whose default table descriptor is `defaultTable` (null: none);
-// `beforeCall` runs just before the call. The line stays the caller's.
+// in a method context whose default table descriptor is `defaultTable` and whose form context
+// is `formContext` (null: none); `beforeCall` runs just before the call. The line stays the
+// caller's.
 LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
                            const std::function<void()>& beforeCall = {},
-                           void* defaultTable = nullptr);
+                           void* defaultTable = nullptr, void* formContext = nullptr);
 // The text the runtime error dialog showed of the last error, "" when none was shown.
 std::string ShownCommandError();
 

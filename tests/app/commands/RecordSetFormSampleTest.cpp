@@ -353,7 +353,7 @@ TEST_F(RecordSetFormsTest, TheFormChecksAnswerByNameGroupAndDefinition) {
 TEST_F(RecordSetFormsTest, AFormRunsAsADialogOnlyForItsGroup) {
     Make();
     Opened([&](DatabaseOpenState& state) {
-        ASSERT_EQ(nullptr, ReplaceCommandImplementation(40, RunFormAsDialogCommand));
+        ASSERT_NE(nullptr, CommandImplementation(40)) << "the dispatcher runs the form command";
         VSecurityManager* const manager = gSecurityManager;
         taskuser* process = gCurrentProcessRecord;
         ASSERT_NE(nullptr, process);
@@ -439,6 +439,13 @@ TEST_F(RecordSetFormsTest, AFormRunsAsADialogOnlyForItsGroup) {
         EXPECT_EQ(79, Line(state, "Run Form As Dialog(\"Entry\")"));
         process->dialogsAllowed = 1;
         EXPECT_EQ(0, CommandOK());
+        EXPECT_TRUE(forms.runs.empty());
+        // A process asked to stop gives way at once: no form runs and OK stays as it was.
+        process->abort = 1;
+        SetCommandOK(1);
+        EXPECT_EQ(0, Line(state, "Run Form As Dialog([Customers];\"Staff\")"));
+        process->abort = 0;
+        EXPECT_EQ(1, CommandOK());
         EXPECT_TRUE(forms.runs.empty());
     });
 }

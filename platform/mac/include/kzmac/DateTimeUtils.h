@@ -40,6 +40,8 @@ static_assert(sizeof(LongDateRec) == 28, "LongDateRec size");
 enum : uint32_t { kMacEpochToUnixEpochSeconds = 2082844800u };
 
 void GetDateTime(uint32_t* secs);
+// The clock read with a result code: noErr, or paramErr without a place for the seconds.
+OSErr ReadDateTime(uint32_t* time);
 void SecondsToDate(uint32_t secs, DateTimeRec* d);
 void DateToSeconds(const DateTimeRec* d, uint32_t* secs);
 void LongSecondsToDate(const LongDateTime* lSecs, LongDateRec* lDate);
