@@ -534,14 +534,15 @@ void RealRowsFromExtended(PA_Array& array, const ValueCell& given) {
 
 } // namespace
 
-void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable) {
-    if (CellToVariable(cell, variable) != noErr) return;
-    if (!extendedReals) return;
+bool CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable) {
+    if (CellToVariable(cell, variable) != noErr) return false;
+    if (!extendedReals) return true;
     if (variable.fType == uint8_t(K::kArrayOfArray)) {
         if (RealRowsToExtended(variable.uValue.fArray) != noErr) {
             DisposeConvertedElements(variable);
             std::memset(&variable, 0, sizeof variable);
             variable.fType = uint8_t(K::kUndefined);
+            return false;
         }
     } else if (variable.fType == uint8_t(K::kReal)) {
         extended80 x{};
@@ -552,10 +553,11 @@ void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variabl
         if (!elements || ConvertDoubleHandleToX80(&elements) != noErr) {
             std::memset(&variable, 0, sizeof variable);
             variable.fType = uint8_t(K::kUndefined);
-            return;
+            return false;
         }
         variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(elements);
     }
+    return true;
 }
 
 void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell& cell) {
@@ -579,10 +581,15 @@ void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell&
     } else if (extendedReals && variable.fType == uint8_t(K::kArrayOfArray)) {
         RealRowsFromExtended(variable.uValue.fArray, given);
     }
-    if (HasHandleElements(given.fType)) {
-        ValueCell replaced = given;
-        DisposeConvertedElements(replaced);
+    // Read into a cell of its own first: when that cannot be made, the cell keeps what it held
+    // (rows the routine wrote into in place included) rather than losing it.
+    ValueCell back;
+    if (VariableToCell(variable, back) == noErr) {
+        if (HasHandleElements(given.fType)) {
+            ValueCell replaced = given;
+            DisposeConvertedElements(replaced);
+        }
+        cell = back;
     }
-    VariableToCell(variable, cell);
     DisposeConvertedElements(variable);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "PascalStrings.h"
 #include "PluginFolderFixture.h"
 #include "language/ArrayCells.h"
@@ -525,6 +526,62 @@ TEST_F(RoutineCalls, TwoDimensionalArraysOfEveryRowKindCrossBothWays) {
         }
         Clear("g");
     }
+}
+
+// The elements of rows 1 and 2 of the process variable, row by row.
+std::vector<std::vector<std::string>> GridRows(const std::string& name) {
+    ValueCell grid{};
+    if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &grid) ||
+        grid.fType != K::kArrayOfArray || grid.uValue.fArray.fNbElements != 2)
+        return {};
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t r = 1; r <= 2; ++r) {
+        ShortValueCell cell;
+        std::memcpy(&cell, *grid.uValue.fArray.fData.get() + r * kArrayRowElementSize, sizeof cell);
+        ValueCell line{};
+        line.fType = cell.fType;
+        line.uValue.fArray = cell.uValue.fArray;
+        if (line.fType != K::kArrayReal || line.uValue.fArray.fNbElements != 2) return {};
+        rows.push_back({ElementText(line, 1), ElementText(line, 2)});
+    }
+    return rows;
+}
+
+// Whatever allocation fails, a variable given to a routine keeps its value or takes the
+// routine's, row by row; it is never left undefined or empty, and nothing leaks.
+TEST_F(RoutineCalls, AVariableWhoseCrossingRunsShortOfMemoryKeepsItsValue) {
+    const std::vector<std::string> before = {"1.5", "-2.25"};
+    const std::vector<std::string> after = {"-1.5", "2.25"};
+    for (const char* line : {"TR_Grid(g)", "TR_GridCell(g)"}) {
+        SCOPED_TRACE(line);
+        // Both routines negate the reals, in either layout.
+        const std::vector<std::string>& changed = after;
+        kztest::FailEachStepSpec spec;
+        spec.prepare = [&] {
+            Put("g", Grid(K::kArrayReal, {Real(1.5), Real(-2.25)}));
+            gLanguageRuntimeError = 0;
+        };
+        // Tokenized once: the run fails the steps of the call, not those of the tokenizer.
+        Handle tokens = Line(line);
+        spec.operation = [&] {
+            LineCursor cursor = MakeLineCursor(tokens, fContext);
+            ExecuteStatement(kStatementRun, &cursor);
+            return true;
+        };
+        spec.verify = [&](const kztest::StepRun& run) {
+            const std::vector<std::vector<std::string>> rows = GridRows("g");
+            ASSERT_EQ(2u, rows.size()) << "step " << run.failingStep;
+            for (const auto& row : rows)
+                EXPECT_TRUE(row == before || row == changed) << "step " << run.failingStep;
+            if (run.failingStep == 0) {
+                EXPECT_EQ(changed, rows[0]);
+            }
+            gLanguageRuntimeError = 0;
+        };
+        kztest::FailEachStep(spec);
+        DisposeHandle(tokens);
+    }
+    Clear("g");
 }
 
 struct RefusedRow {
