@@ -1267,7 +1267,7 @@ TEST_F(ProjectMethodCalls, CompiledPointersTakeTheCompiledCodesEncodedNames) {
             EXPECT_EQ(5, name[0]);
             EXPECT_EQ(3, name[1]);
             EXPECT_EQ(ToRef32(gCompiledStorage + 4), LoadU32Native(name + 2));
-            EXPECT_EQ(-1, after.uValue.fVariable.fIndice);
+            EXPECT_EQ(-1, int32_t{after.uValue.fVariable.fIndice});
             EXPECT_EQ(before.fScope, after.fScope);
         } else {
             EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));

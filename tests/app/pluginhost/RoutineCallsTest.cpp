@@ -509,7 +509,7 @@ TEST_F(RoutineCalls, TwoDimensionalArraysOfEveryRowKindCrossBothWays) {
             ValueCell grid{};
             ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, kztest::PStr("g"), &grid));
             ASSERT_EQ(K::kArrayOfArray, grid.fType);
-            ASSERT_EQ(2, grid.uValue.fArray.fNbElements);
+            ASSERT_EQ(2, int32_t{grid.uValue.fArray.fNbElements});
             for (int32_t r = 1; r <= 2; ++r) {
                 ShortValueCell cell;
                 std::memcpy(&cell, *grid.uValue.fArray.fData.get() + r * kArrayRowElementSize,
@@ -518,7 +518,7 @@ TEST_F(RoutineCalls, TwoDimensionalArraysOfEveryRowKindCrossBothWays) {
                 line.fType = cell.fType;
                 line.uValue.fArray = cell.uValue.fArray;
                 ASSERT_EQ(row.kind, line.fType);
-                ASSERT_EQ(2, line.uValue.fArray.fNbElements) << "row " << r;
+                ASSERT_EQ(2, int32_t{line.uValue.fArray.fNbElements}) << "row " << r;
                 EXPECT_EQ(expected,
                           (std::vector<std::string>{ElementText(line, 1), ElementText(line, 2)}))
                     << "pass " << pass << ", row " << r;
