@@ -381,7 +381,8 @@ void RecordPlainVariable(LineCursor* cursor, Parameter& p) {
 }
 
 // Types 10 and 15: the variable named at the cursor, its value duplicated into the block; for
-// anything else the expression there is evaluated, dropped, and the block is undefined.
+// anything else the expression there is evaluated, dropped, and the block is undefined. A
+// variable whose value cannot be duplicated is not written back.
 void ReadVariableParameter(LineCursor* cursor, Parameter& p, bool* ended) {
     ValueCell* cell = reinterpret_cast<ValueCell*>(p.block);
     SetUndefined(*cell);
@@ -399,6 +400,9 @@ void ReadVariableParameter(LineCursor* cursor, Parameter& p, bool* ended) {
         SetUndefined(read);
         GetVariableThroughRef(p.ref, &read);
         DuplicateValue(read, *cell);
+        // A copy that could not be made (the block is undefined) writes nothing back, so the
+        // variable keeps its value.
+        if (cell->fType == K::kUndefined && read.fType != K::kUndefined) p.recorded = false;
         ReleaseRefValue(p.ref, &read);
         return;
     }

@@ -3,9 +3,10 @@
 // they are defined with the calls (ProjectMethodCalls.cpp, ExternalRoutineCalls.cpp), which read
 // their parameters through it.
 //
-// A project method (name token, kind 11) is found by name in the structure's method list and
-// runs with its parameters in cells 1 to n of a new handle of 260-byte cells; cell 0, undefined
-// at the start, is its result ($0). A method restricted to a group runs only for a member.
+// A project method (name token, kind 11) is found by name in the structure's method list (in a
+// built-in dialog's context, among the dialogs' methods) and runs with its parameters in cells 1
+// to n of a new handle of 260-byte cells; cell 0, undefined at the start, is its result ($0). A
+// method restricted to a group runs only for a member.
 //
 // A plug-in routine (routine token, kind 22) names a routine of the host's external routine
 // table (language/PluginTables.h); its declared types say how each parameter is read from the
@@ -65,8 +66,18 @@ constexpr int16_t kErrorMethodRefused = -9991;
 // undefined, then receives $0. With "(" after the name token the parameters are evaluated one
 // after the other while each ends at ";". The cursor stands after the parameters. An unknown
 // name raises 44; a method of a group the current user is not in shows the alert and does not
-// run.
+// run. Inside a built-in dialog's context (the process's application-resources mode) the method
+// is looked for in the dialogs' method list (DialogMethodList, whose lines stay loaded), then as
+// a named 'CCKz' resource of the current resource files, and groups do not apply. A method
+// whose 'CCKz' id is 0 is not called.
 void CallProjectMethod(ConstStr255Param name, ValueCell* result, LineCursor* cursor);
+// While compiled code runs (its callback installed), a pointer value a method receives as a
+// parameter and that names a variable by a plain name takes the compiled code's encoded form of
+// it: length 5, the byte 3 and the 32-bit reference (host order) of the storage the compiled
+// code answers for the name (asked with request 13 for an interprocess variable, 4 otherwise).
+// A name already in that form, a pointer to a table or field, a name the compiled code does not
+// know and any other value stay as they are. Nothing here follows an encoded name.
+void ConvertPointerForCompiledCode(ValueCell& value);
 
 // The routine as an operand of an expression: the cursor stands after the routine token; the
 // result cell (not released first; the caller's to release) receives the routine's value, or

@@ -36,6 +36,8 @@ struct MethodListState {
     Handle routineNameIndex = nullptr;
     MethodResourceParser methodResourceParser = nullptr;
     ServiceSlot<ILanguagePluginTables> pluginTables;
+    // The built-in dialogs' method list, loaded on the first call in a dialog's context.
+    Handle dialogMethods = nullptr;
 };
 MethodListState gMethods;
 
@@ -368,7 +370,8 @@ void ReleaseRoutineNameIndex() {
 
 bool MethodListAtStart() {
     return !gMethods.projectMethods && gMethods.projectMethodCount == 0 &&
-           !gMethods.allMethodsIndex && !gMethods.moduleMethodsIndex && !gMethods.routineNameIndex;
+           !gMethods.dialogMethods && !gMethods.allMethodsIndex && !gMethods.moduleMethodsIndex &&
+           !gMethods.routineNameIndex;
 }
 
 bool HasRoutineNameIndex() {
@@ -396,13 +399,14 @@ Handle LoadApplicationMethodList() {
             std::memcpy(to, name, size_t{name[0]} + 1);
             Store16BE(to + kApplicationMethodIdOffset, LoadU16BE(from + kProjectMethodIdOffset));
         }
-        // Sorted in the sort order; records move as whole 40-byte units.
+        // Sorted by the comparison the lookup's binary search makes, so that every name it
+        // compares equal to lies where the search goes; records move as whole 40-byte units.
         struct Record {
             uint8_t bytes[kApplicationMethodRecordSize];
         };
         auto* records = reinterpret_cast<Record*>(*list);
         std::stable_sort(records, records + count, [](const Record& a, const Record& b) {
-            return ComparePStringsMode(a.bytes, b.bytes, kCompareModeSort) == kCompareSmaller;
+            return CompareNameStrings(a.bytes, b.bytes) == kCompareSmaller;
         });
     }
     return list;
@@ -422,6 +426,16 @@ void DisposeApplicationMethodList(Handle list) {
         DisposeHandle(lines);
     }
     DisposeHandle(list);
+}
+
+Handle DialogMethodList() {
+    if (!gMethods.dialogMethods) gMethods.dialogMethods = LoadApplicationMethodList();
+    return gMethods.dialogMethods;
+}
+
+void ForgetDialogMethodList() {
+    DisposeApplicationMethodList(gMethods.dialogMethods);
+    gMethods.dialogMethods = nullptr;
 }
 
 Handle FindApplicationMethod(Handle list, ConstStr255Param name, int16_t* lineCount,

@@ -23,7 +23,8 @@
 // number (-1 none): the plug-in is then the last one with the identifier and the key of that
 // module (-1 when the number names no module). Any other name is a routine's name.
 //
-// Application method list: 40-byte records made from the application's 'TPKz' 0, sorted by name:
+// Application method list: 40-byte records made from the application's 'TPKz' 0, sorted by name
+// (CompareNameStrings, the comparison its binary search makes):
 //   0  32  the name
 //  32   2  the 'CCKz' id
 //  34   2  the line count (0 until the lines are loaded)
@@ -95,6 +96,12 @@ void SetMethodResourceParser(MethodResourceParser parser);
 Handle LoadApplicationMethodList();
 // Frees every loaded method's lines (each line and the array) and the list.
 void DisposeApplicationMethodList(Handle list);
+// The built-in dialogs' method list: the application method list of the resource chain current
+// at the first call (a dialog's own resources then), kept with the lines it loads until
+// ForgetDialogMethodList, which the language's modules call when they close. None when it
+// cannot be loaded (asked again on the next call).
+Handle DialogMethodList();
+void ForgetDialogMethodList();
 // The lines of the application method named `name`, loaded from its 'CCKz' resource the first
 // time and kept in the list; out the line count and the 'CCKz' id (0 and 0 when no method has
 // the name). None when there is no such method or its lines cannot be loaded.

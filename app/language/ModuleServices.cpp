@@ -61,5 +61,6 @@ void RemoveModuleServices() {
     SetDbFilesLanguage(nullptr);
     SetProjectMethodList(nullptr, 0);
     ReleaseRoutineNameIndex();
+    ForgetDialogMethodList();
     ForgetModules();
 }

@@ -1,19 +1,26 @@
 // The project method calls of language/MethodCalls.h: the method found and loaded, its
 // parameter cells evaluated from the line, the run, and $0 handed back.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "access/VSecurityManager.h"
+#include "language/CompiledMode.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LineChecks.h"
 #include "language/MethodCalls.h"
 #include "language/MethodLookup.h"
 #include "language/MethodRuns.h"
+#include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
+#include "language/VariableTables.h"
 #include "shell/processes/ProcessRecords.h"
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -37,6 +44,7 @@ int16_t EvaluateParameters(Handle cells, LineCursor* cursor) {
     do {
         ValueCell value;
         EvaluateExpression(&value, cursor);
+        ConvertPointerForCompiledCode(value);
         SetHandleSize(cells, (count + 2) * kCellSize);
         if (MemError() != noErr) {
             DisposeValue(value);
@@ -84,43 +92,115 @@ void RunWithCells(Handle lines, int16_t lineCount, int16_t methodId, int16_t cou
     SetCurrentMethodContext(cursor->context);
 }
 
-} // namespace
+// The called method: its 'CCKz' id (0: nothing is called) and lines, and whether the lines were
+// loaded for this call (freed after it) or belong to the dialogs' method list.
+struct CalledMethod {
+    int16_t id = 0;
+    Handle lines = nullptr;
+    int16_t lineCount = 0;
+    bool loaded = false;
+};
 
-void CallProjectMethod(ConstStr255Param name, ValueCell* result, LineCursor* cursor) {
-    SetUndefined(*result);
+void LoadLines(CalledMethod* method) {
+    LoadMethodLines(method->id, &method->lines, &method->lineCount);
+    method->loaded = true;
+}
+
+void ReleaseLines(CalledMethod& method) {
+    if (!method.loaded) return;
+    DisposeLoadedLines(method.lines, method.lineCount);
+    ReleaseMethodResource(method.id);
+}
+
+// Inside a built-in dialog's context: the dialogs' method list first, then a method resource of
+// the name in the current resource files.
+bool FindDialogMethod(ConstStr255Param name, CalledMethod* method) {
+    method->lines =
+        FindApplicationMethod(DialogMethodList(), name, &method->lineCount, &method->id);
+    if (method->lines) return true;
+    Handle resource = GetNamedResource(kMethodResourceType, name);
+    if (!resource) return false;
+    ResType type = 0;
+    Str255 resourceName;
+    GetResInfo(resource, &method->id, &type, resourceName);
+    return true;
+}
+
+// In the structure's method list; a method of a group the current user is not in shows the
+// alert, and its parameter list is passed over.
+bool FindStructureMethod(ConstStr255Param name, CalledMethod* method, LineCursor* cursor) {
     Handle list = ProjectMethodList();
     const int16_t listCount = ProjectMethodCount();
-    const int16_t method = FindProjectMethodByName(list, listCount, name, true);
-    if (method == 0) {
+    const int16_t number = FindProjectMethodByName(list, listCount, name, true);
+    if (number == 0) {
         RaiseRuntimeError(kErrorUnknownMethod, 0, cursor->line, cursor->tokenPosition);
-        return;
+        return false;
     }
-    const int16_t group = ProjectMethodGroup(list, listCount, method);
+    const int16_t group = ProjectMethodGroup(list, listCount, number);
     if (group != 0 && !CurrentUserInGroup(group)) {
         LanguageAlerts().ErrorAlertOS(kAlertMethodRefused, kErrorMethodRefused);
         SkipParameterList(cursor);
+        return false;
+    }
+    method->id = ProjectMethodResourceId(list, listCount, number);
+    return true;
+}
+
+bool InDialogContext() {
+    return gCurrentProcessRecord && gCurrentProcessRecord->applicationResourcesMode != 0;
+}
+
+} // namespace
+
+void ConvertPointerForCompiledCode(ValueCell& value) {
+    if (!IsCompiledMode() || value.fType != ValueKind::kPointer) return;
+    Handle h = value.uValue.fPointer.get();
+    if (!h || !*h || GetHandleSize(h) < kPointerBlockSize) return;
+    PointerBlock block;
+    std::memcpy(&block, *h, sizeof block);
+    if (block.fClass != kPointerClassVariable) return;
+    uint8_t* name = block.uValue.fVariable.fName;
+    if (name[0] == kCompiledRefNameLength && name[1] == kCompiledRefPointer) return;
+    name[0] = std::min<uint8_t>(name[0], kMaxTokenName);
+    // Request 13 for an interprocess variable, 4 for the others.
+    const int16_t request = block.fScope == kVariableScopeInterprocess
+                                ? kCompiledRequestFindVariableToWrite
+                                : kCompiledRequestFindVariable;
+    const uint32_t storage = AskCompiledVariableStorage(name, request);
+    if (storage == 0) return;
+    name[0] = kCompiledRefNameLength;
+    name[1] = kCompiledRefPointer;
+    Store32Native(name + 2, storage);
+    std::memcpy(*h, &block, sizeof block);
+}
+
+void CallProjectMethod(ConstStr255Param name, ValueCell* result, LineCursor* cursor) {
+    SetUndefined(*result);
+    CalledMethod method;
+    if (InDialogContext()) {
+        if (!FindDialogMethod(name, &method)) {
+            RaiseRuntimeError(kErrorUnknownMethod, 0, cursor->line, cursor->tokenPosition);
+            return;
+        }
+    } else if (!FindStructureMethod(name, &method, cursor)) {
         return;
     }
-    const int16_t methodId = ProjectMethodResourceId(list, listCount, method);
-    Handle lines = nullptr;
-    int16_t lineCount = 0;
-    LoadMethodLines(methodId, &lines, &lineCount);
+    if (method.id == 0) return;
+    if (!method.lines) LoadLines(&method);
 
     Handle cells = NewHandle(kCellSize);
     if (!cells) {
-        DisposeLoadedLines(lines, lineCount);
-        ReleaseMethodResource(methodId);
+        ReleaseLines(method);
         RaiseRuntimeErrorAtLine(MemError());
         return;
     }
     SetUndefined(Cells(cells)[0]);
     const int16_t count = EvaluateParameters(cells, cursor);
-    RunWithCells(lines, lineCount, methodId, count, cells, cursor);
+    RunWithCells(method.lines, method.lineCount, method.id, count, cells, cursor);
 
     for (int16_t i = 1; i <= count; ++i)
         DisposeValue(Cells(cells)[i]);
     *result = Cells(cells)[0];
     DisposeHandle(cells);
-    DisposeLoadedLines(lines, lineCount);
-    ReleaseMethodResource(methodId);
+    ReleaseLines(method);
 }

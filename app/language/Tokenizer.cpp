@@ -313,6 +313,15 @@ public:
             MakeNameToken(*t, kTokenProcessVariable, name);
     }
 
+    // Whether a command or a plug-in routine has the name (a name holding the wildcard is
+    // none: it would stand for other names).
+    bool NamesCommandOrRoutine(const Text& text) const {
+        if (text.Length() == 0 || std::memchr(text.bytes + 1, gScriptWildcard, text.Length()))
+            return false;
+        return FindCommandByName(text.bytes) != 0 ||
+               NameLookups().resolveExternalRoutine(text.bytes) != 0;
+    }
+
     int16_t DefaultTable() const {
         return fNoDefaultTable || !fStructure ? 0 : fStructure->defaultTable;
     }
@@ -877,16 +886,70 @@ private:
 
     void ReadOneByteName(Text* name) {
         name->Add(fNameStart);
+        ReadNameCharacters(name);
+        TakeHyphenatedName(name);
+        name->TrimTrailing();
+    }
+
+    // Up to the next name terminator, or in a two-byte script the next symbol that is not part
+    // of a field reference.
+    void ReadNameCharacters(Text* name) {
+        if (fWide) {
+            ReadTwoByteNameCharacters(name);
+            return;
+        }
         while (fR.pos < fR.length) {
             const uint8_t next = fR.MappedPeek();
             if (IsNameTerminator(next) || (next == ':' && fR.Peek2() == '=')) break;
             name->Add(fR.Read());
         }
-        name->TrimTrailing();
+    }
+
+    // The size of the "-" that stands at the walk's position, 0 when none does.
+    int32_t HyphenAt() const {
+        if (!fWide) return fR.pos < fR.length && fR.MappedPeek() == '-' ? 1 : 0;
+        int32_t size = 0;
+        const int16_t symbol = SymbolAt(fR.pos, &size);
+        return symbol != 0 && OperatorOfSymbol(symbol) == kOperatorMinus ? size : 0;
+    }
+
+    // A command or plug-in routine whose name holds "-" is taken whole: the longest text of the
+    // name and the parts after its hyphens that the command list or the routine table holds.
+    // Any other name ends at the "-", which stays an operator ("a-b" a subtraction).
+    void TakeHyphenatedName(Text* name) {
+        const int32_t start = fR.pos;
+        int32_t takenTo = -1;
+        Text run = *name;
+        Text taken;
+        for (int32_t hyphen = HyphenAt(); hyphen > 0; hyphen = HyphenAt()) {
+            for (int32_t i = 0; i < hyphen; ++i)
+                run.Add(fR.text[fR.pos + i]);
+            fR.pos += hyphen;
+            ReadNameCharacters(&run);
+            // A text cut at the longest a name may be is no name of the tables.
+            if (run.Length() >= kTokenizerTextMax) break;
+            Text trimmed = run;
+            if (fWide)
+                TrimTwoByte(&trimmed);
+            else
+                trimmed.TrimTrailing();
+            if (fTk.NamesCommandOrRoutine(trimmed)) {
+                taken = run;
+                takenTo = fR.pos;
+            }
+        }
+        fR.pos = takenTo >= 0 ? takenTo : start;
+        if (takenTo >= 0) *name = taken;
+    }
+
+    void ReadTwoByteName(Text* name) {
+        ReadTwoByteNameCharacters(name);
+        TakeHyphenatedName(name);
+        TrimTwoByte(name);
     }
 
     // Up to the next symbol that is not part of a field reference.
-    void ReadTwoByteName(Text* name) {
+    void ReadTwoByteNameCharacters(Text* name) {
         while (fR.pos < fR.length) {
             int32_t k = 0;
             const int16_t sym = SymbolAt(fR.pos, &k);
@@ -909,7 +972,6 @@ private:
             }
             fR.pos += sym ? k : m;
         }
-        TrimTwoByte(name);
     }
 
     // A two-byte name that starts with a digit of any set is a named constant or a number;

@@ -487,19 +487,25 @@ void CompiledArea(uint8_t code, uint8_t** base, int32_t* size) {
 
 // The storage of a plain name, as the compiled code answers it (0: none).
 uint32_t LookUpCompiledName(ConstStr255Param name, bool forWrite) {
-    CompiledVariableRequest request;
-    std::memcpy(request.name, name, static_cast<size_t>(name[0]) + 1);
-    UppercaseStripDiacriticsText(reinterpret_cast<Ptr>(request.name + 1), request.name[0]);
-    void* const keptData = gCompiledCodeData;
-    gCompiledCodeData = &request;
-    CallCompiledCode(forWrite ? kCompiledRequestFindVariableToWrite : kCompiledRequestFindVariable);
-    gCompiledCodeData = keptData;
-    return ToRef32(request.address);
+    return AskCompiledVariableStorage(name, forWrite ? kCompiledRequestFindVariableToWrite
+                                                     : kCompiledRequestFindVariable);
 }
 
 VariableLookupHook gVariableLookupHook = nullptr;
 
 } // namespace
+
+uint32_t AskCompiledVariableStorage(ConstStr255Param name, int16_t request) {
+    if (!name) return 0;
+    CompiledVariableRequest asked;
+    std::memcpy(asked.name, name, static_cast<size_t>(name[0]) + 1);
+    UppercaseStripDiacriticsText(reinterpret_cast<Ptr>(asked.name + 1), asked.name[0]);
+    void* const keptData = gCompiledCodeData;
+    gCompiledCodeData = &asked;
+    CallCompiledCode(request);
+    gCompiledCodeData = keptData;
+    return ToRef32(asked.address);
+}
 
 bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite) {
     if (!out) return false;

@@ -143,6 +143,11 @@ constexpr int32_t kCompiledRefNameLength = 5;
 // code does not know or storage outside the arena give an undefined cell (flag 0, no payload)
 // and false: no address is ever formed outside the areas.
 bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite);
+// The storage the compiled code answers for a plain name, asked with the request
+// (kCompiledRequestFindVariable or kCompiledRequestFindVariableToWrite) and the name upper-cased
+// without diacritics: its 32-bit reference, 0 when it knows no such variable or none is
+// installed.
+uint32_t AskCompiledVariableStorage(ConstStr255Param name, int16_t request);
 // Compiled: turns a pointer cell back into the offset form, relative to the interprocess area
 // (flag 1) when the loaded reference's scope is interprocess, else to the process area (flag 7).
 // False, the cell unchanged, when not compiled, for any other cell, or when the storage lies

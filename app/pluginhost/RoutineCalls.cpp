@@ -70,12 +70,17 @@ private:
 };
 
 // What the routine left in the blocks, checked and turned back into cells.
+// A variable whose crossing failed keeps its cell: what the routine left in the undefined
+// variable it received is freed.
 void TakeBackBlocks(const RoutineSignature& signature, void** blocks, int16_t count,
-                    std::vector<PA_Variable>& variables, HandedBack& handed) {
+                    std::vector<PA_Variable>& variables, const std::vector<bool>& crossed,
+                    HandedBack& handed) {
     for (int16_t i = 0; i < count; ++i) {
         const uint8_t type = signature.parameterTypes[i];
         if (!blocks[i]) continue;
-        if (IsVariableType(type))
+        if (IsVariableType(type) && !crossed[size_t(i)])
+            DisposeVariable(variables[size_t(i)]);
+        else if (IsVariableType(type))
             RoutineVariableToCell(variables[size_t(i)], type == kTypePluginVariable,
                                   *static_cast<ValueCell*>(blocks[i]));
         else if (type == kTypeText)
@@ -157,18 +162,20 @@ void CallRoutineWithBlocks(int16_t routine, void** blocks, int16_t count, intptr
     std::vector<PA_Variable> variables(size_t(count) + 1);
     std::vector<void*> addresses(blocks, blocks + count);
     addresses.push_back(nullptr);
+    std::vector<bool> crossed(size_t(count), true);
     for (int16_t i = 0; i < count; ++i) {
         const uint8_t type = signature.parameterTypes[i];
         if (!IsVariableType(type) || !blocks[i]) continue;
-        CellToRoutineVariable(*static_cast<const ValueCell*>(blocks[i]),
-                              type == kTypePluginVariable, variables[size_t(i)]);
+        crossed[size_t(i)] =
+            CellToRoutineVariable(*static_cast<const ValueCell*>(blocks[i]),
+                                  type == kTypePluginVariable, variables[size_t(i)]);
         addresses[size_t(i)] = &variables[size_t(i)];
     }
     const intptr_t given = *result;
     CallPluginCommand(routine, addresses.data(), count, result, false);
     HandedBack handed;
     CheckResult(signature.resultType, given, result, handed);
-    TakeBackBlocks(signature, blocks, count, variables, handed);
+    TakeBackBlocks(signature, blocks, count, variables, crossed, handed);
 }
 
 void InstallPluginTables() {

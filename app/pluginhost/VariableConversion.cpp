@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
@@ -453,10 +454,97 @@ bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPoin
     return BlockHandleToPointer(variable.uValue.fPointer, hostVersion, pointer);
 }
 
-void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable) {
-    if (CellToVariable(cell, variable) != noErr) return;
-    if (!extendedReals) return;
-    if (variable.fType == uint8_t(K::kReal)) {
+namespace {
+
+PA_ArrayVariable RowAt(Handle rows, int32_t i) {
+    PA_ArrayVariable row;
+    std::memcpy(&row, *rows + size_t(i) * sizeof row, sizeof row);
+    return row;
+}
+
+void PutRow(Handle rows, int32_t i, const PA_ArrayVariable& row) {
+    std::memcpy(*rows + size_t(i) * sizeof row, &row, sizeof row);
+}
+
+// The real rows of a variable's array of arrays (its rows handle made by the crossing) get
+// their doubles in new handles of extended reals. When one cannot be had, those made are freed
+// and the rows keep the cell's doubles.
+OSErr RealRowsToExtended(PA_Array& array) {
+    Handle rows = reinterpret_cast<Handle>(array.fData);
+    if (!rows) return noErr;
+    std::vector<int32_t> made;
+    for (int32_t i = 0; i <= array.fNbElements; ++i) {
+        PA_ArrayVariable row = RowAt(rows, i);
+        Handle elements = reinterpret_cast<Handle>(row.fArray.fData);
+        if (row.fType != uint8_t(K::kArrayReal) || !elements) continue;
+        const OSErr err = ConvertDoubleHandleToX80(&elements);
+        if (err != noErr) {
+            for (int32_t m : made) {
+                PA_ArrayVariable undone = RowAt(rows, m);
+                DisposeHandle(reinterpret_cast<Handle>(undone.fArray.fData));
+            }
+            return err;
+        }
+        row.fArray.fData = reinterpret_cast<PA_Handle>(elements);
+        PutRow(rows, i, row);
+        made.push_back(i);
+    }
+    return noErr;
+}
+
+// The doubles handle of row i of a cell's array of arrays when that row is a real array.
+Handle OwnRealRow(const ValueCell& cell, int32_t i) {
+    if (cell.fType != K::kArrayOfArray) return nullptr;
+    Handle rows = cell.uValue.fArray.fData.get();
+    if (!rows || i < 0 || i > cell.uValue.fArray.fNbElements ||
+        SizeOf(rows) < int64_t(i + 1) * kArrayRowElementSize)
+        return nullptr;
+    ShortValueCell row;
+    std::memcpy(&row, *rows + size_t(i) * kArrayRowElementSize, sizeof row);
+    return row.fType == K::kArrayReal ? row.uValue.fArray.fData.get() : nullptr;
+}
+
+// The extended reals of the real rows a routine left go back into the cell's own doubles of
+// that row (a row the cell had not gets a new handle); the routine's handles are freed. A row
+// that cannot be converted keeps the cell's doubles, or is left empty.
+void RealRowsFromExtended(PA_Array& array, const ValueCell& given) {
+    Handle rows = LiveHandleOf(array.fData);
+    if (!rows) return;
+    const int64_t held = SizeOf(rows) / int64_t(sizeof(PA_ArrayVariable));
+    const int32_t last = int32_t(std::min<int64_t>(array.fNbElements, held - 1));
+    for (int32_t i = 0; i <= last; ++i) {
+        PA_ArrayVariable row = RowAt(rows, i);
+        if (row.fType != uint8_t(K::kArrayReal)) continue;
+        Handle returned = LiveHandleOf(row.fArray.fData);
+        Handle own = OwnRealRow(given, i);
+        if (!returned || returned == own) continue;
+        Handle doubles = own;
+        if (own) {
+            ConvertX80HandleIntoDoubles(returned, own);
+        } else {
+            doubles = returned;
+            if (ConvertX80HandleToDouble(&doubles) != noErr) doubles = nullptr;
+        }
+        DisposeHandle(returned);
+        row.fArray.fData = reinterpret_cast<PA_Handle>(doubles);
+        row.fArray.fNbElements = doubles ? int32_t(SizeOf(doubles) / kDoubleSize) - 1 : 0;
+        PutRow(rows, i, row);
+    }
+}
+
+} // namespace
+
+bool CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable) {
+    if (CellToVariable(cell, variable) != noErr) return false;
+    if (!extendedReals) return true;
+    if (variable.fType == uint8_t(K::kArrayOfArray)) {
+        if (RealRowsToExtended(variable.uValue.fArray) != noErr) {
+            DisposeConvertedElements(variable);
+            std::memset(&variable, 0, sizeof variable);
+            variable.fType = uint8_t(K::kUndefined);
+            return false;
+        }
+    } else if (variable.fType == uint8_t(K::kReal)) {
         extended80 x{};
         DoubleToX80(variable.uValue.fReal, &x);
         std::memcpy(&variable.uValue, &x, sizeof x);
@@ -465,10 +553,11 @@ void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variabl
         if (!elements || ConvertDoubleHandleToX80(&elements) != noErr) {
             std::memset(&variable, 0, sizeof variable);
             variable.fType = uint8_t(K::kUndefined);
-            return;
+            return false;
         }
         variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(elements);
     }
+    return true;
 }
 
 void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell& cell) {
@@ -489,11 +578,18 @@ void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell&
             DisposeHandle(returned);
         }
         variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(own);
+    } else if (extendedReals && variable.fType == uint8_t(K::kArrayOfArray)) {
+        RealRowsFromExtended(variable.uValue.fArray, given);
     }
-    if (HasHandleElements(given.fType)) {
-        ValueCell replaced = given;
-        DisposeConvertedElements(replaced);
+    // Read into a cell of its own first: when that cannot be made, the cell keeps what it held
+    // (rows the routine wrote into in place included) rather than losing it.
+    ValueCell back;
+    if (VariableToCell(variable, back) == noErr) {
+        if (HasHandleElements(given.fType)) {
+            ValueCell replaced = given;
+            DisposeConvertedElements(replaced);
+        }
+        cell = back;
     }
-    VariableToCell(variable, cell);
     DisposeConvertedElements(variable);
 }

@@ -57,11 +57,14 @@ bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPoin
 
 // The variable parameters of plug-in routines: a cell named by reference crosses as a variable,
 // with its reals in the plug-in's layout for a routine's type-10 parameter (a real as a 10-byte
-// extended real in place, a real array's elements in a new handle of extended reals, owned by
-// the call) and in the host's own for type 15. A conversion that fails leaves the variable
-// undefined. Back: the cell receives what the routine left, as VariableToCell reads it; a
-// type-10 real array's extended elements go back into the cell's own handle of doubles and the
-// routine's handle is freed. The cell's elements handles of kinds 13, 18 and 19, which the
-// crossing replaced, are freed.
-void CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable);
+// extended real in place, a real array's elements, and those of each real row of an array of
+// arrays, in a new handle of extended reals, owned by the call) and in the host's own for type
+// 15. A conversion that fails leaves the variable undefined and answers false; the cell is then
+// the caller's to keep as it was (a failed crossing must not cost the variable its value). Back:
+// the cell receives what the routine left, as VariableToCell reads it; a type-10 real array's
+// extended elements, and each real row's, go back into the cell's own handle of doubles (of that
+// row; a row the cell had not gets a new one) and the routine's handle is freed. The cell's
+// elements handles of kinds 13, 18 and 19, which the crossing replaced, are freed; when the
+// routine's variable cannot be read back for memory, the cell keeps them and its value.
+bool CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable);
 void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell& cell);

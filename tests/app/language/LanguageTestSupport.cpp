@@ -3,6 +3,9 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/ShellState.h"
 
@@ -31,11 +34,12 @@ TopResourceFile::~TopResourceFile() {
     if (fFile > 0) CloseResFile(fFile);
 }
 
-void TopResourceFile::Add(ResType type, int16_t id, const Bytes& bytes) {
+void TopResourceFile::Add(ResType type, int16_t id, const Bytes& bytes, const std::string& name) {
     const short previous = CurResFile();
     UseResFile(fFile);
-    const unsigned char noName[1] = {0};
-    AddResource(NewHandleWith(bytes), type, id, noName);
+    unsigned char pascal[256] = {static_cast<unsigned char>(std::min<size_t>(name.size(), 255))};
+    std::memcpy(pascal + 1, name.data(), pascal[0]);
+    AddResource(NewHandleWith(bytes), type, id, pascal);
     UseResFile(previous);
 }
 

@@ -34,8 +34,8 @@ public:
     TopResourceFile(const TopResourceFile&) = delete;
     TopResourceFile& operator=(const TopResourceFile&) = delete;
 
-    // Adds a resource of these bytes to the file.
-    void Add(ResType type, int16_t id, const Bytes& bytes);
+    // Adds a resource of these bytes to the file, with a name when one is given.
+    void Add(ResType type, int16_t id, const Bytes& bytes, const std::string& name = "");
     short RefNum() const { return fFile; }
 
 private:

@@ -17,6 +17,8 @@
 #include "language/MethodLookup.h"
 #include "language/Modules.h"
 #include "language/PluginTables.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -184,6 +186,86 @@ TEST_F(MethodLookupTest, ApplicationMethodsAreSortedAndTheirLinesLoadedOnce) {
     DisposeApplicationMethodList(list);
     // The list, the lines array and its two lines, each a block with its master cell.
     EXPECT_EQ(blocks - 8, kzplat::ArenaBlocksInUse());
+}
+
+// The application list is sorted by the comparison its binary search makes: whatever the
+// case of a name, its accents or its two-byte characters, the search finds it, also spelled in
+// another case where the script's comparison takes that for the same name.
+struct SortedListRow {
+    bool twoByte;
+    std::vector<std::string> names;
+};
+
+TEST_F(MethodLookupTest, TheApplicationListIsSortedAsItsSearchCompares) {
+    const SortedListRow rows[] = {
+        {false,
+         {"beta",
+          "Alpha",
+          "alpha2",
+          "ALPHA1",
+          "b",
+          "B2",
+          "zed",
+          "Zebra",
+          "\x8E"
+          "clair",
+          "Eclat",
+          "a b",
+          "A_c",
+          "a.d",
+          "[x",
+          "Mid",
+          "mid0",
+          "_under",
+          "9lives",
+          "Z",
+          "m\x80",
+          "m\xBB",
+          "M\x85",
+          "m\xBC",
+          "m\x8A"
+          "a"}},
+        {true,
+         {"\x82\xA0\x82\xA2", "\x82\xA0", "abc", "ABD", "\x83\x41", "\x82\xA4x", "X\x82\xA0",
+          "\x88\x9F", "zz", "Ab\x82\xA0", "\x82\xA2", "mid"}},
+    };
+    for (const SortedListRow& row : rows) {
+        SCOPED_TRACE(row.twoByte ? "two-byte script" : "one-byte script");
+        kzplat::SetTwoByteScript(row.twoByte);
+        gTwoByteText = row.twoByte;
+        {
+            kztest::TopResourceFile file;
+            file.Add(kMethodListType, 0, MethodRecords(row.names, 700));
+            Handle list = LoadApplicationMethodList();
+            ASSERT_NE(nullptr, list);
+            const int32_t count = int32_t(GetHandleSize(list) / kApplicationMethodRecordSize);
+            ASSERT_EQ(int32_t(row.names.size()), count);
+            auto record = [&](int32_t i) {
+                return reinterpret_cast<const uint8_t*>(*list) + i * kApplicationMethodRecordSize;
+            };
+            for (int32_t i = 0; i + 1 < count; ++i)
+                EXPECT_NE(kCompareGreater, CompareNameStrings(record(i), record(i + 1)))
+                    << kztest::PascalText(record(i)) << " before "
+                    << kztest::PascalText(record(i + 1));
+            for (size_t n = 0; n < row.names.size(); ++n) {
+                std::string upper = row.names[n];
+                for (char& c : upper)
+                    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+                for (const std::string& spelled : {row.names[n], upper}) {
+                    // Another case is the same name where the script's comparison says so.
+                    if (CompareNameStrings(PStr(spelled), PStr(row.names[n])) != kCompareEqual)
+                        continue;
+                    int16_t lines = -1;
+                    int16_t id = -1;
+                    FindApplicationMethod(list, PStr(spelled), &lines, &id);
+                    EXPECT_EQ(700 + int(n), id) << spelled;
+                }
+            }
+            DisposeApplicationMethodList(list);
+        }
+        gTwoByteText = false;
+        kzplat::SetTwoByteScript(false);
+    }
 }
 
 // A routine table that records which entries are read.

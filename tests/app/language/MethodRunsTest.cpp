@@ -2,6 +2,7 @@
 // error method, and the framing of a line's execution.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
 #include <kzmac/Test.h>
 
@@ -40,6 +41,8 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -1026,6 +1029,102 @@ TEST_F(ProjectMethodCalls, AGroupMethodIsRefusedToAUserOutsideTheGroup) {
     EXPECT_EQ(0, gLanguageRuntimeError);
 }
 
+// The dialogs' methods as the form definitions parse them: the texts of gMethodTexts at the
+// resource's id.
+int gDialogParses = 0;
+Handle ParseDialogMethod(Handle resource, int16_t* lineCount) {
+    int16_t id = 0;
+    ResType type = 0;
+    Str255 name;
+    GetResInfo(resource, &id, &type, name);
+    auto it = gMethodTexts.find(id);
+    if (it == gMethodTexts.end() || !gStructure) return nullptr;
+    ++gDialogParses;
+    *lineCount = static_cast<int16_t>(-int32_t(it->second.size()));
+    return kztest::MethodLinesOf(gStructure->Names(), it->second);
+}
+
+// A method list record of 44 bytes: the name, the 'CCKz' id at 32.
+kztest::Bytes DialogMethodRecords(const std::vector<std::pair<std::string, int16_t>>& methods) {
+    kztest::Bytes bytes(methods.size() * kProjectMethodEntrySize, 0);
+    for (size_t i = 0; i < methods.size(); ++i) {
+        uint8_t* record = bytes.data() + kProjectMethodEntrySize * i;
+        record[0] = static_cast<uint8_t>(methods[i].first.size());
+        std::memcpy(record + 1, methods[i].first.data(), record[0]);
+        Store16BE(record + kProjectMethodIdOffset, static_cast<uint16_t>(methods[i].second));
+    }
+    return bytes;
+}
+
+// Inside a built-in dialog's context a method comes from the dialogs' list (its lines kept
+// loaded), then from a named method resource; the structure's methods and their groups do not
+// count there.
+TEST_F(ProjectMethodCalls, InADialogContextMethodsComeFromTheDialogsListThenNamedResources) {
+    constexpr ResType kListType = 0x54504B7A; // 'TPKz'
+    // The structure has methods of every name, so that the lines tokenize them as methods.
+    MakeMethods({{"Helper", {"structure:=1"}},
+                 {"Grouped", {"structure:=2"}},
+                 {"Named", {"structure:=3"}},
+                 {"Missing", {"structure:=4"}}});
+    Store16BE(reinterpret_cast<uint8_t*>(*fMethods) + kProjectMethodEntrySize +
+                  kProjectMethodGroupOffset,
+              3);
+    kztest::TopResourceFile file;
+    file.Add(kListType, 0,
+             DialogMethodRecords({{"Helper", 2001}, {"Missing", 2002}, {"grouped", 2004}}));
+    file.Add(kMethodResourceType, 2001, kztest::Bytes(4, 0));
+    file.Add(kMethodResourceType, 2004, kztest::Bytes(4, 0));
+    file.Add(kMethodResourceType, 2003, kztest::Bytes(4, 0), "Named");
+    gMethodTexts[2001] = {"fromList:=fromList+1", "probe"};
+    gMethodTexts[2003] = {"fromNamed:=1", "probe"};
+    gMethodTexts[2004] = {"fromList:=10"};
+    SetMethodResourceParser(ParseDialogMethod);
+    MethodCallAlerts alerts;
+    SetLanguageAlerts(&alerts);
+    ProbeCells();
+    gDialogParses = 0;
+    fRecord->applicationResourcesMode = 1;
+
+    Put("fromList", ValueCell{K::kReal, 0, {}});
+    EXPECT_EQ(42, double{Evaluate("Helper(7)").uValue.fReal});
+    EXPECT_EQ((std::vector<int32_t>{1, int32_t(K::kUndefined), -1, int32_t(K::kReal), 7}), fSeen);
+    EXPECT_EQ(42, double{Evaluate("helper").uValue.fReal});
+    EXPECT_EQ(2, Number("fromList"));
+    EXPECT_EQ(1, gDialogParses) << "the list keeps the lines it loaded";
+    fSeen.clear();
+    EXPECT_EQ(42, double{Evaluate("Named(1;2)").uValue.fReal});
+    EXPECT_EQ(2, fSeen.empty() ? -1 : fSeen[0]);
+    EXPECT_EQ(1, Number("fromNamed"));
+    // Groups are the structure's: the dialogs' method of that name runs.
+    Evaluate("Grouped");
+    EXPECT_EQ(10, Number("fromList"));
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_FALSE(Number("structure"));
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    // Listed without its resource and not a named resource, or not there at all: 44.
+    for (const char* name : {"Missing", "Nobody"}) {
+        gLanguageRuntimeError = 0;
+        MethodToken token;
+        MakeNameToken(token, kTokenProjectMethod, PStr(name));
+        Handle line = kztest::Tokenized(&fStructure, nullptr, "1");
+        LineCursor cursor = MakeLineCursor(line, fContext);
+        ValueCell result{K::kReal, 0, {}};
+        CallProjectMethod(TokenName(token), &result, &cursor);
+        EXPECT_EQ(kErrorUnknownMethod, gLanguageRuntimeError) << name;
+        EXPECT_EQ(K::kUndefined, result.fType);
+        SetCurrentMethodContext(nullptr);
+        DisposeHandle(line);
+    }
+    gLanguageRuntimeError = 0;
+
+    // Out of the dialog's context the structure's methods count again.
+    fRecord->applicationResourcesMode = 0;
+    Evaluate("Helper");
+    EXPECT_EQ(1, Number("structure"));
+    ForgetDialogMethodList();
+    SetMethodResourceParser(nullptr);
+}
+
 // Statements call methods, assign through a pointer a method answers when "->" follows, and
 // refuse a call after a reference.
 TEST_F(ProjectMethodCalls, StatementsCallMethodsAndAssignThroughThePointersTheyAnswer) {
@@ -1054,6 +1153,153 @@ TEST_F(ProjectMethodCalls, StatementsCallMethodsAndAssignThroughThePointersTheyA
     SetLineEvaluator(&fEvaluator);
     EXPECT_EQ(5, Number("target"));
     EXPECT_EQ(7, Number("other"));
+}
+
+// The compiled code as the pointer conversion asks it: it records each request and name, and
+// answers storage in a block of its own for every name but "UNKNOWN".
+struct CompiledAsk {
+    int16_t request;
+    std::string name;
+    bool operator==(const CompiledAsk&) const = default;
+};
+std::vector<CompiledAsk> gCompiledAsks;
+Ptr gCompiledStorage = nullptr;
+// The name bytes of the pointer a compiled method run received as its first parameter.
+std::vector<uint8_t> gCompiledRunPointer;
+void CompiledVariableStorage(void*) {
+    if (gCompiledCodeRequest == kCompiledRequestRunMethodWithParameters) {
+        auto* run = static_cast<CompiledRunRequest*>(gCompiledCodeData);
+        const ValueCell& p = run->firstCell[1];
+        if (run->parameterCount < 1 || p.fType != ValueKind::kPointer) return;
+        PointerBlock block{};
+        std::memcpy(&block, *p.uValue.fPointer.get(), sizeof block);
+        gCompiledRunPointer.assign(block.uValue.fVariable.fName, block.uValue.fVariable.fName + 6);
+        return;
+    }
+    if (gCompiledCodeRequest != kCompiledRequestFindVariable &&
+        gCompiledCodeRequest != kCompiledRequestFindVariableToWrite)
+        return;
+    auto* request = static_cast<CompiledVariableRequest*>(gCompiledCodeData);
+    const std::string name(reinterpret_cast<const char*>(request->name + 1), request->name[0]);
+    gCompiledAsks.push_back({gCompiledCodeRequest, name});
+    request->address = name == "UNKNOWN" ? nullptr : gCompiledStorage + 4 * gCompiledAsks.size();
+}
+
+struct PointerRow {
+    uint8_t pointerClass;
+    uint8_t scope;
+    std::string name; // the length byte first
+    int16_t request;  // 0: the compiled code is not asked
+    std::string asked;
+    bool encoded;
+};
+
+ValueCell PointerCell(const PointerRow& row) {
+    PointerBlock block{};
+    block.fClass = row.pointerClass;
+    block.fScope = row.scope;
+    if (row.pointerClass == kPointerClassVariable) {
+        std::memcpy(block.uValue.fVariable.fName, row.name.data(),
+                    std::min<size_t>(row.name.size(), 32));
+        block.uValue.fVariable.fIndice = -1;
+    } else {
+        block.uValue.fTableField.fTable = 2;
+        block.uValue.fTableField.fField = 3;
+    }
+    ValueCell cell{};
+    cell.fType = K::kPointer;
+    Handle h = NewHandleClear(kPointerBlockSize);
+    std::memcpy(*h, &block, sizeof block);
+    cell.uValue.fPointer = h;
+    return cell;
+}
+
+PointerBlock BlockOf(const ValueCell& cell) {
+    PointerBlock block{};
+    std::memcpy(&block, *cell.uValue.fPointer.get(), sizeof block);
+    return block;
+}
+
+// Compiled, a pointer to a variable takes the compiled code's encoded form of its name: asked
+// by the upper-cased name without diacritics, 13 for an interprocess variable, 4 otherwise.
+TEST_F(ProjectMethodCalls, CompiledPointersTakeTheCompiledCodesEncodedNames) {
+    const std::string longName = std::string("\xC8") + std::string(31, 'x');
+    const PointerRow rows[] = {
+        {kPointerClassVariable, kVariableScopeProcess,
+         "\x03"
+         "abc",
+         4, "ABC", true},
+        {kPointerClassVariable, kVariableScopeInterprocess,
+         "\x02"
+         "ip",
+         13, "IP", true},
+        {kPointerClassVariable, kVariableScopeLocal,
+         "\x03"
+         "loc",
+         4, "LOC", true},
+        {kPointerClassVariable, kVariableScopeProcess,
+         "\x05\x8E"
+         "cole",
+         4, "ECOLE", true},
+        {kPointerClassVariable, kVariableScopeProcess,
+         "\x07"
+         "unknown",
+         4, "UNKNOWN", false},
+        {kPointerClassVariable, kVariableScopeProcess, "\x05\x03wxyz", 0, "", false},
+        {kPointerClassVariable, kVariableScopeProcess, longName, 4, std::string(31, 'X'), true},
+        {kPointerClassTableOrField, 0, "", 0, "", false},
+    };
+    gCompiledStorage = NewPtrClear(64);
+    gCompiledCodeCallback = CompiledVariableStorage;
+    for (const PointerRow& row : rows) {
+        SCOPED_TRACE(row.asked.empty() ? "not asked" : row.asked);
+        gCompiledAsks.clear();
+        ValueCell cell = PointerCell(row);
+        const PointerBlock before = BlockOf(cell);
+        ConvertPointerForCompiledCode(cell);
+        const PointerBlock after = BlockOf(cell);
+        if (row.request == 0)
+            EXPECT_TRUE(gCompiledAsks.empty());
+        else
+            EXPECT_EQ((std::vector<CompiledAsk>{{row.request, row.asked}}), gCompiledAsks);
+        if (row.encoded) {
+            const uint8_t* name = after.uValue.fVariable.fName;
+            EXPECT_EQ(5, name[0]);
+            EXPECT_EQ(3, name[1]);
+            EXPECT_EQ(ToRef32(gCompiledStorage + 4), LoadU32Native(name + 2));
+            EXPECT_EQ(-1, int32_t{after.uValue.fVariable.fIndice});
+            EXPECT_EQ(before.fScope, after.fScope);
+        } else {
+            EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+        }
+        DisposeValue(cell);
+    }
+    // Interpreted, nothing is asked and nothing changes; other values are left alone.
+    ResetCompiledMode();
+    gCompiledAsks.clear();
+    ValueCell cell = PointerCell(rows[0]);
+    ConvertPointerForCompiledCode(cell);
+    EXPECT_EQ(3, BlockOf(cell).uValue.fVariable.fName[0]);
+    DisposeValue(cell);
+    gCompiledCodeCallback = CompiledVariableStorage;
+    ValueCell real{K::kReal, 0, {}};
+    ConvertPointerForCompiledCode(real);
+    EXPECT_EQ(K::kReal, real.fType);
+    EXPECT_TRUE(gCompiledAsks.empty());
+
+    // A called method, run by the compiled code, receives its pointer parameter converted.
+    MakeMethods({{"Callee", {"x:=1"}}});
+    gCompiledRunPointer.clear();
+    Evaluate("Callee(->target)");
+    ResetCompiledMode();
+    EXPECT_EQ((std::vector<CompiledAsk>{{4, "TARGET"}}), gCompiledAsks);
+    const std::vector<uint8_t>& seen = gCompiledRunPointer;
+    ASSERT_EQ(6u, seen.size());
+    EXPECT_EQ(5, seen[0]);
+    EXPECT_EQ(3, seen[1]);
+    EXPECT_EQ(ToRef32(gCompiledStorage + 4), LoadU32Native(seen.data() + 2));
+    DisposePtr(gCompiledStorage);
+    gCompiledStorage = nullptr;
 }
 
 TEST_F(ProjectMethodCalls, AFailingLineOfTheCalledMethodGoesToTheErrorMethod) {

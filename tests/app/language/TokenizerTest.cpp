@@ -620,6 +620,65 @@ struct ScriptWidth {
     }
 };
 
+// One plug-in routine whose name holds a hyphen, of a plug-in whose routines go by name.
+int32_t HyphenRoutine(const uint8_t* payload) {
+    const std::string name(reinterpret_cast<const char*>(payload + 1), payload[0]);
+    return name == "TR_Two-Way" ? 1 : 0;
+}
+bool HyphenRoutineInfo(int32_t routine, uint8_t* name, int16_t* pluginId, int16_t* index) {
+    if (routine != 1) return false;
+    std::memcpy(name, "\x0ATR_Two-Way", 11);
+    *pluginId = 20000;
+    *index = 1;
+    return true;
+}
+int32_t NoProjectMethod(const uint8_t*, uint8_t*) {
+    return 0;
+}
+
+// Names of commands and routines that hold "-" are taken whole, the longest the tables hold;
+// any other name ends at the "-", which stays the subtraction; in both script widths.
+TEST_F(TokenizerTest, CommandAndRoutineNamesHoldingHyphensAreTakenWhole) {
+    fCommands.reset();
+    fCommands = std::make_unique<kztest::TestCommands>(std::vector<std::string>{
+        "Abs", "Set Plug-in Group", "Plug-in Group", "Plug-in List", "Plug", "Len", "A-B-C-D"});
+    const LanguageNameLookups lookups{NoProjectMethod, HyphenRoutine, HyphenRoutineInfo};
+    SetLanguageNameLookups(&lookups);
+    const std::string one = "02 00 01 00 3F FF 80 00 00 00 00 00 00 00";
+    const std::string minus = "00 00 01 00";
+    auto variable = [](const std::string& name) {
+        return Padded("09 00 " + ToHex(Bytes{uint8_t(name.size())}), name);
+    };
+    const struct {
+        std::string text;
+        std::string tokens;
+    } cases[] = {
+        {"Set Plug-in Group(1)", "01 00 00 02 04 00 " + one + " 05 00"},
+        {"Plug-in Group", "01 00 00 03"},
+        {"Plug-in List", "01 00 00 04"},
+        {"Plug-in Group-1", "01 00 00 03 " + minus + " " + one},
+        {"x:=Len-1", variable("x") + " 07 00 01 00 00 06 " + minus + " " + one},
+        {"A-B-C-D", "01 00 00 07"},
+        {"A-B-C-D-E", "01 00 00 07 " + minus + " " + variable("E")},
+        {"A-B-C",
+         variable("A") + " " + minus + " " + variable("B") + " " + minus + " " + variable("C")},
+        {"a-b", variable("a") + " " + minus + " " + variable("b")},
+        {"Plug-in", "01 00 00 05 " + minus + " " + variable("in")},
+        {"Plug -in Group", "01 00 00 05 " + minus + " " + variable("in Group")},
+        {"TR_Two-Way(1)", Padded("16 00 0A", "TR_Two-Way") + " 04 00 " + one + " 05 00"},
+        {"TR_Two-Ways", variable("TR_Two") + " " + minus + " " + variable("Ways")},
+    };
+    for (const bool twoByte : {false, true}) {
+        ScriptWidth width(twoByte);
+        for (const auto& c : cases)
+            EXPECT_EQ(TokensHex(c.text, false), ToHex(Hex(c.tokens)))
+                << c.text << (twoByte ? " (two-byte script)" : "");
+    }
+    // Where the script's comparison ignores case, so does the whole name.
+    EXPECT_EQ(TokensHex("plug-in list", false), ToHex(Hex("01 00 00 04")));
+    SetLanguageNameLookups(nullptr);
+}
+
 TEST_F(TokenizerTest, AParameterNumberPast16BitsIsHeldAtTheGreatestInBothWidths) {
     struct Case {
         const char* text;

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "PascalStrings.h"
 #include "PluginFolderFixture.h"
+#include "language/ArrayCells.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
 #include "language/LanguageLineEvaluator.h"
@@ -26,6 +28,7 @@
 #include "pluginhost/PluginTables.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VPointer.h"
 
 namespace {
@@ -359,6 +362,226 @@ TEST_F(RoutineCalls, VariableParametersCrossInTheirLayouts) {
     EXPECT_EQ(0, gLanguageRuntimeError);
     for (const char* name : {"t", "arr", "x", "n", "k"})
         Clear(name);
+}
+
+// Element i of an array cell as a short text, read from its bytes.
+std::string ElementText(const ValueCell& row, int32_t i) {
+    char out[300];
+    const uint8_t* e = row.fType == K::kArrayBoolean ? nullptr : arraycells::ElementAt(row, i);
+    switch (row.fType) {
+    case K::kArrayReal:
+        std::snprintf(out, sizeof out, "%.17g", LoadF64Native(e));
+        return out;
+    case K::kArrayInteger:
+        return std::to_string(LoadS16Native(e));
+    case K::kArrayLongint:
+        return std::to_string(LoadS32Native(e));
+    case K::kArrayDate:
+        std::snprintf(out, sizeof out, "%d/%d/%d", LoadS16Native(e), LoadS16Native(e + 2),
+                      LoadS16Native(e + 4));
+        return out;
+    case K::kArrayText:
+    case K::kArrayString: {
+        uint8_t text[256];
+        if (row.fType == K::kArrayText)
+            GetTextArrayElement(row, i, text, 255);
+        else
+            GetStringArrayElement(row, i, text, 255);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    }
+    case K::kArrayPicture: {
+        Handle h = arraycells::HandleAt(e);
+        if (!h || !kzplat::IsLiveHandle(h)) return "none";
+        return std::string(1, **h) + " " + std::to_string(GetHandleSize(h));
+    }
+    case K::kArrayPointer: {
+        PointerBlock b;
+        std::memcpy(&b, e, sizeof b);
+        return std::string(reinterpret_cast<const char*>(b.uValue.fVariable.fName + 1),
+                           b.uValue.fVariable.fName[0]) +
+               " " + std::to_string(b.uValue.fVariable.fIndice);
+    }
+    case K::kArrayBoolean:
+        return GetBooleanArrayElement(row, i) ? "true" : "false";
+    default:
+        return "kind " + std::to_string(int(row.fType));
+    }
+}
+
+// A two-dimensional array of three rows of the kind: row 0 empty, rows 1 and 2 each holding
+// the two values.
+ValueCell Grid(K kind, const std::vector<ValueCell>& values) {
+    ValueCell grid{};
+    grid.fType = K::kArrayOfArray;
+    Handle rows = NewHandleClear(3 * kArrayRowElementSize);
+    for (int32_t r = 0; r < 3; ++r) {
+        ValueCell row{};
+        EXPECT_TRUE(InitEmptyArrayOfKind(row, kind, 10));
+        for (int32_t n = 0; r > 0 && n < int32_t(values.size()); ++n)
+            EXPECT_TRUE(AppendValueToArray(row, values[size_t(n)])) << int(kind);
+        ShortValueCell cell{};
+        cell.fType = row.fType;
+        cell.uValue.fArray = row.uValue.fArray;
+        std::memcpy(*rows + r * kArrayRowElementSize, &cell, sizeof cell);
+    }
+    grid.uValue.fArray.fNbElements = 2;
+    grid.uValue.fArray.fData = rows;
+    return grid;
+}
+
+struct GridRow {
+    K kind;
+    std::vector<ValueCell> values;
+    std::vector<std::string> afterPluginLayout; // after the type-10 routine
+    std::vector<std::string> afterHostLayout;   // then after the type-15 routine
+};
+
+ValueCell StringValue(const std::string& text) {
+    ValueCell c{};
+    c.fType = K::kString;
+    c.uValue.fString.fSize = 255;
+    c.uValue.fString.fString[0] = uint8_t(text.size());
+    std::memcpy(c.uValue.fString.fString + 1, text.data(), text.size());
+    return c;
+}
+
+ValueCell PointerValue(const std::string& name) {
+    PointerBlock b{};
+    b.fClass = kPointerClassVariable;
+    b.fScope = 1;
+    b.uValue.fVariable.fName[0] = uint8_t(name.size());
+    std::memcpy(b.uValue.fVariable.fName + 1, name.data(), name.size());
+    b.uValue.fVariable.fIndice = -1;
+    ValueCell c{};
+    c.fType = K::kPointer;
+    Handle h = NewHandleClear(kPointerBlockSize);
+    std::memcpy(*h, &b, sizeof b);
+    c.uValue.fPointer = h;
+    return c;
+}
+
+ValueCell Boolean(bool v) {
+    ValueCell c{};
+    c.fType = K::kBoolean;
+    c.uValue.fBoolean = v;
+    return c;
+}
+
+// A two-dimensional array of each kind its rows may have goes to a routine as a variable, in
+// the plug-in's layout (its real rows as extended reals) and in the host's, and comes back with
+// what the routine wrote into each row.
+TEST_F(RoutineCalls, TwoDimensionalArraysOfEveryRowKindCrossBothWays) {
+    const GridRow rows[] = {
+        {K::kArrayReal, {Real(1.5), Real(-2.25)}, {"-1.5", "2.25"}, {"1.5", "-2.25"}},
+        {K::kArrayInteger, {Long(K::kLongint, 3), Long(K::kLongint, -4)}, {"4", "-3"}, {"5", "-2"}},
+        {K::kArrayLongint,
+         {Long(K::kLongint, 70000), Long(K::kLongint, -1)},
+         {"70001", "0"},
+         {"70002", "1"}},
+        {K::kArrayDate,
+         {Date(1, 2, 2003), Date(28, 2, 2001)},
+         {"2/2/2003", "29/2/2001"},
+         {"3/2/2003", "30/2/2001"}},
+        {K::kArrayText, {Text("abc"), Text("x")}, {"Zbc", "Z"}, {"Zbc", "Z"}},
+        {K::kArrayPicture,
+         {Sized(K::kPicture, "abcdefgh"), Sized(K::kPicture, "qrstuvwx")},
+         {"Z 8", "Z 8"},
+         {"Z 8", "Z 8"}},
+        {K::kArrayPointer, {PointerValue("p"), PointerValue("q")}, {"p 7", "q 7"}, {"p 7", "q 7"}},
+        {K::kArrayString,
+         {StringValue("hello"), StringValue("ok")},
+         {"Zello", "Zk"},
+         {"Zello", "Zk"}},
+        {K::kArrayBoolean, {Boolean(true), Boolean(false)}, {"false", "true"}, {"true", "false"}},
+    };
+    for (const GridRow& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        Put("g", Grid(row.kind, row.values));
+        for (const ValueCell& v : row.values) {
+            ValueCell given = v;
+            DisposeValue(given);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            Statement(pass == 0 ? "TR_Grid(g)" : "TR_GridCell(g)");
+            EXPECT_EQ(0, gLanguageRuntimeError);
+            const std::vector<std::string>& expected =
+                pass == 0 ? row.afterPluginLayout : row.afterHostLayout;
+            ValueCell grid{};
+            ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, kztest::PStr("g"), &grid));
+            ASSERT_EQ(K::kArrayOfArray, grid.fType);
+            ASSERT_EQ(2, int32_t{grid.uValue.fArray.fNbElements});
+            for (int32_t r = 1; r <= 2; ++r) {
+                ShortValueCell cell;
+                std::memcpy(&cell, *grid.uValue.fArray.fData.get() + r * kArrayRowElementSize,
+                            sizeof cell);
+                ValueCell line{};
+                line.fType = cell.fType;
+                line.uValue.fArray = cell.uValue.fArray;
+                ASSERT_EQ(row.kind, line.fType);
+                ASSERT_EQ(2, int32_t{line.uValue.fArray.fNbElements}) << "row " << r;
+                EXPECT_EQ(expected,
+                          (std::vector<std::string>{ElementText(line, 1), ElementText(line, 2)}))
+                    << "pass " << pass << ", row " << r;
+            }
+        }
+        Clear("g");
+    }
+}
+
+// The elements of rows 1 and 2 of the process variable, row by row.
+std::vector<std::vector<std::string>> GridRows(const std::string& name) {
+    ValueCell grid{};
+    if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &grid) ||
+        grid.fType != K::kArrayOfArray || grid.uValue.fArray.fNbElements != 2)
+        return {};
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t r = 1; r <= 2; ++r) {
+        ShortValueCell cell;
+        std::memcpy(&cell, *grid.uValue.fArray.fData.get() + r * kArrayRowElementSize, sizeof cell);
+        ValueCell line{};
+        line.fType = cell.fType;
+        line.uValue.fArray = cell.uValue.fArray;
+        if (line.fType != K::kArrayReal || line.uValue.fArray.fNbElements != 2) return {};
+        rows.push_back({ElementText(line, 1), ElementText(line, 2)});
+    }
+    return rows;
+}
+
+// Whatever allocation fails, a variable given to a routine keeps its value or takes the
+// routine's, row by row; it is never left undefined or empty, and nothing leaks.
+TEST_F(RoutineCalls, AVariableWhoseCrossingRunsShortOfMemoryKeepsItsValue) {
+    const std::vector<std::string> before = {"1.5", "-2.25"};
+    const std::vector<std::string> after = {"-1.5", "2.25"};
+    for (const char* line : {"TR_Grid(g)", "TR_GridCell(g)"}) {
+        SCOPED_TRACE(line);
+        // Both routines negate the reals, in either layout.
+        const std::vector<std::string>& changed = after;
+        kztest::FailEachStepSpec spec;
+        spec.prepare = [&] {
+            Put("g", Grid(K::kArrayReal, {Real(1.5), Real(-2.25)}));
+            gLanguageRuntimeError = 0;
+        };
+        // Tokenized once: the run fails the steps of the call, not those of the tokenizer.
+        Handle tokens = Line(line);
+        spec.operation = [&] {
+            LineCursor cursor = MakeLineCursor(tokens, fContext);
+            ExecuteStatement(kStatementRun, &cursor);
+            return true;
+        };
+        spec.verify = [&](const kztest::StepRun& run) {
+            const std::vector<std::vector<std::string>> rows = GridRows("g");
+            ASSERT_EQ(2u, rows.size()) << "step " << run.failingStep;
+            for (const auto& row : rows)
+                EXPECT_TRUE(row == before || row == changed) << "step " << run.failingStep;
+            if (run.failingStep == 0) {
+                EXPECT_EQ(changed, rows[0]);
+            }
+            gLanguageRuntimeError = 0;
+        };
+        kztest::FailEachStep(spec);
+        DisposeHandle(tokens);
+    }
+    Clear("g");
 }
 
 struct RefusedRow {

@@ -58,6 +58,73 @@ void ChangeHostVariable(PA_Variable* v) {
         v->uValue.fLongint += 1;
 }
 
+// One row of a two-dimensional array changed in place, element by element as its kind says:
+// reals negated (extended reals in the plug-in's layout, doubles in the host's), numbers and
+// days one up, texts, strings and pictures starting with Z, pointers to element 7, booleans
+// flipped.
+void ChangeRow(PA_ArrayVariable& row, bool extended) {
+    uint8_t* e = row.fArray.fData && *row.fArray.fData
+                     ? reinterpret_cast<uint8_t*>(*row.fArray.fData)
+                     : nullptr;
+    if (!e) return;
+    for (int32_t i = 0; i <= row.fArray.fNbElements; ++i) {
+        switch (row.fType) {
+        case 14:
+            if (extended)
+                FlipExtendedSign(e + 10 * i);
+            else
+                Put<double>(e + 8 * i, -Get<double>(e + 8 * i));
+            break;
+        case 15:
+            Put<int16_t>(e + 2 * i, int16_t(Get<int16_t>(e + 2 * i) + 1));
+            break;
+        case 16:
+            Put<int32_t>(e + 4 * i, Get<int32_t>(e + 4 * i) + 1);
+            break;
+        case 17:
+            Put<int16_t>(e + 6 * i, int16_t(Get<int16_t>(e + 6 * i) + 1));
+            break;
+        case 18: {
+            const PA_Text t = Get<PA_Text>(e + sizeof(PA_Text) * i);
+            if (t.fHandle && *t.fHandle && t.fSize > 0) **t.fHandle = 'Z';
+            break;
+        }
+        case 19: {
+            const PA_Handle h = Get<PA_Handle>(e + sizeof(PA_Handle) * i);
+            if (h && *h) **h = 'Z';
+            break;
+        }
+        case 20: {
+            PointerBlock b = Get<PointerBlock>(e + sizeof(PointerBlock) * i);
+            b.uValue.fVariable.fIndice = 7;
+            Put<PointerBlock>(e + sizeof(PointerBlock) * i, b);
+            break;
+        }
+        case 21: {
+            const int16_t width = Get<int16_t>(e);
+            uint8_t* s = e + 2 + width * i;
+            if (s[0] > 0) s[1] = 'Z';
+            break;
+        }
+        case 22:
+            e[i / 8] ^= uint8_t(1 << (i % 8));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Routines 24 and 25: a two-dimensional array, its rows in the plug-in's layout or the host's.
+void ChangeGrid(PA_Variable* v, bool extended) {
+    if (v->fType != 13 || !v->uValue.fArray.fData || !*v->uValue.fArray.fData) return;
+    auto* rows = reinterpret_cast<uint8_t*>(*v->uValue.fArray.fData);
+    for (int32_t r = 0; r <= v->uValue.fArray.fNbElements; ++r) {
+        PA_ArrayVariable row = Get<PA_ArrayVariable>(rows + sizeof row * r);
+        ChangeRow(row, extended);
+    }
+}
+
 // Routines 1 to 13: one parameter of a block type each.
 void RunBlockRoutine(int32_t routine, void** p, intptr_t* result) {
     switch (routine) {
@@ -142,7 +209,8 @@ void RunBlockRoutine(int32_t routine, void** p, intptr_t* result) {
     }
 }
 
-// Routines 14 to 23: the variables, the lists, the refused type and the handles handed back.
+// Routines 14 to 25: the variables, the lists, the refused type, the handles handed back and
+// the two-dimensional arrays.
 void RunOtherRoutine(int32_t routine, void** p, intptr_t* result) {
     switch (routine) {
     case 14:
@@ -194,6 +262,10 @@ void RunOtherRoutine(int32_t routine, void** p, intptr_t* result) {
         *r = *t;
         break;
     }
+    case 24:
+    case 25:
+        ChangeGrid(static_cast<PA_Variable*>(p[0]), routine == 24);
+        break;
     default:
         break;
     }

@@ -1,9 +1,10 @@
 # The routine test plug-in's description: plug-in id 15004, command resource id 15004, signature
-# 'KzTR', no alternate refusal, 23 routines. Routines 1 to 15 take one parameter of a block type
-# and give a result; 16 to 22 are the odd ones (no result, three parameters, type 7, forged
-# handles, a result of -2). Each line: parameter count, result type, parameter types.
+# 'KzTR', no alternate refusal, 25 routines. Routines 1 to 15 take one parameter of a block type
+# and give a result; 16 to 23 are the odd ones (no result, three parameters, type 7, forged
+# handles, a result of -2); 24 and 25 change two-dimensional arrays given as variables of types
+# 10 and 15. Each line: parameter count, result type, parameter types.
 resource 'Kzpx' 0 "Routine test plug-in" {
-    hex "3A 9C 3A 9C 4B 7A 54 52 00 00 00 17"
+    hex "3A 9C 3A 9C 4B 7A 54 52 00 00 00 19"
     hex "01 01 01"
     hex "01 02 02"
     hex "01 03 03"
@@ -27,6 +28,8 @@ resource 'Kzpx' 0 "Routine test plug-in" {
     hex "00 01"
     hex "01 01 14"
     hex "01 05 05"
+    hex "01 00 0A"
+    hex "01 00 0F"
 }
 resource 'STR#' 15004 "Routines" {
     strings {
@@ -53,5 +56,7 @@ resource 'STR#' 15004 "Routines" {
         "TR_Minus"
         "TR_Twenty(S):S"
         "TR_Twice(T):T"
+        "TR_Grid(V)"
+        "TR_GridCell(V)"
     }
 }
