@@ -68,11 +68,12 @@ void RemoveCommandLines() {
 }
 
 LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
-                           const std::function<void()>& beforeCall, void* defaultTable) {
+                           const std::function<void()>& beforeCall, void* defaultTable,
+                           const MethodContext* shape) {
     LineOutcome outcome;
     gLanguageRuntimeError = 0;
     gDialogs.message.clear();
-    MethodContext context;
+    MethodContext context = shape ? *shape : MethodContext{};
     context.currentLine = line;
     context.defaultTableContext = defaultTable;
     LineCursor cursor = MakeLineCursor(line, context);

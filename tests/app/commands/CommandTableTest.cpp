@@ -164,6 +164,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kUsersGroupsPlugins,
     CommandTheme::kHierarchicalLists,
     CommandTheme::kFieldStatistics,
+    CommandTheme::kTableFieldInfo,
+    CommandTheme::kRelationsExecution,
 };
 
 bool ThemeFilled(CommandTheme theme) {
