@@ -161,6 +161,15 @@ TEST_F(TableFieldInfoSampleTest, AStaleOrForgedPointerReadsNothingOutsideTheStru
         Put("pField0", TableFieldPointer(1, 0));
         Put("pFieldMinus", TableFieldPointer(1, -3));
         Put("pShort", TableFieldPointer(1, 2, 6));
+        // A field deleted from the structure whose bytes are still behind the last field.
+        Handle customers = TableDescriptorOf(state.fData, kCustomers);
+        const Size size = GetHandleSize(customers);
+        SetHandleSize(customers, FieldDescriptorOffset(kContacts + 2));
+        ASSERT_EQ(noErr, MemError());
+        uint8_t* ghost =
+            reinterpret_cast<uint8_t*>(*customers) + FieldDescriptorOffset(kContacts + 1);
+        std::memcpy(ghost, "\x05Ghost", 6);
+        Put("pGhost", TableFieldPointer(1, kContacts + 1));
         ExpectRows(state, {
                               {"Table Pointer(pTable9)", LongCell(0), 17, K::kLongint, 0, ""},
                               {"Field Count(pTableMinus)", LongCell(0), 17, K::kLongint, 0, ""},
@@ -174,7 +183,9 @@ TEST_F(TableFieldInfoSampleTest, AStaleOrForgedPointerReadsNothingOutsideTheStru
                               {"Name Of Field(pFieldMinus)", UndefinedCell(), 0, K::kText, 0, ""},
                               {"Name Of Field(pShort)", UndefinedCell(), 0, K::kText, 0, ""},
                               {"Field Pointer(pShort)", LongCell(9), 0, K::kLongint, 0, ""},
+                              {"Name Of Field(pGhost)", UndefinedCell(), 0, K::kText, 0, ""},
                           });
+        SetHandleSize(customers, size);
     });
 }
 
