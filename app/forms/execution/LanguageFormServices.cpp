@@ -4,6 +4,7 @@
 
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
+#include "forms/execution/VPrintingFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"
@@ -153,19 +154,33 @@ public:
     }
 };
 
+// The area values of a live context that is being printed.
+class PrintingFormsOverContexts final : public IPrintingForms {
+public:
+    bool PrintingAreas(void* formContext, PrintingAreaTable* out) override {
+        const auto* printing = dynamic_cast<const VPrintingFormContext*>(ContextOf(formContext));
+        if (!printing) return false;
+        *out = printing->AreaTable();
+        return true;
+    }
+};
+
 FormMethodContexts gFormMethodContexts;
 FormObjectWalkOverForms gFormObjectWalk;
+PrintingFormsOverContexts gPrintingForms;
 
 } // namespace
 
 void InstallLanguageFormServices() {
     SetMethodFormContexts(&gFormMethodContexts);
     SetFormObjectWalk(&gFormObjectWalk);
+    SetPrintingForms(&gPrintingForms);
 }
 
 void RemoveLanguageFormServices() {
     SetMethodFormContexts(nullptr);
     SetFormObjectWalk(nullptr);
+    SetPrintingForms(nullptr);
 }
 
 bool AreLanguageFormServicesInstalled() {
