@@ -180,7 +180,7 @@ TEST_F(ExecutionStateTest, PrintingAreaValuesByTheirCodes) {
         const kztest::LineOutcome o = RunIn("Printing Area Value(" + std::to_string(row.code) + ")",
                                             row.event, row.printing ? &form : nullptr, LongCell(0));
         EXPECT_EQ(o.error, row.error) << where;
-        EXPECT_EQ(o.result.uValue.fLongint, row.value) << where;
+        EXPECT_EQ(int32_t{o.result.uValue.fLongint}, row.value) << where;
         EXPECT_EQ(Variable("OK"), row.ok) << where;
     }
 }
@@ -191,7 +191,7 @@ TEST_F(ExecutionStateTest, ANegativeAreaValueReadsAsMinusOne) {
     SetPrintingForms(&form);
     const kztest::LineOutcome o = RunIn("Printing Area Value(0)", 5, &form, UndefinedCell());
     ASSERT_EQ(o.result.fType, K::kReal);
-    EXPECT_EQ(o.result.uValue.fReal, -1);
+    EXPECT_EQ(double{o.result.uValue.fReal}, -1);
     EXPECT_EQ(Variable("OK"), 1);
 }
 

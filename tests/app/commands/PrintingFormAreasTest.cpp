@@ -62,13 +62,13 @@ TEST_F(PrintingFormAreasTest, APrintedContextGivesItsAreaValues) {
     for (const Row& row : rows) {
         const kztest::LineOutcome o = AreaValue(row.code, row.context);
         EXPECT_EQ(o.error, row.error) << row.code;
-        EXPECT_EQ(o.result.uValue.fLongint, row.value) << row.code;
+        EXPECT_EQ(int32_t{o.result.uValue.fLongint}, row.value) << row.code;
     }
     // Fewer values than the codes name: an entry past them gives nothing.
     printed.SetAreaValues({1, 2});
-    EXPECT_EQ(AreaValue(205, &printed).result.uValue.fLongint, -1);
-    EXPECT_EQ(AreaValue(0, &printed).result.uValue.fLongint, -1);
-    EXPECT_EQ(AreaValue(200, &printed).result.uValue.fLongint, 2);
+    EXPECT_EQ(int32_t{AreaValue(205, &printed).result.uValue.fLongint}, -1);
+    EXPECT_EQ(int32_t{AreaValue(0, &printed).result.uValue.fLongint}, -1);
+    EXPECT_EQ(int32_t{AreaValue(200, &printed).result.uValue.fLongint}, 2);
 }
 
 } // namespace

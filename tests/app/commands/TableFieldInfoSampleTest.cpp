@@ -107,9 +107,9 @@ protected:
             if (row.kind == K::kString || row.kind == K::kText) {
                 EXPECT_EQ(TextOf(o.result), row.text) << row.line;
             } else if (row.kind == K::kReal) {
-                EXPECT_EQ(o.result.uValue.fReal, row.number) << row.line;
+                EXPECT_EQ(double{o.result.uValue.fReal}, row.number) << row.line;
             } else if (row.kind == K::kLongint) {
-                EXPECT_EQ(o.result.uValue.fLongint, row.number) << row.line;
+                EXPECT_EQ(int32_t{o.result.uValue.fLongint}, row.number) << row.line;
             }
         }
     }
@@ -306,7 +306,7 @@ TEST_F(TableFieldInfoSampleTest, RecordsInTableCountsWhatATransactionHolds) {
                           });
         kztest::LineOutcome o = Run(state, "Records In Table", UndefinedCell(),
                                     TableDescriptorOf(state.fData, kCustomers));
-        EXPECT_EQ(o.result.uValue.fReal, live);
+        EXPECT_EQ(double{o.result.uValue.fReal}, live);
         StartTransaction(state.fData, true, false);
         ASSERT_EQ(0, gLastError);
         Handle customers = TableDescriptorOf(state.fData, kCustomers);
@@ -317,10 +317,10 @@ TEST_F(TableFieldInfoSampleTest, RecordsInTableCountsWhatATransactionHolds) {
             SaveCurrentRecord(state.fData, kCustomers, 0, false);
         }
         o = Run(state, "Records In Table([Customers])", LongCell(0));
-        EXPECT_EQ(o.result.uValue.fLongint, live + 2);
+        EXPECT_EQ(int32_t{o.result.uValue.fLongint}, live + 2);
         CancelTransaction(state.fData, false);
         o = Run(state, "Records In Table([Customers])", LongCell(0));
-        EXPECT_EQ(o.result.uValue.fLongint, live);
+        EXPECT_EQ(int32_t{o.result.uValue.fLongint}, live);
     });
 }
 
