@@ -383,12 +383,40 @@ TEST_F(TableFieldInfoSampleTest, RelationOverridesSetAndRead) {
             EXPECT_EQ(LongOf("vMany"), step.manyToOne == -1 ? -9 : step.manyToOne) << step.line;
             EXPECT_EQ(LongOf("vOne"), step.oneToMany == -1 ? -9 : step.oneToMany) << step.line;
         }
+        // A table: the many-to-one direction of each of its relations, the other left.
+        Put("OK", LongCell(9));
+        EXPECT_EQ(Run(state, "Set Relation Overrides([Lines];3;0)", UndefinedCell()).error, 0);
+        EXPECT_EQ(LongOf("OK"), 1);
+        for (const char* field : {"[Lines]Order", "[Lines]Product"}) {
+            const std::string line =
+                std::string("Read Relation Overrides(") + field + ";vMany;vOne)";
+            EXPECT_EQ(Run(state, line, UndefinedCell()).error, 0) << field;
+            EXPECT_EQ(LongOf("vMany"), 3) << field;
+            EXPECT_EQ(LongOf("vOne"), 1) << field;
+        }
         // The switches: both off in a process that set none.
         Put("vMany", LongCell(0));
         Put("vOne", LongCell(0));
         Run(state, "Read Relation Switches(vMany;vOne)", UndefinedCell());
         EXPECT_EQ(Get("vMany").fType, K::kBoolean);
         EXPECT_EQ(Get("vOne").uValue.fBoolean, 0);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableFieldInfoSampleTest, DataFileLockedWhenASegmentCannotBeWritten) {
+    Make();
+    Opened([&](DatabaseOpenState& state) {
+        kztest::LineOutcome o = Run(state, "Data File Locked", UndefinedCell());
+        ASSERT_EQ(o.result.fType, K::kBoolean);
+        EXPECT_EQ(o.result.uValue.fBoolean, 0);
+        state.fData.fSegments[1].fReadOnly = true;
+        o = Run(state, "Data File Locked", UndefinedCell());
+        EXPECT_EQ(o.result.uValue.fBoolean, 1);
+        state.fData.fSegments[1].fReadOnly = false;
     });
 }
 
