@@ -142,6 +142,23 @@ int16_t ResolveFieldDescriptor(const DataFileContext* db, const FieldReference& 
     return Resolve(db, reference, descriptor, nullptr, context, false);
 }
 
+bool ResolveFieldParam(const DataFileContext* db, const FieldReference& reference,
+                       Handle* descriptor, int16_t* field, Handle context) {
+    *field = 0;
+    if (reference.fKind != kFieldReferenceKind) return false;
+    if (reference.fField == 0 && reference.fDepth == 0) {
+        Handle d = context;
+        if (reference.fTable != 0)
+            d = db && reference.fTable >= 1 && reference.fTable <= TableCount(*db)
+                    ? TableDescriptorOf(*db, reference.fTable)
+                    : nullptr;
+        *descriptor = d;
+        return d != nullptr;
+    }
+    *field = ResolveFieldDescriptor(db, reference, descriptor, context);
+    return *field != 0;
+}
+
 bool TableContainsSubtable(Handle table, Handle subtable) {
     return subtable && ContainsBelow(table, subtable, 0);
 }

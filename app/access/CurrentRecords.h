@@ -55,6 +55,14 @@ bool FindSubtableOwner(const DataFileContext* db, Handle subtable, Handle* owner
                                              const FieldReference& reference, Handle* descriptor,
                                              Handle context);
 
+// A table or field parameter over the descriptors: a bare table gives its descriptor (the
+// context's for table 0) and field 0; a field gives the descriptor that holds it, followed
+// through its subtable levels, and its number. False, with *field 0 and *descriptor as it was,
+// for a reference that is not a field token; false with a null descriptor when nothing is
+// found (a table outside the database's, a broken path, a field outside its descriptor).
+bool ResolveFieldParam(const DataFileContext* db, const FieldReference& reference,
+                       Handle* descriptor, int16_t* field, Handle context);
+
 // Whether subtable is reached through subtable fields of table at any depth (the fields are
 // tried from the last to the first, at most 16 levels down).
 bool TableContainsSubtable(Handle table, Handle subtable);

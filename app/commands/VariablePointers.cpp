@@ -63,17 +63,6 @@ K ElementTypeOf(K kind) {
     }
 }
 
-// The result becomes a pointer to a new record holding the block; a nil pointer without memory.
-void StorePointerResult(const CommandCall* call, const PointerBlock& block) {
-    if (!call->result) return;
-    DisposeValue(*call->result);
-    SetUndefined(*call->result);
-    call->result->fType = K::kPointer;
-    Handle record = NewHandleChecked(kPointerBlockSize);
-    if (record) std::memcpy(*record, &block, sizeof block);
-    call->result->uValue.fPointer = record;
-}
-
 // The element index a name ends with, in braces: the name is cut before the "{". -1 without
 // braces; false for a malformed index (a brace alone, "}" first, or other than digits in them).
 bool TakeElementIndex(uint8_t* name, int32_t* element) {
@@ -157,6 +146,16 @@ void CopyPairsInto(const CommandCall* call, taskuser& target) {
 }
 
 } // namespace
+
+void StorePointerResult(const CommandCall* call, const PointerBlock& block) {
+    if (!call->result) return;
+    DisposeValue(*call->result);
+    SetUndefined(*call->result);
+    call->result->fType = K::kPointer;
+    Handle record = NewHandleChecked(kPointerBlockSize);
+    if (record) std::memcpy(*record, &block, sizeof block);
+    call->result->uValue.fPointer = record;
+}
 
 void ClearVariable(CommandCall* call) {
     const ParsedParameter p = ReadParameterRecord(ParameterRecordAt(call, 1));

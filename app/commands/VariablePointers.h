@@ -20,6 +20,8 @@
 
 #include "commands/CommandCall.h"
 
+struct PointerBlock;
+
 constexpr int16_t kCommandClearVariable = 89;
 constexpr int16_t kCommandParameterCount = 259;
 constexpr int16_t kCommandTypeOf = 295;
@@ -33,6 +35,10 @@ constexpr int16_t kErrorBadIndexInName = 77;
 // What 295 answers for a picture, and for nothing at all.
 constexpr int16_t kTypeOfPicture = 3;
 constexpr int16_t kTypeOfNothing = 5;
+
+// The call's result becomes a pointer to a new record holding the block (a nil pointer when
+// memory runs short); what the result held is released.
+void StorePointerResult(const CommandCall* call, const PointerBlock& block);
 
 void ClearVariable(CommandCall* call);
 void ParameterCount(CommandCall* call);

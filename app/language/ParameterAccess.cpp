@@ -285,6 +285,22 @@ void SetParamLong(const CommandParameters& call, int16_t n, int32_t value) {
     SetLongThroughRef(ref, value);
 }
 
+void SetParamBoolean(const CommandParameters& call, int16_t n, bool value) {
+    const std::optional<ParsedParameter> p = ParameterAt(call, n);
+    if (!p || p->kind == kParameterField) return;
+    if (p->kind == kParameterMethod) {
+        ValueCell* cell = MethodParameter(p->number);
+        if (!cell) return;
+        DisposeValue(*cell);
+        Undefine(*cell);
+        cell->fType = K::kBoolean;
+        cell->uValue.fBoolean = value ? 1 : 0;
+        return;
+    }
+    VariableRef ref = RefOf(*p);
+    SetBooleanThroughRef(ref, value);
+}
+
 Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind kind,
                              ValueCell* cell) {
     const std::optional<ParsedParameter> p = ParameterAt(call, n);

@@ -83,6 +83,8 @@ bool GetParamVariableLong(const CommandParameters& call, int16_t n, int32_t* out
 ValueKind GetParamValueType(const CommandParameters& call, int16_t n);
 // A long method parameter stays long, another becomes a real; a variable as SetLongThroughRef.
 void SetParamLong(const CommandParameters& call, int16_t n, int32_t value);
+// A method parameter's cell becomes a boolean; a variable as SetBooleanThroughRef.
+void SetParamBoolean(const CommandParameters& call, int16_t n, bool value);
 
 // The handle of a picture (kind 10) or BLOB (kind 30) parameter, or of such an element of a
 // picture or BLOB array; null otherwise. `cell` receives the value read.

@@ -6,6 +6,7 @@
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
+#include "forms/execution/VPrintingFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"
@@ -188,9 +189,21 @@ private:
     }
 };
 
+// The area values of a live context that is being printed.
+class PrintingFormsOverContexts final : public IPrintingForms {
+public:
+    bool PrintingAreas(void* formContext, PrintingAreaTable* out) override {
+        const auto* printing = dynamic_cast<const VPrintingFormContext*>(ContextOf(formContext));
+        if (!printing) return false;
+        *out = printing->AreaTable();
+        return true;
+    }
+};
+
 FormMethodContexts gFormMethodContexts;
 FormObjectWalkOverForms gFormObjectWalk;
 FormRequestsOfRecordForms gFormRequests;
+PrintingFormsOverContexts gPrintingForms;
 
 } // namespace
 
@@ -198,12 +211,14 @@ void InstallLanguageFormServices() {
     SetMethodFormContexts(&gFormMethodContexts);
     SetFormObjectWalk(&gFormObjectWalk);
     SetFormRequests(&gFormRequests);
+    SetPrintingForms(&gPrintingForms);
 }
 
 void RemoveLanguageFormServices() {
     SetMethodFormContexts(nullptr);
     SetFormObjectWalk(nullptr);
     SetFormRequests(nullptr);
+    SetPrintingForms(nullptr);
 }
 
 bool AreLanguageFormServicesInstalled() {

@@ -69,14 +69,13 @@ void RemoveCommandLines() {
 
 LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
                            const std::function<void()>& beforeCall, void* defaultTable,
-                           void* formContext) {
+                           const MethodContext* shape) {
     LineOutcome outcome;
     gLanguageRuntimeError = 0;
     gDialogs.message.clear();
-    MethodContext context;
+    MethodContext context = shape ? *shape : MethodContext{};
     context.currentLine = line;
     context.defaultTableContext = defaultTable;
-    context.formContext = formContext;
     LineCursor cursor = MakeLineCursor(line, context);
     MethodToken command;
     ReadToken(&command, &cursor);

@@ -14,6 +14,7 @@
 #include "OperatorCells.h"
 #include "toolbox/core/ValueCell.h"
 
+struct MethodContext;
 struct taskuser;
 
 namespace kztest {
@@ -31,12 +32,12 @@ struct LineOutcome {
 void InstallCommandLines();
 void RemoveCommandLines();
 // Runs the tokenized line (a command call and its parameter list) with the result cell preset
-// in a method context whose default table descriptor is `defaultTable` and whose form context
-// is `formContext` (null: none); `beforeCall` runs just before the call. The line stays the
-// caller's.
+// in a method context whose default table descriptor is `defaultTable` (null: none), the
+// rest of the context as `shape` has it (null: an empty one); `beforeCall` runs just before
+// the call. The line stays the caller's.
 LineOutcome RunCommandLine(Handle line, const ValueCell& preset,
                            const std::function<void()>& beforeCall = {},
-                           void* defaultTable = nullptr, void* formContext = nullptr);
+                           void* defaultTable = nullptr, const MethodContext* shape = nullptr);
 // The text the runtime error dialog showed of the last error, "" when none was shown.
 std::string ShownCommandError();
 

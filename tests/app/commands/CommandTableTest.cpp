@@ -167,6 +167,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kClipboard,
     CommandTheme::kRecordsSetsForms,
     CommandTheme::kInsideDispatcher,
+    CommandTheme::kTableFieldInfo,
+    CommandTheme::kRelationsExecution,
 };
 
 // The slots of filled themes whose implementations wait for the code they call.

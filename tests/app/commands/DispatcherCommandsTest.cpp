@@ -159,9 +159,10 @@ protected:
     void RunRows(const std::vector<Row>& rows) {
         for (const Row& row : rows) {
             Handle line = kztest::TokenizedLine(nullptr, row.line);
+            MethodContext shape;
+            shape.formContext = row.inForm ? static_cast<VFormContext*>(&fForm) : nullptr;
             const kztest::LineOutcome out =
-                kztest::RunCommandLine(line, row.preset, {}, nullptr,
-                                       row.inForm ? static_cast<VFormContext*>(&fForm) : nullptr);
+                kztest::RunCommandLine(line, row.preset, {}, nullptr, &shape);
             DisposeHandle(line);
             EXPECT_EQ(row.error, out.error) << row.line;
             if (row.kindOnly) {
