@@ -491,7 +491,12 @@ void ForwardEventToTargetProcess(VKzEvent* event) {
     if (kind != mouseDown && kind != mouseUp && kind != kMouseDownLikeKind && kind != keyDown &&
         kind != autoKey)
         return;
+    // What the event-call process hands on goes where it would have gone without it.
+    const int16_t eventCall = EventGlobals().eventCallProcess;
+    const bool handedOn = eventCall != 0 && GetCurrentProcessSlot() == eventCall;
+    if (handedOn) EventGlobals().eventCallProcess = 0;
     const int16_t target = GetEventTargetProcess(event);
+    if (handedOn) EventGlobals().eventCallProcess = eventCall;
     if (target && target != EventGlobals().eventCallProcess)
         PostMessageNodeToProcess(event, target);
 }

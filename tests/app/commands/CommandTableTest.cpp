@@ -164,6 +164,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kUsersGroupsPlugins,
     CommandTheme::kHierarchicalLists,
     CommandTheme::kFieldStatistics,
+    CommandTheme::kMethodHooks,
 };
 
 bool ThemeFilled(CommandTheme theme) {
