@@ -21,8 +21,8 @@ namespace {
 
 HookProcessGlobals gHooks;
 
-// The hidden window of a hook process: off screen, not visible, of the document type code that
-// no form uses.
+// The hidden window of a hook process: a document window of type code 8, not visible, 300 by
+// 150 pixels moved 10000 pixels up and left of the screen.
 constexpr Rect kHiddenWindowRect = {50 - 10000, 50 - 10000, 200 - 10000, 350 - 10000};
 constexpr int16_t kHiddenWindowTypeCode = 8;
 // The character code of the function keys, whose key code the method reads instead (negated).

@@ -180,9 +180,11 @@ TEST_F(HookProcessesTest, WhatTheEventCallProcessHandsOnReachesTheProcessItBelon
     kztest::RunPassesUntil([] { return GetEventCallProcess() != 0; }, 50);
     // The router gives the key to the event-call process, which hands it on.
     VKzEvent* key = new VKzEvent(Record(keyDown, 'x'));
+    EventGlobals().typedKeys[0] = 0;
     EXPECT_EQ(GetEventTargetProcess(key), GetEventCallProcess());
     Post(key->GetEventRecord());
     key->Release();
+    EXPECT_EQ(Text(EventGlobals().typedKeys), "x") << "typed once";
     std::vector<uint32_t> keys;
     for (VKzEvent* e = GetSchedulerSlot(other)->eventQueue->GetHead(); e; e = e->GetNext())
         if (e->GetEventRecord().what == keyDown) keys.push_back(e->GetEventRecord().message);
