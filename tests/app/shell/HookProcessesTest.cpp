@@ -8,6 +8,7 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,14 @@ protected:
     int16_t Other() { return kztest::StartYieldingProcess(); }
     // A hook process made as the commands make it, from inside a process; its number.
     int16_t Start(ProcessEntry body) {
-        int16_t made = -1;
-        kztest::StartScriptedProcess("creator", [&] {
-            if (made < 0) made = CreateProcess(body, 1, 0x10000, PStr("hook"), 0, -10);
+        auto made = std::make_shared<int16_t>(-1);
+        kztest::StartScriptedProcess("creator", [made, body] {
+            if (*made < 0) *made = CreateProcess(body, 1, 0x10000, PStr("hook"), 0, -10);
             YieldNow();
             return true;
         });
-        kztest::RunPassesUntil([&] { return made >= 0; }, 50);
-        return made;
+        kztest::RunPassesUntil([&] { return *made >= 0; }, 50);
+        return *made;
     }
     void Post(const EventRecord& r) {
         VKzEvent* e = new VKzEvent(r);
@@ -186,8 +187,11 @@ TEST_F(HookProcessesTest, WhatTheEventCallProcessHandsOnReachesTheProcessItBelon
     key->Release();
     EXPECT_EQ(Text(EventGlobals().typedKeys), "x") << "typed once";
     std::vector<uint32_t> keys;
-    for (VKzEvent* e = GetSchedulerSlot(other)->eventQueue->GetHead(); e; e = e->GetNext())
-        if (e->GetEventRecord().what == keyDown) keys.push_back(e->GetEventRecord().message);
+    for (VKzEvent* e = GetSchedulerSlot(other)->eventQueue->GetHead(); e; e = e->GetNext()) {
+        const EventRecord r = e->GetEventRecord(); // out of the packed record, by value
+        const uint32_t message = r.message;
+        if (r.what == keyDown) keys.push_back(message);
+    }
     EXPECT_EQ(keys, std::vector<uint32_t>{'x'}) << "the key reached the window's owner";
 }
 
