@@ -321,7 +321,8 @@ TEST_F(MethodHooksTest, AProcessThatCannotBeMadeShowsTheAlertAndKeepsTheMethod) 
     for (const FailedStartRow& row : kFailedStartRows) {
         SCOPED_TRACE(row.line);
         bool refused = false;
-        // Step 0 fails none: what the first run of a command keeps (its syntax) is made.
+        // The first run fails no allocation: what a command keeps from its first run (its
+        // syntax) is made then.
         for (long step = 0; step <= 400 && !refused; ++step) {
             alerts.shown.clear();
             ResetHookProcesses();
