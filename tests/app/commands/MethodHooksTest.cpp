@@ -28,6 +28,7 @@
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/HookProcesses.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
@@ -195,6 +196,24 @@ TEST_F(MethodHooksTest, TheErrorMethodIsInstalledReplacedAndClearedForTheRunning
         DisposeValue(out[0].result);
         kztest::EndAllScriptedProcesses();
     }
+}
+
+TEST_F(MethodHooksTest, NamesAreCutWithoutSplittingATwoByteCharacter) {
+    kzplat::SetTwoByteScript(true);
+    InitTwoByteTextFlag(); // as the start-up reads the system script
+    const std::string thirty(30, 'a');
+    // Character 31 starts a two-byte character: the name keeps 30.
+    int16_t process = 0;
+    InProcess({"Install Error Method(\"" + thirty + "\x82\x60bbb\")"}, kNoResult, &process);
+    EXPECT_EQ(Text(GetLiveProcessRecord(process)->errorMethodName), thirty);
+    kztest::EndAllScriptedProcesses();
+    // A result of capacity 10 whose 10th byte starts one takes 9.
+    const std::vector<LineOutcome> out = InProcess(
+        {"Install Error Method(\"aaaaaaaaa\x82\x60\")", "Error Method Name"}, InlineCell(10));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(ResultText(out[1].result), "aaaaaaaaa");
+    kzplat::SetTwoByteScript(false);
+    InitTwoByteTextFlag();
 }
 
 // ---- the event method -------------------------------------------------------------------
