@@ -16,6 +16,7 @@
 #include "commands/FieldStatistics.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
+#include "commands/MethodHooks.h"
 #include "commands/NumberCommands.h"
 #include "commands/RecordSetFormCommands.h"
 #include "commands/RelationsExecution.h"
@@ -70,14 +71,14 @@ constexpr CommandRange kCommandRanges[] = {
     {151, 151, T::kInsideDispatcher, DispatcherCommand},
     {152, 152, T::kEnvironment},
     {153, 154, T::kMessageOutput},
-    {155, 155, T::kMethodHooks},
+    {155, 155, T::kMethodHooks, InstallMethodHookCommand},
     {156, 158, T::kInsideDispatcher, DispatcherCommand},
     {159, 159, T::kDocuments},
     {160, 160, T::kWindowGeometry},
     {161, 161, T::kMessageOutput},
     {162, 163, T::kAlertDialogs},
     {164, 166, T::kFormObjectProperties},
-    {171, 171, T::kMethodHooks},
+    {171, 171, T::kMethodHooks, InstallMethodHookCommand},
     {174, 174, T::kRunningForm},
     {175, 175, T::kInsideDispatcher, DispatcherCommand},
     {178, 179, T::kInsideDispatcher, DispatcherCommand},
@@ -85,7 +86,7 @@ constexpr CommandRange kCommandRanges[] = {
     {181, 182, T::kInsideDispatcher, DispatcherCommand},
     {186, 186, T::kUsersGroupsPlugins, ChangePasswordCommand},
     {187, 188, T::kEnvironment},
-    {190, 190, T::kMethodHooks},
+    {190, 190, T::kMethodHooks, InstallMethodHookCommand},
     {191, 191, T::kRelationsExecution, ExecutionStateCommand},
     {192, 194, T::kFormObjectProperties},
     {201, 201, T::kRecordsSetsForms, LastSubrecordCommand},
@@ -228,7 +229,7 @@ constexpr CommandRange kCommandRanges[] = {
     {645, 645, T::kRunningForm},
     {655, 655, T::kRunningForm},
     {663, 664, T::kFormObjectGeometry},
-    {704, 705, T::kMethodHooks},
+    {704, 705, T::kMethodHooks, MethodHookNameCommand},
     {706, 707, T::kFormObjectProperties},
     {708, 708, T::kRelationsExecution, PrintingAreaValueCommand},
     {712, 713, T::kInsideDispatcher, DispatcherCommand},

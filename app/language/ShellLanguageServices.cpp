@@ -3,6 +3,7 @@
 #include "toolbox/core/Ref32.h"
 
 #include "language/CompiledMode.h"
+#include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
@@ -21,6 +22,18 @@ public:
     }
     bool StoreConstant(VKzVariables* table, ConstStr255Param name, const ValueCell& cell) override {
         return table && FindOrCreateVariable(*table, name, &cell);
+    }
+    void CallCompiledCode(int16_t request) override { ::CallCompiledCode(request); }
+    void SetDelimiters(uint8_t fieldDelimiter, uint8_t recordDelimiter) override {
+        SetDelimiterVariables(fieldDelimiter, recordDelimiter);
+    }
+    void SetEventVariable(ConstStr255Param name, int32_t value) override {
+        StoreLongKeepingKind(kVariableScopeProcess, name, value);
+    }
+    bool RunMethodByName(ConstStr255Param name) override {
+        uint8_t ran = 0;
+        ::RunMethodByName(name, &ran);
+        return ran != 0;
     }
 };
 

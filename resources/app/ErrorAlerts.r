@@ -47,7 +47,10 @@ resource 'STR#' 91 "Error messages" purgeable {
         "" "" "" ""                                                         # 79 to 82
         "The named selection could not be made."                            # 83
         "The named selection could not be used."                            # 84
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""                        # 85 to 99
+        "" "" "" "" "" "" "" ""                                             # 85 to 92
+        "The process that runs the event method could not be started."      # 93
+        "The process for compiled code could not be started."               # 94
+        "" "" "" "" ""                                                      # 95 to 99
         "This plug-in may not be used."                                     # 100
         "" "" "" ""                                                         # 101 to 104
         "The BLOB could not be changed."                                    # 105

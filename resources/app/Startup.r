@@ -198,8 +198,8 @@ resource 'w2mT' 128 "Character sequences" {
     hex ""
 }
 
-# The processes' names: 1 the cache process, 2 the first process, 4 the event-call process and
-# 5 the compiled-code process (when their commands name none), 6 the index builder.
+# The processes' names: 1 the cache process, 2 the first process, 4 the event-call process,
+# 5 the compiled-code process, 6 the index builder.
 resource 'STR#' 170 "Process names" purgeable {
-    strings { "Cache process" "First process" "" "Event call process" "Compiled code process" "Index builder" }
+    strings { "Cache process" "First process" "" "Event process" "Compiled process" "Index builder" }
 }

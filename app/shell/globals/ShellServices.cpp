@@ -195,6 +195,13 @@ bool IShellLanguage::StoreConstant(VKzVariables*, ConstStr255Param, const ValueC
     return false;
 }
 
+void IShellLanguage::CallCompiledCode(int16_t) {}
+void IShellLanguage::SetDelimiters(uint8_t, uint8_t) {}
+void IShellLanguage::SetEventVariable(ConstStr255Param, int32_t) {}
+bool IShellLanguage::RunMethodByName(ConstStr255Param) {
+    return false;
+}
+
 void SetShellLanguage(IShellLanguage* language) {
     gServices.language = language;
 }

@@ -217,6 +217,15 @@ public:
     // Stores a constant of the application's constants table: a variable of that name with a
     // copy of the cell's value. Default: nothing is stored (false).
     virtual bool StoreConstant(VKzVariables* table, ConstStr255Param name, const ValueCell& cell);
+    // What the event-call and compiled-code processes ask of the language: a request of the
+    // compiled-code callback (nothing while interpreted); the running process's import and
+    // export delimiters; one of its event variables ("Mousex", "Keycode", ...) set to a long;
+    // the project method of that name run for the running process, answering whether it ran.
+    // Default: nothing is asked, set or run.
+    virtual void CallCompiledCode(int16_t request);
+    virtual void SetDelimiters(uint8_t fieldDelimiter, uint8_t recordDelimiter);
+    virtual void SetEventVariable(ConstStr255Param name, int32_t value);
+    virtual bool RunMethodByName(ConstStr255Param name);
 
 protected:
     ~IShellLanguage() = default;

@@ -21,6 +21,7 @@
 #include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/AccessProcesses.h"
 #include "shell/processes/GlobalWorkBlock.h"
+#include "shell/processes/HookProcesses.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -78,6 +79,7 @@ void ResetShellState() {
     HideHelpTip();
     DeleteDesignTipsManager();
     ClearGlobalWorkBlock();
+    ResetHookProcesses();
 }
 
 namespace {
@@ -110,7 +112,7 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          return AppStateAtStart() && AppGlobalsAtStart() && SchedulerAtStart() &&
                 ProcessEventsAtStart() && WindowTableAtStart() && AppWindowsAtStart() &&
-                GrowZoneAtStart();
+                GrowZoneAtStart() && HookProcessesAtStart();
      }},
 };
 

@@ -491,7 +491,18 @@ void ForwardEventToTargetProcess(VKzEvent* event) {
     if (kind != mouseDown && kind != mouseUp && kind != kMouseDownLikeKind && kind != keyDown &&
         kind != autoKey)
         return;
+    // What the event-call process hands on goes where it would have gone without it; its key
+    // was typed once already, when it first came.
+    const int16_t eventCall = EventGlobals().eventCallProcess;
+    const bool handedOn = eventCall != 0 && GetCurrentProcessSlot() == eventCall;
+    unsigned char typed[kTypedKeyBufferLength + 1];
+    std::memcpy(typed, EventGlobals().typedKeys, sizeof typed);
+    if (handedOn) EventGlobals().eventCallProcess = 0;
     const int16_t target = GetEventTargetProcess(event);
+    if (handedOn) {
+        EventGlobals().eventCallProcess = eventCall;
+        std::memcpy(EventGlobals().typedKeys, typed, sizeof typed);
+    }
     if (target && target != EventGlobals().eventCallProcess)
         PostMessageNodeToProcess(event, target);
 }

@@ -64,7 +64,8 @@ void InstallSignalHandlers();
 // The slot that should receive the event (0: none).
 int16_t GetEventTargetProcess(VKzEvent* event);
 // The router of the event-call process and the Carbon handlers: mouse and key events go to
-// their target unless it is the event-call process.
+// their target unless it is the event-call process; what the event-call process itself hands on
+// goes where it would have gone without an event-call process.
 void ForwardEventToTargetProcess(VKzEvent* event);
 
 // Appends an existing event (the queue takes a reference of its own).

@@ -169,6 +169,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kInsideDispatcher,
     CommandTheme::kTableFieldInfo,
     CommandTheme::kRelationsExecution,
+    CommandTheme::kMethodHooks,
 };
 
 // The slots of filled themes whose implementations wait for the code they call.
