@@ -512,6 +512,10 @@ bool FastPath(ACVCritArray& list, int16_t t, int32_t f, int32_t k, bool quiet) {
     bool own = false;
     Handle records = state ? RangeRecords(*state, f, k, &own) : nullptr;
     if (!records) return false;
+    // The selection's own block, read in place, is kept from the cache purge meanwhile.
+    ProcessTableState* held = own ? GetCurrentTableState(t) : nullptr;
+    const uint8_t busy = held ? held->fSelectionBusy : 0;
+    if (held) held->fSelectionBusy = 1;
     Handle permutation = nullptr;
     if (!own) SortRecordNumbersByAddress(db, t, records, k, &permutation);
     auto reader = std::make_unique<SequentialRecordReader>();
@@ -533,6 +537,7 @@ bool FastPath(ACVCritArray& list, int16_t t, int32_t f, int32_t k, bool quiet) {
         if (i % kFastPathYieldEvery == 0) StorageProcessServices().YieldIfSliceUsed();
     }
     if (opened) CloseSequentialReader(reader.get());
+    if (held) held->fSelectionBusy = busy;
     if (!own) DisposeHandle(records);
     if (permutation) DisposeHandle(permutation);
     UnloadCurrentRecord(db, t);
@@ -556,11 +561,19 @@ void DisposeTargetArrays(ACVCritArray& list) {
 void GeneralPath(ACVCritArray& list, int16_t t, int32_t f, int32_t l, bool others, bool quiet) {
     DataFileContext& db = list.Database();
     uint8_t* tables = others ? StorageProcessServices().RecordLoadTables() : nullptr;
+    // The range's records listed once (a bitmap selection is not searched again at every
+    // position); a paged selection, or one without room for the list, is read position by
+    // position.
+    bool own = false;
+    const ProcessTableState* state = GetCurrentTableState(t);
+    Handle records = state ? RangeRecords(*state, f, l - f + 1, &own) : nullptr;
+    if (own) records = nullptr;
     for (int32_t p = f; p <= l; ++p) {
-        if (!CopyRecordValues(list, t, GetSelectedRecordNumber(p, t), tables, p - f + 1, quiet))
-            break;
+        const int32_t r = records ? Longs(records)[p - f] : GetSelectedRecordNumber(p, t);
+        if (!CopyRecordValues(list, t, r, tables, p - f + 1, quiet)) break;
         if ((p - f + 1) % kGeneralPathYieldEvery == 0) StorageProcessServices().YieldIfSliceUsed();
     }
+    if (records) DisposeHandle(records);
     if (CommandErrorPending()) DisposeTargetArrays(list);
     UnloadCurrentRecord(db, t);
     if (others) LoadCurrentRecord(db, -2, t, false, false);

@@ -175,10 +175,13 @@ protected:
     // caller's, whose dump comes last. The image walk is refused with `loadOnly`.
     struct WalkResult {
         OSErr outcome = 0;
+        // Targets that could not be added (only while allocations are made to fail).
+        int refused = 0;
         std::vector<std::string> arrays;
     };
     WalkResult Walk(DatabaseOpenState& state, const std::vector<Target>& targets, int32_t f,
-                    int32_t l, bool loadOnly, bool keep = false, bool quiet = true) {
+                    int32_t l, bool loadOnly, bool keep = false, bool quiet = true,
+                    bool underFaults = false) {
         ProcessTableState* s = GetCurrentTableState(targets[0].table);
         const uint8_t readAhead = s->fReadAheadAllowed;
         if (loadOnly) s->fReadAheadAllowed = 0;
@@ -198,7 +201,11 @@ protected:
                 FieldReference ref;
                 ref.fTable = targets[i].table;
                 ref.fField = targets[i].field;
-                EXPECT_EQ(0, AddVariableTarget(list, v, ref));
+                const int16_t added = AddVariableTarget(list, v, ref);
+                if (!underFaults) {
+                    EXPECT_EQ(0, added);
+                }
+                if (added < 0) ++result.refused;
             }
             result.outcome = SelectionRangeToArrays(list, f, l, quiet);
             for (size_t i = 0; i < targets.size(); ++i) {
@@ -503,7 +510,7 @@ TEST_F(SelectionArraysSampleTest, AFailedResizeChangesNoVariable) {
             *AccessProcessServices().CommandError() = 0;
             const size_t arena = kzplat::ArenaBytesInUse();
             kzplat::FailStep(kzplat::StepKind::Allocation, nth);
-            const WalkResult r = Walk(state, targets, 0, 30, false);
+            const WalkResult r = Walk(state, targets, 0, 30, false, false, true, true);
             const long steps = kzplat::StepsCounted(kzplat::StepKind::Allocation);
             kzplat::FailStep(kzplat::StepKind::Allocation, 0);
             if (r.outcome == memFullErr) {
