@@ -528,6 +528,53 @@ TEST_F(SelectionArraysSampleTest, AFailedResizeChangesNoVariable) {
     });
 }
 
+TEST_F(SelectionArraysSampleTest, ThePluginsCellsAreExportedWithTheirKindsCountsAndHandles) {
+    MakeSample();
+    Opened([&](DatabaseOpenState& state) {
+        const std::vector<int32_t> live = LiveRecords();
+        Select(state, kCustomers, live);
+        ACVCritArray list(state.fData, kCustomers);
+        ShortValueCell cell{};
+        cell.fType = K::kUndefined;
+        ASSERT_TRUE(AddFieldTarget(list, cell, 0, kRating));
+        ASSERT_TRUE(AddFieldTarget(list, cell, kCustomers, 0));
+        ASSERT_EQ(0, SelectionRangeToArrays(list, 1, 4, true));
+        Handle exported = ExportTargetArrays(list);
+        ASSERT_NE(nullptr, exported);
+        ASSERT_EQ(GetHandleSize(exported), 2 + 2 * 10);
+        const uint8_t* p = reinterpret_cast<uint8_t*>(*exported);
+        int16_t count = 0;
+        std::memcpy(&count, p, 2);
+        EXPECT_EQ(count, 2);
+        const K kinds[] = {K::kArrayReal, K::kArrayLongint};
+        for (int32_t i = 0; i < 2; ++i) {
+            const TargetItem item = list.GetTarget(i);
+            int16_t kind = 0;
+            int32_t elements = 0;
+            uint32_t data = 0;
+            std::memcpy(&kind, p + 2 + i * 10, 2);
+            std::memcpy(&elements, p + 4 + i * 10, 4);
+            std::memcpy(&data, p + 8 + i * 10, 4);
+            EXPECT_EQ(kind, int16_t(kinds[i])) << i;
+            EXPECT_EQ(elements, 4) << i;
+            EXPECT_EQ(data, item.fCell.uValue.fArray.fData.bits()) << i;
+            EXPECT_EQ(item.fTable, kCustomers) << "table 0 is the default table";
+        }
+        ValueCell ratings{}, numbers{};
+        const TargetItem first = list.GetTarget(0), second = list.GetTarget(1);
+        std::memcpy(&ratings, &first.fCell, sizeof(ShortValueCell));
+        std::memcpy(&numbers, &second.fCell, sizeof(ShortValueCell));
+        for (int32_t e = 1; e <= 4; ++e) {
+            EXPECT_EQ(GetRealArrayElement(ratings, e),
+                      SampleCustomerRecord(live[size_t(e)] + 1, false).rating);
+            EXPECT_EQ(GetNumberArrayElement(numbers, e), live[size_t(e)]);
+        }
+        DisposeValue(ratings);
+        DisposeValue(numbers);
+        DisposeHandle(exported);
+    });
+}
+
 // The plug-in callback's operation: the positions, then pairs of a field and a variable.
 class SelectionToVariablesSampleTest : public SelectionArraysSampleTest {
 protected:
