@@ -287,7 +287,7 @@ TEST_F(SelectionArraysSampleTest, TheImageWalkGivesWhatTheLoadingWalkGives) {
             // The IDs and names are the sample's.
             ValueCell ids = GetVariable(VariableName(0));
             ASSERT_EQ(ids.fType, K::kArrayLongint);
-            ASSERT_EQ(ids.uValue.fArray.fNbElements, row.expected);
+            ASSERT_EQ(int32_t(ids.uValue.fArray.fNbElements), row.expected);
             uint8_t name[256];
             for (int32_t e = 1; e <= row.expected; ++e) {
                 const SampleCustomer c =
@@ -317,7 +317,7 @@ TEST_F(SelectionArraysSampleTest, TextsPicturesBlobsAnd64BitNumbersComeFromTheLo
             << "each record loaded";
         const ValueCell notes = GetVariable(VariableName(0));
         ASSERT_EQ(notes.fType, K::kArrayText);
-        ASSERT_EQ(notes.uValue.fArray.fNbElements, 8);
+        ASSERT_EQ(int32_t(notes.uValue.fArray.fNbElements), 8);
         const ValueCell photos = GetVariable(VariableName(1));
         ASSERT_EQ(photos.fType, K::kArrayPicture);
         const ValueCell big = GetVariable(VariableName(2));
@@ -370,8 +370,8 @@ TEST_F(SelectionArraysSampleTest, AFieldOfAnotherTableTakesTheLoadingWalk) {
             << "every order loaded, none read from its image";
         const ValueCell numbers = GetVariable(VariableName(0));
         const ValueCell ids = GetVariable(VariableName(1));
-        ASSERT_EQ(numbers.uValue.fArray.fNbElements, k);
-        ASSERT_EQ(ids.uValue.fArray.fNbElements, k);
+        ASSERT_EQ(int32_t(numbers.uValue.fArray.fNbElements), k);
+        ASSERT_EQ(int32_t(ids.uValue.fArray.fNbElements), k);
         for (int32_t e = 1; e <= k; ++e) {
             const int32_t order = GetSelectedRecordNumber(e - 1, kOrders);
             EXPECT_EQ(GetNumberArrayElement(numbers, e),
@@ -632,7 +632,7 @@ TEST_F(SelectionToVariablesSampleTest, TheRangeIsOneBasedAndASubtablePairCopiesN
         EXPECT_EQ(gLanguageRuntimeError, 0);
         const ValueCell ids = GetVariable(VariableName(0));
         ASSERT_EQ(ids.fType, K::kArrayLongint);
-        ASSERT_EQ(ids.uValue.fArray.fNbElements, 5);
+        ASSERT_EQ(int32_t(ids.uValue.fArray.fNbElements), 5);
         uint8_t city[256];
         for (int32_t e = 1; e <= 5; ++e) {
             const SampleCustomer c = SampleCustomerRecord(reversed[size_t(e + 1)] + 1, false);
@@ -644,7 +644,7 @@ TEST_F(SelectionToVariablesSampleTest, TheRangeIsOneBasedAndASubtablePairCopiesN
         EXPECT_EQ(GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
         // Last below first: empty arrays.
         Run(6, 2, {{kId}});
-        EXPECT_EQ(GetVariable(VariableName(0)).uValue.fArray.fNbElements, 0);
+        EXPECT_EQ(int32_t(GetVariable(VariableName(0)).uValue.fArray.fNbElements), 0);
         // A subtable field, or a field inside one, raises 2 and changes nothing.
         const std::string kept0 = Dump(GetVariable(VariableName(0)));
         const std::string kept1 = Dump(GetVariable(VariableName(1)));
