@@ -8,18 +8,15 @@
 // image cache emptied before each run, and prints the median seconds of each and their ratio.
 // Measured, not asserted; status 0 when both walks fill the same arrays.
 #include <kzmac/MacMemory.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "SampleDatabase.h"
+#include "SampleBenchRun.h"
 #include "access/CurrentRecords.h"
 #include "access/ProcessTableState.h"
 #include "access/SelectionToArrays.h"
@@ -28,12 +25,8 @@
 #include "language/ValueCells.h"
 #include "storage/DataFile.h"
 #include "storage/Records.h"
-#include "storage/StorageServices.h"
-#include "toolbox/core/ProcessWideState.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int16_t kBenchTable = 1;
 // Key, First, Amount, Count and the record number.
@@ -101,52 +94,18 @@ void SelectReversed(DataFileContext& db) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int32_t records = 100000, repeat = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string arg = argv[i];
-        const long n = std::strtol(argv[i + 1], nullptr, 10);
-        if ((arg != "--records" && arg != "--repeat") || n < 1 || n > 10000000) {
-            std::fprintf(stderr, "usage: kz_selection_arrays_bench [--records N] [--repeat R]\n");
-            return 2;
-        }
-        (arg == "--records" ? records : repeat) = int32_t(n);
-    }
-    const std::string root =
-        (fs::temp_directory_path() / ("kz_selection_arrays_bench." + std::to_string(::getpid())))
-            .string();
-    std::error_code ec;
-    fs::create_directories(root, ec);
-    if (ec) {
-        std::fprintf(stderr, "kz_selection_arrays_bench: %s: %s\n", root.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
-    MakeSampleProcessState(KZ_APP_RESOURCES);
+    const char* program = "kz_selection_arrays_bench";
+    SampleBenchOptions options;
+    if (!ParseSampleBenchOptions(program, argc, argv, &options)) return 2;
     InstallQueryLanguageServices();
-    int status = 0;
-    SampleOptions sample;
-    sample.folder = root;
-    sample.recordCount = records;
-    sample.profile = "bench";
-    sample.whileOpen = [&](DataFileContext& db) -> OSErr {
-        DataFileContext* kept = GetOpenDataFile();
-        SetOpenDataFile(&db);
+    const int status = RunOnBenchSample(program, options, [&](DataFileContext& db) {
         SelectAllRecords(db, kBenchTable);
         UnloadCurrentRecord(db, kBenchTable);
-        if (!MeasureSelection(db, repeat, "every record, bitmap")) status = 1;
+        bool same = MeasureSelection(db, options.repeat, "every record, bitmap");
         SelectReversed(db);
-        if (!MeasureSelection(db, repeat, "every record, flat, reversed")) status = 1;
-        SetOpenDataFile(kept);
-        return noErr;
-    };
-    OSErr err = MakeSampleStructure(sample);
-    if (err == noErr) err = MakeSampleData(sample);
-    if (err != noErr) {
-        std::fprintf(stderr, "kz_selection_arrays_bench: the sample could not be made (%d)\n", err);
-        status = 1;
-    }
+        same = MeasureSelection(db, options.repeat, "every record, flat, reversed") && same;
+        return same;
+    });
     RemoveQueryLanguageServices();
-    DestroyProcessWideState();
-    fs::remove_all(root, ec);
     return status;
 }

@@ -409,22 +409,6 @@ bool ResizeTargetArrays(ACVCritArray& list, int32_t n, bool quiet) {
     return true;
 }
 
-// The fields the fast path reads from a stored image.
-bool FastPathFieldType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool FastPathAllowed(const ACVCritArray& list, int16_t t) {
     const DataFileContext& db = list.Database();
     const ProcessTableState* state = GetCurrentTableState(t);
@@ -434,7 +418,8 @@ bool FastPathAllowed(const ACVCritArray& list, int16_t t) {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         const TargetItem item = list.GetTarget(i);
         if (item.fTable != t) return false;
-        if (item.fField != 0 && !FastPathFieldType(GetFieldType(d, item.fField))) return false;
+        // The image walk reads the fields whose values lie in the fixed-size stored form.
+        if (item.fField != 0 && !IsComparableFieldType(GetFieldType(d, item.fField))) return false;
     }
     return true;
 }
