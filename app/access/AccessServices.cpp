@@ -9,6 +9,7 @@
 #include "storage/Indexes.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/ServiceSlot.h"
+#include "toolbox/core/ValueCell.h"
 
 namespace {
 
@@ -130,6 +131,32 @@ uint8_t IAccessProcessServices::CompareTextBytes(const uint8_t* text, int32_t le
 void IAccessLanguageServices::StoreOKVariable(int16_t) {}
 
 void IAccessLanguageServices::SetVariableLongThroughRef(const AccessVariableReference&, int32_t) {}
+
+void IAccessLanguageServices::GetVariableThroughRef(const AccessTargetVariable&, ValueCell* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    out->fType = ValueKind::kUndefined;
+}
+
+void IAccessLanguageServices::SetVariableThroughRef(const AccessTargetVariable&, const ValueCell&) {
+}
+
+void IAccessLanguageServices::DuplicateValue(const ValueCell&, ValueCell& target) {
+    std::memset(&target, 0, sizeof target);
+    target.fType = ValueKind::kUndefined;
+}
+
+void IAccessLanguageServices::DisposeValue(ValueCell& cell) {
+    cell.fType = ValueKind::kUndefined;
+}
+
+bool IAccessLanguageServices::InitTypedArrayFromUndefined(ValueCell&) {
+    return false;
+}
+
+bool IAccessLanguageServices::ResizeArrayValue(ValueCell&, uint8_t, int32_t, bool, int32_t) {
+    return false;
+}
 
 void SetAccessLanguageServices(IAccessLanguageServices* services) {
     gServices.language.Install(services);

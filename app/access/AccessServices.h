@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class VSecurityToken;
+struct ValueCell;
 struct HListRecord;
 typedef struct OpaqueWindowPtr* WindowRef;
 using HListRef = HListRecord*;
@@ -153,8 +154,28 @@ bool TokenPropagatesToKind(int32_t kind);
 
 // --- the language ---
 
-// What the queries ask of the language runtime, which installs its implementation at start-up
-// (null puts the defaults back, which do nothing).
+// The reference of a language variable that the selection-to-arrays targets keep (46 bytes, in
+// host order): its name (a length-byte string of at most 31 characters; an empty name: no
+// variable), element and second index (-1: the whole variable), scope (0 local, 1 process,
+// 2 interprocess), kind and local frame. A variable of kind kTargetVariableOwned is read as a
+// deep copy and its old value is released when the copy is written back; one of any other kind
+// is read and written as it is.
+constexpr uint8_t kTargetVariableOwned = 2;
+#pragma pack(push, 2)
+struct AccessTargetVariable {
+    uint8_t fName[32] = {0};
+    int32_t fElement = -1;
+    int32_t fSecond = -1;
+    uint8_t fScope = 1;
+    uint8_t fKind = kTargetVariableOwned;
+    int32_t fFrame = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(AccessTargetVariable) == 46, "a target's variable reference");
+
+// What the queries and the selection-to-arrays operations ask of the language runtime, which
+// installs its implementation at start-up (null puts the defaults back: they do nothing, read
+// every variable as undefined and make no array, so that nothing is filled).
 class IAccessLanguageServices {
 public:
     // Copies the running process's OK value into the language's OK variable.
@@ -162,6 +183,24 @@ public:
     // Stores a long integer into the variable the reference names, keeping a long variable
     // long and making any other a real.
     virtual void SetVariableLongThroughRef(const AccessVariableReference& variable, int32_t value);
+
+    // The operations on the language's value cells (toolbox/core/ValueCell.h) that the
+    // selection-to-arrays operations use. Reads the variable's value (a copy sharing its
+    // handles); writes the cell into the variable (a whole variable takes over what the cell
+    // owns).
+    virtual void GetVariableThroughRef(const AccessTargetVariable& variable, ValueCell* out);
+    virtual void SetVariableThroughRef(const AccessTargetVariable& variable, const ValueCell& cell);
+    // A deep copy (the target undefined when memory fails) and the release of what a cell owns
+    // (the cell undefined).
+    virtual void DuplicateValue(const ValueCell& source, ValueCell& target);
+    virtual void DisposeValue(ValueCell& cell);
+    // An undefined cell that announces an array kind becomes that empty array.
+    virtual bool InitTypedArrayFromUndefined(ValueCell& cell);
+    // Makes the cell an array for values of the field type (a FieldType's code; width: an alpha
+    // field's length) with elements 0 to size, keeping the elements it has and clearing new
+    // ones; false with the cell as it was (and, unless quiet, the memory alert) when it cannot.
+    virtual bool ResizeArrayValue(ValueCell& cell, uint8_t fieldType, int32_t size, bool quiet,
+                                  int32_t width);
 
 protected:
     ~IAccessLanguageServices() = default;

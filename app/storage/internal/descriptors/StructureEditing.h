@@ -80,14 +80,3 @@ constexpr int16_t kDefaultStructureFontSize = 9;
 // followed (a table outside the structure's list, a path deeper than 4, a step that is not a
 // subtable field).
 bool GetFieldRelationTarget(Handle fields, int32_t field, int16_t* targetId, int16_t* targetField);
-
-// Over the loaded definitions (the table list's descriptors, subtables hung from their fields):
-// the tables reached from descriptor along relations (subtable fields and relations without a
-// path into subtables) from which a table of the set can be reached get their bit cleared in
-// tableMask, where a clear bit marks a table of the set. Answers whether a table of the set can
-// be reached from descriptor (descriptor's own table counts). Each table is walked once, so the
-// time is linear in the fields. A table set in visited is not walked (it counts only when it is
-// in the set); visited is left as it was, normally empty. A subtable is part of the table that
-// holds it, and bit 0 of the masks is neither read nor changed.
-bool MarkTablesOnRelationPaths(Handle tableList, uint8_t tableMask[kTableMaskBytes],
-                               uint8_t visited[kTableMaskBytes], Handle descriptor);
