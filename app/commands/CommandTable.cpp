@@ -11,6 +11,7 @@
 #include "commands/CaseConversion.h"
 #include "commands/CompressedBlobs.h"
 #include "commands/DateCommands.h"
+#include "commands/DocumentCommands.h"
 #include "commands/FieldStatistics.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
@@ -67,7 +68,7 @@ constexpr CommandRange kCommandRanges[] = {
     {153, 154, T::kMessageOutput},
     {155, 155, T::kMethodHooks},
     {156, 158, T::kInsideDispatcher},
-    {159, 159, T::kDocuments},
+    {159, 159, T::kDocuments, DeleteDocumentCommand},
     {160, 160, T::kWindowGeometry},
     {161, 161, T::kMessageOutput},
     {162, 163, T::kAlertDialogs},
@@ -104,7 +105,9 @@ constexpr CommandRange kCommandRanges[] = {
     {254, 254, T::kInsideDispatcher},
     {255, 258, T::kTableFieldInfo},
     {259, 259, T::kVariablesPointers, ParameterCount},
-    {264, 270, T::kInsideDispatcher},
+    {264, 266, T::kInsideDispatcher, OpenDocumentCommand},
+    {267, 267, T::kInsideDispatcher, CloseDocumentCommand},
+    {268, 270, T::kInsideDispatcher},
     {271, 271, T::kFormObjectProperties},
     {273, 273, T::kRecordsSetsForms},
     {274, 274, T::kArrayElements, ElementCountCommand},
@@ -249,7 +252,7 @@ constexpr CommandRange kCommandRanges[] = {
     {900, 900, T::kRunningForm},
     {902, 902, T::kRecordsSetsForms},
     {904, 904, T::kRunningForm},
-    {905, 905, T::kDocuments},
+    {905, 905, T::kDocuments, ChooseDocumentsCommand},
     {906, 906, T::kRunningForm},
     {907, 907, T::kArraySearchSort, FindOrCountInArray},
     {909, 909, T::kProcessesSerialPorts},

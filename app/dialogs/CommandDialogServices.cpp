@@ -2,6 +2,7 @@
 
 #include "commands/CommandDialogs.h"
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/FileDialogs.h"
 #include "dialogs/HierLists.h"
 #include "dialogs/LongFileNames.h"
 
@@ -50,6 +51,22 @@ public:
     OSErr CreateFileWithLongName(int16_t volume, int32_t folder, ConstStr255Param path,
                                  bool replace, OSType type, OSType creator, FSSpec* spec) override {
         return ::CreateFileWithLongName(volume, folder, path, replace, type, creator, spec);
+    }
+    int16_t PutFileDialog(Str255 path, ConstStr255Param prompt, bool alwaysAsk, OSType type,
+                          DocumentResultRecord* result, bool defaultName, bool create,
+                          OSErr* err) override {
+        return ::PutFileDialog(path, prompt, alwaysAsk, type, result, defaultName, create, err);
+    }
+    int16_t GetFileDialog(Str255 path, OSType selector, DocumentResultRecord* result,
+                          ConstStr255Param prompt, bool chooseFolder, bool sheet,
+                          OSErr* err) override {
+        return ::GetFileDialog(path, selector, result, prompt, chooseFolder, sheet, err);
+    }
+    bool ChooseFileFromTypeList(ConstStr255Param defaultPath, const FSSpec* defaultFolder,
+                                ConstStr255Param typeList, ConstStr255Param prompt, int32_t options,
+                                std::vector<FSSpec>* files) override {
+        return ::ChooseFileFromTypeList(defaultPath, defaultFolder, typeList, prompt, options,
+                                        files);
     }
 };
 

@@ -164,7 +164,12 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kUsersGroupsPlugins,
     CommandTheme::kHierarchicalLists,
     CommandTheme::kFieldStatistics,
+    CommandTheme::kDocuments,
 };
+
+// Numbers filled by their own code before the rest of their theme: the document commands that
+// the dispatcher's theme holds.
+const int32_t kFilledAheadOfTheme[] = {264, 265, 266, 267};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
@@ -173,7 +178,10 @@ bool ThemeFilled(CommandTheme theme) {
 
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
+        const bool filled =
+            IsInternalOperation(n) || ThemeFilled(CommandOwner(n)) ||
+            std::find(std::begin(kFilledAheadOfTheme), std::end(kFilledAheadOfTheme), n) !=
+                std::end(kFilledAheadOfTheme);
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
     for (int32_t n : {89, 230, 259, 282, 293, 295, 304, 308, 315, 354, 604, 635, 718, 907})
