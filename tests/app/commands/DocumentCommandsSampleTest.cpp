@@ -87,7 +87,8 @@ TEST_F(DocumentCommandsSampleTest, ADocumentCreatedOverTheDatabasesFilesIsRefuse
             const kztest::LineOutcome o =
                 Run(state, "Create Document(\"" + path + "\")", UndefinedCell());
             EXPECT_EQ(0, o.error) << name;
-            EXPECT_EQ(0, o.result.uValue.fTime) << name;
+            const int32_t reference = o.result.uValue.fTime; // a packed cell: read out first
+            EXPECT_EQ(0, reference) << name;
             const std::vector<kztest::FileAlert> expected = {{kCreateDocumentAlert, fBsyErr, path}};
             EXPECT_EQ(expected, dialogs.alerts) << name;
             EXPECT_EQ(before, kztest::ReadFileText(folder.Path(name))) << name;

@@ -4,6 +4,7 @@
 
 #include <kzmac/Files.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct FileAlert {
     std::string name;
     bool operator==(const FileAlert&) const = default;
 };
+
+inline void PrintTo(const FileAlert& alert, std::ostream* out) {
+    *out << "{" << alert.item << ", " << alert.err << ", \"" << alert.name << "\"}";
+}
 
 // The alerts recorded; the file dialogs and long names those of the dialogs layer.
 class RecordedFileDialogs final : public ICommandDialogs {
