@@ -74,7 +74,20 @@ TEST_F(DocumentCommandsSampleTest, TheDatabasesFilesAreNoDocumentReferences) {
     });
 }
 
-TEST_F(DocumentCommandsSampleTest, ADocumentCreatedOverTheDatabasesFilesIsRefused) {
+// A row per command that would delete or replace a file: the line it runs on a path, and the
+// alert it shows.
+struct RefusalRow {
+    const char* command;
+    int16_t alert;
+};
+
+class DatabaseFilesRefused : public DocumentCommandsSampleTest,
+                             public ::testing::WithParamInterface<RefusalRow> {};
+
+// Each of the open database's files is busy: the command answers no reference, shows its alert
+// with -47 and the file keeps its bytes; the database reads its records afterwards.
+TEST_P(DatabaseFilesRefused, TheFileStaysAsItWas) {
+    const RefusalRow row = GetParam();
     kzsampletest::RunSample(folder.Path(), {"--records", std::to_string(kRecords)});
     kztest::RecordedFileDialogs dialogs;
     ICommandDialogs* previous = SetCommandDialogs(&dialogs);
@@ -85,11 +98,11 @@ TEST_F(DocumentCommandsSampleTest, ADocumentCreatedOverTheDatabasesFilesIsRefuse
             dialogs.alerts.clear();
             const std::string path = folder.Colon(name);
             const kztest::LineOutcome o =
-                Run(state, "Create Document(\"" + path + "\")", UndefinedCell());
+                Run(state, std::string(row.command) + "(\"" + path + "\")", UndefinedCell());
             EXPECT_EQ(0, o.error) << name;
             const int32_t reference = o.result.uValue.fTime; // a packed cell: read out first
             EXPECT_EQ(0, reference) << name;
-            const std::vector<kztest::FileAlert> expected = {{kCreateDocumentAlert, fBsyErr, path}};
+            const std::vector<kztest::FileAlert> expected = {{row.alert, fBsyErr, path}};
             EXPECT_EQ(expected, dialogs.alerts) << name;
             EXPECT_EQ(before, kztest::ReadFileText(folder.Path(name))) << name;
         }
@@ -99,23 +112,8 @@ TEST_F(DocumentCommandsSampleTest, ADocumentCreatedOverTheDatabasesFilesIsRefuse
     SetCommandDialogs(previous);
 }
 
-TEST_F(DocumentCommandsSampleTest, TheDatabasesFilesAreNotDeleted) {
-    kzsampletest::RunSample(folder.Path(), {"--records", std::to_string(kRecords)});
-    kztest::RecordedFileDialogs dialogs;
-    ICommandDialogs* previous = SetCommandDialogs(&dialogs);
-    Opened([&](DatabaseOpenState& state) {
-        for (const char* name : kDatabaseFiles) {
-            const std::string before = kztest::ReadFileText(folder.Path(name));
-            dialogs.alerts.clear();
-            const std::string path = folder.Colon(name);
-            EXPECT_EQ(0, Run(state, "Delete Document(\"" + path + "\")", UndefinedCell()).error);
-            const std::vector<kztest::FileAlert> expected = {{kDeleteDocumentAlert, fBsyErr, path}};
-            EXPECT_EQ(expected, dialogs.alerts) << name;
-            EXPECT_EQ(before, kztest::ReadFileText(folder.Path(name))) << name;
-        }
-        ExpectRecordsRead(state);
-    });
-    SetCommandDialogs(previous);
-}
+INSTANTIATE_TEST_SUITE_P(Commands, DatabaseFilesRefused,
+                         ::testing::Values(RefusalRow{"Create Document", kCreateDocumentAlert},
+                                           RefusalRow{"Delete Document", kDeleteDocumentAlert}));
 
 } // namespace
