@@ -135,7 +135,10 @@ void AlertFile(int16_t item, OSErr err, ConstStr255Param given, const FSSpec& sp
 // Opens the chosen document's data fork and registers it, at its end for 265.
 int16_t OpenTheDocument(const OpenRequest& request, const FSSpec& spec) {
     int16_t file = 0;
-    OSErr err = FSpOpenDF(&spec, request.permission, &file);
+    // The open database's files may be read as documents, never written through one.
+    OSErr err = request.permission != fsRdPerm && IsOpenDatabaseFile(spec)
+                    ? OSErr(fBsyErr)
+                    : FSpOpenDF(&spec, request.permission, &file);
     if (err == noErr) {
         int32_t position = 0;
         if (request.append) err = GetFileEOF(file, &position);

@@ -10,7 +10,8 @@
 //
 // 266 replaces an existing document of the name; a file the application holds open (the
 // structure and its companion, a data segment, a resource file, an open document) is busy: the
-// command answers -47 with the create alert, and the file stays as it was.
+// command answers -47 with the create alert, and the file stays as it was. 159 refuses such a
+// file the same way, and 264 and 265 open the open database's files for reading only.
 #pragma once
 
 #include <kzmac/MacTypes.h>

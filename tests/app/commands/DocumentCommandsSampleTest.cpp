@@ -74,10 +74,11 @@ TEST_F(DocumentCommandsSampleTest, TheDatabasesFilesAreNoDocumentReferences) {
     });
 }
 
-// A row per command that would delete or replace a file: the line it runs on a path, and the
-// alert it shows.
+// A row per command that would delete, replace or write a file: the command run on a path with
+// the parameters after it, and the alert it shows.
 struct RefusalRow {
     const char* command;
+    const char* rest;
     int16_t alert;
 };
 
@@ -85,7 +86,8 @@ class DatabaseFilesRefused : public DocumentCommandsSampleTest,
                              public ::testing::WithParamInterface<RefusalRow> {};
 
 // Each of the open database's files is busy: the command answers no reference, shows its alert
-// with -47 and the file keeps its bytes; the database reads its records afterwards.
+// with -47 and the file keeps its bytes; the database reads its records afterwards. Reading one
+// as a document is allowed.
 TEST_P(DatabaseFilesRefused, TheFileStaysAsItWas) {
     const RefusalRow row = GetParam();
     kzsampletest::RunSample(folder.Path(), {"--records", std::to_string(kRecords)});
@@ -98,7 +100,8 @@ TEST_P(DatabaseFilesRefused, TheFileStaysAsItWas) {
             dialogs.alerts.clear();
             const std::string path = folder.Colon(name);
             const kztest::LineOutcome o =
-                Run(state, std::string(row.command) + "(\"" + path + "\")", UndefinedCell());
+                Run(state, std::string(row.command) + "(\"" + path + "\"" + row.rest + ")",
+                    UndefinedCell());
             EXPECT_EQ(0, o.error) << name;
             const int32_t reference = o.result.uValue.fTime; // a packed cell: read out first
             EXPECT_EQ(0, reference) << name;
@@ -112,8 +115,28 @@ TEST_P(DatabaseFilesRefused, TheFileStaysAsItWas) {
     SetCommandDialogs(previous);
 }
 
+TEST_F(DocumentCommandsSampleTest, ADatabaseFileIsReadAsADocument) {
+    kzsampletest::RunSample(folder.Path(), {"--records", std::to_string(kRecords)});
+    kztest::RecordedFileDialogs dialogs;
+    ICommandDialogs* previous = SetCommandDialogs(&dialogs);
+    Opened([&](DatabaseOpenState& state) {
+        const kztest::LineOutcome o =
+            Run(state, "Open Document(\"" + folder.Colon("Sample.KzR") + "\";2)", UndefinedCell());
+        const int32_t reference = o.result.uValue.fTime;
+        EXPECT_NE(0, reference);
+        EXPECT_EQ(1, OpenDocumentCount());
+        EXPECT_EQ(std::vector<kztest::FileAlert>{}, dialogs.alerts);
+        CloseAllDocumentReferences();
+        ExpectRecordsRead(state);
+    });
+    SetCommandDialogs(previous);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, DatabaseFilesRefused,
-                         ::testing::Values(RefusalRow{"Create Document", kCreateDocumentAlert},
-                                           RefusalRow{"Delete Document", kDeleteDocumentAlert}));
+                         ::testing::Values(RefusalRow{"Create Document", "", kCreateDocumentAlert},
+                                           RefusalRow{"Delete Document", "", kDeleteDocumentAlert},
+                                           RefusalRow{"Open Document", ";0", kOpenDocumentAlert},
+                                           RefusalRow{"Append To Document", "",
+                                                      kOpenDocumentAlert}));
 
 } // namespace
