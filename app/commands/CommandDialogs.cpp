@@ -7,6 +7,13 @@ namespace {
 
 ServiceSlot<ICommandDialogs> gCommandDialogs;
 
+int16_t NothingChosen(Str255 path, DocumentResultRecord* result, OSErr* err) {
+    if (result) *result = DocumentResultRecord{};
+    if (path) path[0] = 0;
+    if (err) *err = userCanceledErr;
+    return 0;
+}
+
 } // namespace
 
 void ICommandDialogs::ErrorAlertOS(int16_t item, OSErr err) {
@@ -64,6 +71,23 @@ bool ICommandDialogs::RunTableFormByName(DataFileContext&, int16_t, ConstStr255P
 }
 
 bool ICommandDialogs::RunNamedDialog(ConstStr255Param) {
+    return false;
+}
+
+int16_t ICommandDialogs::PutFileDialog(Str255 path, ConstStr255Param, bool, OSType,
+                                       DocumentResultRecord* result, bool, bool, OSErr* err) {
+    return NothingChosen(path, result, err);
+}
+
+int16_t ICommandDialogs::GetFileDialog(Str255 path, OSType, DocumentResultRecord* result,
+                                       ConstStr255Param, bool, bool, OSErr* err) {
+    return NothingChosen(path, result, err);
+}
+
+bool ICommandDialogs::ChooseFileFromTypeList(ConstStr255Param, const FSSpec*, ConstStr255Param,
+                                             ConstStr255Param, int32_t,
+                                             std::vector<FSSpec>* files) {
+    if (files) files->clear();
     return false;
 }
 

@@ -8,9 +8,21 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <vector>
 
 struct DataFileContext;
 struct ValueStream;
+
+// What the type-driven file dialogs answer: done is 1 when a file was chosen or a path was
+// given, type the chosen file's type, spec its file specification.
+struct DocumentResultRecord {
+    uint8_t done = 0;
+    OSType type = 0;
+    FSSpec spec{};
+};
+
+// The answer of the create dialog when the document it names must be created by the caller.
+constexpr OSErr kDocumentMustBeCreated = -666;
 
 class ICommandDialogs {
 public:
@@ -57,6 +69,29 @@ public:
     // Runs the form of that name as a dialog inside the built-in dialog that runs in the
     // process; true when accepted. Default: nothing runs, false.
     virtual bool RunNamedDialog(ConstStr255Param name);
+    // The create dialog. A path (at most 254 characters) without always-ask is resolved without
+    // a dialog: done 1, the file's specification, *err -666 (to be created), or with create the
+    // result of creating it (an existing one replaced). An empty path asks the user: done 1 and
+    // *err -666 for the chosen file, whose full path the path receives; a cancel leaves done 0,
+    // the path empty and *err -128. "DOCUMENT" receives the path chosen. Answers the chosen type's
+    // index. Default: nothing chosen (*err -128).
+    virtual int16_t PutFileDialog(Str255 path, ConstStr255Param prompt, bool alwaysAsk, OSType type,
+                                  DocumentResultRecord* result, bool defaultName, bool create,
+                                  OSErr* err);
+    // The open dialog. A path is resolved without a dialog (done 1, the specification made in
+    // its folder; *err the result, -43 for a missing file); an empty path asks the user for a
+    // file of the selector's types, the path receiving the chosen file's full path. "DOCUMENT"
+    // receives the path chosen. Answers the chosen type's index (0 for a path). Default: nothing
+    // chosen (*err -128).
+    virtual int16_t GetFileDialog(Str255 path, OSType selector, DocumentResultRecord* result,
+                                  ConstStr255Param prompt, bool chooseFolder, bool sheet,
+                                  OSErr* err);
+    // The open dialog over a list of types and extensions, starting in the folder (null: none)
+    // or else in the folder of the default path; the chosen files go to *files (several with
+    // the option bit that allows it). Whether a file was chosen. Default: none.
+    virtual bool ChooseFileFromTypeList(ConstStr255Param defaultPath, const FSSpec* defaultFolder,
+                                        ConstStr255Param typeList, ConstStr255Param prompt,
+                                        int32_t options, std::vector<FSSpec>* files);
 
 protected:
     ~ICommandDialogs() = default;

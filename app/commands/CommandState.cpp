@@ -4,6 +4,7 @@
 
 #include "commands/CommandDispatcher.h"
 #include "commands/CommandTable.h"
+#include "commands/DocumentReferences.h"
 #include "commands/NumberCommands.h"
 #include "language/LanguageCommands.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -36,7 +37,7 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return &LanguageCommands() == &gDispatcher && gCommandStatusWord == 0 &&
-                AreCommandImplementationsAtStart() && !RunsTranslated;
+                AreCommandImplementationsAtStart() && !RunsTranslated && OpenDocumentCount() == 0;
      }},
 };
 
@@ -49,6 +50,7 @@ void InstallBuiltinCommands() {
 }
 
 void RemoveBuiltinCommands() {
+    CloseAllDocumentReferences();
     SetLanguageCommands(nullptr);
     UnregisterProcessGlobal(&gCommandStatusWord);
     gCommandStatusWord = 0;

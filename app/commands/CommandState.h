@@ -2,7 +2,8 @@
 // the dispatcher installed into the language's interface (language/LanguageCommands.h) and
 // the command status word registered with the scheduler's per-process globals, and the number
 // commands' RunsTranslated read from the system (clear on this build). The removal puts the
-// language's default back (no command runs) and unregisters the word.
+// language's default back (no command runs), unregisters the word and closes the documents the
+// document commands left open (commands/DocumentReferences.h).
 #pragma once
 
 void RegisterCommandsState();

@@ -13,6 +13,7 @@
 #include "commands/CompressedBlobs.h"
 #include "commands/DateCommands.h"
 #include "commands/DispatcherCommands.h"
+#include "commands/DocumentCommands.h"
 #include "commands/FieldStatistics.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
@@ -73,7 +74,7 @@ constexpr CommandRange kCommandRanges[] = {
     {153, 154, T::kMessageOutput},
     {155, 155, T::kMethodHooks, InstallMethodHookCommand},
     {156, 158, T::kInsideDispatcher, DispatcherCommand},
-    {159, 159, T::kDocuments},
+    {159, 159, T::kDocuments, DeleteDocumentCommand},
     {160, 160, T::kWindowGeometry},
     {161, 161, T::kMessageOutput},
     {162, 163, T::kAlertDialogs},
@@ -113,7 +114,8 @@ constexpr CommandRange kCommandRanges[] = {
     {257, 257, T::kTableFieldInfo, FieldInfoCommand},
     {258, 258, T::kTableFieldInfo, FieldPropertiesCommand},
     {259, 259, T::kVariablesPointers, ParameterCount},
-    {264, 267, T::kInsideDispatcher},
+    {264, 266, T::kInsideDispatcher, OpenDocumentCommand},
+    {267, 267, T::kInsideDispatcher, CloseDocumentCommand},
     {268, 270, T::kInsideDispatcher, DispatcherCommand},
     {271, 271, T::kFormObjectProperties},
     {273, 273, T::kRecordsSetsForms, RecordInSetCommand},
@@ -263,7 +265,7 @@ constexpr CommandRange kCommandRanges[] = {
     {900, 900, T::kRunningForm},
     {902, 902, T::kRecordsSetsForms, StoreSelectionAsSetCommand},
     {904, 904, T::kRunningForm},
-    {905, 905, T::kDocuments},
+    {905, 905, T::kDocuments, ChooseDocumentsCommand},
     {906, 906, T::kRunningForm},
     {907, 907, T::kArraySearchSort, FindOrCountInArray},
     {909, 909, T::kProcessesSerialPorts},

@@ -3,75 +3,14 @@
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 
-#include <cstring>
-#include <string>
-
 #include "commands/BlobParameters.h"
 #include "commands/CommandDialogs.h"
+#include "commands/DocumentPaths.h"
 #include "dbfiles/DatabasePaths.h"
-#include "dbfiles/SpecialFolders.h"
-#include "language/ValueCells.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 
 namespace {
-
-// The document's name (at most 255 characters) from parameter 1; false when it holds none.
-bool DocumentName(const CommandCall* call, Str255 name) {
-    name[0] = 0;
-    const ValueCell* cell = ValueParameter(call, 1);
-    if (!cell) return false;
-    if (cell->fType == ValueKind::kString) {
-        std::memcpy(name, cell->uValue.fString.fString,
-                    size_t(cell->uValue.fString.fString[0]) + 1);
-    } else if (!ValueToString255(*cell, name)) {
-        name[0] = 0;
-    }
-    return name[0] > 0;
-}
-
-// Where the document lies: the folder and the name in it. A name without a folder part is in
-// the default folder; a colon path names its folder, which must exist (-43).
-struct DocumentPlace {
-    int16_t volume = 0;
-    int32_t folder = 0;
-    Str255 name = {0};
-};
-
-OSErr PlaceOf(ConstStr255Param path, DocumentPlace* place) {
-    int colon = 0;
-    for (int i = path[0]; i >= 2; --i)
-        if (path[i] == ':') {
-            colon = i;
-            break;
-        }
-    if (colon == 0) {
-        GetPathDefaultDir(path, &place->volume, &place->folder);
-        std::memcpy(place->name, path, size_t(path[0]) + 1);
-        return noErr;
-    }
-    const std::string folderPath(reinterpret_cast<const char*>(path + 1), size_t(colon - 1));
-    FSSpec folderSpec;
-    FSRef folderRef;
-    FSCatalogInfo info;
-    if (MakeFSSpecFromPath(folderPath, &folderSpec, false) != noErr ||
-        FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
-        FSGetCatalogInfo(&folderRef, kFSCatInfoVolume | kFSCatInfoNodeID, &info, nullptr, nullptr,
-                         nullptr) != noErr)
-        return fnfErr;
-    place->volume = info.volume;
-    place->folder = static_cast<int32_t>(info.nodeID);
-    place->name[0] = static_cast<uint8_t>(path[0] - colon);
-    std::memcpy(place->name + 1, path + 1 + colon, place->name[0]);
-    return noErr;
-}
-
-// The file specification of the document; a name too long for one goes through its long form.
-OSErr SpecOf(const DocumentPlace& place, FSSpec* spec) {
-    const OSErr err = FSMakeFSSpec(place.volume, place.folder, place.name, spec);
-    if (err != bdNamErr) return err;
-    return CommandDialogs().MakeFSSpecFromLongName(place.volume, place.folder, place.name, spec);
-}
 
 OSErr OpenFork(const FSSpec& spec, bool resourceFork, int8_t permission, int16_t* ref) {
     return resourceFork ? FSpOpenRF(&spec, permission, ref) : FSpOpenDF(&spec, permission, ref);
@@ -104,11 +43,11 @@ OSErr ReadWholeFork(int16_t ref, Handle* out) {
 void DocumentToBlob(CommandCall* call) {
     SetCommandOK(0);
     Str255 name;
-    OSErr err = DocumentName(call, name) ? OSErr(noErr) : OSErr(fnfErr);
+    OSErr err = DocumentNameParameter(call, 1, name) ? OSErr(noErr) : OSErr(fnfErr);
     DocumentPlace place;
     FSSpec spec{};
-    if (err == noErr) err = PlaceOf(name, &place);
-    if (err == noErr) err = SpecOf(place, &spec);
+    if (err == noErr) err = PlaceOfDocument(name, &place);
+    if (err == noErr) err = SpecOfDocument(place, &spec);
     const bool resourceFork = IsStarParameter(call, 3);
     int16_t ref = 0;
     if (err == noErr) {
@@ -151,18 +90,18 @@ OSErr WriteWholeFork(int16_t ref, Handle bytes) {
 void BlobToDocument(CommandCall* call) {
     SetCommandOK(0);
     Str255 name;
-    OSErr err = DocumentName(call, name) ? OSErr(noErr) : OSErr(fnfErr);
+    OSErr err = DocumentNameParameter(call, 1, name) ? OSErr(noErr) : OSErr(fnfErr);
     BlobParameter blob = GetBlobParameter(call, 2);
     DocumentPlace place;
     FSSpec spec{};
     bool created = false;
-    if (err == noErr) err = PlaceOf(name, &place);
+    if (err == noErr) err = PlaceOfDocument(name, &place);
     const bool placed = err == noErr;
     if (placed) {
         err = CommandDialogs().CreateFileWithLongName(place.volume, place.folder, place.name, false,
                                                       kBlobDocumentType, DatabaseCreator(), &spec);
         created = err == noErr;
-        if (err == dupFNErr) err = SpecOf(place, &spec);
+        if (err == dupFNErr) err = SpecOfDocument(place, &spec);
     }
     const bool resourceFork = IsStarParameter(call, 3);
     int16_t ref = 0;

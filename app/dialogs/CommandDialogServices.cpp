@@ -2,6 +2,7 @@
 
 #include "commands/CommandDialogs.h"
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/FileDialogs.h"
 #include "dialogs/HierLists.h"
 #include "dialogs/LongFileNames.h"
 #include "forms/definitions/FormLoading.h"
@@ -84,6 +85,22 @@ public:
         return ::RunTableFormByName(db, table, name);
     }
     bool RunNamedDialog(ConstStr255Param name) override { return ::RunNamedDialog(name); }
+    int16_t PutFileDialog(Str255 path, ConstStr255Param prompt, bool alwaysAsk, OSType type,
+                          DocumentResultRecord* result, bool defaultName, bool create,
+                          OSErr* err) override {
+        return ::PutFileDialog(path, prompt, alwaysAsk, type, result, defaultName, create, err);
+    }
+    int16_t GetFileDialog(Str255 path, OSType selector, DocumentResultRecord* result,
+                          ConstStr255Param prompt, bool chooseFolder, bool sheet,
+                          OSErr* err) override {
+        return ::GetFileDialog(path, selector, result, prompt, chooseFolder, sheet, err);
+    }
+    bool ChooseFileFromTypeList(ConstStr255Param defaultPath, const FSSpec* defaultFolder,
+                                ConstStr255Param typeList, ConstStr255Param prompt, int32_t options,
+                                std::vector<FSSpec>* files) override {
+        return ::ChooseFileFromTypeList(defaultPath, defaultFolder, typeList, prompt, options,
+                                        files);
+    }
 };
 
 DialogsForCommands gDialogsForCommands;

@@ -1,6 +1,6 @@
 // What the built-in commands ask of the dialogs (commands/CommandDialogs.h): the error alerts,
-// the hierarchical lists that BLOB records hold, and long file names. Installed with the
-// dialogs layer's services; the removal puts the commands' defaults back.
+// the hierarchical lists that BLOB records hold, long file names and the file dialogs. Installed
+// with the dialogs layer's services; the removal puts the commands' defaults back.
 #pragma once
 
 class ICommandDialogs;

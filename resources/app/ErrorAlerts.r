@@ -54,7 +54,9 @@ resource 'STR#' 91 "Error messages" purgeable {
         "This plug-in may not be used."                                     # 100
         "" "" "" ""                                                         # 101 to 104
         "The BLOB could not be changed."                                    # 105
-        "" "" "" "" "" "" "" "" "" ""                                       # 106 to 115
+        "" "" "" ""                                                         # 106 to 109
+        "The document could not be deleted."                                # 110
+        "" "" "" "" ""                                                      # 111 to 115
         "The BLOB could not be read."                                       # 116
         "" "" "" ""                                                         # 117 to 120
         "" ""                                                               # 121 to 122

@@ -170,10 +170,11 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kTableFieldInfo,
     CommandTheme::kRelationsExecution,
     CommandTheme::kMethodHooks,
+    CommandTheme::kDocuments,
 };
 
 // The slots of filled themes whose implementations wait for the code they call.
-const int32_t kWaitingSlots[] = {264, 265, 266, 267, 826};
+const int32_t kWaitingSlots[] = {826};
 
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
