@@ -240,6 +240,7 @@ TEST_F(DispatcherCommandsTest, EachShortCommandGivesItsResultAndEffect) {
         {"Text To Time(\"16:06:00\")", u, TimeCell(57960)},
         {"Text To Date(\"2004-04-07T10:20:30\")", u, DateCell(7, 4, 2004)},
         {"Text To Date(sDate)", u, DateCell(7, 4, 2004)},
+        {"Beep", u, u, beepsMade(1)},
         {"Beep()", u, u, beepsMade(1)},
         {"Beep(0)", u, u, beepsMade(0)},
         {"Beep(-4)", u, u, beepsMade(0)},
