@@ -244,7 +244,7 @@ constexpr CommandRange kCommandRanges[] = {
     {803, 804, T::kTableFieldInfo, VisibleNamesCommand},
     {807, 810, T::kRecordsSetsForms, CheckFormCommand},
     {812, 812, T::kEnvironment},
-    {826, 826, T::kInsideDispatcher},
+    {826, 826, T::kInsideDispatcher, DispatcherCommand},
     {827, 827, T::kWindowReferences},
     {829, 836, T::kListBoxes},
     {837, 837, T::kTextSelection},

@@ -18,6 +18,7 @@
 #include "commands/ListServices.h"
 #include "commands/RecordSetFormCommands.h"
 #include "commands/TextCells.h"
+#include "dbfiles/PreferenceResources.h"
 #include "language/CompiledMode.h"
 #include "language/MethodContext.h"
 #include "language/MethodRuns.h"
@@ -219,6 +220,13 @@ void TableCount(CommandCall* call) {
     SetNumber(call, db ? TableListCount(db->fTableList) : 0);
 }
 
+// The structure's user setting: the long its "dusr" -1 setting holds, 0 without one (or without
+// a structure). Nothing in the system writes it, so reading it now gives what the open read.
+void StructureUserSetting(CommandCall* call) {
+    constexpr ResType kUserSetting = 0x64757372; // 'dusr'
+    SetNumber(call, GetPrefLong(kUserSetting, -1, 0));
+}
+
 void SetTickSetting(CommandCall* call) {
     const ValueCell* p = ValueParameter(call, 1);
     const int32_t seconds = p ? ParameterLong(*p) : 0;
@@ -407,6 +415,7 @@ constexpr NumberedCommand kCommands[] = {
     {621, IsValidList},
     {712, SecondaryClick},
     {713, ContextualClick},
+    {826, StructureUserSetting},
     {910, ClearOK},
 };
 

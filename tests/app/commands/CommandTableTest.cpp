@@ -173,23 +173,16 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kDocuments,
 };
 
-// The slots of filled themes whose implementations wait for the code they call.
-const int32_t kWaitingSlots[] = {826};
-
 bool ThemeFilled(CommandTheme theme) {
     return std::find(std::begin(kFilledThemes), std::end(kFilledThemes), theme) !=
            std::end(kFilledThemes);
 }
 
-bool SlotWaits(int32_t n) {
-    return std::find(std::begin(kWaitingSlots), std::end(kWaitingSlots), n) !=
-           std::end(kWaitingSlots);
-}
 
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
         const bool filled =
-            IsInternalOperation(n) || (ThemeFilled(CommandOwner(n)) && !SlotWaits(n));
+            IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
     for (int32_t n : {89, 230, 259, 282, 293, 295, 304, 308, 315, 354, 604, 635, 718, 907})

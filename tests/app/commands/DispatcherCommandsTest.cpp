@@ -20,6 +20,10 @@
 #include "commands/DispatcherCommands.h"
 #include "commands/ListServices.h"
 #include "commands/TextCells.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
 #include "dialogs/ListCommandServices.h"
 #include "forms/execution/LanguageFormServices.h"
 #include "forms/execution/StandardActions.h"
@@ -338,6 +342,38 @@ TEST_F(DispatcherCommandsTest, ABlockOfNoBytesReadsAsFalse) {
         if (Handle h = parameter.uValue.fBlob.fHandle; h && parameter.fType == K::kBlob)
             DisposeHandle(h);
     }
+}
+
+// 826 answers the open structure's "dusr" -1 long: 0 without a structure, without the setting
+// or with one too short to hold a long.
+TEST_F(DispatcherCommandsTest, TheStructuresUserSettingIsItsDusrLong) {
+    const auto run = [&] {
+        ValueCell result = LongCell(-7);
+        gCurrentCommandNumber = 826;
+        gCommandResultCell = &result;
+        ExecuteBuiltinCommand(nullptr, 0);
+        gCommandResultCell = nullptr;
+        return result.uValue.fLongint;
+    };
+    EXPECT_EQ(0, run()) << "no structure";
+    kztest::TempFolder folder{"dusr"};
+    CreatePseudoResManager();
+    FSSpec spec;
+    ASSERT_EQ(fnfErr, MakeFSSpecFromPath(folder.Colon("Base").c_str(), &spec, false));
+    const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+    CPseudoResFile* structure = PseudoFindResFile(ref);
+    ASSERT_NE(nullptr, structure);
+    PseudoSetStructureFile(structure);
+    EXPECT_EQ(0, run()) << "no setting";
+    constexpr ResType kUserSetting = 0x64757372; // 'dusr'
+    const uint8_t two[] = {0, 7};
+    ASSERT_TRUE(structure->AddResourceFromData(two, 2, kUserSetting, -1, 0));
+    EXPECT_EQ(0, run()) << "a setting of two bytes";
+    ASSERT_TRUE(structure->RemoveResourceByID(kUserSetting, -1, true));
+    const uint8_t four[] = {0x00, 0x01, 0xE2, 0x40};
+    ASSERT_TRUE(structure->AddResourceFromData(four, 4, kUserSetting, -1, 0));
+    EXPECT_EQ(123456, run());
+    ResetPseudoResources();
 }
 
 TEST_F(DispatcherCommandsTest, RandomNumbersStayInFifteenBits) {

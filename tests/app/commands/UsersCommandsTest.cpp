@@ -185,26 +185,10 @@ protected:
         const auto* p = reinterpret_cast<const uint8_t*>(*h);
         all.insert(all.end(), p, p + GetHandleSize(h));
     }
-    // The plug-in commands' names hold a "-", where the tokenizer ends a name: their lines are
-    // tokenized under another command's name and run as their own number.
-    kztest::LineOutcome RunLine(const std::string& line, const ValueCell& preset) {
-        static const std::pair<const char*, int16_t> kHyphenated[] = {
-            {"Set Plug-in Group", kSetPluginGroupCommand},
-            {"Plug-in Group", kPluginGroupCommand},
-            {"Plug-in List", kPluginListCommand}};
-        for (const auto& [name, number] : kHyphenated) {
-            const std::string prefix = std::string(name) + "(";
-            if (line.rfind(prefix, 0) != 0) continue;
-            const int16_t n = number;
-            return Run("Delete User" + line.substr(prefix.size() - 1), preset,
-                       [n] { gCurrentCommandNumber = n; });
-        }
-        return Run(line, preset);
-    }
     // Runs the line; answers the code shown (0 when none) and the result.
     OSErr RunShown(const std::string& line, int32_t* result = nullptr) {
         alerts.shown.clear();
-        const kztest::LineOutcome out = RunLine(line, LongCell(-7));
+        const kztest::LineOutcome out = Run(line, LongCell(-7));
         EXPECT_EQ(0, out.error) << line << ": " << ShownError();
         if (result) *result = out.result.uValue.fLongint;
         return alerts.shown.empty() ? OSErr{noErr} : alerts.shown.back().second;
@@ -527,13 +511,13 @@ TEST_F(UsersCommandsTest, PluginGroupSetReadAndLifted) {
     EXPECT_EQ((Bytes{0, 0, 0, 2}), kztest::HandleBytes(stored));
     if (stored) DisposeHandle(stored);
     EXPECT_EQ(15002, GetPluginEntry(1)->fAccessGroup);
-    kztest::LineOutcome out = RunLine("Plug-in Group(15100)", Undefined());
+    kztest::LineOutcome out = Run("Plug-in Group(15100)", Undefined());
     EXPECT_EQ("Managers", TextOf(out.result));
     DisposeValue(out.result);
     EXPECT_EQ(1, OK());
     EXPECT_EQ(noErr, RunShown("Set Plug-in Group(15100;\"Far\")"));
     EXPECT_EQ(-15001, GetPluginEntry(1)->fAccessGroup);
-    out = RunLine("Plug-in Group(15100)", Undefined());
+    out = Run("Plug-in Group(15100)", Undefined());
     EXPECT_EQ("Far", TextOf(out.result));
     DisposeValue(out.result);
     // A name of no group changes nothing.
@@ -547,11 +531,11 @@ TEST_F(UsersCommandsTest, PluginGroupSetReadAndLifted) {
     stored = structure->ReadResourceCopy(kzpseudotest::Code("grac"), kPluginId, nullptr);
     EXPECT_EQ((Bytes{0, 0, 0, 0}), kztest::HandleBytes(stored));
     if (stored) DisposeHandle(stored);
-    out = RunLine("Plug-in Group(15100)", Undefined());
+    out = Run("Plug-in Group(15100)", Undefined());
     EXPECT_EQ("", TextOf(out.result));
     DisposeValue(out.result);
     // An unknown plug-in.
-    out = RunLine("Plug-in Group(3)", Undefined());
+    out = Run("Plug-in Group(3)", Undefined());
     DisposeValue(out.result);
     EXPECT_EQ(0, OK());
 }
@@ -581,7 +565,7 @@ TEST_F(UsersCommandsTest, ListsOfUsersGroupsAndPlugins) {
               read());
     EXPECT_EQ(0, Run("Group List(vNames;vIds)", Undefined()).error);
     EXPECT_EQ((std::vector<std::string>{"Staff=15001", "Managers=15002", "Far=-15001"}), read());
-    EXPECT_EQ(0, RunLine("Plug-in List(vIds;vNames)", Undefined()).error);
+    EXPECT_EQ(0, Run("Plug-in List(vIds;vNames)", Undefined()).error);
     EXPECT_EQ((std::vector<std::string>{"Charts=15100"}), read());
 }
 
@@ -599,9 +583,9 @@ TEST_F(UsersCommandsTest, WhileCompiledListsIntoArraysOfAnotherKindAreError61) {
     gCompiledCodeCallback = CompiledCodeStandIn;
     EXPECT_EQ(kErrorArrayTypeMismatch, Run("User List(vIds;vNames)", Undefined()).error);
     EXPECT_EQ(kErrorArrayTypeMismatch, Run("Group List(vNames;vNames)", Undefined()).error);
-    EXPECT_EQ(kErrorArrayTypeMismatch, RunLine("Plug-in List(vNames;vIds)", Undefined()).error);
+    EXPECT_EQ(kErrorArrayTypeMismatch, Run("Plug-in List(vNames;vIds)", Undefined()).error);
     EXPECT_EQ(0, Run("User List(vNames;vIds)", Undefined()).error);
-    EXPECT_EQ(0, RunLine("Plug-in List(vIds;vNames)", Undefined()).error);
+    EXPECT_EQ(0, Run("Plug-in List(vIds;vNames)", Undefined()).error);
     ResetCompiledMode();
 }
 
