@@ -75,6 +75,14 @@ protected:
     }
     // Another process that yields on every turn (so the hook process is not alone); its slot.
     int16_t Other() { return kztest::StartYieldingProcess(); }
+    // A shown document window of the process, in front.
+    static void FrontWindowOf(int16_t process, WindowRef* window) {
+        const Rect bounds{100, 100, 300, 400};
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, window), noErr);
+        ShowWindow(*window);
+        RegisterWindow(*window, process, 1, nullptr, 0);
+        SelectWindow(*window);
+    }
     // A hook process made as the commands make it, from inside a process; its number.
     int16_t Start(ProcessEntry body) {
         auto made = std::make_shared<int16_t>(-1);
@@ -108,11 +116,7 @@ protected:
 TEST_F(HookProcessesTest, TheEventCallProcessRunsTheMethodForEachEventAndEndsOnItsStopFlag) {
     const int16_t other = Other();
     WindowRef window = nullptr;
-    const Rect bounds{100, 100, 300, 400};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window), noErr);
-    ShowWindow(window);
-    RegisterWindow(window, other, 1, nullptr, 0);
-    SelectWindow(window);
+    ASSERT_NO_FATAL_FAILURE(FrontWindowOf(other, &window));
 
     std::memcpy(HookProcesses().eventCallMethodName, "\x07OnEvent", 8);
     EventGlobals().eventCallCancelled = true; // left from an earlier cancel
@@ -171,11 +175,7 @@ TEST_F(HookProcessesTest, TheEventCallProcessRunsTheMethodForEachEventAndEndsOnI
 TEST_F(HookProcessesTest, WhatTheEventCallProcessHandsOnReachesTheProcessItBelongsTo) {
     const int16_t other = Other();
     WindowRef window = nullptr;
-    const Rect bounds{100, 100, 300, 400};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window), noErr);
-    ShowWindow(window);
-    RegisterWindow(window, other, 1, nullptr, 0);
-    SelectWindow(window);
+    ASSERT_NO_FATAL_FAILURE(FrontWindowOf(other, &window));
     const int16_t n = Start(EventCallProcessMain);
     HookProcesses().eventCallProcessNumber = n;
     kztest::RunPassesUntil([] { return GetEventCallProcess() != 0; }, 50);
