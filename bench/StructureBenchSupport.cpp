@@ -21,7 +21,7 @@ BenchStructureFile::BenchStructureFile(const char* stem) {
     std::string colon = "Disk" + fDir + ":Structure";
     for (char& c : colon)
         if (c == '/') c = ':';
-    // A new file: its file specification names it all the same.
+    // A new file: its FSSpec names it all the same.
     (void)MakeFSSpecFromPath(colon.c_str(), &fSpec, false);
     fRef = PseudoCreateResFile(&fSpec, 0x4B7A3036, 0x42415335);
 }

@@ -14,7 +14,7 @@ struct DataFileContext;
 struct ValueStream;
 
 // What the type-driven file dialogs answer: done is 1 when a file was chosen or a path was
-// given, type the chosen file's type, spec its file specification.
+// given, type the chosen file's type, spec its FSSpec.
 struct DocumentResultRecord {
     uint8_t done = 0;
     OSType type = 0;
@@ -41,7 +41,7 @@ public:
     // to *list (0 on any error, the list freed). Default: paramErr, 0.
     virtual OSErr ReadListRecord(ValueStream* stream, int32_t* list);
 
-    // The file specification of a file whose name may be longer than one holds; the
+    // The FSSpec of a file whose name may be longer than one holds; the
     // folder must exist (-43). Default: the name as FSMakeFSSpec takes it (-37 when longer).
     virtual OSErr MakeFSSpecFromLongName(int16_t volume, int32_t folder, ConstStr255Param path,
                                          FSSpec* spec);
@@ -70,7 +70,7 @@ public:
     // process; true when accepted. Default: nothing runs, false.
     virtual bool RunNamedDialog(ConstStr255Param name);
     // The create dialog. A path (at most 254 characters) without always-ask is resolved without
-    // a dialog: done 1, the file's specification, *err -666 (to be created), or with create the
+    // a dialog: done 1, the file's FSSpec, *err -666 (to be created), or with create the
     // result of creating it (an existing one replaced). An empty path asks the user: done 1 and
     // *err -666 for the chosen file, whose full path the path receives; a cancel leaves done 0,
     // the path empty and *err -128. "DOCUMENT" receives the path chosen. Answers the chosen type's
@@ -78,7 +78,7 @@ public:
     virtual int16_t PutFileDialog(Str255 path, ConstStr255Param prompt, bool alwaysAsk, OSType type,
                                   DocumentResultRecord* result, bool defaultName, bool create,
                                   OSErr* err);
-    // The open dialog. A path is resolved without a dialog (done 1, the specification made in
+    // The open dialog. A path is resolved without a dialog (done 1, the FSSpec made in
     // its folder; *err the result, -43 for a missing file); an empty path asks the user for a
     // file of the selector's types, the path receiving the chosen file's full path. "DOCUMENT"
     // receives the path chosen. Answers the chosen type's index (0 for a path). Default: nothing

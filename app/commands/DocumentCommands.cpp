@@ -90,7 +90,7 @@ bool IsFolder(const FSSpec& spec) {
 }
 
 // The create dialog, then the document made (an existing one deleted and made again; a file
-// held open is busy and stays). noErr with the document's specification, or the error.
+// held open is busy and stays). noErr with the document's FSSpec, or the error.
 OSErr CreateTheDocument(OpenRequest& request, FSSpec* spec) {
     DocumentResultRecord chosen;
     OSErr err = noErr;

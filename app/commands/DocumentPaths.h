@@ -1,6 +1,6 @@
 // How the document commands find the document a name or a path names: a name without a folder
 // part lies in the default folder (the open structure's), a colon path in the folder it names,
-// which must exist (-43). A name too long for a file specification goes through its long form
+// which must exist (-43). A name too long for an FSSpec goes through its long form
 // (the dialogs' MakeFSSpecFromLongName).
 #pragma once
 
@@ -23,10 +23,10 @@ struct DocumentPlace {
 };
 // The folder and name of the path; -43 when a named folder is not there.
 OSErr PlaceOfDocument(ConstStr255Param path, DocumentPlace* place);
-// The file specification of the document at the place; -43 (with the specification filled)
+// The FSSpec of the document at the place; -43 (with the FSSpec filled)
 // when the folder holds no such item.
 OSErr SpecOfDocument(const DocumentPlace& place, FSSpec* spec);
-// Both steps: the specification of the item the path names.
+// Both steps: the FSSpec of the item the path names.
 OSErr SpecOfDocumentPath(ConstStr255Param path, FSSpec* spec);
 
 // Whether the file is one of the open database's: its structure or the structure's companion, a

@@ -113,6 +113,10 @@ IPrintingForms* SetPrintingForms(IPrintingForms* forms) {
     return before;
 }
 
+bool ArePrintingFormsInstalled() {
+    return gPrintingForms.IsInstalled();
+}
+
 int32_t PrintingAreaEntry(int32_t code, int16_t levelsA, int16_t levelsB) {
     if (code > kAreaCodeLevelsA - 1 && code <= kAreaCodeLevelsA - 1 + levelsA)
         return levelsA - code + kEntryLevelsABase;

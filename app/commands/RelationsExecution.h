@@ -49,6 +49,7 @@ protected:
 // Null: no form context is one being printed. Answers what was installed before; what is
 // installed must outlive its installation.
 IPrintingForms* SetPrintingForms(IPrintingForms* forms);
+bool ArePrintingFormsInstalled();
 
 // The entry an area code maps to with the level counts; -1 for none.
 int32_t PrintingAreaEntry(int32_t code, int16_t levelsA, int16_t levelsB);

@@ -65,7 +65,7 @@ bool WriteTestFails(FSIORefNum ref);
 
 // Opens segments 2 to n of the data file of the state, whose segment table is read and whose
 // segment 1 is open (state.fData.fSegments[0].fFile); segment 1's record takes the data file's
-// specification and path. Interactive: a segment that cannot be found is asked for (or left
+// FSSpec and path. Interactive: a segment that cannot be found is asked for (or left
 // out, which marks the data file unusable); locatedFailed is set when a file the user chose
 // could not be used, located when one was found anew. The error: 0, -9952 (not 128-byte
 // blocks), -9950 (another segment's file), 3 (nothing chosen) or the file system's; on an

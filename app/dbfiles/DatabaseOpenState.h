@@ -1,6 +1,6 @@
 // The state of the one open database, as far as the data file, its segments, its link to the
 // structure and its stored preferences need it: the structure's files, the data file's
-// specification and in-memory state, the preference object stored in the data file, the
+// FSSpec and in-memory state, the preference object stored in the data file, the
 // segment base name, and what a compaction from the command line supplies. The opening of the
 // structure completes it with the rest of its state.
 //

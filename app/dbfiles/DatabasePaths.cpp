@@ -56,7 +56,7 @@ OSErr WalkColonPathNames(const std::string& folder, size_t at, FSRef* ref) {
 }
 
 // The folder a colon path ending in ":" names, every name reaching the file system whole (also one
-// longer than a specification holds, or a stand-in of one). A path beginning with ":" starts in
+// longer than an FSSpec holds, or a stand-in of one). A path beginning with ":" starts in
 // the current folder; any other begins with its volume's name. Names that are their on-disk names
 // exactly (the common case) are checked in one pass; any other path is looked up name by name.
 OSErr FolderOfColonPath(const std::string& folder, FSRef* ref) {

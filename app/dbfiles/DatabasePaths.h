@@ -1,5 +1,5 @@
 // Paths of the database files: the names of the companion files, path texts made into file
-// specifications and back, the file kinds and creator of the database files, the default names
+// FSSpecs and back, the file kinds and creator of the database files, the default names
 // of new data files, and the identity of two files.
 //
 // A database is a family of files that find each other by name:
@@ -50,7 +50,7 @@ constexpr size_t kLongPathLength = 255;
 // The creator in force for every file of the database.
 OSType DatabaseCreator();
 
-// The file specification of a colon path (a C string). The name of out is cleared first;
+// The FSSpec of a colon path (a C string). The name of out is cleared first;
 // answers the system's code: 0, -37 for a text that cannot name a file, -43 when the file (or
 // its folder) is not there, or another file-system error. A path of 255 characters or more is
 // resolved through the folder it names, without the length-byte limit. With create set, a file
@@ -59,9 +59,9 @@ OSType DatabaseCreator();
 [[nodiscard]] OSErr MakeFSSpecFromPath(const char* path, FSSpec* out, bool create);
 [[nodiscard]] OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create);
 
-// The full colon path of a specification, in the Mac character set (the file need not exist,
+// The full colon path of an FSSpec, in the Mac character set (the file need not exist,
 // its folder must); empty on failure. Each name is whole; a name that the Mac character set
-// cannot hold is the file specification's stand-in for it, which leads to it in this run only.
+// cannot hold is the FSSpec's stand-in for it, which leads to it in this run only.
 std::string FullPathOfSpec(const FSSpec& spec);
 // The same for a path that a stored format is to keep: empty also when a name in it cannot be
 // held in the Mac character set.
@@ -71,7 +71,7 @@ std::string FolderPathOfSpec(const FSSpec& spec);
 
 // The companion of spec with the extension (given without its dot): the full path, its
 // extension (a "." among its last four characters, none when a ":" comes first) replaced by
-// "." and extension. The out specification is always filled (the file need not exist; on a
+// "." and extension. The out FSSpec is always filled (the file need not exist; on a
 // failure it is cleared).
 void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* out);
 // The same on a path text.

@@ -58,7 +58,7 @@ OSErr CreateSingleFile(DatabaseOpenState& state, const FSSpec& chosen) {
     record.fBlockSize = kBlockSize128;
     record.fBlockShift = kBlockShift128;
     record.fMaximumSize = 0;
-    // ":" and the whole name (the file specification may hold a stand-in of a long one); none when
+    // ":" and the whole name (the FSSpec may hold a stand-in of a long one); none when
     // the Mac character set cannot hold it.
     if (!RelativePathToFolder(chosen, FolderPathOfSpec(chosen), record.fPath)) record.fPath[0] = 0;
     OSErr err = CheckNewFileChoice(state, chosen);

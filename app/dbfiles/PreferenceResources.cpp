@@ -77,7 +77,7 @@ Handle StructureResource(ResType type, int16_t id) {
     return structure ? structure->Get1Resource(type, id, false) : nullptr;
 }
 
-// Where the preferences file lies: found (its specification kept), not made yet (its folder is
+// Where the preferences file lies: found (its FSSpec kept), not made yet (its folder is
 // there), or nowhere (no folder, or a file that could not be made).
 enum class PrefsPlace { kFound, kNotMade, kNone };
 PrefsPlace FindPrefsFile(bool create) {

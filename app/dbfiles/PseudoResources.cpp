@@ -100,7 +100,7 @@ int16_t PseudoOpenResFileToReplace(const FSSpec* spec) {
 int16_t PseudoOpenResFileByPath(const char* path) {
     FSSpec spec;
     const OSErr err = MakeFSSpecFromPath(path, &spec, false);
-    // A path that gives no file specification is told: its error, and -1. A missing file of
+    // A path that gives no FSSpec is told: its error, and -1. A missing file of
     // a folder that exists has one; opening it then fails.
     if (err != noErr && !(err == fnfErr && spec.name[0] > 0)) return SetError(err), -1;
     return PseudoOpenResFile(&spec, false);

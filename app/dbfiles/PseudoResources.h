@@ -40,7 +40,7 @@ extern int16_t gStructureResFile;
 // reaches the file at PseudoCloseResFile(ref, true) in one step, whose error is then the last
 // error; every other end leaves the file as it was.
 [[nodiscard]] int16_t PseudoOpenResFileToReplace(const FSSpec* spec);
-// -1 when the path gives no file specification, with the path's error as the last error.
+// -1 when the path gives no FSSpec, with the path's error as the last error.
 [[nodiscard]] int16_t PseudoOpenResFileByPath(const char* path);
 void PseudoCloseResFile(int16_t fileRef, bool update);
 [[nodiscard]] bool PseudoUpdateResFile(int16_t fileRef);

@@ -71,9 +71,9 @@ void GetPluginFolderName(bool mac, Str255 out);
 // exist (create false) or cannot be made (create true). A kind built on another resolves that
 // one first, with the same create flag.
 VFolder* GetFolderOfKind(int32_t kind, bool create);
-// The file specification of the item of that name (a name without a folder part) inside the
+// The FSSpec of the item of that name (a name without a folder part) inside the
 // folder: what FSMakeFSSpec answers (fnfErr for a name that does not exist yet, the
-// specification naming it all the same), or dirNFErr when the folder's own catalog entry cannot
+// FSSpec naming it all the same), or dirNFErr when the folder's own catalog entry cannot
 // be read.
 OSErr FileSpecInFolder(VFolder& folder, ConstStr255Param name, FSSpec* spec);
 

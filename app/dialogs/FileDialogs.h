@@ -1,10 +1,10 @@
 // The file dialogs of the document commands and of the application's own open and save steps:
 // the create dialog for one document type, the open dialog for a type selector and the open
-// dialog over a list of types and extensions, each answering the chosen file's specification,
+// dialog over a list of types and extensions, each answering the chosen file's FSSpec,
 // its full path and its type.
 //
 // A path given to them is resolved without a dialog: in its folder (the default folder for a
-// bare name), a name too long for a file specification through its long form, aliases followed.
+// bare name), a name too long for an FSSpec through its long form, aliases followed.
 // Without a path they run the system's navigation dialogs (toolbox/system/NavDialogs.h) over
 // every file; the document type table and the offered types of each selector are not used.
 // A file chosen or given becomes the process variable "DOCUMENT" (its full path).

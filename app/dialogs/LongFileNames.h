@@ -1,5 +1,5 @@
-// Files named by paths whose last name may be longer than a file specification holds: the path
-// split into its folder part and its name, and the file's specification made, a file created or
+// Files named by paths whose last name may be longer than an FSSpec holds: the path
+// split into its folder part and its name, and the file's FSSpec made, a file created or
 // a folder created through the name's Unicode form in a folder that must exist.
 #pragma once
 
@@ -11,7 +11,7 @@
 // folder part is empty and the name part is the whole path. Both hold 256 bytes.
 void SplitLongPath(ConstStr255Param path, Str255 folderPart, Str255 namePart);
 
-// The file specification of the item the path names in the folder (volume, folder id and the
+// The FSSpec of the item the path names in the folder (volume, folder id and the
 // path's folder part), which must exist (-43). The item's reference goes to *ref when given. Any
 // step's error is the answer.
 OSErr MakeFSSpecFromLongName(int16_t volume, int32_t folder, ConstStr255Param path, FSSpec* spec,

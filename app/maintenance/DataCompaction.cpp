@@ -1645,7 +1645,7 @@ private:
     FSIORefNum fFork = 0;
 };
 
-// The new data file's specification: the job's, the command line's, or the proposal.
+// The new data file's FSSpec: the job's, the command line's, or the proposal.
 OSErr ChooseNewDataFile(DatabaseOpenState& database, const CompactionJob& job, bool interactive,
                         FSSpec* out) {
     if (job.fNewDataFile.name[0] != 0) {
@@ -1965,7 +1965,7 @@ void CloseWritersAndReaders(Work& w) {
 
 // The new file completed: the preferences, its header and tables written out, its type and
 // creator, and its companion (with the old file's link and the compaction's date); madeCompanion
-// gets the companion's specification. Nothing is synced here: the flush before the structure
+// gets the companion's FSSpec. Nothing is synced here: the flush before the structure
 // names the file syncs each once.
 void CompleteNewDataFile(Work& w, const NewPlaces& places, FSSpec* madeCompanion) {
     OSErr err = noErr;

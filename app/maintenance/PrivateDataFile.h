@@ -38,9 +38,9 @@
 bool PathOfFileSpec(const FSSpec& spec, std::string* path);
 // The FSSpec of an existing file's path, or false.
 bool FileSpecOfPath(const std::string& path, FSSpec* spec);
-// Whether the item a file specification names is there.
+// Whether the item an FSSpec names is there.
 bool FileSpecExists(const FSSpec& spec);
-// The folder that holds the item a file specification names (the item need not exist).
+// The folder that holds the item an FSSpec names (the item need not exist).
 [[nodiscard]] OSErr ParentFolderOf(const FSSpec& spec, FSRef* folder);
 
 // A private folder and what it holds.
@@ -95,7 +95,7 @@ void RemovePrivateFolder(PrivateFolder& folder);
 // named them; the path of each folder and file removed is added to removed.
 void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
                                std::vector<std::string>* removed);
-// The file specification of name inside the folder; -48 when an item of that name is there.
+// The FSSpec of name inside the folder; -48 when an item of that name is there.
 [[nodiscard]] OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name,
                                         FSSpec* out);
 // Creates an empty file at spec with its creator and kind, never over an existing item (-48).
@@ -154,7 +154,7 @@ struct PrivateDataFile {
 [[nodiscard]] OSErr MakePrivateDataFile(const FSSpec& final, const char* prefix, int16_t sortOrder,
                                         PrivateDataFile& file);
 // Takes a data file the caller made (its state, which the caller's context gives up, and its
-// specification) as the new file: written in its place, its added segments in a private
+// FSSpec) as the new file: written in its place, its added segments in a private
 // folder (prefix) beside it.
 void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, PrivateDataFile& file);
 

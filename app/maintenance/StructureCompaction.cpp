@@ -276,7 +276,7 @@ void ProposeStructureName(ConstStr255Param current, bool compiled, Str255 out) {
 
 namespace {
 
-// The new structure's specification: the job's, or (interactive) the one the user chose from
+// The new structure's FSSpec: the job's, or (interactive) the one the user chose from
 // the proposal. False when the phase is switched off: no name without interaction, a cancelled
 // dialog, or the structure in use chosen.
 bool ChooseNewStructure(DatabaseOpenState& state, CompactionJob& job, bool compiled, OSType kind,

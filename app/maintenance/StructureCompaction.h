@@ -38,7 +38,7 @@ struct CompactionJob {
     std::string fNewDataPathGiven;
     // A new data file the caller already made (through the data file creation): its state,
     // which the data phase takes over (the caller's context is left empty), and its
-    // specification. An empty name: none; the data phase makes the new file itself.
+    // FSSpec. An empty name: none; the data phase makes the new file itself.
     struct PreparedDataFile {
         DataFileContext* fState = nullptr;
         FSSpec fSpec = {};

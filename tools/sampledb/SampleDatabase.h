@@ -177,5 +177,5 @@ constexpr SampleMethod kSampleMethods[] = {
 // against the database's tables, and writes the file's map. Answers the first error.
 OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile);
 
-// The file specification of a name in a POSIX folder (the file need not exist).
+// The FSSpec of a name in a POSIX folder (the file need not exist).
 OSErr SampleFileSpec(const std::string& folder, const char* name, FSSpec* out);

@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 
 #include "commands/FormRequests.h"
+#include "commands/RelationsExecution.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
@@ -222,5 +223,6 @@ void RemoveLanguageFormServices() {
 }
 
 bool AreLanguageFormServicesInstalled() {
-    return &FormObjectWalk() == &gFormObjectWalk;
+    return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
+           ArePrintingFormsInstalled();
 }

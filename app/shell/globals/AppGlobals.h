@@ -49,7 +49,7 @@ struct ApplicationGlobals {
     uint32_t doubleClickTime = 0;
     int16_t commandNameCount = 0;
     int16_t scriptNameCount = 0;
-    // The application's and the structure's file specifications, and the application bundle's.
+    // The application's and the structure's FSSpecs, and the application bundle's.
     FSSpec applicationFileSpec = {};
     FSSpec applicationBundleSpec = {};
     FSSpec structureFileSpec = {};

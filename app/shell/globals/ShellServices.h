@@ -166,7 +166,7 @@ public:
     // it; answers true when it was accepted (false when cancelled).
     virtual bool RunFormDialog(const unsigned char* formName, WindowRef parent);
     // The document open dialog with the prompt and a file type selector ('!!!!': structure
-    // files); true with the chosen item's specification. Default: nothing is chosen.
+    // files); true with the chosen item's FSSpec. Default: nothing is chosen.
     virtual bool GetFileDialog(ConstStr255Param prompt, OSType selector, FSSpec* chosen);
     // The dialog form "CacheAlert" with "bestcachesize" (the size asked, in MB) and "realcache"
     // (the size obtained, in MB), run until it ends or the process is aborted; true when the

@@ -299,7 +299,7 @@ OSErr MakeFSSpecFromPathText(const std::string& path, FSSpec* spec) {
     const bool colon = path.find(':') != std::string::npos && path[0] != '/';
     if (colon) return MakeFSSpecFromPath(path.c_str(), spec, false);
     // A POSIX path goes to the file system as the bytes given; a name too long for the
-    // specification gets its stand-in.
+    // FSSpec gets its stand-in.
     const OSErr err = FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), spec);
     return err == dirNFErr ? OSErr(fnfErr) : err;
 }
@@ -318,7 +318,7 @@ bool FindStructureOfDataFile(FSSpec* spec) {
     return true;
 }
 
-// Whether a file of that specification leaves room for its companion "._" + name (and, when
+// Whether a file of that FSSpec leaves room for its companion "._" + name (and, when
 // companion is set, for "<name>.KzR" and its own "._"), or the cause in words.
 bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* cause) {
     uint8_t path[kMaxPosixPath] = {0};
@@ -339,10 +339,10 @@ bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* ca
     return true;
 }
 
-// Whether a new data file of that specification can be made beside its companions, or the cause
+// Whether a new data file of that FSSpec can be made beside its companions, or the cause
 // in words.
 bool NewDataFileNameFits(const FSSpec& data, std::string* cause) {
-    // No specification: its folder is missing, which the compaction refuses, naming it. Whether
+    // No FSSpec: its folder is missing, which the compaction refuses, naming it. Whether
     // the structure can keep its path is the compaction's to tell.
     if (data.name[0] == 0) return true;
     return NameHasRoomForCompanion(data, true, cause);
@@ -357,7 +357,7 @@ bool SegmentPathsFit(const CompactionRequest& paths, const FSSpec& target) {
     for (const std::string& given : paths.segmentPaths) {
         FSSpec segment;
         const OSErr found = MakeFSSpecFromPathText(RealPathOf(given, false), &segment);
-        // A segment in a missing folder has no specification: the compaction refuses it.
+        // A segment in a missing folder has no FSSpec: the compaction refuses it.
         if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
         Str255 stored;
         std::string cause;

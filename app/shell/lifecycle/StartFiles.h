@@ -30,7 +30,7 @@ void ClearPendingOpenDocument();
 // A '/' path turned into the colon form (through a file URL), in place; false when it cannot
 // be (the text stays).
 bool PosixPathToHfsPath(std::string* text);
-// A path text of either form as a file specification: colon paths (a ':' and no '/' at its
+// A path text of either form as an FSSpec: colon paths (a ':' and no '/' at its
 // start) through the database files' MakeFSSpecFromPath, others as '/' paths (relative to the
 // working folder). noErr, or fnfErr with the FSSpec of a file that does not exist yet in
 // an existing folder, or the error.

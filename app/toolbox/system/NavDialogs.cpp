@@ -61,7 +61,7 @@ CFStringRef ClientName() {
     return CFStringCreateWithPascalString(nullptr, name, GetApplicationTextEncoding());
 }
 
-// The location's specification as an 'fss ' descriptor, or a 'null' one.
+// The location's FSSpec as an 'fss ' descriptor, or a 'null' one.
 void MakeLocation(NavDialogState& state) {
     state.location = AEDesc{typeNull, nullptr};
     VPath* location = state.settings ? state.settings->GetDefaultLocation() : nullptr;

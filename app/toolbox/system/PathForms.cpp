@@ -140,7 +140,7 @@ bool CopyURLPath(const FSRef& ref, VString& out, CFURLPathStyle style) {
     return ok;
 }
 
-// The name of a specification as it stands, checked: a name longer than the record holds,
+// The name of an FSSpec as it stands, checked: a name longer than the record holds,
 // or one with ':', is not a name of one item.
 OSErr SpecName(const FSSpec& spec, Units& name) {
     if (spec.name[0] > kMaxSpecNameChars) return bdNamErr;
@@ -168,7 +168,7 @@ OSErr BuildItemPath(const FSSpec& spec, Units& path) {
     OSErr err = SpecName(spec, path);
     if (err != noErr) return err;
     // The walk starts at the item when it is there, at its folder when it is not (the item then
-    // named by its specification).
+    // named by its FSSpec).
     FSRef start;
     err = FSpMakeFSRef(&spec, &start);
     const bool found = err == noErr;

@@ -1,4 +1,4 @@
-// Conversions between the toolbox's colon paths, POSIX paths, file specifications and file
+// Conversions between the toolbox's colon paths, POSIX paths, FSSpecs and file
 // references; taking paths apart; catalog dates as dates and times.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Opening and creating files and resource maps named by file specifications.
+// Opening and creating files and resource maps named by FSSpecs.
 #pragma once
 
 #include <kzmac/Files.h>

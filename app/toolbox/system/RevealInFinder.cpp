@@ -27,7 +27,7 @@ OSErr FindProcessBySignature(OSType signature, ProcessSerialNumber* psn) {
 
 namespace {
 
-// Sends the show-items event for one file specification to the given process.
+// Sends the show-items event for one FSSpec to the given process.
 bool SendShowItems(const ProcessSerialNumber& finder, const FSSpec& spec) {
     AEAddressDesc target{typeNull, nullptr};
     AEDescList items{typeNull, nullptr};

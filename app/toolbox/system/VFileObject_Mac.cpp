@@ -210,7 +210,7 @@ int32_t VFileObject_Mac::GetName(VString& out) const {
     return out.FromString(*fName) ? 0 : kErrMemory;
 }
 
-// An unresolved item without a parent, or whose name has no Mac form, has no specification:
+// An unresolved item without a parent, or whose name has no Mac form, has no FSSpec:
 // an empty name would name the parent folder itself, and a cleared one the default volume.
 bool VFileObject_Mac::SpecOfUnresolved(FSSpec* spec, VString& out) const {
     GetFSSpec(spec);

@@ -42,7 +42,7 @@ public:
 
     int32_t GetLastError() const { return fLastError; }
     VLibraryKind GetKind() const { return fKind; }
-    // The library's file while loaded from a named specification, else null.
+    // The library's file while loaded from a named FSSpec, else null.
     const VFile* GetFile() const { return fFile; }
 
 private:

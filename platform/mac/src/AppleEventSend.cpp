@@ -54,7 +54,7 @@ std::string HoldingFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The host path an item's specification names, or "" when it names nothing.
+// The host path an item's FSSpec names, or "" when it names nothing.
 std::string PathOfSpec(const FSSpec& spec) {
     FSRef ref;
     if (FSpMakeFSRef(&spec, &ref) != noErr) return {};
@@ -72,7 +72,7 @@ void AddSpec(LaunchRecord& entry, const uint8_t* bytes, Size size) {
     entry.paths.push_back(PathOfSpec(spec));
 }
 
-// The file specifications of the direct parameter: one, or a list of them.
+// The FSSpecs of the direct parameter: one, or a list of them.
 void CollectItems(const AppleEvent* event, LaunchRecord& entry) {
     AEDesc direct{typeNull, nullptr};
     if (AEGetParamDesc(event, keyDirectObject, typeWildCard, &direct) != noErr) return;

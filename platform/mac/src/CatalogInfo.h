@@ -29,8 +29,8 @@ OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string
 OSErr CreateFileNamed(const std::string& dirVPath, const std::string& disk,
                       FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
                       FSRef* newRef, FSSpec* newSpec);
-// The file specification of a child of a folder by its on-disk name: noErr when it exists,
-// fnfErr with the file specification filled when it does not.
+// The FSSpec of a child of a folder by its on-disk name: noErr when it exists,
+// fnfErr with the FSSpec filled when it does not.
 OSErr SpecOfChild(int16_t vRefNum, uint32_t dirID, const std::string& dirVPath,
                   const std::string& disk, FSSpec* spec);
 // Renames an item to that on-disk name in its folder.

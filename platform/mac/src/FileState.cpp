@@ -551,7 +551,7 @@ OSErr DiskNameOfSpecName(const unsigned char* pascal, std::string& disk) {
         const std::vector<LongName>& all = S().longNames;
         if (digits && number >= 1 && number <= all.size()) {
             const LongName& n = all[number - 1];
-            // Any folder: a name copied into another folder's specification (a file made in a
+            // Any folder: a name copied into another folder's FSSpec (a file made in a
             // private folder, then moved into place) is the same long name there.
             if (name.compare(0, mark, n.prefix) == 0 && mark == n.prefix.size()) {
                 const size_t restAt = mark + 1 + kStandInDigits;

@@ -68,9 +68,9 @@ void DiskNameToUnicode(const std::string& disk, HFSUniStr255& out);
 // A display form in Mac Roman (unmapped characters as '?', cut to maxChars): volume names only.
 void DiskNameToMac(const std::string& disk, unsigned char* pascal, size_t maxChars);
 
-// Names in file specifications and parameter blocks.
+// Names in FSSpecs and parameter blocks.
 //
-// Those fields hold a name in Mac Roman, of up to 63 characters in a specification. An on-disk
+// Those fields hold a name in Mac Roman, of up to 63 characters in an FSSpec. An on-disk
 // name that Mac Roman holds exactly in that room goes into the field as itself. Any other (a
 // longer name, bytes that are not UTF-8, characters Mac Roman lacks, a decomposed accent that
 // would come back precomposed) is given a stand-in of at most 31 characters:
@@ -86,7 +86,7 @@ void DiskNameToMac(const std::string& disk, unsigned char* pascal, size_t maxCha
 // reach the disk exactly as the long name's bytes plus the Mac Roman of what was added. A
 // stand-in is never a name of a stored format: FullMacName answers -37 for a name Mac Roman
 // cannot hold, so that callers refuse to store it. A name copied into another folder's
-// specification (a file made in a private folder and moved into place) is the same long name
+// FSSpec (a file made in a private folder and moved into place) is the same long name
 // there.
 //
 // The name a field gets for an on-disk name.

@@ -200,13 +200,13 @@ OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string
 
 namespace {
 
-// The file specification's own name, at most 63 characters whatever its length byte says.
+// The FSSpec's own name, at most 63 characters whatever its length byte says.
 void CopySpecName(const FSSpec& spec, Str255 name) {
     std::memcpy(name, spec.name, size_t(spec.name[0] > 63 ? 63 : spec.name[0]) + 1);
 }
 
 // The whole Mac Roman name of the item of that on-disk name in dir: -37 with the
-// specification's own name when Mac Roman cannot hold it.
+// FSSpec's own name when Mac Roman cannot hold it.
 OSErr FullNameInFolder(const FSSpec& spec, const std::string& dir, std::string disk, Str255 name) {
     CopySpecName(spec, name);
     std::string found, mac;
@@ -708,7 +708,7 @@ OSErr KzGetPathNames(const FSSpec* spec, KzPathNameProc proc, void* refCon) {
         return noErr;
     }
     // The item's folder, looked up once; the folders above it are the names of its path. An
-    // item whose name has no whole form is named by its specification's name.
+    // item whose name has no whole form is named by its FSSpec's name.
     std::string dir, disk;
     OSErr itemErr = FolderAndNameOfSpec(spec, dir, disk);
     if (itemErr == noErr)

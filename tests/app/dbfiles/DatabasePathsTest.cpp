@@ -1,4 +1,4 @@
-// Paths of the database files: companion names, path texts made into specifications (the short
+// Paths of the database files: companion names, path texts made into FSSpecs (the short
 // and the long route, the create flag), default data names, stored segment paths, the
 // companion resource files and the identity of two files.
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST_F(DatabasePathsTest, ThePathRoutesMeetAt255Characters) {
 TEST_F(DatabasePathsTest, CodesAndTheCreateFlag) {
     FSSpec spec;
     spec.name[0] = 9;
-    // A missing file: -43 and a filled specification; nothing made without the flag.
+    // A missing file: -43 and a filled FSSpec; nothing made without the flag.
     EXPECT_EQ(MakeFSSpecFromPath(folder.Colon("New"), &spec, false), fnfErr);
     EXPECT_EQ(TextOfPString(spec.name), "New");
     EXPECT_FALSE(fs::exists(folder.Path("New")));
@@ -111,7 +111,7 @@ TEST_F(DatabasePathsTest, CodesAndTheCreateFlag) {
     ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
     EXPECT_EQ(info.fdType, kPlainTextKind);
     EXPECT_EQ(info.fdCreator, kNoCreator);
-    // A name longer than a specification holds is made with its whole name; one longer than
+    // A name longer than an FSSpec holds is made with its whole name; one longer than
     // any file's name, a missing folder, an empty path are not.
     EXPECT_EQ(MakeFSSpecFromPath(folder.Colon(std::string(64, 'x')), &spec, true), fnfErr);
     EXPECT_TRUE(fs::exists(folder.Path(std::string(64, 'x'))));
@@ -266,7 +266,7 @@ TEST_F(DatabasePathsTest, TheIdentityOfTwoFiles) {
 }
 
 // On-disk names of every kind, in a folder whose own name is one of them: the full path of the
-// specification leads back to the file, the companion keeps the name's exact bytes, and only a
+// FSSpec leads back to the file, the companion keeps the name's exact bytes, and only a
 // name that the Mac character set holds goes into a stored path.
 struct DiskNameCase {
     const char* label;

@@ -1,5 +1,5 @@
 // What the pseudo resource tests share: a fixture that starts every test with a fresh manager
-// and leaves no file object behind, file specifications of names in a temporary folder, and
+// and leaves no file object behind, FSSpecs of names in a temporary folder, and
 // hand-built structure files.
 #pragma once
 

@@ -25,7 +25,7 @@ bool OpenApplicationResources();
 bool LoadInstalledTemplates();
 // A folder object of a POSIX path, or null.
 VFolder* FolderAt(const std::string& posixPath);
-// The file specification of a POSIX path.
+// The FSSpec of a POSIX path.
 bool SpecOf(const std::string& posixPath, FSSpec* spec);
 
 // Creates (or empties) the file, fills it with bytes zeros and opens its data fork for reading

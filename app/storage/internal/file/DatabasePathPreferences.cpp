@@ -74,7 +74,7 @@ bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out
         if (!colon.FromMacCString(":")) return false;
         if (!dataFolder.Replace(colon, 1, structureFolder.GetLength())) return false;
     }
-    // The whole name (the file specification may hold a stand-in of a long one); a name the Mac
+    // The whole name (the FSSpec may hold a stand-in of a long one); a name the Mac
     // character set cannot hold is not kept, never kept mangled.
     Str255 name;
     if (FSpGetFullName(&data, name) != noErr) return false;

@@ -1,4 +1,4 @@
-// File Manager: file references, specifications, forks, the catalog, iterators and volumes.
+// File Manager: file references, FSSpecs, forks, the catalog, iterators and volumes.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -386,22 +386,22 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* spec);
 
-// Names longer than a specification holds. A specification's name field holds up to 63 Mac
+// Names longer than an FSSpec holds. An FSSpec's name field holds up to 63 Mac
 // Roman characters; an item whose on-disk name does not fit exactly (longer, not Mac Roman, not
 // UTF-8) gets a stand-in name of this run that leads to exactly that name, as the classic File
 // Manager gave long names a "#" and a number. Stand-ins never go into stored formats: the calls
 // below give the whole name or the path's bytes.
 //
-// The file specification of a POSIX path given as its bytes (any bytes; the last name up to
-// 255 bytes): noErr when the item exists, fnfErr with the file specification filled when only
+// The FSSpec of a POSIX path given as its bytes (any bytes; the last name up to
+// 255 bytes): noErr when the item exists, fnfErr with the FSSpec filled when only
 // its folder does (-120 when that folder is missing).
 OSErr FSPathMakeFSSpec(const uint8_t* path, FSSpec* spec);
-// The POSIX path, as bytes, of the item a specification names (it need not exist; its folder
+// The POSIX path, as bytes, of the item an FSSpec names (it need not exist; its folder
 // must).
 OSErr FSpMakePath(const FSSpec* spec, uint8_t* path, uint32_t maxPathSize);
-// The whole name in Mac Roman (up to 255 characters) of the item a specification names (it need
+// The whole name in Mac Roman (up to 255 characters) of the item an FSSpec names (it need
 // not exist): -37 when Mac Roman cannot hold the on-disk name exactly (name then holds the
-// specification's own name).
+// FSSpec's own name).
 OSErr FSpGetFullName(const FSSpec* spec, Str255 name);
 
 // Catalog iteration.

@@ -11,7 +11,7 @@ extern "C" {
 // with whether it is the whole name (false: a stand-in, which leads to its item again in this
 // run but is no name to store).
 typedef void (*KzPathNameProc)(ConstStr255Param name, Boolean exact, void* refCon);
-// The names of the full path of the item a specification names (it need not exist; its folder
+// The names of the full path of the item an FSSpec names (it need not exist; its folder
 // must), passed to proc in order. The item's folder is looked up once; the folders above it are
 // named from there. An error of the look-up (the folder gone: -120) is answered before proc is
 // called.

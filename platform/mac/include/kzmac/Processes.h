@@ -37,7 +37,7 @@ struct ProcessInfoRec {
     ProcessSerialNumber processLauncher;
     uint32_t processLaunchDate;
     uint32_t processActiveTime;
-    FSSpecPtr processAppSpec; // null, or a specification to fill
+    FSSpecPtr processAppSpec; // null, or an FSSpec to fill
 };
 typedef ProcessInfoRec* ProcessInfoRecPtr;
 

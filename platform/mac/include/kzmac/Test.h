@@ -269,7 +269,7 @@ void SetUnscriptedRequestHandler(void (*handler)(const char* text));
 struct LaunchRecord {
     OSType eventClass = 0;
     OSType eventID = 0;
-    // The direct parameter's file specifications, and the POSIX path each names ("" for none).
+    // The direct parameter's FSSpecs, and the POSIX path each names ("" for none).
     std::vector<FSSpec> items;
     std::vector<std::string> paths;
     // What the host's opener was given, or would have been: the file URL of each folder to show.

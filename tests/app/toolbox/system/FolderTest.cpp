@@ -92,7 +92,7 @@ TEST_F(FolderTest, NameAndFullPathComeFromTheSystem) {
     VText posix = Text("x");
     EXPECT_FALSE(nowhere.GetPosixPath(posix));
     EXPECT_EQ(Ascii(posix), "");
-    // A specification in a folder that does not exist names nothing, not the startup volume.
+    // An FSSpec in a folder that does not exist names nothing, not the startup volume.
     FSSpec lost{};
     lost.parID = 0x7FFFFFF0;
     lost.name[0] = 1;

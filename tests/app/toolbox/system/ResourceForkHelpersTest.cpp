@@ -1,4 +1,4 @@
-// Opening and creating resource maps of files named by file specifications.
+// Opening and creating resource maps of files named by FSSpecs.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>

@@ -152,7 +152,7 @@ TEST_F(LibraryTest, WhatCannotBeLoadedLeavesNothingLoaded) {
         EXPECT_FALSE(library.IsLoaded());
         EXPECT_EQ(library.GetLastError(), 0);
         EXPECT_EQ(library.GetSymbolByCString("KzTestAnswer"), nullptr);
-        // The file is kept for a named specification, loaded or not.
+        // The file is kept for a named FSSpec, loaded or not.
         ASSERT_NE(library.GetFile(), nullptr);
         if (NameOf(spec) != "Gone.bundle") { // a missing file resolves to no name
             EXPECT_EQ(NameOf(library.GetFile()), NameOf(spec));

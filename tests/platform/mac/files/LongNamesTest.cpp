@@ -1,6 +1,6 @@
-// Names that a file specification's 63 Mac Roman characters cannot hold: every on-disk name (UTF-8
+// Names that an FSSpec's 63 Mac Roman characters cannot hold: every on-disk name (UTF-8
 // precomposed or decomposed, CJK, a byte that is not UTF-8, up to 255 bytes) reaches the file
-// system exactly through specifications, their stand-ins, names derived from those, and the
+// system exactly through FSSpecs, their stand-ins, names derived from those, and the
 // UTF-16 names of the catalog.
 #include "FileFixtures.h"
 
@@ -90,7 +90,7 @@ std::vector<NameCase> NameCases() {
 
 class LongNames : public FileTest, public ::testing::WithParamInterface<NameCase> {};
 
-// An existing file: its specification leads to it, to its bytes and back to its path.
+// An existing file: its FSSpec leads to it, to its bytes and back to its path.
 TEST_P(LongNames, AnExistingFileOpensThroughItsSpecification) {
     const NameCase& c = GetParam();
     MakeFile(P(c.disk), "content");
@@ -105,7 +105,7 @@ TEST_P(LongNames, AnExistingFileOpensThroughItsSpecification) {
     EXPECT_EQ(FSRead(ref, &count, buf), noErr);
     EXPECT_EQ(std::string(buf, 7), "content");
     FSClose(ref);
-    // The same through the catalog's specification of the file.
+    // The same through the catalog's FSSpec of the file.
     FSRef fref = Ref(P(c.disk));
     FSSpec fromCatalog{};
     ASSERT_EQ(FSGetCatalogInfo(&fref, kFSCatInfoNone, nullptr, nullptr, &fromCatalog, nullptr),
@@ -113,7 +113,7 @@ TEST_P(LongNames, AnExistingFileOpensThroughItsSpecification) {
     EXPECT_EQ(PathOfSpec(fromCatalog), P(c.disk));
 }
 
-// A file that does not exist: made from its specification, it has exactly the name given.
+// A file that does not exist: made from its FSSpec, it has exactly the name given.
 TEST_P(LongNames, ANewFileGetsExactlyTheNameGiven) {
     const NameCase& c = GetParam();
     FSSpec spec{};
@@ -150,7 +150,7 @@ TEST_P(LongNames, TheWholeNameIsGivenOnlyWhenMacRomanHoldsIt) {
     EXPECT_EQ(PathOfSpec(again), P(c.disk));
 }
 
-// A name derived from the file specification's name (its extension replaced, as the companions of a
+// A name derived from the FSSpec's name (its extension replaced, as the companions of a
 // database are named) is the long name's stem with the new extension.
 TEST_P(LongNames, AChangedExtensionKeepsTheStem) {
     const NameCase& c = GetParam();
@@ -195,7 +195,7 @@ struct PathPart {
 };
 
 // The names of the path as a walk up the folders gives them, one look-up a folder: each item's
-// whole name, then its folder's specification, up to the volume.
+// whole name, then its folder's FSSpec, up to the volume.
 std::vector<PathPart> WalkedNames(const FSSpec& spec) {
     std::vector<PathPart> out;
     FSSpec item = spec;
@@ -305,7 +305,7 @@ TEST_F(FileTest, TheCatalogNamesUpOfARootAndOfAGoneItem) {
     EXPECT_EQ(KzGetCatalogNamesUp(&gone, nullptr, &names), paramErr);
 }
 
-// A specification whose folder is gone answers the look-up's error and names nothing.
+// An FSSpec whose folder is gone answers the look-up's error and names nothing.
 TEST_F(FileTest, ThePathsNamesOfAGoneFolderAreNone) {
     ASSERT_EQ(::mkdir(P("gone").c_str(), 0755), 0);
     FSSpec spec{};
@@ -402,7 +402,7 @@ TEST_F(FileTest, AFileNameWithoutRoomForItsCompanionIsRefused) {
     EXPECT_TRUE(HasName(dir_, folder));
 }
 
-// A decomposed and a precomposed name side by side: each specification leads to its own file.
+// A decomposed and a precomposed name side by side: each FSSpec leads to its own file.
 TEST_F(FileTest, DecomposedAndPrecomposedNamesStayApart) {
     const std::string precomposed = "Donn\xC3\xA9"
                                     "es";
@@ -418,7 +418,7 @@ TEST_F(FileTest, DecomposedAndPrecomposedNamesStayApart) {
     }
 }
 
-// A path near PATH_MAX: folders of 255 bytes, each reached through its specification.
+// A path near PATH_MAX: folders of 255 bytes, each reached through its FSSpec.
 TEST_F(FileTest, ALongPathOfLongFolderNamesOpens) {
     std::string path = dir_;
     for (char c = 'A'; path.size() + 256 + 20 < 4096; ++c) {
@@ -430,7 +430,7 @@ TEST_F(FileTest, ALongPathOfLongFolderNamesOpens) {
     ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(file.c_str()), &spec), fnfErr);
     ASSERT_EQ(FSpCreate(&spec, FourCharCodeOf("Kz06"), FourCharCodeOf("dat5"), 0), noErr);
     EXPECT_TRUE(HasName(path, "\xE6\x97\xA5.KzD"));
-    // The folder's own specification and its parent's, one level at a time, up to the volume.
+    // The folder's own FSSpec and its parent's, one level at a time, up to the volume.
     FSSpec folder{};
     ASSERT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, nullptr, &folder), noErr);
     EXPECT_EQ(PathOfSpec(folder), path);

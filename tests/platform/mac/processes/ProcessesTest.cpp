@@ -224,7 +224,7 @@ protected:
         EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
         return spec;
     }
-    // A show-items event to psn with the file specification in a one-item list.
+    // A show-items event to psn with the FSSpec in a one-item list.
     OSErr SendShow(const ProcessSerialNumber& psn, const FSSpec& spec) {
         AEAddressDesc target;
         AppleEvent event;

@@ -56,7 +56,7 @@ std::vector<uint8_t> EmptyMapBytes() {
 
 class ResourceFiles : public kztest::FileTest {
 protected:
-    // The file specification of an item (which need not exist) in a folder of the test folder.
+    // The FSSpec of an item (which need not exist) in a folder of the test folder.
     FSSpec Spec(const std::string& name, const std::string& folder = "") const {
         FSRef dir = Ref(folder.empty() ? dir_ : P(folder));
         FSCatalogInfo ci{};
