@@ -70,6 +70,12 @@ bool IsPluginWindow(WindowRef window) {
     return FindPluginWindowIndex(window) != 0;
 }
 
+int16_t FindPluginWindowByData(uint32_t areaData) {
+    for (int16_t n = 1; n <= gPluginWindows.count; ++n)
+        if (Entries()[n - 1].areaData == areaData) return n;
+    return 0;
+}
+
 int16_t AddPluginWindowEntry(WindowRef window, Handle areaRecord) {
     if (!window || gPluginWindows.count == INT16_MAX) return 0;
     const Size size = (gPluginWindows.count + 1) * static_cast<Size>(sizeof(PluginWindowEntry));

@@ -67,6 +67,9 @@ int16_t CountPluginWindows();
 PluginWindowEntry* GetPluginWindowEntry(int16_t n);
 int16_t FindPluginWindowIndex(WindowRef window);
 bool IsPluginWindow(WindowRef window);
+// The number of the first entry whose area-data reference equals the value, 0 when none: a
+// method may name an external window by the reference its plug-in knows.
+int16_t FindPluginWindowByData(uint32_t areaData);
 // Appends an entry for a window (open, its area record given; the entry owns neither the
 // window nor the record until it closes them). Answers its number, 0 without memory.
 int16_t AddPluginWindowEntry(WindowRef window, Handle areaRecord);

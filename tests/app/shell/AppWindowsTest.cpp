@@ -600,6 +600,27 @@ TEST_F(AppWindowsTest, TheSizeQueryOfAnExternalWindowLimitsOrRefusesGrowAndZoom)
     SetShellPluginHost(nullptr);
 }
 
+// A method names an external window by the area-data reference its plug-in knows: the first
+// entry holding it answers, an unknown reference none.
+TEST_F(AppWindowsTest, AnExternalWindowIsFoundByItsAreaDataReference) {
+    WindowRef first = Make(8, 1, nullptr, false, Rect{100, 100, 200, 300});
+    WindowRef second = Make(8, 1, nullptr, false, Rect{300, 100, 400, 300});
+    ASSERT_EQ(AddPluginWindowEntry(first, nullptr), 1);
+    ASSERT_EQ(AddPluginWindowEntry(second, nullptr), 2);
+    GetPluginWindowEntry(1)->areaData = 0x12345678;
+    GetPluginWindowEntry(2)->areaData = 77;
+    EXPECT_EQ(FindPluginWindowByData(77), 2);
+    EXPECT_EQ(FindPluginWindowByData(0x12345678), 1);
+    EXPECT_EQ(FindPluginWindowByData(78), 0);
+    GetPluginWindowEntry(1)->areaData = 77; // the first of equal references
+    EXPECT_EQ(FindPluginWindowByData(77), 1);
+    DisposePluginWindowTable();
+    EXPECT_EQ(FindPluginWindowByData(77), 0);
+    HideAndDisposeWindow(second);
+    HideAndDisposeWindow(first);
+    PurgeDeadWindows();
+}
+
 // A control drawn at once lands in its own window while that window's port is current, else in
 // the current port; a hidden control draws nowhere.
 TEST_F(AppWindowsTest, DrawControlNowDrawsInItsWindowOrTheCurrentPort) {
