@@ -50,8 +50,12 @@ constexpr ProcessWideEntry kEntries[] = {
      }},
     // Empty tables, no area handlers and no debug log after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
-     [](const ProcessWideStart&) { InstallPluginTables(); },
+     [](const ProcessWideStart&) {
+         InstallPluginTables();
+         InstallMethodRunDebugLog();
+     },
      [] {
+         RemoveMethodRunDebugLog();
          RemovePluginTables();
          ResetAreaHandlers();
          ResetDebugLog();
@@ -61,6 +65,7 @@ constexpr ProcessWideEntry kEntries[] = {
          ResetAreaHandlers();
          ResetDebugLog();
          InstallPluginTables();
+         InstallMethodRunDebugLog();
      },
      [] { return PluginTablesAreEmpty() && AreaHandlersAtStart() && DebugLogAtStart(); }},
 };

@@ -16,6 +16,8 @@
 #include <ctime>
 
 #include "dbfiles/SpecialFolders.h"
+#include "language/MethodLookup.h"
+#include "language/MethodRuns.h"
 #include "pluginhost/ListStringServices.h"
 #include "pluginhost/PluginTables.h"
 #include "shell/globals/AppState.h"
@@ -370,4 +372,41 @@ void LogOnErrCallStart() {
 
 void LogOnErrCallEnd() {
     WriteEnd("onErrCall");
+}
+
+namespace {
+
+// The project method with that resource id, 0 for a method outside the list (a form's or an
+// object's method, an application method), which the log leaves out.
+int16_t ListedMethod(int16_t resourceId) {
+    return FindProjectMethodByResourceId(ProjectMethodList(), ProjectMethodCount(), resourceId);
+}
+
+class MethodRunDebugLog final : public IMethodDebugLog {
+public:
+    void LogMethodStart(int16_t methodNumber) override {
+        if (!Enabled()) return;
+        const int16_t method = ListedMethod(methodNumber);
+        if (method == 0) return;
+        Str255 name;
+        GetProjectMethodName(ProjectMethodList(), ProjectMethodCount(), method, name);
+        ::LogMethodStart(name);
+    }
+    void LogMethodEnd(int16_t methodNumber) override {
+        if (Enabled() && ListedMethod(methodNumber) != 0) ::LogMethodEnd();
+    }
+    void LogOnErrCallStart() override { ::LogOnErrCallStart(); }
+    void LogOnErrCallEnd() override { ::LogOnErrCallEnd(); }
+};
+
+MethodRunDebugLog gMethodRunDebugLog;
+
+} // namespace
+
+void InstallMethodRunDebugLog() {
+    SetMethodDebugLog(&gMethodRunDebugLog);
+}
+
+void RemoveMethodRunDebugLog() {
+    SetMethodDebugLog(nullptr);
 }

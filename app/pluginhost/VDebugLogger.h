@@ -90,3 +90,9 @@ void LogMethodStart(ConstStr255Param methodName);
 void LogMethodEnd();
 void LogOnErrCallStart();
 void LogOnErrCallEnd();
+
+// Puts the entries above in the language's method runs (language/MethodRuns.h): a method run
+// logs its name and its end when its resource id names a method of the project method list,
+// and the error method's calls log theirs. The removal puts the language's silent default back.
+void InstallMethodRunDebugLog();
+void RemoveMethodRunDebugLog();

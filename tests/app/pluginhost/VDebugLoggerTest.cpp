@@ -18,6 +18,8 @@
 #include "Bytes.h"
 #include "TempFolder.h"
 #include "dbfiles/SpecialFolders.h"
+#include "language/MethodLookup.h"
+#include "language/MethodRuns.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
@@ -226,6 +228,48 @@ TEST_F(DebugLog, AnIdleAreaCallIsNotLogged) {
     EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
               "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
               " [0] (1) \tplugInName: Sampler; cmd: _ello; eventCode: 1");
+}
+
+// The language's method runs reach the log by resource id: a project method logs its name and
+// its end, a method outside the project list (a form's, say) logs nothing, and the error
+// method's calls log theirs. Removed, the language logs nothing again.
+TEST_F(DebugLog, ProjectMethodRunsAreLoggedByName) {
+    Handle list = NewHandleClear(44 * 2);
+    const auto put = [&](int i, const char* name, int16_t id) {
+        uint8_t* r = reinterpret_cast<uint8_t*>(*list) + 44 * i;
+        r[0] = static_cast<uint8_t>(std::strlen(name));
+        std::memcpy(r + 1, name, r[0]);
+        r[32] = static_cast<uint8_t>(id >> 8);
+        r[33] = static_cast<uint8_t>(id);
+    };
+    put(0, "Main", 1001);
+    put(1, "Totals of Orders", 1002);
+    SetProjectMethodList(list, 2);
+    SetDebugLogLevel(1);
+    InstallMethodRunDebugLog();
+    IMethodDebugLog& log = MethodDebugLog();
+    log.LogMethodStart(1002);
+    log.LogMethodStart(1001);
+    log.LogMethodEnd(1001);
+    log.LogOnErrCallStart();
+    log.LogOnErrCallEnd();
+    log.LogMethodStart(7000); // not a project method
+    log.LogMethodEnd(7000);
+    log.LogMethodEnd(1002);
+    RemoveMethodRunDebugLog();
+    MethodDebugLog().LogMethodStart(1001);
+    ResetDebugLogger();
+    SetProjectMethodList(nullptr, 0);
+    DisposeHandle(list);
+    EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
+              "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
+              " [0] (1) meth: Totals of Orders\r\n"
+              "\r\n" // the open line ends empty as a nested one begins
+              " [0] (1) meth: Main\r\n"
+              ".\r\n"
+              " [0] (1) onErrCall\r\n"
+              ".\r\n"
+              " [0] (1) end_meth\r\n");
 }
 
 TEST_F(DebugLog, OffWithoutALevelOrAStructure) {
