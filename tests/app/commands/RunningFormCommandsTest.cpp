@@ -13,6 +13,7 @@
 #include "CommandLineRun.h"
 #include "FormContextTestSupport.h"
 #include "TestLineEvaluator.h"
+#include "TokenTestSupport.h"
 #include "commands/BlobParameters.h"
 #include "commands/RunningFormCommands.h"
 #include "commands/RunningForms.h"
@@ -45,8 +46,10 @@ std::string NameOf(const uint8_t* p) {
 // A form object that records the scroll-bar and scroll requests it receives.
 class RecordingObject final : public VFormObject {
 public:
-    RecordingObject(VFormContext* context, FormRecordHandle record, std::vector<std::string>* trace)
-        : VFormObject(context, record, 1), fTrace(trace) {}
+    RecordingObject(VFormContext* context, FormRecordHandle record, std::vector<std::string>* trace,
+                    const PointerBlock& source)
+        : VFormObject(context, record, 1), fTrace(trace), fSource(source) {}
+    void GetDataSourceRef(PointerBlock* out) override { *out = fSource; }
     void SetScrollBars(bool horizontal, bool vertical) override {
         fTrace->push_back(Name() + " bars " + (horizontal ? "h" : "-") + (vertical ? "v" : "-"));
     }
@@ -57,7 +60,30 @@ public:
 private:
     std::string Name() const { return NameOf((*GetRecord())->name); }
     std::vector<std::string>* fTrace;
+    PointerBlock fSource;
 };
+
+// The data sources of the two buttons: [Customers]City and the process variable vList.
+PointerBlock FieldSource(int16_t table, int16_t field) {
+    PointerBlock block;
+    std::memset(&block, 0, sizeof block);
+    block.fClass = kPointerClassTableOrField;
+    block.uValue.fTableField.fTable = table;
+    block.uValue.fTableField.fField = field;
+    return block;
+}
+PointerBlock VariableSource(const char* name) {
+    PointerBlock block;
+    std::memset(&block, 0, sizeof block);
+    block.fClass = kPointerClassVariable;
+    block.fScope = 1;
+    block.uValue.fVariable.fName[0] = uint8_t(std::strlen(name));
+    std::memcpy(block.uValue.fVariable.fName + 1, name, block.uValue.fVariable.fName[0]);
+    block.uValue.fVariable.fIndice = -1;
+    return block;
+}
+constexpr int16_t kCustomers = 1;
+constexpr int16_t kCity = 2;
 
 // An entry object whose view is a text engine holding the text given.
 class TextObject final : public VFormObject {
@@ -89,9 +115,13 @@ public:
     }
 };
 
+// A list form of the records of the table.
 class ListForm final : public VFormListContext {
 public:
-    ListForm() : VFormContext(), VFormListContext(Handle(nullptr), nullptr) {}
+    explicit ListForm(int16_t table = 0)
+        : VFormContext(), VFormListContext(Handle(nullptr), nullptr) {
+        fTableNumber = table;
+    }
 };
 
 FormRecordHandle Named(FormRecordHandle record, const char* name) {
@@ -109,8 +139,11 @@ protected:
         FormRecordHandle button2 = Named(formcontexts::Shape(), "Button2");
         FormRecordHandle sub = Named(NewSubformRecord(), "Sub");
         ASSERT_TRUE(button1 && button2 && sub);
-        (*button1)->runtimeObject = ToRef32(new RecordingObject(&fForm, button1, &fTrace));
-        (*button2)->runtimeObject = ToRef32(new RecordingObject(&fForm, button2, &fTrace));
+        PutVariable("vList", LongCell(0));
+        (*button1)->runtimeObject =
+            ToRef32(new RecordingObject(&fForm, button1, &fTrace, FieldSource(kCustomers, kCity)));
+        (*button2)->runtimeObject =
+            ToRef32(new RecordingObject(&fForm, button2, &fTrace, VariableSource("vList")));
         auto* subform = new VFormObject_Subform(&fForm, sub, 1);
         subform->SetListContext(&fSubList);
         (*sub)->runtimeObject = ToRef32(subform);
@@ -125,7 +158,7 @@ protected:
     // Runs the line in a method of the context (null: outside forms) for the event.
     kztest::LineOutcome RunIn(void* context, const std::string& text,
                               const ValueCell& preset = UndefinedCell(), uint8_t event = 0) {
-        Handle line = kztest::TokenizedLine(nullptr, text);
+        Handle line = kztest::TokenizedLine(fStructure.Names(), text);
         EXPECT_NE(line, nullptr) << text;
         MethodContext shape;
         shape.formContext = context;
@@ -141,6 +174,7 @@ protected:
     void* Form() { return static_cast<VFormContext*>(&fForm); }
     FormHeaderRecord& Header() { return *RecordAs<FormHeaderRecord>(fForm.GetFormHeader()); }
 
+    kztest::TestStructure fStructure;
     std::vector<std::string> fTrace;
     ListForm fSubList;
     EntryForm fForm;
@@ -380,6 +414,60 @@ TEST_F(RunningFormCommandsTest, RedrawMarksTheNamedObjects) {
     ASSERT_NE(objectOf("Button2", fForm), nullptr);
     EXPECT_TRUE(objectOf("Button2", fForm)->IsDirty());
     EXPECT_FALSE(objectOf("Button1", fForm)->IsDirty());
+}
+
+TEST_F(RunningFormCommandsTest, AFieldOrAVariableDesignatesTheObjectsShowingIt) {
+    struct Row {
+        const char* line;
+        std::vector<std::string> trace;
+    } rows[] = {
+        {"Object Scroll Bars([Customers]City;True;True)", {"Button1 bars hv"}},
+        {"Object Scroll Bars(vList;False;True)", {"Button2 bars -v"}},
+        {"Object Scroll Bars([Customers]Name;True;True)", {}},
+        {"Scroll Object To([Customers]City;4;*)", {"Button1 row 4 forced"}},
+        {"Scroll Object To(vList;*)", {"Button2 row -1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        fTrace.clear();
+        EXPECT_EQ(RunInForm(row.line).error, 0);
+        EXPECT_EQ(fTrace, row.trace);
+    }
+    EXPECT_EQ(RunInForm("Move Focus To([Customers]City;2)").error, 0);
+    const auto* reference = static_cast<VFormObjectRef*>(fForm.pendingFocusRef);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_TRUE(reference->IsFieldPointer());
+    EXPECT_EQ(reference->GetPointer()->GetBlock().uValue.fTableField.fField, kCity);
+    EXPECT_EQ(fForm.pendingFocusIndex, 2);
+}
+
+TEST_F(RunningFormCommandsTest, AFieldRefusesItsEntryAndRedrawsTheObjectsShowingIt) {
+    EXPECT_EQ(RunInForm("Refuse Entry([Customers]City)").error, 0);
+    EXPECT_EQ(fForm.rejectFieldA, kCustomers);
+    EXPECT_EQ(fForm.rejectFieldB, kCity);
+    EXPECT_EQ(fForm.entryRejected, 0);
+    EXPECT_EQ(RunInForm("Redraw Objects([Customers]City)").error, 0);
+    FormRecordHandle first =
+        FormRecordFromRef(RecordAs<FormHeaderRecord>(fForm.GetFormHeader())->pages[1].first);
+    FormRecordHandle second = FormRecordFromRef((*first)->next);
+    EXPECT_TRUE(FromRef32As<VFormObject>((*first)->runtimeObject)->IsDirty());
+    EXPECT_FALSE(FromRef32As<VFormObject>((*second)->runtimeObject)->IsDirty());
+}
+
+// A list form of a table takes the scroll itself when a field of its table designates it.
+TEST_F(RunningFormCommandsTest, AListFormOfTheFieldsTableTakesTheScrollRequest) {
+    ListForm list(kCustomers);
+    void* context = static_cast<VFormContext*>(&list);
+    EXPECT_EQ(RunIn(context, "Scroll Object To([Customers]City;5;*)").error, 0);
+    EXPECT_EQ(list.pendingScrollPosition, 5);
+    EXPECT_EQ(list.pendingScrollMode, kScrollForced);
+    EXPECT_EQ(RunIn(context, "Scroll Object To([Customers]Name;*)").error, 0);
+    EXPECT_EQ(list.pendingScrollPosition, -1);
+    EXPECT_EQ(list.pendingScrollMode, kScrollToCurrent);
+    // A field of another table is no designation of the list's records.
+    list.pendingScrollMode = 0;
+    EXPECT_EQ(RunIn(context, "Scroll Object To([Invoices]Total;2)").error, 0);
+    EXPECT_EQ(list.pendingScrollMode, 0);
 }
 
 } // namespace
