@@ -39,6 +39,12 @@ using kztest::LongCell;
 using kztest::TextCell;
 using kztest::UndefinedCell;
 
+// The long a line answered, read out of its packed cell.
+int32_t LongOf(const kztest::LineOutcome& out) {
+    const int32_t value = out.result.uValue.fLongint;
+    return value;
+}
+
 std::string NameOf(const uint8_t* p) {
     return std::string(reinterpret_cast<const char*>(p) + 1, p[0]);
 }
@@ -320,18 +326,15 @@ TEST_F(RunningFormCommandsTest, TheEntryIsRefusedOnlyInADataEntryForm) {
 TEST_F(RunningFormCommandsTest, TheListRowIsAnsweredOnlyForTheListRowEvent) {
     fSubList.currentRow = 2;
     void* list = static_cast<VFormContext*>(&fSubList);
-    EXPECT_EQ(RunIn(list, "Current List Row", LongCell(-9), kListRowEvent).result.uValue.fLongint,
-              3);
-    EXPECT_EQ(RunIn(list, "Current List Row", LongCell(-9), 0).result.uValue.fLongint, 0);
-    EXPECT_EQ(RunIn(Form(), "Current List Row", LongCell(-9), kListRowEvent).result.uValue.fLongint,
-              0);
-    EXPECT_EQ(
-        RunIn(nullptr, "Current List Row", LongCell(-9), kListRowEvent).result.uValue.fLongint, 0);
+    EXPECT_EQ(LongOf(RunIn(list, "Current List Row", LongCell(-9), kListRowEvent)), 3);
+    EXPECT_EQ(LongOf(RunIn(list, "Current List Row", LongCell(-9), 0)), 0);
+    EXPECT_EQ(LongOf(RunIn(Form(), "Current List Row", LongCell(-9), kListRowEvent)), 0);
+    EXPECT_EQ(LongOf(RunIn(nullptr, "Current List Row", LongCell(-9), kListRowEvent)), 0);
 }
 
 TEST_F(RunningFormCommandsTest, PageTimerAndPointerComeFromTheRunningForm) {
-    EXPECT_EQ(RunInForm("Current Form Page", LongCell(-9)).result.uValue.fLongint, 1);
-    EXPECT_EQ(RunIn(nullptr, "Current Form Page", LongCell(-9)).result.uValue.fLongint, 0);
+    EXPECT_EQ(LongOf(RunInForm("Current Form Page", LongCell(-9))), 1);
+    EXPECT_EQ(LongOf(RunIn(nullptr, "Current Form Page", LongCell(-9))), 0);
 
     const uint32_t before = TickCount();
     EXPECT_EQ(RunInForm("Set Form Timer(30)").error, 0);
