@@ -48,4 +48,8 @@ public:
     int32_t selectedCount = 0;
     uint8_t enterableInPlace = 0;
     uint8_t noValidation = 0;
+    // The scroll a method asked for, carried out by the list's event handling: the row (-1 the
+    // current one) and the mode (commands/RunningForms.h; 0: none pending).
+    int32_t pendingScrollPosition = -1;
+    int16_t pendingScrollMode = 0;
 };

@@ -1,0 +1,7 @@
+#include "drawing/SpellChecking.h"
+
+bool SetSpellCheckLanguage(int32_t) {
+    return false;
+}
+
+void SpellCheckTextFrame(VFrame*) {}
