@@ -171,6 +171,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kRelationsExecution,
     CommandTheme::kMethodHooks,
     CommandTheme::kDocuments,
+    CommandTheme::kAlertDialogs,
 };
 
 bool ThemeFilled(CommandTheme theme) {
