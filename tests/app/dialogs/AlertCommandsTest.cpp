@@ -30,6 +30,8 @@
 #include "language/VariableTables.h"
 #include "shell/processes/ProcessTable.h"
 #include "shell/processes/VKzVariables.h"
+#include "shell/windows/AppWindows.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 
@@ -276,6 +278,27 @@ TEST_F(AlertCommandsTest, RunRequestDialogGivesBackTheEnteredText) {
         EXPECT_EQ(row.accepted, RunRequestDialog(kztest::PStr("Name?"), text, kztest::PStr(""),
                                                  kztest::PStr("")));
         EXPECT_EQ(row.text, kztest::PascalText(text));
+    }
+}
+
+TEST_F(AlertCommandsTest, TheDialogsWindowTypeFollowsTheFirstDocumentWindow) {
+    EXPECT_EQ(5, AlertDialogWindowType()) << "no window";
+    // The window made with the type, the type the window table records for it (what the first
+    // document window's type is read as: below 4 gives 5) and the dialog's type.
+    const struct {
+        int16_t frontType;
+        int32_t tableType;
+        int16_t dialogType;
+    } rows[] = {{1, 4, 1}, {4, 1, 5}, {5, 4, 1}, {6, 1, 5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.frontType);
+        Rect r{100, 100, 200, 300};
+        WindowRef window = CreateAppWindow(&r, false, kztest::PStr("Front"), true, row.frontType, 0,
+                                           nullptr, kFirstWindowOfClass, false, 0);
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(row.tableType, GetWindowTypeCode(window));
+        EXPECT_EQ(row.dialogType, AlertDialogWindowType());
+        HideAndDisposeWindow(window);
     }
 }
 
