@@ -91,6 +91,11 @@ bool ICommandDialogs::ChooseFileFromTypeList(ConstStr255Param, const FSSpec*, Co
     return false;
 }
 
+bool ICommandDialogs::RunMessageDialog(const MessageDialogRequest&, unsigned char* entered) {
+    if (entered) entered[0] = 0;
+    return false;
+}
+
 ICommandDialogs* SetCommandDialogs(ICommandDialogs* dialogs) {
     ICommandDialogs* before = gCommandDialogs.Installed();
     gCommandDialogs.Install(dialogs);

@@ -24,6 +24,20 @@ struct DocumentResultRecord {
 // The answer of the create dialog when the document it names must be created by the caller.
 constexpr OSErr kDocumentMustBeCreated = -666;
 
+// A message dialog on one of the application's forms: the form's name (zero-terminated), the
+// message for "mess0", the default text for "Ent0" (null: the form has no entry), the titles for
+// "bOK" and "bCancel" (null or empty: the form's), the window type, and what the dialog answers
+// when nobody can answer it (headless: accepted, as an alert's default button, or cancelled).
+struct MessageDialogRequest {
+    const char* form = nullptr;
+    ConstStr255Param message = nullptr;
+    ConstStr255Param defaultText = nullptr;
+    ConstStr255Param acceptTitle = nullptr;
+    ConstStr255Param cancelTitle = nullptr;
+    int16_t windowType = 0;
+    bool headlessAccepts = false;
+};
+
 class ICommandDialogs {
 public:
     // The system error alert with message `item` of the error messages: the default is the
@@ -92,6 +106,10 @@ public:
     virtual bool ChooseFileFromTypeList(ConstStr255Param defaultPath, const FSSpec* defaultFolder,
                                         ConstStr255Param typeList, ConstStr255Param prompt,
                                         int32_t options, std::vector<FSSpec>* files);
+    // Shows the message dialog until it is accepted or cancelled, or the running process is
+    // aborted (which cancels); whether it was accepted. With a default text, *entered (256
+    // bytes) receives what "Ent0" holds at the end. Default: no dialog shows, cancelled.
+    virtual bool RunMessageDialog(const MessageDialogRequest& request, unsigned char* entered);
 
 protected:
     ~ICommandDialogs() = default;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "commands/AlertDialogs.h"
 #include "commands/ArrayCopySort.h"
 #include "commands/ArrayDeclarations.h"
 #include "commands/ArrayElements.h"
@@ -56,7 +57,7 @@ constexpr CommandRange kCommandRanges[] = {
     {33, 34, T::kInsideDispatcher, DispatcherCommand},
     {38, 38, T::kRunningForm, RefuseEntryCommand},
     {40, 40, T::kInsideDispatcher, DispatcherCommand},
-    {41, 41, T::kAlertDialogs},
+    {41, 41, T::kAlertDialogs, AlertCommand},
     {82, 82, T::kInsideDispatcher, DispatcherCommand},
     {83, 83, T::kTableFieldInfo, RecordsInTableCommand},
     {88, 88, T::kMessageOutput},
@@ -78,7 +79,8 @@ constexpr CommandRange kCommandRanges[] = {
     {159, 159, T::kDocuments, DeleteDocumentCommand},
     {160, 160, T::kWindowGeometry},
     {161, 161, T::kMessageOutput},
-    {162, 163, T::kAlertDialogs},
+    {162, 162, T::kAlertDialogs, ConfirmCommand},
+    {163, 163, T::kAlertDialogs, RequestCommand},
     {164, 166, T::kFormObjectProperties},
     {171, 171, T::kMethodHooks, InstallMethodHookCommand},
     {174, 174, T::kRunningForm, RedrawObjectsCommand},

@@ -1,6 +1,7 @@
 #include "dialogs/CommandDialogServices.h"
 
 #include "commands/CommandDialogs.h"
+#include "dialogs/CommandMessageDialogs.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FileDialogs.h"
 #include "dialogs/HierLists.h"
@@ -100,6 +101,9 @@ public:
                                 std::vector<FSSpec>* files) override {
         return ::ChooseFileFromTypeList(defaultPath, defaultFolder, typeList, prompt, options,
                                         files);
+    }
+    bool RunMessageDialog(const MessageDialogRequest& request, unsigned char* entered) override {
+        return RunCommandMessageDialog(request, entered);
     }
 };
 

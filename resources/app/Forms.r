@@ -29,3 +29,6 @@ resource 'FOKz' 8090 "ErrorAction" purgeable { file "ErrorAction.fokz" }
 resource 'FOKz' 8091 "ErrorAction1" purgeable { file "ErrorAction1.fokz" }
 resource 'FOKz' 8092 "ErrorRuntime" purgeable { file "ErrorRuntime.fokz" }
 resource 'FOKz' 8093 "ErrorRuntime1" purgeable { file "ErrorRuntime1.fokz" }
+resource 'FOKz' 8180 "runAlert" purgeable { file "runAlert.fokz" }
+resource 'FOKz' 8181 "doconfirm" purgeable { file "doconfirm.fokz" }
+resource 'FOKz' 8182 "Ask2" purgeable { file "Ask2.fokz" }

@@ -58,6 +58,7 @@ resource 'STR#' 29 "Runtime errors" purgeable {
         "This parameter or pointer does not name an array."  # 76
         "The element index in this name is not a number in braces."  # 77
         "Only \">\" or \"<\" (or 1 and -1) can give the order, and at least one must be given."  # 78
+        "A dialog cannot be shown now, for instance while a list form draws its records."  # 79
     }
 }
 

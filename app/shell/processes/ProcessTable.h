@@ -247,6 +247,11 @@ public:
     int32_t pendingDialogValue = 0;
     // The tick setting a method stores (in ticks; what uses it is not fixed yet).
     int32_t tickSetting = 0;
+
+    // Alert, confirm and request dialogs: the drawing flag, set while the list form display
+    // sends form event 5 to the objects and the form method of the records it draws; the
+    // commands that would show a dialog meanwhile raise an error instead.
+    uint8_t drawingFlag = 0;
 };
 
 // The process table and its counts.

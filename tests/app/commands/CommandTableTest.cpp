@@ -172,6 +172,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kMethodHooks,
     CommandTheme::kDocuments,
     CommandTheme::kRunningForm,
+    CommandTheme::kAlertDialogs,
 };
 
 bool ThemeFilled(CommandTheme theme) {
