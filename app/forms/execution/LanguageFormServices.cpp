@@ -5,6 +5,7 @@
 #include "commands/FormRequests.h"
 #include "commands/RelationsExecution.h"
 #include "forms/execution/StandardActions.h"
+#include "forms/execution/TextSelectionServices.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VPrintingFormContext.h"
@@ -213,6 +214,7 @@ void InstallLanguageFormServices() {
     SetFormObjectWalk(&gFormObjectWalk);
     SetFormRequests(&gFormRequests);
     SetPrintingForms(&gPrintingForms);
+    InstallTextSelectionServices();
 }
 
 void RemoveLanguageFormServices() {
@@ -220,9 +222,10 @@ void RemoveLanguageFormServices() {
     SetFormObjectWalk(nullptr);
     SetFormRequests(nullptr);
     SetPrintingForms(nullptr);
+    RemoveTextSelectionServices();
 }
 
 bool AreLanguageFormServicesInstalled() {
     return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
-           ArePrintingFormsInstalled();
+           ArePrintingFormsInstalled() && AreTextSelectionServicesInstalled();
 }

@@ -14,6 +14,7 @@
 
 #include "access/AccessProcessState.h"
 #include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/DragDropState.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/ValueCell.h"
 
@@ -247,6 +248,11 @@ public:
     int32_t pendingDialogValue = 0;
     // The tick setting a method stores (in ticks; what uses it is not fixed yet).
     int32_t tickSetting = 0;
+
+    // Text selection, pages and drag information: the source side of the last drag this
+    // process started from one of its form objects (the drag code fills it); the drag
+    // commands read it while a method runs for a drag over an object.
+    DragDropState dragInfo;
 };
 
 // The process table and its counts.
