@@ -332,7 +332,7 @@ void ListBoxCellsCommand(CommandCall* call) {
                                            d.byName ? d.name : nullptr, &listBox)
                 : nullptr;
     ListBoxCell cell;
-    if (listBox) cell = TextSelectionForms().ListBoxCellPair(listBox, selector);
+    if (listBox) cell = TextSelectionForms().GetListBoxCellPair(listBox, selector);
     if (reference) FormObjectWalk().ReleaseObjectRef(reference);
     SetLong(call, d.firstVariable, cell.column);
     SetLong(call, second, cell.row);

@@ -29,7 +29,7 @@ FormRecordHandle ITextSelectionForms::LiveObjectRecord(uint32_t, int16_t*) {
 bool ITextSelectionForms::ListBoxDropNumber(FormRecordHandle, int32_t*) {
     return false;
 }
-ListBoxCell ITextSelectionForms::ListBoxCellPair(void*, int16_t) {
+ListBoxCell ITextSelectionForms::GetListBoxCellPair(void*, int16_t) {
     return {};
 }
 

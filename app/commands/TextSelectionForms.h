@@ -57,7 +57,7 @@ public:
     virtual bool ListBoxDropNumber(FormRecordHandle record, int32_t* out);
     // The cell pair (kListBoxFirstCells or kListBoxSecondCells) of a list box the form object
     // walk handed out (language/FormObjectsByName.h).
-    virtual ListBoxCell ListBoxCellPair(void* listBox, int16_t selector);
+    virtual ListBoxCell GetListBoxCellPair(void* listBox, int16_t selector);
 
 protected:
     ~ITextSelectionForms() = default;

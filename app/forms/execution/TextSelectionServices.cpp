@@ -108,7 +108,7 @@ public:
         return true;
     }
 
-    ListBoxCell ListBoxCellPair(void* listBox, int16_t selector) override {
+    ListBoxCell GetListBoxCellPair(void* listBox, int16_t selector) override {
         ListBoxCell cell;
         if (listBox)
             static_cast<VFormGrid*>(listBox)->GetCellPair(selector, &cell.column, &cell.row);

@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "CommandLineRun.h"
+#include "FormContextTestSupport.h"
 #include "FormEntryFixture.h"
 #include "OperatorCells.h"
 #include "PascalStrings.h"
 #include "TestLineEvaluator.h"
 #include "commands/TextSelection.h"
+#include "commands/TextSelectionForms.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormResizing.h"
 #include "forms/execution/StandardActions.h"
+#include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/MethodContext.h"
@@ -354,6 +357,55 @@ TEST_F(TextSelectionCommandsTest, ListBoxCellsOfNoListBoxAreZerosInLongVariables
         EXPECT_EQ(0, out.error) << line;
         EXPECT_EQ("long 0", Described(Get("vC"))) << line;
         EXPECT_EQ("long 0", Described(Get("vR"))) << line;
+    }
+}
+
+// A list box on another live form: the drop on it and its cell pairs are the numbers it keeps.
+TEST_F(TextSelectionCommandsTest, AListBoxGivesTheDropNumberAndTheCellPairsItKeeps) {
+    auto list = reinterpret_cast<FormRecordHandle>(NewHandleClear(kListBoxRecordSize));
+    ASSERT_NE(nullptr, list);
+    (*list)->type = kListBoxRecordType;
+    std::memcpy((*list)->name, "\x04List", 5);
+    (*list)->bounds = Rect{0, 0, 100, 100};
+    FormRecordHandle form = formcontexts::BuildForm({{}, {list}});
+    ASSERT_NE(nullptr, form);
+    formcontexts::TestContext other;
+    ASSERT_TRUE(other.BuildFormObjects(form));
+    other.TakeForm(form);
+    auto* grid = dynamic_cast<VFormGrid*>(FromRef32As<VFormObject>((*list)->runtimeObject));
+    ASSERT_NE(nullptr, grid);
+    grid->SetDropNumber(12);
+    grid->SetCellPair(kListBoxFirstCells, 3, 4);
+    grid->SetCellPair(kListBoxSecondCells, 5, 6);
+
+    RecordDrop(ToRef32(RecordOf("vFirst")), 1, 1, 6);
+    DragDropState drop;
+    std::memcpy(drop.bytes, fContext->dropInfo, sizeof fContext->dropInfo);
+    drop.SetDestinationRecord(ToRef32(list));
+    std::memcpy(fContext->dropInfo, drop.bytes, sizeof fContext->dropInfo);
+    Put("vD", LongCell(0));
+    kztest::LineOutcome out = Run("Drop Position(vD)", true, 0, LongCell(0));
+    EXPECT_EQ("long 6", Described(out.result));
+    EXPECT_EQ("long 12", Described(Get("vD")));
+
+    struct Row {
+        std::string line;
+        int32_t column;
+        int32_t row;
+    };
+    for (const Row& row : std::vector<Row>{{"List Box First Cells(*;\"List\";vC;vR)", 3, 4},
+                                           {"List Box Second Cells(*;\"List\";vC;vR)", 5, 6},
+                                           {"List Box First Cells(*;\"Other\";vC;vR)", 0, 0}}) {
+        Put("vC", kztest::RealCell(-1));
+        Put("vR", LongCell(-1));
+        Handle line = kztest::TokenizedLine(nullptr, row.line);
+        MethodContext shape;
+        shape.formContext = static_cast<VFormContext*>(&other);
+        out = kztest::RunCommandLine(line, UndefinedCell(), {}, nullptr, &shape);
+        DisposeHandle(line);
+        EXPECT_EQ(0, out.error) << row.line;
+        EXPECT_EQ("real " + std::to_string(double(row.column)), Described(Get("vC"))) << row.line;
+        EXPECT_EQ("long " + std::to_string(row.row), Described(Get("vR"))) << row.line;
     }
 }
 
