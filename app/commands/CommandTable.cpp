@@ -25,6 +25,7 @@
 #include "commands/RunningFormCommands.h"
 #include "commands/TableFieldInfo.h"
 #include "commands/TextCommands.h"
+#include "commands/TextSelection.h"
 #include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
 
@@ -95,7 +96,8 @@ constexpr CommandRange kCommandRanges[] = {
     {192, 194, T::kFormObjectProperties},
     {201, 201, T::kRecordsSetsForms, LastSubrecordCommand},
     {206, 206, T::kFormObjectProperties},
-    {209, 210, T::kTextSelection},
+    {209, 209, T::kTextSelection, ReadSelectionCommand},
+    {210, 210, T::kTextSelection, SetSelectionCommand},
     {213, 213, T::kWindowReferences},
     {214, 215, T::kInsideDispatcher, DispatcherCommand},
     {218, 224, T::kArrayDeclarations, DeclareArrayCommand},
@@ -108,7 +110,7 @@ constexpr CommandRange kCommandRanges[] = {
     {233, 233, T::kTexts, ReplaceInTextCommand},
     {234, 234, T::kTexts, OverwriteInTextCommand},
     {235, 238, T::kFormObjectProperties},
-    {247, 249, T::kTextSelection},
+    {247, 249, T::kTextSelection, PageCommand},
     {250, 251, T::kInsideDispatcher, DispatcherCommand},
     {252, 252, T::kTableFieldInfo, TableInfoCommand},
     {253, 253, T::kTableFieldInfo, FieldInfoCommand},
@@ -215,7 +217,8 @@ constexpr CommandRange kCommandRanges[] = {
     {603, 603, T::kFormObjectProperties},
     {604, 604, T::kDeclarations, DeclareVariables},
     {605, 606, T::kBlobBytes, BlobBytesCommand},
-    {607, 608, T::kTextSelection},
+    {607, 607, T::kTextSelection, DragSourceCommand},
+    {608, 608, T::kTextSelection, DropPositionCommand},
     {609, 610, T::kUsersGroupsPlugins, ListUsersOrGroupsCommand},
     {611, 611, T::kUsersGroupsPlugins, ReadUserCommand},
     {612, 612, T::kUsersGroupsPlugins, EditUserCommand},
@@ -226,7 +229,7 @@ constexpr CommandRange kCommandRanges[] = {
     {621, 621, T::kInsideDispatcher, DispatcherCommand},
     {623, 623, T::kNumbers, SetRealToleranceCommand},
     {624, 626, T::kHierarchicalLists, HierarchicalListCommand},
-    {627, 627, T::kTextSelection},
+    {627, 627, T::kTextSelection, RunningTablePointerCommand},
     {628, 628, T::kFormObjectProperties},
     {629, 633, T::kHierarchicalLists, HierarchicalListCommand},
     {635, 635, T::kVariablesPointers, SetProcessVariables},
@@ -250,10 +253,10 @@ constexpr CommandRange kCommandRanges[] = {
     {826, 826, T::kInsideDispatcher, DispatcherCommand},
     {827, 827, T::kWindowReferences},
     {829, 836, T::kListBoxes},
-    {837, 837, T::kTextSelection},
+    {837, 837, T::kTextSelection, ListBoxCellsCommand},
     {841, 842, T::kListBoxes},
     {843, 843, T::kRunningForm, ShowScrollBarsCommand},
-    {844, 844, T::kTextSelection},
+    {844, 844, T::kTextSelection, ListBoxCellsCommand},
     {845, 845, T::kUsersGroupsPlugins, SetPluginGroupCommand},
     {846, 846, T::kUsersGroupsPlugins, PluginGroupCommand},
     {847, 847, T::kUsersGroupsPlugins, PluginListCommand},

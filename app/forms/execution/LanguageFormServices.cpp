@@ -6,6 +6,7 @@
 #include "commands/RelationsExecution.h"
 #include "forms/execution/RunningFormServices.h"
 #include "forms/execution/StandardActions.h"
+#include "forms/execution/TextSelectionServices.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VPrintingFormContext.h"
@@ -215,6 +216,7 @@ void InstallLanguageFormServices() {
     SetFormRequests(&gFormRequests);
     SetPrintingForms(&gPrintingForms);
     InstallRunningFormServices();
+    InstallTextSelectionServices();
 }
 
 void RemoveLanguageFormServices() {
@@ -223,9 +225,11 @@ void RemoveLanguageFormServices() {
     SetFormRequests(nullptr);
     SetPrintingForms(nullptr);
     RemoveRunningFormServices();
+    RemoveTextSelectionServices();
 }
 
 bool AreLanguageFormServicesInstalled() {
     return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
-           ArePrintingFormsInstalled() && AreRunningFormServicesInstalled();
+           ArePrintingFormsInstalled() && AreRunningFormServicesInstalled() &&
+           AreTextSelectionServicesInstalled();
 }

@@ -48,3 +48,15 @@ void VFormGrid::RemoveColumns(int32_t first, int32_t count, const VFormObjectRef
 int32_t VFormGrid::GetColumnCount(const VFormObjectRef* reference) {
     return MatchesRef(reference) ? int32_t(fColumns.size()) : 0;
 }
+
+void VFormGrid::GetCellPair(int16_t selector, int32_t* column, int32_t* row) const {
+    const bool known = selector == 1 || selector == 2;
+    if (column) *column = known ? fCells[selector - 1][0] : 0;
+    if (row) *row = known ? fCells[selector - 1][1] : 0;
+}
+
+void VFormGrid::SetCellPair(int16_t selector, int32_t column, int32_t row) {
+    if (selector != 1 && selector != 2) return;
+    fCells[selector - 1][0] = column;
+    fCells[selector - 1][1] = row;
+}

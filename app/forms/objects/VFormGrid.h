@@ -41,6 +41,17 @@ public:
     int32_t GetColumnCount(const VFormObjectRef* reference);
     const std::vector<Column>& Columns() const { return fColumns; }
 
+    // The numbers the list box keeps for the language: the row the last drop on it landed on
+    // (-1 for none), and its two cell positions (1: the first pair, 2: the second), each a
+    // column and a row number. Its grid view sets them; until it is built they stay as made.
+    int32_t GetDropNumber() const { return fDropNumber; }
+    void SetDropNumber(int32_t number) { fDropNumber = number; }
+    // A selector other than 1 or 2 reads 0 and 0 and sets nothing.
+    void GetCellPair(int16_t selector, int32_t* column, int32_t* row) const;
+    void SetCellPair(int16_t selector, int32_t column, int32_t row);
+
 private:
     std::vector<Column> fColumns;
+    int32_t fDropNumber = -1;
+    int32_t fCells[2][2] = {{0, 0}, {0, 0}};
 };

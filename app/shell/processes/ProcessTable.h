@@ -14,6 +14,7 @@
 
 #include "access/AccessProcessState.h"
 #include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/DragDropState.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/ValueCell.h"
 
@@ -252,6 +253,11 @@ public:
     // sends form event 5 to the objects and the form method of the records it draws; the
     // commands that would show a dialog meanwhile raise an error instead.
     uint8_t drawingFlag = 0;
+
+    // Text selection, pages and drag information: the source side of the last drag this
+    // process started from one of its form objects (the drag code fills it); the drag
+    // commands read it while a method runs for a drag over an object.
+    DragDropState dragInfo;
 };
 
 // The process table and its counts.

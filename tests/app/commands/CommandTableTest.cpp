@@ -173,6 +173,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kDocuments,
     CommandTheme::kRunningForm,
     CommandTheme::kAlertDialogs,
+    CommandTheme::kTextSelection,
 };
 
 bool ThemeFilled(CommandTheme theme) {
