@@ -48,4 +48,8 @@ public:
     int32_t selectedCount = 0;
     uint8_t enterableInPlace = 0;
     uint8_t noValidation = 0;
+    // The list's own field (a subform's subtable field in its parent's table), 0 and 0 for
+    // none: the object commands' enterable setting on it sets enterableInPlace instead.
+    int16_t ownTable = 0;
+    int16_t ownField = 0;
 };
