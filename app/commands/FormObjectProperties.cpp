@@ -21,8 +21,6 @@
 
 namespace {
 
-// A name pattern is read as a text of this many characters, then cut to the names' length.
-constexpr int16_t kNameReadMax = 80;
 constexpr int32_t kHighestColorNumber = 63;
 constexpr int32_t kStandardColorCount = 8;
 constexpr int32_t kPaletteEntriesPerColor = 256;
@@ -76,8 +74,8 @@ Designation ReadDesignation(const CommandCall* call) {
     if (IsStarParameter(call, 1)) {
         d.byName = true;
         d.next = 3;
+        // Read as a text of at most 80 characters, then cut to the length of object names.
         if (const ValueCell* cell = ValueParameter(call, 2)) ValueToString80(*cell, d.name);
-        if (d.name[0] > kNameReadMax) d.name[0] = kNameReadMax;
         TruncatePStringSafely(d.name, kFormRecordNameMax);
         return d;
     }

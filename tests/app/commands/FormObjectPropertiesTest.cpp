@@ -23,6 +23,7 @@
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "language/MethodContext.h"
 #include "language/ParameterAccess.h"
@@ -30,6 +31,7 @@
 #include "language/VariableTables.h"
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/PaletteColors.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -347,6 +349,53 @@ TEST_F(FormObjectPropertiesTest, WithoutARunningFormNothingChanges) {
         RunIn(nullptr, "Object Justification(*;\"tA\")", kztest::LongCell(5));
     EXPECT_EQ(out.result.uValue.fLongint, 0);
     EXPECT_EQ(CommandOK(), 0);
+}
+
+// The entry filter and the choice list go into the extended properties of the objects backed
+// by a system control; a static text has none.
+TEST_F(FormObjectPropertiesTest, EntryFiltersAndChoiceListsReachControlObjectsOnly) {
+    RunInForm("Set Entry Filter(*;\"@\";\"&9\")");
+    auto* object = FromRef32As<VFormObject>((*fVarC)->runtimeObject);
+    Handle extras = object->GetExtendedProperties(false);
+    ASSERT_NE(extras, nullptr);
+    const uint8_t* filter = reinterpret_cast<uint8_t*>(*extras) + controlsupport::kExtrasText;
+    EXPECT_EQ(NameOf(filter), "&9");
+    EXPECT_EQ(FromRef32As<VFormObject>((*fTextA)->runtimeObject)->GetExtendedProperties(false),
+              nullptr);
+    // Without a structure no list has the name: -1, kept as "no list".
+    RunInForm("Set Choice List(*;\"vC\";\"Colours\")");
+    extras = object->GetExtendedProperties(false);
+    const auto* bytes = reinterpret_cast<uint8_t*>(*extras);
+    EXPECT_EQ(bytes[controlsupport::kExtrasLong], 0xFF);
+    EXPECT_EQ(bytes[controlsupport::kExtrasLong + 1], 0xFF);
+    EXPECT_EQ(bytes[controlsupport::kExtrasLongSet], 0);
+    RunInForm("Set Object Enterable(*;\"vD\";True)");
+    EXPECT_TRUE(FromRef32As<VFormObject>((*fVarD)->runtimeObject)->IsEnterable());
+}
+
+// The state flag and the next focus object belong to data entry: a form context that enters
+// no records takes neither.
+TEST_F(FormObjectPropertiesTest, StateAndFocusNeedTheDataEntryContext) {
+    formcontexts::TestContext plain;
+    FormRecordHandle variable = Variable(0, "vP");
+    FormRecordHandle form = BuildForm({{}, {variable}});
+    ASSERT_TRUE(plain.BuildFormObjects(form));
+    plain.TakeForm(form);
+    RunIn(static_cast<VFormContext*>(&plain), "Toggle Object State(*;\"vP\")", {});
+    EXPECT_EQ(RecordAs<ActiveObjectRecord>(variable)->modified, 0);
+    RunIn(static_cast<VFormContext*>(&plain), "Set Object Visible(*;\"vP\";False)", {});
+    EXPECT_NE((*variable)->flags & kFormRecordHiddenFlag, 0);
+}
+
+// With the object itself, the reference becomes the next focus object as it is.
+TEST_F(FormObjectPropertiesTest, AReferenceItselfBecomesTheNextFocus) {
+    RunInForm("Focus Next Object(vC)");
+    auto* ref = static_cast<VFormObjectRef*>(fForm.pendingFocusRef);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->IsVariablePointer());
+    EXPECT_TRUE(ref->GetPointer() != nullptr);
+    EXPECT_TRUE(FromRef32As<VFormObject>((*fVarC)->runtimeObject)->MatchesRef(ref));
+    EXPECT_FALSE(FromRef32As<VFormObject>((*fVarD)->runtimeObject)->MatchesRef(ref));
 }
 
 // The list form's own field takes the enterable flag into the list; any other field reaches
