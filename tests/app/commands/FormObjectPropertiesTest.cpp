@@ -289,7 +289,8 @@ TEST_F(FormObjectPropertiesTest, VisibilityAndJustificationFollowTheDesignation)
         SetCommandOK(7);
         const kztest::LineOutcome out = RunInForm(row.line, kztest::LongCell(-9));
         EXPECT_EQ(out.result.fType, K::kLongint) << row.line;
-        EXPECT_EQ(out.result.uValue.fLongint, row.answer) << row.line;
+        const int32_t answer = out.result.uValue.fLongint; // the cell is packed
+        EXPECT_EQ(answer, row.answer) << row.line;
         EXPECT_EQ(CommandOK(), row.ok) << row.line;
     }
 }
@@ -347,7 +348,8 @@ TEST_F(FormObjectPropertiesTest, WithoutARunningFormNothingChanges) {
     SetCommandOK(1);
     const kztest::LineOutcome out =
         RunIn(nullptr, "Object Justification(*;\"tA\")", kztest::LongCell(5));
-    EXPECT_EQ(out.result.uValue.fLongint, 0);
+    const int32_t answer = out.result.uValue.fLongint;
+    EXPECT_EQ(answer, 0);
     EXPECT_EQ(CommandOK(), 0);
 }
 
