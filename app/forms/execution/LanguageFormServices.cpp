@@ -4,6 +4,7 @@
 
 #include "commands/FormRequests.h"
 #include "commands/RelationsExecution.h"
+#include "forms/execution/FormObjectPropertyServices.h"
 #include "forms/execution/RunningFormServices.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextSelectionServices.h"
@@ -217,6 +218,7 @@ void InstallLanguageFormServices() {
     SetPrintingForms(&gPrintingForms);
     InstallRunningFormServices();
     InstallTextSelectionServices();
+    InstallFormObjectPropertyServices();
 }
 
 void RemoveLanguageFormServices() {
@@ -226,10 +228,11 @@ void RemoveLanguageFormServices() {
     SetPrintingForms(nullptr);
     RemoveRunningFormServices();
     RemoveTextSelectionServices();
+    RemoveFormObjectPropertyServices();
 }
 
 bool AreLanguageFormServicesInstalled() {
     return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
            ArePrintingFormsInstalled() && AreRunningFormServicesInstalled() &&
-           AreTextSelectionServicesInstalled();
+           AreTextSelectionServicesInstalled() && AreFormObjectPropertyServicesInstalled();
 }

@@ -52,4 +52,8 @@ public:
     // current one) and the mode (commands/RunningForms.h; 0: none pending).
     int32_t pendingScrollPosition = -1;
     int16_t pendingScrollMode = 0;
+    // The list's own field (a subform's subtable field in its parent's table), 0 and 0 for
+    // none: the object commands' enterable setting on it sets enterableInPlace instead.
+    int16_t ownTable = 0;
+    int16_t ownField = 0;
 };

@@ -226,6 +226,9 @@ public:
     bool HasValueChanged(bool update);
     bool IsDisabled();
     void SetDisabled(bool disabled);
+    // The object commands' store of the disabled bit into the variable an active object shows
+    // (process or interprocess by the object's scope), with no value; other objects do nothing.
+    void StoreInVariable(bool disabled) { SetDisabled(disabled); }
     bool GetValueAsText(VString* sink, int16_t* justification, bool useCache);
     bool GetValueAsEntryText(VString* sink);
     // The formatters append to the sink; a null manager is the default one.

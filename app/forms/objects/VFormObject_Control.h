@@ -65,6 +65,10 @@ struct SharedEngineCache {
 // Deletes both shared engines, clears their pointers and sets both first-use flags.
 void DisposeSharedTextEngines();
 
+// The control sub-kind of an active object backed by a system control of one of the control
+// display kinds (its standard-action code, below 35); 0 for every other object.
+int32_t GetControlSubKind(VFormObject* object);
+
 class VFormObject_Control : public VFormObject {
 public:
     VFormObject_Control(VFormContext* context, FormRecordHandle record, int32_t page);

@@ -105,6 +105,11 @@ int32_t VFormObject_Control::GetActionCode() const {
     return code > kHighestActionCode ? 0 : code;
 }
 
+int32_t GetControlSubKind(VFormObject* object) {
+    const auto* control = dynamic_cast<const VFormObject_Control*>(object);
+    return control ? control->GetActionCode() : 0;
+}
+
 void VFormObject_Control::RunActionAndClickEvent(int32_t event) {
     IFormObjectContexts& contexts = Contexts();
     const int32_t code = GetActionCode();

@@ -174,6 +174,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kRunningForm,
     CommandTheme::kAlertDialogs,
     CommandTheme::kTextSelection,
+    CommandTheme::kFormObjectProperties,
 };
 
 bool ThemeFilled(CommandTheme theme) {
