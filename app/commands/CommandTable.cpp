@@ -14,6 +14,7 @@
 #include "commands/DateCommands.h"
 #include "commands/DispatcherCommands.h"
 #include "commands/DocumentCommands.h"
+#include "commands/DocumentProperties.h"
 #include "commands/FieldStatistics.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
@@ -176,7 +177,12 @@ constexpr CommandRange kCommandRanges[] = {
     {465, 469, T::kKeyboardMouseEvents},
     {470, 470, T::kPictureLibrarySystem},
     {471, 476, T::kVolumesFolders},
-    {477, 482, T::kDocumentProperties},
+    {477, 477, T::kDocumentProperties, ReadDocumentPropertiesCommand},
+    {478, 478, T::kDocumentProperties, SetDocumentPropertiesCommand},
+    {479, 479, T::kDocumentProperties, DocumentSizeCommand},
+    {480, 480, T::kDocumentProperties, SetDocumentSizeCommand},
+    {481, 481, T::kDocumentProperties, DocumentPositionCommand},
+    {482, 482, T::kDocumentProperties, SetDocumentPositionCommand},
     {483, 484, T::kPictureLibrarySystem},
     {485, 487, T::kFoldersPaths},
     {488, 488, T::kPictureLibrarySystem},
@@ -192,7 +198,8 @@ constexpr CommandRange kCommandRanges[] = {
     {524, 524, T::kClipboard, ClipboardTextCommand},
     {525, 526, T::kDocumentsBlobs, DocumentBlobsCommand},
     {527, 527, T::kFoldersPaths},
-    {528, 531, T::kDocumentProperties},
+    {528, 529, T::kDocumentProperties, DocumentTypeOrCreatorCommand},
+    {530, 531, T::kDocumentProperties, SetDocumentTypeOrCreatorCommand},
     {532, 533, T::kBlobRecords, BlobRecordsCommand},
     {534, 534, T::kCompressedBlobs, CompressBlobCommand},
     {535, 535, T::kCompressedBlobs, ExpandBlobCommand},
