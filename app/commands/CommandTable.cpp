@@ -26,6 +26,7 @@
 #include "commands/TextCommands.h"
 #include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
+#include "commands/WindowReferences.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ constexpr CommandRange kCommandRanges[] = {
     {201, 201, T::kRecordsSetsForms, LastSubrecordCommand},
     {206, 206, T::kFormObjectProperties},
     {209, 210, T::kTextSelection},
-    {213, 213, T::kWindowReferences},
+    {213, 213, T::kWindowReferences, SetWindowTitleCommand},
     {214, 215, T::kInsideDispatcher, DispatcherCommand},
     {218, 224, T::kArrayDeclarations, DeclareArrayCommand},
     {226, 226, T::kArrayCopySort, CopyArrayCommand},
@@ -160,13 +161,18 @@ constexpr CommandRange kCommandRanges[] = {
     {402, 402, T::kInsideDispatcher, DispatcherCommand},
     {403, 403, T::kClipboard, PutClipboardDataCommand},
     {433, 434, T::kInsideDispatcher, DispatcherCommand},
-    {435, 436, T::kWindowReferences},
+    {435, 436, T::kWindowReferences, ShowOrHideWindowCommand},
     {437, 439, T::kScreens},
     {440, 440, T::kInsideDispatcher, DispatcherCommand},
     {441, 441, T::kScreens},
-    {442, 442, T::kWindowReferences},
+    {442, 442, T::kWindowReferences, WindowListCommand},
     {443, 444, T::kWindowGeometry},
-    {445, 450, T::kWindowReferences},
+    {445, 445, T::kWindowReferences, WindowKindCommand},
+    {446, 446, T::kWindowReferences, WindowProcessCommand},
+    {447, 447, T::kWindowReferences, FrontWindowCommand},
+    {448, 448, T::kWindowReferences, NextWindowCommand},
+    {449, 449, T::kWindowReferences, WindowAtPointCommand},
+    {450, 450, T::kWindowReferences, WindowTitleCommand},
     {452, 452, T::kInsideDispatcher, DispatcherCommand},
     {453, 454, T::kWindowGeometry},
     {456, 456, T::kWindowGeometry},
@@ -252,7 +258,7 @@ constexpr CommandRange kCommandRanges[] = {
     {807, 810, T::kRecordsSetsForms, CheckFormCommand},
     {812, 812, T::kEnvironment},
     {826, 826, T::kInsideDispatcher, DispatcherCommand},
-    {827, 827, T::kWindowReferences},
+    {827, 827, T::kWindowReferences, CurrentFormWindowCommand},
     {829, 836, T::kListBoxes},
     {837, 837, T::kTextSelection},
     {841, 842, T::kListBoxes},

@@ -8,6 +8,7 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VPrintingFormContext.h"
+#include "forms/execution/WindowReferenceServices.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"
@@ -213,6 +214,7 @@ void InstallLanguageFormServices() {
     SetFormObjectWalk(&gFormObjectWalk);
     SetFormRequests(&gFormRequests);
     SetPrintingForms(&gPrintingForms);
+    InstallWindowReferenceServices();
 }
 
 void RemoveLanguageFormServices() {
@@ -220,9 +222,10 @@ void RemoveLanguageFormServices() {
     SetFormObjectWalk(nullptr);
     SetFormRequests(nullptr);
     SetPrintingForms(nullptr);
+    RemoveWindowReferenceServices();
 }
 
 bool AreLanguageFormServicesInstalled() {
     return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
-           ArePrintingFormsInstalled();
+           ArePrintingFormsInstalled() && AreWindowReferenceServicesInstalled();
 }

@@ -172,6 +172,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kMethodHooks,
     CommandTheme::kDocuments,
     CommandTheme::kDocumentProperties,
+    CommandTheme::kWindowReferences,
 };
 
 bool ThemeFilled(CommandTheme theme) {
