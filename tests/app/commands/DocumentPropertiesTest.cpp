@@ -118,6 +118,11 @@ protected:
                   FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, nullptr, nullptr));
         return info;
     }
+    // The content-modification date's seconds, copied out of the packed record.
+    uint32_t ModifiedSeconds(const FSSpec& spec) {
+        const uint32_t seconds = Catalog(spec).contentModDate.lowSeconds;
+        return seconds;
+    }
     CellDate DateVariable(const char* name) { return Variable(name).uValue.fDate; }
     int32_t TimeVariable(const char* name) { return Variable(name).uValue.fTime; }
 
@@ -335,15 +340,15 @@ TEST_F(DocumentPropertiesTest, ATouchInTheSameSecondIsOneSecondLater) {
     info.contentModDate.lowSeconds = utc - 100;
     ASSERT_EQ(noErr, FSSetCatalogInfo(&ref, kFSCatInfoContentMod, &info));
     ASSERT_EQ(noErr, TouchCatalogItem(&ref));
-    EXPECT_EQ(utc, Catalog(folder).contentModDate.lowSeconds);
+    EXPECT_EQ(utc, ModifiedSeconds(folder));
     ASSERT_EQ(noErr, TouchCatalogItem(&ref));
-    EXPECT_EQ(utc + 1, Catalog(folder).contentModDate.lowSeconds);
+    EXPECT_EQ(utc + 1, ModifiedSeconds(folder));
     // 478 touches the document's folder.
     Write("folder/inside", "x");
     PutVariable("vPath", TextCell(fTemp.Colon("folder:inside")));
     Line("Set Document Properties(vPath;False;True)");
     EXPECT_EQ(1, OK());
-    EXPECT_EQ(utc, Catalog(folder).contentModDate.lowSeconds);
+    EXPECT_EQ(utc, ModifiedSeconds(folder));
 }
 
 } // namespace
