@@ -15,6 +15,7 @@
 #include "commands/DateCommands.h"
 #include "commands/DispatcherCommands.h"
 #include "commands/DocumentCommands.h"
+#include "commands/DocumentProperties.h"
 #include "commands/FieldStatistics.h"
 #include "commands/FormObjectProperties.h"
 #include "commands/HierarchicalListCommands.h"
@@ -29,6 +30,7 @@
 #include "commands/TextSelection.h"
 #include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
+#include "commands/WindowReferences.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ constexpr CommandRange kCommandRanges[] = {
     {206, 206, T::kFormObjectProperties, FocusNextObjectCommand},
     {209, 209, T::kTextSelection, ReadSelectionCommand},
     {210, 210, T::kTextSelection, SetSelectionCommand},
-    {213, 213, T::kWindowReferences},
+    {213, 213, T::kWindowReferences, SetWindowTitleCommand},
     {214, 215, T::kInsideDispatcher, DispatcherCommand},
     {218, 224, T::kArrayDeclarations, DeclareArrayCommand},
     {226, 226, T::kArrayCopySort, CopyArrayCommand},
@@ -166,13 +168,18 @@ constexpr CommandRange kCommandRanges[] = {
     {402, 402, T::kInsideDispatcher, DispatcherCommand},
     {403, 403, T::kClipboard, PutClipboardDataCommand},
     {433, 434, T::kInsideDispatcher, DispatcherCommand},
-    {435, 436, T::kWindowReferences},
+    {435, 436, T::kWindowReferences, ShowOrHideWindowCommand},
     {437, 439, T::kScreens},
     {440, 440, T::kInsideDispatcher, DispatcherCommand},
     {441, 441, T::kScreens},
-    {442, 442, T::kWindowReferences},
+    {442, 442, T::kWindowReferences, WindowListCommand},
     {443, 444, T::kWindowGeometry},
-    {445, 450, T::kWindowReferences},
+    {445, 445, T::kWindowReferences, WindowKindCommand},
+    {446, 446, T::kWindowReferences, WindowProcessCommand},
+    {447, 447, T::kWindowReferences, FrontWindowCommand},
+    {448, 448, T::kWindowReferences, NextWindowCommand},
+    {449, 449, T::kWindowReferences, WindowAtPointCommand},
+    {450, 450, T::kWindowReferences, WindowTitleCommand},
     {452, 452, T::kInsideDispatcher, DispatcherCommand},
     {453, 454, T::kWindowGeometry},
     {456, 456, T::kWindowGeometry},
@@ -183,7 +190,12 @@ constexpr CommandRange kCommandRanges[] = {
     {465, 469, T::kKeyboardMouseEvents},
     {470, 470, T::kPictureLibrarySystem},
     {471, 476, T::kVolumesFolders},
-    {477, 482, T::kDocumentProperties},
+    {477, 477, T::kDocumentProperties, ReadDocumentPropertiesCommand},
+    {478, 478, T::kDocumentProperties, SetDocumentPropertiesCommand},
+    {479, 479, T::kDocumentProperties, DocumentSizeCommand},
+    {480, 480, T::kDocumentProperties, SetDocumentSizeCommand},
+    {481, 481, T::kDocumentProperties, DocumentPositionCommand},
+    {482, 482, T::kDocumentProperties, SetDocumentPositionCommand},
     {483, 484, T::kPictureLibrarySystem},
     {485, 487, T::kFoldersPaths},
     {488, 488, T::kPictureLibrarySystem},
@@ -199,7 +211,8 @@ constexpr CommandRange kCommandRanges[] = {
     {524, 524, T::kClipboard, ClipboardTextCommand},
     {525, 526, T::kDocumentsBlobs, DocumentBlobsCommand},
     {527, 527, T::kFoldersPaths},
-    {528, 531, T::kDocumentProperties},
+    {528, 529, T::kDocumentProperties, DocumentTypeOrCreatorCommand},
+    {530, 531, T::kDocumentProperties, SetDocumentTypeOrCreatorCommand},
     {532, 533, T::kBlobRecords, BlobRecordsCommand},
     {534, 534, T::kCompressedBlobs, CompressBlobCommand},
     {535, 535, T::kCompressedBlobs, ExpandBlobCommand},
@@ -254,7 +267,7 @@ constexpr CommandRange kCommandRanges[] = {
     {807, 810, T::kRecordsSetsForms, CheckFormCommand},
     {812, 812, T::kEnvironment},
     {826, 826, T::kInsideDispatcher, DispatcherCommand},
-    {827, 827, T::kWindowReferences},
+    {827, 827, T::kWindowReferences, CurrentFormWindowCommand},
     {829, 836, T::kListBoxes},
     {837, 837, T::kTextSelection, ListBoxCellsCommand},
     {841, 842, T::kListBoxes},

@@ -11,6 +11,7 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VPrintingFormContext.h"
+#include "forms/execution/WindowReferenceServices.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"
@@ -209,6 +210,23 @@ FormObjectWalkOverForms gFormObjectWalk;
 FormRequestsOfRecordForms gFormRequests;
 PrintingFormsOverContexts gPrintingForms;
 
+// The command themes' services of the running forms, each installed, removed and checked as
+// one.
+struct ThemeServices {
+    void (*install)();
+    void (*remove)();
+    bool (*installed)();
+};
+
+constexpr ThemeServices kThemeServices[] = {
+    {InstallRunningFormServices, RemoveRunningFormServices, AreRunningFormServicesInstalled},
+    {InstallTextSelectionServices, RemoveTextSelectionServices, AreTextSelectionServicesInstalled},
+    {InstallFormObjectPropertyServices, RemoveFormObjectPropertyServices,
+     AreFormObjectPropertyServicesInstalled},
+    {InstallWindowReferenceServices, RemoveWindowReferenceServices,
+     AreWindowReferenceServicesInstalled},
+};
+
 } // namespace
 
 void InstallLanguageFormServices() {
@@ -216,9 +234,8 @@ void InstallLanguageFormServices() {
     SetFormObjectWalk(&gFormObjectWalk);
     SetFormRequests(&gFormRequests);
     SetPrintingForms(&gPrintingForms);
-    InstallRunningFormServices();
-    InstallTextSelectionServices();
-    InstallFormObjectPropertyServices();
+    for (const ThemeServices& theme : kThemeServices)
+        theme.install();
 }
 
 void RemoveLanguageFormServices() {
@@ -226,13 +243,15 @@ void RemoveLanguageFormServices() {
     SetFormObjectWalk(nullptr);
     SetFormRequests(nullptr);
     SetPrintingForms(nullptr);
-    RemoveRunningFormServices();
-    RemoveTextSelectionServices();
-    RemoveFormObjectPropertyServices();
+    for (const ThemeServices& theme : kThemeServices)
+        theme.remove();
 }
 
 bool AreLanguageFormServicesInstalled() {
-    return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
-           ArePrintingFormsInstalled() && AreRunningFormServicesInstalled() &&
-           AreTextSelectionServicesInstalled() && AreFormObjectPropertyServicesInstalled();
+    if (&FormObjectWalk() != &gFormObjectWalk || &FormRequests() != &gFormRequests ||
+        !ArePrintingFormsInstalled())
+        return false;
+    for (const ThemeServices& theme : kThemeServices)
+        if (!theme.installed()) return false;
+    return true;
 }

@@ -167,4 +167,23 @@ AbsoluteTime AddDurationToAbsolute(Duration duration, AbsoluteTime absoluteTime)
     return UInt64ToUnsignedWide(UnsignedWideToUInt64(absoluteTime) + DurationNanoseconds(duration));
 }
 
+OSStatus ConvertUTCToLocalTime(uint32_t utcSeconds, uint32_t* localSeconds) {
+    if (!localSeconds) return paramErr;
+    const int64_t unix = int64_t(utcSeconds) - int64_t{kMacEpochToUnixEpochSeconds};
+    *localSeconds =
+        static_cast<uint32_t>(int64_t(utcSeconds) + kzplat::os::LocalOffsetSeconds(unix));
+    return noErr;
+}
+
+OSStatus ConvertLocalTimeToUTC(uint32_t localSeconds, uint32_t* utcSeconds) {
+    if (!utcSeconds) return paramErr;
+    // The offset read at the local time taken as UTC, then again at the moment it gives, so that
+    // a local time next to a change of offset takes the offset in force at that moment.
+    const int64_t local = int64_t(localSeconds) - int64_t{kMacEpochToUnixEpochSeconds};
+    int64_t unix = local - kzplat::os::LocalOffsetSeconds(local);
+    unix = local - kzplat::os::LocalOffsetSeconds(unix);
+    *utcSeconds = static_cast<uint32_t>(unix + int64_t{kMacEpochToUnixEpochSeconds});
+    return noErr;
+}
+
 } // extern "C"

@@ -175,6 +175,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kAlertDialogs,
     CommandTheme::kTextSelection,
     CommandTheme::kFormObjectProperties,
+    CommandTheme::kDocumentProperties,
+    CommandTheme::kWindowReferences,
 };
 
 bool ThemeFilled(CommandTheme theme) {

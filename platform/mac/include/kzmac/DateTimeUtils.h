@@ -42,6 +42,10 @@ enum : uint32_t { kMacEpochToUnixEpochSeconds = 2082844800u };
 void GetDateTime(uint32_t* secs);
 // The clock read with a result code: noErr, or paramErr without a place for the seconds.
 OSErr ReadDateTime(uint32_t* time);
+// Local seconds since 1904 and seconds since 1904 GMT, by the system time zone's offset at that
+// moment; paramErr without a place for the answer.
+OSStatus ConvertLocalTimeToUTC(uint32_t localSeconds, uint32_t* utcSeconds);
+OSStatus ConvertUTCToLocalTime(uint32_t utcSeconds, uint32_t* localSeconds);
 void SecondsToDate(uint32_t secs, DateTimeRec* d);
 void DateToSeconds(const DateTimeRec* d, uint32_t* secs);
 void LongSecondsToDate(const LongDateTime* lSecs, LongDateRec* lDate);
