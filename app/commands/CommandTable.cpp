@@ -15,6 +15,7 @@
 #include "commands/DispatcherCommands.h"
 #include "commands/DocumentCommands.h"
 #include "commands/FieldStatistics.h"
+#include "commands/FoldersPaths.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
 #include "commands/MethodHooks.h"
@@ -25,6 +26,7 @@
 #include "commands/TextCommands.h"
 #include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
+#include "commands/VolumesFolders.h"
 
 namespace {
 
@@ -175,12 +177,17 @@ constexpr CommandRange kCommandRanges[] = {
     {460, 464, T::kFonts},
     {465, 469, T::kKeyboardMouseEvents},
     {470, 470, T::kPictureLibrarySystem},
-    {471, 476, T::kVolumesFolders},
+    {471, 471, T::kVolumesFolders, ListVolumesCommand},
+    {472, 472, T::kVolumesFolders, VolumeSpaceCommand},
+    {473, 474, T::kVolumesFolders, ListFolderItemsCommand},
+    {475, 475, T::kVolumesFolders, CreateFolderCommand},
+    {476, 476, T::kVolumesFolders, PathKindCommand},
     {477, 482, T::kDocumentProperties},
     {483, 484, T::kPictureLibrarySystem},
-    {485, 487, T::kFoldersPaths},
+    {485, 485, T::kFoldersPaths, HostFolderPathCommand},
+    {486, 487, T::kFoldersPaths, PlatformFolderCommand},
     {488, 488, T::kPictureLibrarySystem},
-    {489, 491, T::kFoldersPaths},
+    {489, 491, T::kFoldersPaths, DatabasePathCommand},
     {492, 492, T::kInsideDispatcher, DispatcherCommand},
     {493, 493, T::kEnvironment},
     {494, 494, T::kInsideDispatcher, DispatcherCommand},
@@ -191,7 +198,7 @@ constexpr CommandRange kCommandRanges[] = {
     {523, 523, T::kClipboard, PutClipboardTextCommand},
     {524, 524, T::kClipboard, ClipboardTextCommand},
     {525, 526, T::kDocumentsBlobs, DocumentBlobsCommand},
-    {527, 527, T::kFoldersPaths},
+    {527, 527, T::kFoldersPaths, SegmentPathsCommand},
     {528, 531, T::kDocumentProperties},
     {532, 533, T::kBlobRecords, BlobRecordsCommand},
     {534, 534, T::kCompressedBlobs, CompressBlobCommand},

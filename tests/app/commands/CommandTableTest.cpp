@@ -171,6 +171,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kRelationsExecution,
     CommandTheme::kMethodHooks,
     CommandTheme::kDocuments,
+    CommandTheme::kVolumesFolders,
+    CommandTheme::kFoldersPaths,
 };
 
 bool ThemeFilled(CommandTheme theme) {
