@@ -36,7 +36,7 @@ void PathText(const VString& path, Str255 out, uint8_t separator) {
     const int32_t length = path.GetLength();
     if (length <= 0 || length > 255) return;
     path.ToPString(out, 255, kCharSetMac);
-    if (separator == 0 || out[out[0]] == separator) return;
+    if (out[0] == 0 || separator == 0 || out[out[0]] == separator) return;
     if (out[0] == 255) {
         out[0] = 0;
         return;
