@@ -194,14 +194,6 @@ bool AppendFolderItems(const FSRef& folder, bool folders) {
     return appended;
 }
 
-// Cut toward zero, held to the long range.
-int32_t TruncateToLong(double x) {
-    if (!(x == x)) return 0;
-    if (x >= 2147483647.0) return INT32_MAX;
-    if (x <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
-
 // A count into the variable of parameter n: a long variable receives it truncated and held to
 // the long range, any other a real.
 void StoreCount(const CommandCall* call, int16_t n, double value) {

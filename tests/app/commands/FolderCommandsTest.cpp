@@ -298,6 +298,29 @@ TEST_F(FolderPathCommandsTest, HostFolderSelectorsAsRows) {
     }
 }
 
+TEST_F(FolderPathCommandsTest, HostSelectorTwoMakesTheExtrasFolderAndZeroMakesNothing) {
+    ResetSpecialFolders();
+    const std::string base = fTemp.Colon("base:");
+    const std::string extras = Text("Host Folder Path(2)");
+    EXPECT_EQ(1, OK());
+    ASSERT_GT(extras.size(), base.size() + 1) << extras;
+    EXPECT_EQ(0u, extras.find(base)) << extras;
+    EXPECT_EQ(':', extras.back());
+    const std::string name = extras.substr(base.size(), extras.size() - base.size() - 1);
+    EXPECT_TRUE(fs::is_directory(fTemp.Path("base/" + name))) << name;
+    // The active folder is looked for in both domains and made in neither.
+    (void)Text("Host Folder Path(0)");
+    (void)Text("Host Folder Path");
+    EXPECT_TRUE(fs::is_empty(fTemp.Path("home")));
+    EXPECT_EQ(std::vector<std::string>{"amnu"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fTemp.Path("local")))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }());
+    ResetSpecialFolders();
+}
+
 TEST_F(FolderPathCommandsTest, SpecialFoldersByDomainAsRows) {
     const std::string menuItems = fTemp.Colon("local:amnu:");
     EXPECT_EQ(menuItems, Text("Special Folder Path(8)"));
