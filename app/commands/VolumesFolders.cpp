@@ -55,6 +55,7 @@ OSErr DefaultFolderPath(Str255 out) {
     if (!place.GetFullPath(path) || path.GetLength() == 0) return fnfErr;
     if (path.GetLength() > 255) return bdNamErr;
     path.ToPString(out, 255, kCharSetMac);
+    if (out[0] == 0) return fnfErr;
     if (out[out[0]] != ':' && !AppendChar(out, ':')) return bdNamErr;
     return noErr;
 }
@@ -286,7 +287,8 @@ void CreateFolderCommand(CommandCall* call) {
     Str255 path, full;
     (void)DocumentNameParameter(call, 1, path);
     OSErr err = FullFolderPathText(path, full);
-    if (full[0] > 1 && full[full[0]] == ':') --full[0];
+    // A final ":" is ignored after a folder's name, not after a volume's.
+    if (full[0] > 1 && full[full[0]] == ':' && std::memchr(full + 1, ':', full[0] - 1u)) --full[0];
     DocumentPlace place;
     if (err == noErr) err = PlaceOfItem(full, &place);
     if (err == noErr)

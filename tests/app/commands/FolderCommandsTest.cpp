@@ -259,6 +259,10 @@ TEST_F(FolderCommandsTest, CreatedFoldersAreOwnerWriteOnly) {
     Line("Create Folder(\":sub:New Folder\")");
     EXPECT_EQ(0, OK());
     EXPECT_EQ((std::vector<Alert>{{103, -48, ":sub:New Folder"}}), fDialogs.alerts);
+    // A volume's name names no new folder, in the default folder or elsewhere.
+    Line("Create Folder(\"Alpha:\")");
+    EXPECT_EQ(0, OK());
+    EXPECT_FALSE(fs::exists(fTemp.Path("base/Alpha")));
 }
 
 // The folder paths of the host's selectors, the platform's special folders and the structure.
