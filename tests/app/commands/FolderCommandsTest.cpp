@@ -229,14 +229,15 @@ TEST_F(FolderCommandsTest, VolumeSpaceGoesIntoRealsAndHeldLongs) {
     const double free = size - used;
     const ValueCell held = Variable("vFree");
     ASSERT_EQ(ValueKind::kLongint, held.fType);
-    EXPECT_EQ(free >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(free), held.uValue.fLongint);
+    const int32_t heldFree = held.uValue.fLongint;
+    EXPECT_EQ(free >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(free), heldFree);
     // The OK flag stays as it was: 0 after a listing that failed.
     Line("Folder Names(\"Alpha:missing\";aNames)");
     fDialogs.alerts.clear();
     Line("Volume Space(\"Nowhere\";vSize;vUsed;vFree)");
     EXPECT_EQ(0, OK());
-    EXPECT_EQ(0, Variable("vSize").uValue.fReal);
-    EXPECT_EQ(0, Variable("vFree").uValue.fLongint);
+    EXPECT_EQ(0, ValueToLong(Variable("vSize")));
+    EXPECT_EQ(0, ValueToLong(Variable("vFree")));
     EXPECT_EQ((std::vector<Alert>{{104, -35, "Nowhere:"}}), fDialogs.alerts);
 }
 
