@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "TempFolder.h"
 #include "commands/CommandDialogs.h"
 #include "commands/FoldersPaths.h"
+#include "commands/VolumesFolders.h"
 #include "dbfiles/SpecialFolders.h"
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
@@ -187,6 +189,26 @@ TEST_F(FolderCommandsTest, DocumentNamesListWholeNamesOfARelativeFolder) {
     Line("Document Names(" + Quoted(fTemp.Colon("base:sub:")) + ";aNames)");
     EXPECT_EQ(3u, Names().size());
     EXPECT_TRUE(fDialogs.alerts.empty());
+}
+
+TEST_F(FolderCommandsTest, NamesPastWhatAnFSSpecHoldsAreListedAndGivenWhole) {
+    const std::string name = std::string(70, 'w') + " R\xC3\xA9sum\xC3\xA9";
+    const std::string mac = std::string(70, 'w') + " R\x8Esum\x8E";
+    ASSERT_TRUE(fs::create_directory(fTemp.Path("base/long")));
+    std::ofstream(fTemp.Path("base/long/" + name)) << "k";
+    Line("Document Names(\":long:\";aNames)");
+    EXPECT_EQ(std::vector<std::string>{mac}, Names());
+    FSSpec spec{};
+    const std::string posix = fTemp.Path("base/long/" + name);
+    ASSERT_EQ(noErr, FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(posix.c_str()), &spec));
+    Str255 given;
+    std::memcpy(given, spec.name, spec.name[0] + 1u);
+    EXPECT_EQ(noErr, LongNameInSystemScript(spec.vRefNum, spec.parID, given));
+    EXPECT_EQ(mac, std::string(reinterpret_cast<char*>(given + 1), given[0]));
+    // A name the folder does not hold stays as it was.
+    Str255 missing = {4, 'n', 'o', 'p', 'e'};
+    EXPECT_EQ(fnfErr, LongNameInSystemScript(spec.vRefNum, spec.parID, missing));
+    EXPECT_EQ("nope", std::string(reinterpret_cast<char*>(missing + 1), missing[0]));
 }
 
 TEST_F(FolderCommandsTest, DocumentNamesOfADocumentAreEmptyAndMissingFoldersAlert) {
