@@ -16,15 +16,14 @@ const uint8_t* SlotBytes(const CommandCall* call, int16_t n) {
     return static_cast<const uint8_t*>(call->parameters[n - 1]);
 }
 
-// Cut toward zero, held to the long range (a NaN gives 0).
+} // namespace
+
 int32_t TruncateToLong(double x) {
     if (!(x == x)) return 0;
     if (x >= 2147483647.0) return INT32_MAX;
     if (x <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(x);
 }
-
-} // namespace
 
 CommandParameters ParametersOf(const CommandCall* call) {
     CommandParameters p;

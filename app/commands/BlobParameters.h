@@ -34,6 +34,8 @@ int32_t NumberParameter(const CommandCall* call, int16_t n, int32_t absent);
 double RealParameter(const CommandCall* call, int16_t n);
 // The number result: a long when the result cell is of the long kind, otherwise a real.
 void SetNumberResult(const CommandCall* call, double value);
+// A real cut toward zero, held to the long range (a NaN gives 0).
+int32_t TruncateToLong(double x);
 
 // The running process's OK flag, and its copy into the OK variable.
 void SetCommandOK(int16_t ok);

@@ -47,6 +47,10 @@ OSErr ICommandDialogs::CreateFileWithLongName(int16_t, int32_t, ConstStr255Param
     return paramErr;
 }
 
+OSErr ICommandDialogs::CreateFolderWithLongName(int16_t, int32_t, ConstStr255Param) {
+    return paramErr;
+}
+
 void ICommandDialogs::ErrorAlertRuntime(OSErr err) {
     ErrorAlertOS(0, err);
 }

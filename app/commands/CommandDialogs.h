@@ -64,6 +64,9 @@ public:
     // paramErr, nothing created.
     virtual OSErr CreateFileWithLongName(int16_t volume, int32_t folder, ConstStr255Param path,
                                          bool replace, OSType type, OSType creator, FSSpec* spec);
+    // Creates the folder the path names in its parent folder, which must exist (-43), through
+    // the name's long form; the platform's result. Default: paramErr, nothing created.
+    virtual OSErr CreateFolderWithLongName(int16_t volume, int32_t folder, ConstStr255Param path);
 
     // The error alert of a language command with its code: the default is the language's
     // system error alert, which records the code as the process's last error.

@@ -17,6 +17,7 @@
 #include "commands/DocumentCommands.h"
 #include "commands/DocumentProperties.h"
 #include "commands/FieldStatistics.h"
+#include "commands/FoldersPaths.h"
 #include "commands/FormObjectProperties.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
@@ -30,6 +31,7 @@
 #include "commands/TextSelection.h"
 #include "commands/UsersGroupsPlugins.h"
 #include "commands/VariableCommands.h"
+#include "commands/VolumesFolders.h"
 #include "commands/WindowReferences.h"
 
 namespace {
@@ -189,7 +191,11 @@ constexpr CommandRange kCommandRanges[] = {
     {460, 464, T::kFonts},
     {465, 469, T::kKeyboardMouseEvents},
     {470, 470, T::kPictureLibrarySystem},
-    {471, 476, T::kVolumesFolders},
+    {471, 471, T::kVolumesFolders, ListVolumesCommand},
+    {472, 472, T::kVolumesFolders, VolumeSpaceCommand},
+    {473, 474, T::kVolumesFolders, ListFolderItemsCommand},
+    {475, 475, T::kVolumesFolders, CreateFolderCommand},
+    {476, 476, T::kVolumesFolders, PathKindCommand},
     {477, 477, T::kDocumentProperties, ReadDocumentPropertiesCommand},
     {478, 478, T::kDocumentProperties, SetDocumentPropertiesCommand},
     {479, 479, T::kDocumentProperties, DocumentSizeCommand},
@@ -197,9 +203,10 @@ constexpr CommandRange kCommandRanges[] = {
     {481, 481, T::kDocumentProperties, DocumentPositionCommand},
     {482, 482, T::kDocumentProperties, SetDocumentPositionCommand},
     {483, 484, T::kPictureLibrarySystem},
-    {485, 487, T::kFoldersPaths},
+    {485, 485, T::kFoldersPaths, HostFolderPathCommand},
+    {486, 487, T::kFoldersPaths, PlatformFolderCommand},
     {488, 488, T::kPictureLibrarySystem},
-    {489, 491, T::kFoldersPaths},
+    {489, 491, T::kFoldersPaths, DatabasePathCommand},
     {492, 492, T::kInsideDispatcher, DispatcherCommand},
     {493, 493, T::kEnvironment},
     {494, 494, T::kInsideDispatcher, DispatcherCommand},
@@ -210,7 +217,7 @@ constexpr CommandRange kCommandRanges[] = {
     {523, 523, T::kClipboard, PutClipboardTextCommand},
     {524, 524, T::kClipboard, ClipboardTextCommand},
     {525, 526, T::kDocumentsBlobs, DocumentBlobsCommand},
-    {527, 527, T::kFoldersPaths},
+    {527, 527, T::kFoldersPaths, SegmentPathsCommand},
     {528, 529, T::kDocumentProperties, DocumentTypeOrCreatorCommand},
     {530, 531, T::kDocumentProperties, SetDocumentTypeOrCreatorCommand},
     {532, 533, T::kBlobRecords, BlobRecordsCommand},

@@ -59,6 +59,9 @@ public:
                                  bool replace, OSType type, OSType creator, FSSpec* spec) override {
         return ::CreateFileWithLongName(volume, folder, path, replace, type, creator, spec);
     }
+    OSErr CreateFolderWithLongName(int16_t volume, int32_t folder, ConstStr255Param path) override {
+        return ::CreateFolderWithLongName(volume, folder, path);
+    }
     void ErrorAlertRuntime(OSErr err) override { (void)::ErrorAlertRuntime(err, nullptr); }
     int16_t RunningFormTable() override {
         VFormContext* context = CurrentFormContextOr(nullptr);

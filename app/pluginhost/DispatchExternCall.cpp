@@ -106,6 +106,8 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     Serve(table, {61}, EvaluateTextOp);
     Serve(table, {357}, NextWindowKindOp);
     Serve(table, {551}, HostFolderOp);
+    Serve(table, {427}, HostFolderPathOp);
+    Serve(table, {335}, ApplicationPathOp);
     Serve(table, {565}, SpellerBindingOp);
     Serve(table, {566}, SameVariableNameOp);
 

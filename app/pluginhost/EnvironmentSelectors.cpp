@@ -1,10 +1,12 @@
 // Value formatting and evaluation, and the environment services that the framework's bridge
-// needs: the next window's kind, host folders, the spell-check binding and variable names.
+// and plug-ins need: the next window's kind, host folders and their paths, the application's
+// path, the spell-check binding and variable names.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
+#include "commands/FoldersPaths.h"
 #include "dbfiles/SpecialFolders.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
@@ -24,6 +26,9 @@ constexpr int32_t kValueKindTime = 11;
 constexpr uint8_t kStringFieldMax = sizeof(EngineBlock::fString) - 1;
 // The longest folder path that fName carries.
 constexpr int32_t kFolderPathMax = 247;
+// fParam3 of a folder path request that names its folder by the plug-in API's selector; without
+// it the request asks for the active folder.
+constexpr intptr_t kFolderBySelector = 0x474B7A46; // 'GKzF'
 
 // fString as a length-byte string in a 256-byte buffer, never read past the field.
 void StringField(const EngineBlock& block, Str255 text) {
@@ -92,6 +97,19 @@ void HostFolderOp(EngineBlock& block) {
     path.ToPString(block.fName, kFolderPathMax, kCharSetMac);
     // The caller owns the folder object and deletes it.
     block.fHandle = reinterpret_cast<PA_Handle>(folder);
+}
+
+void HostFolderPathOp(EngineBlock& block) {
+    if (block.fParam3 != kFolderBySelector) {
+        GetFolderPathOfKind(block.fName, kFolderKindAppData, false, false);
+        return;
+    }
+    if (block.fParam1 < kHostFolderActive || block.fParam1 > kHostFolderStructurePosix) return;
+    GetHostFolderPath(block.fName, static_cast<int32_t>(block.fParam1), block.fParam2 == 1);
+}
+
+void ApplicationPathOp(EngineBlock& block) {
+    GetApplicationPath(block.fName);
 }
 
 // No spell-check kit is part of this application: the binding is always empty.

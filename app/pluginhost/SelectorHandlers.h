@@ -141,11 +141,14 @@ void CommandNameOp(EngineBlock& block);
 void CurrentTableOp(EngineBlock& block);
 void TableNotBeingDeletedOp(EngineBlock& block);
 
-// Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566).
+// Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566), and the
+// folder and application paths of the path commands (427, 335).
 void FormatValueOp(EngineBlock& block);
 void EvaluateTextOp(EngineBlock& block);
 void NextWindowKindOp(EngineBlock& block);
 void HostFolderOp(EngineBlock& block);
+void HostFolderPathOp(EngineBlock& block);
+void ApplicationPathOp(EngineBlock& block);
 void SpellerBindingOp(EngineBlock& block);
 void SameVariableNameOp(EngineBlock& block);
 

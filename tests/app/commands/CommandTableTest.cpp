@@ -177,6 +177,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kFormObjectProperties,
     CommandTheme::kDocumentProperties,
     CommandTheme::kWindowReferences,
+    CommandTheme::kVolumesFolders,
+    CommandTheme::kFoldersPaths,
 };
 
 bool ThemeFilled(CommandTheme theme) {

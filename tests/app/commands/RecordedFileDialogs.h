@@ -41,6 +41,9 @@ public:
         return DialogsForCommands().CreateFileWithLongName(volume, folder, path, replace, type,
                                                            creator, spec);
     }
+    OSErr CreateFolderWithLongName(int16_t volume, int32_t folder, ConstStr255Param path) override {
+        return DialogsForCommands().CreateFolderWithLongName(volume, folder, path);
+    }
     int16_t PutFileDialog(Str255 path, ConstStr255Param prompt, bool alwaysAsk, OSType type,
                           DocumentResultRecord* result, bool defaultName, bool create,
                           OSErr* err) override {

@@ -110,7 +110,6 @@ const std::map<int, const char*> kStillUnserved = {
     {163, "nothing: the fourth colour names no global of the shell"},
     {256, "the tips-enabled flag"},
     {257, "the tips-enabled flag"},
-    {335, "the application's path of the path commands"},
     {352, "the structure check of one table"},
     {401, "nothing: the conversion routines have no form a plug-in can call"},
     {408, "nothing: the window-layer call it reaches is no part of the window layer"},
@@ -125,7 +124,7 @@ const std::map<int, const char*> kStillUnserved = {
 // What this build serves of the other families; every other selector of theirs answers
 // unserved until its family is built.
 const std::set<int> kServedOfOtherFamilies = {
-    47, 61, 357, 433, 434, 441, 445, 446, 551, 565, 566, 605,
+    47, 61, 357, 427, 433, 434, 441, 445, 446, 551, 565, 566, 605,
     // resources
     310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417, 342, 346,
     // dialogs on host forms, with the alerts, the event wait and the plain window beside them
