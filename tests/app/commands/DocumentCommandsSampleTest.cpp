@@ -16,6 +16,7 @@
 #include "commands/CommandDialogs.h"
 #include "commands/DocumentCommands.h"
 #include "commands/DocumentReferences.h"
+#include "commands/ResourceFiles.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
@@ -137,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, DatabaseFilesRefused,
                                            RefusalRow{"Delete Document", "", kDeleteDocumentAlert},
                                            RefusalRow{"Open Document", ";0", kOpenDocumentAlert},
                                            RefusalRow{"Append To Document", "",
-                                                      kOpenDocumentAlert}));
+                                                      kOpenDocumentAlert},
+                                           RefusalRow{"Create Resource File", "",
+                                                      kCreateResourceFileAlert},
+                                           RefusalRow{"Create Resource File", ";\"\";*",
+                                                      kCreateResourceFileAlert}));
 
 } // namespace
