@@ -504,14 +504,17 @@ void PicturePropertiesCommand(CommandCall* call) {
     Handle picture = PictureParameter(call);
     int32_t values[5] = {0, 0, 0, 0, 0};
     const Size size = picture ? GetHandleSize(picture) : 0;
-    // The frame follows the size word, the trailer ends the value: both inside the block only.
+    // The frame follows the size word (both big-endian, as the picture's data is), the trailer
+    // (in the host's order) ends the value: both read inside the block only.
     if (size >= kPictureValueMinimum) {
-        Picture head;
-        std::memcpy(&head, *picture, sizeof head);
+        const auto* data = reinterpret_cast<const uint8_t*>(*picture);
+        auto frame = [data](int n) {
+            return int16_t(uint16_t(data[2 + 2 * n] << 8 | data[3 + 2 * n]));
+        };
         PictureTrailer trailer;
         std::memcpy(&trailer, *picture + size - kPictureValueTrailer, sizeof trailer);
-        values[0] = head.picFrame.right - head.picFrame.left;
-        values[1] = head.picFrame.bottom - head.picFrame.top;
+        values[0] = frame(3) - frame(1);
+        values[1] = frame(2) - frame(0);
         values[2] = trailer.fVertical;
         values[3] = trailer.fHorizontal;
         values[4] = trailer.fMode;

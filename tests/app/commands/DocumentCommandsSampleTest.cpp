@@ -133,15 +133,13 @@ TEST_F(DocumentCommandsSampleTest, ADatabaseFileIsReadAsADocument) {
     SetCommandDialogs(previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, DatabaseFilesRefused,
-                         ::testing::Values(RefusalRow{"Create Document", "", kCreateDocumentAlert},
-                                           RefusalRow{"Delete Document", "", kDeleteDocumentAlert},
-                                           RefusalRow{"Open Document", ";0", kOpenDocumentAlert},
-                                           RefusalRow{"Append To Document", "",
-                                                      kOpenDocumentAlert},
-                                           RefusalRow{"Create Resource File", "",
-                                                      kCreateResourceFileAlert},
-                                           RefusalRow{"Create Resource File", ";\"\";*",
-                                                      kCreateResourceFileAlert}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DatabaseFilesRefused,
+    ::testing::Values(RefusalRow{"Create Document", "", kCreateDocumentAlert},
+                      RefusalRow{"Delete Document", "", kDeleteDocumentAlert},
+                      RefusalRow{"Open Document", ";0", kOpenDocumentAlert},
+                      RefusalRow{"Append To Document", "", kOpenDocumentAlert},
+                      RefusalRow{"Create Resource File", "", kCreateResourceFileAlert},
+                      RefusalRow{"Create Resource File", ";\"\";*", kCreateResourceFileAlert}));
 
 } // namespace

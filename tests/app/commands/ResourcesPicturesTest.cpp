@@ -1,16 +1,21 @@
 // The resource and picture commands run from method lines through the syntax table and the
 // dispatcher on resource files of a temporary tree: what 505, 507, 509 and 512 write against
-// forks laid out by hand; a picture written and read back; string lists written and read,
+// forks laid out by hand; a picture written and read back; a colour icon drawn into a picture,
+// and cut ones drawing nothing; string lists written and read,
 // long ones cut; crafted string lists and pictures read inside their blocks; deleting,
 // renaming and attributes, a failed write answered as one.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "../drawing/IconFixtures.h"
 #include "ResourceCommandRun.h"
 #include "commands/ResourcesPictures.h"
 #include "language/LanguageArrays.h"
@@ -202,8 +207,9 @@ TEST_F(ResourcesPicturesTest, PicturePropertiesStayInsideThePicture) {
         Bytes value;
         std::vector<int32_t> properties;
     };
-    Bytes whole(10, 0);
-    reinterpret_cast<Picture*>(whole.data())->picFrame = Rect{5, 10, 25, 50};
+    // The size word and the frame (top 5, left 10, bottom 25, right 50) as a picture has them,
+    // big-endian; the trailer in the host's order.
+    Bytes whole = {0, 16, 0, 5, 0, 10, 0, 25, 0, 50};
     for (int16_t word : {int16_t(-3), int16_t(7), int16_t(2)})
         whole.insert(whole.end(), reinterpret_cast<uint8_t*>(&word),
                      reinterpret_cast<uint8_t*>(&word) + 2);
@@ -272,6 +278,77 @@ TEST_F(ResourcesPicturesTest, AFailedWriteIsAnsweredAsOne) {
         EXPECT_EQ(kWriteResourceAlert, fDialogs.alerts.front().item) << line;
         EXPECT_NE(noErr, fDialogs.alerts.front().err) << line;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The pixel (v, h) of a 32-bit world (a native word 0x00RRGGBB) as 0xRRGGBB.
+uint32_t PixelAt(GWorldPtr world, int v, int h) {
+    PixMapHandle map = GetGWorldPixMap(world);
+    const auto* row = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(map)) +
+                      ptrdiff_t(v) * GetPixRowBytes(map) + ptrdiff_t(h) * 4;
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, row, 4);
+    return pixel & 0xFFFFFF;
+}
+
+// The icon drawn into a picture draws its pixels through its mask: the corners stay white, the
+// frame is black, the square red.
+TEST_F(ResourcesPicturesTest, AColourIconIsDrawnIntoAPicture) {
+    const int16_t file = MakeFile("icons.rsrc", {});
+    UseResFile(file);
+    AddRaw(Code("cicn"), 128, kzicon::IconImage());
+    PutVariable("r", LongCell(OpenByCommand("icons.rsrc")));
+    PutVariable("vPicture", HandleCell(K::kPicture, {}));
+    Line("Picture From Icon(128;vPicture;r)");
+    EXPECT_EQ(1, OK());
+    const Bytes value = HandleOf("vPicture", K::kPicture);
+    ASSERT_GT(value.size(), 16u);
+    EXPECT_EQ(Bytes(6, 0), Bytes(value.end() - 6, value.end()));
+    for (const char* name : {"vW", "vH"})
+        PutVariable(name, LongCell(0));
+    Line("Picture Properties(vPicture;vW;vH)");
+    EXPECT_EQ(16, LongVariable("vW"));
+    EXPECT_EQ(16, LongVariable("vH"));
+
+    const Rect bounds = {0, 0, 16, 16};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(noErr, NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0));
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    SetGWorld(world, nullptr);
+    Handle picture = kztest::NewHandleWith(Bytes(value.begin(), value.end() - 6));
+    DrawPicture(reinterpret_cast<PicHandle>(picture), &bounds);
+    SetGWorld(port, device);
+    EXPECT_EQ(0xFFFFFFu, PixelAt(world, 0, 0));
+    EXPECT_EQ(0x000000u, PixelAt(world, 0, 5));
+    EXPECT_EQ(0xFF0000u, PixelAt(world, 4, 4));
+    DisposeHandle(picture);
+    DisposeGWorld(world);
+}
+
+// An icon whose parts pass its resource draws nothing: OK 0, no alert, the picture as it was.
+TEST_F(ResourcesPicturesTest, ACutColourIconDrawsNothing) {
+    const Bytes whole = kzicon::IconImage();
+    const int16_t file = MakeFile("cut.rsrc", {});
+    UseResFile(file);
+    const size_t cuts[] = {
+        0, 10, 82, 100, whole.size() - 140, whole.size() - 100, whole.size() - 1};
+    int16_t id = 1;
+    for (size_t cut : cuts)
+        AddRaw(Code("cicn"), id++, Bytes(whole.begin(), whole.begin() + long(cut)));
+    PutVariable("r", LongCell(OpenByCommand("cut.rsrc")));
+    for (int16_t i = 1; i < id; ++i) {
+        PutVariable("vPicture", HandleCell(K::kPicture, {1, 2, 3}));
+        PutVariable("vId", LongCell(i));
+        Line("Picture From Icon(vId;vPicture;r)");
+        EXPECT_EQ(0, OK()) << cuts[i - 1];
+        EXPECT_EQ((Bytes{1, 2, 3}), HandleOf("vPicture", K::kPicture)) << cuts[i - 1];
+    }
+    EXPECT_TRUE(fDialogs.alerts.empty());
 }
 
 } // namespace
