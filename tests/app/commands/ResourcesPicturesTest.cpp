@@ -352,3 +352,21 @@ TEST_F(ResourcesPicturesTest, ACutColourIconDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// 538 reads string list 8 of the chain as it stands: the language's words.
+TEST_F(ResourcesPicturesTest, ALanguageWordComesFromStringListEight) {
+    struct Row {
+        int32_t item;
+        const char* word;
+        int32_t ok;
+    };
+    for (const Row& row : {Row{1, "Field Sum", 1}, Row{0, "", 0}, Row{32000, "", 0}}) {
+        PutVariable("vItem", LongCell(row.item));
+        EXPECT_EQ(row.word, Text("Language Word(vItem)")) << row.item;
+        EXPECT_EQ(row.ok, OK()) << row.item;
+    }
+}
+
+} // namespace
