@@ -17,6 +17,8 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResources.h"
 #include "shell/globals/AppState.h"
+#include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/ProcessTable.h"
 
 namespace {
 
@@ -215,6 +217,37 @@ TEST_F(ResourceFilesTest, TheChainIsSearchedFromTheDefaultFileOrOneFileByItsRefe
     ValueCell untouched{};
     GetVariableValueByName(kVariableScopeProcess, PStr("aNames"), &untouched);
     EXPECT_EQ(5, ValueToLong(untouched));
+}
+
+} // namespace
+
+namespace {
+
+// The default file is made current only while a database is open, and never inside a form
+// dialog's context, whose resource file is the dialog's.
+TEST_F(ResourceFilesTest, TheDefaultFileIsRestoredOnlyWithADatabaseAndOutsideAFormDialog) {
+    const int16_t base = MakeFile("base.rsrc", {});
+    const int16_t other = MakeFile("other.rsrc", {});
+    gStructureResFile = base;
+    taskuser process;
+    taskuser* savedProcess = gCurrentProcessRecord;
+    gCurrentProcessRecord = &process;
+    struct Row {
+        bool databaseOpen;
+        uint8_t first, second;
+        int16_t current;
+    };
+    for (const Row& row : {Row{false, 0, 0, other}, Row{true, 0, 0, base}, Row{true, 1, 1, base},
+                           Row{true, 1, 0, other}, Row{true, 0, 1, base}}) {
+        AppState().databaseOpen = row.databaseOpen;
+        process.dialogFlags2[1] = row.first;
+        process.dialogFlags2[2] = row.second;
+        UseResFile(other);
+        RestoreCurrentResFile();
+        EXPECT_EQ(row.current, CurResFile())
+            << row.databaseOpen << int(row.first) << int(row.second);
+    }
+    gCurrentProcessRecord = savedProcess;
 }
 
 } // namespace
