@@ -180,9 +180,11 @@ bool ThemeFilled(CommandTheme theme) {
            std::end(kFilledThemes);
 }
 
+
 TEST(CommandTable, EverySlotIsEmptyUntilItsThemeFillsIt) {
     for (int32_t n = -5; n <= 4000; ++n) {
-        const bool filled = IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
+        const bool filled =
+            IsInternalOperation(n) || ThemeFilled(CommandOwner(n));
         EXPECT_EQ(filled, CommandImplementation(n) != nullptr) << n;
     }
     for (int32_t n : {89, 230, 259, 282, 293, 295, 304, 308, 315, 354, 604, 635, 718, 907})
