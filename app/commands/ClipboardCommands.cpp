@@ -17,22 +17,6 @@ namespace {
 
 using K = ValueKind;
 
-// The kind parameter n names: its first four characters, an inline string read as it is and any
-// other value through its text; none for fewer than four.
-std::optional<FourCharCode> KindParameter(const CommandCall* call, int16_t n) {
-    const ValueCell* cell = ValueParameter(call, n);
-    if (!cell) return std::nullopt;
-    Str255 text = {0};
-    if (cell->fType == K::kString)
-        std::memcpy(text, cell->uValue.fString.fString,
-                    size_t(cell->uValue.fString.fString[0]) + 1);
-    else if (!ValueToString255(*cell, text))
-        text[0] = 0;
-    if (text[0] < 4) return std::nullopt;
-    return FourCharCode(text[1]) << 24 | FourCharCode(text[2]) << 16 | FourCharCode(text[3]) << 8 |
-           FourCharCode(text[4]);
-}
-
 // Puts the first `size` bytes of the handle under the kind, locked meanwhile.
 OSStatus PutHandleBytes(Handle h, int32_t size, FourCharCode kind) {
     const SignedByte state = HGetState(h);
@@ -62,14 +46,14 @@ void StoreRead(const CommandCall* call, int16_t n, Handle data, ValueKind kind) 
 
 void ClipboardDataSizeCommand(CommandCall* call) {
     if (!call->result) return;
-    const std::optional<FourCharCode> kind = KindParameter(call, 1);
+    const std::optional<FourCharCode> kind = FourCharParameter(call, 1);
     StoreLongResult(*call->result, kind ? ClipboardGetFlavorSize(*kind) : 0);
 }
 
 void ReadClipboardDataCommand(CommandCall* call) {
     SetCommandOK(0);
     Handle data = nullptr;
-    if (const std::optional<FourCharCode> kind = KindParameter(call, 1)) {
+    if (const std::optional<FourCharCode> kind = FourCharParameter(call, 1)) {
         if (ReadKind(*kind, &data) >= 0) SetCommandOK(1);
     } else {
         data = NewHandle(0);
@@ -80,7 +64,7 @@ void ReadClipboardDataCommand(CommandCall* call) {
 
 void PutClipboardDataCommand(CommandCall* call) {
     SetCommandOK(0);
-    const std::optional<FourCharCode> kind = KindParameter(call, 1);
+    const std::optional<FourCharCode> kind = FourCharParameter(call, 1);
     // The BLOB is read before the clipboard is touched: a parameter without one empties nothing.
     const BlobParameter blob = kind ? GetBlobParameter(call, 2) : BlobParameter{};
     if (blob.handle) {

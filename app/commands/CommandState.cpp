@@ -6,6 +6,7 @@
 #include "commands/CommandTable.h"
 #include "commands/DocumentReferences.h"
 #include "commands/NumberCommands.h"
+#include "commands/ResourceFiles.h"
 #include "language/LanguageCommands.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -37,7 +38,8 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return &LanguageCommands() == &gDispatcher && gCommandStatusWord == 0 &&
-                AreCommandImplementationsAtStart() && !RunsTranslated && OpenDocumentCount() == 0;
+                AreCommandImplementationsAtStart() && !RunsTranslated && OpenDocumentCount() == 0 &&
+                OpenedResFileList().empty();
      }},
 };
 
@@ -51,6 +53,7 @@ void InstallBuiltinCommands() {
 
 void RemoveBuiltinCommands() {
     CloseAllDocumentReferences();
+    ForgetOpenedResFiles();
     SetLanguageCommands(nullptr);
     UnregisterProcessGlobal(&gCommandStatusWord);
     gCommandStatusWord = 0;

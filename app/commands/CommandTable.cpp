@@ -25,6 +25,8 @@
 #include "commands/NumberCommands.h"
 #include "commands/RecordSetFormCommands.h"
 #include "commands/RelationsExecution.h"
+#include "commands/ResourceFiles.h"
+#include "commands/ResourcesPictures.h"
 #include "commands/RunningFormCommands.h"
 #include "commands/TableFieldInfo.h"
 #include "commands/TextCommands.h"
@@ -152,7 +154,7 @@ constexpr CommandRange kCommandRanges[] = {
     {352, 352, T::kDeclarations, DeclareVariables},
     {354, 354, T::kDeclarations, DeclareVariables},
     {355, 355, T::kPictureDocuments},
-    {356, 356, T::kResourcesPictures},
+    {356, 356, T::kResourcesPictures, PictureSizeCommand},
     {357, 359, T::kPictureDocuments},
     {360, 360, T::kTexts, TransliterateTextCommand},
     {365, 365, T::kEnvironment},
@@ -185,7 +187,7 @@ constexpr CommandRange kCommandRanges[] = {
     {452, 452, T::kInsideDispatcher, DispatcherCommand},
     {453, 454, T::kWindowGeometry},
     {456, 456, T::kWindowGeometry},
-    {457, 457, T::kResourcesPictures},
+    {457, 457, T::kResourcesPictures, PicturePropertiesCommand},
     {458, 458, T::kInsideDispatcher, DispatcherCommand},
     {459, 459, T::kKeyboardMouseEvents},
     {460, 464, T::kFonts},
@@ -210,8 +212,27 @@ constexpr CommandRange kCommandRanges[] = {
     {492, 492, T::kInsideDispatcher, DispatcherCommand},
     {493, 493, T::kEnvironment},
     {494, 494, T::kInsideDispatcher, DispatcherCommand},
-    {496, 500, T::kResourceFiles},
-    {501, 517, T::kResourcesPictures},
+    {496, 497, T::kResourceFiles, OpenResourceFileCommand},
+    {498, 498, T::kResourceFiles, CloseResourceFileCommand},
+    {499, 499, T::kResourceFiles, ResourceTypesCommand},
+    {500, 500, T::kResourceFiles, ResourceListCommand},
+    {501, 501, T::kResourcesPictures, DeleteResourceCommand},
+    {502, 502, T::kResourcesPictures, ReadResourceCommand},
+    {503, 503, T::kResourcesPictures, WriteResourceCommand},
+    {504, 504, T::kResourcesPictures, ReadResourceCommand},
+    {505, 505, T::kResourcesPictures, WriteResourceCommand},
+    {506, 506, T::kResourcesPictures, ReadResourceCommand},
+    {507, 507, T::kResourcesPictures, WriteResourceCommand},
+    {508, 508, T::kResourcesPictures, ReadResourceCommand},
+    {509, 509, T::kResourcesPictures, WriteResourceCommand},
+    {510, 510, T::kResourcesPictures, StringListItemCommand},
+    {511, 511, T::kResourcesPictures, ReadStringListCommand},
+    {512, 512, T::kResourcesPictures, WriteStringListCommand},
+    {513, 513, T::kResourcesPictures, ResourceInfoCommand},
+    {514, 514, T::kResourcesPictures, ChangeResourceInfoCommand},
+    {515, 515, T::kResourcesPictures, ResourceInfoCommand},
+    {516, 516, T::kResourcesPictures, ChangeResourceInfoCommand},
+    {517, 517, T::kResourcesPictures, PictureFromIconCommand},
     {521, 521, T::kClipboard, PutClipboardPictureCommand},
     {522, 522, T::kClipboard, ReadClipboardPictureCommand},
     {523, 523, T::kClipboard, PutClipboardTextCommand},
@@ -225,7 +246,7 @@ constexpr CommandRange kCommandRanges[] = {
     {535, 535, T::kCompressedBlobs, ExpandBlobCommand},
     {536, 536, T::kCompressedBlobs, BlobCompressionInfoCommand},
     {537, 537, T::kScreens},
-    {538, 538, T::kResourcesPictures},
+    {538, 538, T::kResourcesPictures, StringListItemCommand},
     {539, 539, T::kInsideDispatcher, DispatcherCommand},
     {540, 541, T::kDocumentMoving},
     {542, 542, T::kPopUpMenus},

@@ -100,14 +100,7 @@ OSErr CreateTheDocument(OpenRequest& request, FSSpec* spec) {
                                          &err);
     if (err != kDocumentMustBeCreated) return err;
     *spec = chosen.spec;
-    err = CreateFileOfSpec(spec, DatabaseCreator(), request.type);
-    // A folder of the name is never deleted to make room, nor a file of the open database.
-    if (err == dupFNErr && IsOpenDatabaseFile(*spec)) err = fBsyErr;
-    if (err == dupFNErr && !IsFolder(*spec)) {
-        err = FSpDelete(spec);
-        if (err == noErr) err = CreateFileOfSpec(spec, DatabaseCreator(), request.type);
-    }
-    return err;
+    return CreateReplacingFile(*spec, request.type);
 }
 
 // The open dialog; a name that names nothing lets the user choose once more without it.
@@ -253,6 +246,18 @@ void ChooseDocumentsCommand(CommandCall* call) {
                         static_cast<int32_t>(name.size()));
     SetCommandOK(chosen && !files.empty() ? 1 : 0);
     StoreCommandOK();
+}
+
+OSErr CreateReplacingFile(const FSSpec& spec, OSType type) {
+    OSErr err = CreateFileOfSpec(&spec, DatabaseCreator(), type);
+    // A folder of the name is never deleted to make room, nor a file of the open database; a
+    // file with an open fork (a document, a resource file) is refused by the deletion.
+    if (err == dupFNErr && IsOpenDatabaseFile(spec)) err = fBsyErr;
+    if (err == dupFNErr && !IsFolder(spec)) {
+        err = FSpDelete(&spec);
+        if (err == noErr) err = CreateFileOfSpec(&spec, DatabaseCreator(), type);
+    }
+    return err;
 }
 
 void StoreDocumentVariable(const uint8_t* path, int32_t length) {

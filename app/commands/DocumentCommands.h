@@ -14,6 +14,7 @@
 // file the same way, and 264 and 265 open the open database's files for reading only.
 #pragma once
 
+#include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
@@ -52,6 +53,12 @@ void OpenDocumentCommand(CommandCall* call);
 void CloseDocumentCommand(CommandCall* call);
 void DeleteDocumentCommand(CommandCall* call);
 void ChooseDocumentsCommand(CommandCall* call);
+
+// Creates the file with the application's creator and the type, an existing file of the name
+// deleted and made again. A file the application holds open (the open database's files, a file
+// with an open fork: a document, a resource file) is busy (-47) and a folder of the name stays
+// (-48); both are left as they were.
+OSErr CreateReplacingFile(const FSSpec& spec, OSType type);
 
 // "DOCUMENT" receives the path (at most 255 bytes): an inline-string variable keeps its form,
 // shortened to its capacity; any other becomes a text.

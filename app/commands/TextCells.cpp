@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "language/CommandCall.h"
+#include "language/ValueCells.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "toolbox/core/NumericUtils.h"
 
@@ -120,4 +121,18 @@ void StoreLongResult(ValueCell& result, int32_t value) {
     }
     result.fType = K::kReal;
     result.uValue.fReal = value;
+}
+
+std::optional<FourCharCode> FourCharParameter(const CommandCall* call, int16_t n) {
+    const ValueCell* cell = ValueParameter(call, n);
+    if (!cell) return std::nullopt;
+    Str255 text = {0};
+    if (cell->fType == K::kString)
+        std::memcpy(text, cell->uValue.fString.fString,
+                    size_t(cell->uValue.fString.fString[0]) + 1);
+    else if (!ValueToString255(*cell, text))
+        text[0] = 0;
+    if (text[0] < 4) return std::nullopt;
+    return FourCharCode(text[1]) << 24 | FourCharCode(text[2]) << 16 | FourCharCode(text[3]) << 8 |
+           FourCharCode(text[4]);
 }

@@ -7,6 +7,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "commands/CommandCall.h"
@@ -30,6 +31,11 @@ std::vector<uint8_t> TextBytesOf(const ValueCell& cell);
 int32_t TextLengthOf(const ValueCell& cell);
 // The capacity an inline string result cell accepts, held to 0 .. 255.
 int32_t InlineCapacity(const ValueCell& cell);
+
+// The four-character code parameter n names (a data kind, a resource type): its first four
+// characters, the first in the most significant byte, an inline string read as it is and any
+// other value through its text; none for fewer than four.
+std::optional<FourCharCode> FourCharParameter(const CommandCall* call, int16_t n);
 
 // A number read as 16 bits: a long or time gives its low 16 bits as a signed number, an 8-byte
 // number its low 32 bits' low 16, a real is rounded (RoundToShort); 0 for other kinds.

@@ -22,7 +22,9 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The record could not be saved."                                    # 23
         ""                                                                  # 24
         "No new record number could be given."                              # 25
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""         # 26 to 45
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""               # 26 to 43
+        "The resource could not be deleted."                                # 44
+        ""                                                                  # 45
         "" "" "" "" "" "" ""                                                # 46 to 52
         "There is not enough memory to make the variable."                  # 53
         "There is not enough memory for the variable's value."              # 54
@@ -56,7 +58,10 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The BLOB could not be changed."                                    # 105
         "" "" "" ""                                                         # 106 to 109
         "The document could not be deleted."                                # 110
-        "" "" "" "" ""                                                      # 111 to 115
+        "There is not enough memory to read the picture."                   # 111
+        "The resource could not be written."                                # 112
+        "There is not enough memory to read the resource into the BLOB."    # 113
+        "" ""                                                               # 114 to 115
         "The BLOB could not be read."                                       # 116
         "" "" "" ""                                                         # 117 to 120
         "" ""                                                               # 121 to 122

@@ -447,7 +447,8 @@ OSErr FSReadFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionO
         const int64_t size = static_cast<int64_t>(f->rsrc->bytes.size());
         if (start < size) {
             done = static_cast<size_t>(std::min<uint64_t>(requestCount, uint64_t(size - start)));
-            std::memcpy(buffer, f->rsrc->bytes.data() + start, done);
+            // An empty read may come with no buffer at all.
+            if (done > 0) std::memcpy(buffer, f->rsrc->bytes.data() + start, done);
         }
     } else if (requestCount) {
         // The read itself finds the end: only a short or empty read needs the fork's size.

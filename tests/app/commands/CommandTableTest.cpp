@@ -179,6 +179,8 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kWindowReferences,
     CommandTheme::kVolumesFolders,
     CommandTheme::kFoldersPaths,
+    CommandTheme::kResourceFiles,
+    CommandTheme::kResourcesPictures,
 };
 
 bool ThemeFilled(CommandTheme theme) {

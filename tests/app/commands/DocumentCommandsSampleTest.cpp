@@ -16,6 +16,7 @@
 #include "commands/CommandDialogs.h"
 #include "commands/DocumentCommands.h"
 #include "commands/DocumentReferences.h"
+#include "commands/ResourceFiles.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "storage/Records.h"
 #include "storage/StorageErrors.h"
@@ -132,11 +133,13 @@ TEST_F(DocumentCommandsSampleTest, ADatabaseFileIsReadAsADocument) {
     SetCommandDialogs(previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, DatabaseFilesRefused,
-                         ::testing::Values(RefusalRow{"Create Document", "", kCreateDocumentAlert},
-                                           RefusalRow{"Delete Document", "", kDeleteDocumentAlert},
-                                           RefusalRow{"Open Document", ";0", kOpenDocumentAlert},
-                                           RefusalRow{"Append To Document", "",
-                                                      kOpenDocumentAlert}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DatabaseFilesRefused,
+    ::testing::Values(RefusalRow{"Create Document", "", kCreateDocumentAlert},
+                      RefusalRow{"Delete Document", "", kDeleteDocumentAlert},
+                      RefusalRow{"Open Document", ";0", kOpenDocumentAlert},
+                      RefusalRow{"Append To Document", "", kOpenDocumentAlert},
+                      RefusalRow{"Create Resource File", "", kCreateResourceFileAlert},
+                      RefusalRow{"Create Resource File", ";\"\";*", kCreateResourceFileAlert}));
 
 } // namespace

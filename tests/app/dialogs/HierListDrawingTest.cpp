@@ -17,6 +17,7 @@
 #include "Bytes.h"
 #include "HierListViewTest.h"
 #include "TempFolder.h"
+#include "dbfiles/PseudoResources.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
 
@@ -266,9 +267,11 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
     process.dialogFlags2[1] = 2;
     process.dialogFlags2[2] = 3;
     taskuser* savedProcess = gCurrentProcessRecord;
-    const int16_t savedApplication = AppState().applicationResFileRef;
+    const int16_t savedStructure = gStructureResFile;
     gCurrentProcessRecord = &process;
-    AppState().applicationResFileRef = fResources;
+    // With a database open the previous file is the database resource file.
+    gStructureResFile = fResources;
+    AppState().databaseOpen = true;
     UseResFile(kSystemResFile);
     {
         QListResSwitcher off(list);
@@ -278,7 +281,7 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
     list->switchResources = 1;
     {
         QListResSwitcher on(list);
-        EXPECT_EQ(CurResFile(), fResources) << "the previous file: the application's";
+        EXPECT_EQ(CurResFile(), fResources) << "the previous file: the database's";
         EXPECT_EQ(process.dialogFlags2[0], 0);
         EXPECT_EQ(process.dialogFlags2[1], 0);
         EXPECT_EQ(process.dialogFlags2[2], 0);
@@ -291,7 +294,8 @@ TEST_F(HierListDrawingTest, TheResourceSwitcherRunsInThePreviousFileAndPutsAllBa
     Add(list, nullptr, {"a"}, 1);
     EXPECT_EQ(list->switchResources, 0);
     UseResFile(fResources);
-    AppState().applicationResFileRef = savedApplication;
+    AppState().databaseOpen = false;
+    gStructureResFile = savedStructure;
     gCurrentProcessRecord = savedProcess;
 }
 

@@ -135,7 +135,9 @@ TEST_F(BevelPicturesTest, EachKindOfReference) {
         }
 }
 
-TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurrent) {
+// The file made current is the one the resource commands make current again: with a database
+// open and no file opened by the language, the database resource file.
+TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheDatabaseResourceFileCurrent) {
     kztest::TempFolder folder("bevel");
     const std::string app = folder.Path("app.rsrc"), other = folder.Path("other.rsrc");
     ASSERT_EQ(kzplat::CreateResFileAtPath(app.c_str()), noErr);
@@ -144,8 +146,9 @@ TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurren
     const int16_t otherFile = kzplat::OpenResFileAtPath(other.c_str(), fsRdPerm);
     ASSERT_GE(appFile, 0);
     ASSERT_GE(otherFile, 0);
-    const int16_t savedApplication = AppState().applicationResFileRef;
-    AppState().applicationResFileRef = appFile;
+    const int16_t savedStructure = gStructureResFile;
+    gStructureResFile = appFile;
+    AppState().databaseOpen = true;
     UseResFile(otherFile);
 
     VCachedBitmap* bitmap = VI_BevelInfoBlock::LoadPictureReference(PStr(":200"));
@@ -158,7 +161,8 @@ TEST_F(BevelPicturesTest, AnApplicationPictureIsReadWithTheApplicationFileCurren
     bitmap->Release();
 
     EXPECT_EQ(VI_BevelInfoBlock::LoadPictureReference(PStr(":0")), nullptr); // none cached
-    AppState().applicationResFileRef = savedApplication;
+    AppState().databaseOpen = false;
+    gStructureResFile = savedStructure;
     CloseResFile(otherFile);
     CloseResFile(appFile);
 }
