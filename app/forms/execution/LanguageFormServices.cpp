@@ -4,6 +4,7 @@
 
 #include "commands/FormRequests.h"
 #include "commands/RelationsExecution.h"
+#include "forms/execution/ProcessWindowServices.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
@@ -213,6 +214,7 @@ void InstallLanguageFormServices() {
     SetFormObjectWalk(&gFormObjectWalk);
     SetFormRequests(&gFormRequests);
     SetPrintingForms(&gPrintingForms);
+    InstallProcessWindowServices();
 }
 
 void RemoveLanguageFormServices() {
@@ -220,9 +222,10 @@ void RemoveLanguageFormServices() {
     SetFormObjectWalk(nullptr);
     SetFormRequests(nullptr);
     SetPrintingForms(nullptr);
+    RemoveProcessWindowServices();
 }
 
 bool AreLanguageFormServicesInstalled() {
     return &FormObjectWalk() == &gFormObjectWalk && &FormRequests() == &gFormRequests &&
-           ArePrintingFormsInstalled();
+           ArePrintingFormsInstalled() && AreProcessWindowServicesInstalled();
 }

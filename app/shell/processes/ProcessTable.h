@@ -247,6 +247,19 @@ public:
     int32_t pendingDialogValue = 0;
     // The tick setting a method stores (in ticks; what uses it is not fixed yet).
     int32_t tickSetting = 0;
+
+    // Message output and process windows (commands/MessageOutput.h). The output window is the
+    // form stack's top window (formStackTop) and the base window its return window
+    // (formStackReturnWindow). The text cursor: the top-left of the next text in the output
+    // window, in pixels. The next window's default width, height (-1: unset) and title, reset
+    // after every window the commands open. The drawing flag: set while a list form's records
+    // are drawn (form event 5), when messages and dialogs are refused.
+    int16_t textCursorH = 0;
+    int16_t textCursorV = 0;
+    int16_t nextWindowWidth = -1;
+    int16_t nextWindowHeight = -1;
+    Str255 nextWindowTitle = {0};
+    uint8_t drawingFlag = 0;
 };
 
 // The process table and its counts.

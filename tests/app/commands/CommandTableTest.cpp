@@ -171,6 +171,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kRelationsExecution,
     CommandTheme::kMethodHooks,
     CommandTheme::kDocuments,
+    CommandTheme::kMessageOutput,
 };
 
 bool ThemeFilled(CommandTheme theme) {
