@@ -25,6 +25,7 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/MessageFont.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
@@ -413,6 +414,22 @@ TEST_F(MessageOutputTest, NestedWindowsCloseBackToTheFirst) {
     EXPECT_EQ(0, fProcess->formStackCount);
     EXPECT_EQ(0u, fProcess->formStackTop);
     EXPECT_EQ(0, Open(""));
+}
+
+TEST_F(MessageOutputTest, AnExternalWindowIsClosedByItsAreaDataReference) {
+    ASSERT_NE(0, Open("(40; 60; 240; 160; 8)"));
+    const Rect rect{200, 100, 300, 300};
+    WindowRef external =
+        CreateAppWindow(&rect, false, nullptr, true, 8, 0, nullptr, kFirstWindowOfClass, false, 0);
+    ASSERT_NE(nullptr, external);
+    ASSERT_EQ(1, AddPluginWindowEntry(external, nullptr));
+    GetPluginWindowEntry(1)->areaData = 4660;
+    EXPECT_EQ(kUnknownProcessWindowError, Line("Close Process Window(4661)"));
+    EXPECT_EQ(1, CountPluginWindows());
+    ASSERT_EQ(0, Line("Close Process Window(4660)"));
+    EXPECT_EQ(0, CountPluginWindows());
+    EXPECT_FALSE(IsValidWindowPtr(external));
+    EXPECT_EQ(1, fProcess->formStackCount); // the stack is left alone
 }
 
 TEST_F(MessageOutputTest, AFormRunningInTheTopWindowKeepsIt) {
