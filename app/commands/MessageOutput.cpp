@@ -254,6 +254,23 @@ bool StackProcessWindow(taskuser* process, WindowRef window, const ProcessWindow
     return true;
 }
 
+// While the dialog engine opens a built-in dialog for the process, it holds the process's
+// dialog modes at "dialog variables, from the application" (the first two set, the third clear).
+bool OpeningBuiltInDialog(const taskuser* process) {
+    return process && process->dialogFlags2[0] && process->dialogFlags2[1] &&
+           !process->dialogFlags2[2];
+}
+
+// The window is kept for the dialog being opened, which adopts it; it is not stacked.
+void HandOverToDialog(taskuser* process, WindowRef window) {
+    process->handedOverWindow = ToRef32(window);
+    if (!IsWindowVisible(window)) ShowAppWindow(window);
+    MakePortCurrent(window);
+    const MessageFontMetrics& font = GetMessageFontMetrics();
+    TextFont(font.fontNumber);
+    TextSize(font.fontSize);
+}
+
 void ResetNextWindowDefaults(taskuser* process) {
     if (!process) return;
     process->nextWindowWidth = -1;
@@ -356,7 +373,9 @@ WindowRef OpenProcessWindow(const ProcessWindowRequest& request) {
     WindowRef window = CreateAppWindow(&request.rect, false, request.title,
                                        request.sheetParent == nullptr, request.type, request.layer,
                                        request.sheetParent, kFirstWindowOfClass, closeBox, refCon);
-    if (window && !StackProcessWindow(process, window, request)) {
+    if (window && OpeningBuiltInDialog(process)) {
+        HandOverToDialog(process, window);
+    } else if (window && !StackProcessWindow(process, window, request)) {
         HideAndDisposeWindow(window);
         window = nullptr;
     }

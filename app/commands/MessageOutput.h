@@ -97,7 +97,9 @@ struct ProcessWindowRequest {
     bool closeBox = false;
     WindowRef sheetParent = nullptr;
 };
-// Makes the window in front of all and puts it on top of the running process's stack: it
+// Makes the window in front of all. While a built-in dialog is being opened for the running
+// process the window is handed over to that dialog (taskuser::handedOverWindow), shown, in the
+// message font, and not stacked. Otherwise it goes on top of the running process's stack: it
 // becomes the output and current window, its form count 0, the text cursor 0, 0, its port in the
 // message font with the look's background. Null when the window cannot be made or the stack
 // cannot grow: the stack, the output window and the form counts are then as they were (a

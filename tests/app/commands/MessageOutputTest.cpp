@@ -26,6 +26,7 @@
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/MessageFont.h"
 #include "shell/windows/PluginWindows.h"
+#include "shell/windows/WindowDisposal.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
@@ -430,6 +431,23 @@ TEST_F(MessageOutputTest, AnExternalWindowIsClosedByItsAreaDataReference) {
     EXPECT_EQ(0, CountPluginWindows());
     EXPECT_FALSE(IsValidWindowPtr(external));
     EXPECT_EQ(1, fProcess->formStackCount); // the stack is left alone
+}
+
+TEST_F(MessageOutputTest, AWindowOpenedWhileADialogOpensIsHandedToTheDialog) {
+    const uint8_t modes[3] = {1, 1, 0}; // as the dialog engine holds them while it opens one
+    std::memcpy(fProcess->dialogFlags2, modes, 3);
+    fProcess->nextWindowWidth = 50;
+    const int32_t ref = Open("(40; 60; 240; 160; 8)");
+    std::memset(fProcess->dialogFlags2, 0, 3);
+    ASSERT_NE(0, ref);
+    EXPECT_EQ(uint32_t(ref), fProcess->handedOverWindow);
+    EXPECT_EQ(0, fProcess->formStackCount);
+    EXPECT_EQ(0u, fProcess->formStackTop);
+    EXPECT_EQ(-1, fProcess->nextWindowWidth);
+    WindowRef window = FromRef32As<OpaqueWindowPtr>(uint32_t(ref));
+    EXPECT_TRUE(IsWindowVisible(window));
+    fProcess->handedOverWindow = 0;
+    HideAndDisposeWindow(window);
 }
 
 TEST_F(MessageOutputTest, AFormRunningInTheTopWindowKeepsIt) {
