@@ -482,7 +482,8 @@ TEST_F(MessageOutputTest, AnOpeningThatFailsLeavesTheStackAsItWas) {
         const char* rule = nullptr;
         EXPECT_TRUE(CheckFormStack(fProcess, &rule)) << rule;
         if (!reached) {
-            EXPECT_NE(0, outcome.result.uValue.fLongint);
+            const int32_t made = outcome.result.uValue.fLongint; // the cell is packed
+            EXPECT_NE(0, made);
             break;
         }
     }
