@@ -21,6 +21,7 @@
 #include "commands/FormObjectProperties.h"
 #include "commands/HierarchicalListCommands.h"
 #include "commands/InternalOperations.h"
+#include "commands/MessageOutput.h"
 #include "commands/MethodHooks.h"
 #include "commands/NumberCommands.h"
 #include "commands/RecordSetFormCommands.h"
@@ -68,7 +69,7 @@ constexpr CommandRange kCommandRanges[] = {
     {41, 41, T::kAlertDialogs, AlertCommand},
     {82, 82, T::kInsideDispatcher, DispatcherCommand},
     {83, 83, T::kTableFieldInfo, RecordsInTableCommand},
-    {88, 88, T::kMessageOutput},
+    {88, 88, T::kMessageOutput, WriteMessageCommand},
     {89, 89, T::kVariablesPointers, ClearVariable},
     {90, 90, T::kTexts, CharacterOfCodeCommand},
     {91, 91, T::kTexts, TextLengthOrCodeCommand},
@@ -81,12 +82,13 @@ constexpr CommandRange kCommandRanges[] = {
     {114, 114, T::kDates, DatePartCommand},
     {151, 151, T::kInsideDispatcher, DispatcherCommand},
     {152, 152, T::kEnvironment},
-    {153, 154, T::kMessageOutput},
+    {153, 153, T::kMessageOutput, OpenProcessWindowCommand},
+    {154, 154, T::kMessageOutput, CloseProcessWindowCommand},
     {155, 155, T::kMethodHooks, InstallMethodHookCommand},
     {156, 158, T::kInsideDispatcher, DispatcherCommand},
     {159, 159, T::kDocuments, DeleteDocumentCommand},
     {160, 160, T::kWindowGeometry},
-    {161, 161, T::kMessageOutput},
+    {161, 161, T::kMessageOutput, MoveTextCursorCommand},
     {162, 162, T::kAlertDialogs, ConfirmCommand},
     {163, 163, T::kAlertDialogs, RequestCommand},
     {164, 166, T::kFormObjectProperties, ObjectTextStyleCommand},

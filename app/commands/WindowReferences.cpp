@@ -92,7 +92,7 @@ WindowRef ProcessOutputWindow(const taskuser* process) {
 }
 
 WindowRef ProcessBaseWindow(const taskuser* process) {
-    return process ? process->processWindow : nullptr;
+    return process ? WindowOfRef32(process->formStackReturnWindow) : nullptr;
 }
 
 WindowRef DefaultCommandWindow(const taskuser* process) {

@@ -45,7 +45,8 @@ WindowRef ResolveWindowParameter(const CommandCall* call, int16_t n);
 WindowRef DefaultCommandWindow(const taskuser* process);
 // The first listed window, the auxiliary layers' included when asked; null when none.
 WindowRef GetFrontListedWindow(bool includeAuxiliary);
-// The process's output window (the top window of its form stack) and its base window.
+// The process's output window (the top window of its form stack) and its base window (the
+// window its form stack returns to when it empties).
 WindowRef ProcessOutputWindow(const taskuser* process);
 WindowRef ProcessBaseWindow(const taskuser* process);
 

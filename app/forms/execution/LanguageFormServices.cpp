@@ -5,6 +5,7 @@
 #include "commands/FormRequests.h"
 #include "commands/RelationsExecution.h"
 #include "forms/execution/FormObjectPropertyServices.h"
+#include "forms/execution/ProcessWindowServices.h"
 #include "forms/execution/RunningFormServices.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextSelectionServices.h"
@@ -225,6 +226,7 @@ constexpr ThemeServices kThemeServices[] = {
      AreFormObjectPropertyServicesInstalled},
     {InstallWindowReferenceServices, RemoveWindowReferenceServices,
      AreWindowReferenceServicesInstalled},
+    {InstallProcessWindowServices, RemoveProcessWindowServices, AreProcessWindowServicesInstalled},
 };
 
 } // namespace

@@ -249,9 +249,18 @@ public:
     // The tick setting a method stores (in ticks; what uses it is not fixed yet).
     int32_t tickSetting = 0;
 
-    // Alert, confirm and request dialogs: the drawing flag, set while the list form display
-    // sends form event 5 to the objects and the form method of the records it draws; the
-    // commands that would show a dialog meanwhile raise an error instead.
+    // Message output and process windows (commands/MessageOutput.h). The output window is the
+    // form stack's top window (formStackTop) and the base window its return window
+    // (formStackReturnWindow). The text cursor: the top-left of the next text in the output
+    // window, in pixels. The next window's default width, height (-1: unset) and title, reset
+    // after every window the commands open. The drawing flag: set while a list form's records
+    // are drawn (form event 5), when messages and the alert, confirm and request dialogs are
+    // refused (an error instead).
+    int16_t textCursorH = 0;
+    int16_t textCursorV = 0;
+    int16_t nextWindowWidth = -1;
+    int16_t nextWindowHeight = -1;
+    Str255 nextWindowTitle = {0};
     uint8_t drawingFlag = 0;
 
     // Text selection, pages and drag information: the source side of the last drag this

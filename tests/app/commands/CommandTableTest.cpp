@@ -181,6 +181,7 @@ const CommandTheme kFilledThemes[] = {
     CommandTheme::kFoldersPaths,
     CommandTheme::kResourceFiles,
     CommandTheme::kResourcesPictures,
+    CommandTheme::kMessageOutput,
 };
 
 bool ThemeFilled(CommandTheme theme) {

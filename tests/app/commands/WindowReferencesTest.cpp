@@ -198,7 +198,7 @@ TEST_F(WindowReferencesTest, WithoutAParameterAFormDialogsWindowComesBeforeTheOu
     SetWTitle(dialog, PStr("Dialog"));
     taskuser* process = gCurrentProcessRecord;
     EXPECT_EQ("", Text("Window Title"));
-    process->processWindow = base;
+    process->formStackReturnWindow = ToRef32(base);
     EXPECT_EQ("Base", Text("Window Title"));
     ASSERT_TRUE(PushFormStackWindow(process, output, nullptr));
     EXPECT_EQ("Output", Text("Window Title"));
@@ -216,7 +216,7 @@ TEST_F(WindowReferencesTest, WithoutAParameterAFormDialogsWindowComesBeforeTheOu
     EXPECT_EQ("Output", Text("Window Title"));
     process->dialogFlags2[1] = process->dialogFlags2[2] = 0;
     (void)PopFormStackWindow(process);
-    process->processWindow = nullptr;
+    process->formStackReturnWindow = 0;
 }
 
 TEST_F(WindowReferencesTest, TheWindowUnderAPointAndItsPart) {
