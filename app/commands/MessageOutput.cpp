@@ -33,10 +33,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr int16_t kParkedLimit = -5000;
 constexpr int16_t kParkedShift = 10000;
 
-WindowRef WindowOf(uint32_t reference) {
-    return FromRef32As<OpaqueWindowPtr>(reference);
-}
-
 int16_t Clamp16(int32_t value) {
     return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
@@ -227,8 +223,8 @@ void CopyTextParameter(const CommandCall* call, int16_t n, int32_t max, uint8_t*
 
 // The output window, else the base window, when it is a visible window of type 1.
 WindowRef SheetParentFor(const taskuser* process) {
-    WindowRef candidate = WindowOf(process->formStackTop);
-    if (!candidate) candidate = WindowOf(process->formStackReturnWindow);
+    WindowRef candidate = WindowOfRef32(process->formStackTop);
+    if (!candidate) candidate = WindowOfRef32(process->formStackReturnWindow);
     if (!candidate || GetWindowTypeCode(candidate) != kLayerDocument || !IsWindowVisible(candidate))
         return nullptr;
     return candidate;
@@ -393,7 +389,7 @@ void WriteMessageCommand(CommandCall* call) {
     if (const ValueCell* cell = ValueParameter(call, 1)) text = TextBytesOf(*cell);
     if (text.size() > 255) text.resize(255);
     SavedPort port;
-    if (WindowRef output = process ? WindowOf(process->formStackTop) : nullptr)
+    if (WindowRef output = process ? WindowOfRef32(process->formStackTop) : nullptr)
         WriteToOutputWindow(process, output, text);
     else if (WindowRef current = MessageOutputServices().CurrentWindow())
         DrawMessageBox(current, text);
@@ -401,7 +397,7 @@ void WriteMessageCommand(CommandCall* call) {
 
 void MoveTextCursorCommand(CommandCall* call) {
     taskuser* process = gCurrentProcessRecord;
-    WindowRef output = process ? WindowOf(process->formStackTop) : nullptr;
+    WindowRef output = process ? WindowOfRef32(process->formStackTop) : nullptr;
     if (!output) return;
     const ValueCell* columnCell = ValueParameter(call, 1);
     const ValueCell* rowCell = ValueParameter(call, 2);
@@ -423,7 +419,7 @@ void MoveTextCursorCommand(CommandCall* call) {
 void OpenProcessWindowCommand(CommandCall* call) {
     taskuser* process = gCurrentProcessRecord;
     if (!HasParameter(call, 1)) {
-        WindowRef output = process ? WindowOf(process->formStackTop) : nullptr;
+        WindowRef output = process ? WindowOfRef32(process->formStackTop) : nullptr;
         if (output) BringWindowToFront(output);
         StoreLongResult(*call->result, output ? static_cast<int32_t>(ToRef32(output)) : 0);
         return;

@@ -2,7 +2,6 @@
 
 #include <kzmac/MacWindows.h>
 
-#include <type_traits>
 #include <vector>
 
 #include "commands/BlobParameters.h"
@@ -12,6 +11,7 @@
 #include "language/ParameterAccess.h"
 #include "language/ValueCells.h"
 #include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessTable.h"
 #include "shell/windows/HelpTipWindow.h"
 #include "shell/windows/PluginWindows.h"
@@ -21,12 +21,6 @@
 #include "toolbox/core/Ref32.h"
 
 namespace {
-
-using WindowObject = std::remove_pointer_t<WindowRef>;
-
-WindowRef WindowOfRef32(uint32_t ref) {
-    return FromRef32As<WindowObject>(ref);
-}
 
 int32_t NumberOfWindow(WindowRef window) {
     return static_cast<int32_t>(ToRef32(window));

@@ -30,10 +30,6 @@ FormHeaderRecord* HeaderOf(saisierec* context) {
     return header && *header ? RecordAs<FormHeaderRecord>(header) : nullptr;
 }
 
-WindowRef WindowOf(uint32_t ref) {
-    return FromRef32As<OpaqueWindowPtr>(ref);
-}
-
 void MakePortCurrent(WindowRef window) {
     if (window) SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(window)));
 }
@@ -57,8 +53,8 @@ bool Limits(saisierec* context, bool width, int16_t* min, int16_t* max) {
 WindowRef ChooseFormWindow() {
     taskuser* process = gCurrentProcessRecord;
     if (!process || process->noUserInterface) return gCurrentFormWindow;
-    WindowRef window = WindowOf(process->formStackTop);
-    if (!window) window = WindowOf(process->formStackReturnWindow);
+    WindowRef window = WindowOfRef32(process->formStackTop);
+    if (!window) window = WindowOfRef32(process->formStackReturnWindow);
     if (!window) window = gCurrentFormWindow;
     if (!window) return nullptr;
     Rect bounds;
@@ -77,9 +73,9 @@ void PopFormContextsTo(int16_t level) {
     for (int32_t n = process->formStackCount; n >= level && process->formStackCount > 0; --n) {
         WindowRef closing = PopFormStackWindow(process);
         if (process->formStackCount == 0) {
-            gCurrentFormWindow = WindowOf(process->formStackReturnWindow);
+            gCurrentFormWindow = WindowOfRef32(process->formStackReturnWindow);
         } else {
-            gCurrentFormWindow = WindowOf(process->formStackTop);
+            gCurrentFormWindow = WindowOfRef32(process->formStackTop);
         }
         if (closing) HideAndDisposeWindow(closing);
         MakePortCurrent(gCurrentFormWindow);

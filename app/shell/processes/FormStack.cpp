@@ -40,8 +40,7 @@ bool PushFormStackWindow(taskuser* record, WindowRef window, ConstStr255Param ti
     if (count > 0) {
         FormStackEntry* below = EntryAt(entries, count);
         below->fSavedLockLevel = record->formStackLockLevel;
-        below->fModalState =
-            GetWindowModalState(FromRef32As<OpaqueWindowPtr>(below->fWindow)) ? 1 : 0;
+        below->fModalState = GetWindowModalState(WindowOfRef32(below->fWindow)) ? 1 : 0;
     }
     FormStackEntry* e = EntryAt(entries, count + 1);
     std::memset(e, 0, sizeof *e);
@@ -78,7 +77,7 @@ FormStackEntry* GetFormStackEntry(const taskuser* record, int16_t index) {
 WindowRef PopFormStackWindow(taskuser* record) {
     FormStackEntry* top = record ? GetFormStackEntry(record, record->formStackCount) : nullptr;
     if (!top) return nullptr;
-    WindowRef window = FromRef32As<OpaqueWindowPtr>(top->fWindow);
+    WindowRef window = WindowOfRef32(top->fWindow);
     const int16_t count = static_cast<int16_t>(record->formStackCount - 1);
     if (count == 0) {
         DisposeFormStack(record);
@@ -88,7 +87,7 @@ WindowRef PopFormStackWindow(taskuser* record) {
     const FormStackEntry* below = EntryAt(Entries(record), count);
     record->formStackLockLevel = below->fSavedLockLevel;
     record->formStackTop = below->fWindow;
-    if (WindowRef top = FromRef32As<OpaqueWindowPtr>(below->fWindow))
+    if (WindowRef top = WindowOfRef32(below->fWindow))
         SetWindowModalState(top, below->fModalState != 0);
     return window;
 }
@@ -115,4 +114,8 @@ bool CheckFormStack(const taskuser* record, const char** rule) {
         broken = "S3";
     if (rule) *rule = broken;
     return broken == nullptr;
+}
+
+WindowRef WindowOfRef32(uint32_t reference) {
+    return FromRef32As<OpaqueWindowPtr>(reference);
 }

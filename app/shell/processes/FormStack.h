@@ -56,5 +56,8 @@ FormStackEntry* GetFormStackEntry(const taskuser* record, int16_t index);
 // entry above was pushed. Answers the window that was on top (null, nothing
 // changed, for an empty stack).
 WindowRef PopFormStackWindow(taskuser* record);
+// The window of a 32-bit window reference, as the stack, its entries and the process record
+// keep them (null for 0).
+WindowRef WindowOfRef32(uint32_t reference);
 // Checks S1 to S3; false with the rule's name in *rule.
 bool CheckFormStack(const taskuser* record, const char** rule);
