@@ -717,12 +717,73 @@ void CopyMaskedPixels(const Surface& src, const Box& srcBox, const Surface& mask
     }
 }
 
+namespace {
+
+// Whether a copy is a plain move of 32-bit pixels: the same size, srcCopy in black on white (which
+// gives each source pixel as it is) between two 32-bit surfaces. A copy of a surface onto itself
+// along a row (a horizontal scroll) qualifies only with one span a row, since a span moved
+// first could overwrite the source of the next.
+bool IsPlainWordCopy(const Surface& src, const Box& srcBox, const Surface& dst, const Box& dstBox,
+                     const Area& in, const SourceInk& ink) {
+    if (ink.mode != srcCopy || ink.sourceIsBits || (ink.fore & kRGBMask) != 0 ||
+        (ink.back & kRGBMask) != kRGBMask || src.depth != 32 || dst.depth != 32)
+        return false;
+    if (int64_t{srcBox.right} - srcBox.left != int64_t{dstBox.right} - dstBox.left ||
+        int64_t{srcBox.bottom} - srcBox.top != int64_t{dstBox.bottom} - dstBox.top)
+        return false;
+    if (src.base != dst.base || srcBox.top != dstBox.top) return true;
+    for (const std::vector<int32_t>& row : in.rows)
+        if (row.size() > 2) return false;
+    return true;
+}
+
+// The plain move, span by span. On one surface the rows go in the order that reads each source
+// row before it is written (bottom up when the pixels move down), and memmove takes the overlap
+// within a row.
+void CopyPlainWords(const Surface& src, const Box& srcBox, Surface& dst, const Box& dstBox,
+                    const Area& in) {
+    const Box readable = Meet(srcBox, src.bounds);
+    if (readable.Empty()) return;
+    const int64_t dx = int64_t{srcBox.left} - dstBox.left, dy = int64_t{srcBox.top} - dstBox.top;
+    const bool bottomUp = src.base == dst.base && dy < 0;
+    const size_t n = in.rows.size();
+    for (size_t j = 0; j < n; ++j) {
+        const size_t i = bottomUp ? n - 1 - j : j;
+        const int64_t y = in.top + static_cast<int64_t>(i), sy = y + dy;
+        if (sy < readable.top || sy >= readable.bottom) continue;
+        const std::vector<int32_t>& spans = in.rows[i];
+        for (size_t k = 0; k + 1 < spans.size(); k += 2) {
+            const int64_t x0 = std::max<int64_t>(spans[k], readable.left - dx);
+            const int64_t x1 = std::min<int64_t>(spans[k + 1], readable.right - dx);
+            if (x1 <= x0) continue;
+            uint8_t* to = dst.base + (y - dst.bounds.top) * int64_t{dst.rowBytes} +
+                          4 * (x0 - dst.bounds.left);
+            const uint8_t* from = src.base + (sy - src.bounds.top) * int64_t{src.rowBytes} +
+                                  4 * (x0 + dx - src.bounds.left);
+            std::memmove(to, from, static_cast<size_t>(4 * (x1 - x0)));
+            // A pixel's spare byte reads as 0, as a pixel put one by one stores it.
+            for (int64_t x = 0; x < x1 - x0; ++x) {
+                uint32_t v;
+                std::memcpy(&v, to + 4 * x, 4);
+                v &= kRGBMask;
+                std::memcpy(to + 4 * x, &v, 4);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void CopyPixels(const Surface& src, const Box& srcBox, Surface& dst, const Box& dstBox,
                 const Area& through, const SourceInk& ink) {
     if (!src.Valid() || !dst.Valid() || srcBox.Empty() || dstBox.Empty()) return;
     if (!IsSourceMode(ink.mode)) return;
     const Area in = ClipTo(through, Meet(dstBox, dst.bounds));
     if (in.Empty()) return;
+    if (IsPlainWordCopy(src, srcBox, dst, dstBox, in, ink)) {
+        CopyPlainWords(src, srcBox, dst, dstBox, in);
+        return;
+    }
     const int64_t sw = int64_t{srcBox.right} - srcBox.left,
                   sh = int64_t{srcBox.bottom} - srcBox.top;
     const int64_t dw = int64_t{dstBox.right} - dstBox.left,

@@ -349,6 +349,52 @@ TEST(Pixels, CopyBitsScalesAndOverlapsWithinOnePort) {
     DisposeGWorld(port);
 }
 
+// A scroll moves every kept pixel by the shift and erases what it uncovers, in each direction,
+// with the clip cutting each row into one span or two; the pixels outside the rectangle stay.
+TEST(Pixels, ScrollingMovesEachKeptPixelInEveryDirection) {
+    constexpr int16_t kW = 12, kH = 10;
+    const Rect r{1, 2, 9, 11}; // top, left, bottom, right
+    struct Shift {
+        int16_t dh, dv;
+    } const shifts[] = {{0, -1}, {0, 2}, {3, 0}, {-2, 0}, {2, 3}, {-3, -2}, {1, -1}, {0, 0}};
+    for (const bool twoSpans : {false, true}) {
+        for (const Shift& s : shifts) {
+            SCOPED_TRACE(testing::Message() << s.dh << "," << s.dv << (twoSpans ? " two" : ""));
+            CGrafPtr port = SmallPort(kW, kH);
+            const auto colourAt = [](int16_t h, int16_t v) {
+                return static_cast<uint32_t>(0x100000 * (h + 1) + 0x000100 * (v + 1) + 7);
+            };
+            for (int16_t v = 0; v < kH; ++v)
+                for (int16_t h = 0; h < kW; ++h) {
+                    const RGBColor c = Rgb(colourAt(h, v));
+                    RGBForeColor(&c);
+                    const Rect dot{v, h, static_cast<int16_t>(v + 1), static_cast<int16_t>(h + 1)};
+                    PaintRect(&dot);
+                }
+            ForeColor(blackColor);
+            RgnHandle clip = NewRgn(), right = NewRgn();
+            SetRectRgn(clip, 0, 0, twoSpans ? 6 : kW, kH);
+            SetRectRgn(right, 7, 0, kW, kH);
+            if (twoSpans) UnionRgn(clip, right, clip);
+            SetClip(clip);
+            ScrollRect(&r, s.dh, s.dv, nullptr);
+            for (int16_t v = 0; v < kH; ++v)
+                for (int16_t h = 0; h < kW; ++h) {
+                    const Point at{v, h};
+                    const bool drawn = PtInRect(at, &r) && PtInRgn(at, clip);
+                    const Point from{static_cast<int16_t>(v - s.dv),
+                                     static_cast<int16_t>(h - s.dh)};
+                    uint32_t expected = colourAt(h, v);
+                    if (drawn) expected = PtInRect(from, &r) ? colourAt(from.h, from.v) : kWhite;
+                    ASSERT_EQ(kzplat::PortPixel(port, h, v), expected) << h << "," << v;
+                }
+            DisposeRgn(right);
+            DisposeRgn(clip);
+            DisposeGWorld(port);
+        }
+    }
+}
+
 TEST(Pixels, OneBitSourcesDrawInTheForeAndBackColours) {
     // A caller's 1-bit map: 8 pixels, 0xA0 = set, clear, set, then clear.
     Ptr bytes = NewPtrClear(2);
