@@ -127,4 +127,23 @@ std::string CommandLineTest::ShownError() const {
     return ShownCommandError();
 }
 
+void CommandLineTest::Line(const std::string& line) {
+    EXPECT_EQ(0, Run(line, UndefinedCell()).error) << line;
+}
+
+std::string CommandLineTest::Text(const std::string& line) {
+    LineOutcome out = Run(line, UndefinedCell());
+    EXPECT_EQ(0, out.error) << line;
+    uint8_t text[256] = {0};
+    ValueToString255(out.result, text);
+    DisposeValue(out.result);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+int32_t CommandLineTest::Long(const std::string& line) {
+    const LineOutcome out = Run(line, LongCell(0));
+    EXPECT_EQ(0, out.error) << line;
+    return ValueToLong(out.result);
+}
+
 } // namespace kztest

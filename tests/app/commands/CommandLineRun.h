@@ -53,6 +53,10 @@ protected:
                     const std::function<void()>& beforeCall = {});
     // The text the runtime error dialog showed of the last error, "" when none was shown.
     std::string ShownError() const;
+    // The line run with no runtime error: nothing kept, its text result, its number result.
+    void Line(const std::string& line);
+    std::string Text(const std::string& line);
+    int32_t Long(const std::string& line);
 
 private:
     taskuser* fRecord = nullptr;

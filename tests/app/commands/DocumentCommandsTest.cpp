@@ -90,15 +90,6 @@ protected:
         EXPECT_EQ(ValueKind::kTime, out.result.fType) << line;
         return out.result.uValue.fTime;
     }
-    std::string Text(const std::string& line) {
-        kztest::LineOutcome out = Run(line, UndefinedCell());
-        EXPECT_EQ(0, out.error) << line;
-        uint8_t text[256] = {0};
-        ValueToString255(out.result, text);
-        DisposeValue(out.result);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-    }
-    void Line(const std::string& line) { EXPECT_EQ(0, Run(line, UndefinedCell()).error) << line; }
     ValueCell Variable(const char* name) {
         ValueCell cell{};
         GetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);

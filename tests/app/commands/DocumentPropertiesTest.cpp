@@ -71,7 +71,6 @@ protected:
     void PathVariable(const std::string& macName) {
         PutVariable("vPath", TextCell(fTemp.Colon(macName)));
     }
-    void Line(const std::string& line) { EXPECT_EQ(0, Run(line, UndefinedCell()).error) << line; }
     ValueCell Variable(const char* name) {
         ValueCell cell{};
         GetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
@@ -83,14 +82,6 @@ protected:
         EXPECT_EQ(0, out.error) << line;
         EXPECT_EQ(ValueKind::kLongint, out.result.fType) << line;
         return out.result.uValue.fLongint;
-    }
-    std::string Text(const std::string& line) {
-        kztest::LineOutcome out = Run(line, UndefinedCell());
-        EXPECT_EQ(0, out.error) << line;
-        uint8_t text[256] = {0};
-        ValueToString255(out.result, text);
-        DisposeValue(out.result);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     }
     // A document opened through the document commands, as the time-typed variable vRef.
     int32_t OpenAsReference(const std::string& macName) {

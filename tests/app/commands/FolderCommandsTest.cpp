@@ -95,14 +95,6 @@ protected:
         EXPECT_EQ(0, out.error) << line;
         return ValueToLong(out.result);
     }
-    std::string Text(const std::string& line) {
-        kztest::LineOutcome out = Run(line, kztest::UndefinedCell());
-        EXPECT_EQ(0, out.error) << line;
-        uint8_t text[256] = {0};
-        ValueToString255(out.result, text);
-        DisposeValue(out.result);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-    }
     ValueCell Variable(const char* name) {
         ValueCell cell{};
         GetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);

@@ -149,7 +149,6 @@ protected:
         EXPECT_EQ(ValueKind::kTime, out.result.fType) << line;
         return out.result.uValue.fTime;
     }
-    void Line(const std::string& line) { EXPECT_EQ(0, Run(line, UndefinedCell()).error) << line; }
     int32_t OK() {
         ValueCell cell{};
         GetVariableValueByName(kVariableScopeProcess, PStr("OK"), &cell);
@@ -202,15 +201,6 @@ protected:
         const ValueCell cell = Variable(name);
         if (cell.fType != kind || !cell.uValue.fPicture.fHandle) return {};
         return HandleBytes(cell.uValue.fPicture.fHandle);
-    }
-    // The text a line answers.
-    std::string Text(const std::string& line) {
-        LineOutcome out = Run(line, UndefinedCell());
-        EXPECT_EQ(0, out.error) << line;
-        uint8_t text[256] = {0};
-        ValueToString255(out.result, text);
-        DisposeValue(out.result);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     }
     // A new resource file made by the command and left open; its reference in r.
     int32_t CreateByCommand(const std::string& name) {

@@ -54,11 +54,6 @@ protected:
         WriteResource(h);
         ASSERT_EQ(noErr, ResError());
     }
-    int32_t Long(const std::string& line) {
-        const kztest::LineOutcome out = Run(line, LongCell(0));
-        EXPECT_EQ(0, out.error) << line;
-        return ValueToLong(out.result);
-    }
     int32_t LongVariable(const char* name) { return ValueToLong(Variable(name)); }
 };
 

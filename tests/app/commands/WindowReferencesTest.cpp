@@ -81,20 +81,6 @@ protected:
         fWindows.push_back(w);
         return w;
     }
-    int32_t Long(const std::string& line) {
-        const kztest::LineOutcome out = Run(line, LongCell(0));
-        EXPECT_EQ(0, out.error) << line;
-        return out.result.uValue.fLongint;
-    }
-    std::string Text(const std::string& line) {
-        kztest::LineOutcome out = Run(line, UndefinedCell());
-        EXPECT_EQ(0, out.error) << line;
-        uint8_t text[256] = {0};
-        ValueToString255(out.result, text);
-        DisposeValue(out.result);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-    }
-    void Line(const std::string& line) { EXPECT_EQ(0, Run(line, UndefinedCell()).error) << line; }
     void WindowVariable(WindowRef window) { PutVariable("vWindow", LongCell(Number(window))); }
     std::vector<int32_t> ListedArray() {
         ValueCell cell{};
