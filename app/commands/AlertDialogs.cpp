@@ -12,6 +12,7 @@
 #include "language/ValueCells.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/CurrentProcessRecord.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTable.h"
 #include "shell/windows/WindowTable.h"
 
@@ -120,9 +121,14 @@ void RequestCommand(CommandCall* call) {
     TextParameter(call, 2, kRequestTextMax, text);
     TextParameter(call, 3, kRequestTextMax, accept);
     TextParameter(call, 4, kRequestTextMax, cancel);
+    // A stop asked of a long operation before the request is not the request's: it is put
+    // aside while the dialog runs and back after.
+    const uint8_t keptStopRequest = gStopRequest;
+    gStopRequest = 0;
     const bool accepted = RunRequestDialog(message, text, accept, cancel);
     if (!accepted) text[0] = 0;
     SetCommandOK(accepted ? 1 : 0);
     StoreCommandOK();
+    gStopRequest = keptStopRequest;
     if (call->result) ValueParamToText(text, *call->result);
 }

@@ -28,6 +28,7 @@
 #include "forms/execution/saisierec.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTable.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/AppWindows.h"
@@ -256,6 +257,35 @@ TEST_F(AlertCommandsTest, WithoutTheDialogsServiceNoDialogShowsAndTheAnswerIsCan
     EXPECT_EQ(0, text[0]);
     DialKzClearPressScript();
     InstallCommandDialogServices();
+}
+
+// A stop asked of a long operation before the request is put aside while the request runs
+// (the dialog sees it clear) and comes back after, accepted or cancelled.
+TEST_F(AlertCommandsTest, TheRequestRunsWithTheStopRequestPutAside) {
+    class StopWatchingDialogs final : public ICommandDialogs {
+    public:
+        bool RunMessageDialog(const MessageDialogRequest&, unsigned char* entered) override {
+            seen = gStopRequest;
+            if (entered) kztest::SetPascal(entered, "Kim");
+            return accept;
+        }
+        uint8_t seen = 0xFF;
+        bool accept = true;
+    } watching;
+    ICommandDialogs* const kept = SetCommandDialogs(&watching);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        watching.accept = accept;
+        watching.seen = 0xFF;
+        gStopRequest = 1;
+        const LineOutcome outcome = Run("Ask For Text(\"Name?\")");
+        EXPECT_EQ(0, outcome.error);
+        EXPECT_EQ(0, watching.seen);
+        EXPECT_EQ(1, gStopRequest);
+        EXPECT_EQ(accept ? "Kim" : "", ResultText(outcome));
+    }
+    gStopRequest = 0;
+    SetCommandDialogs(kept);
 }
 
 TEST_F(AlertCommandsTest, RunRequestDialogGivesBackTheEnteredText) {
