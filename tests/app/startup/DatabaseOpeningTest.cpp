@@ -23,6 +23,7 @@
 #include "PrivateDomains.h"
 #include "SampleDatabase.h"
 #include "TempFolder.h"
+#include "WholeRuns.h"
 #include "access/AccessProcessState.h"
 #include "access/PasswordTables.h"
 #include "access/RecordDeletion.h"
@@ -184,30 +185,6 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
 
 // --- the whole run over a real database ---
 
-// The open of the installed wiring, with the test's loop in place of the maintenance window.
-class WiredDatabase final : public IShellDatabase {
-public:
-    void OpenStructure(const DatabaseRequest& r) override {
-        real->OpenStructure(r);
-        SetShellMaintenance(loop);
-    }
-    bool ReadStructurePathOfDataFile(const FSSpec& d, std::string* p) override {
-        return real->ReadStructurePathOfDataFile(d, p);
-    }
-    void FlushDatabaseCache(bool forced) override { real->FlushDatabaseCache(forced); }
-    void PurgeDatabaseCache(int32_t bytes) override { real->PurgeDatabaseCache(bytes); }
-    void MakeCacheFlushDue() override { real->MakeCacheFlushDue(); }
-    int32_t CountQueuedIndexJobs() override { return real->CountQueuedIndexJobs(); }
-    void DropQueuedIndexJobs() override { real->DropQueuedIndexJobs(); }
-    int16_t GetIndexBuilderProcess() override { return real->GetIndexBuilderProcess(); }
-    void ReleaseProcessDatabaseState(taskuser* r) override { real->ReleaseProcessDatabaseState(r); }
-    void CloseDatabase(bool final) override { real->CloseDatabase(final); }
-    void LogOutAllUsers() override { real->LogOutAllUsers(); }
-    OSErr FlushDatabaseVolumes() override { return real->FlushDatabaseVolumes(); }
-    IShellDatabase* real = nullptr;
-    IShellMaintenance* loop = nullptr;
-};
-
 // What the first process saw of the open database.
 struct Seen {
     bool open = false;
@@ -286,27 +263,14 @@ public:
 class SampleRun : public ::testing::Test {
 public:
     void SetUp() override {
-        // The run reads and writes its preferences in the test's folder, never the machine's.
-        kztest::UsePrivateDomains(fFolder.Path("domains"));
-        ResetSpecialFolders();
-        kzplat::FakeIdentity identity;
-        kzplat::UseFakeIdentity(identity);
-        kzplat::SetApplicationFile(
-            (std::string(KZ_APP_BUNDLE) + "/Contents/MacOS/KzMender").c_str());
-        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        ASSERT_NO_FATAL_FAILURE(kzstartuptest::EnterWholeRun(fFolder.Path("domains")));
         MakeFiles();
         ASSERT_FALSE(HasFailure());
-        InstallDatabaseOpening();
-        fWired.real = &ShellDatabase();
-        fWired.loop = &fChecking;
-        SetShellDatabase(&fWired);
+        kzstartuptest::WireDatabase(fWired, &fChecking);
     }
     void TearDown() override {
-        SetShellDatabase(nullptr);
-        SetShellMaintenance(nullptr);
-        RemoveDatabaseOpening();
-        ResetSpecialFolders();
-        kztest::UseDefaultDomains();
+        kzstartuptest::UnwireDatabase();
+        kzstartuptest::LeaveWholeRun();
     }
 
     // The sample structure and its data file, made anew; then the edit, with the structure the
@@ -410,18 +374,11 @@ public:
         DisposeSwapTemplates();
     }
 
-    int Run() {
-        std::vector<std::string> args = {"KzMender", fFolder.Path(kSampleStructureName)};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return RunApplication(static_cast<int>(args.size()), argv.data());
-    }
+    int Run() { return kzstartuptest::RunApplicationOn(fFolder.Path(kSampleStructureName)); }
 
     kztest::TempFolder fFolder{"kzsampleopen"};
     FSSpec fStructure = {};
-    WiredDatabase fWired;
+    kzstartuptest::WiredDatabase fWired;
     Checking fChecking;
 };
 
