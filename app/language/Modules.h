@@ -35,6 +35,7 @@
 #include <cstdint>
 
 #include "dbfiles/PseudoResFile.h"
+#include "dbfiles/TableDefinitions.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VUniString.h"
@@ -76,9 +77,9 @@ constexpr int16_t kObjectPrivate = 3;
 constexpr int32_t kTableListFirstIdOffset = 78;
 constexpr int32_t kTableListEntrySize = 14;
 
-// The project method list ('TPKz' 0), big-endian 44-byte entries: the name (32 bytes), the
-// 'CCKz' id at 32, and the flag byte whose bit 0 marks a method that a module hides.
-constexpr int32_t kProjectMethodEntrySize = 44;
+// The project method list ('TPKz' 0), big-endian entries of kProjectMethodEntrySize bytes
+// (dbfiles/TableDefinitions.h): the name (32 bytes), the 'CCKz' id at 32, and the flag byte
+// whose bit 0 marks a method that a module hides.
 constexpr int32_t kProjectMethodIdOffset = 32;
 constexpr int32_t kProjectMethodFlagsOffset = 34;
 constexpr uint8_t kProjectMethodHiddenBit = 0x01;

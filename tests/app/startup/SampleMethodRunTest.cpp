@@ -36,6 +36,7 @@
 #include "language/MethodLookup.h"
 #include "language/MethodRuns.h"
 #include "language/MethodText.h"
+#include "language/Modules.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "pluginhost/VDebugLogger.h"
@@ -56,8 +57,6 @@ constexpr int32_t kRecords = 12;
 constexpr int16_t kMethodId = 30001;
 constexpr char kMethodName[] = "PackOrders";
 constexpr char kDocumentName[] = "Packed.bin";
-// Where a project method entry holds the id of its 'CCKz' resource.
-constexpr int32_t kMethodEntryIdAt = 32;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -186,7 +185,7 @@ void StoreMethod(DatabaseOpenState& state) {
     std::memset(entry, 0, kProjectMethodEntrySize);
     entry[0] = uint8_t(std::strlen(kMethodName));
     std::memcpy(entry + 1, kMethodName, entry[0]);
-    Store16BE(entry + kMethodEntryIdAt, uint16_t(kMethodId));
+    Store16BE(entry + kProjectMethodIdOffset, uint16_t(kMethodId));
     PseudoChangedResource(list);
     ASSERT_EQ(noErr, gPseudoLastError);
     SetProjectMethodList(list, int16_t((size + kProjectMethodEntrySize) / kProjectMethodEntrySize));
