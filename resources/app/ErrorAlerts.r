@@ -54,7 +54,9 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The process for compiled code could not be started."               # 94
         "" "" "" "" ""                                                      # 95 to 99
         "This plug-in may not be used."                                     # 100
-        "" "" "" ""                                                         # 101 to 104
+        "" ""                                                               # 101 to 102
+        "The folder could not be created."                                  # 103
+        "The volume or folder could not be listed."                         # 104
         "The BLOB could not be changed."                                    # 105
         "" "" "" ""                                                         # 106 to 109
         "The document could not be deleted."                                # 110
