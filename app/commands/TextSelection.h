@@ -36,10 +36,10 @@ constexpr int32_t kSelectionPositionMax = 32000;
 
 void ReadSelectionCommand(CommandCall* call);
 void SetSelectionCommand(CommandCall* call);
-// 247 to 249.
+// Goes to a page of the form, the next or the previous one, by the command number.
 void PageCommand(CommandCall* call);
 void DragSourceCommand(CommandCall* call);
 void DropPositionCommand(CommandCall* call);
 void RunningTablePointerCommand(CommandCall* call);
-// 837 and 844.
+// A list box's first or second pair of cells, by the command number.
 void ListBoxCellsCommand(CommandCall* call);
