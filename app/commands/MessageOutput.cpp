@@ -29,9 +29,6 @@
 namespace {
 
 constexpr uint8_t kCarriageReturn = 0x0D;
-// Windows hidden by parking them lie left of this; one found there is moved back.
-constexpr int16_t kParkedLimit = -5000;
-constexpr int16_t kParkedShift = 10000;
 
 int16_t Clamp16(int32_t value) {
     return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
@@ -167,10 +164,7 @@ void WriteToOutputWindow(taskuser* process, WindowRef window, const std::vector<
 // --- The framed box in the current window ---
 
 void BringOnScreen(WindowRef window) {
-    Rect global{0, 0, 0, 0};
-    if (GetWindowBounds(window, kWindowContentRgn, &global) == noErr && global.left < kParkedLimit)
-        MoveWindow(window, Clamp16(int32_t(global.left) + kParkedShift),
-                   Clamp16(int32_t(global.top) + kParkedShift), false);
+    MoveParkedWindowBack(window);
     if (!IsWindowVisible(window)) ShowAppWindow(window);
 }
 

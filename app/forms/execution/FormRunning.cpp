@@ -9,6 +9,7 @@
 #include "forms/execution/saisierec.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
@@ -57,11 +58,7 @@ WindowRef ChooseFormWindow() {
     if (!window) window = WindowOfRef32(process->formStackReturnWindow);
     if (!window) window = gCurrentFormWindow;
     if (!window) return nullptr;
-    Rect bounds;
-    if (GetWindowBounds(window, kWindowContentRgn, &bounds) == noErr &&
-        bounds.left < kParkedWindowLimit)
-        MoveWindow(window, Clamp16(bounds.left + kParkedWindowShift),
-                   Clamp16(bounds.top + kParkedWindowShift), false);
+    MoveParkedWindowBack(window);
     if (!IsWindowVisible(window)) ShowWindow(window);
     return window;
 }

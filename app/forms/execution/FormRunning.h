@@ -10,10 +10,6 @@
 class saisierec;
 typedef struct OpaqueWindowPtr* WindowRef;
 
-// Windows hidden by parking them are moved this far left; one found left of kParkedWindowLimit
-// is moved back by kParkedWindowShift.
-constexpr int16_t kParkedWindowLimit = -5000;
-constexpr int16_t kParkedWindowShift = 10000;
 // The limits a form without size settings reports.
 constexpr int16_t kUnlimitedFormSize = 32000;
 

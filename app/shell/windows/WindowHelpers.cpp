@@ -5,6 +5,8 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "shell/globals/ShellServices.h"
@@ -45,6 +47,18 @@ bool ConfirmAreYouSure(WindowRef window) {
     WindowGlobals().modalFocusWindow = modal;
     SetPort(port);
     return accepted;
+}
+
+void MoveParkedWindowBack(WindowRef window) {
+    Rect bounds{0, 0, 0, 0};
+    if (!window || GetWindowBounds(window, kWindowContentRgn, &bounds) != noErr ||
+        bounds.left >= kParkedWindowLimit)
+        return;
+    const auto moved = [](int16_t v) {
+        return static_cast<int16_t>(
+            std::clamp<int32_t>(int32_t{v} + kParkedWindowShift, INT16_MIN, INT16_MAX));
+    };
+    MoveWindow(window, moved(bounds.left), moved(bounds.top), false);
 }
 
 void BringWindowToFront(WindowRef window) {

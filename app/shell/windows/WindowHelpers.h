@@ -31,6 +31,12 @@ uint32_t RGBColorToLong(const RGBColor& color);
 
 // Brings the window to the front through the window table.
 void BringWindowToFront(WindowRef window);
+// Windows hidden by parking them are moved this far left; one found left of kParkedWindowLimit
+// is moved back by kParkedWindowShift.
+constexpr int16_t kParkedWindowLimit = -5000;
+constexpr int16_t kParkedWindowShift = 10000;
+// Moves a parked window back on screen; any other window stays where it is.
+void MoveParkedWindowBack(WindowRef window);
 // Sets the window's title only when it differs from the one it has.
 void SetWindowTitleIfChanged(WindowRef window, ConstStr255Param title);
 
