@@ -1,5 +1,15 @@
 // The plug-in API's chief header: what a plug-in or the host includes to exchange records and
-// calls with the other side.
+// calls with the other side. The PA_ functions are defined by the library that a plug-in links
+// (kz_plugin_api); the host uses only the records.
 #pragma once
 
 #include "KzPluginTypes.h"
+
+#include "PA_Arrays.h"
+#include "PA_Core.h"
+#include "PA_Environment.h"
+#include "PA_Fields.h"
+#include "PA_Parameters.h"
+#include "PA_Records.h"
+#include "PA_Strings.h"
+#include "PA_Structure.h"

@@ -1,0 +1,4 @@
+// Array variables.
+#pragma once
+
+#include "KzPluginTypes.h"

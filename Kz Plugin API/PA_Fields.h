@@ -1,0 +1,4 @@
+// Field and variable access.
+#pragma once
+
+#include "KzPluginTypes.h"

@@ -1,0 +1,4 @@
+// Command parameters and results.
+#pragma once
+
+#include "KzPluginTypes.h"

@@ -1,0 +1,4 @@
+// Records, selections, sorting and queries.
+#pragma once
+
+#include "KzPluginTypes.h"

@@ -1,0 +1,4 @@
+// Virtual structure, tables and fields.
+#pragma once
+
+#include "KzPluginTypes.h"

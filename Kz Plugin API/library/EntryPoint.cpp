@@ -1,0 +1,120 @@
+// The module's entry point, the library's state and its settings.
+#include <cstring>
+
+#include "LibraryState.h"
+
+CallKzProcPtr gCallKz = nullptr;
+uint8_t gUseOldStylePointers = 0;
+int16_t sErrorCode = 0;
+PA_CharSet sUserCharSet = eCS_Macintosh;
+PA_StringKind sUserStringKind = eSK_CString;
+uint8_t sReturnNullTerminatedText = 0;
+int16_t sVirtualStructureMode = 0;
+uint8_t sManyToOne = 1;
+uint8_t sOneToMany = 1;
+uint32_t sBinaryFormat = kPA_MachCodeTag;
+const uint8_t tabTrue[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+const uint8_t tabFalse[8] = {0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F};
+
+namespace {
+
+// The hand-shake block of messages -1 and -200: the callback at 12, pointer-sized, and the
+// API level the plug-in speaks right after it.
+constexpr size_t kHandShakeCallbackOffset = 12;
+constexpr size_t kHandShakeLevelOffset = kHandShakeCallbackOffset + sizeof(void*);
+constexpr int32_t kClientInit = -1;
+constexpr int32_t kServerInit = -200;
+
+void TakeHandShake(void* handShake) {
+    auto* bytes = static_cast<uint8_t*>(handShake);
+    std::memcpy(&gCallKz, bytes + kHandShakeCallbackOffset, sizeof gCallKz);
+    const int32_t level = kPA_APILevel;
+    std::memcpy(bytes + kHandShakeLevelOffset, &level, sizeof level);
+    // The version question goes through the callback just taken.
+    const uint32_t version = PA_GetKzVersion();
+    gUseOldStylePointers =
+        static_cast<int32_t>(version & 0xFFFF) <= kPA_ShortPointerBlockLastVersion ? 1 : 0;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selector,
+                                                                 void* parameters,
+                                                                 intptr_t* data,
+                                                                 intptr_t* result) {
+    PluginBlock block;
+    block.fParameters = static_cast<void**>(parameters);
+    block.fResult = result;
+    block.fData = data;
+    if ((selector == kClientInit || selector == kServerInit) && parameters)
+        TakeHandShake(parameters);
+    PluginMain(selector, &block);
+}
+
+namespace kzpa {
+
+EngineBlock NewBlock() {
+    EngineBlock block;
+    std::memset(&block, 0, sizeof block);
+    return block;
+}
+
+void Send(int32_t service, EngineBlock& block) {
+    if (!gCallKz) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    gCallKz(-service, &block);
+}
+
+void SendKeepError(int32_t service, EngineBlock& block) {
+    Send(service, block);
+    sErrorCode = block.fError;
+}
+
+int32_t PointerBlockSize() {
+    return gUseOldStylePointers ? kPA_ShortPointerBlockSize
+                                : static_cast<int32_t>(sizeof(PointerBlock));
+}
+
+} // namespace kzpa
+
+PA_ErrorCode PA_GetLastError() {
+    return static_cast<PA_ErrorCode>(sErrorCode);
+}
+
+void PA_UseMacCharacters() {
+    sUserCharSet = eCS_Macintosh;
+}
+
+void PA_UseAnsiCharacters() {
+    sUserCharSet = eCS_Ansi;
+}
+
+PA_CharSet PA_GetUserCharSet() {
+    return sUserCharSet;
+}
+
+void PA_UsePStrings() {
+    sUserStringKind = eSK_PString;
+}
+
+void PA_UseCStrings() {
+    sUserStringKind = eSK_CString;
+}
+
+PA_StringKind PA_GetUserStringKind() {
+    return sUserStringKind;
+}
+
+void PA_SetUserStringKind(PA_StringKind kind) {
+    sUserStringKind = kind;
+}
+
+void PA_ReturnNullTerminatedText(int32_t flag) {
+    sReturnNullTerminatedText = static_cast<uint8_t>(flag);
+}
+
+uint8_t PA_IsReturningNullTerminatedText() {
+    return sReturnNullTerminatedText;
+}

@@ -1,0 +1,82 @@
+// The library's own state and the routines every PA_ family builds on: the call to the host, the
+// handle checks and the conversions of strings, texts, data and pictures between the plug-in's
+// forms and the host's. Internal to the library: a plug-in includes KzPluginAPI.h only.
+//
+// Each plug-in module links its own copy of the library, built with hidden visibility, so each
+// module has its own state; nothing here is shared between modules.
+#pragma once
+
+#include "KzPluginAPI.h"
+
+#include <cstdint>
+
+// The module's one exported symbol: the hand-shake, the phase messages and every command and
+// area call; each is passed on to PluginMain.
+extern "C" void KazenPack(int32_t selector, void* parameters, intptr_t* data, intptr_t* result);
+
+// The host callback, taken from the hand-shake block.
+extern CallKzProcPtr gCallKz;
+// 1 when the host's version word is 0x800 or lower: pointer blocks are then 38 bytes, not 42.
+extern uint8_t gUseOldStylePointers;
+// The last error (PA_GetLastError).
+extern int16_t sErrorCode;
+extern PA_CharSet sUserCharSet;
+extern PA_StringKind sUserStringKind;
+// 1: texts handed to the plug-in end with a zero byte, counted in their length.
+extern uint8_t sReturnNullTerminatedText;
+// kVirtualStructureMode when table and field numbers are virtual, else 0.
+extern int16_t sVirtualStructureMode;
+// The automatic relation flags copied into record calls.
+extern uint8_t sManyToOne;
+extern uint8_t sOneToMany;
+// The tag of the code addresses the plug-in passes to the host.
+extern uint32_t sBinaryFormat;
+// The bit masks of boolean-array elements, and their complements.
+extern const uint8_t tabTrue[8];
+extern const uint8_t tabFalse[8];
+
+constexpr int16_t kVirtualStructureMode = 911;
+// The longest text a Mac-set text handle receives from the plug-in.
+constexpr int32_t kMaxTextLength = 32000;
+
+namespace kzpa {
+
+// A cleared engine block, as every call starts from.
+EngineBlock NewBlock();
+// Sends service `service` (a positive number) with native reals; without a callback (before the
+// hand-shake) the block comes back unserved, with fError -1.
+void Send(int32_t service, EngineBlock& block);
+// Send, then the last error from fError.
+void SendKeepError(int32_t service, EngineBlock& block);
+// The size of a pointer block with this host.
+int32_t PointerBlockSize();
+
+// The handle's size by the memory manager the plug-in shares with the host; -1 for a null,
+// freed or forged handle. Bounds checks use this, never a host call.
+int32_t LiveHandleSize(PA_Handle handle);
+
+} // namespace kzpa
+
+// String conversions, through service 424 with the user's settings.
+// Host length-byte Mac string → the user's kind and set (dest holds at least 256 bytes).
+void ToUserString(const uint8_t* source, char* dest);
+// The user's kind and set → a length-byte Mac string (dest holds 256 bytes).
+void FromUserString(const char* source, uint8_t* dest);
+// The user's kind and set → a zero-terminated Mac string (names of dialog variables).
+void ToDialVarName(const char* source, char* dest);
+
+// Texts and data (service 424's text form); these never change the last error.
+int32_t ToUserText(PA_Handle handle, char* dest);
+PA_Handle FromUserText(const char* text, int32_t* len);
+int32_t ToUserData(PA_Handle handle, void* dest);
+PA_Handle FromUserData(const void* data, int32_t len);
+
+// Pictures: the picture's bytes followed by the 6-byte PA_PictureInfo trailer.
+void GetPictureInfo(PA_Handle handle, PA_PictureInfo* info);
+int32_t ToUserPicture(PA_Handle handle, void* dest, PA_PictureInfo* info);
+PA_Handle FromUserPicture(const void* picture, int32_t len, PA_PictureInfo info);
+PA_Handle FromUserPictureHandle(PA_Handle handle, PA_PictureInfo info);
+
+// Removes the interprocess prefix of a length-byte Mac name in place; answers how many
+// characters went.
+uint8_t StripInterprocessVariableName(uint8_t* name);
