@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiStatePlugin.h"
 #include "TempFolder.h"
 #include "dbfiles/SpecialFolders.h"
 #include "pluginhost/DispatchExternCall.h"
@@ -111,6 +112,22 @@ TEST_F(PluginLoader, ACommandRunsThePluginsRoutine) {
     CallPluginCommand(1, parameters, 2, &result, false);
     AppState().applicationResFileRef = applicationFile;
     EXPECT_EQ(result, 40 + 4 + 7);
+}
+
+TEST_F(PluginLoader, APluginBuiltOnTheLibraryHandShakesAndCallsTheHostBack) {
+    fs::copy(KZ_API_STATE_PLUGIN_BUNDLE, fContents / "Plugins" / "ApiStatePlugin.bundle",
+             fs::copy_options::recursive);
+    ASSERT_EQ(LoadPluginsFromFolder((fContents / "Plugins").string(), nullptr), 1);
+    EXPECT_EQ(GetPluginEntry(1)->fLevel660, 1);
+    kzstateplugin::Report report;
+    std::memset(&report, 0xAB, sizeof report);
+    void* parameters[] = {&report, nullptr};
+    CallPluginCommand(1, parameters, 0, nullptr, false);
+    // The library asked the real dispatcher for the version at the hand-shake and again now.
+    EXPECT_EQ(report.hostVersion, kHostVersionStamp);
+    EXPECT_EQ(report.pointerBlockSize, 42);
+    EXPECT_EQ(report.lastError, eER_NoErr);
+    EXPECT_EQ(report.initMessages, 1);
 }
 
 TEST_F(PluginLoader, ANewerModuleLoadsByItsOwnEntryPointAndGetsTheUnicodeCallback) {
