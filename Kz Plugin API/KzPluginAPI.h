@@ -5,6 +5,7 @@
 
 #include "KzPluginTypes.h"
 
+#include "PA_Area.h"
 #include "PA_Arrays.h"
 #include "PA_Core.h"
 #include "PA_Environment.h"

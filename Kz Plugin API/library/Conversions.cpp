@@ -32,8 +32,8 @@ int32_t CharacterConversionOf(PA_CharSet from, PA_CharSet to) {
 // 1 length-byte to length-byte, 2 length-byte to zero-terminated, 3 zero-terminated to
 // length-byte, 4 zero-terminated to zero-terminated; -1 for any other kind.
 int32_t StringFormConversionOf(PA_StringKind from, PA_StringKind to) {
-    const bool known = (from == eSK_CString || from == eSK_PString) &&
-                       (to == eSK_CString || to == eSK_PString);
+    const bool known =
+        (from == eSK_CString || from == eSK_PString) && (to == eSK_CString || to == eSK_PString);
     if (!known) return -1;
     if (from == eSK_PString) return to == eSK_PString ? 1 : 2;
     return to == eSK_PString ? 3 : 4;
@@ -59,8 +59,8 @@ int32_t PictureHandleSize(PA_Handle handle) {
 
 } // namespace
 
-void PA_ConvertStrings(const char* string1, PA_StringKind kind1, PA_CharSet charSet1,
-                       char* string2, PA_StringKind kind2, PA_CharSet charSet2) {
+void PA_ConvertStrings(const char* string1, PA_StringKind kind1, PA_CharSet charSet1, char* string2,
+                       PA_StringKind kind2, PA_CharSet charSet2) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam1 = CharacterConversionOf(charSet1, charSet2);
     block.fParam2 = StringFormConversionOf(kind1, kind2);

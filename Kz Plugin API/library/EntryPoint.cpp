@@ -38,10 +38,8 @@ void TakeHandShake(void* handShake) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selector,
-                                                                 void* parameters,
-                                                                 intptr_t* data,
-                                                                 intptr_t* result) {
+extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selector, void* parameters,
+                                                                 intptr_t* data, intptr_t* result) {
     PluginBlock block;
     block.fParameters = static_cast<void**>(parameters);
     block.fResult = result;

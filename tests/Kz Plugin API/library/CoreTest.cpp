@@ -16,8 +16,8 @@ TEST_F(CoreTest, TheHandShakeTakesTheCallbackWritesTheLevelAndChoosesThePointerS
         uint8_t oldStyle;
         int32_t pointerBlock;
     };
-    for (const Row& row : {Row{0x0800, 1, 38}, Row{0x0801, 0, 42}, Row{0x12340807, 0, 42},
-                           Row{0xFFFF0700, 1, 38}}) {
+    for (const Row& row :
+         {Row{0x0800, 1, 38}, Row{0x0801, 0, 42}, Row{0x12340807, 0, 42}, Row{0xFFFF0700, 1, 38}}) {
         gCallKz = nullptr;
         EXPECT_EQ(HandShake(row.version), kPA_APILevel) << std::hex << row.version;
         EXPECT_EQ(gCallKz, &kzfixture::RecordingCallback);
@@ -117,7 +117,8 @@ TEST_F(CoreTest, StringsReachTheHostAsLengthByteMacStrings) {
     PA_UseAnsiCharacters();
     uint8_t mac[256] = {};
     FromUserString("caf\xE9", mac); // zero-terminated ANSI
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(mac), 5), std::string("\x04" "caf\x8E"));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(mac), 5), std::string("\x04"
+                                                                        "caf\x8E"));
     const EngineBlock sent = CallsOf(424).back();
     EXPECT_EQ(sent.fParam1, 3); // ANSI to Mac
     EXPECT_EQ(sent.fParam2, 3); // zero-terminated to length-byte
@@ -131,7 +132,9 @@ TEST_F(CoreTest, StringsReachTheHostAsLengthByteMacStrings) {
     };
     const std::vector<uint8_t> cafe = PString("caf\x8E");
     for (const Row& row : {Row{eSK_CString, eCS_Ansi, 2, 2, std::string("caf\xE9\0", 5)},
-                           Row{eSK_PString, eCS_Macintosh, 4, 1, std::string("\x04" "caf\x8E")},
+                           Row{eSK_PString, eCS_Macintosh, 4, 1,
+                               std::string("\x04"
+                                           "caf\x8E")},
                            Row{eSK_CString, eCS_Unicode, 4, 2, std::string("caf\x8E\0", 5)}}) {
         sUserStringKind = row.kind;
         sUserCharSet = row.set;
@@ -166,8 +169,8 @@ TEST_F(CoreTest, TextsAndDataCrossByTheTextFormAndLeaveTheLastError) {
     };
     Handle text = NewHandle(4);
     std::memcpy(*text, "caf\x8E", 4);
-    for (const Row& row : {Row{eCS_Macintosh, 0, 4, 4}, Row{eCS_Ansi, 0, 2, 4},
-                           Row{eCS_Macintosh, 1, 4, 5}}) {
+    for (const Row& row :
+         {Row{eCS_Macintosh, 0, 4, 4}, Row{eCS_Ansi, 0, 2, 4}, Row{eCS_Macintosh, 1, 4, 5}}) {
         sUserCharSet = row.set;
         sReturnNullTerminatedText = row.nullTerminated;
         char out[16];
@@ -284,9 +287,9 @@ TEST_F(CoreTest, OnlyANameLongerThanItsPrefixIsInterprocess) {
         uint8_t removed;
         std::string left;
     };
-    for (const Row& row : {Row{"\xD7v", 1, "v"}, Row{"<>vTotal", 2, "vTotal"}, Row{"\xD7", 0, "\xD7"},
-                           Row{"<>", 0, "<>"}, Row{"<x", 0, "<x"}, Row{"v<>", 0, "v<>"},
-                           Row{"", 0, ""}}) {
+    for (const Row& row :
+         {Row{"\xD7v", 1, "v"}, Row{"<>vTotal", 2, "vTotal"}, Row{"\xD7", 0, "\xD7"},
+          Row{"<>", 0, "<>"}, Row{"<x", 0, "<x"}, Row{"v<>", 0, "v<>"}, Row{"", 0, ""}}) {
         std::vector<uint8_t> name = PString(row.name);
         EXPECT_EQ(StripInterprocessVariableName(name.data()), row.removed) << row.name;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(name.data() + 1), name[0]), row.left);

@@ -162,7 +162,8 @@ void LibraryTest::ServeConversions() {
             b.fError = -1;
             return;
         }
-        const size_t length = fromP ? source[0] : std::strlen(reinterpret_cast<const char*>(source));
+        const size_t length =
+            fromP ? source[0] : std::strlen(reinterpret_cast<const char*>(source));
         const uint8_t* chars = fromP ? source + 1 : source;
         uint8_t* out = toP ? dest + 1 : dest;
         const size_t kept = length > 255 ? 255 : length;
