@@ -12,5 +12,7 @@
 #include "PA_Fields.h"
 #include "PA_Parameters.h"
 #include "PA_Records.h"
+#include "PA_Resources.h"
 #include "PA_Strings.h"
 #include "PA_Structure.h"
+#include "PA_Users.h"

@@ -1,0 +1,13 @@
+// Users and groups of the database's password system, and the current user.
+#pragma once
+
+#include "KzPluginTypes.h"
+
+void PA_GetUserName(char* name);
+int32_t PA_GetCurrentUserID();
+int32_t PA_CountUsers(PA_UserKind kind);
+int32_t PA_CountUserGroups(PA_UserKind kind);
+// index counts from 1 among the entries of its kind; outside them the buffer is left alone.
+void PA_GetIndUserName(int32_t index, PA_UserKind kind, char* name);
+void PA_GetIndGroupName(int32_t index, PA_UserKind kind, char* name);
+int32_t PA_CountConnectedUsers();

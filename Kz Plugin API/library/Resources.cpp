@@ -1,0 +1,326 @@
+// Resources and resource files, each function one call of a host resource service.
+#include <cstring>
+
+#include "LibraryState.h"
+
+namespace {
+
+enum ResourceService : int32_t {
+    kCreateResource = 310,
+    kRemoveResource = 311,
+    kGetResource = 312,
+    kGetIndexedResource = 313,
+    kReleaseResource = 314,
+    kDetachResource = 315,
+    kWriteResource = 316,
+    kCountResources = 317,
+    kResourceName = 318,
+    kSetResourceName = 319,
+    kCountResourceKinds = 320,
+    kIndexedResourceKind = 321,
+    kLockResource = 322,
+    kResourceIdList = 324,
+    kResourceNameList = 325,
+    kResourceKindList = 326,
+    kOpenResFile = 342,
+    kCloseResFile = 343,
+    kCreateResFile = 346,
+    kStructureResFile = 347,
+    kUpdateResFile = 348,
+    kUseResFile = 384,
+    kUniqueResourceId = 392,
+    kResourceTimeStamp = 417,
+    kUnlockResource = 439,
+};
+
+// What 'PRez' tells the host of the file to open: a resource file of the environment's kind.
+constexpr intptr_t kEnvironmentResFileTag = 0x5052657A; // 'PRez'
+// The size of an entry of the name list: a length-byte name of up to 31 characters.
+constexpr int32_t kNameEntrySize = 32;
+
+EngineBlock FileBlock(int16_t resfile) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = resfile;
+    return block;
+}
+
+EngineBlock ResourceBlock(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = FileBlock(resfile);
+    block.fParam1 = static_cast<int32_t>(kind);
+    block.fParam2 = id;
+    return block;
+}
+
+void SetName(EngineBlock& block, const char* name) {
+    block.fName[0] = 0;
+    if (name) FromUserString(name, block.fName);
+}
+
+// Opening and creating: the path as a length-byte Mac string followed by a zero byte, sent by
+// the address of its first character.
+int16_t OpenOrCreate(ResourceService service, const char* filePath) {
+    uint8_t path[257] = {};
+    if (filePath) FromUserString(filePath, path);
+    path[1 + path[0]] = 0;
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = -1;
+    block.fHandle = reinterpret_cast<PA_Handle>(path + 1);
+    if (service == kOpenResFile) {
+        block.fManyToOne = 0;
+        block.fParam1 = kEnvironmentResFileTag;
+    }
+    kzpa::SendKeepError(service, block);
+    return block.fTable;
+}
+
+int16_t Create(EngineBlock& block, int16_t id, const char* name) {
+    SetName(block, name);
+    if (id == -1) {
+        block.fParam2 = 0;
+        block.fManyToOne = 1;
+    } else {
+        block.fParam2 = id;
+        block.fManyToOne = 0;
+    }
+    kzpa::SendKeepError(kCreateResource, block);
+    return static_cast<int16_t>(block.fParam2);
+}
+
+// The resource's bytes into data (when not null); their count, 0 without a resource.
+int32_t CopyResource(ResourceService service, EngineBlock& block, void* data) {
+    block.fHandle = nullptr;
+    kzpa::SendKeepError(service, block);
+    return block.fHandle ? ToUserData(block.fHandle, data) : 0;
+}
+
+void SendHandle(ResourceService service, int16_t resfile, PA_Handle handle, uint8_t manyToOne = 0) {
+    EngineBlock block = FileBlock(resfile);
+    block.fHandle = handle;
+    block.fManyToOne = manyToOne;
+    kzpa::SendKeepError(service, block);
+}
+
+// A list the host answers in a new handle: its elements of `size` bytes into the caller's array
+// (each through `copy`), the handle freed, the count answered.
+template <typename Copy>
+int32_t TakeList(ResourceService service, EngineBlock& block, int32_t size, Copy copy) {
+    block.fHandle = nullptr;
+    kzpa::Send(service, block);
+    const int16_t error = block.fError;
+    int32_t count = 0;
+    if (block.fHandle) {
+        const int32_t bytes = kzpa::LiveHandleSize(block.fHandle);
+        count = bytes > 0 ? bytes / size : 0;
+        for (int32_t i = 0; i < count; ++i)
+            copy(i, *block.fHandle + static_cast<size_t>(i) * size);
+        PA_DisposeHandle(block.fHandle);
+    }
+    sErrorCode = error;
+    return count;
+}
+
+} // namespace
+
+int16_t PA_OpenResFile(const char* filePath) {
+    return OpenOrCreate(kOpenResFile, filePath);
+}
+
+int16_t PA_CreateResFile(const char* filePath) {
+    return OpenOrCreate(kCreateResFile, filePath);
+}
+
+int16_t PA_GetDatabaseResFile() {
+    EngineBlock block = FileBlock(0);
+    kzpa::Send(kStructureResFile, block);
+    sErrorCode = eER_NoErr;
+    return block.fTable;
+}
+
+void PA_UseResFile(int16_t resfile) {
+    EngineBlock block = FileBlock(resfile);
+    kzpa::SendKeepError(kUseResFile, block);
+}
+
+void PA_UpdateResFile(int16_t resfile) {
+    EngineBlock block = FileBlock(resfile);
+    kzpa::Send(kUpdateResFile, block);
+    sErrorCode = eER_NoErr;
+}
+
+void PA_CloseResFile(int16_t resfile) {
+    EngineBlock block = FileBlock(resfile);
+    kzpa::SendKeepError(kCloseResFile, block);
+}
+
+int16_t PA_GetUniqueResID(int16_t resfile, uint32_t kind) {
+    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    kzpa::SendKeepError(kUniqueResourceId, block);
+    return static_cast<int16_t>(block.fParam2);
+}
+
+int16_t PA_CreateResource(int16_t resfile, uint32_t kind, int16_t id, const char* name,
+                          const void* data, int32_t len) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    block.fHandle = FromUserData(data, len);
+    return Create(block, id, name);
+}
+
+int16_t PA_CreateResourceFromHandle(int16_t resfile, uint32_t kind, int16_t id, const char* name,
+                                    PA_Handle handle) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    block.fHandle = handle;
+    return Create(block, id, name);
+}
+
+void PA_RemoveResourceByID(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kRemoveResource, block);
+}
+
+void PA_RemoveResourceByName(int16_t resfile, uint32_t kind, const char* name) {
+    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    SetName(block, name);
+    kzpa::SendKeepError(kRemoveResource, block);
+}
+
+int32_t PA_GetResource(int16_t resfile, uint32_t kind, int16_t id, void* data) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    return CopyResource(kGetResource, block, data);
+}
+
+PA_Handle PA_GetResourceHandle(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kGetResource, block);
+    return block.fHandle;
+}
+
+void PA_SetResource(int16_t resfile, uint32_t kind, int16_t id, const void* data, int32_t len) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kGetResource, block);
+    // A resource that does not exist is not created.
+    if (sErrorCode != 0 || !block.fHandle || !data) return;
+    if (!PA_SetHandleSize(block.fHandle, len)) return;
+    if (kzpa::LiveHandleSize(block.fHandle) < len) return;
+    char* bytes = PA_LockHandle(block.fHandle);
+    if (bytes) PA_MoveBlock(data, bytes, len);
+    PA_UnlockHandle(block.fHandle);
+    block.fError = 0;
+    kzpa::SendKeepError(kWriteResource, block);
+}
+
+void PA_WriteResourceHandle(int16_t resfile, PA_Handle handle) {
+    SendHandle(kWriteResource, resfile, handle);
+}
+
+uint8_t PA_LockResource(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    block.fManyToOne = 1;
+    kzpa::SendKeepError(kGetResource, block);
+    return block.fManyToOne == 0 ? 1 : 0;
+}
+
+void PA_UnlockResource(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kUnlockResource, block);
+}
+
+void PA_LockResourceHandle(int16_t resfile, PA_Handle handle) {
+    SendHandle(kLockResource, resfile, handle, 1);
+}
+
+void PA_UnlockResourceHandle(int16_t resfile, PA_Handle handle) {
+    SendHandle(kLockResource, resfile, handle, 0);
+}
+
+void PA_ReleaseResource(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kReleaseResource, block);
+}
+
+void PA_ReleaseResourceHandle(int16_t resfile, PA_Handle handle) {
+    SendHandle(kReleaseResource, resfile, handle);
+}
+
+void PA_DetachResource(int16_t resfile, PA_Handle handle) {
+    SendHandle(kDetachResource, resfile, handle);
+}
+
+int32_t PA_GetIndexedResource(int16_t resfile, uint32_t kind, int16_t index, void* data) {
+    EngineBlock block = ResourceBlock(resfile, kind, index);
+    return CopyResource(kGetIndexedResource, block, data);
+}
+
+int32_t PA_CountResources(int16_t resfile, uint32_t kind) {
+    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    kzpa::SendKeepError(kCountResources, block);
+    return static_cast<int32_t>(block.fParam3);
+}
+
+int32_t PA_CountResourceKinds(int16_t resfile) {
+    EngineBlock block = FileBlock(resfile);
+    kzpa::SendKeepError(kCountResourceKinds, block);
+    return static_cast<int32_t>(block.fParam3);
+}
+
+uint32_t PA_GetIndexedResourceKind(int16_t resfile, int16_t index) {
+    EngineBlock block = FileBlock(resfile);
+    block.fParam3 = index;
+    kzpa::SendKeepError(kIndexedResourceKind, block);
+    return static_cast<uint32_t>(block.fParam1);
+}
+
+void PA_GetResourceName(int16_t resfile, uint32_t kind, int16_t id, char* name) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kResourceName, block);
+    if (sErrorCode == 0 && name) ToUserString(block.fName, name);
+}
+
+int32_t PA_GetResourceSize(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    kzpa::SendKeepError(kResourceName, block);
+    return static_cast<int32_t>(block.fParam3);
+}
+
+void PA_SetResourceName(int16_t resfile, uint32_t kind, int16_t id, const char* name) {
+    EngineBlock block = ResourceBlock(resfile, kind, id);
+    SetName(block, name);
+    kzpa::SendKeepError(kSetResourceName, block);
+}
+
+int32_t PA_GetResourceTimeStamp(int16_t resfile, uint32_t kind, int16_t id) {
+    EngineBlock block = FileBlock(resfile);
+    block.fLongint = static_cast<int32_t>(kind);
+    block.fShort = id;
+    kzpa::SendKeepError(kResourceTimeStamp, block);
+    return static_cast<int32_t>(block.fParam1);
+}
+
+int32_t PA_GetResourceIDList(int16_t resfile, uint32_t kind, int16_t* ids) {
+    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    return TakeList(kResourceIdList, block, sizeof(int16_t), [ids](int32_t i, const char* entry) {
+        if (ids) std::memcpy(ids + i, entry, sizeof *ids);
+    });
+}
+
+int32_t PA_GetResourceKindList(int16_t resfile, uint32_t* kinds) {
+    EngineBlock block = FileBlock(resfile);
+    return TakeList(kResourceKindList, block, sizeof(uint32_t),
+                    [kinds](int32_t i, const char* entry) {
+                        if (kinds) std::memcpy(kinds + i, entry, sizeof *kinds);
+                    });
+}
+
+int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, char* names) {
+    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    return TakeList(
+        kResourceNameList, block, kNameEntrySize, [names](int32_t i, const char* entry) {
+            if (!names) return;
+            // Each entry is a name of up to 31 characters.
+            uint8_t name[kNameEntrySize];
+            std::memcpy(name, entry, sizeof name);
+            if (name[0] > kNameEntrySize - 1) name[0] = kNameEntrySize - 1;
+            char converted[256] = {};
+            ToUserString(name, converted);
+            std::memcpy(names + static_cast<size_t>(i) * kNameEntrySize, converted, kNameEntrySize);
+        });
+}

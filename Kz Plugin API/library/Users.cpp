@@ -1,0 +1,89 @@
+// Users and groups. The host builds the whole list anew at each call; the library takes the
+// handle it answers and frees it before returning.
+#include "LibraryState.h"
+
+namespace {
+
+constexpr int32_t kUsersService = 112;
+constexpr int32_t kGroupsService = 145;
+constexpr int32_t kCurrentUserIdService = 400;
+constexpr int32_t kCurrentUserNameService = 403;
+constexpr int32_t kConnectedUsersService = 431;
+// An entry of the list: a length-byte name of up to 31 characters.
+constexpr int32_t kEntrySize = 32;
+
+EngineBlock AskList(int32_t service) {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(service, block);
+    return block;
+}
+
+void FreeAndKeepError(EngineBlock& block) {
+    if (block.fHandle) PA_DisposeHandle(block.fHandle);
+    sErrorCode = block.fError;
+}
+
+int32_t Count(int32_t service, PA_UserKind kind) {
+    EngineBlock block = AskList(service);
+    FreeAndKeepError(block);
+    return static_cast<int32_t>(kind == eUK_CreatedByDesigner ? block.fParam1 : block.fParam2);
+}
+
+void NameAt(int32_t service, int32_t index, PA_UserKind kind, char* name) {
+    EngineBlock block = AskList(service);
+    const bool designers = kind == eUK_CreatedByDesigner;
+    const intptr_t limit = designers ? block.fParam1 : block.fParam2;
+    const intptr_t offset = designers ? 0 : block.fParam1;
+    if (block.fHandle && name && index >= 1 && index <= limit && offset >= 0) {
+        // The entry is read only where the handle really holds it.
+        const int64_t at = (static_cast<int64_t>(offset) + index - 1) * kEntrySize;
+        if (at + kEntrySize <= kzpa::LiveHandleSize(block.fHandle)) {
+            PA_LockHandle(block.fHandle);
+            uint8_t entry[kEntrySize];
+            PA_MoveBlock(*block.fHandle + at, entry, kEntrySize);
+            if (entry[0] > kEntrySize - 1) entry[0] = kEntrySize - 1;
+            ToUserString(entry, name);
+            PA_UnlockHandle(block.fHandle);
+        }
+    }
+    FreeAndKeepError(block);
+}
+
+} // namespace
+
+void PA_GetUserName(char* name) {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(kCurrentUserNameService, block);
+    if (name) ToUserString(block.fName, name);
+    sErrorCode = eER_NoErr;
+}
+
+int32_t PA_GetCurrentUserID() {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(kCurrentUserIdService, block);
+    sErrorCode = eER_NoErr;
+    return static_cast<int32_t>(block.fParam1);
+}
+
+int32_t PA_CountUsers(PA_UserKind kind) {
+    return Count(kUsersService, kind);
+}
+
+int32_t PA_CountUserGroups(PA_UserKind kind) {
+    return Count(kGroupsService, kind);
+}
+
+void PA_GetIndUserName(int32_t index, PA_UserKind kind, char* name) {
+    NameAt(kUsersService, index, kind, name);
+}
+
+void PA_GetIndGroupName(int32_t index, PA_UserKind kind, char* name) {
+    NameAt(kGroupsService, index, kind, name);
+}
+
+int32_t PA_CountConnectedUsers() {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(kConnectedUsersService, block);
+    sErrorCode = eER_NoErr;
+    return static_cast<int32_t>(block.fParam1);
+}
