@@ -10,6 +10,7 @@
 #include "PA_Core.h"
 #include "PA_Environment.h"
 #include "PA_Fields.h"
+#include "PA_Methods.h"
 #include "PA_Parameters.h"
 #include "PA_Records.h"
 #include "PA_Resources.h"
