@@ -12,6 +12,7 @@
 #include "PA_Fields.h"
 #include "PA_Methods.h"
 #include "PA_Parameters.h"
+#include "PA_Processes.h"
 #include "PA_Records.h"
 #include "PA_Resources.h"
 #include "PA_Strings.h"
