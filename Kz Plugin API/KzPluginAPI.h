@@ -18,3 +18,4 @@
 #include "PA_Strings.h"
 #include "PA_Structure.h"
 #include "PA_Users.h"
+#include "PA_Windows.h"

@@ -1,0 +1,419 @@
+// Windows, focus, tips, the Edit menu, the web server hooks, URLs, the speller, the host's
+// editors and standard dialogs, and picture conversion: one host call each (two for NewWindow).
+#include <algorithm>
+#include <cstring>
+
+#include "LibraryState.h"
+
+namespace {
+
+enum WindowService : int32_t {
+    kOrderByDialog = 13,
+    kQueryDialog = 14,
+    kRedrawWindow = 46,
+    kUpdateVariables = 65,
+    kSetPluginWindowTitle = 66,
+    kOpenPluginWindow = 67,
+    kClosePluginWindow = 68,
+    kCurrentPage = 80,
+    kCurrentTEHandle = 81,
+    kCurrentPort = 161,
+    kSetWebListeners = 170,
+    kSetWebFilters = 171,
+    kStartWebServer = 172,
+    kStopWebServer = 173,
+    kWebServerInfo = 174,
+    kSetWebPort = 175,
+    kWebContext = 176,
+    kWebTimeOut = 177,
+    kInstallSpeller = 183,
+    kSpellerProc = 184,
+    kAbout = 220,
+    kFormulaEditor = 248,
+    kAlert = 249,
+    kConfirm = 250,
+    kConvertPicture = 254,
+    kOpenURL = 264,
+    kShowTip = 305,
+    kGotoArea = 306,
+    kUpdateEditMenu = 307,
+    kNextWindowKind = 357,
+    kNewWindow = 379,
+    kCloseWindow = 380,
+    kPictureEditor = 402,
+    kRequest = 407,
+    kSetWindowFocusable = 418,
+    kIsWindowFocusable = 419,
+    kFocusedWindow = 420,
+    kSetWindowFocused = 421,
+    kMethodEditor = 423,
+    kSetPluginAreaClipMode = 597,
+};
+
+constexpr intptr_t kTipsTag = 0x54495053;      // 'TIPS'
+constexpr intptr_t kPositionTag = 0x57484552;  // 'WHER'
+constexpr intptr_t kPictureTag = 0x50494354;   // 'PICT'
+constexpr intptr_t kQuickTimeTag = 0x5154494D; // 'QTIM'
+constexpr intptr_t kGifTag = 0x47494620;       // 'GIF '
+constexpr intptr_t kEmfTag = 0x454D4620;       // 'EMF '
+constexpr size_t kAreaNameMax = 81;
+
+EngineBlock SendClearingError(WindowService service, EngineBlock block) {
+    kzpa::Send(service, block);
+    sErrorCode = eER_NoErr;
+    return block;
+}
+
+EngineBlock WindowBlock(intptr_t reference) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fHandle = reinterpret_cast<PA_Handle>(reference);
+    return block;
+}
+
+intptr_t ReferenceOf(PA_Handle handle) {
+    return reinterpret_cast<intptr_t>(handle);
+}
+
+// A rectangle packed into two longs: the upper coordinate × 65536 plus the lower one taken as a
+// signed 16-bit value.
+intptr_t Packed(int16_t upper, int16_t lower) {
+    return static_cast<intptr_t>(upper) * 65536 + lower;
+}
+
+void SetName(EngineBlock& block, const char* name) {
+    block.fName[0] = 0;
+    if (name) FromUserString(name, block.fName);
+}
+
+PA_Handle ConvertPicture(const void* picture, int32_t len, intptr_t converter, intptr_t format) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fHandle = FromUserData(picture, len);
+    PA_Handle copy = block.fHandle;
+    block.fParam2 = converter;
+    block.fParam3 = format;
+    kzpa::Send(kConvertPicture, block);
+    if (copy) PA_DisposeHandle(copy);
+    sErrorCode = eER_NoErr;
+    return reinterpret_cast<PA_Handle>(block.fParam1);
+}
+
+} // namespace
+
+PA_PluginRef PA_OpenPluginWindow(const char* areaName, const char* title, PA_Rect rect) {
+    EngineBlock block = kzpa::NewBlock();
+    if (areaName) {
+        const size_t length = std::min(std::strlen(areaName), kAreaNameMax);
+        std::memcpy(block.fString, areaName, length);
+        block.fString[length] = 0;
+    }
+    SetName(block, title);
+    block.fParam1 = Packed(rect.fTop, rect.fLeft);
+    block.fParam2 = Packed(rect.fBottom, rect.fRight);
+    return static_cast<PA_PluginRef>(
+        ReferenceOf(SendClearingError(kOpenPluginWindow, block).fHandle));
+}
+
+void PA_ClosePluginWindow(PA_PluginRef pluginRef) {
+    SendClearingError(kClosePluginWindow, WindowBlock(pluginRef));
+}
+
+void PA_SetPluginWindowTitle(PA_PluginRef pluginRef, const char* title) {
+    EngineBlock block = WindowBlock(pluginRef);
+    SetName(block, title);
+    kzpa::SendKeepError(kSetPluginWindowTitle, block);
+}
+
+void PA_SetPluginAreaClipMode(PA_PluginRef pluginRef, char clipChildren) {
+    EngineBlock block = WindowBlock(pluginRef);
+    block.fManyToOne = static_cast<uint8_t>(clipChildren);
+    kzpa::SendKeepError(kSetPluginAreaClipMode, block);
+}
+
+PA_WindowRef PA_NewWindow(PA_Rect rect, PA_WindowLevel level, int16_t kind, const char* title,
+                          char closeBox) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = level;
+    kzpa::Send(kNextWindowKind, block);
+    SetName(block, title);
+    block.fParam1 = reinterpret_cast<intptr_t>(&rect);
+    block.fParam2 = kind;
+    block.fParam3 = closeBox;
+    block.fParam4 = 0;
+    return static_cast<PA_WindowRef>(ReferenceOf(SendClearingError(kNewWindow, block).fHandle));
+}
+
+void PA_CloseWindow(PA_WindowRef window) {
+    SendClearingError(kCloseWindow, WindowBlock(window));
+}
+
+void PA_RedrawWindow() {
+    SendClearingError(kRedrawWindow, kzpa::NewBlock());
+}
+
+void PA_UpdateVariables() {
+    SendClearingError(kUpdateVariables, kzpa::NewBlock());
+}
+
+void* PA_GetHWND(PA_WindowRef window) {
+    EngineBlock block = WindowBlock(window);
+    kzpa::SendKeepError(kCurrentPort, block);
+    return block.fHandle;
+}
+
+void* PA_GetWindowPtr(PA_WindowRef window) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(window));
+}
+
+int16_t PA_GetCurrentPage() {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::SendKeepError(kCurrentPage, block);
+    return static_cast<int16_t>(block.fParam1);
+}
+
+void PA_SetWindowFocusable(PA_WindowRef window, char focusable) {
+    EngineBlock block = WindowBlock(window);
+    block.fManyToOne = static_cast<uint8_t>(focusable);
+    SendClearingError(kSetWindowFocusable, block);
+}
+
+char PA_IsWindowFocusable(PA_WindowRef window) {
+    EngineBlock block = WindowBlock(window);
+    kzpa::SendKeepError(kIsWindowFocusable, block);
+    return static_cast<char>(block.fManyToOne);
+}
+
+PA_WindowRef PA_GetWindowFocused() {
+    return static_cast<PA_WindowRef>(
+        ReferenceOf(SendClearingError(kFocusedWindow, kzpa::NewBlock()).fHandle));
+}
+
+void PA_SetWindowFocused(PA_WindowRef window) {
+    SendClearingError(kSetWindowFocused, WindowBlock(window));
+}
+
+char PA_IsWindowFocused(PA_WindowRef window) {
+    EngineBlock block = WindowBlock(window);
+    kzpa::SendKeepError(kFocusedWindow, block);
+    return static_cast<char>(block.fManyToOne);
+}
+
+void PA_GotoArea(const char* variableName) {
+    EngineBlock block = kzpa::NewBlock();
+    SetName(block, variableName);
+    block.fParam1 = StripInterprocessVariableName(block.fName) ? 1 : 0;
+    SendClearingError(kGotoArea, block);
+}
+
+void PA_UpdateEditMenu(char undo, char redo, char cut, char copy, char paste, char clear,
+                       char selectAll) {
+    EngineBlock block = kzpa::NewBlock();
+    const char flags[] = {undo, redo, cut, copy, paste, clear, selectAll};
+    intptr_t bits = 0;
+    for (size_t i = 0; i < sizeof flags; ++i)
+        if (flags[i]) bits |= intptr_t{1} << i;
+    block.fParam1 = bits;
+    SendClearingError(kUpdateEditMenu, block);
+}
+
+PA_Handle PA_GetCurrentTEHandle() {
+    return SendClearingError(kCurrentTEHandle, kzpa::NewBlock()).fHandle;
+}
+
+void PA_CreateTip(const char* text, char /*rtf*/, int16_t x, int16_t y, PA_Rect rect) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = reinterpret_cast<intptr_t>(&rect);
+    if (x != -1 || y != -1) {
+        block.fParam2 = kPositionTag;
+        block.fParam3 = x;
+        block.fParam4 = y;
+    }
+    block.fLongint = static_cast<int32_t>(kTipsTag);
+    SetName(block, text);
+    SendClearingError(kShowTip, block);
+}
+
+void PA_SetWebListeners(PA_HostProc listen, PA_HostProc close, PA_HostProc read, PA_HostProc write,
+                        PA_HostProc idle, PA_HostProc error) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = reinterpret_cast<intptr_t>(listen);
+    block.fParam2 = reinterpret_cast<intptr_t>(close);
+    block.fParam3 = reinterpret_cast<intptr_t>(read);
+    block.fParam4 = reinterpret_cast<intptr_t>(write);
+    // The idle and error procedures travel in the 32-bit fields: only addresses that fit them.
+    block.fLongint = static_cast<int32_t>(reinterpret_cast<intptr_t>(idle));
+    block.fRecord = static_cast<int32_t>(reinterpret_cast<intptr_t>(error));
+    block.fHandle = reinterpret_cast<PA_Handle>(static_cast<uintptr_t>(sBinaryFormat));
+    SendClearingError(kSetWebListeners, block);
+}
+
+void PA_SetWebFilters(PA_HostProc filterIn, PA_HostProc filterOut, PA_HostProc releasePointer,
+                      char webFilterMacChars) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = reinterpret_cast<intptr_t>(filterIn);
+    block.fParam2 = reinterpret_cast<intptr_t>(filterOut);
+    block.fParam3 = reinterpret_cast<intptr_t>(releasePointer);
+    block.fParam4 = webFilterMacChars;
+    block.fHandle = reinterpret_cast<PA_Handle>(static_cast<uintptr_t>(sBinaryFormat));
+    SendClearingError(kSetWebFilters, block);
+}
+
+void PA_StartWebServer() {
+    SendClearingError(kStartWebServer, kzpa::NewBlock());
+}
+
+void PA_StopWebServer() {
+    SendClearingError(kStopWebServer, kzpa::NewBlock());
+}
+
+void PA_GetWebServerInfo(int32_t* webServerProcess, int32_t* TCPport) {
+    const EngineBlock block = SendClearingError(kWebServerInfo, kzpa::NewBlock());
+    if (webServerProcess) *webServerProcess = static_cast<int32_t>(block.fParam2);
+    if (TCPport) *TCPport = static_cast<int32_t>(block.fParam1);
+}
+
+void PA_SetWebTCPport(int32_t TCPport) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = TCPport;
+    SendClearingError(kSetWebPort, block);
+}
+
+void PA_GetWebContext(int32_t* context, int32_t* subContext, char* name) {
+    const EngineBlock block = SendClearingError(kWebContext, kzpa::NewBlock());
+    if (context) *context = static_cast<int32_t>(block.fParam1);
+    if (subContext) *subContext = static_cast<int32_t>(block.fParam2);
+    if (name) {
+        ToUserString(block.fName, name);
+        sErrorCode = eER_NoErr;
+    }
+}
+
+int32_t PA_GetWebTimeOut() {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = -1;
+    return static_cast<int32_t>(SendClearingError(kWebTimeOut, block).fParam2);
+}
+
+void PA_SetWebTimeOut(int32_t timeOut) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = timeOut;
+    SendClearingError(kWebTimeOut, block);
+}
+
+void PA_OpenURL(const char* url, int32_t len) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fHandle = FromUserText(url, &len);
+    PA_Handle text = block.fHandle;
+    kzpa::Send(kOpenURL, block);
+    if (text) PA_DisposeHandle(text);
+    sErrorCode = eER_NoErr;
+}
+
+void PA_InstallKzQuillSpeller(PA_HostProc speller) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fHandle = reinterpret_cast<PA_Handle>(speller);
+    block.fParam1 = sBinaryFormat;
+    SendClearingError(kInstallSpeller, block);
+}
+
+PA_HostProc PA_GetKzQuillSpellerProcPtr() {
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = sBinaryFormat;
+    return reinterpret_cast<PA_HostProc>(SendClearingError(kSpellerProc, block).fHandle);
+}
+
+char PA_FormulaEditor(int16_t defaultTable, char* text, int32_t* len) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = defaultTable;
+    int32_t length = len ? *len : 0;
+    block.fHandle = FromUserText(text, &length);
+    if (len) *len = length;
+    PA_Handle formula = block.fHandle;
+    kzpa::Send(kFormulaEditor, block);
+    const char accepted = static_cast<char>(block.fParam1 & 0xFF);
+    if (block.fParam1 != 0 && block.fHandle) {
+        const int32_t edited = ToUserText(block.fHandle, text);
+        if (len) *len = edited;
+    }
+    if (block.fHandle && block.fHandle != formula) PA_DisposeHandle(block.fHandle);
+    if (formula) PA_DisposeHandle(formula);
+    sErrorCode = eER_NoErr;
+    return accepted;
+}
+
+void PA_QueryDialog(int16_t table) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
+    SendClearingError(kQueryDialog, block);
+}
+
+void PA_OrderByDialog(int16_t table) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
+    SendClearingError(kOrderByDialog, block);
+}
+
+PA_Handle PA_PictureEditor(const char* windowTitle, const void* picture, int32_t len) {
+    EngineBlock block = kzpa::NewBlock();
+    SetName(block, windowTitle);
+    block.fHandle = FromUserData(picture, len);
+    block.fParam4 = kPictureTag;
+    return reinterpret_cast<PA_Handle>(SendClearingError(kPictureEditor, block).fParam1);
+}
+
+void PA_MethodEditor(const char* methodName, int32_t lineNumber) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fManyToOne = 1;
+    SetName(block, methodName);
+    block.fParam2 = lineNumber;
+    kzpa::SendKeepError(kMethodEditor, block);
+}
+
+void PA_Alert(const char* message) {
+    uint8_t text[256] = {};
+    if (message) FromUserString(message, text);
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = reinterpret_cast<intptr_t>(text);
+    SendClearingError(kAlert, block);
+}
+
+char PA_Confirm(const char* message) {
+    uint8_t text[256] = {};
+    if (message) FromUserString(message, text);
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = reinterpret_cast<intptr_t>(text);
+    return static_cast<char>(SendClearingError(kConfirm, block).fParam2 & 0xFF);
+}
+
+char PA_Request(const char* message, char* value, const char* okButtonTitle,
+                const char* cancelButtonTitle) {
+    uint8_t strings[4][256] = {};
+    const char* given[] = {message, value, okButtonTitle, cancelButtonTitle};
+    for (int i = 0; i < 4; ++i)
+        if (given[i]) FromUserString(given[i], strings[i]);
+    EngineBlock block = kzpa::NewBlock();
+    block.fParam1 = reinterpret_cast<intptr_t>(strings[0]);
+    block.fParam2 = reinterpret_cast<intptr_t>(strings[1]);
+    block.fParam3 = reinterpret_cast<intptr_t>(strings[2]);
+    block.fParam4 = reinterpret_cast<intptr_t>(strings[3]);
+    kzpa::Send(kRequest, block);
+    if (value) ToUserString(strings[1], value);
+    sErrorCode = eER_NoErr;
+    return static_cast<char>(block.fManyToOne);
+}
+
+void PA_AboutDialog() {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(kAbout, block);
+}
+
+PA_Handle PA_ConvertPicture(const void* picture, int32_t len, uint32_t format) {
+    return ConvertPicture(picture, len, kQuickTimeTag, static_cast<int32_t>(format));
+}
+
+PA_Handle PA_PictureToGIF(const void* picture, int32_t len) {
+    return ConvertPicture(picture, len, kGifTag, 0);
+}
+
+PA_Handle PA_PictureToEMF(const void* picture, int32_t len) {
+    return ConvertPicture(picture, len, kEmfTag, 0);
+}
