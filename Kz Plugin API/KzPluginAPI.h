@@ -8,6 +8,7 @@
 #include "PA_Area.h"
 #include "PA_Arrays.h"
 #include "PA_Core.h"
+#include "PA_Dialogs.h"
 #include "PA_Environment.h"
 #include "PA_Fields.h"
 #include "PA_Methods.h"
