@@ -113,5 +113,11 @@ void PA_DialKzSetVariableRect(PA_DialKz dialog, const char* variable, PA_Rect re
 void PA_DialKzRedrawExternalArea(PA_DialKz dialog, const char* variable);
 void PA_DialKzGotoVariable(PA_DialKz dialog, const char* variable);
 void PA_DialKzHighlightText(PA_DialKz dialog, const char* variable, int16_t first, int16_t last);
+// What the last drop into the dialog brought: the variable dropped on, the drop point, the dialog
+// and variable the drag came from, and the elements dropped on and dragged (0 outside arrays).
+// Pointers may be null.
+void PA_DialKzGetDragInfo(PA_DialKz dialog, char* dropVariable, int16_t* dropX, int16_t* dropY,
+                          PA_DialKz* dragDialog, char* dragVariable, int32_t* dropElement,
+                          int32_t* dragElement);
 void PA_DialKzSetAreaHandler(PA_DialKz dialog, const char* variable, PA_DialAreaHandler handler,
                              void* privateData);

@@ -44,6 +44,7 @@ enum DialogService : int32_t {
     kGetCurrentPage = 234,
     kNewTableFieldHList = 235,
     kDisposeHList = 236,
+    kGetDragInfo = 237,
     kGetTableFieldHListCurrent = 238,
     kNewArrayLong = 239,
     kSetArrayLong = 240,
@@ -694,4 +695,27 @@ void PA_DialKzSetAreaHandler(PA_DialKz dialog, const char* variable, PA_DialArea
     block.fParam2 = kAreaHandlerTag;
     block.fParam3 = sBinaryFormat;
     Finish(kSetAreaHandler, block);
+}
+
+void PA_DialKzGetDragInfo(PA_DialKz dialog, char* dropVariable, int16_t* dropX, int16_t* dropY,
+                          PA_DialKz* dragDialog, char* dragVariable, int32_t* dropElement,
+                          int32_t* dragElement) {
+    const EngineBlock block = Finish(kGetDragInfo, DialogBlock(dialog));
+    if (dropVariable) {
+        // The drop variable's name comes zero-terminated in fString.
+        uint8_t name[sizeof block.fString + 1] = {};
+        name[0] = static_cast<uint8_t>(
+            strnlen(reinterpret_cast<const char*>(block.fString), sizeof block.fString - 1));
+        std::memcpy(name + 1, block.fString, name[0]);
+        ToUserString(name, dropVariable);
+    }
+    // The drop point: the vertical half high in fParam2, the horizontal low.
+    const auto point = static_cast<uint32_t>(block.fParam2);
+    if (dropY) *dropY = static_cast<int16_t>(point >> 16);
+    if (dropX) *dropX = static_cast<int16_t>(point & 0xFFFF);
+    if (dragDialog) *dragDialog = static_cast<PA_DialKz>(block.fParam4);
+    if (dragVariable) ToUserString(block.fName, dragVariable);
+    if (dropElement) *dropElement = static_cast<int32_t>(block.fParam3);
+    if (dragElement) *dragElement = block.fLongint;
+    sErrorCode = eER_NoErr;
 }

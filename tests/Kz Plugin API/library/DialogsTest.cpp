@@ -132,5 +132,32 @@ TEST_F(DialogsTest, TheCancelFlagTheListSortAndTheAreaHandlerGoWhereTheHostReads
     EXPECT_EQ(CallsOf(428).back().fParam3, 4);
 }
 
+TEST_F(DialogsTest, TheDragInfoIsReadAsTheHostAnswersIt) {
+    ServeConversions();
+    kzfixture::Answer(237, [](EngineBlock& b) {
+        std::strcpy(reinterpret_cast<char*>(b.fString), "aTarget");
+        b.fParam2 = (int32_t{30} << 16) | 40; // the drop point, vertical high
+        b.fParam3 = 3;
+        b.fParam4 = 9;
+        b.fLongint = 7;
+        b.fName[0] = 7;
+        std::memcpy(b.fName + 1, "aSource", 7);
+    });
+    char drop[256] = {}, drag[256] = {};
+    int16_t x = 0, y = 0;
+    PA_DialKz source = 0;
+    int32_t dropElement = 0, dragElement = 0;
+    PA_DialKzGetDragInfo(5, drop, &x, &y, &source, drag, &dropElement, &dragElement);
+    EXPECT_STREQ(drop, "aTarget");
+    EXPECT_STREQ(drag, "aSource");
+    EXPECT_EQ(y, 30);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(source, 9);
+    EXPECT_EQ(dropElement, 3);
+    EXPECT_EQ(dragElement, 7);
+    PA_DialKzGetDragInfo(5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(CallsOf(237).size(), 2u);
+}
+
 } // namespace
 } // namespace kztest
