@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "LibraryReset.h"
+
 #include "pluginhost/DispatchExternCall.h"
 
 // The library calls the plug-in's dispatcher for every message; these tests call the library
@@ -10,31 +12,18 @@ void PluginMain(int32_t, PA_PluginParameters) {}
 
 namespace kztest {
 
-namespace {
-
-void ResetLibraryState() {
-    gCallKz = nullptr;
-    gUseOldStylePointers = 0;
-    sErrorCode = 0;
-    sUserCharSet = eCS_Macintosh;
-    sUserStringKind = eSK_CString;
-    sReturnNullTerminatedText = 0;
-    sVirtualStructureMode = 0;
-    sManyToOne = 1;
-    sOneToMany = 1;
-    sBinaryFormat = kPA_MachCodeTag;
-}
-
-} // namespace
-
-void HostLibraryTest::SetUp() {
-    ShellTest::SetUp();
-    ResetLibraryState();
+void HandShakeLibraryWithHost() {
     uint8_t block[16 + sizeof(void*) + 4] = {};
     EngineProcPtr callback = DispatchExternCall;
     std::memcpy(block + 12, &callback, sizeof callback);
     intptr_t data = 0, result = 0;
     KazenPack(-1, block, &data, &result);
+}
+
+void HostLibraryTest::SetUp() {
+    ShellTest::SetUp();
+    ResetLibraryState();
+    HandShakeLibraryWithHost();
 }
 
 void HostLibraryTest::TearDown() {

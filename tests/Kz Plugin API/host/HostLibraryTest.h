@@ -3,10 +3,14 @@
 // scheduler and the library's load-time state, hand-shaken with the dispatcher.
 #pragma once
 
+#include "LibraryReset.h"
 #include "LibraryState.h"
 #include "ShellTestSupport.h"
 
 namespace kztest {
+
+// The library's hand-shake with the host's dispatcher.
+void HandShakeLibraryWithHost();
 
 class HostLibraryTest : public ShellTest {
 protected:

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "LibraryReset.h"
+
 namespace kztest {
 
 namespace {
@@ -20,19 +22,6 @@ struct HandShakeBlock {
     int32_t level;
 };
 #pragma pack(pop)
-
-void ResetLibraryState() {
-    gCallKz = nullptr;
-    gUseOldStylePointers = 0;
-    sErrorCode = 0;
-    sUserCharSet = eCS_Macintosh;
-    sUserStringKind = eSK_CString;
-    sReturnNullTerminatedText = 0;
-    sVirtualStructureMode = 0;
-    sManyToOne = 1;
-    sOneToMany = 1;
-    sBinaryFormat = kPA_MachCodeTag;
-}
 
 // The two characters whose codes differ between the sets, enough to see a conversion.
 struct CharPair {
