@@ -128,8 +128,11 @@ void OtherHandler(int32_t*, const uint8_t*, const PA_Rect*, PA_Event* event) {
     event->fMessage = 77;
 }
 
-class PluginAreaCalls : public ::testing::Test {
+// An application with one area plug-in loaded, a process with its variables and the form and
+// dialog services the area call asks.
+class AreaCallFixture : public ::testing::Test {
 protected:
+    AreaCallFixture(const char* bundle, const char* name) : fPlugins{"kzareacalls", bundle, name} {}
     void SetUp() override {
         ASSERT_EQ(1, fPlugins.Loaded());
         fProcess = new taskuser;
@@ -187,8 +190,7 @@ protected:
         fProcess->dialogFlags2[2] = 0;
     }
 
-    kztest::PluginFolderFixture fPlugins{"kzareacalls", KZ_TEST_AREA_PLUGIN_BUNDLE,
-                                         "TestAreaPlugin"};
+    kztest::PluginFolderFixture fPlugins;
     taskuser* fProcess = nullptr;
     taskuser* fSavedProcess = nullptr;
     TestAreaForms fForms;
@@ -196,6 +198,11 @@ protected:
     std::vector<FormRecordHandle> fRecords;
     const int fDialogA = 0;
     const int fDialogB = 0;
+};
+
+class PluginAreaCalls : public AreaCallFixture {
+protected:
+    PluginAreaCalls() : AreaCallFixture(KZ_TEST_AREA_PLUGIN_BUNDLE, "TestAreaPlugin") {}
 };
 
 // What serves an area and what it is given: the plug-in answers routine * 1000 + the event it
@@ -522,6 +529,47 @@ TEST_F(PluginAreaCalls, RegistrationsNeedADialogANameAndAHandler) {
     UnregisterAreaHandlers(dialog);
     EXPECT_EQ(nullptr, FindAreaHandler(first, dialog, P("vArea").data()));
     EXPECT_EQ(nullptr, FindAreaHandler(cut, dialog, P(longName).data()));
+}
+
+// ---- Through a plug-in built on the API library ----
+
+class LibraryAreaCalls : public AreaCallFixture {
+protected:
+    LibraryAreaCalls() : AreaCallFixture(KZ_API_AREA_PLUGIN_BUNDLE, "ApiAreaPlugin") {}
+};
+
+TEST_F(LibraryAreaCalls, TheLibrarysReadersAndRepliesMeetTheHostsAreaCall) {
+    FormRecordHandle area = Area("vArea", "LA_Area");
+    struct Row {
+        const char* label;
+        uint16_t what;
+        int16_t kind;
+        uint32_t message; // given
+        uint32_t reply;   // the message that came back
+        int32_t reference;
+    };
+    const Row rows[] = {
+        {"init reads the properties and sets the reference", 0, kPluginAreaCallInit, 0, 0, 7000},
+        {"is focusable", eAE_IsFocusable, kPluginAreaCallEvent, 0, 101, 7000},
+        {"a key goes to the next field", eAE_KeyDown, kPluginAreaCallEvent, 0x61, 110, 0x61},
+        {"a reply on the wrong event is refused", eAE_MouseUp, kPluginAreaCallEvent, 5, 5,
+         eER_BadEventCall},
+        {"an event not taken", eAE_Cursor + 100, kPluginAreaCallEvent, 0, 112, eER_BadEventCall},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const EventRecord reply = Call(area, row.what, row.kind, row.message);
+        EXPECT_EQ(row.reply, uint32_t(reply.message));
+        EXPECT_EQ(row.reference, Fields(area)->reservedLong0);
+    }
+    // The init event answered that the properties were read.
+    const EventRecord init = Call(area, 0, kPluginAreaCallInit, 0);
+    EXPECT_EQ(0x600, init.modifiers);
+
+    // The update reads the area's rectangle and its name.
+    const EventRecord update = Call(area, eAE_Update);
+    EXPECT_EQ(10 * 1000 + 20, Fields(area)->reservedLong0);
+    EXPECT_EQ(5u, update.modifiers);
 }
 
 } // namespace
