@@ -104,6 +104,14 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     // Values and the environment.
     Serve(table, {47}, FormatValueOp);
     Serve(table, {61}, EvaluateTextOp);
+    Serve(table, {19}, GetVariableByNameOp);
+    Serve(table, {20}, SetVariableByNameOp);
+    Serve(table, {125}, GetInterprocessVariableOp);
+    Serve(table, {126}, SetInterprocessVariableOp);
+    Serve(table, {514}, DeclareVariableOp);
+    Serve(table, {585}, GetPointerValueOp);
+    Serve(table, {586}, SetPointerValueOp);
+    Serve(table, {424}, ConvertStringsOp);
     Serve(table, {357}, NextWindowKindOp);
     Serve(table, {551}, HostFolderOp);
     Serve(table, {427}, HostFolderPathOp);

@@ -19,11 +19,22 @@
 namespace {
 
 // Value kinds of the format and evaluation requests, in fParam1.
-constexpr int32_t kValueKindReal = 1;
-constexpr int32_t kValueKindTime = 11;
+constexpr uint8_t kValueKindAlpha = 0;
+constexpr uint8_t kValueKindReal = 1;
+constexpr uint8_t kValueKindDate = 4;
+constexpr uint8_t kValueKindInteger = 8;
+constexpr uint8_t kValueKindLongint = 9;
+constexpr uint8_t kValueKindTime = 11;
+// No value: the numeric display format applied to an empty text.
+constexpr uint8_t kValueKindFormatOnly = 25;
+// Date format 4 of a format request is shown as format 7.
+constexpr int32_t kDateFormatShortLegacy = 4;
+constexpr int32_t kDateFormatShortTakenFor = 7;
 
 // The longest text of fString after its length byte.
 constexpr uint8_t kStringFieldMax = sizeof(EngineBlock::fString) - 1;
+// The longest value and result texts of a format request.
+constexpr uint8_t kFormattedTextMax = 80;
 // The longest folder path that fName carries.
 constexpr int32_t kFolderPathMax = 247;
 // fParam3 of a folder path request that names its folder by the plug-in API's selector; without
@@ -55,30 +66,85 @@ constexpr WindowLevel kWindowLevels[] = {{0}, {1}, {3}, {4}, {4}, {4},
 } // namespace
 
 void FormatValueOp(EngineBlock& block) {
-    if (block.fParam1 != kValueKindReal) {
+    Str255 format;
+    StringField(block, format);
+    // Room for the real's bytes that follow a real's text.
+    uint8_t text[256 + kCarriedRealSize] = {};
+    double number = 0;
+    bool numeric = true;
+    const uint8_t kind = static_cast<uint8_t>(block.fParam1);
+    switch (kind) {
+    case kValueKindAlpha:
+        text[0] = std::min(block.fName[0], kFormattedTextMax);
+        std::memcpy(text + 1, block.fName + 1, text[0]);
+        if (format[0]) ApplyAlphaDisplayFormat(text, format);
+        numeric = false;
+        break;
+    case kValueKindReal:
+        number = block.fReal;
+        RealToText(&number, text);
+        break;
+    case kValueKindDate: {
+        const int32_t dateFormat = block.fParam2 == kDateFormatShortLegacy
+                                       ? kDateFormatShortTakenFor
+                                       : static_cast<int32_t>(block.fParam2);
+        DateToText(DateRecord{block.fDate.fDay, block.fDate.fMonth, block.fDate.fYear}, text,
+                   dateFormat);
+        numeric = false;
+        break;
+    }
+    case kValueKindInteger:
+        number = block.fShort;
+        NumberToPString(block.fShort, text);
+        break;
+    case kValueKindLongint:
+        number = block.fLongint;
+        NumberToPString(block.fLongint, text);
+        break;
+    case kValueKindTime:
+        TimeToText(block.fLongint, text, static_cast<int32_t>(block.fParam2));
+        numeric = false;
+        break;
+    case kValueKindFormatOnly:
+        break;
+    default:
         block.fError = eER_CallNotImplemented;
         return;
     }
-    Str255 format;
-    StringField(block, format);
-    const double value = block.fReal;
-    // Room for the real's bytes that follow the text.
-    uint8_t text[256 + kCarriedRealSize] = {};
-    RealToText(&value, text);
-    if (format[0]) ApplyNumericDisplayFormat(text, format, &value);
+    if (numeric && format[0])
+        ApplyNumericDisplayFormat(text, format, kind == kValueKindFormatOnly ? nullptr : &number);
+    text[0] = std::min(text[0], kFormattedTextMax);
     SetStringField(block, text);
 }
 
 void EvaluateTextOp(EngineBlock& block) {
-    if (block.fParam1 != kValueKindTime) {
-        block.fError = eER_CallNotImplemented;
-        return;
-    }
     Str255 text;
     StringField(block, text);
-    int32_t seconds = 0;
-    TextToTime(text, &seconds);
-    block.fLongint = seconds;
+    switch (static_cast<uint8_t>(block.fParam1)) {
+    case kValueKindReal:
+        block.fReal = TextToReal(text, nullptr);
+        break;
+    case kValueKindDate: {
+        DateRecord date{};
+        TextToDate(text, &date);
+        block.fDate = PA_Date{date.day, date.month, date.year};
+        break;
+    }
+    case kValueKindInteger:
+        block.fShort = static_cast<int16_t>(PStringToLong(text));
+        break;
+    case kValueKindLongint:
+        block.fLongint = PStringToLong(text);
+        break;
+    case kValueKindTime: {
+        int32_t seconds = 0;
+        TextToTime(text, &seconds);
+        block.fLongint = seconds;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void NextWindowKindOp(EngineBlock& block) {

@@ -141,7 +141,19 @@ void CommandNameOp(EngineBlock& block);
 void CurrentTableOp(EngineBlock& block);
 void TableNotBeingDeletedOp(EngineBlock& block);
 
-// Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566), and the
+// Variables by name and by pointer (19, 20, 125, 126, 514, 585, 586). A positive selector's
+// real variable carries a 10-byte extended real, on the way in and out.
+void GetVariableByNameOp(EngineBlock& block);
+void SetVariableByNameOp(EngineBlock& block);
+void GetInterprocessVariableOp(EngineBlock& block);
+void SetInterprocessVariableOp(EngineBlock& block);
+void DeclareVariableOp(EngineBlock& block);
+void GetPointerValueOp(EngineBlock& block);
+void SetPointerValueOp(EngineBlock& block);
+// Strings and texts between the Mac set, ANSI and UTF-16 (424).
+void ConvertStringsOp(EngineBlock& block);
+
+// Values, formats and the environment (47, 61, 357, 551, 565, 566), and the
 // folder and application paths of the path commands (427, 335).
 void FormatValueOp(EngineBlock& block);
 void EvaluateTextOp(EngineBlock& block);

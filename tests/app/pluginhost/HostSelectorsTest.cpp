@@ -221,9 +221,11 @@ TEST(Environment, EvaluatesATimeFromAtMost81Characters) {
     DispatchExternCall(61, &block);
     EXPECT_EQ(block.fError, 0);
     EXPECT_EQ(Value(block.fLongint), 3723);
-    block.fParam1 = 4;
+    // A kind without a conversion does nothing.
+    block.fParam1 = 2;
     DispatchExternCall(61, &block);
-    EXPECT_EQ(block.fError, -1);
+    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(Value(block.fLongint), 3723);
 }
 
 class Semaphores : public kztest::ShellTest {

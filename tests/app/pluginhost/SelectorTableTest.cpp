@@ -125,6 +125,8 @@ const std::map<int, const char*> kStillUnserved = {
 // unserved until its family is built.
 const std::set<int> kServedOfOtherFamilies = {
     47, 61, 357, 427, 433, 434, 441, 445, 446, 551, 565, 566, 605,
+    // variables by name and by pointer, string conversions
+    19, 20, 125, 126, 424, 514, 585, 586,
     // resources
     310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417, 342, 346,
     // dialogs on host forms, with the alerts, the event wait and the plain window beside them
@@ -303,6 +305,11 @@ TEST(SelectorTable, ARestrictedProcessHasTheBlockedSelectorsRefusedSilently) {
             EngineBlock block;
             std::memset(&block, 0x5A, sizeof block);
             block.fNativeReal = 1;
+            // A selector that runs follows the block's addresses: they name nothing here.
+            if (!row.restricted) {
+                block.fHandle = nullptr;
+                block.fParam1 = block.fParam2 = block.fParam3 = block.fParam4 = 0;
+            }
             EngineBlock expected = block;
             DispatchExternCall(-s, &block);
             // Unrestricted, they run: the messages switch answers 0, the others are unserved.
@@ -331,8 +338,9 @@ TEST(SelectorTable, ARestrictedProcessHasTheBlockedSelectorsRefusedSilently) {
     // Without a current process nothing is restricted.
     gCurrentProcessRecord = nullptr;
     EngineBlock none{};
+    none.fError = 3;
     DispatchExternCall(-19, &none);
-    EXPECT_EQ(none.fError, eER_CallNotImplemented);
+    EXPECT_EQ(none.fError, 0);
 }
 
 TEST(SelectorTable, PositiveSemaphoreSelectorsTakeTheFastPath) {

@@ -1,0 +1,233 @@
+// Variables by name and by pointer for plug-ins: the language's variables read into and written
+// from the plug-in's variables, through the one converter.
+#include <kzmac/MacFP.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "access/AccessServices.h"
+#include "language/ArrayElements.h"
+#include "language/FieldValues.h"
+#include "language/TokenFormat.h"
+#include "language/ValueCells.h"
+#include "language/VariableTables.h"
+#include "pluginhost/SelectorHandlers.h"
+#include "pluginhost/VariableConversion.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+
+namespace {
+
+// The lozenge of the Mac set and the "<>" that mark an interprocess name.
+constexpr uint8_t kInterprocessMark = 0xD7;
+constexpr int32_t kWholeVariableIndex = -1;
+
+// The plug-in's variable that fHandle points to; null when none.
+PA_Variable* PluginVariable(EngineBlock& block) {
+    return reinterpret_cast<PA_Variable*>(block.fHandle);
+}
+
+// With a positive selector a real variable carries a 10-byte extended real: these turn it into
+// the host's double and back.
+void ExtendedToNative(const EngineBlock& block, PA_Variable& variable) {
+    if (block.fNativeReal || variable.fType != eVK_Real) return;
+    extended80 x80;
+    std::memcpy(&x80, &variable.uValue, sizeof x80);
+    variable.uValue.fReal = x80tod(&x80);
+}
+
+void NativeToExtended(const EngineBlock& block, PA_Variable& variable) {
+    if (block.fNativeReal || variable.fType != eVK_Real) return;
+    extended80 x80;
+    const double value = variable.uValue.fReal;
+    dtox80(&value, &x80);
+    std::memcpy(&variable.uValue, &x80, sizeof x80);
+}
+
+// The cell read out to the plug-in: its handles stay the host's.
+void CellToPlugin(const EngineBlock& block, const ValueCell& cell, PA_Variable& variable) {
+    if (CellToVariable(cell, variable) != noErr) return;
+    NativeToExtended(block, variable);
+}
+
+// The plug-in's variable as a cell; its handles are handed over to the host.
+bool PluginToCell(const EngineBlock& block, PA_Variable variable, ValueCell& cell) {
+    ExtendedToNative(block, variable);
+    return VariableToCell(variable, cell) == noErr;
+}
+
+void GetByName(EngineBlock& block, int16_t scope) {
+    PA_Variable* variable = PluginVariable(block);
+    if (!variable) return;
+    ValueCell cell{};
+    GetVariableValueByName(scope, block.fName, &cell);
+    CellToPlugin(block, cell, *variable);
+}
+
+void SetByName(EngineBlock& block, int16_t scope) {
+    PA_Variable* variable = PluginVariable(block);
+    if (!variable) return;
+    if (block.fClearOldVariable) {
+        ValueCell old{};
+        if (GetVariableValueByName(scope, block.fName, &old)) {
+            // The variable never names what was freed, even when the new value cannot cross.
+            DisposeValue(old);
+            ValueCell undefined{};
+            undefined.fType = ValueKind::kUndefined;
+            SetVariableValueByName(scope, block.fName, &undefined);
+        }
+    }
+    ValueCell cell{};
+    if (PluginToCell(block, *variable, cell)) SetVariableValueByName(scope, block.fName, &cell);
+}
+
+// The variable a variable pointer names, as a name of at most 31 characters.
+void PointerVariableName(const PointerBlock& pointer, Str255 name) {
+    std::memset(name, 0, 256);
+    name[0] = std::min<uint8_t>(pointer.uValue.fVariable.fName[0], kPointerNameSize - 1);
+    std::memcpy(name + 1, pointer.uValue.fVariable.fName + 1, name[0]);
+}
+
+void GetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
+                               PA_Variable& variable) {
+    Str255 name;
+    PointerVariableName(pointer, name);
+    ValueCell whole{};
+    GetVariableValueByName(pointer.fScope, name, &whole);
+    const int32_t element = pointer.uValue.fVariable.fIndice;
+    if (element == kWholeVariableIndex) {
+        CellToPlugin(block, whole, variable);
+    } else {
+        ValueCell cell{};
+        GetArrayElement(whole, element, -1, false, &cell);
+        CellToPlugin(block, cell, variable);
+    }
+    block.fError = 0;
+}
+
+void SetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
+                               PA_Variable& variable) {
+    Str255 name;
+    PointerVariableName(pointer, name);
+    ValueCell cell{};
+    if (!PluginToCell(block, variable, cell)) return;
+    const int32_t element = pointer.uValue.fVariable.fIndice;
+    ValueCell whole{};
+    const bool exists = GetVariableValueByName(pointer.fScope, name, &whole);
+    if (element == kWholeVariableIndex) {
+        if (exists) DisposeValue(whole);
+        SetVariableValueByName(pointer.fScope, name, &cell);
+    } else {
+        // The element takes copies: the plug-in's value is freed after.
+        if (exists) SetArrayElementAt(whole, element, -1, cell);
+        DisposeVariable(variable);
+    }
+    block.fError = 0;
+}
+
+// A field pointer's path and table, checked: false with fError set when it names nothing.
+bool FieldPointerToken(EngineBlock& block, const PointerBlock& pointer, MethodToken& token) {
+    const PointerToTableField& f = pointer.uValue.fTableField;
+    if (f.fNbSubTables < 0 || f.fNbSubTables > kMaxFieldPath) return false;
+    const DataFileContext* db = GetOpenDataFile();
+    if (f.fTable < 0 || (f.fTable > 0 && (!db || !TableDescriptorOf(*db, f.fTable)))) {
+        block.fError = eER_InvalidFileNumber;
+        return false;
+    }
+    MakeFieldTokenValue(token, f.fField, f.fTable, f.fNbSubTables, f.fSubTables);
+    return true;
+}
+
+// The field pointer's read or store; fError is the engine's error of the operation.
+void ThroughFieldPointer(EngineBlock& block, const PointerBlock& pointer, PA_Variable& variable,
+                         bool store) {
+    MethodToken token{};
+    if (!FieldPointerToken(block, pointer, token)) return;
+    int16_t* error = AccessProcessServices().CommandError();
+    const int16_t kept = *error;
+    *error = 0;
+    if (store) {
+        ValueCell cell{};
+        if (PluginToCell(block, variable, cell)) StoreValueInField(token, cell);
+    } else {
+        ValueCell cell{};
+        FieldValueToCellOp(token, &cell);
+        CellToPlugin(block, cell, variable);
+    }
+    block.fError = *error;
+    if (*error == 0) *error = kept;
+}
+
+// The pointer and the variable of a 585 or 586 request; false when either is missing or the
+// pointer is of no known class.
+bool PointerRequest(EngineBlock& block, PointerBlock& pointer, PA_Variable*& variable) {
+    variable = PluginVariable(block);
+    const auto* given = reinterpret_cast<const PointerBlock*>(block.fParam1);
+    if (!variable || !given) return false;
+    std::memcpy(&pointer, given, sizeof pointer);
+    return pointer.fClass == kPointerClassTableOrField || pointer.fClass == kPointerClassVariable;
+}
+
+} // namespace
+
+void GetVariableByNameOp(EngineBlock& block) {
+    GetByName(block, kVariableScopeProcess);
+}
+
+void SetVariableByNameOp(EngineBlock& block) {
+    SetByName(block, kVariableScopeProcess);
+}
+
+void GetInterprocessVariableOp(EngineBlock& block) {
+    GetByName(block, kVariableScopeInterprocess);
+}
+
+void SetInterprocessVariableOp(EngineBlock& block) {
+    SetByName(block, kVariableScopeInterprocess);
+}
+
+void DeclareVariableOp(EngineBlock& block) {
+    Str255 name;
+    std::memcpy(name, block.fName, sizeof name);
+    int16_t scope = kVariableScopeProcess;
+    uint8_t marker = 0;
+    if (name[0] >= 1 && name[1] == kInterprocessMark)
+        marker = 1;
+    else if (name[0] >= 2 && name[1] == '<' && name[2] == '>')
+        marker = 2;
+    if (marker) {
+        scope = kVariableScopeInterprocess;
+        std::memmove(name + 1, name + 1 + marker, name[0] - marker);
+        name[0] = static_cast<uint8_t>(name[0] - marker);
+    }
+    if (name[0] == 0) return;
+    ValueCell existing{};
+    if (GetVariableValueByName(scope, name, &existing)) return;
+    ValueCell empty{};
+    empty.fType = static_cast<ValueKind>(static_cast<uint8_t>(block.fParam1));
+    SetVariableValueByName(scope, name, &empty);
+}
+
+void GetPointerValueOp(EngineBlock& block) {
+    block.fError = eER_CallNotImplemented;
+    if (PA_Variable* cell = PluginVariable(block)) cell->fType = eVK_Undefined;
+    PointerBlock pointer;
+    PA_Variable* variable = nullptr;
+    if (!PointerRequest(block, pointer, variable)) return;
+    if (pointer.fClass == kPointerClassVariable)
+        GetThroughVariablePointer(block, pointer, *variable);
+    else
+        ThroughFieldPointer(block, pointer, *variable, false);
+}
+
+void SetPointerValueOp(EngineBlock& block) {
+    block.fError = eER_CallNotImplemented;
+    PointerBlock pointer;
+    PA_Variable* variable = nullptr;
+    if (!PointerRequest(block, pointer, variable)) return;
+    if (pointer.fClass == kPointerClassVariable)
+        SetThroughVariablePointer(block, pointer, *variable);
+    else
+        ThroughFieldPointer(block, pointer, *variable, true);
+}

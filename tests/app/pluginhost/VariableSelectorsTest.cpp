@@ -1,0 +1,362 @@
+// The variable, value, format and string-conversion services, through the dispatcher: formats
+// and evaluations against texts worked by hand, variables by name with native and extended
+// reals, values by pointer, declared variables, and the conversions with their limits.
+#include <gtest/gtest.h>
+#include <kzmac/MacFP.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PascalStrings.h"
+#include "language/ValueCells.h"
+#include "language/VariableTables.h"
+#include "pluginhost/DispatchExternCall.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/VKzVariables.h"
+
+namespace {
+
+using K = ValueKind;
+
+std::string PText(const uint8_t* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+void SetPString(uint8_t* field, size_t size, const std::string& text) {
+    const size_t n = std::min(text.size(), size - 1);
+    field[0] = static_cast<uint8_t>(n);
+    std::memcpy(field + 1, text.data(), n);
+}
+
+// A block whose fString holds the format (or the text to evaluate) and fParam1 the kind.
+EngineBlock ValueBlock(int32_t kind, const std::string& string) {
+    EngineBlock block{};
+    block.fParam1 = kind;
+    SetPString(block.fString, sizeof block.fString, string);
+    return block;
+}
+
+std::string Formatted(EngineBlock block) {
+    DispatchExternCall(-47, &block);
+    EXPECT_EQ(block.fError, 0);
+    return PText(block.fString);
+}
+
+TEST(ValueSelectors, FormatsEveryKindWithItsFormat) {
+    EngineBlock alpha = ValueBlock(0, "(###) ###-####");
+    SetPString(alpha.fName, sizeof alpha.fName, "4155551234");
+    EXPECT_EQ(Formatted(alpha), "(415) 555-1234");
+
+    EngineBlock real = ValueBlock(1, "###,##0.00");
+    real.fReal = 1234.5;
+    EXPECT_EQ(Formatted(real), "1,234.50");
+
+    // Date format 4 is shown as format 7, with its four-digit year.
+    EngineBlock date = ValueBlock(4, "");
+    date.fDate = PA_Date{14, 7, 1999};
+    date.fParam2 = 4;
+    EXPECT_EQ(Formatted(date), "07/14/1999");
+    date.fParam2 = 7;
+    EXPECT_EQ(Formatted(date), "07/14/1999");
+
+    EngineBlock integer = ValueBlock(8, "##0");
+    integer.fShort = -12;
+    EXPECT_EQ(Formatted(integer), "-12");
+
+    EngineBlock longint = ValueBlock(9, "###,###,##0");
+    longint.fLongint = 1234567;
+    EXPECT_EQ(Formatted(longint), "1,234,567");
+
+    // A time with the ISO format, which takes no words of the application's resources.
+    EngineBlock time = ValueBlock(11, "");
+    time.fLongint = 12 * 3600 + 34 * 60 + 56;
+    time.fParam2 = 6;
+    EXPECT_EQ(Formatted(time), "0000-00-00T12:34:56");
+
+    // No value: an empty text, which a numeric format leaves empty.
+    EngineBlock none = ValueBlock(25, "0.00");
+    EXPECT_EQ(Formatted(none), "");
+
+    // A value of more than 80 characters gives at most 80.
+    EngineBlock longAlpha = ValueBlock(0, "");
+    SetPString(longAlpha.fName, sizeof longAlpha.fName, std::string(200, 'a'));
+    EXPECT_EQ(Formatted(longAlpha), std::string(80, 'a'));
+}
+
+TEST(ValueSelectors, EvaluatesTextsIntoEveryKind) {
+    EngineBlock real = ValueBlock(1, "12.5");
+    DispatchExternCall(-61, &real);
+    EXPECT_EQ(real.fReal, 12.5);
+
+    EngineBlock date = ValueBlock(4, "07/14/1999");
+    DispatchExternCall(-61, &date);
+    EXPECT_EQ(date.fDate.fDay, 14);
+    EXPECT_EQ(date.fDate.fMonth, 7);
+    EXPECT_EQ(date.fDate.fYear, 1999);
+
+    EngineBlock integer = ValueBlock(8, "-321");
+    DispatchExternCall(-61, &integer);
+    EXPECT_EQ(integer.fShort, -321);
+
+    EngineBlock longint = ValueBlock(9, "1234567");
+    DispatchExternCall(-61, &longint);
+    EXPECT_EQ(longint.fLongint, 1234567);
+
+    EngineBlock time = ValueBlock(11, "01:02:03");
+    DispatchExternCall(-61, &time);
+    EXPECT_EQ(time.fLongint, 3723);
+
+    // Another kind does nothing.
+    EngineBlock other = ValueBlock(2, "5");
+    DispatchExternCall(-61, &other);
+    EXPECT_EQ(other.fError, 0);
+    EXPECT_EQ(other.fLongint, 0);
+}
+
+class VariableSelectors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fProcess = new taskuser;
+        fProcess->processVariables = new VKzVariables;
+        fSavedProcess = gCurrentProcessRecord;
+        gCurrentProcessRecord = fProcess;
+    }
+    void TearDown() override {
+        gCurrentProcessRecord = fSavedProcess;
+        fProcess->processVariables->Release();
+        delete fProcess;
+    }
+
+    static void Put(const std::string& name, const ValueCell& cell) {
+        ValueCell old{};
+        if (GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &old))
+            DisposeValue(old);
+        SetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
+    }
+    static ValueCell Get(const std::string& name) {
+        ValueCell cell{};
+        GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
+        return cell;
+    }
+    static EngineBlock NamedBlock(const std::string& name, PA_Variable* variable) {
+        EngineBlock block{};
+        SetPString(block.fName, sizeof block.fName, name);
+        block.fHandle = reinterpret_cast<PA_Handle>(variable);
+        return block;
+    }
+
+    taskuser* fProcess = nullptr;
+    taskuser* fSavedProcess = nullptr;
+};
+
+TEST_F(VariableSelectors, RealsCrossByNameAsTheSelectorsSignSays) {
+    // Native: an 8-byte double both ways.
+    PA_Variable variable{};
+    variable.fType = eVK_Real;
+    variable.uValue.fReal = 2.75;
+    EngineBlock set = NamedBlock("vReal", &variable);
+    DispatchExternCall(-20, &set);
+    EXPECT_EQ(set.fError, 0);
+    EXPECT_EQ(Get("vReal").fType, K::kReal);
+    EXPECT_EQ(Get("vReal").uValue.fReal, 2.75);
+
+    // Positive: a 10-byte extended real both ways.
+    PA_Variable extended{};
+    extended.fType = eVK_Real;
+    const double value = -1.0 / 3;
+    extended80 x80;
+    dtox80(&value, &x80);
+    std::memcpy(&extended.uValue, &x80, sizeof x80);
+    EngineBlock setExtended = NamedBlock("vReal", &extended);
+    DispatchExternCall(20, &setExtended);
+    EXPECT_EQ(Get("vReal").uValue.fReal, value);
+
+    PA_Variable got{};
+    EngineBlock getExtended = NamedBlock("vReal", &got);
+    DispatchExternCall(19, &getExtended);
+    EXPECT_EQ(got.fType, eVK_Real);
+    EXPECT_EQ(std::memcmp(&got.uValue, &x80, sizeof x80), 0);
+    PA_Variable native{};
+    EngineBlock getNative = NamedBlock("vReal", &native);
+    DispatchExternCall(-19, &getNative);
+    EXPECT_EQ(native.uValue.fReal, value);
+}
+
+TEST_F(VariableSelectors, SettingWithClearOldFreesThePreviousText) {
+    ValueCell text{};
+    text.fType = K::kText;
+    Handle old = NewHandle(3);
+    std::memcpy(*old, "old", 3);
+    text.uValue.fText.fHandle = old;
+    text.uValue.fText.fSize = 3;
+    Put("vText", text);
+
+    PA_Variable variable{};
+    variable.fType = eVK_Longint;
+    variable.uValue.fLongint = 9;
+    EngineBlock set = NamedBlock("vText", &variable);
+    set.fClearOldVariable = 1;
+    DispatchExternCall(-20, &set);
+    EXPECT_FALSE(kzplat::IsLiveHandle(old));
+    EXPECT_EQ(Get("vText").fType, K::kLongint);
+    EXPECT_EQ(Get("vText").uValue.fLongint, 9);
+}
+
+TEST_F(VariableSelectors, ADeclaredVariableIsMadeOnceInItsScope) {
+    EngineBlock declare{};
+    SetPString(declare.fName, sizeof declare.fName, "vCount");
+    declare.fParam1 = eVK_Longint;
+    DispatchExternCall(-514, &declare);
+    EXPECT_EQ(Get("vCount").fType, K::kLongint);
+    EXPECT_EQ(Get("vCount").uValue.fLongint, 0);
+
+    ValueCell seven{};
+    seven.fType = K::kLongint;
+    seven.uValue.fLongint = 7;
+    Put("vCount", seven);
+    declare.fParam1 = eVK_Real;
+    DispatchExternCall(-514, &declare);
+    EXPECT_EQ(Get("vCount").fType, K::kLongint);
+    EXPECT_EQ(Get("vCount").uValue.fLongint, 7);
+}
+
+TEST_F(VariableSelectors, APointerValueIsReadAndWrittenAndANullPointerRefused) {
+    PA_Variable cell{};
+    cell.fType = eVK_Longint;
+    EngineBlock null{};
+    null.fHandle = reinterpret_cast<PA_Handle>(&cell);
+    DispatchExternCall(-585, &null);
+    EXPECT_EQ(null.fError, -1);
+    EXPECT_EQ(cell.fType, eVK_Undefined);
+
+    PointerBlock pointer{};
+    pointer.fClass = 1;
+    pointer.fScope = 1;
+    pointer.uValue.fVariable.fIndice = -1;
+    SetPString(pointer.uValue.fVariable.fName, sizeof pointer.uValue.fVariable.fName, "vPtr");
+    PA_Variable value{};
+    value.fType = eVK_Longint;
+    value.uValue.fLongint = 41;
+    EngineBlock set{};
+    set.fHandle = reinterpret_cast<PA_Handle>(&value);
+    set.fParam1 = reinterpret_cast<intptr_t>(&pointer);
+    DispatchExternCall(-586, &set);
+    EXPECT_EQ(set.fError, 0);
+    EXPECT_EQ(Get("vPtr").uValue.fLongint, 41);
+
+    PA_Variable got{};
+    EngineBlock get{};
+    get.fHandle = reinterpret_cast<PA_Handle>(&got);
+    get.fParam1 = reinterpret_cast<intptr_t>(&pointer);
+    DispatchExternCall(-585, &get);
+    EXPECT_EQ(get.fError, 0);
+    EXPECT_EQ(got.fType, eVK_Longint);
+    EXPECT_EQ(got.uValue.fLongint, 41);
+
+    // A pointer of no known class is refused.
+    pointer.fClass = 7;
+    DispatchExternCall(-585, &get);
+    EXPECT_EQ(get.fError, -1);
+    EXPECT_EQ(got.fType, eVK_Undefined);
+}
+
+TEST(ClearVariableSelector, FreesOnlyLiveHandles) {
+    PA_Variable text{};
+    text.fType = eVK_Text;
+    Handle live = NewHandle(4);
+    text.uValue.fText.fHandle = reinterpret_cast<PA_Handle>(live);
+    text.uValue.fText.fSize = 4;
+    EngineBlock clear{};
+    clear.fParam1 = reinterpret_cast<intptr_t>(&text);
+    DispatchExternCall(-410, &clear);
+    EXPECT_FALSE(kzplat::IsLiveHandle(live));
+    EXPECT_EQ(text.fType, eVK_Undefined);
+
+    // A forged handle is never followed; the memory it names stays as it was.
+    std::vector<char> guard(64, 'g');
+    char* forgedMaster = guard.data();
+    PA_Variable forged{};
+    forged.fType = eVK_Blob;
+    forged.uValue.fBlob.fHandle = &forgedMaster;
+    forged.uValue.fBlob.fSize = 64;
+    clear.fParam1 = reinterpret_cast<intptr_t>(&forged);
+    DispatchExternCall(-410, &clear);
+    EXPECT_EQ(clear.fError, 0);
+    EXPECT_EQ(forgedMaster, guard.data());
+    EXPECT_EQ(std::string(guard.begin(), guard.end()), std::string(64, 'g'));
+}
+
+// The string conversions, their limits and their refusals.
+EngineBlock ConvertBlock(intptr_t operation, intptr_t form, const void* source, void* dest) {
+    EngineBlock block{};
+    block.fParam1 = operation;
+    block.fParam2 = form;
+    block.fParam3 = reinterpret_cast<intptr_t>(source);
+    block.fParam4 = reinterpret_cast<intptr_t>(dest);
+    return block;
+}
+
+TEST(StringConversions, StringFormsWriteAtMost256Bytes) {
+    // A zero-terminated source of 400 characters gives 255 and the terminator.
+    const std::string source(400, 'x');
+    std::vector<uint8_t> dest(300, 0xEE);
+    EngineBlock zero = ConvertBlock(4, 4, source.c_str(), dest.data());
+    DispatchExternCall(-424, &zero);
+    EXPECT_EQ(zero.fError, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dest.data())), std::string(255, 'x'));
+    EXPECT_EQ(dest[256], 0xEE);
+
+    std::fill(dest.begin(), dest.end(), 0xEE);
+    EngineBlock pascal = ConvertBlock(4, 3, source.c_str(), dest.data());
+    DispatchExternCall(-424, &pascal);
+    EXPECT_EQ(dest[0], 255);
+    EXPECT_EQ(dest[256], 0xEE);
+
+    uint8_t mac[256];
+    SetPString(mac, sizeof mac, "abc");
+    // An unknown form is refused.
+    EngineBlock unknown = ConvertBlock(2, -1, mac, dest.data());
+    DispatchExternCall(-424, &unknown);
+    EXPECT_EQ(unknown.fError, -1);
+}
+
+TEST(StringConversions, TextFormsRefuseNegativeLengthsAndCutAt32000) {
+    const std::string ansi(20000, 'y');
+    EngineBlock make = ConvertBlock(3, 0, ansi.data(), nullptr);
+    make.fParam4 = static_cast<intptr_t>(ansi.size());
+    DispatchExternCall(-424, &make);
+    EXPECT_EQ(make.fError, 0);
+    ASSERT_NE(make.fHandle, nullptr);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(make.fHandle)), 20000);
+
+    const std::string big(40000, 'z');
+    EngineBlock cut = ConvertBlock(3, 0, big.data(), nullptr);
+    cut.fParam4 = static_cast<intptr_t>(big.size());
+    DispatchExternCall(-424, &cut);
+    EXPECT_EQ(cut.fError, 0);
+    EXPECT_EQ(cut.fParam4, 32000);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(cut.fHandle)), 32000);
+
+    for (intptr_t operation : {3, 5}) {
+        EngineBlock negative = ConvertBlock(operation, 0, big.data(), nullptr);
+        negative.fParam4 = -5;
+        DispatchExternCall(-424, &negative);
+        EXPECT_EQ(negative.fError, -1) << operation;
+        EXPECT_EQ(negative.fHandle, nullptr) << operation;
+    }
+
+    // Copy out: the size, and the bytes when a buffer is given.
+    std::vector<char> out(20000);
+    EngineBlock copy = ConvertBlock(4, 0, out.data(), nullptr);
+    copy.fHandle = make.fHandle;
+    DispatchExternCall(-424, &copy);
+    EXPECT_EQ(copy.fParam4, 20000);
+    EXPECT_EQ(out[19999], 'y');
+    DisposeHandle(reinterpret_cast<Handle>(make.fHandle));
+    DisposeHandle(reinterpret_cast<Handle>(cut.fHandle));
+}
+
+} // namespace
