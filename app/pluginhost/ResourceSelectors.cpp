@@ -3,7 +3,6 @@
 // reference that is not in the manager's chain answers -4 and nothing is done: the operation
 // never falls through to whatever file is current (the open structure's included).
 #include <kzmac/MacMemory.h>
-#include <kzmac/StoredFields.h>
 
 #include <cstdint>
 #include <cstring>
@@ -261,12 +260,6 @@ void ResourceIdListOp(EngineBlock& block) {
         SetHandleSize(ids, Size{count} * 2);
         gPseudoLastError = error;
     }
-    // The resource manager hands the ids out as stored, big-endian; a plug-in shares the host's
-    // processor and reads them in its order.
-    if (ids)
-        for (Size at = 0; at + 2 <= GetHandleSize(ids); at += 2)
-            Store16Native(reinterpret_cast<uint8_t*>(*ids) + at,
-                          LoadU16BE(reinterpret_cast<uint8_t*>(*ids) + at));
     block.fHandle = reinterpret_cast<PA_Handle>(ids);
 }
 
@@ -279,13 +272,7 @@ void ResourceNameListOp(EngineBlock& block) {
 void ResourceKindListOp(EngineBlock& block) {
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
-    Handle types = PseudoGet1Types();
-    // Big-endian as stored, like the ids: put in the plug-in's order.
-    if (types)
-        for (Size at = 0; at + 4 <= GetHandleSize(types); at += 4)
-            Store32Native(reinterpret_cast<uint8_t*>(*types) + at,
-                          LoadU32BE(reinterpret_cast<uint8_t*>(*types) + at));
-    block.fHandle = reinterpret_cast<PA_Handle>(types);
+    block.fHandle = reinterpret_cast<PA_Handle>(PseudoGet1Types());
 }
 
 void UniqueResourceIdOp(EngineBlock& block) {
