@@ -100,6 +100,15 @@ void SendHandle(ResourceService service, int16_t resfile, PA_Handle handle, uint
     kzpa::SendKeepError(service, block);
 }
 
+// The host hands the id and kind lists out as the resource file stores them, big-endian; the
+// plug-in receives them in its processor's order.
+uint32_t BigEndian(const char* bytes, int size) {
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[i]);
+    return value;
+}
+
 // A list the host answers in a new handle: its elements of `size` bytes into the caller's array
 // (each through `copy`), the handle freed, the count answered.
 template <typename Copy>
@@ -298,7 +307,7 @@ int32_t PA_GetResourceTimeStamp(int16_t resfile, uint32_t kind, int16_t id) {
 int32_t PA_GetResourceIDList(int16_t resfile, uint32_t kind, int16_t* ids) {
     EngineBlock block = ResourceBlock(resfile, kind, 0);
     return TakeList(kResourceIdList, block, sizeof(int16_t), [ids](int32_t i, const char* entry) {
-        if (ids) std::memcpy(ids + i, entry, sizeof *ids);
+        if (ids) ids[i] = static_cast<int16_t>(BigEndian(entry, 2));
     });
 }
 
@@ -306,7 +315,7 @@ int32_t PA_GetResourceKindList(int16_t resfile, uint32_t* kinds) {
     EngineBlock block = FileBlock(resfile);
     return TakeList(kResourceKindList, block, sizeof(uint32_t),
                     [kinds](int32_t i, const char* entry) {
-                        if (kinds) std::memcpy(kinds + i, entry, sizeof *kinds);
+                        if (kinds) kinds[i] = BigEndian(entry, 4);
                     });
 }
 

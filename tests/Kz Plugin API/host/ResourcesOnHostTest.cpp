@@ -2,6 +2,7 @@
 // structure file made in a temporary folder.
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -56,9 +57,12 @@ TEST_F(ResourcesOnHost, AResourceIsCreatedReadListedRenamedRewrittenAndRemoved) 
     EXPECT_TRUE((ids[0] == id && ids[1] == 200) || (ids[0] == 200 && ids[1] == id));
     char names[64] = {};
     EXPECT_EQ(PA_GetResourceNameList(ref, kType, names), 2);
-    uint32_t kinds[1] = {};
-    EXPECT_EQ(PA_GetResourceKindList(ref, kinds), 1);
-    EXPECT_EQ(kinds[0], kType);
+    // The new file holds its default resources too; the kinds come in the plug-in's order.
+    uint32_t kinds[16] = {};
+    const int32_t kindCount = PA_GetResourceKindList(ref, kinds);
+    ASSERT_GE(kindCount, 1);
+    ASSERT_LE(kindCount, 16);
+    EXPECT_NE(std::find(kinds, kinds + kindCount, kType), kinds + kindCount);
 
     PA_SetResourceName(ref, kType, 200, "renamed");
     char name[256] = {};
@@ -93,7 +97,8 @@ TEST_F(ResourcesOnHost, AResourceFileIsCreatedOpenedAndClosedByItsPath) {
     EXPECT_EQ(PA_GetResource(opened, kType, 128, &byte), 1);
     EXPECT_EQ(byte, '1');
     PA_CloseResFile(opened);
-    EXPECT_EQ(PA_OpenResFile((folder.Path() + "/missing").c_str()), -1);
+    // A file that cannot be opened answers no reference (0) and the manager's error.
+    EXPECT_EQ(PA_OpenResFile((folder.Path() + "/missing").c_str()), 0);
     EXPECT_NE(PA_GetLastError(), eER_NoErr);
 }
 

@@ -74,14 +74,16 @@ TEST_F(ResourcesUsersTest, ListsCountTheHandleCopyWhenAskedAndFreeIt) {
     ServeHandles();
     ServeConversions();
     kzfixture::Answer(324, [](EngineBlock& b) {
-        const int16_t ids[] = {128, -5, 300};
-        std::string bytes(reinterpret_cast<const char*>(ids), sizeof ids);
+        // As the resource file stores them: big-endian.
+        const std::string bytes("\x00\x80\xFF\xFB\x01\x2C", 6);
         b.fHandle = HandleOf(bytes + "x"); // an odd byte left over is ignored
     });
     EXPECT_EQ(PA_GetResourceIDList(7, kType, nullptr), 3);
     int16_t ids[3] = {};
     EXPECT_EQ(PA_GetResourceIDList(7, kType, ids), 3);
+    EXPECT_EQ(ids[0], 128);
     EXPECT_EQ(ids[1], -5);
+    EXPECT_EQ(ids[2], 300);
     EXPECT_EQ(CallsOf(434).size(), 2u); // each list handle was freed
     EXPECT_EQ(CallsOf(434).back().fParam1, 2);
 
