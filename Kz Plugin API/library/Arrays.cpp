@@ -251,9 +251,10 @@ void PA_ResizeArray(PA_Variable* array, int32_t nb) {
     // The elements the data really holds: a count past the handle names elements that are not
     // there, and the handle's bytes past the last held element are not elements yet.
     const int32_t held = LastHeldElement(*array);
-    const int32_t last = value.fNbElements < held ? value.fNbElements : held;
+    const int32_t count = value.fNbElements;
+    const int32_t last = count < held ? count : held;
     if (nb < last) ReleaseElements(*array, nb + 1, last);
-    const bool grows = nb > value.fNbElements;
+    const bool grows = nb > count;
     if (!PA_SetHandleSize(value.fData, static_cast<int32_t>(size)) ||
         kzpa::LiveHandleSize(value.fData) < size) {
         if (!grows) value.fNbElements = nb;

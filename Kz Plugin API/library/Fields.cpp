@@ -84,9 +84,12 @@ void CreateArray(PA_Variable& variable, int32_t dataSize) {
 void PA_GetStringField(int16_t table, int16_t field, char* string) {
     const EngineBlock block = GetField(table, field);
     if (!string) return;
-    const uint8_t empty[1] = {0};
+    // An alpha value is at most what the 82 bytes of fString hold, whatever its length byte says.
+    uint8_t value[256] = {};
+    if (!block.fError) std::memcpy(value, block.fString, sizeof block.fString);
+    if (value[0] > sizeof block.fString - 1) value[0] = sizeof block.fString - 1;
     const int16_t error = sErrorCode;
-    ToUserString(block.fError ? empty : block.fString, string);
+    ToUserString(value, string);
     sErrorCode = error;
 }
 

@@ -231,7 +231,7 @@ TEST_F(ArraysTest, PointerAndSubArrayElementsLieAsTheirLayoutsSay) {
     PA_SetPointerInArray(pointers, 1, block);
     EXPECT_EQ(DataOf(pointers), (Zeros(42) + std::vector<uint8_t>{1, 0, 1, 'v'} + Zeros(30) +
                                  std::vector<uint8_t>{7, 0, 0, 0, 0x31, 0x47, 0x41, 0x54}));
-    EXPECT_EQ(PA_GetPointerInArray(pointers, 1).uValue.fVariable.fIndice, 7);
+    EXPECT_EQ(+PA_GetPointerInArray(pointers, 1).uValue.fVariable.fIndice, 7);
     EXPECT_EQ(PA_GetPointerInArray(pointers, 2).fClass, 0);
 
     // Element 0 written by hand: a longint sub-array of 3 elements, current 2.
@@ -244,7 +244,7 @@ TEST_F(ArraysTest, PointerAndSubArrayElementsLieAsTheirLayoutsSay) {
     EXPECT_EQ(sub.fType, eVK_ArrayLongint);
     EXPECT_EQ(PA_GetArrayNbElements(sub), 3);
     EXPECT_EQ(PA_GetArrayCurrent(sub), 2);
-    EXPECT_EQ(sub.uValue.fArray.fData, first);
+    EXPECT_EQ(+sub.uValue.fArray.fData, first);
 
     PA_Variable value = ArrayOver(eVK_ArrayLongint, 1, second);
     PA_SetArrayInArray(arrays, 1, value);
@@ -332,9 +332,9 @@ TEST_F(ArraysTest, ResizingATextArrayDownFreesTheRemovedTexts) {
         EXPECT_EQ(DisposedByHost(handles[static_cast<size_t>(i)]), i > 2) << i;
     // Grown again, the new elements are empty.
     PA_ResizeArray(&texts, 4);
-    EXPECT_EQ(PA_GetTextElemInArray(texts, 3).fHandle, nullptr);
+    EXPECT_EQ(+PA_GetTextElemInArray(texts, 3).fHandle, nullptr);
     EXPECT_EQ(PA_GetTextElemInArray(texts, 4).fSize, 0);
-    EXPECT_EQ(PA_GetTextElemInArray(texts, 2).fHandle, handles[2]);
+    EXPECT_EQ(+PA_GetTextElemInArray(texts, 2).fHandle, handles[2]);
 }
 
 TEST_F(ArraysTest, ResizingAnArrayOfArraysGivesTheNewElementsEmptyArraysOfElementZerosKind) {
@@ -351,7 +351,7 @@ TEST_F(ArraysTest, ResizingAnArrayOfArraysGivesTheNewElementsEmptyArraysOfElemen
         EXPECT_EQ(sub.fType, eVK_ArrayLongint) << i;
         EXPECT_EQ(PA_GetArrayNbElements(sub), 0);
         EXPECT_EQ(kzpa::LiveHandleSize(sub.uValue.fArray.fData), 4);
-        EXPECT_NE(sub.uValue.fArray.fData, element0.uValue.fArray.fData);
+        EXPECT_NE(+sub.uValue.fArray.fData, +element0.uValue.fArray.fData);
     }
     // Shrinking has the host clear the removed sub-arrays.
     PA_ResizeArray(&arrays, 0);
@@ -434,7 +434,7 @@ TEST_F(ArraysTest, AnAllocationThatCannotBeMadeLeavesTheVariable) {
     PA_Variable v;
     std::memset(&v, 0x5A, sizeof v);
     EXPECT_EQ(PA_AllocateArrayVariable(&v, eVK_ArrayLongint, 3, 0), eER_NotEnoughMemory);
-    EXPECT_EQ(v.uValue.fArray.fData, nullptr);
+    EXPECT_EQ(+v.uValue.fArray.fData, nullptr);
     EXPECT_EQ(v.fType, 0x5A);
 }
 
@@ -461,7 +461,7 @@ TEST_F(ArraysTest, CraftedCountsIndexesAndSlotsReadDefaultsAndWriteNothing) {
         PA_SetBooleanInArray(booleans, i, 0);
         EXPECT_EQ(PA_GetBooleanInArray(booleans, i), 0) << i;
         PA_SetTextInArray(texts, i, "t", 1);
-        EXPECT_EQ(PA_GetTextElemInArray(texts, i).fHandle, nullptr);
+        EXPECT_EQ(+PA_GetTextElemInArray(texts, i).fHandle, nullptr);
     }
     EXPECT_EQ(DataOf(longs), Zeros(8));
     EXPECT_EQ(DataOf(booleans), (std::vector<uint8_t>{0xFF}));

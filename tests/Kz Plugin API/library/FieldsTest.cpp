@@ -76,6 +76,13 @@ TEST_F(FieldsTest, TheFieldReadersSendTheFieldAndReadTheirOwnValue) {
     EXPECT_EQ(PA_GetBlobField(1, 1, out), 12);
     EXPECT_EQ(kzpa::LiveHandleSize(text), 12);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+    // A length byte past the 82 bytes of fString gives the 81 characters fString holds.
+    kzfixture::Answer(17, [](EngineBlock& b) {
+        std::memset(b.fString, 'x', sizeof b.fString);
+        b.fString[0] = 200;
+    });
+    PA_GetStringField(1, 1, string);
+    EXPECT_EQ(std::string(string), std::string(81, 'x'));
     // A text size past the host's handle is held to the handle.
     AnswerField(0, text, 500);
     EXPECT_EQ(PA_GetTextField(1, 1, nullptr), 12);
@@ -124,13 +131,13 @@ TEST_F(FieldsTest, TheFieldWritersSendTheirValueAndHandOverTheirHandles) {
     for (const EngineBlock& b : sent) {
         EXPECT_EQ(b.fTable, 2);
         EXPECT_EQ(b.fField, 3);
-        EXPECT_EQ(b.fHandle, nullptr);
+        EXPECT_EQ(+b.fHandle, nullptr);
     }
-    EXPECT_EQ(sent[0].fLongint, -7);
-    EXPECT_EQ(sent[1].fLongint, 3600);
+    EXPECT_EQ(+sent[0].fLongint, -7);
+    EXPECT_EQ(+sent[1].fLongint, 3600);
     EXPECT_EQ(sent[2].fShort, 0x2345);
     EXPECT_EQ(sent[3].fShort, -128); // the low byte, sign-extended
-    EXPECT_EQ(sent[4].fReal, 0.25);
+    EXPECT_EQ(+sent[4].fReal, 0.25);
     EXPECT_EQ(sent[5].fDate.fYear, 2003);
 
     PA_SetTextField(1, 1, "some text", 9);
@@ -145,14 +152,14 @@ TEST_F(FieldsTest, TheFieldWritersSendTheirValueAndHandOverTheirHandles) {
     Free(blob.fText.fHandle);
     PA_Handle mine = HandleOf("xy");
     PA_SetBlobHandleField(1, 1, mine);
-    EXPECT_EQ(CallsOf(18).back().fText.fHandle, mine);
+    EXPECT_EQ(+CallsOf(18).back().fText.fHandle, mine);
     EXPECT_EQ(CallsOf(18).back().fText.fSize, -1);
     PA_SetPictureField(1, 1, "PICT", 4, PA_PictureInfo{0, 0, 1});
     EXPECT_EQ(CallsOf(18).back().fText.fSize, -1);
     EXPECT_EQ(kzpa::LiveHandleSize(CallsOf(18).back().fText.fHandle), 10);
     Free(CallsOf(18).back().fText.fHandle);
     PA_SetPictureHandleField(1, 1, mine, PA_PictureInfo{0, 0, 1});
-    EXPECT_EQ(CallsOf(18).back().fText.fHandle, mine);
+    EXPECT_EQ(+CallsOf(18).back().fText.fHandle, mine);
     EXPECT_EQ(kzpa::LiveHandleSize(mine), 8);
     Free(mine);
 }
@@ -164,7 +171,7 @@ TEST_F(FieldsTest, AStringFieldLongerThanTheBlocksStringIsCutThere) {
     EXPECT_EQ(sent.fString[81], 'a');
     // Nothing after the 82 bytes of fString was written.
     EXPECT_EQ(sent.fText.fSize, 0);
-    EXPECT_EQ(sent.fText.fHandle, nullptr);
+    EXPECT_EQ(+sent.fText.fHandle, nullptr);
     EXPECT_EQ(sent.fClearOldVariable, 0);
     EXPECT_EQ(sent.fNbSearchLines, 0);
     PA_SetStringField(1, 1, "short");
@@ -221,7 +228,7 @@ TEST_F(FieldsTest, ClearingAVariableSendsItsAddressAndReportsNoError) {
     PA_Variable v = Empty();
     PA_ClearVariable(&v);
     ASSERT_EQ(CallsOf(410).size(), 1u);
-    EXPECT_EQ(CallsOf(410)[0].fParam1, reinterpret_cast<intptr_t>(&v));
+    EXPECT_EQ(+CallsOf(410)[0].fParam1, reinterpret_cast<intptr_t>(&v));
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -285,7 +292,7 @@ TEST_F(FieldsTest, HandleWritersFreeTheHandleTheyReplaceButNotTheOneTheyKeep) {
     PA_Variable blob = Empty();
     PA_SetBlobVariable(&blob, "12345", 5);
     PA_Handle first = PA_GetBlobHandleVariable(blob);
-    EXPECT_EQ(blob.uValue.fBlob.fSize, 5);
+    EXPECT_EQ(+blob.uValue.fBlob.fSize, 5);
     char out[8] = {};
     EXPECT_EQ(PA_GetBlobVariable(blob, out), 5);
     PA_SetBlobHandleVariable(&blob, first);
@@ -298,7 +305,7 @@ TEST_F(FieldsTest, HandleWritersFreeTheHandleTheyReplaceButNotTheOneTheyKeep) {
     PA_Variable picture = Empty();
     PA_SetPictureVariable(&picture, "PICT", 4, PA_PictureInfo{7, 8, 9});
     PA_Handle pict = picture.uValue.fPicture.fHandle;
-    EXPECT_EQ(picture.uValue.fPicture.fSize, 10);
+    EXPECT_EQ(+picture.uValue.fPicture.fSize, 10);
     PA_PictureInfo info{};
     EXPECT_EQ(PA_GetPictureHandleVariable(picture, &info), pict);
     EXPECT_EQ(info.fVOffset, 7);
@@ -313,7 +320,7 @@ TEST_F(FieldsTest, HandleWritersFreeTheHandleTheyReplaceButNotTheOneTheyKeep) {
     PA_Handle other = HandleOf("ab");
     PA_SetPictureHandleVariable(&picture, other, PA_PictureInfo{1, 1, 1});
     EXPECT_TRUE(DisposedByHost(pict));
-    EXPECT_EQ(picture.uValue.fPicture.fSize, 8);
+    EXPECT_EQ(+picture.uValue.fPicture.fSize, 8);
 
     // A picture of its trailer alone has nothing to copy.
     PA_Variable empty = Empty();
@@ -369,7 +376,7 @@ TEST_F(FieldsTest, CreatedVariablesHoldEmptyValuesInNewHandles) {
         Free(h);
     }
     EXPECT_EQ(PA_CreateVariable(eVK_String, 30).uValue.fString.fSize, 30);
-    EXPECT_EQ(PA_CreateVariable(eVK_Real, 0).uValue.fReal, 0.0);
+    EXPECT_EQ(+PA_CreateVariable(eVK_Real, 0).uValue.fReal, 0.0);
     EXPECT_EQ(PA_CreateVariable(eVK_Undefined, 0).fType, eVK_Undefined);
     EXPECT_EQ(PA_CreateVariable(eVK_Boolean, 0).fFiller, 0);
 }
