@@ -81,8 +81,10 @@ TEST_F(FieldsTest, TheFieldReadersSendTheFieldAndReadTheirOwnValue) {
         std::memset(b.fString, 'x', sizeof b.fString);
         b.fString[0] = 200;
     });
+    PA_UsePStrings();
     PA_GetStringField(1, 1, string);
-    EXPECT_EQ(std::string(string), std::string(81, 'x'));
+    EXPECT_EQ(std::string(string, 82), "\x51" + std::string(81, 'x'));
+    PA_UseCStrings();
     // A text size past the host's handle is held to the handle.
     AnswerField(0, text, 500);
     EXPECT_EQ(PA_GetTextField(1, 1, nullptr), 12);
