@@ -165,6 +165,12 @@ void LibraryTest::ServeConversions() {
     });
 }
 
+bool LibraryTest::DisposedByHost(PA_Handle handle) {
+    for (const EngineBlock& b : CallsOf(434))
+        if (b.fParam1 == 2 && b.fHandle == handle) return true;
+    return false;
+}
+
 std::vector<uint8_t> PString(const std::string& text) {
     std::vector<uint8_t> p(1 + text.size());
     p[0] = static_cast<uint8_t>(text.size());

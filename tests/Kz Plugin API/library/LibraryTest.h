@@ -33,6 +33,8 @@ protected:
     // Service 424 as the host serves it, with é and ü as the characters that differ between the
     // Mac and the ANSI sets.
     static void ServeConversions();
+    // Whether the library had the host free this handle (its master cell may be reused at once).
+    static bool DisposedByHost(PA_Handle handle);
 };
 
 // A length-byte string from text.
