@@ -24,7 +24,20 @@ void* Parameter(PA_PluginParameters params, int16_t index) {
     return params->fParameters[index - 1];
 }
 
+// A packed record's scalar may lie at any even address: scalars are copied in and out.
+template <typename T> T Load(PA_PluginParameters params, int16_t index) {
+    T value;
+    std::memcpy(&value, Parameter(params, index), sizeof value);
+    return value;
+}
+
+template <typename T> void Store(PA_PluginParameters params, int16_t index, T value) {
+    std::memcpy(Parameter(params, index), &value, sizeof value);
+}
+
+// The records of 2-byte packing (texts, dates, variables) are reached in place.
 template <typename T> T& ParameterAs(PA_PluginParameters params, int16_t index) {
+    static_assert(alignof(T) <= 2, "a packed record");
     return *static_cast<T*>(Parameter(params, index));
 }
 
@@ -54,9 +67,9 @@ void ClearHostVariable(PA_Variable* variable) {
 }
 
 // Frees the handle the parameter held unless the plug-in hands the same one back.
-void ReplaceHandle(PA_Handle& slot, PA_Handle replacement) {
-    if (slot && slot != replacement) PA_DisposeHandle(slot);
-    slot = replacement;
+PA_Handle Replaced(PA_Handle old, PA_Handle replacement) {
+    if (old && old != replacement) PA_DisposeHandle(old);
+    return replacement;
 }
 
 // Copies the value bytes of source's kind into the parameter's variable; the handles of source
@@ -71,7 +84,7 @@ void TakeValue(PA_Variable& p, const PA_Variable& source) {
         break;
     case eVK_Text:
         p.uValue.fText.fSize = source.uValue.fText.fSize;
-        ReplaceHandle(p.uValue.fText.fHandle, source.uValue.fText.fHandle);
+        p.uValue.fText.fHandle = Replaced(p.uValue.fText.fHandle, source.uValue.fText.fHandle);
         break;
     case eVK_Date:
         p.uValue.fDate = source.uValue.fDate;
@@ -86,7 +99,8 @@ void TakeValue(PA_Variable& p, const PA_Variable& source) {
     case eVK_Picture:
     case eVK_Blob:
         p.uValue.fPicture.fSize = source.uValue.fPicture.fSize;
-        ReplaceHandle(p.uValue.fPicture.fHandle, source.uValue.fPicture.fHandle);
+        p.uValue.fPicture.fHandle =
+            Replaced(p.uValue.fPicture.fHandle, source.uValue.fPicture.fHandle);
         break;
     case eVK_Pointer:
         p.uValue.fPointer = source.uValue.fPointer;
@@ -127,19 +141,19 @@ uint8_t PA_ParameterIsNull(PA_PluginParameters params, int16_t index) {
 }
 
 int16_t PA_GetShortParameter(PA_PluginParameters params, int16_t index) {
-    return ParameterAs<int16_t>(params, index);
+    return Load<int16_t>(params, index);
 }
 
 int32_t PA_GetLongParameter(PA_PluginParameters params, int16_t index) {
-    return ParameterAs<int32_t>(params, index);
+    return Load<int32_t>(params, index);
 }
 
 int32_t PA_GetTimeParameter(PA_PluginParameters params, int16_t index) {
-    return ParameterAs<int32_t>(params, index);
+    return Load<int32_t>(params, index);
 }
 
 double PA_GetDoubleParameter(PA_PluginParameters params, int16_t index) {
-    return ParameterAs<double>(params, index);
+    return Load<double>(params, index);
 }
 
 void PA_GetStringParameter(PA_PluginParameters params, int16_t index, char* string) {
@@ -152,18 +166,18 @@ int32_t PA_GetTextParameter(PA_PluginParameters params, int16_t index, char* tex
 
 int32_t PA_GetPictureParameter(PA_PluginParameters params, int16_t index, void* picture,
                                PA_PictureInfo* info) {
-    return ToUserPicture(ParameterAs<PA_Handle>(params, index), picture, info);
+    return ToUserPicture(Load<PA_Handle>(params, index), picture, info);
 }
 
 PA_Handle PA_GetPictureHandleParameter(PA_PluginParameters params, int16_t index,
                                        PA_PictureInfo* info) {
-    PA_Handle handle = ParameterAs<PA_Handle>(params, index);
+    PA_Handle handle = Load<PA_Handle>(params, index);
     GetPictureInfo(handle, info);
     return handle;
 }
 
 PA_Handle PA_CopyPictureHandleParameter(PA_PluginParameters params, int16_t index) {
-    PA_Handle picture = ParameterAs<PA_Handle>(params, index);
+    PA_Handle picture = Load<PA_Handle>(params, index);
     if (!picture) return nullptr;
     const int32_t size = kzpa::LiveHandleSize(picture) - kPA_PictureInfoSize;
     if (size < 1) return nullptr;
@@ -174,11 +188,11 @@ PA_Handle PA_CopyPictureHandleParameter(PA_PluginParameters params, int16_t inde
 }
 
 int32_t PA_GetBlobParameter(PA_PluginParameters params, int16_t index, void* blob) {
-    return ToUserData(ParameterAs<PA_Handle>(params, index), blob);
+    return ToUserData(Load<PA_Handle>(params, index), blob);
 }
 
 PA_Handle PA_GetBlobHandleParameter(PA_PluginParameters params, int16_t index) {
-    return ParameterAs<PA_Handle>(params, index);
+    return Load<PA_Handle>(params, index);
 }
 
 void PA_GetDateParameter(PA_PluginParameters params, int16_t index, int16_t* day, int16_t* month,
@@ -208,19 +222,19 @@ PA_Pointer PA_GetPointerParameter(PA_PluginParameters params, int16_t index) {
 }
 
 void PA_SetShortParameter(PA_PluginParameters params, int16_t index, int16_t value) {
-    ParameterAs<int16_t>(params, index) = value;
+    Store<int16_t>(params, index, value);
 }
 
 void PA_SetLongParameter(PA_PluginParameters params, int16_t index, int32_t value) {
-    ParameterAs<int32_t>(params, index) = value;
+    Store<int32_t>(params, index, value);
 }
 
 void PA_SetTimeParameter(PA_PluginParameters params, int16_t index, int32_t value) {
-    ParameterAs<int32_t>(params, index) = value;
+    Store<int32_t>(params, index, value);
 }
 
 void PA_SetDoubleParameter(PA_PluginParameters params, int16_t index, double value) {
-    ParameterAs<double>(params, index) = value;
+    Store<double>(params, index, value);
 }
 
 void PA_SetStringParameter(PA_PluginParameters params, int16_t index, const char* string) {
@@ -236,26 +250,23 @@ void PA_SetTextParameter(PA_PluginParameters params, int16_t index, const char* 
 
 void PA_SetPictureParameter(PA_PluginParameters params, int16_t index, const void* picture,
                             int32_t len, PA_PictureInfo info) {
-    PA_Handle& slot = ParameterAs<PA_Handle>(params, index);
-    if (slot) PA_DisposeHandle(slot);
-    slot = FromUserPicture(picture, len, info);
+    if (PA_Handle old = Load<PA_Handle>(params, index)) PA_DisposeHandle(old);
+    Store(params, index, FromUserPicture(picture, len, info));
 }
 
 void PA_SetPictureHandleParameter(PA_PluginParameters params, int16_t index, PA_Handle hpicture,
                                   PA_PictureInfo info) {
-    PA_Handle& slot = ParameterAs<PA_Handle>(params, index);
-    if (slot && slot != hpicture) PA_DisposeHandle(slot);
-    slot = FromUserPictureHandle(hpicture, info);
+    Replaced(Load<PA_Handle>(params, index), hpicture);
+    Store(params, index, FromUserPictureHandle(hpicture, info));
 }
 
 void PA_SetBlobParameter(PA_PluginParameters params, int16_t index, const void* blob, int32_t len) {
-    PA_Handle& slot = ParameterAs<PA_Handle>(params, index);
-    if (slot) PA_DisposeHandle(slot);
-    slot = FromUserData(blob, len);
+    if (PA_Handle old = Load<PA_Handle>(params, index)) PA_DisposeHandle(old);
+    Store(params, index, FromUserData(blob, len));
 }
 
 void PA_SetBlobHandleParameter(PA_PluginParameters params, int16_t index, PA_Handle hblob) {
-    ReplaceHandle(ParameterAs<PA_Handle>(params, index), hblob);
+    Store(params, index, Replaced(Load<PA_Handle>(params, index), hblob));
 }
 
 void PA_SetDateParameter(PA_PluginParameters params, int16_t index, int16_t day, int16_t month,
@@ -288,7 +299,7 @@ void PA_ReturnTime(PA_PluginParameters params, int32_t value) {
 }
 
 void PA_ReturnDouble(PA_PluginParameters params, double value) {
-    *ResultBuffer<double>(params) = value;
+    std::memcpy(ResultBuffer<double>(params), &value, sizeof value);
 }
 
 void PA_ReturnString(PA_PluginParameters params, const char* string) {

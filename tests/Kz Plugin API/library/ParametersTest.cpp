@@ -126,18 +126,18 @@ TEST_F(ParametersTest, StringsAndTextsCrossInTheUsersForm) {
     PA_SetStringParameter(&call, 1, "\xFCnd");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(string.data()), 4), "\x03\x9Fnd");
     PA_SetTextParameter(&call, 2, "\xE9t\xE9", 3);
-    EXPECT_EQ(text.fSize, 3);
+    EXPECT_EQ(int16_t{text.fSize}, 3);
     EXPECT_EQ(BytesOf(text.fHandle), "\x8Et\x8E");
     // The old text handle went back to the memory manager.
     const std::vector<EngineBlock> handles = CallsOf(434);
     ASSERT_EQ(handles.size(), 1u);
-    EXPECT_EQ(handles[0].fParam1, 2);
+    EXPECT_EQ(intptr_t{handles[0].fParam1}, 2);
 
     PA_Text result{0, nullptr};
     Call returning({});
     returning.result = reinterpret_cast<intptr_t>(&result);
     PA_ReturnText(&returning, "\xE9", 1);
-    EXPECT_EQ(result.fSize, 1);
+    EXPECT_EQ(int16_t{result.fSize}, 1);
     EXPECT_EQ(BytesOf(result.fHandle), "\x8E");
     DisposeHandle(reinterpret_cast<Handle>(result.fHandle));
     DisposeHandle(reinterpret_cast<Handle>(text.fHandle));
@@ -210,7 +210,7 @@ TEST_F(ParametersTest, SettingAVariableCopiesTheValueOfItsKindOnly) {
     real.uValue.fReal = 6.5;
     PA_SetVariableParameter(&call, 1, real, 0);
     EXPECT_EQ(p.fType, eVK_Real);
-    EXPECT_EQ(p.uValue.fReal, 6.5);
+    EXPECT_EQ(double{p.uValue.fReal}, 6.5);
     // Past the double the parameter's bytes stay.
     EXPECT_EQ(reinterpret_cast<uint8_t*>(&p.uValue)[8], 0x11);
     EXPECT_TRUE(kzfixture::Calls().empty());
@@ -224,8 +224,8 @@ TEST_F(ParametersTest, SettingATextVariableFreesTheOldHandleAndAnArrayKeepsIt) {
     PA_Variable text = VariableOfKind(eVK_Text, 0);
     text.uValue.fText = PA_Text{3, HandleWith("xyz")};
     PA_SetVariableParameter(&call, 1, text, 0);
-    EXPECT_EQ(p.uValue.fText.fSize, 3);
-    EXPECT_EQ(p.uValue.fText.fHandle, text.uValue.fText.fHandle);
+    EXPECT_EQ(int16_t{p.uValue.fText.fSize}, 3);
+    EXPECT_EQ(PA_Handle{p.uValue.fText.fHandle}, PA_Handle{text.uValue.fText.fHandle});
     ASSERT_EQ(CallsOf(434).size(), 1u);
 
     PA_Handle data = HandleWith(std::string(12, '\0'));
@@ -233,9 +233,9 @@ TEST_F(ParametersTest, SettingATextVariableFreesTheOldHandleAndAnArrayKeepsIt) {
     array.uValue.fArray = PA_Array{2, data, 1};
     PA_SetVariableParameter(&call, 1, array, 0);
     EXPECT_EQ(p.fType, eVK_ArrayLongint);
-    EXPECT_EQ(p.uValue.fArray.fNbElements, 2);
-    EXPECT_EQ(p.uValue.fArray.fData, data);
-    EXPECT_EQ(p.uValue.fArray.fCurrent, 1);
+    EXPECT_EQ(int32_t{p.uValue.fArray.fNbElements}, 2);
+    EXPECT_EQ(PA_Handle{p.uValue.fArray.fData}, data);
+    EXPECT_EQ(int32_t{p.uValue.fArray.fCurrent}, 1);
     EXPECT_EQ(CallsOf(434).size(), 1u);
     DisposeHandle(reinterpret_cast<Handle>(text.uValue.fText.fHandle));
     DisposeHandle(reinterpret_cast<Handle>(data));
@@ -247,7 +247,7 @@ TEST_F(ParametersTest, ClearingTheOldValueAsksTheHostFirst) {
     PA_SetVariableParameter(&call, 1, VariableOfKind(eVK_Longint, 0), 1);
     const std::vector<EngineBlock> clears = CallsOf(410);
     ASSERT_EQ(clears.size(), 1u);
-    EXPECT_EQ(clears[0].fParam1, reinterpret_cast<intptr_t>(&p));
+    EXPECT_EQ(intptr_t{clears[0].fParam1}, reinterpret_cast<intptr_t>(&p));
     EXPECT_EQ(kzfixture::Calls()[0].selector, -410);
 }
 
@@ -309,7 +309,7 @@ TEST_F(ParametersTest, AVariablePointerAsksTheHostByScope) {
     int32_t indice = -1;
     PA_Variable got = PA_GetPointerVariable(&process, &indice);
     EXPECT_EQ(got.fType, eVK_Longint);
-    EXPECT_EQ(got.uValue.fLongint, 77);
+    EXPECT_EQ(int32_t{got.uValue.fLongint}, 77);
     EXPECT_EQ(indice, 4);
     ASSERT_EQ(CallsOf(19).size(), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(CallsOf(19)[0].fName), 5), "\x04vNum");
@@ -341,7 +341,7 @@ TEST_F(ParametersTest, APointersValueGoesThroughTheHostAndANullPointerIsRefused)
     PointerBlock field{};
     field.uValue.fTableField = PointerToTableField{2, 1, 0, {}};
     EXPECT_EQ(PA_GetPointerValue(&field).fType, eVK_Real);
-    EXPECT_EQ(CallsOf(585)[0].fParam1, reinterpret_cast<intptr_t>(&field));
+    EXPECT_EQ(intptr_t{CallsOf(585)[0].fParam1}, reinterpret_cast<intptr_t>(&field));
     PA_SetPointerValue(&field, VariableOfKind(eVK_Real, 0));
     EXPECT_EQ(PA_GetLastError(), 4001);
 
@@ -366,11 +366,11 @@ TEST_F(ParametersTest, APointerByNameCopiesTheHostsBlockAndFreesIt) {
     EXPECT_EQ(kzfixture::Calls()[0].selector, 513);
     const EngineBlock sent = CallsOf(513)[0];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.fName), 4), "\x03vAb");
-    EXPECT_EQ(sent.fHandle, nullptr);
+    EXPECT_EQ(PA_Handle{sent.fHandle}, nullptr);
     EXPECT_EQ(out.fClass, 0x33);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&out)[41], 0x33);
     ASSERT_EQ(CallsOf(434).size(), 1u);
-    EXPECT_EQ(CallsOf(434)[0].fParam1, 2);
+    EXPECT_EQ(intptr_t{CallsOf(434)[0].fParam1}, 2);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -383,7 +383,7 @@ TEST_F(ParametersTest, ACompiledPointerParameterGetsItsBlockOnce) {
     Call call({&pointer, &longint});
     PA_Pointer first = PA_GetPointerParameter(&call, 1);
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(pointer.uValue.fPointer, nullptr);
+    ASSERT_NE(PA_Handle{pointer.uValue.fPointer}, nullptr);
     EXPECT_EQ(kzpa::LiveHandleSize(pointer.uValue.fPointer), 42);
     const PointerBlock cleared{};
     EXPECT_EQ(std::memcmp(first, &cleared, sizeof cleared), 0);

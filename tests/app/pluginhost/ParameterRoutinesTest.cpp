@@ -8,18 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "PascalStrings.h"
 #include "PluginFolderFixture.h"
-#include "language/ExpressionEvaluator.h"
+#include "RoutineLineFixture.h"
 #include "language/LanguageArrays.h"
-#include "language/MethodLookup.h"
-#include "language/ProcessLanguageGlobals.h"
-#include "language/RuntimeErrors.h"
-#include "language/Tokenizer.h"
-#include "language/ValueCells.h"
-#include "language/VariableTables.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/processes/VKzVariables.h"
 #include "toolbox/core/VPointer.h"
 
 namespace {
@@ -82,59 +73,27 @@ std::string Describe(const ValueCell& c) {
     }
 }
 
-class ParameterRoutines : public ::testing::Test {
+class ParameterRoutines : public kztest::RoutineLineTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(1, fPlugins.Loaded());
-        InstallMethodNameLookups();
-        fProcess = new taskuser;
-        fProcess->processVariables = new VKzVariables;
-        fSavedProcess = gCurrentProcessRecord;
-        gCurrentProcessRecord = fProcess;
-        gLanguageRuntimeError = 0;
-    }
-    void TearDown() override {
-        gLanguageRuntimeError = 0;
-        SetCurrentMethodContext(nullptr);
-        gCurrentProcessRecord = fSavedProcess;
-        fProcess->processVariables->Release();
-        delete fProcess;
+        RoutineLineTest::SetUp();
     }
 
     std::string Evaluate(const std::string& text) {
-        Handle line = NewHandleClear(kLineOverhead);
-        TokenizeMethodLine(nullptr, nullptr, line, reinterpret_cast<const uint8_t*>(text.data()),
-                           int32_t(text.size()), false);
-        LineCursor cursor = MakeLineCursor(line, fContext);
-        ValueCell result;
-        EvaluateExpression(&result, &cursor);
+        ValueCell result = EvaluateCell(text);
         const std::string described = Describe(result);
         DisposeValue(result);
-        DisposeHandle(line);
         return described;
     }
-    void Put(const std::string& name, const ValueCell& cell) {
-        ValueCell old{};
-        if (GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &old))
-            DisposeValue(old);
-        SetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
-    }
-    ValueCell Get(const std::string& name) {
+    static ValueCell Get(const std::string& name) {
         ValueCell cell{};
-        GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
+        Peek(name, &cell);
         return cell;
-    }
-    void Clear(const std::string& name) {
-        ValueCell undefined{};
-        undefined.fType = K::kUndefined;
-        Put(name, undefined);
     }
 
     kztest::PluginFolderFixture fPlugins{"kzparameterroutines", KZ_TEST_PARAMS_PLUGIN_BUNDLE,
                                          "ParamsApiPlugin"};
-    taskuser* fProcess = nullptr;
-    taskuser* fSavedProcess = nullptr;
-    MethodContext fContext;
 };
 
 struct Row {

@@ -14,6 +14,7 @@
 #include "FailEachStep.h"
 #include "PascalStrings.h"
 #include "PluginFolderFixture.h"
+#include "RoutineLineFixture.h"
 #include "language/ArrayCells.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
@@ -129,40 +130,18 @@ std::string Describe(const ValueCell& c) {
     }
 }
 
-class RoutineCalls : public ::testing::Test {
+class RoutineCalls : public kztest::RoutineLineTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(1, fPlugins.Loaded());
-        InstallMethodNameLookups();
-        fProcess = new taskuser;
-        fProcess->processVariables = new VKzVariables;
-        fSavedProcess = gCurrentProcessRecord;
-        gCurrentProcessRecord = fProcess;
-        gLanguageRuntimeError = 0;
-    }
-    void TearDown() override {
-        gLanguageRuntimeError = 0;
-        SetCurrentMethodContext(nullptr);
-        gCurrentProcessRecord = fSavedProcess;
-        fProcess->processVariables->Release();
-        delete fProcess;
+        RoutineLineTest::SetUp();
     }
 
-    Handle Line(const std::string& text) {
-        Handle line = NewHandleClear(kLineOverhead);
-        TokenizeMethodLine(nullptr, nullptr, line, reinterpret_cast<const uint8_t*>(text.data()),
-                           int32_t(text.size()), false);
-        return line;
-    }
     // The expression's value, described; the value is released.
     std::string Evaluate(const std::string& text) {
-        Handle line = Line(text);
-        LineCursor cursor = MakeLineCursor(line, fContext);
-        ValueCell result;
-        EvaluateExpression(&result, &cursor);
+        ValueCell result = EvaluateCell(text);
         const std::string described = Describe(result);
         DisposeValue(result);
-        DisposeHandle(line);
         return described;
     }
     // The line, a routine call, run as a statement.
@@ -173,22 +152,9 @@ protected:
         ExecuteStatement(kStatementRun, &cursor);
         DisposeHandle(line);
     }
-    // The variable takes the cell; its old value is released.
-    void Put(const std::string& name, const ValueCell& cell) {
-        ValueCell old{};
-        if (GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &old))
-            DisposeValue(old);
-        SetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
-    }
-    void Clear(const std::string& name) {
-        ValueCell undefined{};
-        undefined.fType = K::kUndefined;
-        Put(name, undefined);
-    }
     std::string Variable(const std::string& name) {
         ValueCell cell{};
-        if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell))
-            return "missing";
+        if (!Peek(name, &cell)) return "missing";
         return Describe(cell);
     }
     // The routine calls the plug-in received (its data slot counts them).
@@ -196,9 +162,6 @@ protected:
 
     kztest::PluginFolderFixture fPlugins{"kzroutinecalls", KZ_TEST_ROUTINE_PLUGIN_BUNDLE,
                                          "TestRoutinePlugin"};
-    taskuser* fProcess = nullptr;
-    taskuser* fSavedProcess = nullptr;
-    MethodContext fContext;
 };
 
 struct ExpressionRow {
