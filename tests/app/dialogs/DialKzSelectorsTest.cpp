@@ -304,6 +304,46 @@ TEST_F(DialKzSelectorsTest, OnlyALiveListIsDisposedByItsVariable) {
     Send(-236, Block(Ref(dialog), "hl"));
 }
 
+TEST_F(DialKzSelectorsTest, AListsRowsAndCurrentRowThroughItsVariable) {
+    DialKzRecord* dialog = NewDialog();
+    HListRef list = HListInit();
+    for (int32_t reference : {1, 2, 3})
+        ASSERT_TRUE(HListAppendItem(list, 0, kztest::PStr("item"), reference));
+    SetLong(dialog, "hl", HListReference(list));
+    auto rows = [&] { return Value(Send(-517, Block(Ref(dialog), "hl")).fParam2); };
+    auto current = [&] { return Value(Send(-528, Block(Ref(dialog), "hl")).fParam2); };
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(current(), 0);
+    // The row is clamped to 0 to the row count.
+    struct Row {
+        intptr_t asked, made;
+    };
+    for (const Row& row :
+         {Row{2, 2}, Row{9, 3}, Row{-4, 0}, Row{intptr_t{1} << 40, 3}, Row{1, 1}}) {
+        EngineBlock set = Block(Ref(dialog), "hl");
+        set.fParam2 = row.asked;
+        EXPECT_EQ(Send(-529, set).fError, 0);
+        EXPECT_EQ(current(), row.made) << row.asked;
+        EXPECT_EQ(list->currentRow, row.made) << row.asked;
+    }
+    // A variable that holds no live list, or holds the reference as a real, has no rows.
+    EngineBlock real = Block(Ref(dialog), "hlReal");
+    real.fReal = double(HListReference(list));
+    Send(-210, real);
+    SetLong(dialog, "stale", HListReference(list) + 8);
+    for (const char* name : {"hlReal", "stale", "none"}) {
+        EngineBlock block = Block(Ref(dialog), name);
+        block.fParam2 = 9;
+        EXPECT_EQ(Value(Send(-517, block).fParam2), 0) << name;
+        EXPECT_EQ(Value(Send(-528, block).fParam2), 0) << name;
+        block.fParam2 = 3;
+        Send(-529, block);
+        EXPECT_EQ(list->currentRow, 1) << name;
+    }
+    SetLong(dialog, "hl", 0);
+    HListDispose(list);
+}
+
 // ---- 221 and the area call ----
 
 struct Seen {
@@ -398,7 +438,7 @@ const std::vector<int> kDialogSelectors = {
     515, 204, 251, 232, 337, 340, 341, 329, 330, 393, 416, 428, 447, 406, 260, 205, 206, 207, 208,
     209, 210, 211, 212, 230, 231, 338, 339, 308, 309, 213, 228, 331, 239, 327, 245, 587, 589, 229,
     332, 240, 328, 246, 247, 588, 590, 218, 333, 219, 217, 594, 242, 243, 224, 225, 241, 236, 201,
-    203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397, 398, 399, 516,
+    203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397, 398, 399, 516, 517, 528, 529,
 };
 // clang-format on
 
