@@ -5,6 +5,7 @@
 // the live blocks before use.
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -81,7 +82,7 @@ OSErr TakeIndexLine(ArraySort& sort, const LineBlock& line, ValueCell* cell) {
     std::memcpy(&given, line.uValue.fBytes, sizeof given);
     Handle h = LiveHandleOf(given);
     if (!h || sort.arrays.empty()) return kErrNotAnArray;
-    const int32_t n = sort.keys.empty() ? sort.firstArrayCount : sort.firstKeyCount;
+    const int32_t n = std::max(0, sort.keys.empty() ? sort.firstArrayCount : sort.firstKeyCount);
     SetHandleSize(h, static_cast<Size>((int64_t{n} + 1) * int64_t{sizeof(int32_t)}));
     if (MemError() != noErr) return memFullErr;
     auto* elements = reinterpret_cast<int32_t*>(*h);
