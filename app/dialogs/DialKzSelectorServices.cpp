@@ -654,6 +654,41 @@ public:
         if (HListRef list = HListFromReference(DialKzGetLong(record, CName(name))))
             HListDispose(list);
     }
+    bool GetHListRows(PluginDialogRef dialog, const uint8_t* name, int32_t* rows,
+                      int32_t* current) override {
+        HListRef list = ListOfVariable(dialog, name);
+        if (!list) return false;
+        *rows = list->rowCount;
+        *current = list->currentRow;
+        return true;
+    }
+    void SetHListCurrentRow(PluginDialogRef dialog, const uint8_t* name, int32_t row) override {
+        if (HListRef list = ListOfVariable(dialog, name))
+            list->currentRow = static_cast<int16_t>(std::clamp<int32_t>(row, 0, list->rowCount));
+    }
+    bool GetHListTableField(PluginDialogRef dialog, const uint8_t* name, int32_t* descriptor,
+                            int32_t* field) override {
+        DialKzRecord* record = Live(dialog);
+        return record && DialKzGetListCurrentItem(record, CName(name), descriptor, field, nullptr);
+    }
+    bool SelectHListTableField(PluginDialogRef dialog, const uint8_t* name, int32_t descriptor,
+                               int16_t field) override {
+        DialKzRecord* record = Live(dialog);
+        HListRef list = record ? HListFromReference(DialKzGetLong(record, CName(name))) : nullptr;
+        return list && HListSelectTableFieldItem(list, descriptor, field, nullptr, true);
+    }
+
+private:
+    // The live list whose reference the dialog's long integer variable holds, its rows brought
+    // up to date; null for anything else.
+    static HListRef ListOfVariable(PluginDialogRef dialog, const uint8_t* name) {
+        DialKzRecord* record = Live(dialog);
+        int32_t reference = 0;
+        if (!record || !DialKzGetExactLong(record, CName(name), &reference)) return nullptr;
+        HListRef list = HListFromReference(reference);
+        if (list) HListUpdateRows(list);
+        return list;
+    }
 };
 
 // The dialog of the running form context, while the process uses that dialog's variables.

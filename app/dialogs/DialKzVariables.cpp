@@ -290,6 +290,16 @@ int32_t DialKzGetLong(DialKzRecord* record, const char* name) {
     return 0;
 }
 
+bool DialKzGetExactLong(DialKzRecord* record, const char* name, int32_t* value) {
+    if (!Live(record)) return false;
+    const Name n(name);
+    DialogVariables variables(record);
+    const ValueCell cell = ReadProcessVariable(n.p);
+    if (cell.fType != K::kLongint) return false;
+    *value = cell.uValue.fLongint;
+    return true;
+}
+
 void DialKzSetLong(DialKzRecord* record, const char* name, int32_t value) {
     if (!Live(record)) return;
     const Name n(name);

@@ -50,6 +50,9 @@ constexpr uint8_t kDialKzLimitTime = 11;
 // A real truncated toward zero, a long as it is, an array's selected element number; 0 for
 // other kinds.
 int32_t DialKzGetLong(DialKzRecord* record, const char* name);
+// The long integer the variable holds, read as it is (no other kind converts); false for any
+// other kind or no variable.
+bool DialKzGetExactLong(DialKzRecord* record, const char* name, int32_t* value);
 // An array's selected element := the value's low 16 bits (the elements stay); anything else
 // becomes the long.
 void DialKzSetLong(DialKzRecord* record, const char* name, int32_t value);

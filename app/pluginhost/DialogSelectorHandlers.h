@@ -105,5 +105,9 @@ void SetArrayFromTableListOp(EngineBlock& block);
 void SetArrayFromFieldListOp(EngineBlock& block);
 void SetArrayFromTextOp(EngineBlock& block);
 void DisposeHListOp(EngineBlock& block);
+// The rows and the current row of a dialog variable's hierarchical list (517, 528, 529).
+void HListRowCountOp(EngineBlock& block);
+void HListCurrentRowOp(EngineBlock& block);
+void SetHListCurrentRowOp(EngineBlock& block);
 
 } // namespace dialogsel

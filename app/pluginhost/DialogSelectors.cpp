@@ -810,6 +810,28 @@ void DisposeHListOp(EngineBlock& block) {
     if (auto* s = Service(block)) s->DisposeHList(block.fParam1, NameOf(block));
 }
 
+// The rows (517) and the current row (528) of the list the variable holds; 0 for no list.
+void HListRowCountOp(EngineBlock& block) {
+    auto* s = Service(block);
+    if (!s) return;
+    int32_t rows = 0, current = 0;
+    block.fParam2 = s->GetHListRows(block.fParam1, NameOf(block), &rows, &current) ? rows : 0;
+}
+
+void HListCurrentRowOp(EngineBlock& block) {
+    auto* s = Service(block);
+    if (!s) return;
+    int32_t rows = 0, current = 0;
+    block.fParam2 = s->GetHListRows(block.fParam1, NameOf(block), &rows, &current) ? current : 0;
+}
+
+void SetHListCurrentRowOp(EngineBlock& block) {
+    const intptr_t row = block.fParam2;
+    if (auto* s = Service(block))
+        s->SetHListCurrentRow(block.fParam1, NameOf(block),
+                              static_cast<int32_t>(std::clamp<intptr_t>(row, -1, INT32_MAX)));
+}
+
 } // namespace dialogsel
 
 // ---- the default service: nothing served ----
@@ -979,6 +1001,18 @@ int32_t IPluginDialogServices::FindArrayString(PluginDialogRef, const uint8_t*, 
     return -1;
 }
 void IPluginDialogServices::DisposeHList(PluginDialogRef, const uint8_t*) {}
+bool IPluginDialogServices::GetHListRows(PluginDialogRef, const uint8_t*, int32_t*, int32_t*) {
+    return false;
+}
+void IPluginDialogServices::SetHListCurrentRow(PluginDialogRef, const uint8_t*, int32_t) {}
+bool IPluginDialogServices::GetHListTableField(PluginDialogRef, const uint8_t*, int32_t*,
+                                               int32_t*) {
+    return false;
+}
+bool IPluginDialogServices::SelectHListTableField(PluginDialogRef, const uint8_t*, int32_t,
+                                                  int16_t) {
+    return false;
+}
 
 void SetPluginDialogServices(IPluginDialogServices* services) {
     gServices.Install(services);

@@ -23,11 +23,7 @@ namespace {
 // The address in fHandle as a record of the given size, when it is the start of a live fixed
 // block that holds one; stack, stale and forged addresses are refused.
 void* LiveRecord(const EngineBlock& block, Size recordSize) {
-    Ptr p = reinterpret_cast<Ptr>(block.fHandle);
-    if (!p) return nullptr;
-    const Size size = GetPtrSize(p);
-    if (MemError() != noErr || size < recordSize) return nullptr;
-    return p;
+    return LiveBlockOf(block.fHandle, recordSize);
 }
 
 void GetConverterTables(EngineBlock& block) {
@@ -357,6 +353,36 @@ constexpr void ServeDialogs(SelectorTable& table) {
     Serve(table, {379}, dialogsel::NewWindowOp);
 }
 
+constexpr void ServeListsStructureAndPrinting(SelectorTable& table) {
+    // Table and field lists.
+    Serve(table, {302}, TrueTableNumberOp);
+    Serve(table, {303}, TrueFieldNumberOp);
+    Serve(table, {382}, VirtualTableNumberOp);
+    Serve(table, {383}, VirtualFieldNumberOp);
+    Serve(table, {353}, FieldRelationOp);
+    Serve(table, {354}, NamedSelectionOp);
+    Serve(table, {517}, dialogsel::HListRowCountOp);
+    Serve(table, {528}, dialogsel::HListCurrentRowOp);
+    Serve(table, {529}, dialogsel::SetHListCurrentRowOp);
+    Serve(table, {263}, SetTableFieldListCurrentOp);
+    Serve(table, {238}, GetTableFieldListCurrentOp);
+
+    // Structure editing, selection to arrays and array sorts.
+    Serve(table, {349}, CreateTableOp);
+    Serve(table, {350}, CreateFieldOp);
+    Serve(table, {351}, SetRelationOp);
+    Serve(table, {504}, SelectionToArraysOp);
+    Serve(table, {518}, SortArraysOp);
+    Serve(table, {553}, SortDialogArraysOp);
+
+    // Printing.
+    Serve(table, {130}, PrintObjectsOp);
+    Serve(table, {581}, FlattenPrintSettingsOp);
+    Serve(table, {582}, RestorePrintSettingsOp);
+    Serve(table, {583}, SetPrintDestinationOp);
+    Serve(table, {584}, SwapFlattenedPrintSettingsOp);
+}
+
 constexpr SelectorTable MakeSelectorTable() {
     SelectorTable table{};
     MarkBlockedAndNoOps(table);
@@ -364,6 +390,7 @@ constexpr SelectorTable MakeSelectorTable() {
     ServeResourcesAndHandles(table);
     ServeEngineServices(table);
     ServeDialogs(table);
+    ServeListsStructureAndPrinting(table);
     return table;
 }
 

@@ -42,6 +42,14 @@ Handle LiveHandleOf(PA_Handle h) {
     return MemError() == memWZErr ? nullptr : h;
 }
 
+void* LiveBlockOf(const void* address, Size size) {
+    Ptr p = reinterpret_cast<Ptr>(const_cast<void*>(address));
+    if (!p) return nullptr;
+    const Size held = GetPtrSize(p);
+    if (MemError() != noErr || held < size) return nullptr;
+    return p;
+}
+
 void HandleServiceOp(EngineBlock& block) {
     if (block.fParam1 == kHandleNew) {
         block.fHandle =

@@ -241,6 +241,21 @@ public:
                                     const uint8_t* value);
     // Disposes the live hierarchical list whose reference the variable holds.
     virtual void DisposeHList(PluginDialogRef dialog, const uint8_t* name);
+    // The rows of the live hierarchical list whose reference the variable holds as a long
+    // integer, brought up to date: the row count and the current row (1-based, 0 for none).
+    // False (the answers untouched) when the variable holds no live list.
+    virtual bool GetHListRows(PluginDialogRef dialog, const uint8_t* name, int32_t* rows,
+                              int32_t* current);
+    // Makes row, clamped to 0 to the row count, that list's current row; no redraw.
+    virtual void SetHListCurrentRow(PluginDialogRef dialog, const uint8_t* name, int32_t row);
+    // Of a table and field list: the current item's table descriptor (a 32-bit reference) and
+    // field number (0 for a table item); false when there is no list or no current item.
+    virtual bool GetHListTableField(PluginDialogRef dialog, const uint8_t* name,
+                                    int32_t* descriptor, int32_t* field);
+    // Selects the item of that descriptor and field, its ancestors expanded and the item
+    // scrolled into view; false when the list has no such item.
+    virtual bool SelectHListTableField(PluginDialogRef dialog, const uint8_t* name,
+                                       int32_t descriptor, int16_t field);
 
 protected:
     ~IPluginDialogServices() = default;

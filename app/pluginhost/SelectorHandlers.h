@@ -22,6 +22,9 @@ void SemaphoreTestAndSetWithArgOp(EngineBlock& block);
 // A handle a plug-in passes, when it is a live handle of the memory manager; a null, stale or
 // forged one counts as none and is never followed.
 Handle LiveHandleOf(PA_Handle h);
+// An address a plug-in passes, when it is the start of a live fixed block of the memory manager
+// that holds at least size bytes; stack, stale and forged addresses count as none.
+void* LiveBlockOf(const void* address, Size size);
 
 // Handles, settings words and compression (433, 434, 441, 445, 446).
 void SmallBlockServiceOp(EngineBlock& block);
@@ -194,3 +197,39 @@ void PlatformInterfaceOp(EngineBlock& block);
 // The text of a help-tip request: fName when fLongint is 'TIPS', else fString (at most 81
 // characters).
 void TipTextOf(const EngineBlock& block, unsigned char text[256]);
+
+// Structure editing, selection-to-array and array sort selectors (349 to 351, 504, 518, 553):
+// a table (349) or a relation (351) added to the pseudo resource file of fTable, fields made by
+// editing the definitions (350, a no-op), a range of the current selection loaded into arrays
+// (504, the request block at fHandle), the arrays named by the lines after the block sorted
+// together (518), with the variables of the dialog in fParam1 current (553).
+void CreateTableOp(EngineBlock& block);
+void CreateFieldOp(EngineBlock& block);
+void SetRelationOp(EngineBlock& block);
+void SelectionToArraysOp(EngineBlock& block);
+void SortArraysOp(EngineBlock& block);
+void SortDialogArraysOp(EngineBlock& block);
+
+// Printing selectors (130, 581 to 584), over the print services the drawing installs
+// (PluginPrintServices.h): the print record's system objects, its settings flattened and
+// restored, the print destination, a flattened record's byte order swapped.
+void PrintObjectsOp(EngineBlock& block);
+void FlattenPrintSettingsOp(EngineBlock& block);
+void RestorePrintSettingsOp(EngineBlock& block);
+void SetPrintDestinationOp(EngineBlock& block);
+void SwapFlattenedPrintSettingsOp(EngineBlock& block);
+
+// Table and field list selectors served in the host (302, 303, 382, 383, 353, 354): real and
+// virtual numbers translated, a field's relation (the table in fTable, or with fTable 0 a
+// descriptor the host handed out in fHandle), the current selection copied or moved under the
+// name in fName.
+void TrueTableNumberOp(EngineBlock& block);
+void TrueFieldNumberOp(EngineBlock& block);
+void VirtualTableNumberOp(EngineBlock& block);
+void VirtualFieldNumberOp(EngineBlock& block);
+void FieldRelationOp(EngineBlock& block);
+void NamedSelectionOp(EngineBlock& block);
+// The item of a table and field list in a dialog variable selected by table and field (263) and
+// read (238), in real or virtual numbering (fParam4 911).
+void SetTableFieldListCurrentOp(EngineBlock& block);
+void GetTableFieldListCurrentOp(EngineBlock& block);

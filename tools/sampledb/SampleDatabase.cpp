@@ -19,7 +19,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
-#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/StructureEditing.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/ToolboxCoreState.h"

@@ -5,6 +5,7 @@
 #include "drawing/printing/PrintJobs.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/PluginPrintRequests.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
@@ -102,8 +103,10 @@ saisierec* ProcessFormContext() {
 
 void InstallPluginFormRequests() {
     SetPluginFormServices(&gPluginFormRequests);
+    InstallPluginPrintRequests();
 }
 
 void RemovePluginFormRequests() {
     SetPluginFormServices(nullptr);
+    RemovePluginPrintRequests();
 }

@@ -1,7 +1,7 @@
 // The form runtime's answers to the plug-in callback's form requests
 // (pluginhost/PluginFormServices.h): the area navigation and the redraws of objects in the
 // running process's form window, and the printing port. Installed and removed with the form
-// objects' contexts.
+// objects' contexts, and with them the printing selectors' requests (PluginPrintRequests.h).
 #pragma once
 
 #include <cstdint>

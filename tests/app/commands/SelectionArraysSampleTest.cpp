@@ -32,6 +32,7 @@
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "pluginhost/DispatchExternCall.h"
 #include "storage/Records.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
@@ -572,6 +573,70 @@ TEST_F(SelectionArraysSampleTest, ThePluginsCellsAreExportedWithTheirKindsCounts
         DisposeValue(ratings);
         DisposeValue(numbers);
         DisposeHandle(exported);
+    });
+}
+
+// Selector 504: the request block of first position, count, main table and pairs; the answer
+// handle of the arrays' kinds, counts and elements handles.
+TEST_F(SelectionArraysSampleTest, Selector504LoadsTheWholeSelectionOrARangeWithRecordNumbers) {
+    MakeSample();
+    Opened([&](DatabaseOpenState& state) {
+        const std::vector<int32_t> live = LiveRecords();
+        Select(state, kCustomers, live);
+        struct Row {
+            int32_t first, count;
+            int32_t loaded, from; // the elements and the selection position of element 1
+        };
+        const int32_t n = int32_t(live.size());
+        for (const Row& row : {Row{0, 5, n, 0}, Row{2, 5, 5, 1}, Row{n - 1, 5, 2, n - 2}}) {
+            SCOPED_TRACE(row.first);
+            const int16_t request[] = {0, 0,          0,       0,          kCustomers,
+                                       2, kCustomers, kRating, kCustomers, 0};
+            Ptr block = NewPtrClear(sizeof request);
+            std::memcpy(block, request, sizeof request);
+            std::memcpy(block, &row.first, 4);
+            std::memcpy(block + 4, &row.count, 4);
+            EngineBlock call{};
+            call.fHandle = reinterpret_cast<PA_Handle>(block);
+            DispatchExternCall(-504, &call);
+            DisposePtr(block);
+            ASSERT_EQ(call.fError, 0);
+            Handle answer = reinterpret_cast<Handle>(call.fHandle);
+            ASSERT_NE(answer, nullptr);
+            ASSERT_EQ(GetHandleSize(answer), 2 + 2 * 10);
+            const uint8_t* p = reinterpret_cast<uint8_t*>(*answer);
+            int16_t arrays = 0, kinds[2] = {0, 0};
+            int32_t counts[2] = {0, 0};
+            uint32_t data[2] = {0, 0};
+            std::memcpy(&arrays, p, 2);
+            EXPECT_EQ(arrays, 2);
+            for (int i = 0; i < 2; ++i) {
+                std::memcpy(&kinds[i], p + 2 + i * 10, 2);
+                std::memcpy(&counts[i], p + 4 + i * 10, 4);
+                std::memcpy(&data[i], p + 8 + i * 10, 4);
+                EXPECT_EQ(counts[i], row.loaded) << i;
+            }
+            EXPECT_EQ(kinds[0], int16_t(K::kArrayReal));
+            EXPECT_EQ(kinds[1], int16_t(K::kArrayLongint));
+            // The caller owns the arrays: cells over the handles read and free them.
+            ValueCell ratings{}, numbers{};
+            ratings.fType = K::kArrayReal;
+            ratings.uValue.fArray.fNbElements = counts[0];
+            ratings.uValue.fArray.fData.setBits(data[0]);
+            numbers.fType = K::kArrayLongint;
+            numbers.uValue.fArray.fNbElements = counts[1];
+            numbers.uValue.fArray.fData.setBits(data[1]);
+            for (int32_t e = 1; e <= row.loaded; ++e) {
+                const int32_t record = live[size_t(row.from + e - 1)];
+                EXPECT_EQ(GetNumberArrayElement(numbers, e), record) << e;
+                EXPECT_EQ(GetRealArrayElement(ratings, e),
+                          SampleCustomerRecord(record + 1, false).rating)
+                    << e;
+            }
+            DisposeValue(ratings);
+            DisposeValue(numbers);
+            DisposeHandle(answer);
+        }
     });
 }
 

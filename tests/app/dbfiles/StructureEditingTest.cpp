@@ -15,7 +15,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
-#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/StructureEditing.h"
 #include "storage/internal/file/SwapTemplates.h"
 
 namespace {

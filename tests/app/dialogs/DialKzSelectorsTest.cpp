@@ -40,6 +40,7 @@
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -304,6 +305,46 @@ TEST_F(DialKzSelectorsTest, OnlyALiveListIsDisposedByItsVariable) {
     Send(-236, Block(Ref(dialog), "hl"));
 }
 
+TEST_F(DialKzSelectorsTest, AListsRowsAndCurrentRowThroughItsVariable) {
+    DialKzRecord* dialog = NewDialog();
+    HListRef list = HListInit();
+    for (int32_t reference : {1, 2, 3})
+        ASSERT_TRUE(HListAppendItem(list, 0, kztest::PStr("item"), reference));
+    SetLong(dialog, "hl", HListReference(list));
+    auto rows = [&] { return Value(Send(-517, Block(Ref(dialog), "hl")).fParam2); };
+    auto current = [&] { return Value(Send(-528, Block(Ref(dialog), "hl")).fParam2); };
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(current(), 0);
+    // The row is clamped to 0 to the row count.
+    struct Row {
+        intptr_t asked, made;
+    };
+    for (const Row& row :
+         {Row{2, 2}, Row{9, 3}, Row{-4, 0}, Row{intptr_t{1} << 40, 3}, Row{1, 1}}) {
+        EngineBlock set = Block(Ref(dialog), "hl");
+        set.fParam2 = row.asked;
+        EXPECT_EQ(Send(-529, set).fError, 0);
+        EXPECT_EQ(current(), row.made) << row.asked;
+        EXPECT_EQ(list->currentRow, row.made) << row.asked;
+    }
+    // A variable that holds no live list, or holds the reference as a real, has no rows.
+    EngineBlock real = Block(Ref(dialog), "hlReal");
+    real.fReal = double(HListReference(list));
+    Send(-210, real);
+    SetLong(dialog, "stale", HListReference(list) + 8);
+    for (const char* name : {"hlReal", "stale", "none"}) {
+        EngineBlock block = Block(Ref(dialog), name);
+        block.fParam2 = 9;
+        EXPECT_EQ(Value(Send(-517, block).fParam2), 0) << name;
+        EXPECT_EQ(Value(Send(-528, block).fParam2), 0) << name;
+        block.fParam2 = 3;
+        Send(-529, block);
+        EXPECT_EQ(list->currentRow, 1) << name;
+    }
+    SetLong(dialog, "hl", 0);
+    HListDispose(list);
+}
+
 // ---- 221 and the area call ----
 
 struct Seen {
@@ -398,7 +439,7 @@ const std::vector<int> kDialogSelectors = {
     515, 204, 251, 232, 337, 340, 341, 329, 330, 393, 416, 428, 447, 406, 260, 205, 206, 207, 208,
     209, 210, 211, 212, 230, 231, 338, 339, 308, 309, 213, 228, 331, 239, 327, 245, 587, 589, 229,
     332, 240, 328, 246, 247, 588, 590, 218, 333, 219, 217, 594, 242, 243, 224, 225, 241, 236, 201,
-    203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397, 398, 399, 516,
+    203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397, 398, 399, 516, 517, 528, 529,
 };
 // clang-format on
 
@@ -824,6 +865,79 @@ TEST_F(DialKzSelectorListsTest, TableAndFieldNamesWithAndWithout911) {
     Fill(-225, dialog, 911, 1, reinterpret_cast<intptr_t>(onTheStack));
     EXPECT_EQ(Elements(dialog, "aFields"), (Names{"Reference", "Customer", "Amount"}));
     DisposePtr(filter);
+}
+
+constexpr int16_t kErrBadTableNumber = 4001;
+constexpr int16_t kErrBadFieldNumber = 4003;
+
+// A flat table and field list of Invoices: its table item, F1, F2 and F5, then an item whose
+// table is a handle the host never handed out.
+TEST_F(DialKzSelectorListsTest, TheSelectedTableAndFieldInBothNumberings) {
+    DialKzRecord* dialog = NewDialog();
+    // The table number the opening of a structure stores in each table's descriptor.
+    SetDescriptorTableNumber(fInvoices, 1);
+    HListRef list = HListInit();
+    const int32_t invoices = int32_t(ToRef32(fInvoices));
+    Handle stray = NewHandleClear(64);
+    struct Item {
+        const char* text;
+        int32_t field, table;
+    };
+    for (const Item& item :
+         {Item{"Invoices", 0, invoices}, Item{"F1", 1, invoices}, Item{"F2", 2, invoices},
+          Item{"F5", 5, invoices}, Item{"Stray", 1, int32_t(ToRef32(stray))}}) {
+        ASSERT_NE(HListAppendItem(list, kztest::PStr(item.text), item.field, 0, item.table, nullptr,
+                                  1, 0, 0, &list->firstItem, &list->lastItem),
+                  nullptr);
+    }
+    SetLong(dialog, "hl", HListReference(list));
+    AddTitles();
+    struct Row {
+        intptr_t numbering;
+        int16_t table, field;
+        int16_t error;
+        int32_t row;                  // the current row after 263
+        int16_t readTable, readField; // what 238 answers then
+    };
+    const Row rows[] = {
+        {0, 1, 2, 0, 3, 1, 2},
+        {0, 1, 0, 0, 1, 1, 0}, // the table item
+        {0, 1, 3, kErrBadFieldNumber, 1, 1, 0},
+        {0, 4, 1, kErrBadTableNumber, 1, 1, 0},
+        {0, 0, 1, kErrBadTableNumber, 1, 1, 0},
+        {911, 2, 1, 0, 4, 2, 1}, // Bills' Reference is F5
+        {911, 2, 2, 0, 2, 2, 2}, // Customer is F1
+        {911, 2, 0, kErrBadFieldNumber, 2, 2, 2},
+        {911, 2, 4, kErrBadFieldNumber, 2, 2, 2},
+        {911, 9, 1, kErrBadTableNumber, 2, 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.numbering << " " << row.table << " " << row.field);
+        EngineBlock select = Block(Ref(dialog), "hl");
+        select.fTable = row.table;
+        select.fField = row.field;
+        select.fParam4 = row.numbering;
+        EXPECT_EQ(Send(-263, select).fError, row.error);
+        EXPECT_EQ(HListGetCurrentRow(list), row.row);
+        EngineBlock read = Block(Ref(dialog), "hl");
+        read.fParam4 = row.numbering;
+        read.fHandle = reinterpret_cast<PA_Handle>(stray);
+        read = Send(-238, read);
+        EXPECT_EQ(read.fError, 0);
+        EXPECT_EQ(read.fTable, row.readTable);
+        EXPECT_EQ(read.fField, row.readField);
+        EXPECT_EQ(read.fHandle, nullptr);
+    }
+    // The stray item's table is not followed: the answer is zeros.
+    list->currentRow = 5;
+    EngineBlock read = Block(Ref(dialog), "hl");
+    read.fTable = 7;
+    read = Send(-238, read);
+    EXPECT_EQ(read.fTable, 0);
+    EXPECT_EQ(read.fField, 0);
+    SetLong(dialog, "hl", 0);
+    HListDispose(list);
+    DisposeHandle(stray);
 }
 
 } // namespace

@@ -34,7 +34,7 @@
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
-#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/StructureEditing.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/ExtendedReals.h"
 

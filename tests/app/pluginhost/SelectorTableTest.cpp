@@ -60,8 +60,8 @@ const std::set<int> kFamilySelectors = {
     516,
     // table and field lists
     235, 237, 238, 263, 302, 303, 353, 354, 382, 383, 517, 528, 529,
-    // structure editing, selections to arrays, array sorts
-    349, 350, 351, 504, 518, 553,
+    // table and field lists, structure editing, selections to arrays, array sorts
+    238, 263, 302, 303, 353, 354, 382, 383, 517, 528, 529, 349, 350, 351, 504, 518, 553,
     // printing
     130, 581, 582, 583, 584,
     // environment, folders and user interface
@@ -136,6 +136,10 @@ const std::set<int> kServedOfOtherFamilies = {
     239, 327, 245, 587, 589, 229, 332, 240, 328, 246, 247, 588, 590, 218, 333, 219, 217, 594, 242,
     243, 224, 225, 241, 236, 201, 203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397,
     398, 399, 516, 360, 361, 379,
+    // table and field lists, structure editing, selections to arrays, array sorts
+    238, 263, 302, 303, 353, 354, 382, 383, 517, 528, 529, 349, 350, 351, 504, 518, 553,
+    // printing
+    130, 581, 582, 583, 584,
 };
 // clang-format on
 

@@ -11,7 +11,7 @@
 
 #include "Bytes.h"
 #include "storage/Tables.h"
-#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/StructureEditing.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 

@@ -18,7 +18,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/TableDefinitions.h"
 #include "storage/Tables.h"
-#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/StructureEditing.h"
 
 namespace {
 

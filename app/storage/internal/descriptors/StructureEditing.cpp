@@ -1,4 +1,4 @@
-#include "storage/internal/descriptors/StructureEditing.h"
+#include "storage/StructureEditing.h"
 
 #include <kzmac/Fonts.h>
 #include <kzmac/MacMemory.h>

@@ -1,6 +1,7 @@
 // Structure editing: the calls that plug-ins use to change the open database's structure file
 // directly (make a table, set a relation, arrange the table boxes of the structure editor), and
 // the walk that finds the tables lying on relation paths.
+// Part of the storage engine's face (README.md): the layers above include only these headers.
 //
 // Each editing call works on the resources of a given pseudo resource file, which it makes
 // current for its work and puts back afterwards, through the database files' services

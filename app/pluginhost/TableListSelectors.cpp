@@ -1,0 +1,289 @@
+// The table and field list selectors served in the plug-in host: real and virtual table and
+// field numbers translated (302, 303, 382, 383), a field's relation (353) and the current
+// selection copied or moved under a name (354). The virtual structure is the display-title list
+// of the virtual mode: virtual table n is its entry n, virtual field n of a table the entry's
+// field title n; an entry that titles no fields shows the real fields under their numbers.
+// Numbers and descriptor handles come from plug-ins: each is checked against the open structure
+// before use.
+#include <kzmac/MacMemory.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "access/NamedSelections.h"
+#include "pluginhost/PluginDialogServices.h"
+#include "pluginhost/SelectorHandlers.h"
+#include "storage/DataFile.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+#include "toolbox/core/Ref32.h"
+
+namespace {
+
+constexpr int16_t kVirtualStructureMode = 0;
+// fParam4's value that asks for virtual numbering.
+constexpr intptr_t kVirtualNumbering = 911;
+// The highest real field number 383 looks up.
+constexpr int16_t kMostFields = 512;
+// An entry's field count when it titles no fields.
+constexpr int32_t kAllRealFields = -1;
+// The deepest subtable nesting a handed-out descriptor is sought in.
+constexpr int kMostSubtableDepth = 8;
+
+struct VirtualStructure {
+    const DataFileContext* db = nullptr;
+    int32_t count = 0;
+};
+
+VirtualStructure OpenVirtualStructure() {
+    VirtualStructure v;
+    v.db = GetOpenDataFile();
+    v.count = v.db ? CountTitleEntries(*v.db, kVirtualStructureMode) : 0;
+    return v;
+}
+
+// Virtual table n (1-based) of the structure; null outside 1 to the count.
+Handle VirtualTable(const VirtualStructure& v, int32_t n) {
+    return n >= 1 && n <= v.count ? GetTitleEntry(*v.db, kVirtualStructureMode, n - 1) : nullptr;
+}
+
+int16_t RealTableOf(Handle entry) {
+    Handle descriptor = TitleEntryDescriptor(entry);
+    return descriptor ? DescriptorTableNumber(descriptor) : 0;
+}
+
+int16_t RealFieldOf(Handle entry, int32_t n) {
+    uint8_t title[32];
+    return GetTitleEntryField(entry, n, title);
+}
+
+// The 1-based position of the first virtual table whose real table is t; 0 when none.
+int32_t VirtualPositionOf(const VirtualStructure& v, int16_t t) {
+    for (int32_t n = 1; n <= v.count; ++n)
+        if (RealTableOf(VirtualTable(v, n)) == t) return n;
+    return 0;
+}
+
+bool IsRealTable(const DataFileContext* db, int32_t t) {
+    return db && t >= 1 && TableDescriptorOf(*db, t) != nullptr;
+}
+
+// Whether the descriptor is one the host hands out: a table's of the open structure, or a
+// subtable's within one.
+bool HoldsDescriptor(Handle d, Handle wanted, int depth) {
+    if (d == wanted) return true;
+    if (depth >= kMostSubtableDepth || !DescriptorHasSubtables(d)) return false;
+    const int16_t count = DescriptorFieldCount(d);
+    for (int16_t n = 1; n <= count; ++n) {
+        Handle sub =
+            GetFieldType(d, n) == FieldType::kSubtable ? SubtableDescriptor(d, n) : nullptr;
+        if (sub && HoldsDescriptor(sub, wanted, depth + 1)) return true;
+    }
+    return false;
+}
+
+bool IsHandedOutDescriptor(const DataFileContext& db, Handle wanted) {
+    for (int32_t t = 1;; ++t) {
+        Handle d = TableDescriptorOf(db, t);
+        if (!d) return false;
+        if (HoldsDescriptor(d, wanted, 0)) return true;
+    }
+}
+
+// The dialog variable's name in fString (zero-terminated, at most 81 characters), length-byte.
+struct ListName {
+    uint8_t text[sizeof(EngineBlock::fString)];
+    explicit ListName(const EngineBlock& block) {
+        const uint8_t most = sizeof block.fString - 1;
+        uint8_t length = 0;
+        while (length < most && block.fString[length] != 0)
+            ++length;
+        text[0] = length;
+        std::memcpy(text + 1, block.fString, length);
+    }
+};
+
+// The dialog engine, or null (with fError -1) when none serves the dialog selectors.
+IPluginDialogServices* DialogEngine(EngineBlock& block) {
+    IPluginDialogServices& dialogs = PluginDialogServices();
+    if (dialogs.Available()) return &dialogs;
+    block.fError = eER_CallNotImplemented;
+    return nullptr;
+}
+
+// The virtual numbering of a list call: asked for, and the virtual structure has a table.
+bool VirtualNumbering(const EngineBlock& block, const VirtualStructure& v) {
+    return block.fParam4 == kVirtualNumbering && v.count > 0;
+}
+
+// A list item's table and field in the virtual numbering: the entry's position and the
+// position of the field among its titles (a field it does not list keeps its number). False
+// when the table has no entry.
+bool ToVirtualNumbers(const VirtualStructure& v, Handle descriptor, int16_t* table,
+                      int32_t* field) {
+    const int32_t index = FindTitleEntryIndex(*v.db, descriptor, kVirtualStructureMode);
+    if (index < 0) return false;
+    *table = static_cast<int16_t>(index + 1);
+    Handle entry = VirtualTable(v, index + 1);
+    const int32_t fields = TitleEntryFieldCount(entry);
+    for (int32_t n = 1; fields != kAllRealFields && n <= fields; ++n) {
+        if (RealFieldOf(entry, n) == *field) {
+            *field = n;
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TrueTableNumberOp(EngineBlock& block) {
+    const VirtualStructure v = OpenVirtualStructure();
+    if (v.count == 0) return;
+    Handle entry = VirtualTable(v, block.fTable);
+    if (!entry) {
+        block.fError = eER_InvalidFileNumber;
+        return;
+    }
+    block.fTable = RealTableOf(entry);
+}
+
+void TrueFieldNumberOp(EngineBlock& block) {
+    const VirtualStructure v = OpenVirtualStructure();
+    Handle entry = VirtualTable(v, block.fTable);
+    if (!entry) {
+        block.fError = eER_InvalidFileNumber;
+        return;
+    }
+    block.fTable = RealTableOf(entry);
+    const int32_t fields = TitleEntryFieldCount(entry);
+    if (fields == kAllRealFields) return;
+    if (block.fField < 1 || block.fField > fields) {
+        block.fError = eER_InvalidFieldNumber;
+        return;
+    }
+    block.fField = RealFieldOf(entry, block.fField);
+}
+
+void VirtualTableNumberOp(EngineBlock& block) {
+    const VirtualStructure v = OpenVirtualStructure();
+    if (v.count == 0) return;
+    block.fError = eER_InvalidFileNumber;
+    if (!IsRealTable(v.db, block.fTable)) return;
+    const int32_t position = VirtualPositionOf(v, block.fTable);
+    if (position == 0) return;
+    block.fTable = static_cast<int16_t>(position);
+    block.fError = 0;
+}
+
+void VirtualFieldNumberOp(EngineBlock& block) {
+    const VirtualStructure v = OpenVirtualStructure();
+    if (v.count == 0) return;
+    block.fError = eER_InvalidFileNumber;
+    if (!IsRealTable(v.db, block.fTable)) return;
+    const int32_t position = VirtualPositionOf(v, block.fTable);
+    if (position == 0) return;
+    block.fError = eER_InvalidFieldNumber;
+    block.fTable = static_cast<int16_t>(position);
+    Handle entry = VirtualTable(v, position);
+    const int32_t fields = TitleEntryFieldCount(entry);
+    if (fields == kAllRealFields) {
+        block.fError = 0;
+        return;
+    }
+    if (block.fField < 1 || block.fField > kMostFields) return;
+    for (int32_t n = 1; n <= fields; ++n) {
+        if (RealFieldOf(entry, n) == block.fField) {
+            block.fField = static_cast<int16_t>(n);
+            block.fError = 0;
+            return;
+        }
+    }
+}
+
+void FieldRelationOp(EngineBlock& block) {
+    block.fName[0] = 0;
+    const DataFileContext* db = GetOpenDataFile();
+    Handle descriptor = nullptr;
+    if (block.fTable >= 1) {
+        descriptor = db ? TableDescriptorOf(*db, block.fTable) : nullptr;
+    } else if (block.fTable == 0 && db && block.fHandle) {
+        // Only a descriptor the host handed out is followed; any other address is refused.
+        Handle given = reinterpret_cast<Handle>(block.fHandle);
+        if (IsHandedOutDescriptor(*db, given)) descriptor = given;
+    }
+    if (!descriptor) {
+        block.fError = eER_InvalidFileNumber;
+        return;
+    }
+    if (block.fField < 1 || block.fField > DescriptorFieldCount(descriptor)) {
+        block.fError = eER_InvalidFieldNumber;
+        return;
+    }
+    const bool subtable = GetFieldType(descriptor, block.fField) == FieldType::kSubtable;
+    block.fParam1 = subtable ? 0 : FieldRelatedTable(descriptor, block.fField);
+    block.fParam2 = subtable ? 0 : FieldRelatedField(descriptor, block.fField);
+    block.fParam3 = 0;
+}
+
+// The errors of the copy and the move are the language runtime's, not the block's.
+void NamedSelectionOp(EngineBlock& block) {
+    if (!IsRealTable(GetOpenDataFile(), block.fTable)) {
+        block.fError = eER_InvalidFileNumber;
+        return;
+    }
+    if (block.fManyToOne != 0) {
+        (void)CopyNamedSelection(block.fName, block.fTable);
+    } else {
+        (void)CutNamedSelection(block.fName, block.fTable);
+    }
+}
+
+void SetTableFieldListCurrentOp(EngineBlock& block) {
+    IPluginDialogServices* dialogs = DialogEngine(block);
+    if (!dialogs) return;
+    const VirtualStructure v = OpenVirtualStructure();
+    int16_t table = block.fTable;
+    int32_t field = block.fField;
+    if (VirtualNumbering(block, v) && table >= 1) {
+        Handle entry = VirtualTable(v, table);
+        table = entry ? RealTableOf(entry) : 0;
+        const int32_t fields = entry ? TitleEntryFieldCount(entry) : 0;
+        if (fields != kAllRealFields)
+            field = field >= 1 && field <= fields ? RealFieldOf(entry, field) : -1;
+    }
+    Handle descriptor = IsRealTable(v.db, table) ? TableDescriptorOf(*v.db, table) : nullptr;
+    if (!descriptor) {
+        block.fError = eER_InvalidFileNumber;
+        return;
+    }
+    const bool selected =
+        field != -1 && dialogs->SelectHListTableField(block.fParam1, ListName(block).text,
+                                                      static_cast<int32_t>(ToRef32(descriptor)),
+                                                      static_cast<int16_t>(field));
+    if (!selected) block.fError = eER_InvalidFieldNumber;
+}
+
+void GetTableFieldListCurrentOp(EngineBlock& block) {
+    IPluginDialogServices* dialogs = DialogEngine(block);
+    if (!dialogs) return;
+    block.fTable = 0;
+    block.fField = 0;
+    block.fHandle = nullptr;
+    int32_t reference = 0, field = 0;
+    if (!dialogs->GetHListTableField(block.fParam1, ListName(block).text, &reference, &field))
+        return;
+    const VirtualStructure v = OpenVirtualStructure();
+    // An item's table is followed only when it is a descriptor the host handed out.
+    Handle descriptor = static_cast<Handle>(FromRef32(static_cast<uint32_t>(reference)));
+    if (!v.db || !descriptor || !IsHandedOutDescriptor(*v.db, descriptor)) return;
+    int16_t table = DescriptorTableNumber(descriptor);
+    if (VirtualNumbering(block, v) && !ToVirtualNumbers(v, descriptor, &table, &field)) return;
+    block.fField = static_cast<int16_t>(field);
+    if (table >= 1) {
+        block.fTable = table;
+        return;
+    }
+    block.fTable = -1;
+    block.fHandle = reinterpret_cast<PA_Handle>(descriptor);
+}
