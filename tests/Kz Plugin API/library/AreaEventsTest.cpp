@@ -64,9 +64,9 @@ TEST_F(AreaEventsTest, EachReplyWritesOnItsOwnEventAndRefusesAnyOther) {
         sErrorCode = 4001;
         row.reply(right.params());
         EXPECT_EQ(PA_GetLastError(), eER_NoErr) << row.name;
-        EXPECT_EQ(right.event.fMessage, row.message) << row.name;
-        EXPECT_EQ(right.event.fModifiers, row.modifiers) << row.name;
-        EXPECT_EQ(right.event.fWhen, row.when) << row.name;
+        EXPECT_EQ(+right.event.fMessage, row.message) << row.name;
+        EXPECT_EQ(+right.event.fModifiers, row.modifiers) << row.name;
+        EXPECT_EQ(+right.event.fWhen, row.when) << row.name;
 
         AreaCall wrong(row.wrongEvent);
         wrong.event.fMessage = -9;
@@ -82,7 +82,7 @@ TEST_F(AreaEventsTest, TheUncheckedRepliesAnswerAnyEventAndLeaveTheLastError) {
     AreaCall call(2);
     sErrorCode = 4003;
     PA_DontTakeEvent(call.params());
-    EXPECT_EQ(call.event.fMessage, 112);
+    EXPECT_EQ(+call.event.fMessage, 112);
     PA_SetAreaReference(call.params(), reinterpret_cast<void*>(uintptr_t{0x12345678}));
     EXPECT_EQ(call.reference, 0x12345678);
     EXPECT_EQ(PA_GetAreaReference(call.params()), reinterpret_cast<void*>(uintptr_t{0x12345678}));
@@ -93,10 +93,10 @@ TEST_F(AreaEventsTest, TheReadersGiveTheEventItsRectangleAndItsName) {
     AreaCall call(-5);
     EXPECT_EQ(PA_GetAreaEvent(call.params()), -5); // sign-extended
     const PA_Rect rect = PA_GetAreaRect(call.params());
-    EXPECT_EQ(rect.fLeft, 20);
-    EXPECT_EQ(rect.fRight, 220);
+    EXPECT_EQ(+rect.fLeft, 20);
+    EXPECT_EQ(+rect.fRight, 220);
     call.event.fMessage = 77;
-    EXPECT_EQ(PA_GetAreaEventRecord(call.params()).fMessage, 77);
+    EXPECT_EQ(+PA_GetAreaEventRecord(call.params()).fMessage, 77);
     ServeConversions();
     char name[256] = {};
     PA_GetAreaName(call.params(), name);
@@ -163,31 +163,31 @@ TEST_F(AreaEventsTest, PropertiesAreCopiedWhole) {
         init.event.fMessage = reinterpret_cast<intptr_t>(&given);
         PA_GetPluginProperties(init.params(), &read);
         EXPECT_EQ(std::memcmp(&read, &given, sizeof read), 0) << what;
-        EXPECT_EQ(init.event.fModifiers, 0x600);
+        EXPECT_EQ(+init.event.fModifiers, 0x600);
         AreaCall bare(what);
         PA_GetPluginProperties(bare.params(), nullptr);
-        EXPECT_EQ(bare.event.fModifiers, 0x600);
+        EXPECT_EQ(+bare.event.fModifiers, 0x600);
     }
     AreaCall design(26);
     design.event.fWhen = reinterpret_cast<intptr_t>(&given);
     PA_GetPluginProperties(design.params(), &read);
-    EXPECT_EQ(read.fFontSize, 12);
-    EXPECT_EQ(design.event.fModifiers, 0);
+    EXPECT_EQ(+read.fFontSize, 12);
+    EXPECT_EQ(+design.event.fModifiers, 0);
 
     AreaCall other(1);
     other.event.fMessage = reinterpret_cast<intptr_t>(&given);
     PA_GetPluginProperties(other.params(), &read);
     EXPECT_EQ(PA_GetLastError(), eER_BadEventCall);
-    EXPECT_EQ(read.fFontSize, 0);
+    EXPECT_EQ(+read.fFontSize, 0);
 
     // Editing them stores the plug-in's data; without a record the host keeps its own.
     AreaCall edit(600);
     edit.event.fMessage = reinterpret_cast<intptr_t>(&given);
     char data[4] = {};
     PA_SetAdvancedProperties(edit.params(), data, 4);
-    EXPECT_EQ(given.fAdvancedProperties, data);
-    EXPECT_EQ(given.fAdvancedPropertiesSize, 4);
-    EXPECT_EQ(edit.event.fModifiers, 0x600);
+    EXPECT_EQ(+given.fAdvancedProperties, data);
+    EXPECT_EQ(+given.fAdvancedPropertiesSize, 4);
+    EXPECT_EQ(+edit.event.fModifiers, 0x600);
     int32_t size = 0;
     EXPECT_EQ(PA_GetAdvancedProperties(&given, &size), data);
     EXPECT_EQ(size, 4);
@@ -196,7 +196,7 @@ TEST_F(AreaEventsTest, PropertiesAreCopiedWhole) {
     AreaCall noRecord(600);
     noRecord.event.fModifiers = 9;
     PA_SetAdvancedProperties(noRecord.params(), data, 4);
-    EXPECT_EQ(noRecord.event.fModifiers, 0);
+    EXPECT_EQ(+noRecord.event.fModifiers, 0);
 
     AreaCall dispose(601);
     dispose.event.fMessage = reinterpret_cast<intptr_t>(data);
@@ -209,9 +209,9 @@ TEST_F(AreaEventsTest, WebRepliesCarryTheDataReferenceToItsDisposal) {
     AreaCall publish(128);
     void* webData = reinterpret_cast<void*>(uintptr_t{0x00A1B2C3});
     PA_SendHTML(publish.params(), webData, html, 3);
-    EXPECT_EQ(publish.event.fMessage, reinterpret_cast<intptr_t>(html));
-    EXPECT_EQ(publish.event.fWhen, 3);
-    EXPECT_EQ(publish.event.fModifiers, 1);
+    EXPECT_EQ(+publish.event.fMessage, reinterpret_cast<intptr_t>(html));
+    EXPECT_EQ(+publish.event.fWhen, 3);
+    EXPECT_EQ(+publish.event.fModifiers, 1);
 
     AreaCall dispose(130);
     dispose.event.fWhereV = publish.event.fWhereV;
@@ -220,8 +220,8 @@ TEST_F(AreaEventsTest, WebRepliesCarryTheDataReferenceToItsDisposal) {
 
     AreaCall picture(129);
     PA_SendWebPicture(picture.params(), webData, html, 2, eWP_JPEG);
-    EXPECT_EQ(picture.event.fModifiers, eWP_JPEG);
-    EXPECT_EQ(picture.event.fWhereH, static_cast<int16_t>(0xB2C3));
+    EXPECT_EQ(+picture.event.fModifiers, eWP_JPEG);
+    EXPECT_EQ(+picture.event.fWhereH, static_cast<int16_t>(0xB2C3));
     PA_SendWebPicture(publish.params(), webData, html, 2, eWP_JPEG);
     EXPECT_EQ(PA_GetLastError(), eER_BadEventCall);
 }
@@ -245,7 +245,7 @@ TEST_F(AreaEventsTest, DragsAndDropsDescribeTheirSourceAndAskTheHostForTheVariab
     AreaCall drop(82);
     info.fFromArrayIndice = 6;
     drop.event.fMessage = reinterpret_cast<intptr_t>(&info);
-    EXPECT_EQ(PA_GetDragAndDropInfo(drop.params()).fFromArrayIndice, 6);
+    EXPECT_EQ(+PA_GetDragAndDropInfo(drop.params()).fFromArrayIndice, 6);
 
     kzfixture::Answer(19, [](EngineBlock& b) {
         auto* variable = reinterpret_cast<PA_Variable*>(b.fHandle);
@@ -254,8 +254,8 @@ TEST_F(AreaEventsTest, DragsAndDropsDescribeTheirSourceAndAskTheHostForTheVariab
     });
     int32_t indice = -1;
     const PA_Variable variable = PA_GetDragAndDropVariable(info, &indice);
-    EXPECT_EQ(variable.fType, eVK_Longint);
-    EXPECT_EQ(variable.uValue.fLongint, 41);
+    EXPECT_EQ(+variable.fType, eVK_Longint);
+    EXPECT_EQ(+variable.uValue.fLongint, 41);
     EXPECT_EQ(indice, 6);
     const EngineBlock sent = CallsOf(19).back();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.fName + 1), sent.fName[0]), "aT");
@@ -275,28 +275,28 @@ TEST_F(AreaEventsTest, DragsAndDropsDescribeTheirSourceAndAskTheHostForTheVariab
     PA_Rect rect{};
     int16_t x = 0, y = 0;
     PA_GetDragPositions(drag.params(), &rect, &x, &y);
-    EXPECT_EQ(rect.fRight, 4);
+    EXPECT_EQ(+rect.fRight, 4);
     EXPECT_EQ(x, 30);
     PA_GetDragPositions(drop.params(), &rect, &x, &y);
-    EXPECT_EQ(rect.fRight, 0);
+    EXPECT_EQ(+rect.fRight, 0);
     EXPECT_EQ(x, 0);
 }
 
 TEST_F(AreaEventsTest, TheHostCallsOfAreasSendTheirFields) {
     PA_DragAndDrop(12, -4, 1, PA_Rect{1, 2, 3, 4});
     const EngineBlock drag = CallsOf(180).back();
-    EXPECT_EQ(drag.fParam2, 0);
-    EXPECT_EQ(drag.fParam3, 12);
-    EXPECT_EQ(drag.fParam4, -4);
-    EXPECT_EQ(drag.fLongint, 1024);
-    EXPECT_NE(drag.fParam1, 0);
+    EXPECT_EQ(+drag.fParam2, 0);
+    EXPECT_EQ(+drag.fParam3, 12);
+    EXPECT_EQ(+drag.fParam4, -4);
+    EXPECT_EQ(+drag.fLongint, 1024);
+    EXPECT_NE(+drag.fParam1, 0);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr); // whatever the host answered
     PA_DragAndDrop(0, 0, 0, PA_Rect{});
-    EXPECT_EQ(CallsOf(180).back().fParam2, -1);
+    EXPECT_EQ(+CallsOf(180).back().fParam2, -1);
 
     kzfixture::Answer(161, [](EngineBlock& b) { b.fParam1 = 0x4321; });
     EXPECT_EQ(PA_GetUpdateHDC(), 0x4321);
-    EXPECT_EQ(CallsOf(161).back().fHandle, nullptr);
+    EXPECT_EQ(+CallsOf(161).back().fHandle, nullptr);
 }
 
 } // namespace

@@ -56,11 +56,11 @@ TEST_F(CoreTest, AHandleFunctionSendsItsOperationAndKeepsTheHostsError) {
     ASSERT_EQ(calls.size(), 9u);
     const intptr_t operations[] = {1, 4, 3, 4, 5, 7, 6, 7, 2};
     for (size_t i = 0; i < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].fParam1, operations[i]) << i;
-        EXPECT_EQ(calls[i].fError, 0) << i;
+        EXPECT_EQ(+calls[i].fParam1, operations[i]) << i;
+        EXPECT_EQ(+calls[i].fError, 0) << i;
     }
-    EXPECT_EQ(calls[0].fParam2, 10);
-    EXPECT_EQ(calls[2].fParam2, 30);
+    EXPECT_EQ(+calls[0].fParam2, 10);
+    EXPECT_EQ(+calls[2].fParam2, 30);
 
     // A failure comes back as 0 from the size setter and as the last error.
     kzfixture::Answer(434, [](EngineBlock& b) { b.fError = eER_NotEnoughMemory; });
@@ -120,8 +120,8 @@ TEST_F(CoreTest, StringsReachTheHostAsLengthByteMacStrings) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(mac), 5), std::string("\x04"
                                                                         "caf\x8E"));
     const EngineBlock sent = CallsOf(424).back();
-    EXPECT_EQ(sent.fParam1, 3); // ANSI to Mac
-    EXPECT_EQ(sent.fParam2, 3); // zero-terminated to length-byte
+    EXPECT_EQ(+sent.fParam1, 3); // ANSI to Mac
+    EXPECT_EQ(+sent.fParam2, 3); // zero-terminated to length-byte
 
     struct Row {
         PA_StringKind kind;
@@ -141,13 +141,13 @@ TEST_F(CoreTest, StringsReachTheHostAsLengthByteMacStrings) {
         char out[256] = {};
         ToUserString(cafe.data(), out);
         EXPECT_EQ(std::string(out, row.out.size()), row.out) << row.characters;
-        EXPECT_EQ(CallsOf(424).back().fParam1, row.characters);
-        EXPECT_EQ(CallsOf(424).back().fParam2, row.form);
+        EXPECT_EQ(+CallsOf(424).back().fParam1, row.characters);
+        EXPECT_EQ(+CallsOf(424).back().fParam2, row.form);
     }
     sUserStringKind = static_cast<PA_StringKind>(7);
     char out[256] = {};
     ToUserString(cafe.data(), out);
-    EXPECT_EQ(CallsOf(424).back().fParam2, -1);
+    EXPECT_EQ(+CallsOf(424).back().fParam2, -1);
     EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
 
     sUserStringKind = eSK_PString;
@@ -176,7 +176,7 @@ TEST_F(CoreTest, TextsAndDataCrossByTheTextFormAndLeaveTheLastError) {
         char out[16];
         std::memset(out, 'x', sizeof out);
         EXPECT_EQ(ToUserText(reinterpret_cast<PA_Handle>(text), out), row.length);
-        EXPECT_EQ(CallsOf(424).back().fParam1, row.operation);
+        EXPECT_EQ(+CallsOf(424).back().fParam1, row.operation);
         EXPECT_EQ(out[3], row.set == eCS_Ansi ? '\xE9' : '\x8E');
         EXPECT_EQ(out[4], row.nullTerminated ? 0 : 'x');
     }
@@ -198,25 +198,25 @@ TEST_F(CoreTest, TextsAndDataCrossByTheTextFormAndLeaveTheLastError) {
     int32_t len = 40000;
     PA_Handle made = FromUserText(long40000.data(), &len);
     EXPECT_EQ(len, 32000);
-    EXPECT_EQ(CallsOf(424).back().fParam1, 5);
-    EXPECT_EQ(CallsOf(424).back().fParam4, 32000);
+    EXPECT_EQ(+CallsOf(424).back().fParam1, 5);
+    EXPECT_EQ(+CallsOf(424).back().fParam4, 32000);
     DisposeHandle(reinterpret_cast<Handle>(made));
     sUserCharSet = eCS_Ansi;
     len = 40000;
     kzfixture::Answer(424, [](EngineBlock& b) { b.fHandle = nullptr; });
     FromUserText(long40000.data(), &len);
-    EXPECT_EQ(CallsOf(424).back().fParam1, 3);
-    EXPECT_EQ(CallsOf(424).back().fParam4, 40000);
+    EXPECT_EQ(+CallsOf(424).back().fParam1, 3);
+    EXPECT_EQ(+CallsOf(424).back().fParam4, 40000);
     len = 9;
     EXPECT_EQ(FromUserText(nullptr, &len), nullptr);
     EXPECT_EQ(len, 9);
 
     ServeConversions();
     PA_Handle data = FromUserData("\x01\x02\x03", 3);
-    EXPECT_EQ(CallsOf(424).back().fParam1, 5);
+    EXPECT_EQ(+CallsOf(424).back().fParam1, 5);
     char bytes[3] = {};
     EXPECT_EQ(ToUserData(data, bytes), 3);
-    EXPECT_EQ(CallsOf(424).back().fParam1, 4);
+    EXPECT_EQ(+CallsOf(424).back().fParam1, 4);
     EXPECT_EQ(std::string(bytes, 3), "\x01\x02\x03");
     EXPECT_EQ(ToUserData(nullptr, bytes), 0);
     EXPECT_EQ(FromUserData(nullptr, 3), nullptr);
@@ -239,7 +239,7 @@ TEST_F(CoreTest, PicturesCarryTheirSixByteTrailer) {
     read = PA_PictureInfo{};
     EXPECT_EQ(ToUserPicture(picture, bytes, &read), 4);
     EXPECT_EQ(std::string(bytes, 4), "PICT");
-    EXPECT_EQ(read.fHOffset, -4);
+    EXPECT_EQ(+read.fHOffset, -4);
 
     // Shorter than a trailer: -2 and nothing copied; exactly a trailer: 0 and the trailer.
     struct Row {
@@ -253,9 +253,9 @@ TEST_F(CoreTest, PicturesCarryTheirSixByteTrailer) {
         read = PA_PictureInfo{7, 7, 7};
         EXPECT_EQ(ToUserPicture(reinterpret_cast<PA_Handle>(h), bytes, &read), row.answer);
         EXPECT_EQ(bytes[0], 'x');
-        EXPECT_EQ(read.fVOffset, row.size == 6 ? 0x0101 : 7);
+        EXPECT_EQ(+read.fVOffset, row.size == 6 ? 0x0101 : 7);
         GetPictureInfo(reinterpret_cast<PA_Handle>(h), &read);
-        EXPECT_EQ(read.fVOffset, row.size == 6 ? 0x0101 : 0);
+        EXPECT_EQ(+read.fVOffset, row.size == 6 ? 0x0101 : 0);
         DisposeHandle(h);
     }
     EXPECT_EQ(ToUserPicture(nullptr, bytes, &read), 0);

@@ -15,11 +15,11 @@ TEST_F(DialogsTest, AFormThatCannotOpenGivesNoDialogAndTheModalStepTellsCancelFi
     kzfixture::Answer(201, [](EngineBlock&) {});
     EXPECT_EQ(PA_OpenDialog(5, "Options", 1), 0);
     const EngineBlock open = CallsOf(201).back();
-    EXPECT_EQ(open.fParam4, 5);
-    EXPECT_EQ(open.fManyToOne, 1);
-    EXPECT_EQ(open.fParam3, 5);
-    EXPECT_EQ(open.fShort, 1);
-    EXPECT_EQ(open.fLongint, 0x36353635); // '6565'
+    EXPECT_EQ(+open.fParam4, 5);
+    EXPECT_EQ(+open.fManyToOne, 1);
+    EXPECT_EQ(+open.fParam3, 5);
+    EXPECT_EQ(+open.fShort, 1);
+    EXPECT_EQ(+open.fLongint, 0x36353635); // '6565'
     EXPECT_STREQ(reinterpret_cast<const char*>(open.fName), "Options");
 
     struct Row {
@@ -35,7 +35,7 @@ TEST_F(DialogsTest, AFormThatCannotOpenGivesNoDialogAndTheModalStepTellsCancelFi
         EXPECT_EQ(PA_ModalDialog(5, nullptr), row.result);
         EXPECT_EQ(PA_GetLastError(), 4002); // the step leaves the last error
     }
-    EXPECT_EQ(CallsOf(203).back().fParam3, static_cast<intptr_t>(kPA_MachCodeTag));
+    EXPECT_EQ(+CallsOf(203).back().fParam3, static_cast<intptr_t>(kPA_MachCodeTag));
 }
 
 TEST_F(DialogsTest, AVariableNameOf81CharactersArrivesWholeAndLongerOnesAreCut) {
@@ -44,8 +44,8 @@ TEST_F(DialogsTest, AVariableNameOf81CharactersArrivesWholeAndLongerOnesAreCut) 
     PA_DialKzSetLong(5, name81.c_str(), 7);
     EngineBlock sent = CallsOf(208).back();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.fString)), name81);
-    EXPECT_EQ(sent.fParam1, 5);
-    EXPECT_EQ(sent.fLongint, 7);
+    EXPECT_EQ(+sent.fParam1, 5);
+    EXPECT_EQ(+sent.fLongint, 7);
     const std::string name200(200, 'w');
     PA_DialKzSetLong(5, name200.c_str(), 7);
     sent = CallsOf(208).back();
@@ -89,7 +89,7 @@ TEST_F(DialogsTest, PicturesOfArraysKeepOrFreeTheirHandles) {
     const PA_PictureInfo info{1, 2, 3};
     PA_DialKzSetArrayPictureHandle(5, "aPictures", reinterpret_cast<PA_Handle>(own), info, 2);
     EXPECT_EQ(GetHandleSize(own), 10); // the trailer appended, the handle still the caller's
-    EXPECT_EQ(CallsOf(246).back().fHandle, reinterpret_cast<PA_Handle>(own));
+    EXPECT_EQ(+CallsOf(246).back().fHandle, reinterpret_cast<PA_Handle>(own));
     DisposeHandle(own);
 
     size_t freedBefore = 0;
@@ -107,29 +107,29 @@ TEST_F(DialogsTest, TheCancelFlagTheListSortAndTheAreaHandlerGoWhereTheHostReads
     PA_DialKzCancelValidate(5, 1);
     EngineBlock sent = CallsOf(425).back();
     EXPECT_EQ(reinterpret_cast<intptr_t>(sent.fHandle), 5);
-    EXPECT_EQ(sent.fParam1, 1);
+    EXPECT_EQ(+sent.fParam1, 1);
 
     PA_DialKzNewTableFieldHList(5, "hList", 2, 1, 0, 1, 1);
     sent = CallsOf(235).back();
-    EXPECT_EQ(sent.fParam3, 0); // sorted
-    EXPECT_EQ(sent.fField, 1);
-    EXPECT_EQ(sent.fOneToMany, 1);
+    EXPECT_EQ(+sent.fParam3, 0); // sorted
+    EXPECT_EQ(+sent.fField, 1);
+    EXPECT_EQ(+sent.fOneToMany, 1);
     PA_DialKzNewTableFieldHList(5, "hList", 2, 1, 0, 1, 0);
-    EXPECT_NE(CallsOf(235).back().fParam3, 0);
+    EXPECT_NE(+CallsOf(235).back().fParam3, 0);
 
     int data = 0;
     auto handler = reinterpret_cast<PA_DialAreaHandler>(&PA_NewDialog);
     PA_DialKzSetAreaHandler(5, "vArea", handler, &data);
     sent = CallsOf(221).back();
-    EXPECT_EQ(sent.fParam4, reinterpret_cast<intptr_t>(handler));
-    EXPECT_EQ(sent.fHandle, reinterpret_cast<PA_Handle>(&data));
-    EXPECT_EQ(sent.fParam2, 6642);
-    EXPECT_EQ(sent.fParam3, static_cast<intptr_t>(kPA_MachCodeTag));
+    EXPECT_EQ(+sent.fParam4, reinterpret_cast<intptr_t>(handler));
+    EXPECT_EQ(+sent.fHandle, reinterpret_cast<PA_Handle>(&data));
+    EXPECT_EQ(+sent.fParam2, 6642);
+    EXPECT_EQ(+sent.fParam3, static_cast<intptr_t>(kPA_MachCodeTag));
 
     PA_DialKzHighlightText(5, "vText", 2, 4);
     EXPECT_EQ(kzfixture::Selectors().back(), -428);
-    EXPECT_EQ(CallsOf(416).back().fParam2, 2);
-    EXPECT_EQ(CallsOf(428).back().fParam3, 4);
+    EXPECT_EQ(+CallsOf(416).back().fParam2, 2);
+    EXPECT_EQ(+CallsOf(428).back().fParam3, 4);
 }
 
 TEST_F(DialogsTest, TheDragInfoIsReadAsTheHostAnswersIt) {

@@ -32,7 +32,7 @@ TEST_F(MethodsTest, APackedRecordWithoutABufferAnswersItsSizeAndIsFreed) {
     char bytes[8] = {};
     EXPECT_EQ(PA_GetPackedRecord(3, bytes), 7);
     EXPECT_EQ(std::string(bytes, 7), "packed!");
-    EXPECT_EQ(CallsOf(26).back().fTable, 3);
+    EXPECT_EQ(+CallsOf(26).back().fTable, 3);
     kzfixture::Answer(26, [](EngineBlock& b) { b.fError = 4004; });
     EXPECT_EQ(PA_GetPackedRecord(3, bytes), 0);
     EXPECT_EQ(PA_GetLastError(), 4004);
@@ -68,8 +68,8 @@ TEST_F(MethodsTest, SetsAndNamedSelectionsSendTheirTablesAndNames) {
     for (const Row& row : rows) {
         row.call();
         const EngineBlock sent = CallsOf(row.service).back();
-        EXPECT_EQ(sent.fTable, row.table) << row.what;
-        EXPECT_EQ(sent.fManyToOne, row.manyToOne) << row.what;
+        EXPECT_EQ(+sent.fTable, row.table) << row.what;
+        EXPECT_EQ(+sent.fManyToOne, row.manyToOne) << row.what;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.fName + 1), sent.fName[0]), "sel")
             << row.what;
         EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented) << row.what;
@@ -88,10 +88,10 @@ TEST_F(MethodsTest, MethodsRunFromTextByNameAndByNumber) {
     flags.fWsdl = 1;
     PA_CreateMethod("m", flags, "ALERT(\"x\")", 10, "folder");
     EngineBlock sent = CallsOf(32).back();
-    EXPECT_EQ(sent.fParam1, 1);
-    EXPECT_EQ(sent.fParam2, 0);
-    EXPECT_EQ(sent.fParam3, 0);
-    EXPECT_EQ(sent.fParam4, 1);
+    EXPECT_EQ(+sent.fParam1, 1);
+    EXPECT_EQ(+sent.fParam2, 0);
+    EXPECT_EQ(+sent.fParam3, 0);
+    EXPECT_EQ(+sent.fParam4, 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(sent.fString), "folder");
     EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
 
@@ -102,8 +102,8 @@ TEST_F(MethodsTest, MethodsRunFromTextByNameAndByNumber) {
         result->uValue.fLongint = 5;
     });
     const PA_Variable value = PA_ExecuteFunction("2+3", 3);
-    EXPECT_EQ(value.fType, eVK_Longint);
-    EXPECT_EQ(value.uValue.fLongint, 5);
+    EXPECT_EQ(+value.fType, eVK_Longint);
+    EXPECT_EQ(+value.uValue.fLongint, 5);
     EXPECT_EQ(Freed(), 2u); // both texts
 
     // By number: N parameters by value after the result slot; with none, the result slot only.
@@ -120,8 +120,8 @@ TEST_F(MethodsTest, MethodsRunFromTextByNameAndByNumber) {
     parameter.fType = eVK_Real;
     parameter.uValue.fReal = 1.5;
     EXPECT_EQ(PA_ExecuteMethodByID(9, &parameter, 1).uValue.fReal, 3.0);
-    EXPECT_EQ(parameter.uValue.fReal, 1.5);
-    EXPECT_EQ(CallsOf(118).back().fParam1, 9);
+    EXPECT_EQ(+parameter.uValue.fReal, 1.5);
+    EXPECT_EQ(+CallsOf(118).back().fParam1, 9);
 
     // Without memory for the cells nothing runs.
     kzfixture::Answer(434, [](EngineBlock& b) { b.fError = eER_NotEnoughMemory; });

@@ -43,10 +43,10 @@ TEST_F(ProcessesTest, CallsSendTheirFieldsAndMostClearTheLastError) {
         b.fError = 3;
     });
     EXPECT_EQ(PA_GetFrontWindowProcess(2), 5);
-    EXPECT_EQ(CallsOf(90).back().fParam2, 1);
+    EXPECT_EQ(+CallsOf(90).back().fParam2, 1);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
     EXPECT_EQ(PA_GetWindowProcess(44), 5);
-    EXPECT_EQ(CallsOf(90).back().fParam2, -1);
+    EXPECT_EQ(+CallsOf(90).back().fParam2, -1);
     EXPECT_EQ(reinterpret_cast<intptr_t>(CallsOf(90).back().fHandle), 44);
 
     PA_Event event{};
@@ -55,19 +55,19 @@ TEST_F(ProcessesTest, CallsSendTheirFieldsAndMostClearTheLastError) {
         b.fParam4 = 0x101;
     });
     EXPECT_EQ(PA_WaitNextEvent(&event), 1);
-    EXPECT_EQ(event.fWhat, 3);
+    EXPECT_EQ(+event.fWhat, 3);
     const EngineBlock wait = CallsOf(361).back();
-    EXPECT_EQ(wait.fParam1, 0xFFFF);
-    EXPECT_EQ(wait.fParam2, 3);
+    EXPECT_EQ(+wait.fParam1, 0xFFFF);
+    EXPECT_EQ(+wait.fParam2, 3);
 
     PA_PutProcessToSleep(4, 120);
-    EXPECT_EQ(CallsOf(89).back().fParam2, 120);
+    EXPECT_EQ(+CallsOf(89).back().fParam2, 120);
     EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented); // this one keeps the host's
 
     PA_NewProcess(nullptr, 65536, "Worker");
     const EngineBlock start = CallsOf(158).back();
-    EXPECT_EQ(start.fParam1, static_cast<intptr_t>(kPA_MachCodeTag));
-    EXPECT_EQ(start.fParam3, 65536);
+    EXPECT_EQ(+start.fParam1, static_cast<intptr_t>(kPA_MachCodeTag));
+    EXPECT_EQ(+start.fParam3, 65536);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.fString + 1), start.fString[0]),
               "Worker");
 }
@@ -105,8 +105,8 @@ TEST_F(ProcessesTest, ALogFieldsDataCopyAndTheHostsTextAreBothFreed) {
         freed += b.fParam1 == 2;
     EXPECT_EQ(freed, 2u);
     const EngineBlock sent = CallsOf(151).back();
-    EXPECT_EQ(sent.fParam1, reinterpret_cast<intptr_t>(&tag));
-    EXPECT_EQ(sent.fParam2, 2);
+    EXPECT_EQ(+sent.fParam1, reinterpret_cast<intptr_t>(&tag));
+    EXPECT_EQ(+sent.fParam2, 2);
 
     // A null header still asks the host; this host serves no log.
     PA_GetLogInfo(nullptr);
@@ -122,7 +122,7 @@ TEST_F(ProcessesTest, ADocumentWithoutABufferAnswersItsSizeAndIsFreed) {
         b.fHandle = reinterpret_cast<PA_Handle>(h);
     });
     EXPECT_EQ(PA_ReceiveDocumentFromServer("doc", nullptr), 12);
-    EXPECT_EQ(CallsOf(434).back().fParam1, 2);
+    EXPECT_EQ(+CallsOf(434).back().fParam1, 2);
     EXPECT_EQ(PA_ReceiveDataFromServer(1, 2, 3, nullptr), 0);
     EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
 }

@@ -35,20 +35,20 @@ TEST_F(ResourcesUsersTest, CreatingAResourceSendsTheIdOrAsksTheHostToChooseOne) 
     });
     EXPECT_EQ(PA_CreateResource(7, kType, -1, "chosen", "abc", 3), 1234);
     EngineBlock sent = CallsOf(310).back();
-    EXPECT_EQ(sent.fParam2, 0);
-    EXPECT_EQ(sent.fManyToOne, 1);
-    EXPECT_EQ(sent.fTable, 7);
-    EXPECT_EQ(sent.fParam1, static_cast<intptr_t>(kType));
+    EXPECT_EQ(+sent.fParam2, 0);
+    EXPECT_EQ(+sent.fManyToOne, 1);
+    EXPECT_EQ(+sent.fTable, 7);
+    EXPECT_EQ(+sent.fParam1, static_cast<intptr_t>(kType));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(sent.fName + 1), sent.fName[0]), "chosen");
     EXPECT_EQ(PA_CreateResource(7, kType, 128, "", "abc", 3), 128);
     sent = CallsOf(310).back();
-    EXPECT_EQ(sent.fParam2, 128);
-    EXPECT_EQ(sent.fManyToOne, 0);
+    EXPECT_EQ(+sent.fParam2, 128);
+    EXPECT_EQ(+sent.fManyToOne, 0);
 
     PA_RemoveResourceByID(7, kType, 0);
     sent = CallsOf(311).back();
     EXPECT_EQ(sent.fName[0], 0);
-    EXPECT_EQ(sent.fHandle, nullptr);
+    EXPECT_EQ(+sent.fHandle, nullptr);
 }
 
 TEST_F(ResourcesUsersTest, SettingAMissingResourceOnlyAsksForIt) {
@@ -66,7 +66,7 @@ TEST_F(ResourcesUsersTest, SettingAMissingResourceOnlyAsksForIt) {
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
     EXPECT_EQ(std::string(*resource, 3), "abc");
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(resource)), 3);
-    EXPECT_EQ(CallsOf(316).back().fHandle, resource);
+    EXPECT_EQ(+CallsOf(316).back().fHandle, resource);
     DisposeHandle(reinterpret_cast<Handle>(resource));
 }
 
@@ -85,7 +85,7 @@ TEST_F(ResourcesUsersTest, ListsCountTheHandleCopyWhenAskedAndFreeIt) {
     EXPECT_EQ(ids[1], -5);
     EXPECT_EQ(ids[2], 300);
     EXPECT_EQ(CallsOf(434).size(), 2u); // each list handle was freed
-    EXPECT_EQ(CallsOf(434).back().fParam1, 2);
+    EXPECT_EQ(+CallsOf(434).back().fParam1, 2);
 
     kzfixture::Answer(325, [](EngineBlock& b) {
         b.fHandle = HandleOf(Name32("first") + Name32("caf\x8E"));
@@ -109,7 +109,7 @@ TEST_F(ResourcesUsersTest, AFilePathReachesTheHostZeroTerminatedAfterItsLengthBy
         const char* path = reinterpret_cast<const char*>(b.fHandle);
         seen.assign(path);
         EXPECT_EQ(static_cast<uint8_t>(path[-1]), seen.size());
-        EXPECT_EQ(b.fParam1, 0x5052657A);
+        EXPECT_EQ(+b.fParam1, 0x5052657A);
         b.fTable = 12;
     });
     const std::string path(255, 'p');

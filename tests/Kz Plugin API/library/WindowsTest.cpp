@@ -20,19 +20,19 @@ TEST_F(WindowsTest, APluginWindowsRectangleTravelsPackedInTwoLongs) {
     kzfixture::Answer(67, [](EngineBlock& b) { b.fHandle = reinterpret_cast<PA_Handle>(0x77); });
     EXPECT_EQ(PA_OpenPluginWindow("area", "Title", PA_Rect{10, 20, 110, 220}), 0x77);
     EngineBlock sent = CallsOf(67).back();
-    EXPECT_EQ(sent.fParam1, 10 * 65536 + 20);
-    EXPECT_EQ(sent.fParam2, 110 * 65536 + 220);
+    EXPECT_EQ(+sent.fParam1, 10 * 65536 + 20);
+    EXPECT_EQ(+sent.fParam2, 110 * 65536 + 220);
     EXPECT_STREQ(reinterpret_cast<const char*>(sent.fString), "area");
     EXPECT_EQ(NameOf(sent), "Title");
     PA_OpenPluginWindow("area", "Title", PA_Rect{10, -1, 110, 220});
-    EXPECT_EQ(CallsOf(67).back().fParam1, 10 * 65536 - 1);
+    EXPECT_EQ(+CallsOf(67).back().fParam1, 10 * 65536 - 1);
 }
 
 TEST_F(WindowsTest, TheEditMenuFlagsAddUpInTheirOrder) {
     PA_UpdateEditMenu(0, 0, 1, 0, 1, 0, 0);
-    EXPECT_EQ(CallsOf(307).back().fParam1, 4 + 16);
+    EXPECT_EQ(+CallsOf(307).back().fParam1, 4 + 16);
     PA_UpdateEditMenu(1, 1, 1, 1, 1, 1, 1);
-    EXPECT_EQ(CallsOf(307).back().fParam1, 127);
+    EXPECT_EQ(+CallsOf(307).back().fParam1, 127);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -40,24 +40,24 @@ TEST_F(WindowsTest, GoingToAnInterprocessAreaSendsTheNameWithoutItsPrefix) {
     ServeConversions();
     PA_GotoArea("<>vShared");
     EXPECT_EQ(NameOf(CallsOf(306).back()), "vShared");
-    EXPECT_EQ(CallsOf(306).back().fParam1, 1);
+    EXPECT_EQ(+CallsOf(306).back().fParam1, 1);
     PA_GotoArea("vLocal");
-    EXPECT_EQ(CallsOf(306).back().fParam1, 0);
+    EXPECT_EQ(+CallsOf(306).back().fParam1, 0);
 }
 
 TEST_F(WindowsTest, ATipSendsItsPositionWheneverOneIsGiven) {
     ServeConversions();
     PA_CreateTip("help", 0, 30, 40, PA_Rect{1, 2, 3, 4});
     EngineBlock sent = CallsOf(305).back();
-    EXPECT_EQ(sent.fParam2, 0x57484552); // 'WHER'
-    EXPECT_EQ(sent.fParam3, 30);
-    EXPECT_EQ(sent.fParam4, 40);
-    EXPECT_EQ(sent.fLongint, 0x54495053); // 'TIPS'
+    EXPECT_EQ(+sent.fParam2, 0x57484552); // 'WHER'
+    EXPECT_EQ(+sent.fParam3, 30);
+    EXPECT_EQ(+sent.fParam4, 40);
+    EXPECT_EQ(+sent.fLongint, 0x54495053); // 'TIPS'
     EXPECT_EQ(NameOf(sent), "help");
     PA_CreateTip("help", 0, -1, -1, PA_Rect{1, 2, 3, 4});
     sent = CallsOf(305).back();
-    EXPECT_EQ(sent.fParam2, 0);
-    EXPECT_NE(sent.fParam1, 0); // the rectangle always goes
+    EXPECT_EQ(+sent.fParam2, 0);
+    EXPECT_NE(+sent.fParam1, 0); // the rectangle always goes
 }
 
 TEST_F(WindowsTest, ANewWindowSetsTheNextLevelThenMakesTheWindow) {
@@ -65,10 +65,10 @@ TEST_F(WindowsTest, ANewWindowSetsTheNextLevelThenMakesTheWindow) {
     kzfixture::Answer(357, [](EngineBlock&) {});
     kzfixture::Answer(379, [](EngineBlock& b) { b.fHandle = reinterpret_cast<PA_Handle>(0x99); });
     EXPECT_EQ(PA_NewWindow(PA_Rect{0, 0, 100, 100}, eWL_Palette, 4, "Tools", 1), 0x99);
-    EXPECT_EQ(CallsOf(357).back().fParam1, eWL_Palette);
+    EXPECT_EQ(+CallsOf(357).back().fParam1, eWL_Palette);
     const EngineBlock made = CallsOf(379).back();
-    EXPECT_EQ(made.fParam2, 4);
-    EXPECT_EQ(made.fParam3, 1);
+    EXPECT_EQ(+made.fParam2, 4);
+    EXPECT_EQ(+made.fParam3, 1);
     EXPECT_EQ(NameOf(made), "Tools");
 }
 
@@ -81,11 +81,11 @@ TEST_F(WindowsTest, UnservedWebAndPictureServicesAnswerTheirPresets) {
     EXPECT_STREQ(name, "");
     EXPECT_EQ(context, 0);
     EXPECT_EQ(PA_GetWebTimeOut(), 0);
-    EXPECT_EQ(CallsOf(177).back().fParam1, -1);
+    EXPECT_EQ(+CallsOf(177).back().fParam1, -1);
     // The copy of the picture is freed whether a GIF came back or not.
     EXPECT_EQ(PA_PictureToGIF("PICT", 4), nullptr);
-    EXPECT_EQ(CallsOf(254).back().fParam2, 0x47494620);
-    EXPECT_EQ(CallsOf(434).back().fParam1, 2);
+    EXPECT_EQ(+CallsOf(254).back().fParam2, 0x47494620);
+    EXPECT_EQ(+CallsOf(434).back().fParam1, 2);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -101,7 +101,7 @@ TEST_F(WindowsTest, ARequestGivesBackTheEditedValue) {
     char value[256] = "old";
     EXPECT_EQ(PA_Request("Name?", value, "OK", "Cancel"), 1);
     EXPECT_STREQ(value, "new");
-    EXPECT_NE(CallsOf(407).back().fParam3, 0);
+    EXPECT_NE(+CallsOf(407).back().fParam3, 0);
 }
 
 TEST_F(WindowsTest, AnAcceptedFormulaComesBackIntoTheBuffer) {
