@@ -42,6 +42,8 @@ PA_Variable PA_GetVariable(const char* variableName);
 void PA_SetVariable(const char* variableName, PA_Variable variable, int32_t clearOldValue);
 // Has the host free what the variable holds (service 410); the last error is 0.
 void PA_ClearVariable(PA_Variable* variable);
+// The kind of the value a pointer points to; the value read is cleared again.
+PA_VariableKind PA_GetPointerValueKind(PA_Pointer pointer);
 
 // Readers of a PA_Variable: no host call beyond the conversions, the last error unchanged; a
 // variable of another kind gives 0, null, 0.0 or nothing.

@@ -263,6 +263,13 @@ void PA_ClearVariable(PA_Variable* variable) {
     sErrorCode = eER_NoErr;
 }
 
+PA_VariableKind PA_GetPointerValueKind(PA_Pointer pointer) {
+    PA_Variable value = PA_GetPointerValue(pointer);
+    const auto kind = static_cast<PA_VariableKind>(value.fType);
+    PA_ClearVariable(&value);
+    return kind;
+}
+
 PA_VariableKind PA_GetVariableKind(PA_Variable variable) {
     return static_cast<PA_VariableKind>(variable.fType);
 }

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int32_t kHostStatusService = 56;
 constexpr intptr_t kCompiledFlag = intptr_t(1) << 27;
-constexpr int32_t kClearVariableService = 410;
 constexpr int32_t kMakePointerService = 513;
 constexpr int32_t kGetVariableService = 19;
 constexpr int32_t kSetVariableService = 20;
@@ -57,13 +56,6 @@ bool HostRunsCompiled() {
     EngineBlock block = kzpa::NewBlock();
     kzpa::Send(kHostStatusService, block);
     return (block.fParam1 & kCompiledFlag) != 0;
-}
-
-// Has the host free what the variable holds.
-void ClearHostVariable(PA_Variable* variable) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fParam1 = reinterpret_cast<intptr_t>(variable);
-    kzpa::Send(kClearVariableService, block);
 }
 
 // Frees the handle the parameter held unless the plug-in hands the same one back.
@@ -280,7 +272,7 @@ void PA_SetDateParameter(PA_PluginParameters params, int16_t index, int16_t day,
 void PA_SetVariableParameter(PA_PluginParameters params, int16_t index, PA_Variable variable,
                              int8_t clearOldValue) {
     PA_Variable& p = ParameterAs<PA_Variable>(params, index);
-    if (clearOldValue) ClearHostVariable(&p);
+    if (clearOldValue) PA_ClearVariable(&p);
     p.fType = variable.fType;
     p.fFiller = variable.fFiller;
     TakeValue(p, variable);

@@ -344,6 +344,10 @@ TEST_F(ParametersTest, APointersValueGoesThroughTheHostAndANullPointerIsRefused)
     EXPECT_EQ(intptr_t{CallsOf(585)[0].fParam1}, reinterpret_cast<intptr_t>(&field));
     PA_SetPointerValue(&field, VariableOfKind(eVK_Real, 0));
     EXPECT_EQ(PA_GetLastError(), 4001);
+    // Only the kind: the value read is cleared through the host again.
+    const size_t cleared = CallsOf(410).size();
+    EXPECT_EQ(PA_GetPointerValueKind(&field), eVK_Real);
+    EXPECT_EQ(CallsOf(410).size(), cleared + 1);
 
     kzfixture::Reset();
     EXPECT_EQ(PA_GetPointerValue(nullptr).fType, eVK_Undefined);
