@@ -10,6 +10,11 @@
 namespace kztest {
 namespace {
 
+// A block's field by value: the packed fields may sit at any even address.
+template <typename T> T Value(T v) {
+    return v;
+}
+
 using EnvironmentTest = LibraryTest;
 
 void AnswerStatus(intptr_t flags, uintptr_t handleWord) {
@@ -48,7 +53,7 @@ TEST_F(EnvironmentTest, TheStatusFlagsAreReadFromTheirBits) {
         EXPECT_EQ(PA_GetLastError(), eER_NoErr) << row.name;
     }
     for (const EngineBlock& sent : CallsOf(56))
-        EXPECT_EQ(sent.fParam1, 0);
+        EXPECT_EQ(Value(sent.fParam1), 0);
 }
 
 TEST_F(EnvironmentTest, TheFileNamesComeInTheUsersForm) {
@@ -78,10 +83,10 @@ TEST_F(EnvironmentTest, TheThermometerRectIsSentTopLeftBottomRightAndKeepsTheHos
     kzfixture::Answer(121, [](EngineBlock& b) { b.fError = 4002; });
     PA_SetThermometerRect(PA_Rect{10, -20, 300, 400});
     const EngineBlock sent = CallsOf(121).at(0);
-    EXPECT_EQ(sent.fParam1, 10);
-    EXPECT_EQ(sent.fParam2, -20);
-    EXPECT_EQ(sent.fParam3, 300);
-    EXPECT_EQ(sent.fParam4, 400);
+    EXPECT_EQ(Value(sent.fParam1), 10);
+    EXPECT_EQ(Value(sent.fParam2), -20);
+    EXPECT_EQ(Value(sent.fParam3), 300);
+    EXPECT_EQ(Value(sent.fParam4), 400);
     EXPECT_EQ(PA_GetLastError(), 4002);
 }
 
@@ -92,9 +97,9 @@ TEST_F(EnvironmentTest, SettingsAreSentInParam1) {
     PA_SetMessagesStatus(static_cast<char>(-1));
     PA_ShowHideToolBar(2);
     PA_SetTipsEnabled(1);
-    EXPECT_EQ(CallsOf(57).at(0).fParam1, -1);
-    EXPECT_EQ(CallsOf(179).at(0).fParam1, 2);
-    EXPECT_EQ(CallsOf(257).at(0).fParam1, 1);
+    EXPECT_EQ(Value(CallsOf(57).at(0).fParam1), -1);
+    EXPECT_EQ(Value(CallsOf(179).at(0).fParam1), 2);
+    EXPECT_EQ(Value(CallsOf(257).at(0).fParam1), 1);
     // Unserved or not, these report success.
     PA_QuitKz();
     EXPECT_EQ(CallsOf(136).size(), 1u);
@@ -106,11 +111,11 @@ TEST_F(EnvironmentTest, PackagesAreFoundAndDescribedThroughTheNonNullPointers) {
     kzfixture::Answer(64, [](EngineBlock& b) { b.fParam2 = b.fParam1 == 15004 ? 0x10003 : 0; });
     EXPECT_EQ(PA_FindPackage(15004), 3);
     EXPECT_EQ(PA_FindPackage(1), 0);
-    EXPECT_EQ(CallsOf(64).at(0).fParam2, 0);
+    EXPECT_EQ(Value(CallsOf(64).at(0).fParam2), 0);
 
     int dataSlot = 0;
     kzfixture::Answer(169, [&dataSlot](EngineBlock& b) {
-        EXPECT_EQ(b.fParam1, 2);
+        EXPECT_EQ(Value(b.fParam1), 2);
         b.fParam1 = 0x15004;
         b.fParam2 = 0x1234;
         b.fParam4 = 0x10007;
@@ -146,7 +151,7 @@ TEST_F(EnvironmentTest, ThePreferencesFolderIsConvertedFromTheZeroTerminatedPath
                         6);
             return;
         }
-        EXPECT_EQ(b.fParam4, 255);
+        EXPECT_EQ(Value(b.fParam4), 255);
         // The host fills the whole buffer: the path read back ends inside it.
         std::memset(reinterpret_cast<char*>(b.fParam3), 'p', 255);
     });
@@ -159,7 +164,7 @@ TEST_F(EnvironmentTest, ThePreferencesFolderIsConvertedFromTheZeroTerminatedPath
     PA_GetKzPreferencesFilename(file);
     EXPECT_EQ(std::string(file, 6), "\x05"
                                     "Prefs");
-    EXPECT_EQ(CallsOf(115).at(1).fParam2, 0);
+    EXPECT_EQ(Value(CallsOf(115).at(1).fParam2), 0);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -186,9 +191,9 @@ TEST_F(EnvironmentTest, FolderToolBarTipsPlatformAndCenturyAreReadFromTheirField
     PA_GetKzfolder(folder, PA_FolderKind::eFK_ExtrasFolder, 1);
     EXPECT_EQ(std::string(folder), "dir");
     const EngineBlock asked = CallsOf(427).at(0);
-    EXPECT_EQ(asked.fParam1, 2);
-    EXPECT_EQ(asked.fParam2, 1);
-    EXPECT_EQ(asked.fParam3, 0x474B7A46);
+    EXPECT_EQ(Value(asked.fParam1), 2);
+    EXPECT_EQ(Value(asked.fParam2), 1);
+    EXPECT_EQ(Value(asked.fParam3), 0x474B7A46);
     uint8_t shown = 0;
     int16_t height = 0;
     PA_GetToolBarInfo(&shown, &height);
@@ -266,7 +271,7 @@ TEST_F(EnvironmentTest, MethodNamesBecomeArraysOrAreFreed) {
     PA_Variable names{}, ids{};
     PA_MethodNames(&names, &ids);
     EXPECT_EQ(names.fType, eVK_ArrayString);
-    EXPECT_EQ(names.uValue.fArray.fNbElements, count);
+    EXPECT_EQ(Value(names.uValue.fArray.fNbElements), count);
     EXPECT_EQ(names.uValue.fArray.fCurrent, 1);
     EXPECT_EQ(kzpa::LiveHandleSize(names.uValue.fArray.fData), 40);
     EXPECT_EQ(ids.fType, eVK_ArrayInteger);
@@ -283,7 +288,7 @@ TEST_F(EnvironmentTest, MethodNamesBecomeArraysOrAreFreed) {
     const std::vector<EngineBlock> frees = CallsOf(434);
     ASSERT_EQ(frees.size(), 2u);
     for (const EngineBlock& free : frees) {
-        EXPECT_EQ(free.fParam1, 2);
+        EXPECT_EQ(Value(free.fParam1), 2);
         EXPECT_EQ(kzpa::LiveHandleSize(free.fHandle), -1);
     }
     EXPECT_EQ(PA_GetLastError(), 4003);

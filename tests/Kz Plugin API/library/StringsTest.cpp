@@ -10,6 +10,11 @@
 namespace kztest {
 namespace {
 
+// A block's field by value: the packed fields may sit at any even address.
+template <typename T> T Value(T v) {
+    return v;
+}
+
 using StringsTest = LibraryTest;
 
 std::string PText(const uint8_t* p) {
@@ -39,22 +44,22 @@ TEST_F(StringsTest, EachFormatFillsItsFieldsAndTheResultIsTheHostsText) {
     const std::vector<EngineBlock> sent = CallsOf(47);
     ASSERT_EQ(sent.size(), 5u);
     // The value in fName, the format in fString, as the host reads them.
-    EXPECT_EQ(sent[0].fParam1, 0);
+    EXPECT_EQ(Value(sent[0].fParam1), 0);
     EXPECT_EQ(PText(sent[0].fName), "value");
     EXPECT_EQ(PText(sent[0].fString), "###");
-    EXPECT_EQ(sent[1].fParam1, 1);
-    EXPECT_EQ(sent[1].fReal, 2.5);
+    EXPECT_EQ(Value(sent[1].fParam1), 1);
+    EXPECT_EQ(Value(sent[1].fReal), 2.5);
     EXPECT_EQ(PText(sent[1].fString), "###");
-    EXPECT_EQ(sent[2].fParam1, 9);
-    EXPECT_EQ(sent[2].fLongint, -7);
-    EXPECT_EQ(sent[3].fParam1, 4);
-    EXPECT_EQ(sent[3].fParam2, 4);
+    EXPECT_EQ(Value(sent[2].fParam1), 9);
+    EXPECT_EQ(Value(sent[2].fLongint), -7);
+    EXPECT_EQ(Value(sent[3].fParam1), 4);
+    EXPECT_EQ(Value(sent[3].fParam2), 4);
     EXPECT_EQ(sent[3].fDate.fDay, 31);
     EXPECT_EQ(sent[3].fDate.fMonth, 12);
     EXPECT_EQ(sent[3].fDate.fYear, 2026);
-    EXPECT_EQ(sent[4].fParam1, 11);
-    EXPECT_EQ(sent[4].fParam2, 2);
-    EXPECT_EQ(sent[4].fLongint, 3600);
+    EXPECT_EQ(Value(sent[4].fParam1), 11);
+    EXPECT_EQ(Value(sent[4].fParam2), 2);
+    EXPECT_EQ(Value(sent[4].fLongint), 3600);
 }
 
 TEST_F(StringsTest, StringsSentInFStringAreCutTo81Characters) {
@@ -102,7 +107,7 @@ TEST_F(StringsTest, EvaluationsReadTheirFieldAndKeepThePresetWhenTheHostReadsNot
     ASSERT_EQ(sent.size(), 7u);
     const intptr_t kinds[] = {1, 9, 11, 9, 1, 4, 4};
     for (size_t i = 0; i < sent.size(); ++i)
-        EXPECT_EQ(sent[i].fParam1, kinds[i]) << i;
+        EXPECT_EQ(Value(sent[i].fParam1), kinds[i]) << i;
 }
 
 TEST_F(StringsTest, MacTextsAreComparedInPlaceWithTheDiacriticFlagInTheFirstLength) {
@@ -113,12 +118,12 @@ TEST_F(StringsTest, MacTextsAreComparedInPlaceWithTheDiacriticFlagInTheFirstLeng
     EXPECT_EQ(PA_CompareStrings(a, 0, b, 0, 0), static_cast<char>(-1));
     const std::vector<EngineBlock> sent = CallsOf(60);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].fParam1, reinterpret_cast<intptr_t>(a));
-    EXPECT_EQ(sent[0].fParam2, reinterpret_cast<intptr_t>(b));
-    EXPECT_EQ(sent[0].fParam3, -3);
-    EXPECT_EQ(sent[0].fParam4, 3);
-    EXPECT_EQ(sent[1].fParam3, 0);
-    EXPECT_EQ(sent[1].fParam4, 0);
+    EXPECT_EQ(Value(sent[0].fParam1), reinterpret_cast<intptr_t>(a));
+    EXPECT_EQ(Value(sent[0].fParam2), reinterpret_cast<intptr_t>(b));
+    EXPECT_EQ(Value(sent[0].fParam3), -3);
+    EXPECT_EQ(Value(sent[0].fParam4), 3);
+    EXPECT_EQ(Value(sent[1].fParam3), 0);
+    EXPECT_EQ(Value(sent[1].fParam4), 0);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -173,14 +178,14 @@ TEST_F(StringsTest, TheFiltersAreTheHostsAddressesAsTheyAre) {
     EXPECT_EQ(PA_GetExportFilter(), &exportFilter);
     EXPECT_EQ(PA_GetImportFilter(), nullptr);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
-    EXPECT_EQ(CallsOf(25).at(0).fHandle, nullptr);
+    EXPECT_EQ(Value(CallsOf(25).at(0).fHandle), nullptr);
 }
 
 TEST_F(StringsTest, ConvertingWithUnicodeSendsNoCharacterConversion) {
     ServeConversions();
     char out[256] = {};
     PA_ConvertStrings("abc", eSK_CString, eCS_Unicode, out, eSK_CString, eCS_Macintosh);
-    EXPECT_EQ(CallsOf(424).at(0).fParam1, 4);
+    EXPECT_EQ(Value(CallsOf(424).at(0).fParam1), 4);
     EXPECT_EQ(std::string(out), "abc");
 }
 

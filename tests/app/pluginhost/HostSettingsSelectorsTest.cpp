@@ -31,6 +31,11 @@
 
 namespace {
 
+// A block's field by value: the packed fields may sit at any even address.
+template <typename T> T Value(T v) {
+    return v;
+}
+
 constexpr intptr_t kMach = 0x4D414348;
 
 long gTestGrowZoneAsked = 0;
@@ -79,7 +84,7 @@ TEST(TipsSwitch, ReadsBackWhatWasSetAsASignedByte) {
     EngineBlock get{};
     get.fParam1 = 5;
     DispatchExternCall(-256, &get);
-    EXPECT_EQ(get.fParam1, kTipsEnabledAtStart);
+    EXPECT_EQ(Value(get.fParam1), kTipsEnabledAtStart);
     struct Row {
         intptr_t set;
         intptr_t get;
@@ -90,7 +95,7 @@ TEST(TipsSwitch, ReadsBackWhatWasSetAsASignedByte) {
         DispatchExternCall(-257, &set);
         EngineBlock answer{};
         DispatchExternCall(-256, &answer);
-        EXPECT_EQ(answer.fParam1, row.get) << row.set;
+        EXPECT_EQ(Value(answer.fParam1), row.get) << row.set;
         EXPECT_EQ(answer.fError, 0);
     }
     gTipsEnabled = kTipsEnabledAtStart;
@@ -134,9 +139,9 @@ TEST_F(NewPointers, AFieldPointerForRealNumbersElseTheirError) {
         PointerBlock pointer;
         std::memcpy(&pointer, *h, sizeof pointer);
         EXPECT_EQ(pointer.fClass, kPointerClassTableOrField);
-        EXPECT_EQ(pointer.uValue.fTableField.fTable, row.table);
-        EXPECT_EQ(pointer.uValue.fTableField.fField, row.field);
-        EXPECT_EQ(pointer.uValue.fTableField.fNbSubTables, 0);
+        EXPECT_EQ(Value(pointer.uValue.fTableField.fTable), row.table);
+        EXPECT_EQ(Value(pointer.uValue.fTableField.fField), row.field);
+        EXPECT_EQ(Value(pointer.uValue.fTableField.fNbSubTables), 0);
         DisposeHandle(h);
     }
 }
@@ -160,7 +165,7 @@ TEST_F(NewPointers, AVariablePointerAsThePointerCommandMakesIt) {
         EXPECT_EQ(pointer.fClass, kPointerClassVariable) << row.name;
         const uint8_t* name = pointer.uValue.fVariable.fName;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name) + 1, name[0]), row.pointed);
-        EXPECT_EQ(pointer.uValue.fVariable.fIndice, row.element) << row.name;
+        EXPECT_EQ(Value(pointer.uValue.fVariable.fIndice), row.element) << row.name;
         DisposeHandle(h);
     }
 }
