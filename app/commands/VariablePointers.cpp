@@ -203,14 +203,9 @@ void TypeOf(CommandCall* call) {
     StoreNumberResult(call, static_cast<int32_t>(type));
 }
 
-void PointerFromName(CommandCall* call) {
+bool VariablePointerOfName(const uint8_t* given, PointerBlock* out) {
     uint8_t name[256] = {0};
-    if (const ValueCell* text = ValueParameter(call, 1)) {
-        if (text->fType == K::kString)
-            std::memcpy(name, text->uValue.fString.fString, text->uValue.fString.fString[0] + 1u);
-        else
-            ValueToString80(*text, name);
-    }
+    std::memcpy(name, given, given[0] + 1u);
     TruncatePStringSafely(name, kPointerNameMax);
     if (name[0] > 2 && name[1] == '<' && name[2] == '>') {
         ExpandInterprocessPrefix(name);
@@ -219,16 +214,29 @@ void PointerFromName(CommandCall* call) {
     int32_t element = -1;
     uint8_t kept[256];
     std::memcpy(kept, name, sizeof kept);
-    if (!TakeElementIndex(name, &element)) {
-        RaiseRuntimeErrorAtLine(kErrorBadIndexInName);
+    const bool wellFormed = TakeElementIndex(name, &element);
+    if (!wellFormed) {
         std::memcpy(name, kept, sizeof kept);
         element = -1;
     }
-    PointerBlock block{};
-    block.fClass = kPointerClassVariable;
-    block.fScope = TakeScope(name);
-    std::memcpy(block.uValue.fVariable.fName, name, name[0] + 1u);
-    block.uValue.fVariable.fIndice = element;
+    *out = PointerBlock{};
+    out->fClass = kPointerClassVariable;
+    out->fScope = TakeScope(name);
+    std::memcpy(out->uValue.fVariable.fName, name, name[0] + 1u);
+    out->uValue.fVariable.fIndice = element;
+    return wellFormed;
+}
+
+void PointerFromName(CommandCall* call) {
+    uint8_t name[256] = {0};
+    if (const ValueCell* text = ValueParameter(call, 1)) {
+        if (text->fType == K::kString)
+            std::memcpy(name, text->uValue.fString.fString, text->uValue.fString.fString[0] + 1u);
+        else
+            ValueToString80(*text, name);
+    }
+    PointerBlock block;
+    if (!VariablePointerOfName(name, &block)) RaiseRuntimeErrorAtLine(kErrorBadIndexInName);
     StorePointerResult(call, block);
 }
 

@@ -39,6 +39,9 @@ constexpr int16_t kTypeOfNothing = 5;
 // The call's result becomes a pointer to a new record holding the block (a nil pointer when
 // memory runs short); what the result held is released.
 void StorePointerResult(const CommandCall* call, const PointerBlock& block);
+// The pointer 304 makes of a name (a length-byte string): false when its element index is
+// malformed, and the pointer then names the whole text.
+bool VariablePointerOfName(const uint8_t* name, PointerBlock* out);
 
 void ClearVariable(CommandCall* call);
 void ParameterCount(CommandCall* call);

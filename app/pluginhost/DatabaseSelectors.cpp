@@ -14,6 +14,7 @@
 #include "access/AccessServices.h"
 #include "access/NamedSelections.h"
 #include "access/VSecurityManager.h"
+#include "commands/VariablePointers.h"
 #include "dbfiles/DatabasePaths.h"
 #include "language/TokenTexts.h"
 #include "language/Tokenizer.h"
@@ -27,6 +28,7 @@
 #include "storage/Tables.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/ExtendedReals.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -153,6 +155,29 @@ void RelateManySelectionOp(EngineBlock& block) {
     TableField tf;
     if (!CheckTableField(block, &tf)) return;
     block.fError = RelateManySelection(*tf.db, block.fTable, block.fField);
+}
+
+// A field pointer for a table and field of the open structure, else a pointer to the variable
+// that fName names, as the pointer command makes it; a new handle the plug-in owns.
+void MakePointerOp(EngineBlock& block) {
+    block.fHandle = nullptr;
+    PointerBlock pointer{};
+    if (block.fTable != 0) {
+        TableField tf;
+        if (!CheckTableField(block, &tf)) return;
+        pointer.fClass = kPointerClassTableOrField;
+        pointer.uValue.fTableField.fTable = block.fTable;
+        pointer.uValue.fTableField.fField = block.fField;
+    } else {
+        VariablePointerOfName(block.fName, &pointer);
+    }
+    Handle record = NewHandle(sizeof pointer);
+    if (!record) {
+        block.fError = MemError() != noErr ? MemError() : OSErr(memFullErr);
+        return;
+    }
+    std::memcpy(*record, &pointer, sizeof pointer);
+    block.fHandle = reinterpret_cast<PA_Handle>(record);
 }
 
 void CommandIdOp(EngineBlock& block) {

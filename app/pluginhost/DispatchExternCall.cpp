@@ -134,6 +134,7 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     Serve(table, {511}, RedrawNamedObjectsOp);
     Serve(table, {512}, RedrawFieldObjectsOp);
     Serve(table, {560}, PostProcessMessageOp);
+    Serve(table, {513}, MakePointerOp);
 }
 
 constexpr void ServeResourcesAndHandles(SelectorTable& table) {
@@ -203,6 +204,9 @@ constexpr void ServeEngineServices(SelectorTable& table) {
     Serve(table, {23}, CurrentPluginResourceOp);
     Serve(table, {57}, SetMessagesStatusOp);
     Serve(table, {136}, QuitOp);
+    Serve(table, {69}, GrowZoneCellOp);
+    Serve(table, {256}, TipsEnabledOp);
+    Serve(table, {257}, SetTipsEnabledOp);
     Serve(table, {149}, BackupStatusOp);
     Serve(table, {550}, PrintingPortOp);
 

@@ -229,6 +229,8 @@ int16_t LoadPluginsFromFolder(const std::string& folder, std::vector<std::string
 }
 
 void UnloadPlugins() {
+    // No procedure of a module that goes may be called by the grow zone.
+    gPluginGrowZoneCell = nullptr;
     for (int16_t i = CountPluginEntries(); i >= 1; --i)
         BroadcastPackMessage(kPackMsgClientDeInit, i);
     ClearPluginTables();

@@ -47,7 +47,8 @@ bool ReadPluginDescription(const uint8_t* bytes, size_t size, PluginDescription*
 // Loads every bundle of the folder (a POSIX path) into the plug-in table, in name order, and
 // sends each -1. Answers the number loaded; each bundle left out adds a message to `problems`.
 int16_t LoadPluginsFromFolder(const std::string& folder, std::vector<std::string>* problems);
-// Sends -2 to the loaded plug-ins, last first, then unloads them and empties the tables.
+// Clears the grow-zone cell, sends -2 to the loaded plug-ins, last first, then unloads them and
+// empties the tables.
 void UnloadPlugins();
 
 // A plug-in's access group (kPluginAccessType, language/PluginTables.h) is 0 until a structure

@@ -1,5 +1,6 @@
 #include "pluginhost/PluginProcessMessages.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 
 #include "pluginhost/DispatchExternCall.h"
@@ -18,6 +19,8 @@
 
 int16_t gPluginHostCurrentProcess = 0;
 intptr_t gPlugin14500DataSlot = 0;
+void* gPluginGrowZoneCell = nullptr;
+int8_t gTipsEnabled = kTipsEnabledAtStart;
 
 namespace {
 
@@ -31,6 +34,11 @@ public:
     }
     void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t mode) override {
         ::CallPluginAreaEvent(areaRecord, event, mode);
+    }
+    // The procedure is called as the code tag it was installed with said: native code.
+    long CallPluginGrowZone(Size bytesNeeded) override {
+        auto procedure = reinterpret_cast<GrowZoneUPP>(gPluginGrowZoneCell);
+        return procedure ? procedure(bytesNeeded) : 0;
     }
 };
 
@@ -46,7 +54,8 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return gPluginHostCurrentProcess == 0 && gPluginRunning == 0 &&
-                gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0;
+                gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0 &&
+                gPluginGrowZoneCell == nullptr && gTipsEnabled == kTipsEnabledAtStart;
      }},
     // Empty tables, no area handlers and no debug log after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
@@ -206,6 +215,8 @@ void RemovePluginHostShellServices() {
     gCpuAccountingCategory = kCpuCategoryNone;
     gCurrentPluginResourceId = 0;
     gPlugin14500DataSlot = 0;
+    gPluginGrowZoneCell = nullptr;
+    gTipsEnabled = kTipsEnabledAtStart;
 }
 
 void RegisterPluginHostState() {

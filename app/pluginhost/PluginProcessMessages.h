@@ -32,6 +32,12 @@ constexpr uint32_t kPluginResourceMessageType = 0x50617423; // 'Pat#'
 // The process the host serves now (0: none), the argument of -3 and -4.
 extern int16_t gPluginHostCurrentProcess;
 extern intptr_t gPlugin14500DataSlot;
+// The cell whose address the host hands out for a plug-in's grow-zone procedure (null: none);
+// the host's grow zone calls what it holds. Cleared before the modules unload.
+extern void* gPluginGrowZoneCell;
+// Whether help tips are enabled, as plug-ins read and set it (1 at start).
+extern int8_t gTipsEnabled;
+constexpr int8_t kTipsEnabledAtStart = 1;
 
 // Sends a plug-in message to every plug-in (plugin 0; -2 visits them from the last to the
 // first, every other message from the first to the last) or to plug-in `plugin`, and answers the

@@ -194,6 +194,13 @@ void BeginPopupTrackingOp(EngineBlock& block);
 void EndPopupTrackingOp(EngineBlock& block);
 void PlatformInterfaceOp(EngineBlock& block);
 
+// Host-wide settings of plug-ins: the grow-zone procedure's cell (69, only for native code),
+// the help tips' switch (256, 257), and a new pointer block to a field or a named variable (513).
+void GrowZoneCellOp(EngineBlock& block);
+void TipsEnabledOp(EngineBlock& block);
+void SetTipsEnabledOp(EngineBlock& block);
+void MakePointerOp(EngineBlock& block);
+
 // The text of a help-tip request: fName when fLongint is 'TIPS', else fString (at most 81
 // characters).
 void TipTextOf(const EngineBlock& block, unsigned char text[256]);

@@ -56,6 +56,12 @@ long ShellGrowZone(Size bytesNeeded) {
         freed += ShellFormDefinitions().PurgeIconCaches(static_cast<int32_t>(target - freed));
     if (freed < target)
         freed += PseudoPurgeMemory(static_cast<int32_t>(target - freed + kGrowZonePurgeMargin));
+    // A plug-in's own procedure, when one is installed, before the reserve goes.
+    if (freed < target) {
+        const long pluginFreed =
+            ShellPluginHost().CallPluginGrowZone(static_cast<Size>(target - freed));
+        if (pluginFreed > 0) freed += pluginFreed;
+    }
     if (gReserveAllowed && freed < bytesNeeded && !gEventDispatch && gEmergencyReserve) {
         freed += GetHandleSize(gEmergencyReserve);
         DisposeHandle(gEmergencyReserve);

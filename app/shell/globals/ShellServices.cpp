@@ -34,6 +34,9 @@ ShellServiceTable gServices;
 void IShellPluginHost::SetCurrentProcess(int16_t) {}
 void IShellPluginHost::BroadcastPackMessage(int32_t, int16_t) {}
 void IShellPluginHost::CallPluginAreaEvent(Handle, EventRecord*, int16_t) {}
+long IShellPluginHost::CallPluginGrowZone(Size) {
+    return 0;
+}
 
 void SetShellPluginHost(IShellPluginHost* host) {
     gServices.pluginHost = host;

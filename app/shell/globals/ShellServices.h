@@ -25,6 +25,9 @@ public:
     // event, 2 deinit); the plug-in answers in the event. Default: no plug-in answers, the
     // event comes back unchanged.
     virtual void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t mode);
+    // Asks the grow-zone procedure a plug-in installed for the bytes; answers those it freed.
+    // Default: no plug-in procedure, nothing freed.
+    virtual long CallPluginGrowZone(Size bytesNeeded);
 
 protected:
     ~IShellPluginHost() = default;
