@@ -323,7 +323,8 @@ void PA_QueryReal(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperato
 
 void PA_QueryTime(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                   PA_QueryComparison qc, int32_t value) {
-    AppendQueryLine(ref, table, field, qo, qc, [value](auto& v) { v.fLongint = value; });
+    // A time is its seconds, as a long.
+    PA_QueryLongint(ref, table, field, qo, qc, value);
 }
 
 void PA_QueryDate(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,

@@ -110,6 +110,24 @@ void PutTemplateText(const char* templateDetailName, EngineBlock& block) {
     block.fText.fHandle = text;
 }
 
+// A call naming a table and a field in the real numbering, or a translation between the
+// numberings; the last error is the host's.
+EngineBlock TableFieldCall(int32_t service, int16_t table, int16_t field = 0) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
+    block.fField = field;
+    kzpa::SendKeepError(service, block);
+    return block;
+}
+
+// Service 12 on one field: its kind, name, length, indexed flag and attributes.
+EngineBlock FieldInfo(int16_t table, int16_t field) {
+    EngineBlock block = StructureBlock(table, field);
+    block.fParam1 = -1;
+    kzpa::Send(kFieldInfoService, block);
+    return block;
+}
+
 } // namespace
 
 void PA_UseVirtualStructure() {
@@ -128,35 +146,23 @@ uint8_t PA_VirtualStructureDefined() {
 }
 
 int16_t PA_GetTrueTableNumber(int16_t virtualTable) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = virtualTable;
-    kzpa::SendKeepError(kTrueTableNumberService, block);
-    return block.fTable;
+    return TableFieldCall(kTrueTableNumberService, virtualTable).fTable;
 }
 
 void PA_GetTrueFieldNumber(int16_t virtualTable, int16_t virtualField, int16_t* trueTable,
                            int16_t* trueField) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = virtualTable;
-    block.fField = virtualField;
-    kzpa::SendKeepError(kTrueFieldNumberService, block);
-    TakeNumbers(block, trueTable, trueField);
+    TakeNumbers(TableFieldCall(kTrueFieldNumberService, virtualTable, virtualField), trueTable,
+                trueField);
 }
 
 int16_t PA_GetVirtualTableNumber(int16_t trueTable) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = trueTable;
-    kzpa::SendKeepError(kVirtualTableNumberService, block);
-    return block.fTable;
+    return TableFieldCall(kVirtualTableNumberService, trueTable).fTable;
 }
 
 void PA_GetVirtualFieldNumber(int16_t trueTable, int16_t trueField, int16_t* virtualTable,
                               int16_t* virtualField) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = trueTable;
-    block.fField = trueField;
-    kzpa::SendKeepError(kVirtualFieldNumberService, block);
-    TakeNumbers(block, virtualTable, virtualField);
+    TakeNumbers(TableFieldCall(kVirtualFieldNumberService, trueTable, trueField), virtualTable,
+                virtualField);
 }
 
 int16_t PA_CountTables() {
@@ -186,9 +192,7 @@ uint8_t PA_IsTableVisible(int16_t table) {
 }
 
 void PA_UpdateInternalCache(int16_t table) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = table;
-    kzpa::SendKeepError(kUpdateCacheService, block);
+    TableFieldCall(kUpdateCacheService, table);
 }
 
 int16_t PA_CountFields(int16_t table) {
@@ -196,17 +200,6 @@ int16_t PA_CountFields(int16_t table) {
     kzpa::SendKeepError(kCountFieldsService, block);
     return Low16(block.fParam1);
 }
-
-namespace {
-
-EngineBlock FieldInfo(int16_t table, int16_t field) {
-    EngineBlock block = StructureBlock(table, field);
-    block.fParam1 = -1;
-    kzpa::Send(kFieldInfoService, block);
-    return block;
-}
-
-} // namespace
 
 void PA_GetFieldName(int16_t table, int16_t field, char* fieldName, PA_FieldKind* kind) {
     const EngineBlock block = FieldInfo(table, field);
@@ -242,10 +235,7 @@ PA_FieldKind PA_GetFieldKind(int16_t table, int16_t field) {
 
 void PA_GetFieldRelation(int16_t table, int16_t field, int16_t* relatedTable,
                          int16_t* relatedField) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = table;
-    block.fField = field;
-    kzpa::SendKeepError(kFieldListService, block);
+    const EngineBlock block = TableFieldCall(kFieldListService, table, field);
     if (relatedTable) *relatedTable = Low16(block.fParam1);
     if (relatedField) *relatedField = Low16(block.fParam2);
 }
@@ -327,7 +317,7 @@ void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* tem
         block.fError = eER_NoErr;
         kzpa::Send(kCreateTableService, block);
         error = block.fError;
-        PA_DisposeHandle(tableRef);
+        if (kzpa::LiveHandleSize(tableRef) >= 0) PA_DisposeHandle(tableRef);
     }
     PA_DisposeHandle(block.fText.fHandle);
     sErrorCode = error;
