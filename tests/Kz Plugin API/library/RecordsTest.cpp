@@ -11,6 +11,9 @@ namespace {
 
 using RecordsTest = LibraryTest;
 
+// The exchanged records are packed: a check reads a wider member by value (+) rather than
+// binding a reference to it.
+
 struct RecordRow {
     const char* function;
     int32_t service;
@@ -61,9 +64,9 @@ TEST_F(RecordsTest, EachRecordCallSendsItsTableAndOnlyTheLoadingOnesTheRelationF
             ASSERT_EQ(calls.size(), 1u) << row.function;
             const EngineBlock& sent = calls[0];
             EXPECT_EQ(sent.fTable, 3) << row.function;
-            EXPECT_EQ(sent.fRecord, row.record) << row.function;
+            EXPECT_EQ(+sent.fRecord, row.record) << row.function;
             EXPECT_EQ(sent.fField, row.field) << row.function;
-            EXPECT_EQ(sent.fParam1, row.param1) << row.function;
+            EXPECT_EQ(+sent.fParam1, row.param1) << row.function;
             EXPECT_EQ(sent.fManyToOne, row.loadsRelations ? flags.manyToOne : 0) << row.function;
             EXPECT_EQ(sent.fOneToMany, row.loadsRelations ? flags.oneToMany : 0) << row.function;
         }
@@ -132,8 +135,8 @@ TEST_F(RecordsTest, OrderingByOneFieldSendsOneLineAscendingUnlessZero) {
     }
     // Every handle made was freed.
     const std::vector<EngineBlock> calls = CallsOf(434);
-    EXPECT_EQ(calls.front().fParam2, static_cast<intptr_t>(sizeof(EngineBlock) + 50));
-    EXPECT_EQ(calls.back().fParam1, 2);
+    EXPECT_EQ(+calls.front().fParam2, static_cast<intptr_t>(sizeof(EngineBlock) + 50));
+    EXPECT_EQ(+calls.back().fParam1, 2);
 }
 
 TEST_F(RecordsTest, AnOrderByHandleGrowsByOneLineAField) {
@@ -221,16 +224,16 @@ TEST_F(RecordsTest, AQueryLineCarriesItsValueAtEightAndTheFirstLineNoOperator) {
     const std::vector<LineBlock>& l = seen.lines;
     EXPECT_EQ(l[0].fOperator, eQO_NoOperator);
     EXPECT_EQ(l[0].fComparison, eQC_IsGreater);
-    EXPECT_EQ(l[0].uValue.fLongint, -70000);
+    EXPECT_EQ(+l[0].uValue.fLongint, -70000);
     EXPECT_EQ(l[1].fOperator, eQO_LogicalAND);
     EXPECT_EQ(l[1].uValue.fInteger, -3);
     EXPECT_EQ(l[2].fOperator, eQO_LogicalOR);
-    EXPECT_EQ(l[2].uValue.fReal, 2.5);
+    EXPECT_EQ(+l[2].uValue.fReal, 2.5);
     EXPECT_EQ(l[3].fOperator, eQO_Except);
     EXPECT_EQ(l[3].uValue.fDate.fDay, 31);
     EXPECT_EQ(l[3].uValue.fDate.fMonth, 12);
     EXPECT_EQ(l[3].uValue.fDate.fYear, 2026);
-    EXPECT_EQ(l[4].uValue.fLongint, 3600);
+    EXPECT_EQ(+l[4].uValue.fLongint, 3600);
     EXPECT_EQ(l[5].uValue.fBoolean, 1);
     EXPECT_EQ(l[6].fTable, 3);
     EXPECT_EQ(l[6].fField, 7);
@@ -258,7 +261,7 @@ TEST_F(RecordsTest, AQueryStringKeepsFortyCharacters) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.uValue.fString + 1), 40),
                   text.substr(0, 40));
         EXPECT_EQ(seen.lines[1].fField, 2) << length;
-        EXPECT_EQ(seen.lines[1].uValue.fLongint, 9) << length;
+        EXPECT_EQ(+seen.lines[1].uValue.fLongint, 9) << length;
     }
 }
 

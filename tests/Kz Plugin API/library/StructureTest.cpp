@@ -12,6 +12,9 @@ namespace {
 
 using StructureTest = LibraryTest;
 
+// The exchanged records are packed: a check reads a wider member by value (+) rather than
+// binding a reference to it.
+
 struct SwitchRow {
     const char* function;
     int32_t service;
@@ -57,7 +60,7 @@ TEST_F(StructureTest, TheTableAndFieldCallsSendTheChosenNumbering) {
             const std::vector<EngineBlock> calls = CallsOf(row.service);
             ASSERT_EQ(calls.size(), 1u) << row.function;
             const intptr_t expected = virtualNumbers && row.sendsSwitch ? 911 : 0;
-            EXPECT_EQ(calls[0].fParam4, expected) << row.function << " " << virtualNumbers;
+            EXPECT_EQ(+calls[0].fParam4, expected) << row.function << " " << virtualNumbers;
         }
     }
 }
@@ -91,7 +94,7 @@ TEST_F(StructureTest, AFieldKindNeedsATableAndAFieldFromOne) {
 
     kzfixture::Answer(12, [](EngineBlock& b) { b.fParam1 = 0x30009; });
     EXPECT_EQ(PA_GetFieldKind(1, 2), PA_FieldKind::eFK_LongintField);
-    EXPECT_EQ(CallsOf(12)[0].fParam1, -1);
+    EXPECT_EQ(+CallsOf(12)[0].fParam1, -1);
     kzfixture::Answer(12, [](EngineBlock& b) {
         b.fParam1 = 9;
         b.fError = 4003;
@@ -322,8 +325,8 @@ TEST_F(StructureTest, CreatingATableWithoutAReferenceOrAServiceLeavesItsError) {
     // The template handle made for the call was freed: the last handle call disposes it.
     const std::vector<EngineBlock> handleCalls = CallsOf(434);
     ASSERT_GE(handleCalls.size(), 2u);
-    EXPECT_EQ(handleCalls.front().fParam1, 1);
-    EXPECT_EQ(handleCalls.back().fParam1, 2);
+    EXPECT_EQ(+handleCalls.front().fParam1, 1);
+    EXPECT_EQ(+handleCalls.back().fParam1, 2);
 
     // This host does not serve 167: the reference goes all the same.
     PA_TableRef ref = PA_CreateTableRef();
@@ -343,8 +346,8 @@ TEST_F(StructureTest, TheTemplateNamesBecomeAStringArrayOrAreFreed) {
     std::memset(&variable, 0, sizeof variable);
     PA_GetTemplateName(&variable);
     EXPECT_EQ(variable.fType, eVK_ArrayString);
-    EXPECT_EQ(variable.uValue.fArray.fNbElements, 3);
-    EXPECT_EQ(variable.uValue.fArray.fData, reinterpret_cast<PA_Handle>(names));
+    EXPECT_EQ(+variable.uValue.fArray.fNbElements, 3);
+    EXPECT_EQ(+variable.uValue.fArray.fData, reinterpret_cast<PA_Handle>(names));
     EXPECT_EQ(variable.uValue.fArray.fCurrent, 1);
     EXPECT_EQ(kzpa::LiveHandleSize(reinterpret_cast<PA_Handle>(names)), 10);
 
