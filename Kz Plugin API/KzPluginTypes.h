@@ -540,26 +540,49 @@ struct PA_DragAndDropInfo {
 };
 static_assert(sizeof(PA_DragAndDropInfo) == 78, "PA_DragAndDropInfo size");
 
-// Sixteen one-bit flags, bit 0 the least significant bit of the first byte.
+// Sixteen one-bit flags in one 16-bit value whose high byte is the first byte of the stored
+// field entry: fIndexed is bit 15 (the stored first byte's bit 7), fInvisible bit 8 (its bit 0)
+// and fAutoAssignRelatedValueInSubform bit 0. Members are declared from the least significant
+// bit up; the masks below name the same bits.
 struct PA_FieldAttributes {
-    uint16_t fIndexed : 1;
-    uint16_t fUnique : 1;
-    uint16_t fMandatory : 1;
-    uint16_t fChoiceList : 1;
-    uint16_t fCanModify : 1;
-    uint16_t fEnterable : 1;
-    uint16_t fNeedToReindex : 1;
-    uint16_t fInvisible : 1;
-    uint16_t fNeedToDelete : 1;
-    uint16_t fAutoRelateOne : 1;
-    uint16_t fAutoOneToMany : 1;
-    uint16_t fRelateToMany : 1;
-    uint16_t fIndexingInProgress : 1;
-    uint16_t fLeaveRelatedManyIntact : 1;
-    uint16_t fCannotDeleteIfRelatedMany : 1;
     uint16_t fAutoAssignRelatedValueInSubform : 1;
+    uint16_t fCannotDeleteIfRelatedMany : 1;
+    uint16_t fLeaveRelatedManyIntact : 1;
+    uint16_t fIndexingInProgress : 1;
+    uint16_t fRelateToMany : 1;
+    uint16_t fAutoOneToMany : 1;
+    uint16_t fAutoRelateOne : 1;
+    uint16_t fNeedToDelete : 1;
+    uint16_t fInvisible : 1;
+    uint16_t fNeedToReindex : 1;
+    uint16_t fEnterable : 1;
+    uint16_t fCanModify : 1;
+    uint16_t fChoiceList : 1;
+    uint16_t fMandatory : 1;
+    uint16_t fUnique : 1;
+    uint16_t fIndexed : 1;
 };
 static_assert(sizeof(PA_FieldAttributes) == 2, "PA_FieldAttributes size");
+
+// The bits of PA_FieldAttributes as a 16-bit value.
+enum PA_FieldAttributeMask : uint16_t {
+    eFA_Indexed = 0x8000,
+    eFA_Unique = 0x4000,
+    eFA_Mandatory = 0x2000,
+    eFA_ChoiceList = 0x1000,
+    eFA_CanModify = 0x0800,
+    eFA_Enterable = 0x0400,
+    eFA_NeedToReindex = 0x0200,
+    eFA_Invisible = 0x0100,
+    eFA_NeedToDelete = 0x0080,
+    eFA_AutoRelateOne = 0x0040,
+    eFA_AutoOneToMany = 0x0020,
+    eFA_RelateToMany = 0x0010,
+    eFA_IndexingInProgress = 0x0008,
+    eFA_LeaveRelatedManyIntact = 0x0004,
+    eFA_CannotDeleteIfRelatedMany = 0x0002,
+    eFA_AutoAssignRelatedValueInSubform = 0x0001,
+};
 
 struct PA_FieldAttributes2 {
     uint16_t fAutoWildCharSupport : 1;

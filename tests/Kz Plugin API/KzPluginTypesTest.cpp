@@ -279,17 +279,48 @@ uint16_t Word(const void* p) {
     return w;
 }
 
-TEST(PluginTypesLayout, FieldAttributesStartAtTheLeastSignificantBit) {
+uint16_t OneFlag(void (*set)(PA_FieldAttributes&)) {
     PA_FieldAttributes a;
     std::memset(&a, 0, sizeof a);
-    a.fIndexed = 1;
-    EXPECT_EQ(Word(&a), 0x0001);
-    std::memset(&a, 0, sizeof a);
-    a.fAutoAssignRelatedValueInSubform = 1;
-    EXPECT_EQ(Word(&a), 0x8000);
-    std::memset(&a, 0, sizeof a);
-    a.fNeedToDelete = 1;
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&a)[1], 0x01); // bit 8: the second byte's first
+    set(a);
+    return Word(&a);
+}
+
+TEST(PluginTypesLayout, FieldAttributesPutTheStoredFirstByteHigh) {
+    struct Row {
+        const char* flag;
+        void (*set)(PA_FieldAttributes&);
+        uint16_t mask;
+    };
+#define KZ_FLAG(name, mask)                                                                        \
+    Row {                                                                                          \
+#name, [](PA_FieldAttributes & a) { a.name = 1; }, mask                                    \
+    }
+    const Row rows[] = {
+        KZ_FLAG(fIndexed, eFA_Indexed),
+        KZ_FLAG(fUnique, eFA_Unique),
+        KZ_FLAG(fMandatory, eFA_Mandatory),
+        KZ_FLAG(fChoiceList, eFA_ChoiceList),
+        KZ_FLAG(fCanModify, eFA_CanModify),
+        KZ_FLAG(fEnterable, eFA_Enterable),
+        KZ_FLAG(fNeedToReindex, eFA_NeedToReindex),
+        KZ_FLAG(fInvisible, eFA_Invisible),
+        KZ_FLAG(fNeedToDelete, eFA_NeedToDelete),
+        KZ_FLAG(fAutoRelateOne, eFA_AutoRelateOne),
+        KZ_FLAG(fAutoOneToMany, eFA_AutoOneToMany),
+        KZ_FLAG(fRelateToMany, eFA_RelateToMany),
+        KZ_FLAG(fIndexingInProgress, eFA_IndexingInProgress),
+        KZ_FLAG(fLeaveRelatedManyIntact, eFA_LeaveRelatedManyIntact),
+        KZ_FLAG(fCannotDeleteIfRelatedMany, eFA_CannotDeleteIfRelatedMany),
+        KZ_FLAG(fAutoAssignRelatedValueInSubform, eFA_AutoAssignRelatedValueInSubform),
+    };
+#undef KZ_FLAG
+    for (const Row& row : rows)
+        EXPECT_EQ(OneFlag(row.set), row.mask) << row.flag;
+    // The stored entry's first byte: bit 7 indexed, bit 1 need-to-reindex, bit 0 invisible.
+    EXPECT_EQ(eFA_Indexed, 0x80 << 8);
+    EXPECT_EQ(eFA_NeedToReindex, 0x02 << 8);
+    EXPECT_EQ(eFA_Invisible, 0x01 << 8);
 
     PA_FieldAttributes2 b;
     std::memset(&b, 0, sizeof b);

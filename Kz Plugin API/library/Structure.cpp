@@ -1,0 +1,324 @@
+// Virtual structure, tables and fields: the host describes its structure, translates between
+// its real and virtual numbering and creates tables from a description the plug-in builds.
+#include <algorithm>
+#include <cstring>
+
+#include "LibraryState.h"
+
+namespace {
+
+enum StructureService : int32_t {
+    kCountTablesService = 9,
+    kCountFieldsService = 10,
+    kTableInfoService = 11,
+    kFieldInfoService = 12,
+    kFieldPopupService = 48,
+    kTableAndFieldPopupService = 49,
+    kTableAndFieldNumbersService = 50,
+    kFieldListService = 131,
+    kUpdateCacheService = 146,
+    kCreateTableService = 167,
+    kVirtualStructureDefinedService = 301,
+    kTrueTableNumberService = 302,
+    kTrueFieldNumberService = 303,
+    kVirtualTableNumberService = 382,
+    kVirtualFieldNumberService = 383,
+    kTemplateNamesService = 593,
+};
+
+// A table reference: the field count, then the field blocks.
+constexpr int32_t kTableRefHeaderSize = 2;
+constexpr int32_t kMaxFieldsPerTableRef = 511;
+// The longest field name a field block holds, and the longest template name.
+constexpr uint8_t kMaxFieldNameLength = sizeof(PA_FieldBlock::fName) - 1;
+constexpr uint8_t kMaxTemplateNameLength = sizeof(EngineBlock::fString) - 1;
+
+// A block naming a table and a field, with the library's numbering in fParam4.
+EngineBlock StructureBlock(int16_t table, int16_t field = 0) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
+    block.fField = field;
+    block.fParam4 = sVirtualStructureMode;
+    return block;
+}
+
+int16_t Low16(intptr_t value) {
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+
+PA_FieldKind KindOf(intptr_t value) {
+    return static_cast<PA_FieldKind>(Low16(value));
+}
+
+// The block's name in the user's form, or an empty name when the host reported an error; the
+// last error is the host's either way.
+void TakeName(const EngineBlock& block, char* dest) {
+    if (dest) {
+        if (block.fError != eER_NoErr)
+            dest[0] = 0;
+        else
+            ToUserString(block.fName, dest);
+    }
+    sErrorCode = block.fError;
+}
+
+void TakeNumbers(const EngineBlock& block, int16_t* table, int16_t* field) {
+    if (table) *table = block.fTable;
+    if (field) *field = block.fField;
+}
+
+// The user's string as a length-byte Mac string of at most maxLength characters, written into
+// dest's maxLength + 1 bytes; an empty string for a null one.
+void FromUserStringCut(const char* source, uint8_t maxLength, uint8_t* dest) {
+    uint8_t converted[256] = {0};
+    if (source) FromUserString(source, converted);
+    converted[0] = std::min(converted[0], maxLength);
+    std::memcpy(dest, converted, 1 + converted[0]);
+}
+
+// The field count of a live table reference; -1 for a null, forged or malformed one.
+int32_t FieldCountOf(PA_TableRef tableRef) {
+    if (kzpa::LiveHandleSize(tableRef) < kTableRefHeaderSize) return -1;
+    int16_t count;
+    std::memcpy(&count, *tableRef, sizeof count);
+    return count;
+}
+
+// The block a new field gets: every member the plug-in does not give is 0.
+PA_FieldBlock NewFieldBlock(const char* fieldName, PA_FieldKind kind, int16_t alphaLength,
+                            PA_FieldAttributes attributes) {
+    PA_FieldBlock field;
+    std::memset(&field, 0, sizeof field);
+    FromUserStringCut(fieldName, kMaxFieldNameLength, field.fName);
+    field.fKind = static_cast<uint8_t>(kind);
+    field.fAlphaLength = alphaLength;
+    field.fAttributes = attributes;
+    return field;
+}
+
+// The detail template's characters in a new handle, put with their length into fText.
+void PutTemplateText(const char* templateDetailName, EngineBlock& block) {
+    block.fText.fSize = 0;
+    block.fText.fHandle = nullptr;
+    if (!templateDetailName) return;
+    uint8_t name[kMaxTemplateNameLength + 1];
+    FromUserStringCut(templateDetailName, kMaxTemplateNameLength, name);
+    PA_Handle text = PA_NewHandle(name[0]);
+    if (!text) return;
+    if (name[0] > 0) std::memcpy(*text, name + 1, name[0]);
+    block.fText.fSize = name[0];
+    block.fText.fHandle = text;
+}
+
+// A call naming a table and a field in the real numbering, or a translation between the
+// numberings; the last error is the host's.
+EngineBlock TableFieldCall(int32_t service, int16_t table, int16_t field = 0) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
+    block.fField = field;
+    kzpa::SendKeepError(service, block);
+    return block;
+}
+
+// Service 12 on one field: its kind, name, length, indexed flag and attributes.
+EngineBlock FieldInfo(int16_t table, int16_t field) {
+    EngineBlock block = StructureBlock(table, field);
+    block.fParam1 = -1;
+    kzpa::Send(kFieldInfoService, block);
+    return block;
+}
+
+} // namespace
+
+void PA_UseVirtualStructure() {
+    sVirtualStructureMode = kVirtualStructureMode;
+}
+
+void PA_UseRealStructure() {
+    sVirtualStructureMode = 0;
+}
+
+uint8_t PA_VirtualStructureDefined() {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(kVirtualStructureDefinedService, block);
+    sErrorCode = eER_NoErr;
+    return static_cast<uint8_t>(block.fParam1 & 0xFF);
+}
+
+int16_t PA_GetTrueTableNumber(int16_t virtualTable) {
+    return TableFieldCall(kTrueTableNumberService, virtualTable).fTable;
+}
+
+void PA_GetTrueFieldNumber(int16_t virtualTable, int16_t virtualField, int16_t* trueTable,
+                           int16_t* trueField) {
+    TakeNumbers(TableFieldCall(kTrueFieldNumberService, virtualTable, virtualField), trueTable,
+                trueField);
+}
+
+int16_t PA_GetVirtualTableNumber(int16_t trueTable) {
+    return TableFieldCall(kVirtualTableNumberService, trueTable).fTable;
+}
+
+void PA_GetVirtualFieldNumber(int16_t trueTable, int16_t trueField, int16_t* virtualTable,
+                              int16_t* virtualField) {
+    TakeNumbers(TableFieldCall(kVirtualFieldNumberService, trueTable, trueField), virtualTable,
+                virtualField);
+}
+
+int16_t PA_CountTables() {
+    EngineBlock block = StructureBlock(0);
+    kzpa::Send(kCountTablesService, block);
+    sErrorCode = eER_NoErr;
+    return Low16(block.fParam1);
+}
+
+void PA_GetTableAndFieldNumbers(const char* tableAndFieldNames, int16_t* table, int16_t* field) {
+    EngineBlock block = StructureBlock(0);
+    if (tableAndFieldNames) FromUserString(tableAndFieldNames, block.fName);
+    kzpa::SendKeepError(kTableAndFieldNumbersService, block);
+    TakeNumbers(block, table, field);
+}
+
+void PA_GetTableName(int16_t table, char* tableName) {
+    EngineBlock block = StructureBlock(table);
+    kzpa::Send(kTableInfoService, block);
+    TakeName(block, tableName);
+}
+
+uint8_t PA_IsTableVisible(int16_t table) {
+    EngineBlock block = StructureBlock(table);
+    kzpa::SendKeepError(kTableInfoService, block);
+    return static_cast<uint8_t>(block.fParam1 & 0xFF);
+}
+
+void PA_UpdateInternalCache(int16_t table) {
+    TableFieldCall(kUpdateCacheService, table);
+}
+
+int16_t PA_CountFields(int16_t table) {
+    EngineBlock block = StructureBlock(table);
+    kzpa::SendKeepError(kCountFieldsService, block);
+    return Low16(block.fParam1);
+}
+
+void PA_GetFieldName(int16_t table, int16_t field, char* fieldName, PA_FieldKind* kind) {
+    const EngineBlock block = FieldInfo(table, field);
+    if (kind)
+        *kind =
+            block.fError != eER_NoErr ? PA_FieldKind::eFK_InvalidFieldKind : KindOf(block.fParam1);
+    TakeName(block, fieldName);
+}
+
+void PA_GetFieldProperties(int16_t table, int16_t field, PA_FieldKind* kind, int16_t* stringLength,
+                           uint8_t* indexed, PA_FieldAttributes* attributes) {
+    const EngineBlock block = FieldInfo(table, field);
+    if (kind) *kind = KindOf(block.fParam1);
+    if (stringLength) *stringLength = Low16(block.fParam2);
+    if (indexed) *indexed = static_cast<uint8_t>(block.fParam3 & 0xFF);
+    if (attributes) {
+        // The stored flag bytes, first byte high, as the record declares its members.
+        const uint16_t word = static_cast<uint16_t>(block.fParam4 & 0xFFFF);
+        std::memcpy(attributes, &word, sizeof word);
+    }
+    sErrorCode = block.fError;
+}
+
+PA_FieldKind PA_GetFieldKind(int16_t table, int16_t field) {
+    if (table < 1 || field < 1) {
+        sErrorCode = table < 1 ? eER_BadFileNumber : eER_BadFieldNumber;
+        return PA_FieldKind::eFK_InvalidFieldKind;
+    }
+    const EngineBlock block = FieldInfo(table, field);
+    sErrorCode = block.fError;
+    return block.fError != eER_NoErr ? PA_FieldKind::eFK_InvalidFieldKind : KindOf(block.fParam1);
+}
+
+void PA_GetFieldRelation(int16_t table, int16_t field, int16_t* relatedTable,
+                         int16_t* relatedField) {
+    const EngineBlock block = TableFieldCall(kFieldListService, table, field);
+    if (relatedTable) *relatedTable = Low16(block.fParam1);
+    if (relatedField) *relatedField = Low16(block.fParam2);
+}
+
+void PA_GetFieldList(int16_t table, int16_t field, char* listName) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
+    block.fField = field;
+    kzpa::Send(kFieldListService, block);
+    TakeName(block, listName);
+}
+
+void PA_TableAndFieldPopup(int16_t x, int16_t y, int16_t* table, int16_t* field) {
+    EngineBlock block = StructureBlock(0);
+    block.fParam1 = x;
+    block.fParam2 = y;
+    kzpa::SendKeepError(kTableAndFieldPopupService, block);
+    TakeNumbers(block, table, field);
+}
+
+void PA_FieldPopup(int16_t x, int16_t y, int16_t table, int16_t* field) {
+    EngineBlock block = StructureBlock(table);
+    block.fParam1 = x;
+    block.fParam2 = y;
+    kzpa::SendKeepError(kFieldPopupService, block);
+    if (field) *field = block.fField;
+}
+
+PA_TableRef PA_CreateTableRef() {
+    PA_TableRef tableRef = PA_NewHandle(kTableRefHeaderSize);
+    if (tableRef) std::memset(*tableRef, 0, kTableRefHeaderSize);
+    return tableRef;
+}
+
+void PA_AddField(PA_TableRef tableRef, const char* fieldName, PA_FieldKind kind,
+                 int16_t alphaLength, PA_FieldAttributes attributes) {
+    const int32_t count = FieldCountOf(tableRef);
+    if (count < 0) {
+        sErrorCode = eER_InvalidCreateTableRef;
+        return;
+    }
+    if (count >= kMaxFieldsPerTableRef) {
+        sErrorCode = eER_TooManyFields;
+        return;
+    }
+    // The name is converted first: the conversion is a host call and the handle may move.
+    const PA_FieldBlock field = NewFieldBlock(fieldName, kind, alphaLength, attributes);
+    const int32_t offset = kTableRefHeaderSize + static_cast<int32_t>(sizeof field) * count;
+    if (!PA_SetHandleSize(tableRef, offset + static_cast<int32_t>(sizeof field))) return;
+    std::memcpy(*tableRef + offset, &field, sizeof field);
+    const int16_t newCount = static_cast<int16_t>(count + 1);
+    std::memcpy(*tableRef, &newCount, sizeof newCount);
+    sErrorCode = eER_NoErr;
+}
+
+void PA_GetTemplateName(PA_Variable* templateArray) {
+    EngineBlock block = kzpa::NewBlock();
+    kzpa::Send(kTemplateNamesService, block);
+    if (templateArray) {
+        templateArray->fType = eVK_ArrayString;
+        templateArray->uValue.fArray.fNbElements = static_cast<int32_t>(block.fParam1);
+        templateArray->uValue.fArray.fData = block.fHandle;
+        templateArray->uValue.fArray.fCurrent = 1;
+    } else if (block.fHandle) {
+        PA_DisposeHandle(block.fHandle);
+    }
+    sErrorCode = block.fError;
+}
+
+void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* templateListName,
+                    const char* templateDetailName) {
+    EngineBlock block = kzpa::NewBlock();
+    PutTemplateText(templateDetailName, block);
+    FromUserStringCut(templateListName, kMaxTemplateNameLength, block.fString);
+    int16_t error = eER_InvalidCreateTableRef;
+    if (tableRef) {
+        if (tableName) FromUserString(tableName, block.fName);
+        block.fHandle = tableRef;
+        block.fError = eER_NoErr;
+        kzpa::Send(kCreateTableService, block);
+        error = block.fError;
+        if (kzpa::LiveHandleSize(tableRef) >= 0) PA_DisposeHandle(tableRef);
+    }
+    PA_DisposeHandle(block.fText.fHandle);
+    sErrorCode = error;
+}
