@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kHostStatusService = 56;
-constexpr intptr_t kCompiledFlag = intptr_t(1) << 27;
 constexpr int32_t kMakePointerService = 513;
 constexpr int32_t kGetVariableService = 19;
 constexpr int32_t kSetVariableService = 20;
@@ -51,11 +49,12 @@ PA_Variable UndefinedVariable() {
     return variable;
 }
 
-// Whether the host runs a compiled database: bit 27 of its status answer.
+// Whether the host runs a compiled database; asking leaves the last error as it was.
 bool HostRunsCompiled() {
-    EngineBlock block = kzpa::NewBlock();
-    kzpa::Send(kHostStatusService, block);
-    return (block.fParam1 & kCompiledFlag) != 0;
+    const int16_t kept = sErrorCode;
+    const bool compiled = PA_IsCompiled() != 0;
+    sErrorCode = kept;
+    return compiled;
 }
 
 // Frees the handle the parameter held unless the plug-in hands the same one back.
