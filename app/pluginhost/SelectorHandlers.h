@@ -253,3 +253,8 @@ void CountFieldsOp(EngineBlock& block);
 void TableInfoOp(EngineBlock& block);
 void FieldInfoOp(EngineBlock& block);
 void FieldListOp(EngineBlock& block);
+// Fields of a log record image in fHandle, its table and size from the log tag at fParam1 (150,
+// 151, 128).
+void LogFieldKindOp(EngineBlock& block);
+void LogFieldOp(EngineBlock& block);
+void LogFieldOfTableOp(EngineBlock& block);

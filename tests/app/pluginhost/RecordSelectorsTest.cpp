@@ -486,4 +486,80 @@ TEST_F(RecordSelectors, PackedRecordsGoOutAndComeBack) {
     });
 }
 
+std::string Text(const uint8_t* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+TEST_F(RecordSelectors, LogFieldsAreReadOutOfAnImageAsText) {
+    Make();
+    Opened([](DatabaseOpenState&) {
+        ASSERT_EQ(Call(96, Table(kCustomers, 1)).fError, 0);
+        const SampleCustomer customer = SampleCustomerRecord(2, false);
+        const EngineBlock packed = Call(26, Table(kCustomers));
+        ASSERT_NE(packed.fHandle, nullptr);
+        const auto size =
+            static_cast<int32_t>(GetHandleSize(reinterpret_cast<Handle>(packed.fHandle)));
+        // The tag's size is capped at the handle.
+        for (int32_t tagSize : {size, size + 4096}) {
+            SCOPED_TRACE(tagSize);
+            PA_LogTag tag{};
+            tag.fTable = kCustomers;
+            tag.fSize = tagSize;
+            EngineBlock b{};
+            b.fHandle = packed.fHandle;
+            b.fParam1 = reinterpret_cast<intptr_t>(&tag);
+            struct Row {
+                int32_t selector;
+                intptr_t field;
+                intptr_t kind;
+                std::string text;
+            };
+            const Row rows[] = {
+                {150, 8, 1, ""},   {150, 2, 0, ""},
+                {151, 1, -1, "2"}, {151, 2, -1, customer.name},
+                {128, 1, -1, "2"}, {128, 9, -1, std::to_string(customer.visits)},
+                {151, 13, -1, ""},
+            };
+            for (const Row& r : rows) {
+                SCOPED_TRACE(testing::Message() << r.selector << " " << r.field);
+                b.fParam2 = r.field;
+                const EngineBlock got = Call(r.selector, b);
+                EXPECT_EQ(got.fError, 0);
+                if (r.kind >= 0)
+                    EXPECT_EQ(got.fParam3, r.kind);
+                else
+                    EXPECT_EQ(Text(got.fString), r.text);
+            }
+            b.fParam2 = 4;
+            const EngineBlock notes = Call(151, b);
+            EXPECT_EQ(BytesOf(notes.fText.fHandle), customer.notes);
+            if (notes.fText.fHandle) DisposeHandle(reinterpret_cast<Handle>(notes.fText.fHandle));
+            b.fParam2 = 600;
+            EXPECT_EQ(Call(151, b).fError, 4003);
+        }
+        // A cut image, a forged handle and a tag of a table that is not there are refused.
+        PA_LogTag cut{};
+        cut.fTable = kCustomers;
+        cut.fSize = 6;
+        EngineBlock b{};
+        b.fHandle = packed.fHandle;
+        b.fParam1 = reinterpret_cast<intptr_t>(&cut);
+        b.fParam2 = 1;
+        EXPECT_NE(Call(151, b).fError, 0);
+        char stack[32] = {0};
+        cut.fSize = size;
+        b.fHandle = reinterpret_cast<PA_Handle>(stack);
+        EXPECT_NE(Call(150, b).fError, 0);
+        cut.fTable = 99;
+        b.fHandle = packed.fHandle;
+        EXPECT_EQ(Call(128, b).fError, 4001);
+        // A handle cut short of the tag's size: the bytes past it are never read.
+        cut.fTable = kCustomers;
+        SetHandleSize(reinterpret_cast<Handle>(packed.fHandle), size - 2);
+        b.fParam2 = 1;
+        EXPECT_NE(Call(151, b).fError, 0);
+        DisposeHandle(reinterpret_cast<Handle>(packed.fHandle));
+    });
+}
+
 } // namespace
