@@ -258,3 +258,5 @@ void FieldListOp(EngineBlock& block);
 void LogFieldKindOp(EngineBlock& block);
 void LogFieldOp(EngineBlock& block);
 void LogFieldOfTableOp(EngineBlock& block);
+// A query of table fTable from the fNbSearchLines lines that follow the block (14).
+void QueryOp(EngineBlock& block);

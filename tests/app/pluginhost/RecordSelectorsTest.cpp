@@ -562,4 +562,75 @@ TEST_F(RecordSelectors, LogFieldsAreReadOutOfAnImageAsText) {
     });
 }
 
+// The orders of the sample whose customer is the one given.
+int32_t OrdersOf(int32_t customer) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= kSampleTestRecords; ++i)
+        if (!IsSampleRecordDeleted(i) &&
+            SampleOrderRecord(i, kSampleTestRecords).customer == customer)
+            ++n;
+    return n;
+}
+
+// A query line: field, comparison and a long integer value, in the 50-byte form.
+void PutLongLine(uint8_t* line, uint8_t op, int16_t field, uint8_t comparison, int32_t value) {
+    std::memset(line, 0, 50);
+    line[0] = op;
+    std::memcpy(line + 2, &field, 2);
+    line[6] = comparison;
+    std::memcpy(line + 8, &value, 4);
+}
+
+TEST_F(RecordSelectors, QueriesRunOnlyTheLinesTheirBlockHolds) {
+    Make();
+    Opened([](DatabaseOpenState& state) {
+        constexpr int16_t kOrders = 2;
+        const int32_t customer = SampleOrderRecord(1, kSampleTestRecords).customer;
+        const int32_t expected = OrdersOf(customer);
+        ASSERT_GT(expected, 0);
+        const auto all = [&] {
+            SelectAllRecords(state.fData, kOrders);
+            return Param1(6, kOrders);
+        };
+        // A query handle of two lines: customer = c, or customer = c.
+        Handle h = NewHandleClear(static_cast<Size>(sizeof(EngineBlock)) + 2 * 50);
+        HLock(h);
+        auto* block = reinterpret_cast<EngineBlock*>(*h);
+        auto* lines = reinterpret_cast<uint8_t*>(*h) + sizeof(EngineBlock);
+        PutLongLine(lines, 0, 2, 1, customer);
+        PutLongLine(lines + 50, 2, 2, 1, customer);
+        struct Row {
+            int16_t count;
+            bool runs;
+        };
+        for (const Row& r : {Row{1, true}, Row{2, true}, Row{3, false}, Row{-1, false}}) {
+            SCOPED_TRACE(r.count);
+            const int32_t before = all();
+            block->fTable = kOrders;
+            block->fNbSearchLines = r.count;
+            DispatchExternCall(-14, block);
+            EXPECT_EQ(block->fError, 0);
+            EXPECT_EQ(Param1(6, kOrders), r.runs ? expected : before);
+        }
+        HUnlock(h);
+        DisposeHandle(h);
+        // A block on the stack holds its one line.
+        for (const Row& r : {Row{1, true}, Row{2, false}}) {
+            SCOPED_TRACE(r.count);
+            const int32_t before = all();
+            ParameterBlock stack{};
+            stack.fFileNumber = kOrders;
+            auto* engine = reinterpret_cast<EngineBlock*>(&stack);
+            engine->fNbSearchLines = r.count;
+            PutLongLine(reinterpret_cast<uint8_t*>(&stack) + sizeof(EngineBlock), 0, 2, 1,
+                        customer);
+            DispatchExternCall(-14, engine);
+            EXPECT_EQ(Param1(6, kOrders), r.runs ? expected : before);
+        }
+        EngineBlock bad = Table(99);
+        bad.fNbSearchLines = 0;
+        EXPECT_EQ(Call(14, bad).fError, 4001);
+    });
+}
+
 } // namespace
