@@ -186,7 +186,7 @@ void TableInfoOp(EngineBlock& block) {
     CopyPString(block.fName, sizeof block.fName, name);
     const bool invisible = v.table >= 1 && TableIsInvisible(static_cast<int16_t>(v.table));
     block.fParam1 = invisible ? 1 : 0;
-    block.fParam2 = 1;
+    block.fParam2 = v.table >= 1 && TableSecondFlagIsSet(static_cast<int16_t>(v.table)) ? 0 : 1;
     block.fParam3 = invisible ? 0 : 1;
 }
 

@@ -12,9 +12,13 @@
 #include "SampleDatabase.h"
 #include "SampleOpenFixture.h"
 #include "access/CurrentRecords.h"
+#include "access/PasswordTables.h"
 #include "access/ProcessTableState.h"
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResRegistry.h"
+#include "dbfiles/StructureOpen.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "storage/Records.h"
 #include "storage/StorageServices.h"
@@ -115,6 +119,44 @@ TEST_F(RecordSelectors, TheSelectionIsWalkedAndPastEitherEnd) {
         EXPECT_EQ(Call(96, Table(kCustomers, 5)).fError, 0);
         EXPECT_EQ(Param1(6), 1);
         EXPECT_EQ(Call(73, Table(kCustomers)).fRecord, 5);
+    });
+}
+
+// The structure's table-list bytes of table t at offset at (held in memory; never written).
+uint8_t* TableEntryByte(int16_t t, int32_t at) {
+    Handle list = GetPseudoStructureFile()->Get1Resource(kStructurePrefsType, 0, true);
+    return reinterpret_cast<uint8_t*>(*list) + PrefsTableEntryAt(t) + at;
+}
+
+TEST_F(RecordSelectors, InvisibleTablesAreLeftOutOfTheVisibleNumbering) {
+    Make();
+    Opened([](DatabaseOpenState&) {
+        uint8_t* invisible = TableEntryByte(kProducts, 12);
+        uint8_t* second = TableEntryByte(2, 13);
+        const uint8_t kept[2] = {*invisible, *second};
+        *invisible = 1;
+        *second = 1;
+        struct Row {
+            intptr_t mode;
+            int32_t tables;
+            const char* fourth; // the name of table number 3
+        };
+        for (const Row& r :
+             {Row{0, 4, "Products"}, Row{911, 4, "Products"}, Row{912, 3, "Lines"}}) {
+            SCOPED_TRACE(r.mode);
+            EngineBlock b = Table(3);
+            b.fParam4 = r.mode;
+            EXPECT_EQ(Call(9, b).fParam1, r.tables);
+            const EngineBlock t = Call(11, b);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.fName + 1), t.fName[0]),
+                      r.fourth);
+            EXPECT_EQ(t.fParam1, r.mode == 912 ? 0 : 1);
+            EXPECT_EQ(t.fParam3, r.mode == 912 ? 1 : 0);
+        }
+        EXPECT_EQ(Call(11, Table(2)).fParam2, 0);
+        EXPECT_EQ(Call(11, Table(1)).fParam2, 1);
+        *invisible = kept[0];
+        *second = kept[1];
     });
 }
 
