@@ -20,8 +20,6 @@
 
 namespace {
 
-// The first long of an image of the other byte order.
-constexpr int32_t kOtherOrderMark = 256;
 constexpr int32_t kOffsetValueHandle = 2;
 constexpr int16_t kLogTextLength = 80;
 
@@ -34,9 +32,8 @@ public:
     // Unpacks the image; false with fError set when there is none or the unpacker refuses it.
     bool Unpack(EngineBlock& block) {
         const auto* tag = reinterpret_cast<const PA_LogTag*>(block.fParam1);
-        Handle h = LiveHandleOf(block.fHandle);
         const DataFileContext* db = GetOpenDataFile();
-        if (!db || !tag || !h) {
+        if (!db || !tag || !LiveHandleOf(block.fHandle)) {
             block.fError = kErrDamagedRecord;
             return false;
         }
@@ -45,16 +42,12 @@ public:
             block.fError = eER_InvalidFileNumber;
             return false;
         }
-        std::vector<uint8_t> image(
-            static_cast<size_t>(std::clamp<int32_t>(tag->fSize, 0, GetHandleSize(h))));
-        if (!image.empty()) std::memcpy(image.data(), *h, image.size());
-        const auto length = static_cast<int32_t>(image.size());
-        int32_t first = 0;
-        if (length >= 4) std::memcpy(&first, image.data(), sizeof first);
-        if (first == kOtherOrderMark && SwapRecordImageToNative(image.data(), length, false) < 0) {
+        std::vector<uint8_t> image;
+        if (!ReadRecordImage(block.fHandle, tag->fSize, &image)) {
             block.fError = kErrDamagedRecord;
             return false;
         }
+        const auto length = static_cast<int32_t>(image.size());
         gLastError = noErr;
         fBuffer = UnpackRecordImage(*db, fDescriptor, image.data(), length, kNoCurrentRecord,
                                     tag->fTable);
@@ -100,13 +93,9 @@ void PlaceLogValue(EngineBlock& block, const LogRecord& r, int32_t n, FieldType 
         GetFieldValue(AsStoredDescriptor(), r.fBuffer, n, value);
         uint32_t ref = 0;
         std::memcpy(&ref, value + kOffsetValueHandle, sizeof ref);
-        Handle held = static_cast<Handle>(FromRef32(ref));
-        const int32_t size = !held                 ? 0
-                             : IsCacheHandle(held) ? CacheGetHandleSize(held)
-                                                   : GetHandleSize(held);
-        Handle copy = NewHandle(std::max(0, size));
-        if (copy && size > 0) std::memcpy(*copy, *held, static_cast<size_t>(size));
-        block.fText.fHandle = reinterpret_cast<PA_Handle>(copy);
+        block.fText.fHandle = CopyForPlugin(static_cast<Handle>(FromRef32(ref)));
+        const Size size =
+            block.fText.fHandle ? GetHandleSize(reinterpret_cast<Handle>(block.fText.fHandle)) : 0;
         block.fText.fSize = type == FieldType::kText && size <= INT16_MAX
                                 ? static_cast<int16_t>(size)
                                 : int16_t{-1};

@@ -34,6 +34,8 @@ constexpr int32_t kBeforeSelection = 17000000;
 // The value block of a field read or written (the buffers' exchange form).
 constexpr int32_t kOffsetValueHandle = 2;
 constexpr int16_t kTextSizeUnknown = -1;
+// The first long of an image of the other byte order.
+constexpr int32_t kOtherOrderMark = 256;
 
 // While a record-lock wait runs in process 1 the record selectors do nothing.
 bool LockWaitHolds() {
@@ -232,7 +234,8 @@ bool OpenField(EngineBlock& block, FieldAccess* out) {
     return true;
 }
 
-// A copy of the bytes of a large value in a new handle of the plug-in's.
+} // namespace
+
 PA_Handle CopyForPlugin(Handle h) {
     if (!h) return nullptr;
     const int32_t size = IsCacheHandle(h) ? CacheGetHandleSize(h) : GetHandleSize(h);
@@ -242,7 +245,16 @@ PA_Handle CopyForPlugin(Handle h) {
     return reinterpret_cast<PA_Handle>(copy);
 }
 
-} // namespace
+bool ReadRecordImage(PA_Handle given, int32_t limit, std::vector<uint8_t>* image) {
+    Handle h = LiveHandleOf(given);
+    if (!h) return false;
+    image->resize(static_cast<size_t>(std::clamp<int32_t>(limit, 0, GetHandleSize(h))));
+    if (!image->empty()) std::memcpy(image->data(), *h, image->size());
+    const auto length = static_cast<int32_t>(image->size());
+    int32_t first = 0;
+    if (length >= 4) std::memcpy(&first, image->data(), sizeof first);
+    return first != kOtherOrderMark || SwapRecordImageToNative(image->data(), length, false) >= 0;
+}
 
 void PlaceFieldValue(EngineBlock& block, Handle descriptor, Handle buffer, int32_t field) {
     uint8_t value[kFieldValueBlockSize] = {0};
@@ -479,9 +491,6 @@ void NamedSetOp(EngineBlock& block, int16_t variant) {
 
 namespace {
 
-// The first long of an image of the other byte order.
-constexpr int32_t kOtherOrderMark = 256;
-
 // Clears the change and modified bits of every field of the buffer and, through its subtable
 // fields, of every sub-record at any depth.
 void ClearChangeBits(Handle descriptor, Handle buffer, int32_t depth) {
@@ -523,17 +532,13 @@ void GetPackedRecord(EngineBlock& block, const TableAccess& a, Handle descriptor
 // The image in the plug-in's live handle becomes the table's current record. The image is read
 // from a copy, only inside the handle; one the unpacker refuses changes nothing.
 void SetPackedRecord(EngineBlock& block, const TableAccess& a, Handle descriptor) {
-    Handle h = LiveHandleOf(block.fHandle);
-    if (!h) return;
-    std::vector<uint8_t> image(static_cast<size_t>(GetHandleSize(h)));
-    if (!image.empty()) std::memcpy(image.data(), *h, image.size());
-    const auto length = static_cast<int32_t>(image.size());
-    int32_t first = 0;
-    if (length >= 4) std::memcpy(&first, image.data(), sizeof first);
-    if (first == kOtherOrderMark && SwapRecordImageToNative(image.data(), length, false) < 0) {
+    if (!LiveHandleOf(block.fHandle)) return;
+    std::vector<uint8_t> image;
+    if (!ReadRecordImage(block.fHandle, INT32_MAX, &image)) {
         block.fError = kErrDamagedRecord;
         return;
     }
+    const auto length = static_cast<int32_t>(image.size());
     // Unpacked as no stored record: a refused image registers no record as damaged.
     Handle unpacked =
         UnpackRecordImage(*a.db, descriptor, image.data(), length, kNoCurrentRecord, a.table);

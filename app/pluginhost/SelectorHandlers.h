@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "KzPluginTypes.h"
 
@@ -253,6 +254,13 @@ void CountFieldsOp(EngineBlock& block);
 void TableInfoOp(EngineBlock& block);
 void FieldInfoOp(EngineBlock& block);
 void FieldListOp(EngineBlock& block);
+// A copy of the bytes of a large value (a cache or heap handle) in a new handle of the
+// plug-in's; null for none or without memory.
+PA_Handle CopyForPlugin(Handle h);
+// The bytes of a record image in the plug-in's handle: at most limit bytes, read only inside the
+// live handle, put in host order. False for no live handle or an image whose order cannot be
+// converted.
+bool ReadRecordImage(PA_Handle given, int32_t limit, std::vector<uint8_t>* image);
 // Fields of a log record image in fHandle, its table and size from the log tag at fParam1 (150,
 // 151, 128).
 void LogFieldKindOp(EngineBlock& block);

@@ -160,6 +160,39 @@ TEST_F(RecordSelectors, InvisibleTablesAreLeftOutOfTheVisibleNumbering) {
     });
 }
 
+EngineBlock Named(int16_t table, const char* name) {
+    EngineBlock b = Table(table);
+    b.fName[0] = static_cast<uint8_t>(std::strlen(name));
+    std::memcpy(b.fName + 1, name, b.fName[0]);
+    return b;
+}
+
+TEST_F(RecordSelectors, NamedSetsKeepASelectionAndItsPosition) {
+    Make();
+    Opened([](DatabaseOpenState& state) {
+        SelectAllRecords(state.fData, kCustomers);
+        const int32_t size = LiveCustomers();
+        EXPECT_EQ(Call(5, Table(kCustomers, 3)).fError, 0);
+        EXPECT_EQ(Call(28, Named(kCustomers, "Gold")).fError, 0);
+        EXPECT_EQ(Call(75, Named(kCustomers, "Few")).fError, 0);
+        ASSERT_EQ(Call(96, Table(kCustomers, 5)).fError, 0);
+        EXPECT_EQ(Call(74, Named(kCustomers, "Few")).fError, 0);
+        EXPECT_EQ(Param1(6), 1);
+        // The set comes back with its position; the table is the set's own.
+        EXPECT_EQ(Call(29, Named(0, "Gold")).fError, 0);
+        EXPECT_EQ(Param1(6), size);
+        EXPECT_EQ(Param1(51), 3);
+        EXPECT_EQ(Call(73, Table(kCustomers)).fRecord, GetSelectedRecordNumber(3, kCustomers));
+        EXPECT_EQ(Call(29, Named(0, "Few")).fError, 0);
+        EXPECT_EQ(Param1(6), 1);
+        EXPECT_EQ(GetSelectedRecordNumber(0, kCustomers), 5);
+        Call(76, Named(0, "Gold"));
+        EXPECT_NE(Call(29, Named(0, "Gold")).fError, 0);
+        EXPECT_EQ(Param1(6), 1);
+        EXPECT_EQ(Call(28, Named(99, "Bad")).fError, 4001);
+    });
+}
+
 // A value written to a field through 18 and read back through 17, both compared by type.
 struct FieldRow {
     int16_t field;
