@@ -79,9 +79,9 @@ TEST_F(RecordSelectors, TheSelectionIsWalkedAndPastEitherEnd) {
         SelectAllRecords(state.fData, kCustomers);
         const int32_t size = LiveCustomers();
         EXPECT_EQ(Param1(6), size);
-        EXPECT_EQ(Call(8, Table(kCustomers)).fError, 0);
+        EXPECT_EQ(+Call(8, Table(kCustomers)).fError, 0);
         EXPECT_EQ(Param1(51), 0);
-        EXPECT_EQ(Call(73, Table(kCustomers)).fRecord, 0);
+        EXPECT_EQ(+Call(73, Table(kCustomers)).fRecord, 0);
         struct Row {
             int32_t selector;
             int32_t record; // fRecord given
@@ -105,20 +105,20 @@ TEST_F(RecordSelectors, TheSelectionIsWalkedAndPastEitherEnd) {
         };
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << r.selector << " " << r.record);
-            EXPECT_EQ(Call(r.selector, Table(kCustomers, r.record)).fError, r.error);
+            EXPECT_EQ(+Call(r.selector, Table(kCustomers, r.record)).fError, r.error);
             EXPECT_EQ(Param1(51), r.position);
             EXPECT_EQ(Param1(15), r.before);
             EXPECT_EQ(Param1(16), r.end);
             const int32_t expected = GetSelectedRecordNumber(r.position, kCustomers);
-            EXPECT_EQ(Call(73, Table(kCustomers)).fRecord, expected >= 0 ? expected : -1);
+            EXPECT_EQ(+Call(73, Table(kCustomers)).fRecord, expected >= 0 ? expected : -1);
         }
         // Records by number: outside the slots nothing changes; a live one is the selection.
-        EXPECT_EQ(Call(96, Table(kCustomers, -1)).fError, 4002);
-        EXPECT_EQ(Call(96, Table(kCustomers, 1 << 20)).fError, 4002);
+        EXPECT_EQ(+Call(96, Table(kCustomers, -1)).fError, 4002);
+        EXPECT_EQ(+Call(96, Table(kCustomers, 1 << 20)).fError, 4002);
         EXPECT_EQ(Param1(6), size);
-        EXPECT_EQ(Call(96, Table(kCustomers, 5)).fError, 0);
+        EXPECT_EQ(+Call(96, Table(kCustomers, 5)).fError, 0);
         EXPECT_EQ(Param1(6), 1);
-        EXPECT_EQ(Call(73, Table(kCustomers)).fRecord, 5);
+        EXPECT_EQ(+Call(73, Table(kCustomers)).fRecord, 5);
     });
 }
 
@@ -146,15 +146,15 @@ TEST_F(RecordSelectors, InvisibleTablesAreLeftOutOfTheVisibleNumbering) {
             SCOPED_TRACE(r.mode);
             EngineBlock b = Table(3);
             b.fParam4 = r.mode;
-            EXPECT_EQ(Call(9, b).fParam1, r.tables);
+            EXPECT_EQ(+Call(9, b).fParam1, r.tables);
             const EngineBlock t = Call(11, b);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.fName + 1), t.fName[0]),
                       r.fourth);
-            EXPECT_EQ(t.fParam1, r.mode == 912 ? 0 : 1);
-            EXPECT_EQ(t.fParam3, r.mode == 912 ? 1 : 0);
+            EXPECT_EQ(+t.fParam1, r.mode == 912 ? 0 : 1);
+            EXPECT_EQ(+t.fParam3, r.mode == 912 ? 1 : 0);
         }
-        EXPECT_EQ(Call(11, Table(2)).fParam2, 0);
-        EXPECT_EQ(Call(11, Table(1)).fParam2, 1);
+        EXPECT_EQ(+Call(11, Table(2)).fParam2, 0);
+        EXPECT_EQ(+Call(11, Table(1)).fParam2, 1);
         *invisible = kept[0];
         *second = kept[1];
     });
@@ -172,24 +172,24 @@ TEST_F(RecordSelectors, NamedSetsKeepASelectionAndItsPosition) {
     Opened([](DatabaseOpenState& state) {
         SelectAllRecords(state.fData, kCustomers);
         const int32_t size = LiveCustomers();
-        EXPECT_EQ(Call(5, Table(kCustomers, 3)).fError, 0);
-        EXPECT_EQ(Call(28, Named(kCustomers, "Gold")).fError, 0);
-        EXPECT_EQ(Call(75, Named(kCustomers, "Few")).fError, 0);
-        ASSERT_EQ(Call(96, Table(kCustomers, 5)).fError, 0);
-        EXPECT_EQ(Call(74, Named(kCustomers, "Few")).fError, 0);
+        EXPECT_EQ(+Call(5, Table(kCustomers, 3)).fError, 0);
+        EXPECT_EQ(+Call(28, Named(kCustomers, "Gold")).fError, 0);
+        EXPECT_EQ(+Call(75, Named(kCustomers, "Few")).fError, 0);
+        ASSERT_EQ(+Call(96, Table(kCustomers, 5)).fError, 0);
+        EXPECT_EQ(+Call(74, Named(kCustomers, "Few")).fError, 0);
         EXPECT_EQ(Param1(6), 1);
         // The set comes back with its position; the table is the set's own.
-        EXPECT_EQ(Call(29, Named(0, "Gold")).fError, 0);
+        EXPECT_EQ(+Call(29, Named(0, "Gold")).fError, 0);
         EXPECT_EQ(Param1(6), size);
         EXPECT_EQ(Param1(51), 3);
-        EXPECT_EQ(Call(73, Table(kCustomers)).fRecord, GetSelectedRecordNumber(3, kCustomers));
-        EXPECT_EQ(Call(29, Named(0, "Few")).fError, 0);
+        EXPECT_EQ(+Call(73, Table(kCustomers)).fRecord, GetSelectedRecordNumber(3, kCustomers));
+        EXPECT_EQ(+Call(29, Named(0, "Few")).fError, 0);
         EXPECT_EQ(Param1(6), 1);
         EXPECT_EQ(GetSelectedRecordNumber(0, kCustomers), 5);
         Call(76, Named(0, "Gold"));
-        EXPECT_NE(Call(29, Named(0, "Gold")).fError, 0);
+        EXPECT_NE(+Call(29, Named(0, "Gold")).fError, 0);
         EXPECT_EQ(Param1(6), 1);
-        EXPECT_EQ(Call(28, Named(99, "Bad")).fError, 4001);
+        EXPECT_EQ(+Call(28, Named(99, "Bad")).fError, 4001);
     });
 }
 
@@ -261,10 +261,10 @@ void ExpectValue(const EngineBlock& b, FieldType type) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.fString + 1), b.fString[0]), "Ricot");
         break;
     case FieldType::kReal:
-        EXPECT_EQ(b.fReal, 12.625);
+        EXPECT_EQ(+b.fReal, 12.625);
         break;
     case FieldType::kText:
-        EXPECT_EQ(b.fText.fSize, 10);
+        EXPECT_EQ(+b.fText.fSize, 10);
         EXPECT_EQ(BytesOf(b.fText.fHandle), "a new note");
         break;
     case FieldType::kPicture:
@@ -272,19 +272,19 @@ void ExpectValue(const EngineBlock& b, FieldType type) {
         EXPECT_EQ(BytesOf(b.fText.fHandle), "PICT bytes and more");
         break;
     case FieldType::kDate:
-        EXPECT_EQ(b.fDate.fDay, 14);
-        EXPECT_EQ(b.fDate.fMonth, 7);
-        EXPECT_EQ(b.fDate.fYear, 2025);
+        EXPECT_EQ(+b.fDate.fDay, 14);
+        EXPECT_EQ(+b.fDate.fMonth, 7);
+        EXPECT_EQ(+b.fDate.fYear, 2025);
         break;
     case FieldType::kBoolean:
-        EXPECT_EQ(b.fShort, 1);
+        EXPECT_EQ(+b.fShort, 1);
         break;
     case FieldType::kInteger:
-        EXPECT_EQ(b.fShort, -321);
+        EXPECT_EQ(+b.fShort, -321);
         break;
     case FieldType::kLongInteger:
     case FieldType::kTime:
-        EXPECT_EQ(b.fLongint, 86399);
+        EXPECT_EQ(+b.fLongint, 86399);
         break;
     case FieldType::kInteger64:
         EXPECT_EQ(std::memcmp(b.fName + 248, "\x01\x02\x03\x04\x05\x06\x07\x08", 8), 0);
@@ -297,17 +297,17 @@ void ExpectValue(const EngineBlock& b, FieldType type) {
 TEST_F(RecordSelectors, EveryFieldTypeIsWrittenAndReadBack) {
     Make();
     Opened([](DatabaseOpenState&) {
-        ASSERT_EQ(Call(96, Table(kCustomers, 1)).fError, 0);
+        ASSERT_EQ(+Call(96, Table(kCustomers, 1)).fError, 0);
         for (const FieldRow& row : kFieldRows) {
             SCOPED_TRACE(row.field);
             EngineBlock set = Field(kCustomers, row.field);
             FillValue(set, row.type);
             set = Call(18, set);
-            EXPECT_EQ(set.fError, 0);
-            EXPECT_EQ(set.fParam1, static_cast<intptr_t>(row.type));
+            EXPECT_EQ(+set.fError, 0);
+            EXPECT_EQ(+set.fParam1, static_cast<intptr_t>(row.type));
             const EngineBlock got = Call(17, Field(kCustomers, row.field));
-            EXPECT_EQ(got.fError, 0);
-            EXPECT_EQ(got.fParam1, static_cast<intptr_t>(row.type));
+            EXPECT_EQ(+got.fError, 0);
+            EXPECT_EQ(+got.fParam1, static_cast<intptr_t>(row.type));
             ExpectValue(got, row.type);
             if (got.fText.fHandle) DisposeHandle(reinterpret_cast<Handle>(got.fText.fHandle));
         }
@@ -316,7 +316,7 @@ TEST_F(RecordSelectors, EveryFieldTypeIsWrittenAndReadBack) {
         longName.fString[0] = 60;
         std::memset(longName.fString + 1, 'x', 60);
         Call(18, longName);
-        EXPECT_EQ(Call(17, Field(kCustomers, 2)).fString[0], 40);
+        EXPECT_EQ(+Call(17, Field(kCustomers, 2)).fString[0], 40);
         // The values reached the record buffer itself.
         int32_t id = 0;
         GetFieldValue(TableDescriptorOf(*GetOpenDataFile(), kCustomers), CurrentBuffer(kCustomers),
@@ -328,7 +328,7 @@ TEST_F(RecordSelectors, EveryFieldTypeIsWrittenAndReadBack) {
 TEST_F(RecordSelectors, ForgedNumbersAndHandlesAreRefused) {
     Make();
     Opened([](DatabaseOpenState&) {
-        ASSERT_EQ(Call(96, Table(kCustomers, 1)).fError, 0);
+        ASSERT_EQ(+Call(96, Table(kCustomers, 1)).fError, 0);
         char stack[64] = {0};
         EngineBlock forged = Field(0, 1);
         forged.fHandle = reinterpret_cast<PA_Handle>(stack);
@@ -348,18 +348,18 @@ TEST_F(RecordSelectors, ForgedNumbersAndHandlesAreRefused) {
         };
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
-            EXPECT_EQ(Call(17, r.block).fError, r.error);
-            EXPECT_EQ(Call(18, r.block).fError, r.error);
+            EXPECT_EQ(+Call(17, r.block).fError, r.error);
+            EXPECT_EQ(+Call(18, r.block).fError, r.error);
         }
-        EXPECT_EQ(Call(6, Table(99)).fError, 4001);
-        EXPECT_EQ(Call(8, Table(0)).fError, 4001);
+        EXPECT_EQ(+Call(6, Table(99)).fError, 4001);
+        EXPECT_EQ(+Call(8, Table(0)).fError, 4001);
 
         // A handed-out descriptor names the table, but no current record.
         EngineBlock info = Field(kCustomers, kContactsField);
         info = Call(12, info);
         EngineBlock handedOut = Field(0, 1);
         handedOut.fHandle = info.fHandle;
-        EXPECT_EQ(Call(17, handedOut).fError, 4004);
+        EXPECT_EQ(+Call(17, handedOut).fError, 4004);
 
         // Forged text, picture and BLOB handles store an empty value; a text's size is held to
         // its handle.
@@ -368,17 +368,17 @@ TEST_F(RecordSelectors, ForgedNumbersAndHandlesAreRefused) {
             EngineBlock set = Field(kCustomers, field);
             set.fText.fHandle = reinterpret_cast<PA_Handle>(stack);
             set.fText.fSize = 40;
-            EXPECT_EQ(Call(18, set).fError, 0);
+            EXPECT_EQ(+Call(18, set).fError, 0);
             const EngineBlock got = Call(17, Field(kCustomers, field));
-            EXPECT_EQ(got.fText.fHandle, nullptr);
-            EXPECT_EQ(got.fText.fSize, 0);
+            EXPECT_EQ(+got.fText.fHandle, nullptr);
+            EXPECT_EQ(+got.fText.fSize, 0);
         }
         EngineBlock overlong = Field(kCustomers, 4);
         overlong.fText.fHandle = HandleOf("short");
         overlong.fText.fSize = 30000;
         Call(18, overlong);
         const EngineBlock got = Call(17, Field(kCustomers, 4));
-        EXPECT_EQ(got.fText.fSize, 5);
+        EXPECT_EQ(+got.fText.fSize, 5);
         EXPECT_EQ(BytesOf(got.fText.fHandle), "short");
         DisposeHandle(reinterpret_cast<Handle>(got.fText.fHandle));
     });
@@ -392,7 +392,7 @@ TEST_F(RecordSelectors, SubrecordsAreCountedAndReadInTheirChain) {
         while (i < kSampleTestRecords &&
                (IsSampleRecordDeleted(i) || SampleCustomerRecord(i, false).contacts.empty()))
             ++i;
-        ASSERT_EQ(Call(96, Table(kCustomers, i - 1)).fError, 0);
+        ASSERT_EQ(+Call(96, Table(kCustomers, i - 1)).fError, 0);
         Handle customers = TableDescriptorOf(state.fData, kCustomers);
         uint32_t headRef = 0;
         GetFieldValue(customers, CurrentBuffer(kCustomers), kContactsField, &headRef);
@@ -402,26 +402,26 @@ TEST_F(RecordSelectors, SubrecordsAreCountedAndReadInTheirChain) {
             ++count;
         const SampleCustomer customer = SampleCustomerRecord(i, false);
         EXPECT_EQ(count, static_cast<int32_t>(customer.contacts.size()));
-        EXPECT_EQ(Call(36, Field(kCustomers, kContactsField)).fParam1, count);
+        EXPECT_EQ(+Call(36, Field(kCustomers, kContactsField)).fParam1, count);
         // Not a subtable field: none.
-        EXPECT_EQ(Call(36, Field(kCustomers, 1)).fParam1, 0);
+        EXPECT_EQ(+Call(36, Field(kCustomers, 1)).fParam1, 0);
         ASSERT_GT(count, 0);
         EngineBlock read = Field(kCustomers, kContactsField);
         read.fParam1 = 2; // Phone
         read.fParam2 = 1;
         read = Call(559, read);
-        EXPECT_EQ(read.fParam1, static_cast<intptr_t>(FieldType::kAlpha));
+        EXPECT_EQ(+read.fParam1, static_cast<intptr_t>(FieldType::kAlpha));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.fString + 1), read.fString[0]),
                   customer.contacts[0].phone);
         for (intptr_t past : {intptr_t{0}, intptr_t{count + 1}}) {
             read = Field(kCustomers, kContactsField);
             read.fParam1 = 2;
             read.fParam2 = past;
-            EXPECT_EQ(Call(559, read).fParam1, eVK_Undefined) << past;
+            EXPECT_EQ(+Call(559, read).fParam1, eVK_Undefined) << past;
         }
         read.fParam1 = 3; // past the subtable's two fields
         read.fParam2 = 1;
-        EXPECT_EQ(Call(559, read).fParam1, eVK_Undefined);
+        EXPECT_EQ(+Call(559, read).fParam1, eVK_Undefined);
     });
 }
 
@@ -431,44 +431,44 @@ TEST_F(RecordSelectors, TablesAndFieldsAreCountedAndDescribed) {
         for (intptr_t mode : {intptr_t{0}, intptr_t{911}, intptr_t{912}}) {
             EngineBlock b{};
             b.fParam4 = mode;
-            EXPECT_EQ(Call(9, b).fParam1, 4) << mode;
+            EXPECT_EQ(+Call(9, b).fParam1, 4) << mode;
         }
-        EXPECT_EQ(Call(10, Table(kCustomers)).fParam1, 14);
-        EXPECT_EQ(Call(10, Table(99)).fError, 4001);
+        EXPECT_EQ(+Call(10, Table(kCustomers)).fParam1, 14);
+        EXPECT_EQ(+Call(10, Table(99)).fError, 4001);
         EngineBlock name = Call(11, Table(2));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.fName + 1), name.fName[0]),
                   "Orders");
-        EXPECT_EQ(name.fParam3, 1);
+        EXPECT_EQ(+name.fParam3, 1);
         // A subtable field: type 7 and the subtable's descriptor, which then names a table.
         EngineBlock sub = Call(12, Field(kCustomers, kContactsField));
-        EXPECT_EQ(sub.fError, 0);
-        EXPECT_EQ(sub.fParam1, 7);
-        ASSERT_NE(sub.fHandle, nullptr);
+        EXPECT_EQ(+sub.fError, 0);
+        EXPECT_EQ(+sub.fParam1, 7);
+        ASSERT_NE(+sub.fHandle, nullptr);
         EXPECT_EQ(
             reinterpret_cast<Handle>(sub.fHandle),
             SubtableDescriptor(TableDescriptorOf(*GetOpenDataFile(), kCustomers), kContactsField));
         EngineBlock fields = Table(0);
         fields.fHandle = sub.fHandle;
-        EXPECT_EQ(Call(10, fields).fParam1, 2);
+        EXPECT_EQ(+Call(10, fields).fParam1, 2);
         // The ID field: a unique index; its attribute word holds the attribute byte high.
         EngineBlock id = Call(12, Field(kCustomers, 1));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(id.fName + 1), id.fName[0]), "ID");
-        EXPECT_EQ(id.fParam1, 9);
-        EXPECT_EQ(id.fParam3, 1);
+        EXPECT_EQ(+id.fParam1, 9);
+        EXPECT_EQ(+id.fParam3, 1);
         EXPECT_EQ(id.fParam4 & 0x8000, 0x8000);
         EngineBlock name2 = Call(12, Field(kCustomers, 2));
-        EXPECT_EQ(name2.fParam2, 40);
-        EXPECT_EQ(Call(12, Field(kCustomers, 600)).fError, 4003);
+        EXPECT_EQ(+name2.fParam2, 40);
+        EXPECT_EQ(+Call(12, Field(kCustomers, 600)).fError, 4003);
         char stack[16] = {0};
         EngineBlock forged = Table(0);
         forged.fField = 1;
         forged.fHandle = reinterpret_cast<PA_Handle>(stack);
-        EXPECT_EQ(Call(12, forged).fError, 4001);
+        EXPECT_EQ(+Call(12, forged).fError, 4001);
         // The relation of an order's customer.
         EngineBlock relation = Call(131, Field(2, 2));
-        EXPECT_EQ(relation.fParam1, 1);
-        EXPECT_EQ(relation.fParam2, 1);
-        EXPECT_EQ(Call(131, Field(kCustomers, kContactsField)).fParam1, 0);
+        EXPECT_EQ(+relation.fParam1, 1);
+        EXPECT_EQ(+relation.fParam2, 1);
+        EXPECT_EQ(+Call(131, Field(kCustomers, kContactsField)).fParam1, 0);
 
         // A virtual structure of one table, the orders, with two fields of its own.
         DataFileContext& db = *GetOpenDataFile();
@@ -498,20 +498,20 @@ TEST_F(RecordSelectors, TablesAndFieldsAreCountedAndDescribed) {
             SCOPED_TRACE(r.mode);
             EngineBlock b = Table(1);
             b.fParam4 = r.mode;
-            EXPECT_EQ(Call(9, b).fParam1, r.tables);
-            EXPECT_EQ(Call(10, b).fParam1, r.fields);
+            EXPECT_EQ(+Call(9, b).fParam1, r.tables);
+            EXPECT_EQ(+Call(10, b).fParam1, r.fields);
             const EngineBlock t = Call(11, b);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.fName + 1), t.fName[0]), r.table);
             b.fField = 1;
             const EngineBlock f = Call(12, b);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.fName + 1), f.fName[0]),
                       r.field1);
-            EXPECT_EQ(f.fParam1, r.type1);
+            EXPECT_EQ(+f.fParam1, r.type1);
             b.fTable = 2;
-            EXPECT_EQ(Call(10, b).fError, r.mode == 0 ? 0 : 4001);
+            EXPECT_EQ(+Call(10, b).fError, r.mode == 0 ? 0 : 4001);
             b.fTable = 1;
             b.fField = 3;
-            EXPECT_EQ(Call(12, b).fError, r.mode == 0 ? 0 : 4003);
+            EXPECT_EQ(+Call(12, b).fError, r.mode == 0 ? 0 : 4003);
         }
     });
 }
@@ -521,18 +521,18 @@ TEST_F(RecordSelectors, PackedRecordsGoOutAndComeBack) {
     Opened([](DatabaseOpenState&) {
         // No loaded record: no handle and no error.
         EngineBlock none = Call(26, Table(kProducts));
-        EXPECT_EQ(none.fError, 0);
-        EXPECT_EQ(none.fHandle, nullptr);
+        EXPECT_EQ(+none.fError, 0);
+        EXPECT_EQ(+none.fHandle, nullptr);
 
-        ASSERT_EQ(Call(96, Table(kCustomers, 1)).fError, 0);
+        ASSERT_EQ(+Call(96, Table(kCustomers, 1)).fError, 0);
         const EngineBlock packed = Call(26, Table(kCustomers));
-        EXPECT_EQ(packed.fError, 0);
-        ASSERT_NE(packed.fHandle, nullptr);
+        EXPECT_EQ(+packed.fError, 0);
+        ASSERT_NE(+packed.fHandle, nullptr);
         const EngineBlock id = Call(17, Field(kCustomers, 1));
         EngineBlock change = Field(kCustomers, 1);
         change.fLongint = 777;
         Call(18, change);
-        ASSERT_EQ(Call(17, Field(kCustomers, 1)).fLongint, 777);
+        ASSERT_EQ(+Call(17, Field(kCustomers, 1)).fLongint, 777);
 
         // A crafted image is refused and nothing changes: a field count past the descriptor's,
         // a length that runs past the handle.
@@ -540,22 +540,22 @@ TEST_F(RecordSelectors, PackedRecordsGoOutAndComeBack) {
              {std::string("\x01\x00\x10\x00\x58\x02\x00\x00", 8), std::string("\x01", 1)}) {
             EngineBlock bad = Table(kCustomers);
             bad.fHandle = HandleOf(crafted);
-            EXPECT_NE(Call(27, bad).fError, 0);
-            EXPECT_EQ(Call(17, Field(kCustomers, 1)).fLongint, 777);
+            EXPECT_NE(+Call(27, bad).fError, 0);
+            EXPECT_EQ(+Call(17, Field(kCustomers, 1)).fLongint, 777);
             DisposeHandle(reinterpret_cast<Handle>(bad.fHandle));
         }
         // A forged handle does nothing.
         char stack[32] = {1};
         EngineBlock forged = Table(kCustomers);
         forged.fHandle = reinterpret_cast<PA_Handle>(stack);
-        EXPECT_EQ(Call(27, forged).fError, 0);
-        EXPECT_EQ(Call(17, Field(kCustomers, 1)).fLongint, 777);
+        EXPECT_EQ(+Call(27, forged).fError, 0);
+        EXPECT_EQ(+Call(17, Field(kCustomers, 1)).fLongint, 777);
 
         // The packed record comes back; the plug-in keeps its handle.
         EngineBlock back = Table(kCustomers);
         back.fHandle = packed.fHandle;
-        EXPECT_EQ(Call(27, back).fError, 0);
-        EXPECT_EQ(Call(17, Field(kCustomers, 1)).fLongint, id.fLongint);
+        EXPECT_EQ(+Call(27, back).fError, 0);
+        EXPECT_EQ(+Call(17, Field(kCustomers, 1)).fLongint, +id.fLongint);
         EXPECT_GT(GetHandleSize(reinterpret_cast<Handle>(packed.fHandle)), 0);
         DisposeHandle(reinterpret_cast<Handle>(packed.fHandle));
     });
@@ -568,10 +568,10 @@ std::string Text(const uint8_t* p) {
 TEST_F(RecordSelectors, LogFieldsAreReadOutOfAnImageAsText) {
     Make();
     Opened([](DatabaseOpenState&) {
-        ASSERT_EQ(Call(96, Table(kCustomers, 1)).fError, 0);
+        ASSERT_EQ(+Call(96, Table(kCustomers, 1)).fError, 0);
         const SampleCustomer customer = SampleCustomerRecord(2, false);
         const EngineBlock packed = Call(26, Table(kCustomers));
-        ASSERT_NE(packed.fHandle, nullptr);
+        ASSERT_NE(+packed.fHandle, nullptr);
         const auto size =
             static_cast<int32_t>(GetHandleSize(reinterpret_cast<Handle>(packed.fHandle)));
         // The tag's size is capped at the handle.
@@ -599,9 +599,9 @@ TEST_F(RecordSelectors, LogFieldsAreReadOutOfAnImageAsText) {
                 SCOPED_TRACE(testing::Message() << r.selector << " " << r.field);
                 b.fParam2 = r.field;
                 const EngineBlock got = Call(r.selector, b);
-                EXPECT_EQ(got.fError, 0);
+                EXPECT_EQ(+got.fError, 0);
                 if (r.kind >= 0)
-                    EXPECT_EQ(got.fParam3, r.kind);
+                    EXPECT_EQ(+got.fParam3, r.kind);
                 else
                     EXPECT_EQ(Text(got.fString), r.text);
             }
@@ -610,7 +610,7 @@ TEST_F(RecordSelectors, LogFieldsAreReadOutOfAnImageAsText) {
             EXPECT_EQ(BytesOf(notes.fText.fHandle), customer.notes);
             if (notes.fText.fHandle) DisposeHandle(reinterpret_cast<Handle>(notes.fText.fHandle));
             b.fParam2 = 600;
-            EXPECT_EQ(Call(151, b).fError, 4003);
+            EXPECT_EQ(+Call(151, b).fError, 4003);
         }
         // A cut image, a forged handle and a tag of a table that is not there are refused.
         PA_LogTag cut{};
@@ -620,19 +620,19 @@ TEST_F(RecordSelectors, LogFieldsAreReadOutOfAnImageAsText) {
         b.fHandle = packed.fHandle;
         b.fParam1 = reinterpret_cast<intptr_t>(&cut);
         b.fParam2 = 1;
-        EXPECT_NE(Call(151, b).fError, 0);
+        EXPECT_NE(+Call(151, b).fError, 0);
         char stack[32] = {0};
         cut.fSize = size;
         b.fHandle = reinterpret_cast<PA_Handle>(stack);
-        EXPECT_NE(Call(150, b).fError, 0);
+        EXPECT_NE(+Call(150, b).fError, 0);
         cut.fTable = 99;
         b.fHandle = packed.fHandle;
-        EXPECT_EQ(Call(128, b).fError, 4001);
+        EXPECT_EQ(+Call(128, b).fError, 4001);
         // A handle cut short of the tag's size: the bytes past it are never read.
         cut.fTable = kCustomers;
         SetHandleSize(reinterpret_cast<Handle>(packed.fHandle), size - 2);
         b.fParam2 = 1;
-        EXPECT_NE(Call(151, b).fError, 0);
+        EXPECT_NE(+Call(151, b).fError, 0);
         DisposeHandle(reinterpret_cast<Handle>(packed.fHandle));
     });
 }
@@ -704,7 +704,7 @@ TEST_F(RecordSelectors, QueriesRunOnlyTheLinesTheirBlockHolds) {
         }
         EngineBlock bad = Table(99);
         bad.fNbSearchLines = 0;
-        EXPECT_EQ(Call(14, bad).fError, 4001);
+        EXPECT_EQ(+Call(14, bad).fError, 4001);
     });
 }
 
