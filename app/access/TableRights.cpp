@@ -51,6 +51,11 @@ bool TableIsInvisible(int16_t t) {
     return byte && *byte != 0;
 }
 
+bool TableSecondFlagIsSet(int16_t t) {
+    const uint8_t* byte = TableEntryBytes(t, kTableEntrySecondFlag, 1);
+    return byte && *byte != 0;
+}
+
 bool CurrentUserHasTableRight(int16_t t, TableRight right) {
     return CurrentUserInGroup(TableAccessGroup(t, right));
 }

@@ -21,11 +21,15 @@ constexpr int32_t kTableEntryModifyGroup = 4;
 constexpr int32_t kTableEntryCreateGroup = 6;
 constexpr int32_t kTableEntryDeleteGroup = 8;
 constexpr int32_t kTableEntryInvisible = 12;
+constexpr int32_t kTableEntrySecondFlag = 13;
 
 // The group of the right on table t, as the open structure file stores it.
 int32_t TableAccessGroup(int16_t t, TableRight right);
 // Whether the structure marks table t invisible (its entry's invisible byte is not 0); false
 // for a table without an entry.
 bool TableIsInvisible(int16_t t);
+// Whether the byte after the invisible byte of table t's entry is set; false for a table
+// without an entry.
+bool TableSecondFlagIsSet(int16_t t);
 // Whether the current user belongs to that group (CurrentUserInGroup).
 bool CurrentUserHasTableRight(int16_t t, TableRight right);

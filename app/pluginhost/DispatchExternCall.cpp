@@ -252,6 +252,50 @@ constexpr void ServeEngineServices(SelectorTable& table) {
     Serve(table, {kEngineGetLastKeyEvent}, GetLastKeyEvent);
 }
 
+constexpr void ServeRecordsAndTables(SelectorTable& table) {
+    // Records, fields and sets.
+    Serve(table, {1}, RecordSelectionVariantOp<kRecordCreate>);
+    Serve(table, {2}, RecordSelectionVariantOp<kRecordSave>);
+    Serve(table, {8}, RecordSelectionVariantOp<kRecordFirst>);
+    Serve(table, {3}, RecordSelectionVariantOp<kRecordNext>);
+    Serve(table, {4}, RecordSelectionVariantOp<kRecordPrevious>);
+    Serve(table, {5}, RecordSelectionVariantOp<kRecordGotoSelected>);
+    Serve(table, {6}, RecordSelectionVariantOp<kRecordSelectionSize>);
+    Serve(table, {7}, RecordSelectionVariantOp<kRecordDeleteSelection>);
+    Serve(table, {15}, RecordSelectionVariantOp<kRecordBeforeSelection>);
+    Serve(table, {16}, RecordSelectionVariantOp<kRecordEndSelection>);
+    Serve(table, {40}, RecordSelectionVariantOp<kRecordLocked>);
+    Serve(table, {41}, RecordSelectionVariantOp<kRecordReadWrite>);
+    Serve(table, {42}, RecordSelectionVariantOp<kRecordLoad>);
+    Serve(table, {43}, RecordSelectionVariantOp<kRecordRelateOne>);
+    Serve(table, {44}, RecordSelectionVariantOp<kRecordRelateMany>);
+    Serve(table, {51}, RecordSelectionVariantOp<kRecordSelectedNumber>);
+    Serve(table, {73}, RecordSelectionVariantOp<kRecordNumber>);
+    Serve(table, {74}, RecordSelectionVariantOp<kRecordAddToSet>);
+    Serve(table, {96}, RecordSelectionVariantOp<kRecordGoto>);
+    Serve(table, {17}, FieldValueVariantOp<false>);
+    Serve(table, {18}, FieldValueVariantOp<true>);
+    Serve(table, {36}, SubrecordVariantOp<false>);
+    Serve(table, {559}, SubrecordVariantOp<true>);
+    Serve(table, {26}, PackedRecordVariantOp<false>);
+    Serve(table, {27}, PackedRecordVariantOp<true>);
+    Serve(table, {28}, NamedSetVariantOp<kSetCreate>);
+    Serve(table, {29}, NamedSetVariantOp<kSetUse>);
+    Serve(table, {75}, NamedSetVariantOp<kSetCreateEmpty>);
+    Serve(table, {76}, NamedSetVariantOp<kSetDelete>);
+
+    // Tables and fields.
+    Serve(table, {9}, CountTablesOp);
+    Serve(table, {10}, CountFieldsOp);
+    Serve(table, {11}, TableInfoOp);
+    Serve(table, {12}, FieldInfoOp);
+    Serve(table, {131}, FieldListOp);
+    Serve(table, {14}, QueryOp);
+    Serve(table, {150}, LogFieldKindOp);
+    Serve(table, {151}, LogFieldOp);
+    Serve(table, {128}, LogFieldOfTableOp);
+}
+
 constexpr void ServeDialogs(SelectorTable& table) {
     // Dialogs on host forms, their variables, objects and arrays.
     Serve(table, {200}, dialogsel::NewDialogOp);
@@ -395,6 +439,7 @@ constexpr SelectorTable MakeSelectorTable() {
     ServeEngineServices(table);
     ServeDialogs(table);
     ServeListsStructureAndPrinting(table);
+    ServeRecordsAndTables(table);
     return table;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "KzPluginTypes.h"
 
@@ -240,3 +241,87 @@ void NamedSelectionOp(EngineBlock& block);
 // read (238), in real or virtual numbering (fParam4 911).
 void SetTableFieldListCurrentOp(EngineBlock& block);
 void GetTableFieldListCurrentOp(EngineBlock& block);
+// Records, fields and sets of the running process (1 to 8, 15 to 18, 28, 29, 36, 40 to 44, 51,
+// 73 to 76, 96, 559). One handler per family with a variant number; the table enters each
+// selector through a one-line wrapper of its variant.
+enum RecordVariant : int16_t {
+    kRecordCreate = 0,
+    kRecordSave = 1,
+    kRecordFirst = 2,
+    kRecordNext = 3,
+    kRecordPrevious = 4,
+    kRecordGotoSelected = 5,
+    kRecordSelectionSize = 6,
+    kRecordDeleteSelection = 7,
+    kRecordBeforeSelection = 8,
+    kRecordEndSelection = 9,
+    kRecordLocked = 11,
+    kRecordReadWrite = 12,
+    kRecordLoad = 13,
+    kRecordRelateOne = 14,
+    kRecordRelateMany = 15,
+    kRecordSelectedNumber = 16,
+    kRecordNumber = 17,
+    kRecordAddToSet = 18,
+    kRecordGoto = 19,
+};
+enum NamedSetVariant : int16_t {
+    kSetCreate = 1,
+    kSetUse = 2,
+    kSetCreateEmpty = 3,
+    kSetDelete = 4,
+};
+void RecordSelectionOp(EngineBlock& block, int16_t variant);
+template <int16_t kVariant> void RecordSelectionVariantOp(EngineBlock& block) {
+    RecordSelectionOp(block, kVariant);
+}
+// 17 reads (set false) and 18 writes field fField of table fTable's current record.
+void FieldValueOp(EngineBlock& block, bool set);
+template <bool kSet> void FieldValueVariantOp(EngineBlock& block) {
+    FieldValueOp(block, kSet);
+}
+// 36 counts the subrecords of subtable field fField; 559 reads field fParam1 of subrecord
+// fParam2 (readField true).
+void SubrecordOp(EngineBlock& block, bool readField);
+template <bool kReadField> void SubrecordVariantOp(EngineBlock& block) {
+    SubrecordOp(block, kReadField);
+}
+void NamedSetOp(EngineBlock& block, int16_t variant);
+template <int16_t kVariant> void NamedSetVariantOp(EngineBlock& block) {
+    NamedSetOp(block, kVariant);
+}
+// 26 packs table fTable's current record into a new handle in fHandle; 27 (set true) unpacks
+// the image in fHandle into it.
+void PackedRecordOp(EngineBlock& block, bool set);
+template <bool kSet> void PackedRecordVariantOp(EngineBlock& block) {
+    PackedRecordOp(block, kSet);
+}
+// A field's value of a record buffer placed in the block by the field's type: alpha fString,
+// real fReal, text, picture and BLOB fText (a copy in a new handle), date fDate, boolean and
+// integer fShort, long integer and time fLongint, 64-bit integer the last 8 bytes of fName.
+void PlaceFieldValue(EngineBlock& block, Handle descriptor, Handle buffer, int32_t field);
+
+// Tables and fields of the open structure, by real or virtual numbers (9 to 12, 131).
+struct DataFileContext;
+// A table descriptor a plug-in passes in fHandle: only one of the open structure's tables or
+// subtables, which the host handed out (12, 238); anything else is none.
+Handle HandedOutDescriptor(const DataFileContext* db, PA_Handle h);
+void CountTablesOp(EngineBlock& block);
+void CountFieldsOp(EngineBlock& block);
+void TableInfoOp(EngineBlock& block);
+void FieldInfoOp(EngineBlock& block);
+void FieldListOp(EngineBlock& block);
+// A copy of the bytes of a large value (a cache or heap handle) in a new handle of the
+// plug-in's; null for none or without memory.
+PA_Handle CopyForPlugin(Handle h);
+// The bytes of a record image in the plug-in's handle: at most limit bytes, read only inside the
+// live handle, put in host order. False for no live handle or an image whose order cannot be
+// converted.
+bool ReadRecordImage(PA_Handle given, int32_t limit, std::vector<uint8_t>* image);
+// Fields of a log record image in fHandle, its table and size from the log tag at fParam1 (150,
+// 151, 128).
+void LogFieldKindOp(EngineBlock& block);
+void LogFieldOp(EngineBlock& block);
+void LogFieldOfTableOp(EngineBlock& block);
+// A query of table fTable from the fNbSearchLines lines that follow the block (14).
+void QueryOp(EngineBlock& block);

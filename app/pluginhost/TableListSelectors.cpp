@@ -27,8 +27,6 @@ constexpr intptr_t kVirtualNumbering = 911;
 constexpr int16_t kMostFields = 512;
 // An entry's field count when it titles no fields.
 constexpr int32_t kAllRealFields = -1;
-// The deepest subtable nesting a handed-out descriptor is sought in.
-constexpr int kMostSubtableDepth = 8;
 
 struct VirtualStructure {
     const DataFileContext* db = nullptr;
@@ -66,28 +64,6 @@ int32_t VirtualPositionOf(const VirtualStructure& v, int16_t t) {
 
 bool IsRealTable(const DataFileContext* db, int32_t t) {
     return db && t >= 1 && TableDescriptorOf(*db, t) != nullptr;
-}
-
-// Whether the descriptor is one the host hands out: a table's of the open structure, or a
-// subtable's within one.
-bool HoldsDescriptor(Handle d, Handle wanted, int depth) {
-    if (d == wanted) return true;
-    if (depth >= kMostSubtableDepth || !DescriptorHasSubtables(d)) return false;
-    const int16_t count = DescriptorFieldCount(d);
-    for (int16_t n = 1; n <= count; ++n) {
-        Handle sub =
-            GetFieldType(d, n) == FieldType::kSubtable ? SubtableDescriptor(d, n) : nullptr;
-        if (sub && HoldsDescriptor(sub, wanted, depth + 1)) return true;
-    }
-    return false;
-}
-
-bool IsHandedOutDescriptor(const DataFileContext& db, Handle wanted) {
-    for (int32_t t = 1;; ++t) {
-        Handle d = TableDescriptorOf(db, t);
-        if (!d) return false;
-        if (HoldsDescriptor(d, wanted, 0)) return true;
-    }
 }
 
 // The dialog variable's name in fString (zero-terminated, at most 81 characters), length-byte.
@@ -210,7 +186,7 @@ void FieldRelationOp(EngineBlock& block) {
     } else if (block.fTable == 0 && db && block.fHandle) {
         // Only a descriptor the host handed out is followed; any other address is refused.
         Handle given = reinterpret_cast<Handle>(block.fHandle);
-        if (IsHandedOutDescriptor(*db, given)) descriptor = given;
+        descriptor = HandedOutDescriptor(db, reinterpret_cast<PA_Handle>(given));
     }
     if (!descriptor) {
         block.fError = eER_InvalidFileNumber;
@@ -276,7 +252,9 @@ void GetTableFieldListCurrentOp(EngineBlock& block) {
     const VirtualStructure v = OpenVirtualStructure();
     // An item's table is followed only when it is a descriptor the host handed out.
     Handle descriptor = static_cast<Handle>(FromRef32(static_cast<uint32_t>(reference)));
-    if (!v.db || !descriptor || !IsHandedOutDescriptor(*v.db, descriptor)) return;
+    if (!v.db || !descriptor ||
+        !HandedOutDescriptor(v.db, reinterpret_cast<PA_Handle>(descriptor)))
+        return;
     int16_t table = DescriptorTableNumber(descriptor);
     if (VirtualNumbering(block, v) && !ToVirtualNumbers(v, descriptor, &table, &field)) return;
     block.fField = static_cast<int16_t>(field);

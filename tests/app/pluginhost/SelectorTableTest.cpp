@@ -136,6 +136,9 @@ const std::set<int> kServedOfOtherFamilies = {
     238, 263, 302, 303, 353, 354, 382, 383, 517, 528, 529, 349, 350, 351, 504, 518, 553,
     // printing
     130, 581, 582, 583, 584,
+    // records, fields and sets; tables and fields
+    1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 28, 29, 36, 40, 41, 42, 43, 44, 51, 73, 74, 75, 76, 96,
+    559, 26, 27, 9, 10, 11, 12, 131, 150, 151, 128, 14,
 };
 // clang-format on
 
@@ -312,19 +315,26 @@ TEST(SelectorTable, ARestrictedProcessHasTheBlockedSelectorsRefusedSilently) {
             }
             EngineBlock expected = block;
             DispatchExternCall(-s, &block);
-            // Unrestricted, they run: the messages switch answers 0, the others are unserved.
-            const int16_t runAnswer =
-                DescribeSelector(s).kind == SelectorKind::kServed ? 0 : eER_CallNotImplemented;
+            // Unrestricted, they run: the served ones answer what their handler finds (the
+            // record family a bad table without a database), the others are unserved.
+            const bool served = DescribeSelector(s).kind == SelectorKind::kServed;
             if (row.blockedAnswer) {
                 expected.fError = 0;
                 EXPECT_EQ(std::memcmp(&block, &expected, sizeof block), 0) << s;
+            } else if (served) {
+                EXPECT_NE(block.fError, eER_CallNotImplemented) << s;
             } else {
-                EXPECT_EQ(block.fError, runAnswer) << s;
+                EXPECT_EQ(block.fError, eER_CallNotImplemented) << s;
             }
             EngineBlock positive{};
             positive.fError = 3;
             DispatchExternCall(s, &positive);
-            EXPECT_EQ(positive.fError, row.blockedAnswer ? 0 : runAnswer) << s;
+            if (row.blockedAnswer)
+                EXPECT_EQ(positive.fError, 0) << s;
+            else if (served)
+                EXPECT_NE(positive.fError, eER_CallNotImplemented) << s;
+            else
+                EXPECT_EQ(positive.fError, eER_CallNotImplemented) << s;
         }
         // The other selectors run as ever.
         EngineBlock current{};

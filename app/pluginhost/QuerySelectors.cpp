@@ -1,0 +1,125 @@
+// Queries that plug-ins run: the 50-byte lines that follow the caller's block become the
+// query's criteria, each value converted by its field's type, and the query runs on the table's
+// records. The lines are read only inside the live block the caller's block starts; any other
+// block (one on the caller's stack) holds at most its one line, and a count past the lines held
+// runs nothing.
+#include <kzmac/MacMemory.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "access/QueryExecution.h"
+#include "access/QueryLines.h"
+#include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessRecords.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+
+namespace {
+
+// A line of the caller's block: operator 0, field 2, table 4, comparison 6, value 8.
+constexpr int32_t kLineSize = 50;
+constexpr int32_t kLineOperator = 0;
+constexpr int32_t kLineField = 2;
+constexpr int32_t kLineTable = 4;
+constexpr int32_t kLineComparison = 6;
+constexpr int32_t kLineValue = 8;
+// The characters of a line's alpha or text value that its 42 bytes hold.
+constexpr uint8_t kLineTextMax = 40;
+
+// The lines the caller's block may hold: those inside the live block it starts, else one.
+int32_t LinesHeld(const EngineBlock& block) {
+    const Size size = GetPtrSize(reinterpret_cast<Ptr>(const_cast<EngineBlock*>(&block)));
+    if (MemError() != noErr) return 1;
+    const Size after = size - static_cast<Size>(sizeof(EngineBlock));
+    return after > 0 ? static_cast<int32_t>(after / kLineSize) : 0;
+}
+
+int16_t Load16(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The line's value in the form of its field's type: alpha and text as length-byte strings (at
+// most 40 characters), booleans as 0 or 1. A field that names nothing leaves the line without a
+// value, which matches nothing.
+void ConvertLineValue(const DataFileContext& db, int16_t queryTable, const uint8_t* in,
+                      QueryLine* line) {
+    const int16_t t = line->fTable == 0 ? queryTable : line->fTable;
+    Handle d = t >= 1 ? TableDescriptorOf(db, t) : nullptr;
+    const bool named = d && line->fField >= 1 && line->fField <= DescriptorFieldCount(d);
+    const FieldType type = named ? GetFieldType(d, line->fField) : FieldType::kUndefined;
+    const uint8_t* v = in + kLineValue;
+    line->fValueType = static_cast<uint8_t>(type);
+    switch (type) {
+    case FieldType::kAlpha:
+    case FieldType::kText:
+        line->fValue.fAlpha[0] = std::min(v[0], kLineTextMax);
+        std::memcpy(line->fValue.fAlpha + 1, v + 1, line->fValue.fAlpha[0]);
+        break;
+    case FieldType::kReal:
+        std::memcpy(&line->fValue.fReal, v, sizeof line->fValue.fReal);
+        break;
+    case FieldType::kDate:
+        std::memcpy(&line->fValue.fDate, v, sizeof line->fValue.fDate);
+        break;
+    case FieldType::kBoolean:
+        line->fValue.fShort = v[0] != 0 ? 1 : 0;
+        break;
+    case FieldType::kInteger:
+        line->fValue.fShort = Load16(v);
+        break;
+    case FieldType::kLongInteger:
+    case FieldType::kTime:
+        std::memcpy(&line->fValue.fLong, v, sizeof line->fValue.fLong);
+        break;
+    case FieldType::kInteger64:
+        std::memcpy(line->fValue.fLong64, v, sizeof line->fValue.fLong64);
+        break;
+    default:
+        line->fValueType = kQueryNoValue;
+        break;
+    }
+}
+
+} // namespace
+
+void QueryOp(EngineBlock& block) {
+    if (gLockWaitCount != 0 && gCurrentProcessRecord && gCurrentProcessRecord->processNumber == 1)
+        return;
+    DataFileContext* db = GetOpenDataFile();
+    if (!db || block.fTable < 1 || !TableDescriptorOf(*db, block.fTable) ||
+        !GetCurrentTableState(block.fTable)) {
+        block.fError = eER_InvalidFileNumber;
+        return;
+    }
+    // A negative count, or one past the lines the block holds, runs nothing.
+    if (block.fNbSearchLines < 0 || block.fNbSearchLines > LinesHeld(block)) return;
+    int16_t count = block.fNbSearchLines;
+    Handle lines = NewHandleClear(static_cast<Size>(sizeof(QueryLine)) * count);
+    Handle paths = NewHandleClear(static_cast<Size>(sizeof(QueryLinePath)) * count);
+    if (!lines || !paths) {
+        if (lines) DisposeHandle(lines);
+        if (paths) DisposeHandle(paths);
+        block.fError = eER_NotEnoughMemory;
+        return;
+    }
+    const auto* in = reinterpret_cast<const uint8_t*>(&block) + sizeof(EngineBlock);
+    auto* out = reinterpret_cast<QueryLine*>(*lines);
+    for (int32_t k = 0; k < count; ++k, in += kLineSize) {
+        out[k].fOperator = in[kLineOperator];
+        out[k].fField = Load16(in + kLineField);
+        out[k].fTable = Load16(in + kLineTable);
+        out[k].fComparison = in[kLineComparison];
+        ConvertLineValue(*db, block.fTable, in, &out[k]);
+    }
+    gLastError = noErr;
+    RunQuery(*db, block.fTable, false, &lines, &paths, &count, true, false);
+    if (lines) DisposeHandle(lines);
+    if (paths) DisposeHandle(paths);
+    block.fError = gLastError;
+}

@@ -1,0 +1,225 @@
+// The tables and fields of the open structure as plug-ins learn them: counts, names, kinds and
+// attributes, by the real numbers or through the virtual structure (the display titles of mode
+// 0), chosen per call by fParam4. Table and field numbers and descriptor handles come from
+// plug-ins: each is looked up among the open structure's before use.
+#include <kzmac/MacMemory.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "access/CurrentRecords.h"
+#include "access/TableRights.h"
+#include "language/LanguageNames.h"
+#include "pluginhost/SelectorHandlers.h"
+#include "storage/StorageServices.h"
+#include "storage/Tables.h"
+
+namespace {
+
+// The virtual structure is the display-title list of this mode.
+constexpr int16_t kVirtualStructureMode = 0;
+// fParam4: virtual numbering when a virtual structure is defined, and virtual numbering in any
+// case (the visible tables alone without one).
+constexpr intptr_t kVirtualWhenDefined = 911;
+constexpr intptr_t kVirtualAlways = 912;
+constexpr int32_t kTitleBytes = 32;
+
+bool HasVirtualStructure(const DataFileContext& db) {
+    return CountTitleEntries(db, kVirtualStructureMode) > 0;
+}
+
+bool VirtualMode(const DataFileContext& db, intptr_t mode) {
+    return (mode == kVirtualWhenDefined && HasVirtualStructure(db)) || mode == kVirtualAlways;
+}
+
+int32_t RealTableCount(const DataFileContext& db) {
+    return TableListCount(db.fTableList);
+}
+
+bool TableShown(const DataFileContext& db, int32_t t) {
+    return TableDescriptorOf(db, t) && !TableIsInvisible(static_cast<int16_t>(t));
+}
+
+// The real table that virtual number k names without a virtual structure: the k-th shown one.
+int32_t KthShownTable(const DataFileContext& db, int32_t k) {
+    for (int32_t t = 1, seen = 0; t <= RealTableCount(db); ++t)
+        if (TableShown(db, t) && ++seen == k) return t;
+    return 0;
+}
+
+// A table of a table or field call: its descriptor, its real number (0 for a subtable) and, in
+// virtual mode with a virtual structure, its title entry.
+struct TableView {
+    const DataFileContext* db = nullptr;
+    Handle descriptor = nullptr;
+    Handle entry = nullptr;
+    int32_t table = 0;
+    bool virtualMode = false;
+};
+
+int32_t RealTableOf(const DataFileContext& db, Handle d) {
+    for (int32_t t = 1; t <= RealTableCount(db); ++t)
+        if (TableDescriptorOf(db, t) == d) return t;
+    return 0;
+}
+
+// Looks the table of fTable (or the descriptor the host handed out in fHandle, for fTable 0)
+// up; 4001 when it names nothing.
+bool OpenTableView(EngineBlock& block, intptr_t mode, TableView* v) {
+    v->db = GetOpenDataFile();
+    if (!v->db) {
+        block.fError = eER_InvalidFileNumber;
+        return false;
+    }
+    const DataFileContext& db = *v->db;
+    v->virtualMode = VirtualMode(db, mode);
+    const bool titled = v->virtualMode && HasVirtualStructure(db);
+    if (block.fTable == 0) {
+        v->descriptor = HandedOutDescriptor(v->db, block.fHandle);
+        v->table = v->descriptor ? RealTableOf(db, v->descriptor) : 0;
+        if (titled && v->descriptor)
+            v->entry = FindTableTitleEntry(db, v->descriptor, kVirtualStructureMode);
+    } else if (titled) {
+        v->entry = block.fTable >= 1 ? GetTitleEntry(db, kVirtualStructureMode, block.fTable - 1)
+                                     : nullptr;
+        v->descriptor = v->entry ? TitleEntryDescriptor(v->entry) : nullptr;
+        v->table = v->descriptor ? RealTableOf(db, v->descriptor) : 0;
+    } else {
+        v->table = v->virtualMode ? KthShownTable(db, block.fTable) : block.fTable;
+        v->descriptor = v->table >= 1 ? TableDescriptorOf(db, v->table) : nullptr;
+    }
+    if (!v->descriptor) {
+        block.fError = eER_InvalidFileNumber;
+        return false;
+    }
+    return true;
+}
+
+// The fields a view numbers: an entry's explicit titles, else in virtual mode the fields not
+// hidden, else all.
+int32_t ViewFieldCount(const TableView& v) {
+    if (v.entry && TitleEntryFieldCount(v.entry) >= 0) return TitleEntryFieldCount(v.entry);
+    const int32_t count = DescriptorFieldCount(v.descriptor);
+    if (!v.virtualMode) return count;
+    int32_t shown = 0;
+    for (int32_t n = 1; n <= count; ++n)
+        if (!FieldHidden(v.descriptor, n)) ++shown;
+    return shown;
+}
+
+// The real field that field number k of the view names, and its name as the view shows it
+// (32 bytes); 0 when it names none.
+int32_t ViewField(const TableView& v, int32_t k, uint8_t* name) {
+    std::memset(name, 0, kTitleBytes);
+    if (v.entry && TitleEntryFieldCount(v.entry) >= 0) {
+        if (k < 1 || k > TitleEntryFieldCount(v.entry)) return 0;
+        const int32_t n = GetTitleEntryField(v.entry, k, name);
+        return n >= 1 && n <= DescriptorFieldCount(v.descriptor) ? n : 0;
+    }
+    if (k < 1 || k > DescriptorFieldCount(v.descriptor)) return 0;
+    GetFieldName(v.descriptor, k, name);
+    return k;
+}
+
+// The attribute word: the two stored flag bytes, the attribute byte high.
+uint16_t AttributeWord(Handle d, int32_t n) {
+    return static_cast<uint16_t>(FieldAttributes(d, n) << 8 | FieldRelationFlags(d, n));
+}
+
+// The view's table and field fField, 4001 or 4003 when either names nothing.
+bool OpenFieldView(EngineBlock& block, intptr_t mode, TableView* v, int32_t* field, uint8_t* name) {
+    if (!OpenTableView(block, mode, v)) return false;
+    *field = ViewField(*v, block.fField, name);
+    if (*field == 0) {
+        block.fError = eER_InvalidFieldNumber;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Handle HandedOutDescriptor(const DataFileContext* db, PA_Handle h) {
+    if (!db || !h) return nullptr;
+    Handle d = reinterpret_cast<Handle>(h);
+    for (int32_t t = 1; t <= TableListCount(db->fTableList); ++t) {
+        Handle table = TableDescriptorOf(*db, t);
+        if (table && (table == d || TableContainsSubtable(table, d))) return d;
+    }
+    return nullptr;
+}
+
+void CountTablesOp(EngineBlock& block) {
+    block.fParam1 = 0;
+    const DataFileContext* db = GetOpenDataFile();
+    if (!db) return;
+    if (VirtualMode(*db, block.fParam4) && HasVirtualStructure(*db)) {
+        block.fParam1 = CountTitleEntries(*db, kVirtualStructureMode);
+    } else if (block.fParam4 == kVirtualAlways) {
+        int32_t shown = 0;
+        for (int32_t t = 1; t <= RealTableCount(*db); ++t)
+            if (TableShown(*db, t)) ++shown;
+        block.fParam1 = shown;
+    } else {
+        block.fParam1 = RealTableCount(*db);
+    }
+}
+
+void CountFieldsOp(EngineBlock& block) {
+    block.fParam1 = 0;
+    TableView v;
+    if (OpenTableView(block, block.fParam4, &v)) block.fParam1 = ViewFieldCount(v);
+}
+
+void TableInfoOp(EngineBlock& block) {
+    block.fName[0] = 0;
+    block.fParam1 = block.fParam2 = block.fParam3 = 0;
+    TableView v;
+    if (!OpenTableView(block, block.fParam4, &v)) return;
+    uint8_t name[kTitleBytes] = {0};
+    if (v.entry) {
+        GetTableTitle(*v.db, v.descriptor, name, kVirtualStructureMode);
+    } else if (v.table >= 1) {
+        const StructureNames names = StructureNamesOf(*v.db, 0);
+        StructureTableName(&names, v.table, name);
+    }
+    CopyPString(block.fName, sizeof block.fName, name);
+    const bool invisible = v.table >= 1 && TableIsInvisible(static_cast<int16_t>(v.table));
+    block.fParam1 = invisible ? 1 : 0;
+    block.fParam2 = v.table >= 1 && TableSecondFlagIsSet(static_cast<int16_t>(v.table)) ? 0 : 1;
+    block.fParam3 = invisible ? 0 : 1;
+}
+
+void FieldInfoOp(EngineBlock& block) {
+    block.fName[0] = 0;
+    const intptr_t mode = block.fParam4;
+    block.fParam1 = block.fParam2 = block.fParam3 = block.fParam4 = 0;
+    TableView v;
+    int32_t n = 0;
+    uint8_t name[kTitleBytes];
+    const bool open = OpenFieldView(block, mode, &v, &n, name);
+    if (!open) return;
+    block.fHandle = nullptr;
+    CopyPString(block.fName, sizeof block.fName, name);
+    const FieldType type = GetFieldType(v.descriptor, n);
+    block.fParam1 = static_cast<uint8_t>(type);
+    if (type == FieldType::kSubtable)
+        block.fHandle = reinterpret_cast<PA_Handle>(SubtableDescriptor(v.descriptor, n));
+    block.fParam2 = FieldAlphaLength(v.descriptor, n);
+    block.fParam3 = (FieldAttributes(v.descriptor, n) & kFieldIndexed) ? 1 : 0;
+    block.fParam4 = AttributeWord(v.descriptor, n);
+}
+
+void FieldListOp(EngineBlock& block) {
+    block.fName[0] = 0;
+    const intptr_t mode = block.fParam4;
+    block.fParam1 = block.fParam2 = block.fParam4 = 0;
+    TableView v;
+    int32_t n = 0;
+    uint8_t name[kTitleBytes];
+    const bool open = OpenFieldView(block, mode, &v, &n, name);
+    if (!open || GetFieldType(v.descriptor, n) == FieldType::kSubtable) return;
+    block.fParam1 = FieldRelatedTable(v.descriptor, n);
+    block.fParam2 = FieldRelatedField(v.descriptor, n);
+    block.fParam4 = AttributeWord(v.descriptor, n);
+}
