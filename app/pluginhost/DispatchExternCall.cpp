@@ -201,6 +201,8 @@ constexpr void ServeEngineServices(SelectorTable& table) {
     Serve(table, {136}, QuitOp);
     Serve(table, {149}, BackupStatusOp);
     Serve(table, {550}, PrintingPortOp);
+    Serve(table, {556, 558}, OpenPrinterSessionOp);
+    Serve(table, {557}, ClosePrinterSessionOp);
 
     // Processes, their events and windows.
     Serve(table, {86}, KillProcessOp);
@@ -349,6 +351,20 @@ constexpr void ServeDialogs(SelectorTable& table) {
     Serve(table, {379}, dialogsel::NewWindowOp);
 }
 
+constexpr void ServeProcessesAndPluginWindows(SelectorTable& table) {
+    // Processes, plug-in windows, window flags and the file digest.
+    Serve(table, {158}, NewProcessOp);
+    Serve(table, {85}, NewCodeResourceProcessOp);
+    Serve(table, {94}, ProcessInfoOp);
+    Serve(table, {414}, IsProcessDyingOp);
+    Serve(table, {66}, SetPluginWindowTitleOp);
+    Serve(table, {67}, OpenPluginWindowOp);
+    Serve(table, {68}, ClosePluginWindowOp);
+    Serve(table, {419}, IsWindowFocusableOp);
+    Serve(table, {422}, IsWindowModalOp);
+    Serve(table, {606}, FileChecksumOp);
+}
+
 constexpr SelectorTable MakeSelectorTable() {
     SelectorTable table{};
     MarkBlockedAndNoOps(table);
@@ -356,6 +372,7 @@ constexpr SelectorTable MakeSelectorTable() {
     ServeResourcesAndHandles(table);
     ServeEngineServices(table);
     ServeDialogs(table);
+    ServeProcessesAndPluginWindows(table);
     return table;
 }
 

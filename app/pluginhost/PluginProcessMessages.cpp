@@ -6,6 +6,7 @@
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
+#include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VDebugLogger.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
@@ -32,6 +33,9 @@ public:
     void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t mode) override {
         ::CallPluginAreaEvent(areaRecord, event, mode);
     }
+    int16_t ResolveWindowAreaRoutine(ConstStr255Param name, bool* hidden) override {
+        return ::ResolveWindowAreaRoutine(name, hidden);
+    }
 };
 
 PluginHostForShell gPluginHostForShell;
@@ -46,7 +50,8 @@ constexpr ProcessWideEntry kEntries[] = {
      },
      [] {
          return gPluginHostCurrentProcess == 0 && gPluginRunning == 0 &&
-                gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0;
+                gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0 &&
+                PluginLaunchStateAtStart() && PrintSessionHoldersAtStart();
      }},
     // Empty tables, no area handlers and no debug log after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
@@ -206,6 +211,8 @@ void RemovePluginHostShellServices() {
     gCpuAccountingCategory = kCpuCategoryNone;
     gCurrentPluginResourceId = 0;
     gPlugin14500DataSlot = 0;
+    ResetPluginLaunchState();
+    ResetPrintSessionHolders();
 }
 
 void RegisterPluginHostState() {

@@ -34,6 +34,10 @@ ShellServiceTable gServices;
 void IShellPluginHost::SetCurrentProcess(int16_t) {}
 void IShellPluginHost::BroadcastPackMessage(int32_t, int16_t) {}
 void IShellPluginHost::CallPluginAreaEvent(Handle, EventRecord*, int16_t) {}
+int16_t IShellPluginHost::ResolveWindowAreaRoutine(ConstStr255Param, bool* hidden) {
+    if (hidden) *hidden = false;
+    return 0;
+}
 
 void SetShellPluginHost(IShellPluginHost* host) {
     gServices.pluginHost = host;
@@ -48,6 +52,8 @@ int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
 }
 
 void IShellDrawing::RepairDirectBitsComponentSize(PicHandle) {}
+void IShellDrawing::BeginOffscreenDrawingInPort(const Rect*) {}
+void IShellDrawing::EndOffscreenDrawing() {}
 
 int16_t IShellDrawing::ConvertOldPointSize(int16_t size) {
     return size;

@@ -114,9 +114,6 @@ const std::map<int, const char*> kStillUnserved = {
     {401, "nothing: the conversion routines have no form a plug-in can call"},
     {408, "nothing: the window-layer call it reaches is no part of the window layer"},
     {555, "the printing selectors' print record"},
-    {556, "the printing selectors' job owner"},
-    {557, "the printing selectors' job owner"},
-    {558, "the printing selectors' job owner"},
     {562, "a picture walk that only reads"},
     {600, "nothing: no byte follows the focusable flag in a window record"},
 };
@@ -134,6 +131,8 @@ const std::set<int> kServedOfOtherFamilies = {
     239, 327, 245, 587, 589, 229, 332, 240, 328, 246, 247, 588, 590, 218, 333, 219, 217, 594, 242,
     243, 224, 225, 241, 236, 201, 203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397,
     398, 399, 516, 360, 361, 379,
+    // processes, plug-in windows and the file digest
+    66, 67, 68, 85, 94, 158, 414, 419, 422, 606,
 };
 // clang-format on
 
