@@ -13,6 +13,10 @@ namespace {
 class DrawingForShell final : public IShellDrawing {
 public:
     int16_t SetOffscreenBufferMode(int16_t mode) override { return ::SetOffscreenBufferMode(mode); }
+    void BeginOffscreenDrawingInPort(const Rect* rect) override {
+        ::BeginOffscreenDrawingInPort(rect);
+    }
+    void EndOffscreenDrawing() override { ::EndOffscreenDrawing(); }
     void MapThemeFonts() override { ::MapThemeFonts(); }
     void FillStandardColors() override { ::FillStandardColors(); }
     void RecordAppearanceVersion() override { ::RecordAppearanceVersion(); }

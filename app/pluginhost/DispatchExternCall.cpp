@@ -209,6 +209,8 @@ constexpr void ServeEngineServices(SelectorTable& table) {
     Serve(table, {257}, SetTipsEnabledOp);
     Serve(table, {149}, BackupStatusOp);
     Serve(table, {550}, PrintingPortOp);
+    Serve(table, {556, 558}, OpenPrinterSessionOp);
+    Serve(table, {557}, ClosePrinterSessionOp);
 
     // Processes, their events and windows.
     Serve(table, {86}, KillProcessOp);
@@ -429,6 +431,18 @@ constexpr void ServeListsStructureAndPrinting(SelectorTable& table) {
     Serve(table, {582}, RestorePrintSettingsOp);
     Serve(table, {583}, SetPrintDestinationOp);
     Serve(table, {584}, SwapFlattenedPrintSettingsOp);
+constexpr void ServeProcessesAndPluginWindows(SelectorTable& table) {
+    // Processes, plug-in windows, window flags and the file digest.
+    Serve(table, {158}, NewProcessOp);
+    Serve(table, {85}, NewCodeResourceProcessOp);
+    Serve(table, {94}, ProcessInfoOp);
+    Serve(table, {414}, IsProcessDyingOp);
+    Serve(table, {66}, SetPluginWindowTitleOp);
+    Serve(table, {67}, OpenPluginWindowOp);
+    Serve(table, {68}, ClosePluginWindowOp);
+    Serve(table, {419}, IsWindowFocusableOp);
+    Serve(table, {422}, IsWindowModalOp);
+    Serve(table, {606}, FileChecksumOp);
 }
 
 constexpr SelectorTable MakeSelectorTable() {
@@ -440,6 +454,7 @@ constexpr SelectorTable MakeSelectorTable() {
     ServeDialogs(table);
     ServeListsStructureAndPrinting(table);
     ServeRecordsAndTables(table);
+    ServeProcessesAndPluginWindows(table);
     return table;
 }
 

@@ -1,11 +1,14 @@
 // The selectors that reach the form runtime and the drawing through PluginFormServices: the
-// area navigation, the redraws of named and field objects, and the printing port.
+// area navigation, the redraws of named and field objects, the printing port and the print
+// sessions plug-ins open.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "pluginhost/PluginFormServices.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/core/ServiceSlot.h"
 
 namespace {
@@ -14,6 +17,16 @@ namespace {
 constexpr uint8_t kObjectNameMax = 31;
 
 ServiceSlot<IPluginFormServices> gFormServices;
+
+// The print sessions plug-ins opened, one number per opening: the process that opened it (0
+// outside every process). A process closes only a session it opened.
+std::vector<int16_t> gPrintSessionHolders;
+
+int16_t CurrentProcessNumber() {
+    return gCurrentProcessRecord && !gCurrentProcessRecord->free
+               ? gCurrentProcessRecord->processNumber
+               : 0;
+}
 
 // fName cut to an object name.
 void ObjectNameOf(const EngineBlock& block, uint8_t name[kObjectNameMax + 1]) {
@@ -33,6 +46,10 @@ void IPluginFormServices::RedrawFieldObjects(int16_t, int16_t) {}
 bool IPluginFormServices::IsPrintingPort() {
     return false;
 }
+
+void IPluginFormServices::BeginPrintSession() {}
+
+void IPluginFormServices::EndPrintSession() {}
 
 void SetPluginFormServices(IPluginFormServices* services) {
     gFormServices.Install(services);
@@ -60,4 +77,27 @@ void RedrawFieldObjectsOp(EngineBlock& block) {
 
 void PrintingPortOp(EngineBlock& block) {
     block.fParam1 = PluginFormServices().IsPrintingPort() ? 1 : 0;
+}
+
+void OpenPrinterSessionOp(EngineBlock& block) {
+    block.fParam1 = 0;
+    gPrintSessionHolders.push_back(CurrentProcessNumber());
+    PluginFormServices().BeginPrintSession();
+    block.fParam2 = 1;
+}
+
+void ClosePrinterSessionOp(EngineBlock&) {
+    const auto held =
+        std::find(gPrintSessionHolders.begin(), gPrintSessionHolders.end(), CurrentProcessNumber());
+    if (held == gPrintSessionHolders.end()) return;
+    gPrintSessionHolders.erase(held);
+    PluginFormServices().EndPrintSession();
+}
+
+void ResetPrintSessionHolders() {
+    gPrintSessionHolders.clear();
+}
+
+bool PrintSessionHoldersAtStart() {
+    return gPrintSessionHolders.empty();
 }

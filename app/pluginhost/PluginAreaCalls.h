@@ -45,8 +45,6 @@ constexpr int16_t kPluginAreaEventCursor = 18;
 constexpr int32_t kPluginAreaNotServed = 4444;
 // The reference slot's value while the event is not to be sent.
 constexpr int32_t kPluginAreaNotSent = -2;
-// A routine name whose first character is this gives the routine by number.
-constexpr uint8_t kPluginAreaRoutineByNumber = 0xFE;
 // The active-object kind served by the first routine of the first plug-in.
 constexpr uint8_t kPluginAreaFirstRoutineKind = 10;
 

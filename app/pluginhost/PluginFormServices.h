@@ -1,5 +1,6 @@
 // What the callback's selectors ask of the form runtime and the drawing above the plug-in host:
-// the area navigation of 306, the redraws of 511 and 512 and the printing-port question of 550.
+// the area navigation of 306, the redraws of 511 and 512, the printing-port question of 550 and
+// the print session of 556 to 558.
 // The form runtime installs its implementation at start-up; until then (and in the tests of the
 // layers below it) the defaults do nothing and answer false.
 //
@@ -23,6 +24,10 @@ public:
     // Whether the running process prints and the current port is its print job's. Default:
     // false.
     virtual bool IsPrintingPort();
+    // The shared print session is taken (made when it is not there) and given back. Default:
+    // nothing.
+    virtual void BeginPrintSession();
+    virtual void EndPrintSession();
 
 protected:
     ~IPluginFormServices() = default;

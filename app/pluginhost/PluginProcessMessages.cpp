@@ -7,6 +7,7 @@
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
+#include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VDebugLogger.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
@@ -40,6 +41,10 @@ public:
         auto procedure = reinterpret_cast<GrowZoneUPP>(gPluginGrowZoneCell);
         return procedure ? procedure(bytesNeeded) : 0;
     }
+
+    int16_t ResolveWindowAreaRoutine(ConstStr255Param name, bool* hidden) override {
+        return ::ResolveWindowAreaRoutine(name, hidden);
+    }
 };
 
 PluginHostForShell gPluginHostForShell;
@@ -55,7 +60,8 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          return gPluginHostCurrentProcess == 0 && gPluginRunning == 0 &&
                 gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0 &&
-                gPluginGrowZoneCell == nullptr && gTipsEnabled == kTipsEnabledAtStart;
+                gPluginGrowZoneCell == nullptr && gTipsEnabled == kTipsEnabledAtStart &&
+                PluginLaunchStateAtStart() && PrintSessionHoldersAtStart();
      }},
     // Empty tables, no area handlers and no debug log after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
@@ -217,6 +223,8 @@ void RemovePluginHostShellServices() {
     gPlugin14500DataSlot = 0;
     gPluginGrowZoneCell = nullptr;
     gTipsEnabled = kTipsEnabledAtStart;
+    ResetPluginLaunchState();
+    ResetPrintSessionHolders();
 }
 
 void RegisterPluginHostState() {

@@ -20,6 +20,29 @@ void SemaphoreClearOp(EngineBlock& block);
 void SemaphoreStateOp(EngineBlock& block);
 void SemaphoreTestAndSetWithArgOp(EngineBlock& block);
 
+// Processes, plug-in windows and the file digest (85, 94, 158, 414, 66 to 68, 419, 422, 606).
+// 158 starts a process for a plug-in function that can be called as it is ('MACH' in
+// fParam1); 85's process calls nothing. One launch at a time: the launch state is held until
+// the new process has taken its entry.
+void NewProcessOp(EngineBlock& block);
+void NewCodeResourceProcessOp(EngineBlock& block);
+void PluginProcessBody();
+void CodeResourceProcessBody();
+void ProcessInfoOp(EngineBlock& block);
+void IsProcessDyingOp(EngineBlock& block);
+void SetPluginWindowTitleOp(EngineBlock& block);
+void OpenPluginWindowOp(EngineBlock& block);
+void ClosePluginWindowOp(EngineBlock& block);
+void IsWindowFocusableOp(EngineBlock& block);
+void IsWindowModalOp(EngineBlock& block);
+// fParam1 is a file object of the host, used only when it is a live one.
+void FileChecksumOp(EngineBlock& block);
+void ResetPluginLaunchState();
+bool PluginLaunchStateAtStart();
+// The external area routine of an external window's name, and whether its plug-in's 'WNVS'
+// resource asks for the window to be made hidden.
+int16_t ResolveWindowAreaRoutine(ConstStr255Param name, bool* hidden);
+
 // A handle a plug-in passes, when it is a live handle of the memory manager; a null, stale or
 // forged one counts as none and is never followed.
 Handle LiveHandleOf(PA_Handle h);
@@ -104,6 +127,12 @@ void GotoAreaOp(EngineBlock& block);
 void RedrawNamedObjectsOp(EngineBlock& block);
 void RedrawFieldObjectsOp(EngineBlock& block);
 void PrintingPortOp(EngineBlock& block);
+// The print session plug-ins open (556, 558) and close (557): a process closes only a session
+// it opened itself.
+void OpenPrinterSessionOp(EngineBlock& block);
+void ClosePrinterSessionOp(EngineBlock& block);
+void ResetPrintSessionHolders();
+bool PrintSessionHoldersAtStart();
 
 // Processes, events and windows (23, 57, 86, 90, 92, 97, 136, 149, 161, 165, 300, 362, 380,
 // 418, 420, 421, 560, 567).

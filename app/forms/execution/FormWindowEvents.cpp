@@ -387,7 +387,7 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
         bool dispatch = true;
         if (!ProcessIsWindowless() && (kind < 16 || kind == FormMessage::MouseWheel) &&
             CountPluginWindows() > 0 && !context->detailFromList &&
-            RouteEventToPluginWindows(event) && kind != FormMessage::IdleForm)
+            HandlePluginWindowEvent(event) && kind != FormMessage::IdleForm)
             dispatch = false;
         // A detail form in the window, or a form that is not live, gets no other event.
         if (dispatch && (ShowsDetailForm(context) || !context->live) &&

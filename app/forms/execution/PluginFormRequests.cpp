@@ -86,6 +86,8 @@ public:
         InvalidateObjects(IsFieldObjectOf, &wanted);
     }
     bool IsPrintingPort() override { return ::IsPrintingPort(); }
+    void BeginPrintSession() override { PrintSessionBegin(); }
+    void EndPrintSession() override { PrintSessionEnd(); }
 };
 
 PluginFormRequests gPluginFormRequests;

@@ -38,6 +38,11 @@ long IShellPluginHost::CallPluginGrowZone(Size) {
     return 0;
 }
 
+int16_t IShellPluginHost::ResolveWindowAreaRoutine(ConstStr255Param, bool* hidden) {
+    if (hidden) *hidden = false;
+    return 0;
+}
+
 void SetShellPluginHost(IShellPluginHost* host) {
     gServices.pluginHost = host;
 }
@@ -51,6 +56,8 @@ int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
 }
 
 void IShellDrawing::RepairDirectBitsComponentSize(PicHandle) {}
+void IShellDrawing::BeginOffscreenDrawingInPort(const Rect*) {}
+void IShellDrawing::EndOffscreenDrawing() {}
 
 int16_t IShellDrawing::ConvertOldPointSize(int16_t size) {
     return size;

@@ -28,6 +28,10 @@ public:
     // Asks the grow-zone procedure a plug-in installed for the bytes; answers those it freed.
     // Default: no plug-in procedure, nothing freed.
     virtual long CallPluginGrowZone(Size bytesNeeded);
+    // The external area routine an external window is opened for: its number, 0 when no
+    // routine answers to the name; *hidden tells whether a 'WNVS' resource of its plug-in asks
+    // for the window to be made hidden. Default: no routine.
+    virtual int16_t ResolveWindowAreaRoutine(ConstStr255Param name, bool* hidden);
 
 protected:
     ~IShellPluginHost() = default;
@@ -48,6 +52,10 @@ public:
     // Repairs a version-2 picture's damaged direct-bits component size before it is drawn.
     // Default: the picture is drawn as it is.
     virtual void RepairDirectBitsComponentSize(PicHandle picture);
+    // The drawing into the rectangle of the current port goes to the offscreen buffer until
+    // the end, which copies it to the port. Default: drawn into the port directly.
+    virtual void BeginOffscreenDrawingInPort(const Rect* rect);
+    virtual void EndOffscreenDrawing();
     // A font size of the older scale converted to the current one. Default: unchanged.
     virtual int16_t ConvertOldPointSize(int16_t size);
     // The spell checking of the spell-check kit ends (the final quit). Default: nothing.

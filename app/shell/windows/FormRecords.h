@@ -247,6 +247,9 @@ struct ActiveObjectRecord {
     uint8_t tailByte;
     uint8_t displayFormat[1]; // length byte, then the characters
 };
+// A plug-in area's routine name (its display format) whose first character is this gives the
+// routine by number (reservedWord1).
+constexpr uint8_t kPluginAreaRoutineByNumber = 0xFE;
 constexpr int32_t kActiveObjectRecordFixedSize =
     int32_t(offsetof(ActiveObjectRecord, displayFormat)) + 1;
 static_assert(offsetof(ActiveObjectRecord, variableName) == 144 &&

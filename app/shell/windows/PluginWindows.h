@@ -1,7 +1,7 @@
-// External windows: the windows that show one plug-in area each. Least form: the table of
-// external windows with its close protocol, the idle service that closes a window whose close
-// was requested, and the wait for them at quit. Opening one (with its area record and the
-// plug-in's init) comes with the plug-in host; AddPluginWindowEntry stands in for it.
+// External windows: the windows that show one plug-in area each. The table of external windows,
+// their opening with the plug-in's init, the translation of their system events into area
+// events, their updates, the close protocol, the idle service that closes a window whose close
+// was requested, and the wait for them at quit.
 #pragma once
 
 #include <kzmac/Events.h>
@@ -31,6 +31,30 @@ constexpr int16_t kPluginDefaultMinHeight = 70;
 constexpr uint16_t kPluginEventResizing = 25;
 constexpr uint16_t kPluginEventResized = 24;
 
+// Event numbers of the opening, the events and the updates, and the answers read in them.
+constexpr uint16_t kPluginEventMouseDown = 1;
+constexpr uint16_t kPluginEventUpdate = 6;
+constexpr uint16_t kPluginEventInit = 16;
+constexpr uint16_t kPluginEventCursor = 18;
+constexpr uint16_t kPluginEventFocusQuery = 20;
+constexpr uint16_t kPluginEventSelect = 21;
+constexpr uint16_t kPluginEventDeselect = 22;
+constexpr uint16_t kPluginEventUndo = 30;
+constexpr uint16_t kPluginEventCut = 31;
+constexpr uint16_t kPluginEventCopy = 32;
+constexpr uint16_t kPluginEventPaste = 33;
+constexpr uint16_t kPluginEventClear = 34;
+constexpr uint16_t kPluginEventSelectAll = 35;
+constexpr uint16_t kPluginEventRedo = 36;
+constexpr uint16_t kPluginEventWheel = 39;
+constexpr uint16_t kPluginEventMenuCommand = 42;
+constexpr uint32_t kPluginAnswerKeyNotTaken = 112;
+constexpr int16_t kPluginCallInit = 0;
+// The second-lowest byte of the answer to the focus query that asks for offscreen updates.
+constexpr uint32_t kPluginAnswerOffscreen = 1;
+// The window type code external windows are opened with.
+constexpr int16_t kPluginWindowTypeCode = 8;
+
 // Event numbers and answers of the close protocol.
 constexpr uint16_t kPluginEventDeinit = 17;
 constexpr uint16_t kPluginEventActivated = 40;
@@ -43,6 +67,10 @@ constexpr int16_t kPluginCallDeinit = 2;
 // The quit waits this long for the external windows (ticks, counted from the last window seen
 // closing for the first time).
 constexpr uint32_t kPluginWindowQuitWait = 599;
+
+// The title of an external window opened without one.
+inline constexpr unsigned char kPluginWindowDefaultTitle[] = "\x0F"
+                                                             "External window";
 
 struct PluginWindowEntry {
     WindowRef window;
@@ -70,9 +98,17 @@ bool IsPluginWindow(WindowRef window);
 // The number of the first entry whose area-data reference equals the value, 0 when none: a
 // method may name an external window by the reference its plug-in knows.
 int16_t FindPluginWindowByData(uint32_t areaData);
-// Appends an entry for a window (open, its area record given; the entry owns neither the
-// window nor the record until it closes them). Answers its number, 0 without memory.
+// The append step of the opening: an entry for a window (open, its area record given; the
+// entry owns neither the window nor the record until it closes them). Answers its number, 0
+// without memory.
 int16_t AddPluginWindowEntry(WindowRef window, Handle areaRecord);
+// Opens an external window for the external area routine of that name: the window (visible
+// unless the routine's plug-in asks otherwise), its area record and its entry, then the
+// plug-in's init, which must set the area data, and its answer to the focus query. Answers the
+// window, null (and nothing left behind) when the routine is unknown, memory runs out or the
+// init leaves the area data at 0. An empty title becomes kPluginWindowDefaultTitle.
+WindowRef OpenPluginWindow(ConstStr255Param routineName, const Rect* rect, ConstStr255Param title,
+                           int16_t typeCode, bool constrain);
 
 // Sends the external-window event record to entry n's plug-in in the mode; nothing when n is
 // out of range or the window does not belong to the running process.
@@ -103,9 +139,17 @@ bool ZoomPluginWindow(WindowRef window, const EventRecord& event, int16_t part);
 // above; without one (the system resized the window), the plug-in hears the size change.
 void PluginWindowResizeHandler(const EventRecord* event, WindowRef window);
 
-// The router of the events a form's handler offers the external windows (kinds below 16 and
-// 39); true when one of them took the event. Least form until the external windows' event
-// translation comes: no event is taken, so the form handles every event it is offered.
-bool RouteEventToPluginWindows(EventRecord* event);
+// The events a form's handler offers the external windows first, translated into area events;
+// true when one of them took the event. The current port is the same afterwards.
+bool HandlePluginWindowEvent(EventRecord* event);
+// A menu choice (menu id in the high 16 bits, item in the low ones) for the front external
+// window: the edit items of menus 262 and 1500 as edit events, menus 8192 to 8447 as the menu
+// command event. True when an event was sent.
+bool SendEditCommandToPluginWindow(int32_t menuChoice);
+// Draws an external window: the plug-in hears the update event inside the window's update,
+// through the offscreen buffer when its entry asks for it.
+void UpdatePluginWindow(WindowRef window);
+// The update handler installed on each external window (data: the window).
+void PluginWindowUpdateHandler(WindowRef window, void* data);
 
 void DisposePluginWindowTable();

@@ -19,6 +19,11 @@ std::unordered_set<const void*>& LiveEvents() {
     return *live;
 }
 
+std::unordered_set<const void*>& LiveFiles() {
+    static auto* live = new std::unordered_set<const void*>;
+    return *live;
+}
+
 void ResetSystemProcessState() {
     gState = SystemProcessState();
 }

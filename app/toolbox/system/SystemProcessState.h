@@ -28,6 +28,9 @@ uint32_t NextTemporaryNameSerial();
 // when it names one. Never destroyed: an event released during the program's exit still finds
 // it.
 std::unordered_set<const void*>& LiveEvents();
+// Every file object that exists, for the same reason (a plug-in hands one over by its address).
+// Never destroyed, like the events' set.
+std::unordered_set<const void*>& LiveFiles();
 
 // Brings the serials back to 0 and forgets the mapping records (their blocks belong to the
 // memory of the test that made them).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -296,33 +297,39 @@ VFile::VFile(const VString& path, OSType kind, OSType creator, long options)
     : VPath(path), fOptions(options), fSystem(this, &fErrors) {
     fSystem.SetFromPath(fPath);
     TakeKind(kind, creator);
+    Enlist();
 }
 
 VFile::VFile(const char* path, CharSetCode charSet, OSType kind, OSType creator, long options)
     : VPath(path, charSet), fOptions(options), fSystem(this, &fErrors) {
     fSystem.SetFromPath(fPath);
     TakeKind(kind, creator);
+    Enlist();
 }
 
 VFile::VFile(const VFolder& folder, const VString& name, OSType kind, OSType creator, long options)
     : VPath(folder, name), fOptions(options), fSystem(this, &fErrors) {
     fSystem.SetFromFolderAndName(folder, name);
     TakeKind(kind, creator);
+    Enlist();
 }
 
 VFile::VFile(const FSSpec& spec, OSType kind, OSType creator) : fSystem(this, &fErrors) {
     fSystem.SetFromFSSpec(spec);
     PathFromSystem();
     TakeKind(kind, creator);
+    Enlist();
 }
 
 VFile::VFile(const FSRef& ref, OSType kind, OSType creator) : fSystem(this, &fErrors) {
     fSystem.SetFromFSRef(ref);
     PathFromSystem();
     TakeKind(kind, creator);
+    Enlist();
 }
 
 VFile::~VFile() {
+    LiveFiles().erase(this);
     if (fStream) fStream->FileGoes();
     if (fOwnsSaveCompletion) delete fSaveCompletion;
 }
@@ -331,6 +338,19 @@ void VFile::SetNavTranslator(VFileTranslator* translator, bool owns) {
     if (fOwnsSaveCompletion && fSaveCompletion != translator) delete fSaveCompletion;
     fSaveCompletion = translator;
     fOwnsSaveCompletion = translator && owns;
+}
+
+VFile* VFile::FromLiveAddress(const void* address) {
+    if (!address || !LiveFiles().count(address)) return nullptr;
+    return static_cast<VFile*>(const_cast<void*>(address));
+}
+
+void VFile::Enlist() {
+    try {
+        LiveFiles().insert(this);
+    } catch (const std::bad_alloc&) {
+        // Unlisted, the file is refused wherever it is handed over as an address.
+    }
 }
 
 void VFile::TakeKind(OSType kind, OSType creator) {

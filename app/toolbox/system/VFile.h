@@ -77,6 +77,9 @@ public:
     VFile(const FSRef& ref, OSType kind, OSType creator);
     ~VFile() override;
     VFile(const VFile&) = delete;
+    // The file object at an address handed over from outside, when one exists there; null for
+    // a stale or forged address.
+    static VFile* FromLiveAddress(const void* address);
     VFile& operator=(const VFile&) = delete;
 
     bool Exists() override;
@@ -127,6 +130,7 @@ private:
     // The kind a folder listing found for the file, 0 included.
     void TakeListedKind(OSType kind) { fKind = kind; }
     void TakeKind(OSType kind, OSType creator);
+    void Enlist();
     void PathFromSystem();
 
     OSType fKind = 0;

@@ -116,7 +116,7 @@ TEST_F(Dispatcher, CopiesTheLastKeyEvent) {
 }
 
 TEST_F(Dispatcher, UnservedSelectorsAnswerMinusOne) {
-    for (int32_t selector : {0, 33, 32, 600, 606, 608, -608, 10000, -700}) {
+    for (int32_t selector : {0, 33, 32, 600, 180, 608, -608, 10000, -700}) {
         EngineBlock block = ClearedBlock();
         DispatchExternCall(selector, &block);
         EXPECT_EQ(block.fError, eER_CallNotImplemented) << selector;

@@ -110,9 +110,6 @@ const std::map<int, const char*> kStillUnserved = {
     {401, "nothing: the conversion routines have no form a plug-in can call"},
     {408, "nothing: the window-layer call it reaches is no part of the window layer"},
     {555, "the printing selectors' print record"},
-    {556, "the printing selectors' job owner"},
-    {557, "the printing selectors' job owner"},
-    {558, "the printing selectors' job owner"},
     {562, "a picture walk that only reads"},
     {600, "nothing: no byte follows the focusable flag in a window record"},
 };
@@ -139,6 +136,8 @@ const std::set<int> kServedOfOtherFamilies = {
     // records, fields and sets; tables and fields
     1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 28, 29, 36, 40, 41, 42, 43, 44, 51, 73, 74, 75, 76, 96,
     559, 26, 27, 9, 10, 11, 12, 131, 150, 151, 128, 14,
+    // processes, plug-in windows and the file digest
+    66, 67, 68, 85, 94, 158, 414, 419, 422, 606,
 };
 // clang-format on
 
