@@ -431,6 +431,8 @@ constexpr void ServeListsStructureAndPrinting(SelectorTable& table) {
     Serve(table, {582}, RestorePrintSettingsOp);
     Serve(table, {583}, SetPrintDestinationOp);
     Serve(table, {584}, SwapFlattenedPrintSettingsOp);
+}
+
 constexpr void ServeProcessesAndPluginWindows(SelectorTable& table) {
     // Processes, plug-in windows, window flags and the file digest.
     Serve(table, {158}, NewProcessOp);
