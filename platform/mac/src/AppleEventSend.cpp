@@ -101,6 +101,22 @@ void CollectItems(const AppleEvent* event, LaunchRecord& entry) {
     AEDisposeDesc(&direct);
 }
 
+// Keeps the entry in the record and, with launches allowed, hands each of its targets to the
+// opener: connectionInvalid when one cannot be started, else `result`.
+OSStatus RecordAndLaunch(LaunchRecord entry, OSStatus result) {
+    if (os::LaunchesAllowed()) {
+        for (const std::string& target : entry.targets) {
+            const int pid = os::SpawnOpener(target);
+            if (pid < 0)
+                result = connectionInvalid;
+            else
+                entry.pids.push_back(pid);
+        }
+    }
+    Record().push_back(std::move(entry));
+    return result;
+}
+
 OSErr DeliverToDesktop(const AppleEvent* event, const ae::EventHeader& header) {
     LaunchRecord entry;
     entry.eventClass = header.eventClass;
@@ -115,18 +131,7 @@ OSErr DeliverToDesktop(const AppleEvent* event, const ae::EventHeader& header) {
                 entry.targets.push_back(target);
         }
     }
-    OSErr result = noErr;
-    if (os::LaunchesAllowed()) {
-        for (const std::string& target : entry.targets) {
-            const int pid = os::SpawnOpener(target);
-            if (pid < 0)
-                result = connectionInvalid;
-            else
-                entry.pids.push_back(pid);
-        }
-    }
-    Record().push_back(std::move(entry));
-    return result;
+    return static_cast<OSErr>(RecordAndLaunch(std::move(entry), noErr));
 }
 
 constexpr OSType kURLEvent = 0x4755524C; // 'GURL'
@@ -144,21 +149,9 @@ OSStatus LaunchURL(const std::string& url) {
     LaunchRecord entry;
     entry.eventClass = kURLEvent;
     entry.eventID = kURLEvent;
-    OSStatus result = noErr;
-    if (!OpenableURL(url)) {
-        result = icNoURLErr;
-    } else {
-        entry.targets.push_back(url);
-        if (os::LaunchesAllowed()) {
-            const int pid = os::SpawnOpener(url);
-            if (pid < 0)
-                result = connectionInvalid;
-            else
-                entry.pids.push_back(pid);
-        }
-    }
-    Record().push_back(std::move(entry));
-    return result;
+    if (!OpenableURL(url)) return RecordAndLaunch(std::move(entry), icNoURLErr);
+    entry.targets.push_back(url);
+    return RecordAndLaunch(std::move(entry), noErr);
 }
 
 } // namespace
