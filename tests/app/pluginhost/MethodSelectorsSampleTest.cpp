@@ -54,7 +54,7 @@ TEST_F(MethodSelectorsSample, TheNameListHoldsTheStructuresMethods) {
         ASSERT_EQ(block.fError, 0);
         const int16_t count = ProjectMethodCount();
         ASSERT_EQ(count, int16_t(std::size(kSampleMethods)));
-        EXPECT_EQ(block.fParam2, count);
+        EXPECT_EQ(intptr_t{block.fParam2}, count);
         Handle names = reinterpret_cast<Handle>(block.fHandle);
         Handle ids = reinterpret_cast<Handle>(block.fParam1);
         ASSERT_EQ(GetHandleSize(names), 34 + 32 * count);

@@ -117,7 +117,7 @@ TEST(TokenHandles, AVersionBelowTheFirstHeaderOneIsRefused) {
     DispatchExternCall(-116, &detokenize);
     EXPECT_EQ(detokenize.fError, kTokenInconsistent);
     // An empty record all the same.
-    EXPECT_NE(detokenize.fHandle, nullptr);
+    EXPECT_NE(Value(detokenize.fHandle), nullptr);
     TEDispose(reinterpret_cast<TEHandle>(detokenize.fHandle));
     DisposeHandle(tokens);
 }
@@ -234,7 +234,7 @@ TEST(TokenHandles, NullFreedAndForgedHandlesRunNothing) {
         detokenize.fParam1 = reinterpret_cast<intptr_t>(h);
         DispatchExternCall(-116, &detokenize);
         EXPECT_EQ(detokenize.fError, kTokenHandleNull);
-        ASSERT_NE(detokenize.fHandle, nullptr);
+        ASSERT_NE(Value(detokenize.fHandle), nullptr);
         TEDispose(reinterpret_cast<TEHandle>(detokenize.fHandle));
     }
     DisposeHandle(live);
