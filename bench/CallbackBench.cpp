@@ -1,11 +1,14 @@
 // The plug-in callback's cost: the handle service asked through the dispatcher, beside the same
-// work done directly, and a call that only crosses the dispatcher's common steps.
+// work done directly, a call that only crosses the dispatcher's common steps, and a token
+// handle of a long line swapped between byte orders.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 
 #include <cstring>
+#include <vector>
 
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/TokenHandles.h"
 
 namespace {
 
@@ -51,5 +54,41 @@ void BM_CallbackCurrentProcess(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CallbackCurrentProcess)->Arg(0)->Arg(1);
+
+// A token handle of this host whose line holds `tokens` tokens, by turns a command, a field with
+// a path of two, a date constant and a variable.
+Handle LongTokenHandle(int32_t tokens) {
+    const std::vector<std::vector<uint8_t>> kinds = {{1, 0, 0, 5},
+                                                     {3, 0, 0, 2, 0, 1, 0, 2, 0, 7, 0, 9},
+                                                     {2, 0, 4, 0, 0, 31, 0, 12, 0x07, 0xD0},
+                                                     {9, 0, 3, 'a', 'b', 'c'}};
+    std::vector<uint8_t> line(16, 0);
+    for (int32_t i = 0; i < tokens; ++i) {
+        const auto& t = kinds[static_cast<size_t>(i) % kinds.size()];
+        line.insert(line.end(), t.begin(), t.end());
+    }
+    const size_t used = line.size() - 16;
+    line[2] = static_cast<uint8_t>(used >> 8);
+    line[3] = static_cast<uint8_t>(used);
+    line.insert(line.end(), 4, 0);
+    Handle h = NewHandleClear(static_cast<Size>(kTokenHeaderSize + line.size()));
+    const uint32_t header[3] = {kTokenHeaderMark, kTokenWriterVersion, kTokenHeaderTag};
+    std::memcpy(*h, header, sizeof header);
+    std::memcpy(*h + kTokenHeaderSize, line.data(), line.size());
+    return h;
+}
+
+// Each call swaps the handle into the other order; the next swaps it back.
+void BM_CallbackByteSwapTokens(benchmark::State& state) {
+    Handle tokens = LongTokenHandle(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        EngineBlock block = Cleared();
+        block.fHandle = tokens;
+        DispatchExternCall(-162, &block);
+        benchmark::DoNotOptimize(block.fError);
+    }
+    DisposeHandle(tokens);
+}
+BENCHMARK(BM_CallbackByteSwapTokens)->Arg(1000);
 
 } // namespace

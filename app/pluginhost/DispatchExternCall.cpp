@@ -114,6 +114,10 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     Serve(table, {335}, ApplicationPathOp);
     Serve(table, {565}, SpellerBindingOp);
     Serve(table, {566}, SameVariableNameOp);
+    Serve(table, {153}, FeatureQueryOp);
+    Serve(table, {264}, OpenURLOp);
+    Serve(table, {307}, UpdateEditMenuOp);
+    Serve(table, {505}, LanguageTextOp);
 
     // Host information and utilities.
     Serve(table, {56}, HostInfoOp);
@@ -447,6 +451,19 @@ constexpr void ServeProcessesAndPluginWindows(SelectorTable& table) {
     Serve(table, {606}, FileChecksumOp);
 }
 
+constexpr void ServeMethodsAndTokens(SelectorTable& table) {
+    // Methods and tokens.
+    Serve(table, {30}, ExecuteTextLineOp);
+    Serve(table, {31}, EvaluateTextLineOp);
+    Serve(table, {82}, TokenizeTextOp);
+    Serve(table, {83}, ExecuteTokensOp);
+    Serve(table, {84}, EvaluateTokensOp);
+    Serve(table, {116}, DetokenizeToTextEditOp);
+    Serve(table, {118}, ExecuteMethodByIdOp);
+    Serve(table, {162}, ByteSwapTokensOp);
+    Serve(table, {442}, MethodNamesOp);
+}
+
 constexpr SelectorTable MakeSelectorTable() {
     SelectorTable table{};
     MarkBlockedAndNoOps(table);
@@ -457,6 +474,7 @@ constexpr SelectorTable MakeSelectorTable() {
     ServeListsStructureAndPrinting(table);
     ServeRecordsAndTables(table);
     ServeProcessesAndPluginWindows(table);
+    ServeMethodsAndTokens(table);
     return table;
 }
 

@@ -1,6 +1,9 @@
 // Value formatting and evaluation, and the environment services that the framework's bridge
 // and plug-ins need: the next window's kind, host folders and their paths, the application's
-// path, the spell-check binding and variable names.
+// path, the spell-check binding and variable names; the feature query, the Edit menu's states,
+// the language's short texts and URLs handed to the system's opener.
+#include <kzmac/MacMemory.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +14,11 @@
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
+#include "shell/helpers/URLOpening.h"
+#include "shell/windows/ProcessMenus.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VFolder.h"
@@ -58,10 +65,41 @@ void SetStringField(EngineBlock& block, const uint8_t* text) {
 
 struct WindowLevel {
     int32_t kind;
+    NextWindowFlags flags;
 };
-// The kind the next registered window takes, by window level 0 to 11.
-constexpr WindowLevel kWindowLevels[] = {{0}, {1}, {3}, {4}, {4}, {4},
-                                         {5}, {2}, {7}, {8}, {6}, {9}};
+// The kind the next registered window takes, by window level 0 to 11, and the flags beside it.
+constexpr WindowLevel kWindowLevels[] = {
+    {0, {}}, {1, {}}, {3, {true, false}}, {4, {}}, {4, {}}, {4, {}},
+    {5, {}}, {2, {}}, {7, {true, true}},  {8, {}}, {6, {}}, {9, {}}};
+
+// The feature query's codes: the size of a real, and the one code that is refused with an
+// answer.
+constexpr int32_t kFeatureReal = 0x7265616C; // 'real'
+constexpr int32_t kFeatureReel = 0x7265656C; // 'reel'
+constexpr int32_t kFeaturePass = 0x70617373; // 'pass'
+constexpr int16_t kRealSize = 8;
+
+// The Edit commands of 307, by the bit of fParam1 that enables each.
+struct EditCommandBit {
+    int32_t bit;
+    int command;
+};
+constexpr EditCommandBit kEditCommandBits[] = {{1, 17},  {2, 31},  {4, 18}, {8, 19},
+                                               {16, 20}, {32, 21}, {64, 22}};
+
+// The language texts of 505: items of the symbol lists, and the decimal separator last.
+constexpr int16_t kSymbolTexts = 104;
+constexpr int16_t kMoreSymbolTexts = 404;
+constexpr intptr_t kLanguageTextFirst = 1;
+constexpr intptr_t kLanguageTextFromMore = 32;
+constexpr intptr_t kMoreTextsFirst = 40;
+constexpr intptr_t kMoreTextsLast = 46;
+constexpr intptr_t kDecimalSeparatorText = 47;
+// Item 32 of the texts is item 8 of the second list.
+constexpr int16_t kMoreTextOfItem32 = 8;
+
+// A URL handed over in that form is not opened.
+constexpr intptr_t kURLByDescriptor = 0x55524C20; // 'URL '
 
 } // namespace
 
@@ -151,6 +189,57 @@ void NextWindowKindOp(EngineBlock& block) {
     if (block.fParam1 < 0 || block.fParam1 >= static_cast<int32_t>(std::size(kWindowLevels)))
         return;
     SetNextWindowKind(kWindowLevels[block.fParam1].kind);
+    SetNextWindowFlags(kWindowLevels[block.fParam1].flags);
+}
+
+void FeatureQueryOp(EngineBlock& block) {
+    if (block.fLongint == kFeatureReal || block.fLongint == kFeatureReel) {
+        block.fShort = kRealSize;
+        return;
+    }
+    if (block.fLongint == kFeaturePass) block.fShort = 0;
+    block.fError = eER_UnknownGestaltSelector;
+}
+
+void UpdateEditMenuOp(EngineBlock& block) {
+    int8_t flags[kStandardActionCount];
+    std::fill(std::begin(flags), std::end(flags), kStandardActionUnchanged);
+    for (const EditCommandBit& e : kEditCommandBits)
+        flags[e.command] = (block.fParam1 & e.bit) ? kStandardActionEnable : 0;
+    SetStandardActionFlags(flags);
+}
+
+void LanguageTextOp(EngineBlock& block) {
+    const intptr_t index = block.fParam1;
+    Str255 text = {0};
+    if (index == kDecimalSeparatorText) {
+        text[0] = 1;
+        text[1] = gDecimalSeparator;
+    } else if (index == kLanguageTextFromMore) {
+        GetIndStringCached(text, kMoreSymbolTexts, kMoreTextOfItem32);
+    } else if (index >= kMoreTextsFirst && index <= kMoreTextsLast) {
+        GetIndStringCached(text, kMoreSymbolTexts,
+                           static_cast<int16_t>(index - kMoreTextsFirst + 1));
+    } else if (index >= kLanguageTextFirst && index < kMoreTextsFirst) {
+        GetIndStringCached(text, kSymbolTexts, static_cast<int16_t>(index));
+    } else {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    CopyPString(block.fName, sizeof block.fName, text);
+}
+
+void OpenURLOp(EngineBlock& block) {
+    Handle url = LiveHandleOf(block.fHandle);
+    if (!url || block.fParam1 == kURLByDescriptor) return;
+    // A zero-terminated copy: the plug-in's handle stays as it gave it.
+    const Size size = GetHandleSize(url);
+    Handle copy = NewHandle(size + 1);
+    if (!copy) return;
+    std::memcpy(*copy, *url, static_cast<size_t>(size));
+    (*copy)[size] = 0;
+    OpenURLText(*copy);
+    DisposeHandle(copy);
 }
 
 void HostFolderOp(EngineBlock& block) {

@@ -121,6 +121,17 @@ void ShowHideToolBarOp(EngineBlock& block);
 void MethodIdOp(EngineBlock& block);
 void MethodIdByNameOp(EngineBlock& block);
 void MethodNameByIdOp(EngineBlock& block);
+// Methods and tokens (30, 31, 82, 83, 84, 116, 118, 162, 442): lines of text, token handles
+// and project methods by number run for plug-ins, text and tokens converted, the method list.
+void ExecuteTextLineOp(EngineBlock& block);
+void EvaluateTextLineOp(EngineBlock& block);
+void TokenizeTextOp(EngineBlock& block);
+void ExecuteTokensOp(EngineBlock& block);
+void EvaluateTokensOp(EngineBlock& block);
+void DetokenizeToTextEditOp(EngineBlock& block);
+void ExecuteMethodByIdOp(EngineBlock& block);
+void ByteSwapTokensOp(EngineBlock& block);
+void MethodNamesOp(EngineBlock& block);
 // Area navigation (306) and redraws (511, 512) through the form runtime; the printing port
 // (550).
 void GotoAreaOp(EngineBlock& block);
@@ -196,6 +207,12 @@ void HostFolderPathOp(EngineBlock& block);
 void ApplicationPathOp(EngineBlock& block);
 void SpellerBindingOp(EngineBlock& block);
 void SameVariableNameOp(EngineBlock& block);
+// The environment and the user interface (153, 264, 307, 505): the feature query, opening a
+// URL, the Edit menu's states, the language's short texts.
+void FeatureQueryOp(EngineBlock& block);
+void OpenURLOp(EngineBlock& block);
+void UpdateEditMenuOp(EngineBlock& block);
+void LanguageTextOp(EngineBlock& block);
 
 // Engine services answered in a few lines (processes, scheduling, host constants).
 void AnswerOneOp(EngineBlock& block);

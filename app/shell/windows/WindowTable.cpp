@@ -43,6 +43,7 @@ struct WindowTableState {
     int16_t count = 0;
     int16_t capacity = 0;
     int32_t nextWindowKind = 0;
+    NextWindowFlags nextWindowFlags;
     Handle pendingHead = nullptr;
     bool pendingLive = false;
     WindowTableGlobals globals;
@@ -212,7 +213,8 @@ void ResetWindowTable() {
 bool WindowTableAtStart() {
     const WindowTableState& w = gWindows;
     return !w.entries && w.count == 0 && w.capacity == 0 && w.nextWindowKind == 0 &&
-           !w.pendingHead && !w.pendingLive && w.globals.updateInhibitCount == 0 &&
+           !w.nextWindowFlags.first && !w.nextWindowFlags.second && !w.pendingHead &&
+           !w.pendingLive && w.globals.updateInhibitCount == 0 &&
            w.globals.updateNestingCount == 0 && !w.globals.modalFocusWindow &&
            !w.globals.splashWindow;
 }
@@ -299,6 +301,14 @@ void SetNextWindowKind(int32_t kind) {
 
 int32_t GetNextWindowKind() {
     return gWindows.nextWindowKind;
+}
+
+void SetNextWindowFlags(NextWindowFlags flags) {
+    gWindows.nextWindowFlags = flags;
+}
+
+NextWindowFlags GetNextWindowFlags() {
+    return gWindows.nextWindowFlags;
 }
 
 void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef parent, uint8_t flag) {

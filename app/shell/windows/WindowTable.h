@@ -97,6 +97,14 @@ int32_t LayerKindFromProcID(int16_t procID, int32_t kind);
 // by every registration.
 void SetNextWindowKind(int32_t kind);
 int32_t GetNextWindowKind();
+// The two flags set beside the next window's kind for plug-in windows: the first for the
+// floating and the help levels, the second for the help level alone. Kept until set again.
+struct NextWindowFlags {
+    bool first = false;
+    bool second = false;
+};
+void SetNextWindowFlags(NextWindowFlags flags);
+NextWindowFlags GetNextWindowFlags();
 
 // Nothing without a table or window, or for a window of class 21. slot outside 1..slot count
 // means the running slot; kind 0 means the window's layer kind. A registered window only gets

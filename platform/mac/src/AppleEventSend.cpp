@@ -1,12 +1,15 @@
 // Events to the desktop are kept in the launch record; with launches allowed, a show-items
 // event opens the folders that hold the items in the host's file manager. The folder, not the
-// item, is opened, so that showing a document never opens or runs it.
+// item, is opened, so that showing a document never opens or runs it. URLs handed to Internet
+// Config are recorded the same way and opened only for the schemes the opener takes.
 #include <kzmac/AppleEvents.h>
 #include <kzmac/Files.h>
+#include <kzmac/InternetConfig.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +101,22 @@ void CollectItems(const AppleEvent* event, LaunchRecord& entry) {
     AEDisposeDesc(&direct);
 }
 
+// Keeps the entry in the record and, with launches allowed, hands each of its targets to the
+// opener: connectionInvalid when one cannot be started, else `result`.
+OSStatus RecordAndLaunch(LaunchRecord entry, OSStatus result) {
+    if (os::LaunchesAllowed()) {
+        for (const std::string& target : entry.targets) {
+            const int pid = os::SpawnOpener(target);
+            if (pid < 0)
+                result = connectionInvalid;
+            else
+                entry.pids.push_back(pid);
+        }
+    }
+    Record().push_back(std::move(entry));
+    return result;
+}
+
 OSErr DeliverToDesktop(const AppleEvent* event, const ae::EventHeader& header) {
     LaunchRecord entry;
     entry.eventClass = header.eventClass;
@@ -112,18 +131,27 @@ OSErr DeliverToDesktop(const AppleEvent* event, const ae::EventHeader& header) {
                 entry.targets.push_back(target);
         }
     }
-    OSErr result = noErr;
-    if (os::LaunchesAllowed()) {
-        for (const std::string& target : entry.targets) {
-            const int pid = os::SpawnOpener(target);
-            if (pid < 0)
-                result = connectionInvalid;
-            else
-                entry.pids.push_back(pid);
-        }
-    }
-    Record().push_back(std::move(entry));
-    return result;
+    return static_cast<OSErr>(RecordAndLaunch(std::move(entry), noErr));
+}
+
+constexpr OSType kURLEvent = 0x4755524C; // 'GURL'
+
+// The schemes the opener takes; anything else (a program, a script, a mail composer) is refused.
+bool OpenableURL(const std::string& url) {
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F) return false;
+    for (const char* scheme : {"http://", "https://", "file://"})
+        if (url.compare(0, std::strlen(scheme), scheme) == 0) return true;
+    return false;
+}
+
+OSStatus LaunchURL(const std::string& url) {
+    LaunchRecord entry;
+    entry.eventClass = kURLEvent;
+    entry.eventID = kURLEvent;
+    if (!OpenableURL(url)) return RecordAndLaunch(std::move(entry), icNoURLErr);
+    entry.targets.push_back(url);
+    return RecordAndLaunch(std::move(entry), noErr);
 }
 
 } // namespace
@@ -141,6 +169,28 @@ void Reset() {
 } // namespace kzplat
 
 extern "C" {
+
+OSStatus ICStart(ICInstance* inst, OSType) {
+    if (inst) *inst = reinterpret_cast<ICInstance>(uintptr_t{1});
+    return noErr;
+}
+
+OSStatus ICStop(ICInstance) {
+    return noErr;
+}
+
+OSStatus ICLaunchURL(ICInstance, ConstStr255Param, const void* data, long len, long* selStart,
+                     long* selEnd) {
+    if (!data || len < 0) return paramErr;
+    const long start = selStart ? std::clamp(*selStart, 0L, len) : 0;
+    const long end = selEnd ? std::clamp(*selEnd, start, len) : len;
+    try {
+        const char* text = static_cast<const char*>(data);
+        return kzplat::LaunchURL(std::string(text + start, text + end));
+    } catch (...) {
+        return memFullErr;
+    }
+}
 
 OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode, AESendPriority,
              int32_t, AEIdleUPP, AEFilterUPP) {

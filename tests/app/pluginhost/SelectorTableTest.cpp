@@ -120,6 +120,10 @@ const std::set<int> kServedOfOtherFamilies = {
     47, 61, 357, 427, 433, 434, 441, 445, 446, 551, 565, 566, 605,
     // variables by name and by pointer, string conversions
     19, 20, 125, 126, 424, 514, 585, 586,
+    // methods and tokens
+    30, 31, 82, 83, 84, 116, 118, 162, 442,
+    // environment and user interface
+    153, 264, 307, 505,
     // resources
     310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417, 342, 346,
     // dialogs on host forms, with the alerts, the event wait and the plain window beside them
