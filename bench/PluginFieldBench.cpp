@@ -12,11 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#include "LibraryState.h"
 #include "SampleBenchRun.h"
 #include "access/CurrentRecords.h"
 #include "pluginhost/DispatchExternCall.h"
-
-extern "C" void KazenPack(int32_t selector, void* parameters, intptr_t* data, intptr_t* result);
 
 // The library calls the plug-in's dispatcher for every message; this program calls the library.
 void PluginMain(int32_t, PA_PluginParameters) {}
@@ -26,14 +25,6 @@ namespace {
 constexpr int16_t kBenchTable = 1;
 constexpr int16_t kKeyField = 1;
 constexpr int32_t kReads = 1000000;
-
-void HandShakeWithDispatcher() {
-    uint8_t block[16 + sizeof(void*) + 4] = {};
-    EngineProcPtr callback = DispatchExternCall;
-    std::memcpy(block + 12, &callback, sizeof callback);
-    intptr_t data = 0, result = 0;
-    KazenPack(-1, block, &data, &result);
-}
 
 // One round: the median's sample, in nanoseconds per read; false when a read disagreed.
 bool Round(int32_t key, double* nanoseconds) {
@@ -55,7 +46,7 @@ int main(int argc, char** argv) {
     if (!ParseSampleBenchOptions(program, argc, argv, &options)) return 2;
     return RunOnBenchSample(program, options, [&](DataFileContext& db) {
         SelectAllRecords(db, kBenchTable);
-        HandShakeWithDispatcher();
+        kzpa::HandShakeWith(DispatchExternCall);
         PA_FirstRecord(kBenchTable);
         const int32_t key = PA_GetLongintField(kBenchTable, kKeyField);
         if (PA_GetLastError() != eER_NoErr) {

@@ -121,6 +121,22 @@ PA_Handle FromUserData(const void* data, int32_t len) {
     return TextCall(kNewHandleUnchanged, nullptr, data, len).fHandle;
 }
 
+namespace kzpa {
+
+int32_t SendAndTakeData(int32_t service, EngineBlock& block, void* buffer) {
+    Send(service, block);
+    const int16_t error = block.fError;
+    int32_t count = 0;
+    if (block.fHandle) {
+        count = ToUserData(block.fHandle, buffer);
+        PA_DisposeHandle(block.fHandle);
+    }
+    sErrorCode = error;
+    return count;
+}
+
+} // namespace kzpa
+
 void GetPictureInfo(PA_Handle handle, PA_PictureInfo* info) {
     if (!info) return;
     std::memset(info, 0, sizeof *info);

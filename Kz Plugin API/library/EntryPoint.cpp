@@ -70,6 +70,16 @@ void SendKeepError(int32_t service, EngineBlock& block) {
     sErrorCode = block.fError;
 }
 
+int32_t HandShakeWith(CallKzProcPtr callback, int32_t message) {
+    uint8_t block[kHandShakeLevelOffset + sizeof(int32_t)] = {};
+    std::memcpy(block + kHandShakeCallbackOffset, &callback, sizeof callback);
+    intptr_t data = 0, result = 0;
+    KazenPack(message, block, &data, &result);
+    int32_t level = 0;
+    std::memcpy(&level, block + kHandShakeLevelOffset, sizeof level);
+    return level;
+}
+
 int32_t PointerBlockSize() {
     return gUseOldStylePointers ? kPA_ShortPointerBlockSize
                                 : static_cast<int32_t>(sizeof(PointerBlock));

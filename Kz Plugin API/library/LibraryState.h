@@ -48,6 +48,10 @@ EngineBlock NewBlock();
 void Send(int32_t service, EngineBlock& block);
 // Send, then the last error from fError.
 void SendKeepError(int32_t service, EngineBlock& block);
+// Calls the entry point with `message` (-1 or -200) and a hand-shake block carrying `callback`,
+// as a host does: for programs that link the library themselves, in place of a host (tests,
+// benchmarks). Answers the API level the entry point wrote.
+int32_t HandShakeWith(CallKzProcPtr callback, int32_t message = -1);
 // The size of a pointer block with this host.
 int32_t PointerBlockSize();
 
@@ -64,6 +68,13 @@ void ToUserString(const uint8_t* source, char* dest);
 void FromUserString(const char* source, uint8_t* dest);
 // The user's kind and set → a zero-terminated Mac string (names of dialog variables).
 void ToDialVarName(const char* source, char* dest);
+
+// Sends `service`; the bytes of the handle the host answers in fHandle go into buffer (nothing for
+// a null buffer) and the handle is freed; the last error is the host's. Answers the byte count, 0
+// without a handle.
+namespace kzpa {
+int32_t SendAndTakeData(int32_t service, EngineBlock& block, void* buffer);
+} // namespace kzpa
 
 // Texts and data (service 424's text form); these never change the last error.
 int32_t ToUserText(PA_Handle handle, char* dest);

@@ -88,15 +88,7 @@ uint8_t FlagBit(const PA_MethodFlags& flags, int bit) {
 int32_t PA_GetPackedRecord(int16_t table, void* buffer) {
     EngineBlock block = kzpa::NewBlock();
     block.fTable = table;
-    kzpa::Send(kGetPackedRecord, block);
-    const int16_t error = block.fError;
-    int32_t count = 0;
-    if (block.fHandle) {
-        count = ToUserData(block.fHandle, buffer);
-        PA_DisposeHandle(block.fHandle);
-    }
-    sErrorCode = error;
-    return count;
+    return kzpa::SendAndTakeData(kGetPackedRecord, block, buffer);
 }
 
 void PA_SetPackedRecord(int16_t table, const void* buffer, int32_t len) {

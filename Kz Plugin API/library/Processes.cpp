@@ -96,19 +96,6 @@ template <typename Take> void SendLogField(EngineBlock& block, Take take) {
     sErrorCode = error;
 }
 
-// A document or data the host answers in a handle: copied into buffer, the handle freed.
-int32_t Receive(ProcessService service, EngineBlock& block, void* buffer) {
-    kzpa::Send(service, block);
-    const int16_t error = block.fError;
-    int32_t count = 0;
-    if (block.fHandle) {
-        count = ToUserData(block.fHandle, buffer);
-        PA_DisposeHandle(block.fHandle);
-    }
-    sErrorCode = error;
-    return count;
-}
-
 // The print settings (fParam1) or the page format (fParam2) inside a printer session.
 void* PrintObject(bool settings) {
     const char opened = PA_TryToOpenPrinterSession();
@@ -342,7 +329,7 @@ void PA_SetWindowProcess(PA_WindowRef window, int32_t process) {
 int32_t PA_ReceiveDocumentFromServer(const char* docName, void* buffer) {
     EngineBlock block = kzpa::NewBlock();
     if (docName) FromUserString(docName, block.fName);
-    return Receive(kReceiveDocument, block, buffer);
+    return kzpa::SendAndTakeData(kReceiveDocument, block, buffer);
 }
 
 void PA_SendDocumentToServer(const char* docName, void* buffer, int32_t len, uint32_t type,
@@ -382,5 +369,5 @@ int32_t PA_ReceiveDataFromServer(int32_t pluginRef, int32_t dataRef, int32_t dat
     block.fParam1 = pluginRef;
     block.fParam4 = dataRef;
     block.fParam3 = dataKind;
-    return Receive(kReceiveData, block, buffer);
+    return kzpa::SendAndTakeData(kReceiveData, block, buffer);
 }

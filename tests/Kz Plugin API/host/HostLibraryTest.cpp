@@ -13,11 +13,7 @@ void PluginMain(int32_t, PA_PluginParameters) {}
 namespace kztest {
 
 void HandShakeLibraryWithHost() {
-    uint8_t block[16 + sizeof(void*) + 4] = {};
-    EngineProcPtr callback = DispatchExternCall;
-    std::memcpy(block + 12, &callback, sizeof callback);
-    intptr_t data = 0, result = 0;
-    KazenPack(-1, block, &data, &result);
+    kzpa::HandShakeWith(DispatchExternCall);
 }
 
 void HostLibraryTest::SetUp() {

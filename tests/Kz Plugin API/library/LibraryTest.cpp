@@ -12,17 +12,6 @@ namespace {
 
 std::vector<int32_t> gPluginMainSelectors;
 
-// The hand-shake block as the host builds it: the callback at 12, the level after it.
-#pragma pack(push, 2)
-struct HandShakeBlock {
-    uint32_t stamp;
-    int32_t size;
-    int32_t constant;
-    EngineProcPtr callback;
-    int32_t level;
-};
-#pragma pack(pop)
-
 // The two characters whose codes differ between the sets, enough to see a conversion.
 struct CharPair {
     uint8_t mac;
@@ -64,12 +53,7 @@ void LibraryTest::TearDown() {
 
 int32_t LibraryTest::HandShake(uint32_t version, int32_t message) {
     kzfixture::Answer(56, [version](EngineBlock& b) { b.fParam2 = static_cast<int32_t>(version); });
-    HandShakeBlock block{0xF0030807, static_cast<int32_t>(sizeof(HandShakeBlock)), 2,
-                         kzfixture::RecordingCallback, 0};
-    intptr_t data = 0;
-    intptr_t result = 0;
-    KazenPack(message, &block, &data, &result);
-    return block.level;
+    return kzpa::HandShakeWith(kzfixture::RecordingCallback, message);
 }
 
 const std::vector<int32_t>& LibraryTest::PluginMainSelectors() {
