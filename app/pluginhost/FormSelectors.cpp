@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pluginhost/PluginFormServices.h"
+#include "pluginhost/PluginPrintServices.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "toolbox/core/ServiceSlot.h"
@@ -47,10 +48,6 @@ bool IPluginFormServices::IsPrintingPort() {
     return false;
 }
 
-void IPluginFormServices::BeginPrintSession() {}
-
-void IPluginFormServices::EndPrintSession() {}
-
 void SetPluginFormServices(IPluginFormServices* services) {
     gFormServices.Install(services);
 }
@@ -82,7 +79,7 @@ void PrintingPortOp(EngineBlock& block) {
 void OpenPrinterSessionOp(EngineBlock& block) {
     block.fParam1 = 0;
     gPrintSessionHolders.push_back(CurrentProcessNumber());
-    PluginFormServices().BeginPrintSession();
+    PluginPrintServices().BeginSession();
     block.fParam2 = 1;
 }
 
@@ -91,7 +88,7 @@ void ClosePrinterSessionOp(EngineBlock&) {
         std::find(gPrintSessionHolders.begin(), gPrintSessionHolders.end(), CurrentProcessNumber());
     if (held == gPrintSessionHolders.end()) return;
     gPrintSessionHolders.erase(held);
-    PluginFormServices().EndPrintSession();
+    PluginPrintServices().EndSession();
 }
 
 void ResetPrintSessionHolders() {

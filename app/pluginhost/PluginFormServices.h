@@ -24,10 +24,6 @@ public:
     // Whether the running process prints and the current port is its print job's. Default:
     // false.
     virtual bool IsPrintingPort();
-    // The shared print session is taken (made when it is not there) and given back. Default:
-    // nothing.
-    virtual void BeginPrintSession();
-    virtual void EndPrintSession();
 
 protected:
     ~IPluginFormServices() = default;

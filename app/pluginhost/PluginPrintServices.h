@@ -44,6 +44,10 @@ public:
     // Converts the flattened handle from the other byte order in place; false when it cannot.
     // Default: false.
     virtual bool SwapFlattened(Handle flattened);
+    // The shared print session is taken (made when it is not there) and given back. Default:
+    // nothing.
+    virtual void BeginSession();
+    virtual void EndSession();
 
 protected:
     ~IPluginPrintServices() = default;

@@ -44,6 +44,10 @@ bool IPluginPrintServices::SwapFlattened(Handle) {
     return false;
 }
 
+void IPluginPrintServices::BeginSession() {}
+
+void IPluginPrintServices::EndSession() {}
+
 void SetPluginPrintServices(IPluginPrintServices* services) {
     gPrintServices.Install(services);
 }

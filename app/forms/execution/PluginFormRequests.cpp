@@ -86,8 +86,6 @@ public:
         InvalidateObjects(IsFieldObjectOf, &wanted);
     }
     bool IsPrintingPort() override { return ::IsPrintingPort(); }
-    void BeginPrintSession() override { PrintSessionBegin(); }
-    void EndPrintSession() override { PrintSessionEnd(); }
 };
 
 PluginFormRequests gPluginFormRequests;

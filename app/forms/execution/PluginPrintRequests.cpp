@@ -72,6 +72,8 @@ public:
         SwapFlattenedPrintJob(flattened);
         return true;
     }
+    void BeginSession() override { PrintSessionBegin(); }
+    void EndSession() override { PrintSessionEnd(); }
 };
 
 PluginPrintRequests gPluginPrintRequests;

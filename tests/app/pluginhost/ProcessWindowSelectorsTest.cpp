@@ -19,6 +19,7 @@
 #include "ToolboxFiles.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginFormServices.h"
+#include "pluginhost/PluginPrintServices.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/ShellServices.h"
@@ -240,10 +241,10 @@ TEST_F(PluginProcesses, TheQuitWaitIsBoundedAtOneSpanPerWindow) {
 
 // ---- Print sessions ----
 
-class RecordingPrintSessions final : public IPluginFormServices {
+class RecordingPrintSessions final : public IPluginPrintServices {
 public:
-    void BeginPrintSession() override { ++begun; }
-    void EndPrintSession() override { ++ended; }
+    void BeginSession() override { ++begun; }
+    void EndSession() override { ++ended; }
     int begun = 0;
     int ended = 0;
 };
@@ -252,7 +253,7 @@ public:
 // calling process took.
 TEST_F(PluginProcesses, APluginClosesOnlyThePrintSessionsItsProcessOpened) {
     RecordingPrintSessions sessions;
-    SetPluginFormServices(&sessions);
+    SetPluginPrintServices(&sessions);
     for (const int32_t selector : {556, 558}) {
         EngineBlock open{};
         open.fParam1 = 5;
@@ -277,7 +278,7 @@ TEST_F(PluginProcesses, APluginClosesOnlyThePrintSessionsItsProcessOpened) {
         DispatchExternCall(-557, &close);
     }
     EXPECT_EQ(sessions.ended, 2);
-    SetPluginFormServices(nullptr);
+    SetPluginPrintServices(nullptr);
     EXPECT_TRUE(PrintSessionHoldersAtStart());
 }
 
