@@ -297,6 +297,7 @@ constexpr void ServeRecordsAndTables(SelectorTable& table) {
     Serve(table, {12}, FieldInfoOp);
     Serve(table, {131}, FieldListOp);
     Serve(table, {14}, QueryOp);
+    Serve(table, {13}, OrderByOp);
     Serve(table, {150}, LogFieldKindOp);
     Serve(table, {151}, LogFieldOp);
     Serve(table, {128}, LogFieldOfTableOp);

@@ -1,6 +1,6 @@
-// Queries that plug-ins run: the 50-byte lines that follow the caller's block become the
+// Queries and sorts that plug-ins run: the 50-byte lines that follow the caller's block become the
 // query's criteria, each value converted by its field's type, and the query runs on the table's
-// records. The lines are read only inside the live block the caller's block starts; any other
+// records; or they become the sort criteria of the table's selection, which is sorted. The lines are read only inside the live block the caller's block starts; any other
 // block (one on the caller's stack) holds at most its one line, and a count past the lines held
 // runs nothing.
 #include <kzmac/MacMemory.h>
@@ -11,6 +11,7 @@
 
 #include "access/QueryExecution.h"
 #include "access/QueryLines.h"
+#include "maintenance/SelectionSort.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
@@ -86,17 +87,59 @@ void ConvertLineValue(const DataFileContext& db, int16_t queryTable, const uint8
     }
 }
 
-} // namespace
+// An order-by line's comparison byte: 5 sorts that line's field descending.
+constexpr uint8_t kDescending = 5;
+// A sort criterion's direction and kind.
+constexpr uint8_t kCriterionAscending = 1;
+constexpr uint8_t kCriterionDescending = 0;
+constexpr uint8_t kCriterionField = 1;
 
-void QueryOp(EngineBlock& block) {
-    if (gLockWaitCount != 0 && gCurrentProcessRecord && gCurrentProcessRecord->processNumber == 1)
-        return;
+// The first process, while it waits for a record lock, takes no query or sort.
+bool LockWaitBlocks() {
+    return gLockWaitCount != 0 && gCurrentProcessRecord &&
+           gCurrentProcessRecord->processNumber == 1;
+}
+
+// The open database when fTable names one of its tables with a state in the running process;
+// else null and 4001.
+DataFileContext* TableOfBlock(EngineBlock& block) {
     DataFileContext* db = GetOpenDataFile();
     if (!db || block.fTable < 1 || !TableDescriptorOf(*db, block.fTable) ||
         !GetCurrentTableState(block.fTable)) {
         block.fError = eER_InvalidFileNumber;
-        return;
+        return nullptr;
     }
+    return db;
+}
+
+} // namespace
+
+void OrderByOp(EngineBlock& block) {
+    if (LockWaitBlocks()) return;
+    DataFileContext* db = TableOfBlock(block);
+    if (!db) return;
+    // A negative count, or one past the lines the block holds, sorts nothing.
+    if (block.fNbSearchLines < 0 || block.fNbSearchLines > LinesHeld(block)) return;
+    const int16_t table = block.fTable;
+    DisposeTableCachedItems(table);
+    const auto* in = reinterpret_cast<const uint8_t*>(&block) + sizeof(EngineBlock);
+    for (int32_t k = 0; k < block.fNbSearchLines; ++k, in += kLineSize) {
+        const uint8_t direction =
+            in[kLineComparison] == kDescending ? kCriterionDescending : kCriterionAscending;
+        if (!AddSortCriterion(*db, table, direction, kCriterionField, Load16(in + kLineField),
+                              Load16(in + kLineTable), nullptr)) {
+            DisposeTableCachedItems(table);
+            block.fError = eER_NotEnoughMemory;
+            return;
+        }
+    }
+    if (!SortTableSelection(*db, table, 0, false, false)) block.fError = gLastError;
+}
+
+void QueryOp(EngineBlock& block) {
+    if (LockWaitBlocks()) return;
+    DataFileContext* db = TableOfBlock(block);
+    if (!db) return;
     // A negative count, or one past the lines the block holds, runs nothing.
     if (block.fNbSearchLines < 0 || block.fNbSearchLines > LinesHeld(block)) return;
     int16_t count = block.fNbSearchLines;

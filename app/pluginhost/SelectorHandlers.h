@@ -369,5 +369,7 @@ bool ReadRecordImage(PA_Handle given, int32_t limit, std::vector<uint8_t>* image
 void LogFieldKindOp(EngineBlock& block);
 void LogFieldOp(EngineBlock& block);
 void LogFieldOfTableOp(EngineBlock& block);
-// A query of table fTable from the fNbSearchLines lines that follow the block (14).
+// A query of table fTable from the fNbSearchLines lines that follow the block (14), and a sort
+// of its selection by those lines (13).
 void QueryOp(EngineBlock& block);
+void OrderByOp(EngineBlock& block);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -705,6 +706,55 @@ TEST_F(RecordSelectors, QueriesRunOnlyTheLinesTheirBlockHolds) {
         EngineBlock bad = Table(99);
         bad.fNbSearchLines = 0;
         EXPECT_EQ(+Call(14, bad).fError, 4001);
+    });
+}
+
+// The orders' customer and number at each position of the selection, read as a plug-in does.
+std::vector<std::pair<int32_t, int32_t>> OrdersInSelection(int16_t orders) {
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    const int32_t size = Param1(6, orders);
+    for (int32_t p = 0; p < size; ++p) {
+        Call(5, Table(orders, p));
+        seen.emplace_back(Call(17, Field(orders, 2)).fLongint, Call(17, Field(orders, 1)).fLongint);
+    }
+    return seen;
+}
+
+TEST_F(RecordSelectors, ASortByTheLinesAfterTheBlockOrdersTheSelection) {
+    Make();
+    Opened([](DatabaseOpenState& state) {
+        constexpr int16_t kOrders = 2;
+        SelectAllRecords(state.fData, kOrders);
+        const auto unsorted = OrdersInSelection(kOrders);
+        ASSERT_GT(unsorted.size(), 2u);
+        // Customer descending (comparison 5), then number ascending (3).
+        Handle h = NewHandleClear(static_cast<Size>(sizeof(EngineBlock)) + 2 * 50);
+        HLock(h);
+        auto* block = reinterpret_cast<EngineBlock*>(*h);
+        auto* lines = reinterpret_cast<uint8_t*>(*h) + sizeof(EngineBlock);
+        PutLongLine(lines, 0, 2, 5, 0);
+        PutLongLine(lines + 50, 0, 1, 3, 0);
+        // A count past the lines the handle holds, or a negative one, sorts nothing.
+        for (const int16_t count : {int16_t(3), int16_t(-1)}) {
+            block->fTable = kOrders;
+            block->fNbSearchLines = count;
+            DispatchExternCall(-13, block);
+            EXPECT_EQ(block->fError, 0) << count;
+            EXPECT_EQ(OrdersInSelection(kOrders), unsorted) << count;
+        }
+        block->fTable = kOrders;
+        block->fNbSearchLines = 2;
+        DispatchExternCall(-13, block);
+        EXPECT_EQ(block->fError, 0);
+        HUnlock(h);
+        DisposeHandle(h);
+        auto expected = unsorted;
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        EXPECT_EQ(OrdersInSelection(kOrders), expected);
+        EngineBlock bad = Table(99);
+        EXPECT_EQ(+Call(13, bad).fError, 4001);
     });
 }
 
