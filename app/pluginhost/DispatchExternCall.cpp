@@ -298,6 +298,8 @@ constexpr void ServeRecordsAndTables(SelectorTable& table) {
     Serve(table, {131}, FieldListOp);
     Serve(table, {14}, QueryOp);
     Serve(table, {13}, OrderByOp);
+    Serve(table, {24}, ExportFilterOp);
+    Serve(table, {25}, ImportFilterOp);
     Serve(table, {150}, LogFieldKindOp);
     Serve(table, {151}, LogFieldOp);
     Serve(table, {128}, LogFieldOfTableOp);

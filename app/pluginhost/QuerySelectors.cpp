@@ -166,3 +166,15 @@ void QueryOp(EngineBlock& block) {
     if (paths) DisposeHandle(paths);
     block.fError = gLastError;
 }
+
+void ExportFilterOp(EngineBlock& block) {
+    block.fHandle = gCurrentProcessRecord
+                        ? reinterpret_cast<PA_Handle>(gCurrentProcessRecord->exportFilter)
+                        : nullptr;
+}
+
+void ImportFilterOp(EngineBlock& block) {
+    block.fHandle = gCurrentProcessRecord
+                        ? reinterpret_cast<PA_Handle>(gCurrentProcessRecord->importFilter)
+                        : nullptr;
+}

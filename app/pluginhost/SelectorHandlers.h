@@ -373,3 +373,6 @@ void LogFieldOfTableOp(EngineBlock& block);
 // of its selection by those lines (13).
 void QueryOp(EngineBlock& block);
 void OrderByOp(EngineBlock& block);
+// The address of the running process's export (24) or import (25) filter setting in fHandle.
+void ExportFilterOp(EngineBlock& block);
+void ImportFilterOp(EngineBlock& block);

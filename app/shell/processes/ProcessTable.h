@@ -267,6 +267,11 @@ public:
     // process started from one of its form objects (the drag code fills it); the drag
     // commands read it while a method runs for a drag over an object.
     DragDropState dragInfo;
+
+    // Plug-in host: the export and import filter settings of the process, which plug-ins read
+    // as the host keeps them (length-byte names; empty: no filter).
+    Str255 exportFilter = {0};
+    Str255 importFilter = {0};
 };
 
 // The process table and its counts.

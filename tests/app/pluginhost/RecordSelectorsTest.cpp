@@ -758,4 +758,18 @@ TEST_F(RecordSelectors, ASortByTheLinesAfterTheBlockOrdersTheSelection) {
     });
 }
 
+TEST_F(RecordSelectors, TheFiltersAreTheRunningProcesssOwnSettings) {
+    Make();
+    Opened([](DatabaseOpenState&) {
+        ASSERT_NE(gCurrentProcessRecord, nullptr);
+        const EngineBlock exported = Call(24, EngineBlock{});
+        const EngineBlock imported = Call(25, EngineBlock{});
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(exported.fHandle),
+                  gCurrentProcessRecord->exportFilter);
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(imported.fHandle),
+                  gCurrentProcessRecord->importFilter);
+        EXPECT_EQ(+exported.fError, 0);
+    });
+}
+
 } // namespace

@@ -139,7 +139,7 @@ const std::set<int> kServedOfOtherFamilies = {
     130, 581, 582, 583, 584,
     // records, fields and sets; tables and fields
     1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 28, 29, 36, 40, 41, 42, 43, 44, 51, 73, 74, 75, 76, 96,
-    559, 26, 27, 9, 10, 11, 12, 131, 150, 151, 128, 14, 13,
+    559, 26, 27, 9, 10, 11, 12, 131, 150, 151, 128, 14, 13, 24, 25,
     // processes, plug-in windows and the file digest
     66, 67, 68, 85, 94, 158, 414, 419, 422, 606,
 };
