@@ -194,7 +194,7 @@ TEST_F(ArraysTest, TextAndPictureElementsHoldTheirOwnHandles) {
     PA_SetTextInArray(texts, 1, "bye!", 4);
     EXPECT_TRUE(DisposedByHost(text.fHandle));
     Own(PA_GetTextElemInArray(texts, 1).fHandle);
-    EXPECT_EQ(PA_GetTextElemInArray(texts, 1).fSize, 4);
+    EXPECT_EQ(+PA_GetTextElemInArray(texts, 1).fSize, 4);
 
     PA_Variable pictures = Allocate(eVK_ArrayPicture, 1);
     const PA_PictureInfo info{1, 2, 3};
@@ -205,7 +205,7 @@ TEST_F(ArraysTest, TextAndPictureElementsHoldTheirOwnHandles) {
     EXPECT_EQ(DataOf(pictures), Zeros(8) + PointerBytes(picture));
     ASSERT_EQ(kzpa::LiveHandleSize(picture), 10);
     EXPECT_EQ(std::string(*picture, 4), "PICT");
-    EXPECT_EQ(back.fMode, 3);
+    EXPECT_EQ(+back.fMode, 3);
     char bytes[8] = {};
     EXPECT_EQ(PA_GetPictureInArray(pictures, 1, bytes, &back), 4);
     EXPECT_STREQ(bytes, "PICT");
@@ -232,7 +232,7 @@ TEST_F(ArraysTest, PointerAndSubArrayElementsLieAsTheirLayoutsSay) {
     EXPECT_EQ(DataOf(pointers), (Zeros(42) + std::vector<uint8_t>{1, 0, 1, 'v'} + Zeros(30) +
                                  std::vector<uint8_t>{7, 0, 0, 0, 0x31, 0x47, 0x41, 0x54}));
     EXPECT_EQ(+PA_GetPointerInArray(pointers, 1).uValue.fVariable.fIndice, 7);
-    EXPECT_EQ(PA_GetPointerInArray(pointers, 2).fClass, 0);
+    EXPECT_EQ(+PA_GetPointerInArray(pointers, 2).fClass, 0);
 
     // Element 0 written by hand: a longint sub-array of 3 elements, current 2.
     PA_Handle first = HandleOf(Zeros(16));
@@ -333,7 +333,7 @@ TEST_F(ArraysTest, ResizingATextArrayDownFreesTheRemovedTexts) {
     // Grown again, the new elements are empty.
     PA_ResizeArray(&texts, 4);
     EXPECT_EQ(+PA_GetTextElemInArray(texts, 3).fHandle, nullptr);
-    EXPECT_EQ(PA_GetTextElemInArray(texts, 4).fSize, 0);
+    EXPECT_EQ(+PA_GetTextElemInArray(texts, 4).fSize, 0);
     EXPECT_EQ(+PA_GetTextElemInArray(texts, 2).fHandle, handles[2]);
 }
 

@@ -208,7 +208,7 @@ TEST_F(EnvironmentTest, FolderToolBarTipsPlatformAndCenturyAreReadFromTheirField
     EXPECT_EQ(century, 19);
     EXPECT_EQ(PA_OpenKzPreferencesMacResFile(), 9);
     PA_CloseKzPreferences();
-    EXPECT_EQ(CallsOf(334).at(1).fManyToOne, 0);
+    EXPECT_EQ(+CallsOf(334).at(1).fManyToOne, 0);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
 }
 
@@ -272,7 +272,7 @@ TEST_F(EnvironmentTest, MethodNamesBecomeArraysOrAreFreed) {
     PA_MethodNames(&names, &ids);
     EXPECT_EQ(names.fType, eVK_ArrayString);
     EXPECT_EQ(Value(names.uValue.fArray.fNbElements), count);
-    EXPECT_EQ(names.uValue.fArray.fCurrent, 1);
+    EXPECT_EQ(+names.uValue.fArray.fCurrent, 1);
     EXPECT_EQ(kzpa::LiveHandleSize(names.uValue.fArray.fData), 40);
     EXPECT_EQ(ids.fType, eVK_ArrayInteger);
     EXPECT_EQ(kzpa::LiveHandleSize(ids.uValue.fArray.fData), 8);

@@ -52,8 +52,8 @@ TEST_F(FieldsTest, TheFieldReadersSendTheFieldAndReadTheirOwnValue) {
     AnswerField(0, text, 5);
     EXPECT_EQ(PA_GetRealField(3, 2), 2.5);
     const EngineBlock sent = CallsOf(17).back();
-    EXPECT_EQ(sent.fTable, 3);
-    EXPECT_EQ(sent.fField, 2);
+    EXPECT_EQ(+sent.fTable, 3);
+    EXPECT_EQ(+sent.fField, 2);
     EXPECT_EQ(kzfixture::Calls().back().selector, -17);
     EXPECT_EQ(PA_GetLongintField(1, 1), 123456);
     EXPECT_EQ(PA_GetTimeField(1, 1), 123456);
@@ -105,7 +105,7 @@ TEST_F(FieldsTest, AFieldErrorGivesEmptyValuesAndTheLastError) {
         EXPECT_EQ(PA_GetPictureField(99, 1, string, nullptr), 0);
         PA_PictureInfo info{};
         EXPECT_EQ(PA_GetPictureHandleField(99, 1, &info), nullptr);
-        EXPECT_EQ(info.fMode, 3); // filled in every case
+        EXPECT_EQ(+info.fMode, 3); // filled in every case
         EXPECT_EQ(PA_GetLastError(), error);
     }
     AnswerField(0, picture, -1);
@@ -113,7 +113,7 @@ TEST_F(FieldsTest, AFieldErrorGivesEmptyValuesAndTheLastError) {
     PA_PictureInfo info{};
     EXPECT_EQ(PA_GetPictureField(1, 1, bytes, &info), 4);
     EXPECT_EQ(std::string(bytes), "PICT");
-    EXPECT_EQ(info.fHOffset, 2);
+    EXPECT_EQ(+info.fHOffset, 2);
     EXPECT_EQ(PA_GetPictureHandleField(1, 1, &info), picture);
     Free(picture);
 }
@@ -131,33 +131,33 @@ TEST_F(FieldsTest, TheFieldWritersSendTheirValueAndHandOverTheirHandles) {
     ASSERT_EQ(sent.size(), 6u);
     EXPECT_EQ(kzfixture::Calls().back().selector, -18);
     for (const EngineBlock& b : sent) {
-        EXPECT_EQ(b.fTable, 2);
-        EXPECT_EQ(b.fField, 3);
+        EXPECT_EQ(+b.fTable, 2);
+        EXPECT_EQ(+b.fField, 3);
         EXPECT_EQ(+b.fHandle, nullptr);
     }
     EXPECT_EQ(+sent[0].fLongint, -7);
     EXPECT_EQ(+sent[1].fLongint, 3600);
-    EXPECT_EQ(sent[2].fShort, 0x2345);
-    EXPECT_EQ(sent[3].fShort, -128); // the low byte, sign-extended
+    EXPECT_EQ(+sent[2].fShort, 0x2345);
+    EXPECT_EQ(+sent[3].fShort, -128); // the low byte, sign-extended
     EXPECT_EQ(+sent[4].fReal, 0.25);
-    EXPECT_EQ(sent[5].fDate.fYear, 2003);
+    EXPECT_EQ(+sent[5].fDate.fYear, 2003);
 
     PA_SetTextField(1, 1, "some text", 9);
     const EngineBlock text = CallsOf(18).back();
-    EXPECT_EQ(text.fText.fSize, 9);
+    EXPECT_EQ(+text.fText.fSize, 9);
     ASSERT_EQ(kzpa::LiveHandleSize(text.fText.fHandle), 9);
     Free(text.fText.fHandle);
     PA_SetBlobField(1, 1, "blob", 4);
     const EngineBlock blob = CallsOf(18).back();
-    EXPECT_EQ(blob.fText.fSize, -1);
+    EXPECT_EQ(+blob.fText.fSize, -1);
     EXPECT_EQ(kzpa::LiveHandleSize(blob.fText.fHandle), 4);
     Free(blob.fText.fHandle);
     PA_Handle mine = HandleOf("xy");
     PA_SetBlobHandleField(1, 1, mine);
     EXPECT_EQ(+CallsOf(18).back().fText.fHandle, mine);
-    EXPECT_EQ(CallsOf(18).back().fText.fSize, -1);
+    EXPECT_EQ(+CallsOf(18).back().fText.fSize, -1);
     PA_SetPictureField(1, 1, "PICT", 4, PA_PictureInfo{0, 0, 1});
-    EXPECT_EQ(CallsOf(18).back().fText.fSize, -1);
+    EXPECT_EQ(+CallsOf(18).back().fText.fSize, -1);
     EXPECT_EQ(kzpa::LiveHandleSize(CallsOf(18).back().fText.fHandle), 10);
     Free(CallsOf(18).back().fText.fHandle);
     PA_SetPictureHandleField(1, 1, mine, PA_PictureInfo{0, 0, 1});
@@ -172,10 +172,10 @@ TEST_F(FieldsTest, AStringFieldLongerThanTheBlocksStringIsCutThere) {
     EXPECT_EQ(sent.fString[0], 81);
     EXPECT_EQ(sent.fString[81], 'a');
     // Nothing after the 82 bytes of fString was written.
-    EXPECT_EQ(sent.fText.fSize, 0);
+    EXPECT_EQ(+sent.fText.fSize, 0);
     EXPECT_EQ(+sent.fText.fHandle, nullptr);
-    EXPECT_EQ(sent.fClearOldVariable, 0);
-    EXPECT_EQ(sent.fNbSearchLines, 0);
+    EXPECT_EQ(+sent.fClearOldVariable, 0);
+    EXPECT_EQ(+sent.fNbSearchLines, 0);
     PA_SetStringField(1, 1, "short");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(CallsOf(18).back().fString), 6),
               "\x05short");
@@ -214,7 +214,7 @@ TEST_F(FieldsTest, VariablesByNameUseTheInterprocessServicesForAPrefixedName) {
         PA_SetRealVariable(&value, 1.25);
         PA_SetVariable(row.name, value, 0x101);
         ASSERT_EQ(CallsOf(row.set).size(), 1u) << row.name;
-        EXPECT_EQ(CallsOf(row.set)[0].fClearOldVariable, 1);
+        EXPECT_EQ(+CallsOf(row.set)[0].fClearOldVariable, 1);
         EXPECT_EQ(PA_GetRealVariable(seen), 1.25);
         EXPECT_EQ(PA_GetLastError(), eER_InvalidFieldNumber);
     }
@@ -275,7 +275,7 @@ TEST_F(FieldsTest, TheVariableReadersAnswerOnlyTheirKind) {
 
     PA_Variable values = Empty();
     PA_SetStringVariable(&values, "str");
-    EXPECT_EQ(values.uValue.fString.fSize, 256);
+    EXPECT_EQ(+values.uValue.fString.fSize, 256);
     PA_GetStringVariable(values, string);
     EXPECT_STREQ(string, "str");
     PA_SetDateVariable(&values, 5, 6, 2007);
@@ -310,7 +310,7 @@ TEST_F(FieldsTest, HandleWritersFreeTheHandleTheyReplaceButNotTheOneTheyKeep) {
     EXPECT_EQ(+picture.uValue.fPicture.fSize, 10);
     PA_PictureInfo info{};
     EXPECT_EQ(PA_GetPictureHandleVariable(picture, &info), pict);
-    EXPECT_EQ(info.fVOffset, 7);
+    EXPECT_EQ(+info.fVOffset, 7);
     PA_Handle copy = PA_CopyPictureHandleVariable(picture);
     ASSERT_EQ(kzpa::LiveHandleSize(copy), 4);
     EXPECT_EQ(std::string(*copy, 4), "PICT");
@@ -377,10 +377,10 @@ TEST_F(FieldsTest, CreatedVariablesHoldEmptyValuesInNewHandles) {
         EXPECT_EQ(kzpa::LiveHandleSize(h), 0) << kind;
         Free(h);
     }
-    EXPECT_EQ(PA_CreateVariable(eVK_String, 30).uValue.fString.fSize, 30);
+    EXPECT_EQ(+PA_CreateVariable(eVK_String, 30).uValue.fString.fSize, 30);
     EXPECT_EQ(+PA_CreateVariable(eVK_Real, 0).uValue.fReal, 0.0);
     EXPECT_EQ(PA_CreateVariable(eVK_Undefined, 0).fType, eVK_Undefined);
-    EXPECT_EQ(PA_CreateVariable(eVK_Boolean, 0).fFiller, 0);
+    EXPECT_EQ(+PA_CreateVariable(eVK_Boolean, 0).fFiller, 0);
 }
 
 } // namespace

@@ -115,11 +115,11 @@ TEST_F(MethodsTest, MethodsRunFromTextByNameAndByNumber) {
         cells[0].uValue.fReal = b.fParam2 ? cells[1].uValue.fReal * 2 : -1.0;
         if (b.fParam2) cells[1].uValue.fReal = 0; // the parameters are copies
     });
-    EXPECT_EQ(PA_ExecuteMethodByID(9, nullptr, 0).uValue.fReal, -1.0);
+    EXPECT_EQ(+PA_ExecuteMethodByID(9, nullptr, 0).uValue.fReal, -1.0);
     PA_Variable parameter{};
     parameter.fType = eVK_Real;
     parameter.uValue.fReal = 1.5;
-    EXPECT_EQ(PA_ExecuteMethodByID(9, &parameter, 1).uValue.fReal, 3.0);
+    EXPECT_EQ(+PA_ExecuteMethodByID(9, &parameter, 1).uValue.fReal, 3.0);
     EXPECT_EQ(+parameter.uValue.fReal, 1.5);
     EXPECT_EQ(+CallsOf(118).back().fParam1, 9);
 

@@ -64,9 +64,9 @@ TEST_F(ParametersTest, ScalarsAreReadAndWrittenInTheirOwnStorage) {
     EXPECT_EQ(longValue, -5);
     EXPECT_EQ(timeValue, 86399);
     EXPECT_EQ(realValue, -0.25);
-    EXPECT_EQ(date.fDay, 1);
-    EXPECT_EQ(date.fMonth, 2);
-    EXPECT_EQ(date.fYear, 2003);
+    EXPECT_EQ(+date.fDay, 1);
+    EXPECT_EQ(+date.fMonth, 2);
+    EXPECT_EQ(+date.fYear, 2003);
     EXPECT_TRUE(kzfixture::Calls().empty());
 }
 
@@ -93,9 +93,9 @@ TEST_F(ParametersTest, ResultsGoIntoTheCellOrWhatItPointsTo) {
     PA_Date date{};
     call.result = reinterpret_cast<intptr_t>(&date);
     PA_ReturnDate(&call, 31, 12, 2026);
-    EXPECT_EQ(date.fDay, 31);
-    EXPECT_EQ(date.fMonth, 12);
-    EXPECT_EQ(date.fYear, 2026);
+    EXPECT_EQ(+date.fDay, 31);
+    EXPECT_EQ(+date.fMonth, 12);
+    EXPECT_EQ(+date.fYear, 2026);
 
     PA_Handle blob = HandleWith("abc");
     PA_ReturnBlobHandle(&call, blob);
@@ -160,9 +160,9 @@ TEST_F(ParametersTest, APictureCopyLeavesTheTrailerAndAnEmptyPictureGivesNone) {
 
     PA_PictureInfo info{};
     EXPECT_EQ(PA_GetPictureHandleParameter(&call, 1, &info), full);
-    EXPECT_EQ(info.fVOffset, 1);
-    EXPECT_EQ(info.fHOffset, 2);
-    EXPECT_EQ(info.fMode, 3);
+    EXPECT_EQ(+info.fVOffset, 1);
+    EXPECT_EQ(+info.fHOffset, 2);
+    EXPECT_EQ(+info.fMode, 3);
     char bytes[8] = {};
     EXPECT_EQ(PA_GetPictureParameter(&call, 1, bytes, &info), 4);
     EXPECT_EQ(std::string(bytes), "PICT");
@@ -320,7 +320,7 @@ TEST_F(ParametersTest, AVariablePointerAsksTheHostByScope) {
     PA_SetPointerVariable(&interprocess, got);
     EXPECT_EQ(PA_GetLastError(), 12);
     ASSERT_EQ(CallsOf(126).size(), 1u);
-    EXPECT_EQ(CallsOf(126)[0].fClearOldVariable, 0);
+    EXPECT_EQ(+CallsOf(126)[0].fClearOldVariable, 0);
 
     // A table pointer is no variable: kind 5, nothing sent.
     kzfixture::Reset();
@@ -371,7 +371,7 @@ TEST_F(ParametersTest, APointerByNameCopiesTheHostsBlockAndFreesIt) {
     const EngineBlock sent = CallsOf(513)[0];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.fName), 4), "\x03vAb");
     EXPECT_EQ(PA_Handle{sent.fHandle}, nullptr);
-    EXPECT_EQ(out.fClass, 0x33);
+    EXPECT_EQ(+out.fClass, 0x33);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&out)[41], 0x33);
     ASSERT_EQ(CallsOf(434).size(), 1u);
     EXPECT_EQ(intptr_t{CallsOf(434)[0].fParam1}, 2);

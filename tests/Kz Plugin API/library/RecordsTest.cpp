@@ -63,12 +63,12 @@ TEST_F(RecordsTest, EachRecordCallSendsItsTableAndOnlyTheLoadingOnesTheRelationF
             const std::vector<EngineBlock> calls = CallsOf(row.service);
             ASSERT_EQ(calls.size(), 1u) << row.function;
             const EngineBlock& sent = calls[0];
-            EXPECT_EQ(sent.fTable, 3) << row.function;
+            EXPECT_EQ(+sent.fTable, 3) << row.function;
             EXPECT_EQ(+sent.fRecord, row.record) << row.function;
-            EXPECT_EQ(sent.fField, row.field) << row.function;
+            EXPECT_EQ(+sent.fField, row.field) << row.function;
             EXPECT_EQ(+sent.fParam1, row.param1) << row.function;
-            EXPECT_EQ(sent.fManyToOne, row.loadsRelations ? flags.manyToOne : 0) << row.function;
-            EXPECT_EQ(sent.fOneToMany, row.loadsRelations ? flags.oneToMany : 0) << row.function;
+            EXPECT_EQ(+sent.fManyToOne, row.loadsRelations ? flags.manyToOne : 0) << row.function;
+            EXPECT_EQ(+sent.fOneToMany, row.loadsRelations ? flags.oneToMany : 0) << row.function;
         }
     }
 }
@@ -126,12 +126,12 @@ TEST_F(RecordsTest, OrderingByOneFieldSendsOneLineAscendingUnlessZero) {
         RecordSearch(13, seen, -9964);
         PA_OrderBy(4, 2, row.ascending);
         EXPECT_EQ(PA_GetLastError(), eER_BadSortDefinition);
-        EXPECT_EQ(seen.block.fTable, 4);
-        EXPECT_EQ(seen.block.fField, 2);
+        EXPECT_EQ(+seen.block.fTable, 4);
+        EXPECT_EQ(+seen.block.fField, 2);
         ASSERT_EQ(seen.lines.size(), 1u);
-        EXPECT_EQ(seen.lines[0].fTable, 4);
-        EXPECT_EQ(seen.lines[0].fField, 2);
-        EXPECT_EQ(seen.lines[0].fComparison, row.comparison) << int(row.ascending);
+        EXPECT_EQ(+seen.lines[0].fTable, 4);
+        EXPECT_EQ(+seen.lines[0].fField, 2);
+        EXPECT_EQ(+seen.lines[0].fComparison, row.comparison) << int(row.ascending);
     }
     // Every handle made was freed.
     const std::vector<EngineBlock> calls = CallsOf(434);
@@ -151,11 +151,11 @@ TEST_F(RecordsTest, AnOrderByHandleGrowsByOneLineAField) {
     SearchSeen seen;
     RecordSearch(13, seen);
     PA_CloseOrderBy(ref);
-    EXPECT_EQ(seen.block.fTable, 6);
+    EXPECT_EQ(+seen.block.fTable, 6);
     ASSERT_EQ(seen.lines.size(), 2u);
-    EXPECT_EQ(seen.lines[1].fTable, 7);
-    EXPECT_EQ(seen.lines[1].fField, 2);
-    EXPECT_EQ(seen.lines[1].fComparison, 5);
+    EXPECT_EQ(+seen.lines[1].fTable, 7);
+    EXPECT_EQ(+seen.lines[1].fField, 2);
+    EXPECT_EQ(+seen.lines[1].fComparison, 5);
     EXPECT_EQ(kzpa::LiveHandleSize(ref), -1);
 
     PA_AddFieldToOrderBy(nullptr, 1, 1, 1);
@@ -219,25 +219,25 @@ TEST_F(RecordsTest, AQueryLineCarriesItsValueAtEightAndTheFirstLineNoOperator) {
     RecordSearch(14, seen);
     PA_CloseQuery(ref);
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
-    EXPECT_EQ(seen.block.fTable, 2);
+    EXPECT_EQ(+seen.block.fTable, 2);
     ASSERT_EQ(seen.lines.size(), 7u);
     const std::vector<LineBlock>& l = seen.lines;
-    EXPECT_EQ(l[0].fOperator, eQO_NoOperator);
-    EXPECT_EQ(l[0].fComparison, eQC_IsGreater);
+    EXPECT_EQ(+l[0].fOperator, eQO_NoOperator);
+    EXPECT_EQ(+l[0].fComparison, eQC_IsGreater);
     EXPECT_EQ(+l[0].uValue.fLongint, -70000);
-    EXPECT_EQ(l[1].fOperator, eQO_LogicalAND);
-    EXPECT_EQ(l[1].uValue.fInteger, -3);
-    EXPECT_EQ(l[2].fOperator, eQO_LogicalOR);
+    EXPECT_EQ(+l[1].fOperator, eQO_LogicalAND);
+    EXPECT_EQ(+l[1].uValue.fInteger, -3);
+    EXPECT_EQ(+l[2].fOperator, eQO_LogicalOR);
     EXPECT_EQ(+l[2].uValue.fReal, 2.5);
-    EXPECT_EQ(l[3].fOperator, eQO_Except);
-    EXPECT_EQ(l[3].uValue.fDate.fDay, 31);
-    EXPECT_EQ(l[3].uValue.fDate.fMonth, 12);
-    EXPECT_EQ(l[3].uValue.fDate.fYear, 2026);
+    EXPECT_EQ(+l[3].fOperator, eQO_Except);
+    EXPECT_EQ(+l[3].uValue.fDate.fDay, 31);
+    EXPECT_EQ(+l[3].uValue.fDate.fMonth, 12);
+    EXPECT_EQ(+l[3].uValue.fDate.fYear, 2026);
     EXPECT_EQ(+l[4].uValue.fLongint, 3600);
-    EXPECT_EQ(l[5].uValue.fBoolean, 1);
-    EXPECT_EQ(l[6].fTable, 3);
-    EXPECT_EQ(l[6].fField, 7);
-    EXPECT_EQ(l[6].fComparison, eQC_Contains);
+    EXPECT_EQ(+l[5].uValue.fBoolean, 1);
+    EXPECT_EQ(+l[6].fTable, 3);
+    EXPECT_EQ(+l[6].fField, 7);
+    EXPECT_EQ(+l[6].fComparison, eQC_Contains);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(l[6].uValue.fString), 4), "\x03"
                                                                                   "abc");
     EXPECT_EQ(kzpa::LiveHandleSize(ref), -1);
@@ -260,7 +260,7 @@ TEST_F(RecordsTest, AQueryStringKeepsFortyCharacters) {
         EXPECT_EQ(line.uValue.fString[0], 40) << length;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.uValue.fString + 1), 40),
                   text.substr(0, 40));
-        EXPECT_EQ(seen.lines[1].fField, 2) << length;
+        EXPECT_EQ(+seen.lines[1].fField, 2) << length;
         EXPECT_EQ(+seen.lines[1].uValue.fLongint, 9) << length;
     }
 }

@@ -54,9 +54,9 @@ TEST_F(StringsTest, EachFormatFillsItsFieldsAndTheResultIsTheHostsText) {
     EXPECT_EQ(Value(sent[2].fLongint), -7);
     EXPECT_EQ(Value(sent[3].fParam1), 4);
     EXPECT_EQ(Value(sent[3].fParam2), 4);
-    EXPECT_EQ(sent[3].fDate.fDay, 31);
-    EXPECT_EQ(sent[3].fDate.fMonth, 12);
-    EXPECT_EQ(sent[3].fDate.fYear, 2026);
+    EXPECT_EQ(+sent[3].fDate.fDay, 31);
+    EXPECT_EQ(+sent[3].fDate.fMonth, 12);
+    EXPECT_EQ(+sent[3].fDate.fYear, 2026);
     EXPECT_EQ(Value(sent[4].fParam1), 11);
     EXPECT_EQ(Value(sent[4].fParam2), 2);
     EXPECT_EQ(Value(sent[4].fLongint), 3600);

@@ -262,21 +262,21 @@ TEST_F(StructureTest, AFieldBlockTakesTheNameCutTheKindTheLengthAndTheAttributes
 
     const PA_FieldBlock first = FieldAt(ref, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.fName), 5), "\x04Name");
-    EXPECT_EQ(first.fKind, 0);
-    EXPECT_EQ(first.fAlphaLength, 20);
+    EXPECT_EQ(+first.fKind, 0);
+    EXPECT_EQ(+first.fAlphaLength, 20);
     uint16_t word;
     std::memcpy(&word, &first.fAttributes, sizeof word);
     EXPECT_EQ(word, eFA_Indexed | eFA_Mandatory);
-    EXPECT_EQ(first.fNum, 0);
-    EXPECT_EQ(first.fRelatedTable, 0);
+    EXPECT_EQ(+first.fNum, 0);
+    EXPECT_EQ(+first.fRelatedTable, 0);
 
     // A long name keeps 31 characters and leaves the rest of the block alone.
     const PA_FieldBlock second = FieldAt(ref, 1);
     EXPECT_EQ(second.fName[0], 31);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.fName + 1), 31),
               longName.substr(0, 31));
-    EXPECT_EQ(second.fKind, 30);
-    EXPECT_EQ(second.fAlphaLength, 0);
+    EXPECT_EQ(+second.fKind, 30);
+    EXPECT_EQ(+second.fAlphaLength, 0);
     std::memcpy(&word, &second.fAttributes, sizeof word);
     EXPECT_EQ(word, eFA_Indexed | eFA_Mandatory);
     DisposeHandle(reinterpret_cast<Handle>(ref));
@@ -348,7 +348,7 @@ TEST_F(StructureTest, TheTemplateNamesBecomeAStringArrayOrAreFreed) {
     EXPECT_EQ(variable.fType, eVK_ArrayString);
     EXPECT_EQ(+variable.uValue.fArray.fNbElements, 3);
     EXPECT_EQ(+variable.uValue.fArray.fData, reinterpret_cast<PA_Handle>(names));
-    EXPECT_EQ(variable.uValue.fArray.fCurrent, 1);
+    EXPECT_EQ(+variable.uValue.fArray.fCurrent, 1);
     EXPECT_EQ(kzpa::LiveHandleSize(reinterpret_cast<PA_Handle>(names)), 10);
 
     PA_GetTemplateName(nullptr);

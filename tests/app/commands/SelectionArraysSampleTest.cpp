@@ -270,7 +270,7 @@ TEST_F(SelectionArraysSampleTest, TheImageWalkGivesWhatTheLoadingWalkGives) {
             SCOPED_TRACE(row.what);
             if (row.form == 1) {
                 SelectAllRecords(state.fData, kCustomers);
-                ASSERT_EQ(1, GetCurrentTableState(kCustomers)->fBitmap);
+                ASSERT_EQ(1, +GetCurrentTableState(kCustomers)->fBitmap);
             } else {
                 Select(state, kCustomers, row.records);
             }
@@ -402,16 +402,16 @@ TEST_F(SelectionArraysSampleTest, KeptCurrentRecordComesBackWithItsChanges) {
             SetFieldValue(customers, CurrentBuffer(kCustomers), kName, edited);
             ProcessTableState* s = GetCurrentTableState(kCustomers);
             const TableRecordState before = s->fRecord;
-            ASSERT_EQ(1, before.fChanged);
+            ASSERT_EQ(1, +before.fChanged);
             ClearVariables(2);
             const WalkResult r =
                 Walk(state, {{kCustomers, kName}, {kCustomers, kId}}, 0, 9, loadOnly, true);
             ASSERT_EQ(0, r.outcome);
             s = GetCurrentTableState(kCustomers);
-            EXPECT_EQ(s->fRecord.fCurrentRecord, live[3]);
-            EXPECT_EQ(s->fRecord.fBuffer, before.fBuffer);
-            EXPECT_EQ(s->fRecord.fChanged, 1);
-            EXPECT_EQ(s->fRecord.fLoaded, 1);
+            EXPECT_EQ(+s->fRecord.fCurrentRecord, live[3]);
+            EXPECT_EQ(+s->fRecord.fBuffer, +before.fBuffer);
+            EXPECT_EQ(+s->fRecord.fChanged, 1);
+            EXPECT_EQ(+s->fRecord.fLoaded, 1);
             uint8_t name[256] = {0};
             GetFieldValue(customers, CurrentBuffer(kCustomers), kName, name);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Edited");
@@ -436,7 +436,7 @@ TEST_F(SelectionArraysSampleTest, KeptCurrentRecordComesBackWithItsChanges) {
             EXPECT_EQ(GetCurrentRecordNumber(kCustomers), kNoCurrentRecord) << "parked";
         }
         EXPECT_EQ(GetCurrentRecordNumber(kCustomers), live[5]);
-        EXPECT_EQ(GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
+        EXPECT_EQ(+GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
         UnloadCurrentRecord(state.fData, kCustomers);
     });
 }
@@ -559,7 +559,7 @@ TEST_F(SelectionArraysSampleTest, ThePluginsCellsAreExportedWithTheirKindsCounts
             EXPECT_EQ(kind, int16_t(kinds[i])) << i;
             EXPECT_EQ(elements, 4) << i;
             EXPECT_EQ(data, item.fCell.uValue.fArray.fData.bits()) << i;
-            EXPECT_EQ(item.fTable, kCustomers) << "table 0 is the default table";
+            EXPECT_EQ(+item.fTable, kCustomers) << "table 0 is the default table";
         }
         ValueCell ratings{}, numbers{};
         const TargetItem first = list.GetTarget(0), second = list.GetTarget(1);
@@ -600,7 +600,7 @@ TEST_F(SelectionArraysSampleTest, Selector504LoadsTheWholeSelectionOrARangeWithR
             call.fHandle = reinterpret_cast<PA_Handle>(block);
             DispatchExternCall(-504, &call);
             DisposePtr(block);
-            ASSERT_EQ(call.fError, 0);
+            ASSERT_EQ(+call.fError, 0);
             Handle answer = reinterpret_cast<Handle>(call.fHandle);
             ASSERT_NE(answer, nullptr);
             ASSERT_EQ(GetHandleSize(answer), 2 + 2 * 10);
@@ -706,7 +706,7 @@ TEST_F(SelectionToVariablesSampleTest, TheRangeIsOneBasedAndASubtablePairCopiesN
             EXPECT_EQ(std::string(reinterpret_cast<char*>(city + 1), city[0]), c.city) << e;
         }
         EXPECT_EQ(GetCurrentRecordNumber(kCustomers), reversed[1]) << "the current record stays";
-        EXPECT_EQ(GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
+        EXPECT_EQ(+GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
         // Last below first: empty arrays.
         Run(6, 2, {{kId}});
         EXPECT_EQ(int32_t(GetVariable(VariableName(0)).uValue.fArray.fNbElements), 0);
@@ -721,7 +721,7 @@ TEST_F(SelectionToVariablesSampleTest, TheRangeIsOneBasedAndASubtablePairCopiesN
         }
         gLanguageRuntimeError = 0;
         EXPECT_EQ(GetCurrentRecordNumber(kCustomers), reversed[1]);
-        EXPECT_EQ(GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
+        EXPECT_EQ(+GetCurrentTableState(kCustomers)->fRecord.fBuffer, buffer);
         UnloadCurrentRecord(state.fData, kCustomers);
     });
 }

@@ -83,7 +83,7 @@ protected:
     DialKzRecord* NewDialog() {
         EngineBlock block = Block(0);
         DispatchExternCall(-200, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
         auto* record = reinterpret_cast<DialKzRecord*>(block.fParam1);
         EXPECT_TRUE(DialKzIsLiveRecord(record));
         fDialogs.push_back(record);
@@ -119,7 +119,7 @@ TEST_F(DialKzSelectorsTest, DialogsAreMadeSharedAndClosedBySelector) {
     Send(-336, Block(Ref(sharing)));
     EXPECT_FALSE(DialKzIsLiveRecord(sharing));
     // Closing again, now a stale reference, does nothing.
-    EXPECT_EQ(Send(-202, Block(Ref(own))).fError, 0);
+    EXPECT_EQ(+Send(-202, Block(Ref(own))).fError, 0);
 }
 
 TEST_F(DialKzSelectorsTest, ScalarVariablesGoInAndComeBackByName) {
@@ -144,9 +144,9 @@ TEST_F(DialKzSelectorsTest, ScalarVariablesGoInAndComeBackByName) {
     date.fDate = PA_Date{29, 12, 2026};
     Send(-230, date);
     const EngineBlock back = Send(-231, Block(Ref(dialog), "vDate"));
-    EXPECT_EQ(back.fDate.fDay, 29);
-    EXPECT_EQ(back.fDate.fMonth, 12);
-    EXPECT_EQ(back.fDate.fYear, 2026);
+    EXPECT_EQ(+back.fDate.fDay, 29);
+    EXPECT_EQ(+back.fDate.fMonth, 12);
+    EXPECT_EQ(+back.fDate.fYear, 2026);
 
     // The process's own variables are not the dialog's.
     EXPECT_EQ(fProcess->dialogFlags2[1], 0);
@@ -274,7 +274,7 @@ TEST_F(DialKzSelectorsTest, CancelValidateEndsTheDialogAndTheNextEventSaysSo) {
         EngineBlock next = Block(Ref(dialog));
         next.fParam3 = reinterpret_cast<intptr_t>(&event);
         next = Send(-381, next);
-        EXPECT_EQ(next.fManyToOne, 1) << row.cancel;
+        EXPECT_EQ(+next.fManyToOne, 1) << row.cancel;
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(DialKzSelectorsTest, AListsRowsAndCurrentRowThroughItsVariable) {
          {Row{2, 2}, Row{9, 3}, Row{-4, 0}, Row{intptr_t{1} << 40, 3}, Row{1, 1}}) {
         EngineBlock set = Block(Ref(dialog), "hl");
         set.fParam2 = row.asked;
-        EXPECT_EQ(Send(-529, set).fError, 0);
+        EXPECT_EQ(+Send(-529, set).fError, 0);
         EXPECT_EQ(current(), row.made) << row.asked;
         EXPECT_EQ(list->currentRow, row.made) << row.asked;
     }
@@ -378,7 +378,7 @@ TEST_F(DialKzSelectorsTest, AHandlerRegisteredBy221IsCalledAndNoNumberWrittenInI
     registration.fParam3 = kMach;
     registration.fParam2 = 6642;
     registration = Send(-221, registration);
-    EXPECT_EQ(registration.fError, 0);
+    EXPECT_EQ(+registration.fError, 0);
     const int32_t id = GetLong(dialog, "area1#");
     EXPECT_NE(id, 0);
     // The variable holds the registration's id, not the handler's address.
@@ -426,7 +426,7 @@ TEST_F(DialKzSelectorsTest, A221WithAnotherTagRegistersNothing) {
         registration.fParam4 = reinterpret_cast<intptr_t>(&CountingHandler);
         registration.fParam3 = tag;
         registration = Send(-221, registration);
-        EXPECT_EQ(registration.fError, eER_CallNotImplemented) << tag;
+        EXPECT_EQ(+registration.fError, eER_CallNotImplemented) << tag;
         EXPECT_EQ(GetLong(dialog, "area1#"), 0) << tag;
     }
 }
@@ -617,12 +617,12 @@ TEST_F(DialKzSelectorFormsTest, AModalStepCallsItsProcedureOnlyWhenTaggedMach) {
         step.fParam2 = reinterpret_cast<intptr_t>(&CountingProc);
         step.fParam3 = row.tag;
         step = Send(-203, step);
-        EXPECT_EQ(step.fError, row.error) << row.tag;
+        EXPECT_EQ(+step.fError, row.error) << row.tag;
         EXPECT_EQ(gProcCalls > 0, row.called) << row.tag;
         // The step ran either way: the press ended the dialog accepted.
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bOK") << row.tag;
-        EXPECT_EQ(step.fOneToMany, 1) << row.tag;
-        EXPECT_EQ(step.fManyToOne, 0) << row.tag;
+        EXPECT_EQ(+step.fOneToMany, 1) << row.tag;
+        EXPECT_EQ(+step.fManyToOne, 0) << row.tag;
         Send(-202, Block(opened.fParam1));
     }
 }
@@ -634,12 +634,12 @@ TEST_F(DialKzSelectorFormsTest, StepsAnswerEachHitAndTheCancel) {
     DialKzScriptPress(kztest::kDialKzFixtureForm, "bCancel");
     EngineBlock step = Send(-203, Block(opened.fParam1));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bAdd");
-    EXPECT_EQ(step.fOneToMany, 0);
-    EXPECT_EQ(step.fManyToOne, 0);
+    EXPECT_EQ(+step.fOneToMany, 0);
+    EXPECT_EQ(+step.fManyToOne, 0);
     step = Send(-203, Block(opened.fParam1));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.fString)), "bCancel");
-    EXPECT_EQ(step.fOneToMany, 1);
-    EXPECT_EQ(step.fManyToOne, 1);
+    EXPECT_EQ(+step.fOneToMany, 1);
+    EXPECT_EQ(+step.fManyToOne, 1);
     // 405 names the object last used.
     const EngineBlock last = Send(-405, Block(opened.fParam1));
     EXPECT_GE(last.fName[0], 0);
@@ -657,7 +657,7 @@ TEST_F(DialKzSelectorFormsTest, ACancelValidatedDialogEndsItsNextStep) {
         EngineBlock next = Block(opened.fParam1);
         next.fParam3 = reinterpret_cast<intptr_t>(&event);
         next = Send(-381, next);
-        EXPECT_EQ(next.fManyToOne, 1) << cancel;
+        EXPECT_EQ(+next.fManyToOne, 1) << cancel;
         auto* dialog = reinterpret_cast<DialKzRecord*>(opened.fParam1);
         EXPECT_EQ(dialog->formContext->entryCancelled, cancel) << cancel;
         Send(-202, Block(opened.fParam1));
@@ -676,11 +676,11 @@ TEST_F(DialKzSelectorFormsTest, VariablesOfAnOpenDialogAndTheSizeLimits) {
     // The process keeps its own variables.
     EXPECT_EQ(ProcessText("vName"), "");
     // 447: the variable exists and is enabled; disabled by 204 it is not.
-    EXPECT_EQ(Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 1);
+    EXPECT_EQ(+Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 1);
     EngineBlock disable = Block(opened.fParam1, "vName");
     disable.fManyToOne = 0;
     Send(-204, disable);
-    EXPECT_EQ(Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 0);
+    EXPECT_EQ(+Send(-447, Block(opened.fParam1, "vName")).fManyToOne, 0);
     // 396 answers the form's limits; 234 the current page.
     const EngineBlock limits = Send(-396, Block(opened.fParam1));
     EXPECT_GE(Value(limits.fParam2), Value(limits.fParam1));
@@ -698,32 +698,32 @@ TEST_F(DialKzSelectorFormsTest, RectanglesOfTheObjectsBoundToAVariable) {
     EngineBlock get = Block(opened.fParam1, "vName");
     get.fParam2 = reinterpret_cast<intptr_t>(&rect);
     Send(-222, get);
-    EXPECT_EQ(rect.fTop, 12);
-    EXPECT_EQ(rect.fLeft, 110);
-    EXPECT_EQ(rect.fBottom, 30);
-    EXPECT_EQ(rect.fRight, 320);
+    EXPECT_EQ(+rect.fTop, 12);
+    EXPECT_EQ(+rect.fLeft, 110);
+    EXPECT_EQ(+rect.fBottom, 30);
+    EXPECT_EQ(+rect.fRight, 320);
     // A static text has no variable: 222 gives the rectangle of the object of that name.
     PA_Rect label{0, 0, 0, 0};
     EngineBlock byName = Block(opened.fParam1, "tName");
     byName.fParam2 = reinterpret_cast<intptr_t>(&label);
     Send(-222, byName);
-    EXPECT_EQ(label.fLeft, 20);
-    EXPECT_EQ(label.fRight, 100);
+    EXPECT_EQ(+label.fLeft, 20);
+    EXPECT_EQ(+label.fRight, 100);
     // 393 moves the object; 222 then answers where it went.
     PA_Rect moved{40, 110, 58, 300};
     EngineBlock set = Block(opened.fParam1, "vName");
     set.fParam2 = reinterpret_cast<intptr_t>(&moved);
     Send(-393, set);
     Send(-222, get);
-    EXPECT_EQ(rect.fTop, 40);
-    EXPECT_EQ(rect.fRight, 300);
+    EXPECT_EQ(+rect.fTop, 40);
+    EXPECT_EQ(+rect.fRight, 300);
     // A name no object carries gives the empty rectangle.
     PA_Rect none{1, 1, 1, 1};
     EngineBlock missing = Block(opened.fParam1, "nothing");
     missing.fParam2 = reinterpret_cast<intptr_t>(&none);
     Send(-222, missing);
-    EXPECT_EQ(none.fTop, 0);
-    EXPECT_EQ(none.fRight, 0);
+    EXPECT_EQ(+none.fTop, 0);
+    EXPECT_EQ(+none.fRight, 0);
 }
 
 int gWindowProcCalls = 0;
@@ -917,24 +917,24 @@ TEST_F(DialKzSelectorListsTest, TheSelectedTableAndFieldInBothNumberings) {
         select.fTable = row.table;
         select.fField = row.field;
         select.fParam4 = row.numbering;
-        EXPECT_EQ(Send(-263, select).fError, row.error);
+        EXPECT_EQ(+Send(-263, select).fError, row.error);
         EXPECT_EQ(HListGetCurrentRow(list), row.row);
         EngineBlock read = Block(Ref(dialog), "hl");
         read.fParam4 = row.numbering;
         read.fHandle = reinterpret_cast<PA_Handle>(stray);
         read = Send(-238, read);
-        EXPECT_EQ(read.fError, 0);
-        EXPECT_EQ(read.fTable, row.readTable);
-        EXPECT_EQ(read.fField, row.readField);
-        EXPECT_EQ(read.fHandle, nullptr);
+        EXPECT_EQ(+read.fError, 0);
+        EXPECT_EQ(+read.fTable, row.readTable);
+        EXPECT_EQ(+read.fField, row.readField);
+        EXPECT_EQ(+read.fHandle, nullptr);
     }
     // The stray item's table is not followed: the answer is zeros.
     list->currentRow = 5;
     EngineBlock read = Block(Ref(dialog), "hl");
     read.fTable = 7;
     read = Send(-238, read);
-    EXPECT_EQ(read.fTable, 0);
-    EXPECT_EQ(read.fField, 0);
+    EXPECT_EQ(+read.fTable, 0);
+    EXPECT_EQ(+read.fField, 0);
     SetLong(dialog, "hl", 0);
     HListDispose(list);
     DisposeHandle(stray);

@@ -38,8 +38,8 @@ TEST_F(Dispatcher, ServesTheTablesOfAClassAndTheirRelease) {
         block.fParam1 = 0;
         block.fHandle = reinterpret_cast<PA_Handle>(record);
         DispatchExternCall(selector, &block);
-        EXPECT_EQ(block.fError, 0);
-        EXPECT_EQ(block.fNativeReal, selector < 0 ? 1 : 0);
+        EXPECT_EQ(+block.fError, 0);
+        EXPECT_EQ(+block.fNativeReal, selector < 0 ? 1 : 0);
         VIntlConverterData* c = gIntlManagerRoot->GetConverter(0);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(Value(record->fMacToUnicode), c->GetTable(ConverterTable::MacToUni));
@@ -49,7 +49,7 @@ TEST_F(Dispatcher, ServesTheTablesOfAClassAndTheirRelease) {
         EngineBlock release = ClearedBlock();
         release.fParam1 = 0;
         DispatchExternCall(selector < 0 ? 596 : -596, &release); // either sign is served
-        EXPECT_EQ(release.fError, 0);
+        EXPECT_EQ(+release.fError, 0);
         EXPECT_EQ(c->GetRefCount(), held - 2);
         DisposePtr(reinterpret_cast<Ptr>(record));
     }
@@ -63,7 +63,7 @@ TEST_F(Dispatcher, TablesOfAnUnknownClassAreAnError) {
         block.fParam1 = cls;
         block.fHandle = reinterpret_cast<PA_Handle>(record);
         DispatchExternCall(-595, &block);
-        EXPECT_EQ(block.fError, kErrNoConverterTables) << cls;
+        EXPECT_EQ(+block.fError, kErrNoConverterTables) << cls;
     }
     DisposePtr(reinterpret_cast<Ptr>(record));
 }
@@ -82,11 +82,11 @@ TEST_F(Dispatcher, RecordAddressesThatAreNotLiveBlocksAreRefused) {
         EngineBlock block = ClearedBlock();
         block.fHandle = reinterpret_cast<PA_Handle>(address);
         DispatchExternCall(-595, &block);
-        EXPECT_EQ(block.fError, kErrNoConverterTables) << address;
+        EXPECT_EQ(+block.fError, kErrNoConverterTables) << address;
         EngineBlock event = ClearedBlock();
         event.fHandle = reinterpret_cast<PA_Handle>(address);
         DispatchExternCall(-607, &event);
-        EXPECT_EQ(event.fError, kErrBadRecordAddress);
+        EXPECT_EQ(+event.fError, kErrBadRecordAddress);
     }
     EXPECT_EQ(c->GetRefCount(), before); // no reference taken for a refused record
     gIntlManagerRoot->ReleaseConverter(0);
@@ -106,7 +106,7 @@ TEST_F(Dispatcher, CopiesTheLastKeyEvent) {
     EngineBlock block = ClearedBlock();
     block.fHandle = reinterpret_cast<PA_Handle>(record);
     DispatchExternCall(607, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(Value(record->what), keyUp);
     EXPECT_EQ(Value(record->message), Value(up.message));
     EXPECT_EQ(Value(record->when), 42u);
@@ -119,7 +119,7 @@ TEST_F(Dispatcher, UnservedSelectorsAnswerMinusOne) {
     for (int32_t selector : {0, 33, 32, 600, 180, 608, -608, 10000, -700}) {
         EngineBlock block = ClearedBlock();
         DispatchExternCall(selector, &block);
-        EXPECT_EQ(block.fError, eER_CallNotImplemented) << selector;
+        EXPECT_EQ(+block.fError, eER_CallNotImplemented) << selector;
     }
     DispatchExternCall(595, nullptr);
 }
@@ -129,14 +129,14 @@ TEST(DispatcherWithoutRoot, AnswersErrorsWithoutTouchingRecords) {
     EngineBlock block = ClearedBlock();
     block.fHandle = reinterpret_cast<PA_Handle>(record);
     DispatchExternCall(-607, &block);
-    EXPECT_EQ(block.fError, kErrBadRecordAddress);
+    EXPECT_EQ(+block.fError, kErrBadRecordAddress);
     EngineBlock tables = ClearedBlock();
     tables.fHandle = reinterpret_cast<PA_Handle>(record);
     DispatchExternCall(-595, &tables);
-    EXPECT_EQ(tables.fError, kErrNoConverterTables);
+    EXPECT_EQ(+tables.fError, kErrNoConverterTables);
     EngineBlock release = ClearedBlock();
     DispatchExternCall(596, &release);
-    EXPECT_EQ(release.fError, 0);
+    EXPECT_EQ(+release.fError, 0);
     DisposePtr(reinterpret_cast<Ptr>(record));
 }
 

@@ -60,7 +60,7 @@ TEST(EngineServices, ConstantAnswers) {
         EngineBlock block{};
         block.fParam1 = -9;
         DispatchExternCall(-row.selector, &block);
-        EXPECT_EQ(block.fError, 0) << row.selector;
+        EXPECT_EQ(+block.fError, 0) << row.selector;
         EXPECT_EQ(Value(block.fParam1), row.param1) << row.selector;
     }
     gCurrentPluginResourceId = savedResource;
@@ -78,13 +78,13 @@ TEST(EngineServices, TheMessagesSwitchOfTheCurrentProcess) {
         EngineBlock block{};
         block.fParam1 = row.param1;
         DispatchExternCall(-57, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
         EXPECT_EQ(process.hideMessages, row.hidden) << row.param1;
     }
     gCurrentProcessRecord = nullptr;
     EngineBlock block{};
     DispatchExternCall(-57, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     gCurrentProcessRecord = saved;
 }
 
@@ -95,7 +95,7 @@ TEST(EngineServices, TheQuitIsFinalAndRunsAfterTheCall) {
     AppState().quitRequested = false;
     EngineBlock block{};
     DispatchExternCall(-136, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_TRUE(AppState().quitRequested);
     EXPECT_TRUE(AppState().finalQuit);
     EXPECT_FALSE(AppState().restartRequested);
@@ -109,7 +109,7 @@ TEST(EngineServices, TheCurrentPortWhenNoWindowIsGiven) {
     GetPort(&port);
     EngineBlock none{};
     DispatchExternCall(-161, &none);
-    EXPECT_EQ(none.fError, 0);
+    EXPECT_EQ(+none.fError, 0);
     EXPECT_EQ(reinterpret_cast<GrafPtr>(Value(none.fHandle)), port);
     EngineBlock given{};
     given.fHandle = reinterpret_cast<PA_Handle>(uintptr_t{0x40});
@@ -125,7 +125,7 @@ TEST(EngineServices, RealsConvertInTheirHandle) {
     EngineBlock toExtended{};
     toExtended.fHandle = h;
     DispatchExternCall(-156, &toExtended);
-    EXPECT_EQ(toExtended.fError, 0);
+    EXPECT_EQ(+toExtended.fError, 0);
     EXPECT_EQ(Value(toExtended.fHandle), h);
     ASSERT_EQ(GetHandleSize(h), 30);
     for (int i = 0; i < 3; ++i) {
@@ -136,7 +136,7 @@ TEST(EngineServices, RealsConvertInTheirHandle) {
     EngineBlock toDoubles{};
     toDoubles.fHandle = h;
     DispatchExternCall(-157, &toDoubles);
-    EXPECT_EQ(toDoubles.fError, 0);
+    EXPECT_EQ(+toDoubles.fError, 0);
     ASSERT_EQ(GetHandleSize(h), Size{sizeof values});
     EXPECT_EQ(std::memcmp(*h, values, sizeof values), 0);
     DisposeHandle(h);
@@ -145,7 +145,7 @@ TEST(EngineServices, RealsConvertInTheirHandle) {
         EngineBlock block{};
         block.fHandle = given;
         DispatchExternCall(-156, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
     }
 }
 
@@ -160,7 +160,7 @@ TEST(EngineServices, ClearingAVariableFreesOnlyLiveHandles) {
     EngineBlock block{};
     block.fParam1 = reinterpret_cast<intptr_t>(&live);
     DispatchExternCall(-410, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(live.fType, 5);
     GetHandleSize(text);
     EXPECT_EQ(MemError(), memWZErr); // freed
@@ -180,7 +180,7 @@ TEST(EngineServices, ClearingAVariableFreesOnlyLiveHandles) {
     array.uValue.fArray.fData = elements;
     block.fParam1 = reinterpret_cast<intptr_t>(&array);
     DispatchExternCall(-410, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(array.fType, 5);
     for (Handle h : {first, elements}) {
         GetHandleSize(h);
@@ -196,7 +196,7 @@ TEST(EngineServices, ClearingAVariableFreesOnlyLiveHandles) {
     EXPECT_EQ(forged.fType, 5);
     block.fParam1 = 0;
     DispatchExternCall(-410, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
 }
 
 TEST(EngineServices, TheStructuresFullPath) {
@@ -215,7 +215,7 @@ TEST(EngineServices, TheStructuresFullPath) {
         EngineBlock block{};
         kztest::SetPascal(block.fName, "old");
         DispatchExternCall(-411, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
         EXPECT_EQ(kztest::PascalText(block.fName), row.path);
     }
     AppGlobals().structureFileSpec = saved;
@@ -238,7 +238,7 @@ TEST(EngineServices, CommandNumbersAndNames) {
         block.fShort = row.number;
         kztest::SetPascal(block.fString, "old");
         DispatchExternCall(-507, &block);
-        EXPECT_EQ(block.fError, 0) << row.number;
+        EXPECT_EQ(+block.fError, 0) << row.number;
         EXPECT_EQ(kztest::PascalText(block.fString), row.name) << row.number;
     }
     struct ByName {
@@ -250,7 +250,7 @@ TEST(EngineServices, CommandNumbersAndNames) {
         kztest::SetPascal(block.fName, row.name);
         block.fParam1 = -1;
         DispatchExternCall(-506, &block);
-        EXPECT_EQ(block.fError, 0) << row.name;
+        EXPECT_EQ(+block.fError, 0) << row.name;
         EXPECT_EQ(Value(block.fParam1), row.number) << row.name;
     }
     ResetCommandLists();
@@ -265,10 +265,10 @@ TEST(EngineServices, TheCurrentTableAndTheTablesBeingDeleted) {
     gCurrentProcessRecord = &process;
     EngineBlock current{};
     DispatchExternCall(-523, &current);
-    EXPECT_EQ(current.fTable, 6);
+    EXPECT_EQ(+current.fTable, 6);
     gCurrentProcessRecord = nullptr;
     DispatchExternCall(-523, &current);
-    EXPECT_EQ(current.fTable, 0);
+    EXPECT_EQ(+current.fTable, 0);
     gCurrentProcessRecord = saved;
 
     uint8_t* deleting = StorageProcessServices().RecordLoadTables();
@@ -281,8 +281,8 @@ TEST(EngineServices, TheCurrentTableAndTheTablesBeingDeleted) {
         EngineBlock block{};
         block.fTable = row.table;
         DispatchExternCall(-537, &block);
-        EXPECT_EQ(block.fError, 0);
-        EXPECT_EQ(block.fManyToOne, row.notDeleted) << row.table;
+        EXPECT_EQ(+block.fError, 0);
+        EXPECT_EQ(+block.fManyToOne, row.notDeleted) << row.table;
     }
     ResetDefaultRecordLoadTables();
 }
@@ -311,7 +311,7 @@ TEST_F(OpenTables, TheChangeFlagsAndTheVirtualStructure) {
     fDb.fDirectoryChanged = false;
     EngineBlock mark{};
     DispatchExternCall(-114, &mark);
-    EXPECT_EQ(mark.fError, 0);
+    EXPECT_EQ(+mark.fError, 0);
     EXPECT_TRUE(fDb.fDataChanged);
     EXPECT_TRUE(fDb.fDirectoryChanged);
 
@@ -343,13 +343,13 @@ TEST_F(OpenTables, RelationsOfASelectionTakeOnlyRealTablesAndFields) {
         one.fField = row.field;
         one.fManyToOne = 9;
         DispatchExternCall(-412, &one);
-        EXPECT_EQ(one.fError, row.oneError) << row.table << "/" << row.field;
-        EXPECT_EQ(one.fManyToOne, 0) << row.table << "/" << row.field;
+        EXPECT_EQ(+one.fError, row.oneError) << row.table << "/" << row.field;
+        EXPECT_EQ(+one.fManyToOne, 0) << row.table << "/" << row.field;
         EngineBlock many{};
         many.fTable = row.table;
         many.fField = row.field;
         DispatchExternCall(-413, &many);
-        EXPECT_EQ(many.fError, row.manyError) << row.table << "/" << row.field;
+        EXPECT_EQ(+many.fError, row.manyError) << row.table << "/" << row.field;
     }
 }
 
@@ -357,11 +357,11 @@ TEST(EngineServices, NamedSelectionsThatDoNotExist) {
     EngineBlock use{};
     kztest::SetPascal(use.fName, "nowhere");
     DispatchExternCall(-355, &use);
-    EXPECT_EQ(use.fError, -9977);
+    EXPECT_EQ(+use.fError, -9977);
     EngineBlock clear{};
     kztest::SetPascal(clear.fName, "nowhere");
     DispatchExternCall(-356, &clear);
-    EXPECT_EQ(clear.fError, -9946);
+    EXPECT_EQ(+clear.fError, -9946);
 }
 
 // Two processes of the test's scheduler, marked alive as the application's scheduler marks
@@ -429,7 +429,7 @@ TEST_F(ProcessWindows, TheProcessOfAWindowAndAWindowGivenToAnother) {
         block.fHandle = row.window;
         block.fParam2 = row.front;
         DispatchExternCall(-90, &block);
-        EXPECT_EQ(block.fError, 0) << row.what;
+        EXPECT_EQ(+block.fError, 0) << row.what;
         EXPECT_EQ(Value(block.fParam1), row.process) << row.what;
         EXPECT_EQ(Value(block.fHandle), row.answered) << row.what;
     }
@@ -451,7 +451,7 @@ TEST_F(ProcessWindows, TheProcessOfAWindowAndAWindowGivenToAnother) {
         block.fHandle = row.window;
         block.fParam1 = row.process;
         DispatchExternCall(-92, &block);
-        EXPECT_EQ(block.fError, row.error) << row.what;
+        EXPECT_EQ(+block.fError, row.error) << row.what;
         EXPECT_EQ(GetWindowProcess(w), row.owner) << row.what;
     }
 
@@ -459,7 +459,7 @@ TEST_F(ProcessWindows, TheProcessOfAWindowAndAWindowGivenToAnother) {
         EngineBlock block{};
         block.fParam1 = number;
         DispatchExternCall(-97, &block);
-        EXPECT_EQ(block.fError, error) << number;
+        EXPECT_EQ(+block.fError, error) << number;
     }
 }
 
@@ -486,14 +486,14 @@ TEST_F(ProcessWindows, FocusableWindowsAndTheFrontModalOne) {
         set.fHandle = reinterpret_cast<PA_Handle>(row.window);
         set.fManyToOne = row.focusable;
         DispatchExternCall(-418, &set);
-        EXPECT_EQ(set.fError, 0);
+        EXPECT_EQ(+set.fError, 0);
         EXPECT_EQ(GetWindowModalState(row.window), row.focusable != 0);
         EngineBlock get{};
         get.fHandle = reinterpret_cast<PA_Handle>(row.asked);
         DispatchExternCall(-420, &get);
-        EXPECT_EQ(get.fError, 0);
+        EXPECT_EQ(+get.fError, 0);
         EXPECT_EQ(reinterpret_cast<WindowRef>(Value(get.fHandle)), row.answer);
-        EXPECT_EQ(get.fManyToOne, row.isFocused);
+        EXPECT_EQ(+get.fManyToOne, row.isFocused);
     }
     // A forged window is not registered.
     int32_t forgedAt = 0;
@@ -507,7 +507,7 @@ TEST_F(ProcessWindows, FocusableWindowsAndTheFrontModalOne) {
     EngineBlock select{};
     select.fHandle = reinterpret_cast<PA_Handle>(back);
     DispatchExternCall(-421, &select);
-    EXPECT_EQ(select.fError, 0);
+    EXPECT_EQ(+select.fError, 0);
     EXPECT_EQ(FrontWindow(), back);
 }
 
@@ -535,7 +535,7 @@ TEST_F(ProcessWindows, APluginClosesOnlyAWindowNothingHolds) {
         EngineBlock block{};
         block.fHandle = reinterpret_cast<PA_Handle>(row.window);
         DispatchExternCall(-380, &block);
-        EXPECT_EQ(block.fError, row.error) << row.what;
+        EXPECT_EQ(+block.fError, row.error) << row.what;
         if (row.window != reinterpret_cast<WindowRef>(&forgedAt)) {
             EXPECT_EQ(!IsValidWindowPtr(row.window), row.gone) << row.what;
         }
@@ -567,7 +567,7 @@ TEST_F(ProcessWindows, EventsPostedAndTaken) {
         block.fHandle = reinterpret_cast<PA_Handle>(&posted);
         block.fParam1 = row.process;
         DispatchExternCall(-165, &block);
-        EXPECT_EQ(block.fError, row.error) << row.what;
+        EXPECT_EQ(+block.fError, row.error) << row.what;
         for (int16_t slot : fSlots) {
             VKzEvent* e = FindProcessEvent(slot, kKzEveryEventMask, false);
             EXPECT_EQ(e != nullptr, slot == row.receiver) << row.what << " " << slot;
@@ -626,7 +626,7 @@ TEST_F(ProcessWindows, TheRunningProcessTakesItsNextEventOfTheMask) {
     block.fParam1 = 0xFFFF;
     block.fManyToOne = 1;
     DispatchExternCall(-362, &block);
-    EXPECT_EQ(block.fManyToOne, 0);
+    EXPECT_EQ(+block.fManyToOne, 0);
 }
 
 // A control is tracked only when it is a live one; a press outside it answers part 0.
@@ -652,8 +652,8 @@ TEST_F(ProcessWindows, OnlyALiveControlIsTracked) {
         block.fParam2 = (200 << 16) | 300; // v 200, h 300
         block.fShort = 9;
         DispatchExternCall(-300, &block);
-        EXPECT_EQ(block.fError, row.error) << row.what;
-        EXPECT_EQ(block.fShort, 0) << row.what;
+        EXPECT_EQ(+block.fError, row.error) << row.what;
+        EXPECT_EQ(+block.fShort, 0) << row.what;
     }
     DisposeControl(button);
 }

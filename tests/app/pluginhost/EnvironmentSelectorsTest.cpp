@@ -47,8 +47,8 @@ TEST(Environment, TheFeatureQuery) {
         block.fLongint = FourCC(row.code);
         block.fShort = 77;
         DispatchExternCall(-153, &block);
-        EXPECT_EQ(block.fShort, row.size) << row.code;
-        EXPECT_EQ(block.fError, row.error) << row.code;
+        EXPECT_EQ(+block.fShort, row.size) << row.code;
+        EXPECT_EQ(+block.fError, row.error) << row.code;
     }
 }
 
@@ -90,7 +90,7 @@ TEST(Environment, TheLanguagesShortTexts) {
         kztest::SetPascal(block.fName, "kept");
         block.fParam1 = row.index;
         DispatchExternCall(-505, &block);
-        EXPECT_EQ(block.fError, row.text ? 0 : -1) << row.index;
+        EXPECT_EQ(+block.fError, row.text ? 0 : -1) << row.index;
         EXPECT_EQ(kztest::PascalText(block.fName), row.text.value_or("kept")) << row.index;
     }
 }
@@ -120,7 +120,7 @@ TEST_F(EditMenu, The20EnablesCutAndPasteAndDisablesTheOthers) {
     EngineBlock block{};
     block.fParam1 = 20;
     DispatchExternCall(-307, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     int8_t wanted[kStandardActionCount] = {};
     int8_t answer[kStandardActionCount];
     std::memset(answer, -1, sizeof answer);
@@ -157,7 +157,7 @@ protected:
         block.fHandle = h;
         block.fParam1 = form;
         DispatchExternCall(-264, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
         // The plug-in's handle is its own, as it gave it.
         EXPECT_EQ(GetHandleSize(h), Size(text.size()));
         DisposeHandle(h);

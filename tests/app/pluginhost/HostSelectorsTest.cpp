@@ -46,7 +46,7 @@ TEST(HostInfo, AnswersTheApplicationsResourceFile) {
     EngineBlock block{};
     block.fLongint = -1;
     DispatchExternCall(-56, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(Value(block.fLongint), 23);
     EXPECT_EQ(static_cast<uint32_t>(block.fParam2), 0xF0030807u);
     EXPECT_EQ(Value(block.fParam1) & (1 << 27), 0);
@@ -76,7 +76,7 @@ TEST(PreferencesLocation, ThePathStaysInsideItsBuffer) {
         block.fParam4 = row.capacity;
         if (row.ownBuffer && reinterpret_cast<uintptr_t>(buffer) > 0xFFFFFFFFu) continue;
         DispatchExternCall(-115, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
         const uint8_t* written = row.ownBuffer ? reinterpret_cast<uint8_t*>(buffer) : block.fString;
         const size_t room = row.ownBuffer ? sizeof buffer : sizeof block.fString;
         for (size_t i = row.limit; i < room; ++i)
@@ -101,7 +101,7 @@ TEST(HelpTips, TheTextComesFromTheNameWithTheTagElseFromAtMost81Characters) {
     TipTextOf(block, text);
     EXPECT_EQ(Text(text), std::string(255, 'n'));
     DispatchExternCall(-305, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
 }
 
 TEST(EngineAnswers, RowsOfConstantAnswers) {
@@ -117,7 +117,7 @@ TEST(EngineAnswers, RowsOfConstantAnswers) {
         EngineBlock block{};
         block.fParam1 = block.fParam2 = block.fParam3 = 7;
         DispatchExternCall(-row.selector, &block);
-        EXPECT_EQ(block.fError, row.error) << row.selector;
+        EXPECT_EQ(+block.fError, row.error) << row.selector;
         EXPECT_EQ(Value(block.fParam1), row.param1) << row.selector;
         EXPECT_EQ(Value(block.fParam2), row.param2) << row.selector;
         EXPECT_EQ(Value(block.fParam3), row.param3) << row.selector;
@@ -141,14 +141,14 @@ TEST(EngineAnswers, TheStackCheck) {
     EngineBlock enough{};
     enough.fParam1 = 1024;
     DispatchExternCall(-255, &enough);
-    EXPECT_EQ(enough.fError, 0);
+    EXPECT_EQ(+enough.fError, 0);
     EXPECT_GE(Value(enough.fParam2), 1024);
 
     kzplat::ScriptDialog(1);
     EngineBlock tooMuch{};
     tooMuch.fParam1 = 0x7FFFFFFF;
     DispatchExternCall(-255, &tooMuch);
-    EXPECT_EQ(tooMuch.fError, -9996);
+    EXPECT_EQ(+tooMuch.fError, -9996);
 }
 
 TEST(EngineAnswers, ProcessesThatAreNotLiveAreRefused) {
@@ -158,7 +158,7 @@ TEST(EngineAnswers, ProcessesThatAreNotLiveAreRefused) {
             block.fParam1 = number;
             block.fParam2 = 5;
             DispatchExternCall(-selector, &block);
-            EXPECT_EQ(block.fError, -1) << selector << " " << number;
+            EXPECT_EQ(+block.fError, -1) << selector << " " << number;
         }
     }
 }
@@ -219,12 +219,12 @@ TEST(Environment, EvaluatesATimeFromAtMost81Characters) {
     block.fParam1 = 11;
     kztest::SetPascal(block.fString, "01:02:03");
     DispatchExternCall(61, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(Value(block.fLongint), 3723);
     // A kind without a conversion does nothing.
     block.fParam1 = 2;
     DispatchExternCall(61, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(Value(block.fLongint), 3723);
 }
 
@@ -246,7 +246,7 @@ TEST_F(Semaphores, OwnersMustBeLiveProcesses) {
         kztest::SetPascal(block.fName, "lock");
         block.fParam2 = owner;
         DispatchExternCall(602, &block);
-        EXPECT_EQ(block.fError, -2) << owner;
+        EXPECT_EQ(+block.fError, -2) << owner;
         EXPECT_EQ(Value(block.fParam1), 1) << owner;
     }
     EXPECT_EQ(SemaphoreOwner(kztest::PStr("lock")), 0);
@@ -303,7 +303,7 @@ TEST_F(Semaphores, SetClearAndStateForALiveProcess) {
     kztest::SetPascal(set.fName, "lock");
     set.fParam2 = n;
     DispatchExternCall(602, &set);
-    EXPECT_EQ(set.fError, 0);
+    EXPECT_EQ(+set.fError, 0);
     EXPECT_EQ(Value(set.fParam1), 0);
     DispatchExternCall(602, &set);
     EXPECT_EQ(Value(set.fParam1), 0); // already its own
@@ -311,14 +311,14 @@ TEST_F(Semaphores, SetClearAndStateForALiveProcess) {
     EngineBlock state{};
     kztest::SetPascal(state.fName, "lock");
     DispatchExternCall(604, &state);
-    EXPECT_EQ(state.fError, 0);
+    EXPECT_EQ(+state.fError, 0);
     EXPECT_EQ(Value(state.fParam2), n);
 
     EngineBlock clear{};
     kztest::SetPascal(clear.fName, "lock");
     clear.fParam2 = n;
     DispatchExternCall(603, &clear);
-    EXPECT_EQ(clear.fError, 0);
+    EXPECT_EQ(+clear.fError, 0);
     EXPECT_EQ(SemaphoreOwner(kztest::PStr("lock")), 0);
     kztest::EndAllScriptedProcesses();
 }
@@ -388,7 +388,7 @@ TEST(HostInfo, FlagsAndTheDataFilesName) {
         block.fHandle = reinterpret_cast<PA_Handle>(uintptr_t{0xFFFF});
         std::memcpy(block.fString, "\x03old", 4);
         DispatchExternCall(-56, &block);
-        EXPECT_EQ(block.fError, 0) << row.what;
+        EXPECT_EQ(+block.fError, 0) << row.what;
         EXPECT_EQ(static_cast<uint32_t>(block.fParam1), row.param1) << row.what;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(Value(block.fHandle)), row.handle) << row.what;
         EXPECT_EQ(Text(block.fString), row.database ? "Orders.data" : "") << row.what;
@@ -424,7 +424,7 @@ TEST(EngineAnswers, ThePlatformLook) {
         EngineBlock block{};
         block.fParam1 = 77;
         DispatchExternCall(-164, &block);
-        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(+block.fError, 0);
         EXPECT_EQ(Value(block.fParam1), row.answer) << +row.look << " " << row.process;
     }
 }
@@ -439,7 +439,7 @@ TEST(EngineAnswers, SystemModalDialogsHoldTheUpdates) {
     ASSERT_TRUE(PendingUpdatesLive());
     EngineBlock block{};
     DispatchExternCall(-147, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_FALSE(PendingUpdatesLive());
     EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit + 1);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 1);
@@ -447,7 +447,7 @@ TEST(EngineAnswers, SystemModalDialogsHoldTheUpdates) {
     EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit + 2);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 2);
     DispatchExternCall(-148, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_TRUE(PendingUpdatesLive());
     EXPECT_EQ(WindowGlobals().updateInhibitCount, inhibit + 1);
     EXPECT_EQ(GetSchedulerSwitchLockCount(), 1);
@@ -568,7 +568,7 @@ TEST(AggregateCommands, TheResultComesBackAsAReal) {
             block.fField = 2;
             block.fReal = 99;
             DispatchExternCall(extended ? 510 : -510, &block);
-            EXPECT_EQ(block.fError, 0) << row.what;
+            EXPECT_EQ(+block.fError, 0) << row.what;
             EXPECT_EQ(RealOf(block, extended), row.expected) << row.what;
             EXPECT_EQ(gAggregate.runs, row.runs ? 1 : 0) << row.what;
             if (row.runs) {

@@ -57,7 +57,7 @@ TEST(GrowZoneCell, OnlyNativeCodeGetsTheCellAndTheCellIsAllItHandsOut) {
         block.fParam1 = row.tag;
         block.fHandle = reinterpret_cast<PA_Handle>(&unrelated);
         DispatchExternCall(-69, &block);
-        EXPECT_EQ(block.fError, row.error) << row.tag;
+        EXPECT_EQ(+block.fError, row.error) << row.tag;
         EXPECT_EQ(reinterpret_cast<void*>(block.fHandle),
                   row.cell ? static_cast<void*>(&gPluginGrowZoneCell) : nullptr)
             << row.tag;
@@ -96,7 +96,7 @@ TEST(TipsSwitch, ReadsBackWhatWasSetAsASignedByte) {
         EngineBlock answer{};
         DispatchExternCall(-256, &answer);
         EXPECT_EQ(Value(answer.fParam1), row.get) << row.set;
-        EXPECT_EQ(answer.fError, 0);
+        EXPECT_EQ(+answer.fError, 0);
     }
     gTipsEnabled = kTipsEnabledAtStart;
 }
@@ -128,7 +128,7 @@ TEST_F(NewPointers, AFieldPointerForRealNumbersElseTheirError) {
         block.fField = row.field;
         block.fHandle = reinterpret_cast<PA_Handle>(&block);
         DispatchExternCall(-513, &block);
-        EXPECT_EQ(block.fError, row.error) << row.table << "/" << row.field;
+        EXPECT_EQ(+block.fError, row.error) << row.table << "/" << row.field;
         Handle h = reinterpret_cast<Handle>(block.fHandle);
         if (row.error != 0) {
             EXPECT_EQ(h, nullptr) << row.table << "/" << row.field;
@@ -138,7 +138,7 @@ TEST_F(NewPointers, AFieldPointerForRealNumbersElseTheirError) {
         ASSERT_EQ(GetHandleSize(h), 42);
         PointerBlock pointer;
         std::memcpy(&pointer, *h, sizeof pointer);
-        EXPECT_EQ(pointer.fClass, kPointerClassTableOrField);
+        EXPECT_EQ(+pointer.fClass, kPointerClassTableOrField);
         EXPECT_EQ(Value(pointer.uValue.fTableField.fTable), row.table);
         EXPECT_EQ(Value(pointer.uValue.fTableField.fField), row.field);
         EXPECT_EQ(Value(pointer.uValue.fTableField.fNbSubTables), 0);
@@ -157,12 +157,12 @@ TEST_F(NewPointers, AVariablePointerAsThePointerCommandMakesIt) {
         EngineBlock block{};
         kztest::SetPascal(block.fName, row.name);
         DispatchExternCall(-513, &block);
-        EXPECT_EQ(block.fError, 0) << row.name;
+        EXPECT_EQ(+block.fError, 0) << row.name;
         Handle h = reinterpret_cast<Handle>(block.fHandle);
         ASSERT_NE(h, nullptr) << row.name;
         PointerBlock pointer;
         std::memcpy(&pointer, *h, sizeof pointer);
-        EXPECT_EQ(pointer.fClass, kPointerClassVariable) << row.name;
+        EXPECT_EQ(+pointer.fClass, kPointerClassVariable) << row.name;
         const uint8_t* name = pointer.uValue.fVariable.fName;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name) + 1, name[0]), row.pointed);
         EXPECT_EQ(Value(pointer.uValue.fVariable.fIndice), row.element) << row.name;

@@ -51,7 +51,7 @@ TEST_F(MethodSelectorsSample, TheNameListHoldsTheStructuresMethods) {
     Opened([&](DatabaseOpenState&) {
         EngineBlock block{};
         DispatchExternCall(-442, &block);
-        ASSERT_EQ(block.fError, 0);
+        ASSERT_EQ(+block.fError, 0);
         const int16_t count = ProjectMethodCount();
         ASSERT_EQ(count, int16_t(std::size(kSampleMethods)));
         EXPECT_EQ(intptr_t{block.fParam2}, count);
@@ -108,7 +108,7 @@ TEST_F(MethodSelectorsSample, ARunByNumberWritesTheResultToCellZero) {
             block.fParam2 = 1;
             block.fHandle = cells;
             DispatchExternCall(native ? -118 : 118, &block);
-            EXPECT_EQ(block.fError, 0);
+            EXPECT_EQ(+block.fError, 0);
             EXPECT_EQ(gLanguageRuntimeError, 0);
             cell = reinterpret_cast<PA_Variable*>(*cells);
             ASSERT_EQ(cell[0].fType, eVK_Real);

@@ -63,7 +63,7 @@ TEST(TokenHandles, TheHeaderThisHostWritesAndItsSwappedForm) {
     EngineBlock block{};
     block.fHandle = text;
     DispatchExternCall(-82, &block);
-    ASSERT_EQ(block.fError, 0);
+    ASSERT_EQ(+block.fError, 0);
     Handle tokens = reinterpret_cast<Handle>(block.fParam1);
     ASSERT_NE(tokens, nullptr);
     const Bytes written = BytesOf(tokens);
@@ -73,7 +73,7 @@ TEST(TokenHandles, TheHeaderThisHostWritesAndItsSwappedForm) {
     EngineBlock detokenize{};
     detokenize.fParam1 = reinterpret_cast<intptr_t>(tokens);
     DispatchExternCall(-116, &detokenize);
-    EXPECT_EQ(detokenize.fError, 0);
+    EXPECT_EQ(+detokenize.fError, 0);
     auto record = reinterpret_cast<TEHandle>(detokenize.fHandle);
     ASSERT_NE(record, nullptr);
     const Handle shown = (**record).hText;
@@ -87,7 +87,7 @@ TEST(TokenHandles, TheHeaderThisHostWritesAndItsSwappedForm) {
     EngineBlock swap{};
     swap.fHandle = tokens;
     DispatchExternCall(-162, &swap);
-    ASSERT_EQ(swap.fError, 0);
+    ASSERT_EQ(+swap.fError, 0);
     const Bytes swapped = BytesOf(tokens);
     EXPECT_EQ(Bytes(swapped.begin(), swapped.begin() + 32), kSwappedHeader);
     // The line's used count is little-endian now.
@@ -95,7 +95,7 @@ TEST(TokenHandles, TheHeaderThisHostWritesAndItsSwappedForm) {
     EXPECT_EQ(swapped[35], written[34]);
     // Swapped back, the handle is what was written.
     DispatchExternCall(-162, &swap);
-    ASSERT_EQ(swap.fError, 0);
+    ASSERT_EQ(+swap.fError, 0);
     EXPECT_EQ(BytesOf(tokens), written);
     DisposeHandle(tokens);
     DisposeHandle(text);
@@ -110,12 +110,12 @@ TEST(TokenHandles, AVersionBelowTheFirstHeaderOneIsRefused) {
         EngineBlock block{};
         block.fHandle = tokens;
         DispatchExternCall(-selector, &block);
-        EXPECT_EQ(block.fError, kTokenInconsistent) << selector;
+        EXPECT_EQ(+block.fError, kTokenInconsistent) << selector;
     }
     EngineBlock detokenize{};
     detokenize.fParam1 = reinterpret_cast<intptr_t>(tokens);
     DispatchExternCall(-116, &detokenize);
-    EXPECT_EQ(detokenize.fError, kTokenInconsistent);
+    EXPECT_EQ(+detokenize.fError, kTokenInconsistent);
     // An empty record all the same.
     EXPECT_NE(Value(detokenize.fHandle), nullptr);
     TEDispose(reinterpret_cast<TEHandle>(detokenize.fHandle));
@@ -191,7 +191,7 @@ TEST(TokenHandles, AWalkPastTheCountAnswersMinus50AndChangesNothing) {
     EngineBlock block{};
     block.fHandle = tokens;
     DispatchExternCall(-162, &block);
-    EXPECT_EQ(block.fError, kTokenInconsistent);
+    EXPECT_EQ(+block.fError, kTokenInconsistent);
     EXPECT_EQ(BytesOf(tokens), bytes);
     DisposeHandle(tokens);
 }
@@ -212,7 +212,7 @@ TEST(TokenHandles, NullFreedAndForgedHandlesRunNothing) {
             EngineBlock block{};
             block.fHandle = h;
             DispatchExternCall(-selector, &block);
-            EXPECT_EQ(block.fError, kTokenHandleNull) << selector;
+            EXPECT_EQ(+block.fError, kTokenHandleNull) << selector;
         }
         for (int32_t selector : {30, 31}) {
             PA_Variable result{};
@@ -221,7 +221,7 @@ TEST(TokenHandles, NullFreedAndForgedHandlesRunNothing) {
             block.fHandle = h;
             block.fParam1 = reinterpret_cast<intptr_t>(&result);
             DispatchExternCall(-selector, &block);
-            EXPECT_EQ(block.fError, 0) << selector;
+            EXPECT_EQ(+block.fError, 0) << selector;
             EXPECT_EQ(result.fType, eVK_Undefined) << selector;
         }
         EngineBlock tokenize{};
@@ -233,7 +233,7 @@ TEST(TokenHandles, NullFreedAndForgedHandlesRunNothing) {
         EngineBlock detokenize{};
         detokenize.fParam1 = reinterpret_cast<intptr_t>(h);
         DispatchExternCall(-116, &detokenize);
-        EXPECT_EQ(detokenize.fError, kTokenHandleNull);
+        EXPECT_EQ(+detokenize.fError, kTokenHandleNull);
         ASSERT_NE(Value(detokenize.fHandle), nullptr);
         TEDispose(reinterpret_cast<TEHandle>(detokenize.fHandle));
     }
@@ -264,7 +264,7 @@ TEST_F(MethodList, WithoutMethodsTheNamesAre34Bytes) {
     EngineBlock block{};
     block.fParam2 = 9;
     DispatchExternCall(-442, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(Value(block.fParam2), 0);
     Handle names = reinterpret_cast<Handle>(block.fHandle);
     Handle ids = reinterpret_cast<Handle>(block.fParam1);
@@ -303,7 +303,7 @@ TEST_F(MethodList, ARunByNumberWithoutCellsReportsMinusOneParameters) {
     block.fParam1 = 1;
     block.fParam2 = 3;
     DispatchExternCall(-118, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(Value(block.fParam2), -1);
 }
 
@@ -335,7 +335,7 @@ TEST_F(MethodList, ARunByNumberThatCannotBeMadeRunsNothing) {
         block.fHandle = row.cells;
         block.fParam2 = row.count;
         DispatchExternCall(-118, &block);
-        EXPECT_EQ(block.fError, -1) << row.what;
+        EXPECT_EQ(+block.fError, -1) << row.what;
         EXPECT_EQ(Value(block.fParam2), row.count) << row.what;
         EXPECT_EQ((*cells)[1], 7) << row.what;
     }

@@ -382,8 +382,8 @@ TEST_F(PluginAreaCalls, ARegisteredHandlerOfTheCurrentDialogServesItsArea) {
     EXPECT_EQ(1, gSeen.calls);
     EXPECT_EQ(12, gSeen.reference);
     EXPECT_EQ("vArea", gSeen.name);
-    EXPECT_EQ(10, gSeen.rect.fTop);
-    EXPECT_EQ(220, gSeen.rect.fRight);
+    EXPECT_EQ(10, +gSeen.rect.fTop);
+    EXPECT_EQ(220, +gSeen.rect.fRight);
     EXPECT_EQ(eAE_Update, gSeen.what);
     // Clipped to the area within its visible part.
     EXPECT_EQ(50, gSeen.clip.top);

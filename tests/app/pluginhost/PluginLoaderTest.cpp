@@ -62,16 +62,16 @@ TEST_F(PluginLoader, ThePluginGetsTheHandShakeAndItsRoutinesAreItsDescriptions) 
     const PluginEntry* entry = GetPluginEntry(1);
     ASSERT_TRUE(entry);
     EXPECT_EQ(Text(entry->fName), "TestPlugin");
-    EXPECT_EQ(entry->fPluginId, 15001);
-    EXPECT_EQ(entry->fCommandResourceId, 15001);
-    EXPECT_EQ(entry->fSignature, 0x4B7A5450); // 'KzTP'
+    EXPECT_EQ(+entry->fPluginId, 15001);
+    EXPECT_EQ(+entry->fCommandResourceId, 15001);
+    EXPECT_EQ(+entry->fSignature, 0x4B7A5450); // 'KzTP'
     EXPECT_FALSE(entry->fAlternateRefusal);
-    EXPECT_EQ(entry->fAccessGroup, 0);
+    EXPECT_EQ(+entry->fAccessGroup, 0);
     EXPECT_TRUE(entry->fBundle);
-    EXPECT_NE(entry->fResourceFile, -1);
+    EXPECT_NE(+entry->fResourceFile, -1);
     // -1 reached it: it kept the callback found at 12 and wrote 0x660 after it.
     EXPECT_TRUE(entry->fInitialised);
-    EXPECT_EQ(entry->fDataSlot, reinterpret_cast<intptr_t>(&DispatchExternCall));
+    EXPECT_EQ(+entry->fDataSlot, reinterpret_cast<intptr_t>(&DispatchExternCall));
     EXPECT_TRUE(entry->fLevel660);
     EXPECT_TRUE(entry->fUsable);
 
@@ -118,7 +118,7 @@ TEST_F(PluginLoader, APluginBuiltOnTheLibraryHandShakesAndCallsTheHostBack) {
     fs::copy(KZ_API_STATE_PLUGIN_BUNDLE, fContents / "Plugins" / "ApiStatePlugin.bundle",
              fs::copy_options::recursive);
     ASSERT_EQ(LoadPluginsFromFolder((fContents / "Plugins").string(), nullptr), 1);
-    EXPECT_EQ(GetPluginEntry(1)->fLevel660, 1);
+    EXPECT_EQ(+GetPluginEntry(1)->fLevel660, 1);
     kzstateplugin::Report report;
     std::memset(&report, 0xAB, sizeof report);
     void* parameters[] = {&report, nullptr};
@@ -143,11 +143,11 @@ TEST_F(PluginLoader, ANewerModuleLoadsByItsOwnEntryPointAndGetsTheUnicodeCallbac
     EXPECT_FALSE(older->fNewerGeneration);
     EXPECT_TRUE(newer->fNewerGeneration);
     EXPECT_EQ(Text(newer->fName), "TestPluginEx");
-    EXPECT_EQ(newer->fPluginId, 15002);
-    EXPECT_EQ(newer->fSignature, 0x4B7A5458); // 'KzTX'
+    EXPECT_EQ(+newer->fPluginId, 15002);
+    EXPECT_EQ(+newer->fSignature, 0x4B7A5458); // 'KzTX'
     EXPECT_TRUE(newer->fLevel660);
     // It kept the Unicode callback found after the API level.
-    EXPECT_EQ(newer->fDataSlot, reinterpret_cast<intptr_t>(&DispatchUnicodeExternCall));
+    EXPECT_EQ(+newer->fDataSlot, reinterpret_cast<intptr_t>(&DispatchUnicodeExternCall));
     ASSERT_EQ(CountExternalRoutines(), 3);
     Str255 name;
     int16_t plugin = 0;

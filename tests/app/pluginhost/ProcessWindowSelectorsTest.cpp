@@ -77,7 +77,7 @@ TEST_F(FileDigest, TheDigestOfAFileOrTheErrorThatStopsIt) {
         block.fParam1 = reinterpret_cast<intptr_t>(&file);
         kztest::SetPascal(block.fName, "unchanged");
         DispatchExternCall(-606, &block);
-        EXPECT_EQ(block.fError, row.error);
+        EXPECT_EQ(+block.fError, row.error);
         EXPECT_EQ(static_cast<uint16_t>(block.fError), static_cast<uint16_t>(row.error));
         if (row.digest)
             EXPECT_EQ(CText(block.fName), row.digest);
@@ -187,14 +187,14 @@ TEST_F(PluginProcesses, InformationAndTheAbortFlagOnlyOfNumbersInTheTable) {
     EngineBlock dying{};
     dying.fParam1 = n;
     DispatchExternCall(-414, &dying);
-    EXPECT_EQ(dying.fManyToOne, 1);
+    EXPECT_EQ(+dying.fManyToOne, 1);
     for (const intptr_t outside :
          {intptr_t{-1}, intptr_t{gProcessRecordCount + 1}, intptr_t{9999}}) {
         EngineBlock block{};
         block.fParam1 = outside;
         block.fManyToOne = 7;
         DispatchExternCall(-414, &block);
-        EXPECT_EQ(block.fManyToOne, 0) << outside;
+        EXPECT_EQ(+block.fManyToOne, 0) << outside;
         EngineBlock info{};
         info.fParam1 = outside;
         info.fParam2 = 55;
@@ -309,14 +309,14 @@ TEST_F(PluginProcesses, WindowFlagsOnlyOfRegisteredWindows) {
         focusable.fHandle = row.window;
         focusable.fManyToOne = 9;
         DispatchExternCall(-419, &focusable);
-        EXPECT_EQ(focusable.fError, row.error);
-        EXPECT_EQ(focusable.fManyToOne, row.focusable);
+        EXPECT_EQ(+focusable.fError, row.error);
+        EXPECT_EQ(+focusable.fManyToOne, row.focusable);
         EngineBlock isModal{};
         isModal.fHandle = row.window;
         isModal.fManyToOne = 9;
         DispatchExternCall(-422, &isModal);
-        EXPECT_EQ(isModal.fError, row.error);
-        EXPECT_EQ(isModal.fManyToOne, row.modal);
+        EXPECT_EQ(+isModal.fError, row.error);
+        EXPECT_EQ(+isModal.fManyToOne, row.modal);
     }
     for (WindowRef w : {plain, modal}) {
         UnregisterWindow(w);
@@ -420,13 +420,13 @@ TEST_F(ExternalWindows, AnOpenedWindowHasItsEntryAndItsTitle) {
     byWindow.fHandle = reinterpret_cast<PA_Handle>(w);
     kztest::SetPascal(byWindow.fName, "Renamed");
     DispatchExternCall(-66, &byWindow);
-    EXPECT_EQ(byWindow.fShort, 1);
+    EXPECT_EQ(+byWindow.fShort, 1);
     GetWTitle(w, title);
     EXPECT_EQ(kztest::PascalText(title), "Renamed");
     EngineBlock byData{};
     byData.fLongint = static_cast<int32_t>(GetPluginWindowEntry(1)->areaData);
     DispatchExternCall(-66, &byData);
-    EXPECT_EQ(byData.fShort, 1);
+    EXPECT_EQ(+byData.fShort, 1);
     GetWTitle(w, title);
     EXPECT_EQ(kztest::PascalText(title), kztest::PascalText(kPluginWindowDefaultTitle));
     int forged = 0;
@@ -435,7 +435,7 @@ TEST_F(ExternalWindows, AnOpenedWindowHasItsEntryAndItsTitle) {
     none.fLongint = 424242;
     none.fShort = 5;
     DispatchExternCall(-66, &none);
-    EXPECT_EQ(none.fShort, 0);
+    EXPECT_EQ(+none.fShort, 0);
 }
 
 // An init that leaves the area data at 0, or a routine nobody serves, opens nothing.
@@ -458,7 +458,7 @@ TEST_F(ExternalWindows, ARefusedCloseSendsActivationAndKeepsTheWindowOpen) {
     EngineBlock close{};
     close.fHandle = reinterpret_cast<PA_Handle>(refusing);
     DispatchExternCall(-68, &close);
-    EXPECT_EQ(close.fLongint, 1);
+    EXPECT_EQ(+close.fLongint, 1);
     EXPECT_TRUE(IsValidWindowPtr(refusing));
     ASSERT_EQ(CountPluginWindows(), 1);
     EXPECT_EQ(LastHeard(refusing), kPluginEventActivated);
@@ -469,7 +469,7 @@ TEST_F(ExternalWindows, ARefusedCloseSendsActivationAndKeepsTheWindowOpen) {
     EngineBlock closePlain{};
     closePlain.fHandle = reinterpret_cast<PA_Handle>(plain);
     DispatchExternCall(-68, &closePlain);
-    EXPECT_EQ(closePlain.fLongint, 2);
+    EXPECT_EQ(+closePlain.fLongint, 2);
     EXPECT_FALSE(IsValidWindowPtr(plain));
     EXPECT_EQ(CountPluginWindows(), 1);
     // A window that is no external one closes nothing.
@@ -478,7 +478,7 @@ TEST_F(ExternalWindows, ARefusedCloseSendsActivationAndKeepsTheWindowOpen) {
     closeForged.fHandle = reinterpret_cast<PA_Handle>(&forged);
     closeForged.fLongint = 9;
     DispatchExternCall(-68, &closeForged);
-    EXPECT_EQ(closeForged.fLongint, 0);
+    EXPECT_EQ(+closeForged.fLongint, 0);
     EXPECT_EQ(CountPluginWindows(), 1);
 }
 

@@ -685,7 +685,7 @@ TEST_F(RecordSelectors, QueriesRunOnlyTheLinesTheirBlockHolds) {
             block->fTable = kOrders;
             block->fNbSearchLines = r.count;
             DispatchExternCall(-14, block);
-            EXPECT_EQ(block->fError, 0);
+            EXPECT_EQ(+block->fError, 0);
             EXPECT_EQ(Param1(6, kOrders), r.runs ? expected : before);
         }
         HUnlock(h);
@@ -739,13 +739,13 @@ TEST_F(RecordSelectors, ASortByTheLinesAfterTheBlockOrdersTheSelection) {
             block->fTable = kOrders;
             block->fNbSearchLines = count;
             DispatchExternCall(-13, block);
-            EXPECT_EQ(block->fError, 0) << count;
+            EXPECT_EQ(+block->fError, 0) << count;
             EXPECT_EQ(OrdersInSelection(kOrders), unsorted) << count;
         }
         block->fTable = kOrders;
         block->fNbSearchLines = 2;
         DispatchExternCall(-13, block);
-        EXPECT_EQ(block->fError, 0);
+        EXPECT_EQ(+block->fError, 0);
         HUnlock(h);
         DisposeHandle(h);
         auto expected = unsorted;

@@ -191,9 +191,9 @@ TEST(SelectorTable, MagnitudesBeyondTheTableAreUnserved) {
         block.fError = 5;
         block.fParam1 = 123;
         DispatchExternCall(s, &block);
-        EXPECT_EQ(block.fError, eER_CallNotImplemented) << s;
+        EXPECT_EQ(+block.fError, eER_CallNotImplemented) << s;
         EXPECT_EQ(Value(block.fParam1), 123) << s;
-        EXPECT_EQ(block.fNativeReal, s < 0 ? 1 : 0) << s;
+        EXPECT_EQ(+block.fNativeReal, s < 0 ? 1 : 0) << s;
     }
 }
 
@@ -216,8 +216,8 @@ TEST(SelectorTable, APositiveSelectorCarriesAnExtendedRealANegativeOneADouble) {
     positive.fParam1 = 1;
     SetExtended(positive, 2.5);
     DispatchExternCall(47, &positive);
-    EXPECT_EQ(positive.fError, 0);
-    EXPECT_EQ(positive.fNativeReal, 0);
+    EXPECT_EQ(+positive.fError, 0);
+    EXPECT_EQ(+positive.fNativeReal, 0);
     const extended80 after = ExtendedOf(positive);
     EXPECT_EQ(x80tod(&after), 2.5);
     ASSERT_GE(positive.fString[0], 3);
@@ -228,8 +228,8 @@ TEST(SelectorTable, APositiveSelectorCarriesAnExtendedRealANegativeOneADouble) {
     native.fParam1 = 1;
     native.fReal = 2.5;
     DispatchExternCall(-47, &native);
-    EXPECT_EQ(native.fError, 0);
-    EXPECT_EQ(native.fNativeReal, 1);
+    EXPECT_EQ(+native.fError, 0);
+    EXPECT_EQ(+native.fNativeReal, 1);
     EXPECT_EQ(Value(native.fReal), 2.5);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(native.fString + 1), native.fString[0]), "2.5");
 }
@@ -325,35 +325,35 @@ TEST(SelectorTable, ARestrictedProcessHasTheBlockedSelectorsRefusedSilently) {
                 expected.fError = 0;
                 EXPECT_EQ(std::memcmp(&block, &expected, sizeof block), 0) << s;
             } else if (served) {
-                EXPECT_NE(block.fError, eER_CallNotImplemented) << s;
+                EXPECT_NE(+block.fError, eER_CallNotImplemented) << s;
             } else {
-                EXPECT_EQ(block.fError, eER_CallNotImplemented) << s;
+                EXPECT_EQ(+block.fError, eER_CallNotImplemented) << s;
             }
             EngineBlock positive{};
             positive.fError = 3;
             DispatchExternCall(s, &positive);
             if (row.blockedAnswer)
-                EXPECT_EQ(positive.fError, 0) << s;
+                EXPECT_EQ(+positive.fError, 0) << s;
             else if (served)
-                EXPECT_NE(positive.fError, eER_CallNotImplemented) << s;
+                EXPECT_NE(+positive.fError, eER_CallNotImplemented) << s;
             else
-                EXPECT_EQ(positive.fError, eER_CallNotImplemented) << s;
+                EXPECT_EQ(+positive.fError, eER_CallNotImplemented) << s;
         }
         // The other selectors run as ever.
         EngineBlock current{};
         DispatchExternCall(-91, &current);
-        EXPECT_EQ(current.fError, 0);
+        EXPECT_EQ(+current.fError, 0);
         EXPECT_EQ(Value(current.fParam1), 4);
         EngineBlock unserved{};
         DispatchExternCall(-32, &unserved);
-        EXPECT_EQ(unserved.fError, eER_CallNotImplemented);
+        EXPECT_EQ(+unserved.fError, eER_CallNotImplemented);
     }
     // Without a current process nothing is restricted.
     gCurrentProcessRecord = nullptr;
     EngineBlock none{};
     none.fError = 3;
     DispatchExternCall(-19, &none);
-    EXPECT_EQ(none.fError, 0);
+    EXPECT_EQ(+none.fError, 0);
 }
 
 TEST(SelectorTable, PositiveSemaphoreSelectorsTakeTheFastPath) {
@@ -364,22 +364,22 @@ TEST(SelectorTable, PositiveSemaphoreSelectorsTakeTheFastPath) {
     block.fName[1] = 'a';
     DispatchExternCall(602, &block);
     EXPECT_EQ(Value(block.fParam1), 1);
-    EXPECT_EQ(block.fError, -1);
-    EXPECT_EQ(block.fNativeReal, 0);
+    EXPECT_EQ(+block.fError, -1);
+    EXPECT_EQ(+block.fNativeReal, 0);
 
     EngineBlock negative{};
     negative.fError = 9;
     negative.fName[0] = 1;
     negative.fName[1] = 'a';
     DispatchExternCall(-602, &negative);
-    EXPECT_EQ(negative.fError, 0);
+    EXPECT_EQ(+negative.fError, 0);
     EXPECT_EQ(Value(negative.fParam1), 0);
 
     EngineBlock state{};
     state.fParam2 = 7;
     DispatchExternCall(604, &state);
     EXPECT_EQ(Value(state.fParam2), 0);
-    EXPECT_EQ(state.fError, -1);
+    EXPECT_EQ(+state.fError, -1);
 }
 
 } // namespace

@@ -142,8 +142,8 @@ protected:
 TEST_F(StructureSelectorsTest, ATableAndARelationLeaveTheResourcesOfTheGoldens) {
     OpenSample();
     const EngineBlock added = AddTable("Lines", 0, 1);
-    ASSERT_EQ(added.fError, 0);
-    EXPECT_EQ(added.fTable, 3);
+    ASSERT_EQ(+added.fError, 0);
+    EXPECT_EQ(+added.fTable, 3);
     // Orders' Customer leads to Customers' ID.
     ASSERT_EQ(Relate(2, 2, 1, 1), 0);
     Reopen();
@@ -175,7 +175,7 @@ TEST_F(StructureSelectorsTest, ATableAndARelationLeaveTheResourcesOfTheGoldens) 
 TEST_F(StructureSelectorsTest, ASubtableDefinitionAnswersItsIdAndIsNotListed) {
     OpenSample();
     const EngineBlock added = AddTable("Contacts", 1, 0);
-    ASSERT_EQ(added.fError, 0);
+    ASSERT_EQ(+added.fError, 0);
     EXPECT_EQ(Get16(Resource(kFIKz, added.fTable), 6), 1);
     EXPECT_EQ(Get16(Resource(kPRKz, 0), 0), 2);
 }
@@ -190,8 +190,8 @@ TEST_F(StructureSelectorsTest, TheTwoHundredAndFiftyFifthTableIsTheLast) {
         ASSERT_TRUE(kztest::WriteFileBytes(Path("S"), BuildStructureFile(resources, true)));
         Open();
         const EngineBlock added = AddTable("Last", 0, 1);
-        EXPECT_EQ(added.fError, tables == 254 ? 0 : kErrBadTableNumber);
-        EXPECT_EQ(added.fTable, tables == 254 ? 255 : 0);
+        EXPECT_EQ(+added.fError, tables == 254 ? 0 : kErrBadTableNumber);
+        EXPECT_EQ(+added.fTable, tables == 254 ? 255 : 0);
         PseudoCloseResFile(fFile, false);
         fFile = 0;
     }
@@ -232,8 +232,8 @@ TEST_F(StructureSelectorsTest, AFileThatIsNotOpenTakesNothing) {
     block.fTable = 31000;
     kztest::SetPascal(block.fName, "Lost");
     DispatchExternCall(-349, &block);
-    EXPECT_NE(block.fError, 0);
-    EXPECT_EQ(block.fTable, 0);
+    EXPECT_NE(+block.fError, 0);
+    EXPECT_EQ(+block.fTable, 0);
     block = EngineBlock{};
     block.fTable = 31000;
     block.fParam1 = 2;
@@ -241,12 +241,12 @@ TEST_F(StructureSelectorsTest, AFileThatIsNotOpenTakesNothing) {
     block.fParam3 = 1;
     block.fParam4 = 1;
     DispatchExternCall(-351, &block);
-    EXPECT_NE(block.fError, 0);
+    EXPECT_NE(+block.fError, 0);
     EXPECT_EQ(Get16(Resource(kPRKz, 0), 0), 2);
     // Fields are made by editing the definitions: 350 does nothing.
     block = EngineBlock{};
     DispatchExternCall(-350, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
 }
 
 // ---- Array sorts ----
@@ -360,7 +360,7 @@ TEST_F(ArraySortSelectorsTest, AnIndexLineAfterTheKeyGetsZeroToTenInTheKeysOrder
     request.SetLine(1, 1, "names", 0);
     request.SetIndexLine(2, reinterpret_cast<PA_Handle>(index));
     DispatchExternCall(-518, &request.Block());
-    EXPECT_EQ(request.Block().fError, 0);
+    EXPECT_EQ(+request.Block().fError, 0);
     EXPECT_EQ(LongsOf(Get("keys")), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(TextsOf(Get("names")),
               (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
@@ -377,7 +377,7 @@ TEST_F(ArraySortSelectorsTest, ADescendingKeyAndACarriedArray) {
     request.SetLine(0, 1, "names", 0);
     request.SetLine(1, 1, "keys", 5);
     DispatchExternCall(-518, &request.Block());
-    EXPECT_EQ(request.Block().fError, 0);
+    EXPECT_EQ(+request.Block().fError, 0);
     EXPECT_EQ(LongsOf(Get("keys")), (std::vector<int32_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(TextsOf(Get("names")),
               (std::vector<std::string>{"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"}));
@@ -417,7 +417,7 @@ TEST_F(ArraySortSelectorsTest, LinesThatNameNoArraySortNothing) {
         SortRequest request(row.lineCount);
         row.lines(request);
         DispatchExternCall(-518, &request.Block());
-        EXPECT_EQ(request.Block().fError, row.error);
+        EXPECT_EQ(+request.Block().fError, row.error);
         EXPECT_EQ(LongsOf(Get("keys")), kKeysAsGiven);
         EXPECT_EQ(GetHandleSize(live), 4);
         EXPECT_EQ(onStack, 0);
@@ -454,7 +454,7 @@ TEST_F(ArraySortSelectorsTest, TheDialogsSortRunsWithItsVariablesCurrent) {
         request.SetLine(0, 1, "keys", 1);
         DispatchExternCall(-553, &request.Block());
         SetPluginDialogServices(nullptr);
-        EXPECT_EQ(request.Block().fError, row.error);
+        EXPECT_EQ(+request.Block().fError, row.error);
         EXPECT_EQ(LongsOf(Get("keys"))[0], row.sorted ? 1 : 5);
         EXPECT_EQ(dialogs.restored,
                   row.sorted ? std::vector<intptr_t>{770} : std::vector<intptr_t>{});

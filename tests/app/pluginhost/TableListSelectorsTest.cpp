@@ -78,9 +78,9 @@ void ExpectRows(const std::vector<NumberRow>& rows) {
         block.fTable = row.table;
         block.fField = row.field;
         DispatchExternCall(-row.selector, &block);
-        EXPECT_EQ(block.fError, row.error) << row.selector << " " << row.table << " " << row.field;
-        EXPECT_EQ(block.fTable, row.answerTable) << row.selector << " " << row.table;
-        EXPECT_EQ(block.fField, row.answerField) << row.selector << " " << row.field;
+        EXPECT_EQ(+block.fError, row.error) << row.selector << " " << row.table << " " << row.field;
+        EXPECT_EQ(+block.fTable, row.answerTable) << row.selector << " " << row.table;
+        EXPECT_EQ(+block.fField, row.answerField) << row.selector << " " << row.field;
     }
 }
 
@@ -153,11 +153,11 @@ TEST_F(TableListsTest, AFieldsRelationByTableOrByAHandedOutDescriptor) {
         kztest::SetPascal(block.fName, "old");
         block.fParam1 = block.fParam2 = block.fParam3 = 9;
         DispatchExternCall(-353, &block);
-        EXPECT_EQ(block.fError, row.error) << row.table << " " << row.field;
+        EXPECT_EQ(+block.fError, row.error) << row.table << " " << row.field;
         EXPECT_EQ(block.fName[0], 0);
-        EXPECT_EQ(block.fParam1, row.relatedTable) << row.table << " " << row.field;
-        EXPECT_EQ(block.fParam2, row.relatedField) << row.table << " " << row.field;
-        EXPECT_EQ(block.fParam3, row.error ? 9 : 0);
+        EXPECT_EQ(+block.fParam1, row.relatedTable) << row.table << " " << row.field;
+        EXPECT_EQ(+block.fParam2, row.relatedField) << row.table << " " << row.field;
+        EXPECT_EQ(+block.fParam3, row.error ? 9 : 0);
     }
     EXPECT_EQ(onStack[0], 0);
     DisposeHandle(stray);
@@ -170,7 +170,7 @@ TEST_F(TableListsTest, ANamedSelectionOfATableOutsideTheStructureIsRefused) {
         block.fManyToOne = 1;
         kztest::SetPascal(block.fName, "kept");
         DispatchExternCall(-354, &block);
-        EXPECT_EQ(block.fError, kNoTable) << table;
+        EXPECT_EQ(+block.fError, kNoTable) << table;
     }
 }
 
@@ -206,8 +206,8 @@ TEST_F(TableListsTest, ASelectionRequestNamingNothingLoadsNothing) {
         EngineBlock block{};
         block.fHandle = reinterpret_cast<PA_Handle>(request);
         DispatchExternCall(-504, &block);
-        EXPECT_EQ(block.fError, row.error);
-        EXPECT_EQ(block.fHandle, nullptr);
+        EXPECT_EQ(+block.fError, row.error);
+        EXPECT_EQ(+block.fHandle, nullptr);
         DisposePtr(request);
     }
     // A request that is no live block, or one too short for its pairs, is not read.
@@ -219,8 +219,8 @@ TEST_F(TableListsTest, ASelectionRequestNamingNothingLoadsNothing) {
         EngineBlock block{};
         block.fHandle = reinterpret_cast<PA_Handle>(address);
         DispatchExternCall(-504, &block);
-        EXPECT_EQ(block.fError, kNoTable);
-        EXPECT_EQ(block.fHandle, nullptr);
+        EXPECT_EQ(+block.fError, kNoTable);
+        EXPECT_EQ(+block.fHandle, nullptr);
     }
     DisposePtr(cut);
 }

@@ -27,7 +27,7 @@ TEST(UnicodeConversionSelectors, AMacStringToUtf16KeepsAtMost127Units) {
     block.fParam3 = reinterpret_cast<intptr_t>(mac);
     block.fParam4 = reinterpret_cast<intptr_t>(wide.data());
     DispatchExternCall(-424, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     // The length counts bytes: 127 units.
     EXPECT_EQ(wide[0], 254);
     UniChar first, second;
@@ -43,7 +43,7 @@ TEST(UnicodeConversionSelectors, AMacStringToUtf16KeepsAtMost127Units) {
     block.fParam3 = reinterpret_cast<intptr_t>(wide.data());
     block.fParam4 = reinterpret_cast<intptr_t>(back.data());
     DispatchExternCall(-424, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(PText(back.data()), "\x8E" + std::string(126, 'a'));
 }
 
@@ -54,7 +54,7 @@ TEST(UnicodeConversionSelectors, ATextHandleCrossesToUtf16AndBack) {
     block.fParam1 = 1;
     block.fHandle = reinterpret_cast<PA_Handle>(text);
     DispatchExternCall(-424, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     ASSERT_EQ(GetHandleSize(text), 6);
     UniChar units[3];
     std::memcpy(units, *text, sizeof units);
@@ -62,7 +62,7 @@ TEST(UnicodeConversionSelectors, ATextHandleCrossesToUtf16AndBack) {
     EXPECT_EQ(units[2], UniChar{'!'});
     block.fParam1 = 0;
     DispatchExternCall(-424, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), "\x8Ez!");
     DisposeHandle(text);
 }
@@ -73,7 +73,7 @@ TEST(UnicodeConversionSelectors, ATimeFormatTakesItsSeparator) {
     block.fParam2 = 2;
     block.fLongint = 12 * 3600 + 34 * 60 + 56;
     DispatchExternCall(-47, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(PText(block.fString), "12:34");
 }
 

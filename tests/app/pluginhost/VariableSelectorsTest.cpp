@@ -41,7 +41,7 @@ EngineBlock ValueBlock(int32_t kind, const std::string& string) {
 
 std::string Formatted(EngineBlock block) {
     DispatchExternCall(-47, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     return PText(block.fString);
 }
 
@@ -89,31 +89,31 @@ TEST(ValueSelectors, FormatsEveryKindWithItsFormat) {
 TEST(ValueSelectors, EvaluatesTextsIntoEveryKind) {
     EngineBlock real = ValueBlock(1, "12.5");
     DispatchExternCall(-61, &real);
-    EXPECT_EQ(real.fReal, 12.5);
+    EXPECT_EQ(+real.fReal, 12.5);
 
     EngineBlock date = ValueBlock(4, "07/14/1999");
     DispatchExternCall(-61, &date);
-    EXPECT_EQ(date.fDate.fDay, 14);
-    EXPECT_EQ(date.fDate.fMonth, 7);
-    EXPECT_EQ(date.fDate.fYear, 1999);
+    EXPECT_EQ(+date.fDate.fDay, 14);
+    EXPECT_EQ(+date.fDate.fMonth, 7);
+    EXPECT_EQ(+date.fDate.fYear, 1999);
 
     EngineBlock integer = ValueBlock(8, "-321");
     DispatchExternCall(-61, &integer);
-    EXPECT_EQ(integer.fShort, -321);
+    EXPECT_EQ(+integer.fShort, -321);
 
     EngineBlock longint = ValueBlock(9, "1234567");
     DispatchExternCall(-61, &longint);
-    EXPECT_EQ(longint.fLongint, 1234567);
+    EXPECT_EQ(+longint.fLongint, 1234567);
 
     EngineBlock time = ValueBlock(11, "01:02:03");
     DispatchExternCall(-61, &time);
-    EXPECT_EQ(time.fLongint, 3723);
+    EXPECT_EQ(+time.fLongint, 3723);
 
     // Another kind does nothing.
     EngineBlock other = ValueBlock(2, "5");
     DispatchExternCall(-61, &other);
-    EXPECT_EQ(other.fError, 0);
-    EXPECT_EQ(other.fLongint, 0);
+    EXPECT_EQ(+other.fError, 0);
+    EXPECT_EQ(+other.fLongint, 0);
 }
 
 class VariableSelectors : public ::testing::Test {
@@ -159,9 +159,9 @@ TEST_F(VariableSelectors, RealsCrossByNameAsTheSelectorsSignSays) {
     variable.uValue.fReal = 2.75;
     EngineBlock set = NamedBlock("vReal", &variable);
     DispatchExternCall(-20, &set);
-    EXPECT_EQ(set.fError, 0);
+    EXPECT_EQ(+set.fError, 0);
     EXPECT_EQ(Get("vReal").fType, K::kReal);
-    EXPECT_EQ(Get("vReal").uValue.fReal, 2.75);
+    EXPECT_EQ(+Get("vReal").uValue.fReal, 2.75);
 
     // Positive: a 10-byte extended real both ways.
     PA_Variable extended{};
@@ -172,7 +172,7 @@ TEST_F(VariableSelectors, RealsCrossByNameAsTheSelectorsSignSays) {
     std::memcpy(&extended.uValue, &x80, sizeof x80);
     EngineBlock setExtended = NamedBlock("vReal", &extended);
     DispatchExternCall(20, &setExtended);
-    EXPECT_EQ(Get("vReal").uValue.fReal, value);
+    EXPECT_EQ(+Get("vReal").uValue.fReal, value);
 
     PA_Variable got{};
     EngineBlock getExtended = NamedBlock("vReal", &got);
@@ -182,7 +182,7 @@ TEST_F(VariableSelectors, RealsCrossByNameAsTheSelectorsSignSays) {
     PA_Variable native{};
     EngineBlock getNative = NamedBlock("vReal", &native);
     DispatchExternCall(-19, &getNative);
-    EXPECT_EQ(native.uValue.fReal, value);
+    EXPECT_EQ(+native.uValue.fReal, value);
 }
 
 TEST_F(VariableSelectors, SettingWithClearOldFreesThePreviousText) {
@@ -202,7 +202,7 @@ TEST_F(VariableSelectors, SettingWithClearOldFreesThePreviousText) {
     DispatchExternCall(-20, &set);
     EXPECT_FALSE(kzplat::IsLiveHandle(old));
     EXPECT_EQ(Get("vText").fType, K::kLongint);
-    EXPECT_EQ(Get("vText").uValue.fLongint, 9);
+    EXPECT_EQ(+Get("vText").uValue.fLongint, 9);
 }
 
 TEST_F(VariableSelectors, ADeclaredVariableIsMadeOnceInItsScope) {
@@ -211,7 +211,7 @@ TEST_F(VariableSelectors, ADeclaredVariableIsMadeOnceInItsScope) {
     declare.fParam1 = eVK_Longint;
     DispatchExternCall(-514, &declare);
     EXPECT_EQ(Get("vCount").fType, K::kLongint);
-    EXPECT_EQ(Get("vCount").uValue.fLongint, 0);
+    EXPECT_EQ(+Get("vCount").uValue.fLongint, 0);
 
     ValueCell seven{};
     seven.fType = K::kLongint;
@@ -220,7 +220,7 @@ TEST_F(VariableSelectors, ADeclaredVariableIsMadeOnceInItsScope) {
     declare.fParam1 = eVK_Real;
     DispatchExternCall(-514, &declare);
     EXPECT_EQ(Get("vCount").fType, K::kLongint);
-    EXPECT_EQ(Get("vCount").uValue.fLongint, 7);
+    EXPECT_EQ(+Get("vCount").uValue.fLongint, 7);
 }
 
 TEST_F(VariableSelectors, APointerValueIsReadAndWrittenAndANullPointerRefused) {
@@ -229,7 +229,7 @@ TEST_F(VariableSelectors, APointerValueIsReadAndWrittenAndANullPointerRefused) {
     EngineBlock null{};
     null.fHandle = reinterpret_cast<PA_Handle>(&cell);
     DispatchExternCall(-585, &null);
-    EXPECT_EQ(null.fError, -1);
+    EXPECT_EQ(+null.fError, -1);
     EXPECT_EQ(cell.fType, eVK_Undefined);
 
     PointerBlock pointer{};
@@ -244,22 +244,22 @@ TEST_F(VariableSelectors, APointerValueIsReadAndWrittenAndANullPointerRefused) {
     set.fHandle = reinterpret_cast<PA_Handle>(&value);
     set.fParam1 = reinterpret_cast<intptr_t>(&pointer);
     DispatchExternCall(-586, &set);
-    EXPECT_EQ(set.fError, 0);
-    EXPECT_EQ(Get("vPtr").uValue.fLongint, 41);
+    EXPECT_EQ(+set.fError, 0);
+    EXPECT_EQ(+Get("vPtr").uValue.fLongint, 41);
 
     PA_Variable got{};
     EngineBlock get{};
     get.fHandle = reinterpret_cast<PA_Handle>(&got);
     get.fParam1 = reinterpret_cast<intptr_t>(&pointer);
     DispatchExternCall(-585, &get);
-    EXPECT_EQ(get.fError, 0);
+    EXPECT_EQ(+get.fError, 0);
     EXPECT_EQ(got.fType, eVK_Longint);
-    EXPECT_EQ(got.uValue.fLongint, 41);
+    EXPECT_EQ(+got.uValue.fLongint, 41);
 
     // A pointer of no known class is refused.
     pointer.fClass = 7;
     DispatchExternCall(-585, &get);
-    EXPECT_EQ(get.fError, -1);
+    EXPECT_EQ(+get.fError, -1);
     EXPECT_EQ(got.fType, eVK_Undefined);
 }
 
@@ -284,7 +284,7 @@ TEST(ClearVariableSelector, FreesOnlyLiveHandles) {
     forged.uValue.fBlob.fSize = 64;
     clear.fParam1 = reinterpret_cast<intptr_t>(&forged);
     DispatchExternCall(-410, &clear);
-    EXPECT_EQ(clear.fError, 0);
+    EXPECT_EQ(+clear.fError, 0);
     EXPECT_EQ(forgedMaster, guard.data());
     EXPECT_EQ(std::string(guard.begin(), guard.end()), std::string(64, 'g'));
 }
@@ -305,7 +305,7 @@ TEST(StringConversions, StringFormsWriteAtMost256Bytes) {
     std::vector<uint8_t> dest(300, 0xEE);
     EngineBlock zero = ConvertBlock(4, 4, source.c_str(), dest.data());
     DispatchExternCall(-424, &zero);
-    EXPECT_EQ(zero.fError, 0);
+    EXPECT_EQ(+zero.fError, 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dest.data())), std::string(255, 'x'));
     EXPECT_EQ(dest[256], 0xEE);
 
@@ -320,7 +320,7 @@ TEST(StringConversions, StringFormsWriteAtMost256Bytes) {
     // An unknown form is refused.
     EngineBlock unknown = ConvertBlock(2, -1, mac, dest.data());
     DispatchExternCall(-424, &unknown);
-    EXPECT_EQ(unknown.fError, -1);
+    EXPECT_EQ(+unknown.fError, -1);
 }
 
 TEST(StringConversions, TextFormsRefuseNegativeLengthsAndCutAt32000) {
@@ -328,24 +328,24 @@ TEST(StringConversions, TextFormsRefuseNegativeLengthsAndCutAt32000) {
     EngineBlock make = ConvertBlock(3, 0, ansi.data(), nullptr);
     make.fParam4 = static_cast<intptr_t>(ansi.size());
     DispatchExternCall(-424, &make);
-    EXPECT_EQ(make.fError, 0);
-    ASSERT_NE(make.fHandle, nullptr);
+    EXPECT_EQ(+make.fError, 0);
+    ASSERT_NE(+make.fHandle, nullptr);
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(make.fHandle)), 20000);
 
     const std::string big(40000, 'z');
     EngineBlock cut = ConvertBlock(3, 0, big.data(), nullptr);
     cut.fParam4 = static_cast<intptr_t>(big.size());
     DispatchExternCall(-424, &cut);
-    EXPECT_EQ(cut.fError, 0);
-    EXPECT_EQ(cut.fParam4, 32000);
+    EXPECT_EQ(+cut.fError, 0);
+    EXPECT_EQ(+cut.fParam4, 32000);
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(cut.fHandle)), 32000);
 
     for (intptr_t operation : {3, 5}) {
         EngineBlock negative = ConvertBlock(operation, 0, big.data(), nullptr);
         negative.fParam4 = -5;
         DispatchExternCall(-424, &negative);
-        EXPECT_EQ(negative.fError, -1) << operation;
-        EXPECT_EQ(negative.fHandle, nullptr) << operation;
+        EXPECT_EQ(+negative.fError, -1) << operation;
+        EXPECT_EQ(+negative.fHandle, nullptr) << operation;
     }
 
     // Copy out: the size, and the bytes when a buffer is given.
@@ -353,7 +353,7 @@ TEST(StringConversions, TextFormsRefuseNegativeLengthsAndCutAt32000) {
     EngineBlock copy = ConvertBlock(4, 0, out.data(), nullptr);
     copy.fHandle = make.fHandle;
     DispatchExternCall(-424, &copy);
-    EXPECT_EQ(copy.fParam4, 20000);
+    EXPECT_EQ(+copy.fParam4, 20000);
     EXPECT_EQ(out[19999], 'y');
     DisposeHandle(reinterpret_cast<Handle>(make.fHandle));
     DisposeHandle(reinterpret_cast<Handle>(cut.fHandle));

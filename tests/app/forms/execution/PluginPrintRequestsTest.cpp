@@ -83,17 +83,17 @@ protected:
 TEST_F(PluginPrintRequestsTest, TheFlattenedSettingsRestoreThePagesOrAllPagesInOneCopy) {
     SetPages(3, 2, 4);
     const EngineBlock flat = Call(581, nullptr);
-    ASSERT_EQ(flat.fError, 1);
+    ASSERT_EQ(+flat.fError, 1);
     Handle h = reinterpret_cast<Handle>(flat.fHandle);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(StoredCopy(), nullptr) << "the caller owns the only copy";
-    EXPECT_EQ(flat.fParam1 | flat.fParam2 | flat.fParam3 | flat.fParam4, 0);
+    EXPECT_EQ(+flat.fParam1 | flat.fParam2 | flat.fParam3 | flat.fParam4, 0);
     for (intptr_t allPages : {0, 1}) {
         SCOPED_TRACE(allPages);
         SetPages(7, 5, 6);
         const EngineBlock restored = Call(582, h, allPages);
-        EXPECT_EQ(restored.fError, 1);
-        EXPECT_EQ(restored.fParam2 | restored.fParam3 | restored.fParam4, 0);
+        EXPECT_EQ(+restored.fError, 1);
+        EXPECT_EQ(+restored.fParam2 | restored.fParam3 | restored.fParam4, 0);
         EXPECT_EQ(Pages(), allPages ? (PageValues{1, 1, kPMPrintAllPages}) : (PageValues{3, 2, 4}));
     }
     DisposeHandle(h);
@@ -102,21 +102,21 @@ TEST_F(PluginPrintRequestsTest, TheFlattenedSettingsRestoreThePagesOrAllPagesInO
 TEST_F(PluginPrintRequestsTest, ShortAndForgedHandlesAreRefused) {
     const EngineBlock flat = Call(581, nullptr);
     Handle h = reinterpret_cast<Handle>(flat.fHandle);
-    ASSERT_EQ(Call(582, h).fError, 1);
+    ASSERT_EQ(+Call(582, h).fError, 1);
     ASSERT_NE(StoredCopy(), nullptr);
     DisposeHandle(h);
     SetPages(2, 1, 3);
     // Neither a null nor a forged handle is followed: the stored copy stays.
     uint8_t onStack[400] = {0};
     for (Handle forged : {Handle{nullptr}, reinterpret_cast<Handle>(onStack)}) {
-        EXPECT_EQ(Call(582, forged).fError, -1);
+        EXPECT_EQ(+Call(582, forged).fError, -1);
         EXPECT_NE(StoredCopy(), nullptr);
-        EXPECT_EQ(Call(584, forged).fError, -1);
+        EXPECT_EQ(+Call(584, forged).fError, -1);
     }
     EXPECT_EQ(Pages(), (PageValues{2, 1, 3}));
     // A handle of 50 bytes leaves the record without a stored copy.
     Handle shortOne = NewHandleClear(50);
-    EXPECT_EQ(Call(582, shortOne).fError, -1);
+    EXPECT_EQ(+Call(582, shortOne).fError, -1);
     EXPECT_EQ(StoredCopy(), nullptr);
     EXPECT_EQ(Pages(), (PageValues{2, 1, 3}));
     DisposeHandle(shortOne);
@@ -131,12 +131,12 @@ TEST_F(PluginPrintRequestsTest, WithoutTheSessionOrTheRecordPrintingIsNotAvailab
             SetCurrentPrintJob(nullptr);
         }
         const EngineBlock objects = Call(130, reinterpret_cast<Handle>(fRecord), 4);
-        EXPECT_EQ(objects.fHandle, nullptr);
-        EXPECT_EQ(objects.fParam1 | objects.fParam2 | objects.fParam3 | objects.fParam4, 0);
+        EXPECT_EQ(+objects.fHandle, nullptr);
+        EXPECT_EQ(+objects.fParam1 | objects.fParam2 | objects.fParam3 | objects.fParam4, 0);
         for (int32_t selector : {581, 582}) {
             const EngineBlock block = Call(selector, nullptr);
-            EXPECT_EQ(block.fError, 0) << selector;
-            EXPECT_EQ(block.fHandle, nullptr) << selector;
+            EXPECT_EQ(+block.fError, 0) << selector;
+            EXPECT_EQ(+block.fHandle, nullptr) << selector;
         }
         PrintSessionBegin();
     }
@@ -144,13 +144,13 @@ TEST_F(PluginPrintRequestsTest, WithoutTheSessionOrTheRecordPrintingIsNotAvailab
 
 TEST_F(PluginPrintRequestsTest, ThePrintObjectsAreTheRecordsAndTheSessions) {
     const EngineBlock block = Call(130, nullptr);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(reinterpret_cast<Handle>(block.fHandle), GetOldPrintRecord(fRecord));
-    EXPECT_NE(block.fHandle, nullptr);
+    EXPECT_NE(+block.fHandle, nullptr);
     EXPECT_EQ(reinterpret_cast<PMPrintSettings>(block.fParam1), GetPrintJobSettings(fRecord));
     EXPECT_EQ(reinterpret_cast<PMPageFormat>(block.fParam2), GetPrintJobPageFormat(fRecord));
     EXPECT_EQ(reinterpret_cast<PMPrintSession>(block.fParam3), GetPrintSession());
-    EXPECT_EQ(block.fParam4, GetPrintSessionResFile());
+    EXPECT_EQ(+block.fParam4, GetPrintSessionResFile());
 }
 
 // A block already in this machine's order reads as another version once its header turns: only
@@ -160,8 +160,8 @@ TEST_F(PluginPrintRequestsTest, TheSwapTurnsTheHeaderAndBack) {
     ASSERT_NE(h, nullptr);
     const kztest::Bytes before = kztest::HandleBytes(h);
     const EngineBlock swapped = Call(584, h);
-    EXPECT_EQ(swapped.fError, 1);
-    EXPECT_EQ(swapped.fParam2 | swapped.fParam3 | swapped.fParam4, 0);
+    EXPECT_EQ(+swapped.fError, 1);
+    EXPECT_EQ(+swapped.fParam2 | swapped.fParam3 | swapped.fParam4, 0);
     const kztest::Bytes after = kztest::HandleBytes(h);
     EXPECT_EQ(kztest::ToHex(before.data(), 6), "00 00 00 42 00 01");
     EXPECT_EQ(kztest::ToHex(after.data(), 6), "42 00 00 00 01 00");
@@ -178,7 +178,7 @@ TEST_F(PluginPrintRequestsTest, TheDestinationFileIsMadeInPlaceOfALink) {
     block.fParam1 = 7;
     kztest::SetPascal(block.fName, fFolder.Colon("report.pdf"));
     DispatchExternCall(-583, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(reinterpret_cast<PrintJobRecord*>(*fRecord)->destinationSet, 0) << "7 is no kind";
     struct stat info {};
     ASSERT_EQ(::lstat(fFolder.Path("report.pdf").c_str(), &info), 0);
@@ -186,7 +186,7 @@ TEST_F(PluginPrintRequestsTest, TheDestinationFileIsMadeInPlaceOfALink) {
 
     block.fParam1 = kPrintToPDFFile;
     DispatchExternCall(-583, &block);
-    EXPECT_EQ(block.fError, 0);
+    EXPECT_EQ(+block.fError, 0);
     EXPECT_EQ(kztest::ReadFileBytes(target), (kztest::Bytes{'k', 'e', 'e', 'p'}));
     ASSERT_EQ(::lstat(fFolder.Path("report.pdf").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
