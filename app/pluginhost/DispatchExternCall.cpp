@@ -296,6 +296,7 @@ constexpr void ServeRecordsAndTables(SelectorTable& table) {
     Serve(table, {11}, TableInfoOp);
     Serve(table, {12}, FieldInfoOp);
     Serve(table, {131}, FieldListOp);
+    Serve(table, {50}, TableFieldNumbersOp);
     Serve(table, {14}, QueryOp);
     Serve(table, {13}, OrderByOp);
     Serve(table, {24}, ExportFilterOp);

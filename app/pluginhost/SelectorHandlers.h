@@ -357,6 +357,9 @@ void CountFieldsOp(EngineBlock& block);
 void TableInfoOp(EngineBlock& block);
 void FieldInfoOp(EngineBlock& block);
 void FieldListOp(EngineBlock& block);
+// The table and field that the names in fName ("[Table]Field") name, real or virtual by fParam4
+// (0 and 0 when not found); fString receives the field part (50).
+void TableFieldNumbersOp(EngineBlock& block);
 // A copy of the bytes of a large value (a cache or heap handle) in a new handle of the
 // plug-in's; null for none or without memory.
 PA_Handle CopyForPlugin(Handle h);

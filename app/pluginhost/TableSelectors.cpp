@@ -9,7 +9,10 @@
 
 #include "access/CurrentRecords.h"
 #include "access/TableRights.h"
+#include "language/FieldValues.h"
 #include "language/LanguageNames.h"
+#include "language/TokenFormat.h"
+#include "language/Tokenizer.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
@@ -222,4 +225,91 @@ void FieldListOp(EngineBlock& block) {
     block.fParam1 = FieldRelatedTable(v.descriptor, n);
     block.fParam2 = FieldRelatedField(v.descriptor, n);
     block.fParam4 = AttributeWord(v.descriptor, n);
+}
+
+namespace {
+
+// The text's table and field through the language's field-reference reading; 0 and 0 when it
+// names no field.
+FieldReference ParsedField(const DataFileContext& db, const uint8_t* text) {
+    StructureNames names = StructureNamesOf(db, 0);
+    MethodToken token;
+    FieldTokenFromText(&names, text, &token);
+    if (TokenKindOf(token) != kTokenField) return FieldReference{};
+    return FieldReferenceOfToken(token);
+}
+
+bool SameName(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// "[Table]Field" split at the last field separator: the table part (empty without brackets)
+// and the field part (the whole text without them).
+void SplitTableAndField(const uint8_t* text, uint8_t* table, uint8_t* field) {
+    int32_t close = -1;
+    for (int32_t i = text[0]; i >= 1 && close < 0; --i)
+        if (text[i] == ']') close = i;
+    table[0] = 0;
+    int32_t from = 1;
+    if (close > 1 && text[1] == '[') {
+        table[0] = static_cast<uint8_t>(close - 2);
+        std::memcpy(table + 1, text + 2, table[0]);
+        from = close + 1;
+    }
+    field[0] = static_cast<uint8_t>(text[0] + 1 - from);
+    std::memcpy(field + 1, text + from, field[0]);
+}
+
+// In the virtual structure: the table found by its title, the field by the entry's field
+// titles (or by the field names of a table whose entry titles all its fields). The answer is in
+// virtual numbers; 0 and 0 when either names nothing.
+void VirtualNumbers(const DataFileContext& db, const uint8_t* table, const uint8_t* field,
+                    EngineBlock& block) {
+    for (int32_t i = 0; i < CountTitleEntries(db, kVirtualStructureMode); ++i) {
+        TableView v;
+        v.db = &db;
+        v.entry = GetTitleEntry(db, kVirtualStructureMode, i);
+        v.descriptor = v.entry ? TitleEntryDescriptor(v.entry) : nullptr;
+        v.virtualMode = true;
+        if (!v.descriptor) continue;
+        uint8_t title[kTitleBytes] = {0};
+        GetTableTitle(db, v.descriptor, title, kVirtualStructureMode);
+        if (!SameName(title, table)) continue;
+        for (int32_t k = 1; k <= ViewFieldCount(v); ++k) {
+            uint8_t name[kTitleBytes];
+            if (ViewField(v, k, name) != 0 && SameName(name, field)) {
+                block.fTable = static_cast<int16_t>(i + 1);
+                block.fField = static_cast<int16_t>(k);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void TableFieldNumbersOp(EngineBlock& block) {
+    block.fTable = 0;
+    block.fField = 0;
+    uint8_t text[256];
+    CopyPString(text, sizeof text, block.fName);
+    uint8_t table[256], field[256];
+    SplitTableAndField(text, table, field);
+    CopyPString(block.fString, sizeof block.fString, field);
+    const DataFileContext* db = GetOpenDataFile();
+    if (!db) return;
+    if (block.fParam4 == kVirtualWhenDefined && HasVirtualStructure(*db)) {
+        VirtualNumbers(*db, table, field, block);
+        return;
+    }
+    const FieldReference ref = ParsedField(*db, text);
+    if (ref.fTable < 1 || ref.fField < 1) return;
+    // Numbered virtually without a virtual structure, an invisible table or field is none.
+    if (block.fParam4 == kVirtualWhenDefined) {
+        Handle d = TableDescriptorOf(*db, ref.fTable);
+        if (!TableShown(*db, ref.fTable) || !d || FieldHidden(d, ref.fField)) return;
+    }
+    block.fTable = ref.fTable;
+    block.fField = ref.fField;
 }

@@ -772,4 +772,51 @@ TEST_F(RecordSelectors, TheFiltersAreTheRunningProcesssOwnSettings) {
     });
 }
 
+TEST_F(RecordSelectors, NamesGiveTheirTableAndFieldNumbers) {
+    Make();
+    Opened([](DatabaseOpenState&) {
+        // The name of the customers' second field, as the structure has it.
+        const EngineBlock second = Call(12, Field(kCustomers, 2));
+        const std::string secondName(reinterpret_cast<const char*>(second.fName + 1),
+                                     second.fName[0]);
+        const EngineBlock order = Call(12, Field(2, 1));
+        const std::string orderField(reinterpret_cast<const char*>(order.fName + 1),
+                                     order.fName[0]);
+        struct Row {
+            std::string text;
+            intptr_t mode;
+            int16_t table, field;
+            std::string fieldPart;
+        };
+        const Row rows[] = {
+            {"[Customers]ID", 0, kCustomers, 1, "ID"},
+            {"[Customers]" + secondName, 0, kCustomers, 2, secondName},
+            {"[Orders]" + orderField, 911, 2, 1, orderField},
+            {"[Nowhere]ID", 0, 0, 0, "ID"},
+            {"[Customers]Nothing", 0, 0, 0, "Nothing"},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.text);
+            EngineBlock b = Named(0, r.text.c_str());
+            b.fParam4 = r.mode;
+            b = Call(50, b);
+            EXPECT_EQ(b.fTable, r.table);
+            EXPECT_EQ(b.fField, r.field);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.fString + 1), b.fString[0]),
+                      r.fieldPart);
+        }
+        // Numbered virtually without a virtual structure, an invisible table names nothing.
+        uint8_t* invisible = TableEntryByte(kCustomers, 12);
+        const uint8_t kept = *invisible;
+        *invisible = 1;
+        EngineBlock hidden = Named(0, "[Customers]ID");
+        hidden.fParam4 = 911;
+        hidden = Call(50, hidden);
+        EXPECT_EQ(hidden.fTable, 0);
+        hidden = Named(0, "[Customers]ID");
+        EXPECT_EQ(Call(50, hidden).fTable, kCustomers);
+        *invisible = kept;
+    });
+}
+
 } // namespace
