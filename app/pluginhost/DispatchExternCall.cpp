@@ -297,6 +297,8 @@ constexpr void ServeRecordsAndTables(SelectorTable& table) {
     Serve(table, {12}, FieldInfoOp);
     Serve(table, {131}, FieldListOp);
     Serve(table, {50}, TableFieldNumbersOp);
+    Serve(table, {48}, FieldPopupOp);
+    Serve(table, {49}, TableAndFieldPopupOp);
     Serve(table, {14}, QueryOp);
     Serve(table, {13}, OrderByOp);
     Serve(table, {24}, ExportFilterOp);

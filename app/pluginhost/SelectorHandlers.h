@@ -360,6 +360,11 @@ void FieldListOp(EngineBlock& block);
 // The table and field that the names in fName ("[Table]Field") name, real or virtual by fParam4
 // (0 and 0 when not found); fString receives the field part (50).
 void TableFieldNumbersOp(EngineBlock& block);
+// Pop-up menus at the point fParam1 (horizontal), fParam2 (vertical): of the fields of table
+// fTable (48), or of the tables with a submenu of fields each (49); the choice in fTable and
+// fField (0 when none) and the field's name in fString.
+void FieldPopupOp(EngineBlock& block);
+void TableAndFieldPopupOp(EngineBlock& block);
 // A copy of the bytes of a large value (a cache or heap handle) in a new handle of the
 // plug-in's; null for none or without memory.
 PA_Handle CopyForPlugin(Handle h);

@@ -3,12 +3,15 @@
 // 0), chosen per call by fParam4. Table and field numbers and descriptor handles come from
 // plug-ins: each is looked up among the open structure's before use.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Menus.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "access/CurrentRecords.h"
 #include "access/TableRights.h"
+#include "access/VSecurityManager.h"
 #include "language/FieldValues.h"
 #include "language/LanguageNames.h"
 #include "language/TokenFormat.h"
@@ -312,4 +315,141 @@ void TableFieldNumbersOp(EngineBlock& block) {
     }
     block.fTable = ref.fTable;
     block.fField = ref.fField;
+}
+
+namespace {
+
+// A picture field is offered only when the caller asks for it with this field number.
+constexpr int16_t kPicturesAllowed = 17272;
+// The menu ids of the pop-ups: free ids below this one.
+constexpr MenuID kFirstPopUpMenuAbove = 236;
+
+MenuID FreeMenuIdBelow(MenuID above) {
+    for (MenuID id = above - 1; id >= 1; --id)
+        if (!GetMenuHandle(id)) return id;
+    return 0;
+}
+
+// A menu of the view's fields and the field each item stands for, in the view's numbering: the
+// virtual titles in virtual mode, else the fields not hidden (every field for the Designer).
+// Pictures are disabled unless allowed; subtables and BLOBs always.
+struct FieldMenu {
+    MenuRef menu = nullptr;
+    std::vector<int32_t> fields;
+};
+
+FieldMenu MakeFieldMenu(const TableView& v, MenuID id, bool picturesAllowed) {
+    FieldMenu m;
+    const unsigned char noTitle[1] = {0};
+    m.menu = NewMenu(id, noTitle);
+    if (!m.menu) return m;
+    const bool everyField =
+        !v.virtualMode && gSecurityManager && gSecurityManager->CurrentUserIsDesigner();
+    const int32_t count = v.virtualMode ? ViewFieldCount(v) : DescriptorFieldCount(v.descriptor);
+    for (int32_t k = 1; k <= count; ++k) {
+        uint8_t name[kTitleBytes];
+        const int32_t n = ViewField(v, k, name);
+        if (n == 0 || (!v.virtualMode && !everyField && FieldHidden(v.descriptor, n))) continue;
+        const unsigned char space[2] = {1, ' '};
+        AppendMenu(m.menu, space);
+        const MenuItemIndex item = CountMenuItems(m.menu);
+        if (name[0] != 0) SetMenuItemText(m.menu, item, name);
+        const FieldType type = GetFieldType(v.descriptor, n);
+        if (type == FieldType::kSubtable || type == FieldType::kBlob ||
+            (type == FieldType::kPicture && !picturesAllowed))
+            DisableMenuItem(m.menu, item);
+        m.fields.push_back(k);
+    }
+    return m;
+}
+
+void DisposePopUp(MenuRef menu) {
+    if (!menu) return;
+    DeleteMenu(GetMenuID(menu));
+    DisposeMenu(menu);
+}
+
+// The chosen item's field into fField and its name into fString.
+void AnswerField(const TableView& v, const FieldMenu& m, int32_t item, EngineBlock& block) {
+    if (item < 1 || size_t(item) > m.fields.size()) return;
+    uint8_t name[kTitleBytes];
+    const int32_t k = m.fields[size_t(item - 1)];
+    ViewField(v, k, name);
+    block.fField = static_cast<int16_t>(k);
+    CopyPString(block.fString, sizeof block.fString, name);
+}
+
+} // namespace
+
+void FieldPopupOp(EngineBlock& block) {
+    const int16_t field = block.fField;
+    block.fField = 0;
+    block.fString[0] = 0;
+    TableView v;
+    if (!OpenTableView(block, block.fParam4, &v)) return;
+    const MenuID id = FreeMenuIdBelow(kFirstPopUpMenuAbove);
+    FieldMenu m = id ? MakeFieldMenu(v, id, field == kPicturesAllowed) : FieldMenu{};
+    if (!m.menu) return;
+    InsertMenu(m.menu, hierMenu);
+    const MenuResult choice = PopUpMenuSelect(m.menu, static_cast<int16_t>(block.fParam2),
+                                              static_cast<int16_t>(block.fParam1), 0);
+    if (MenuID(uint32_t(choice) >> 16) == id) AnswerField(v, m, choice & 0xFFFF, block);
+    DisposePopUp(m.menu);
+}
+
+void TableAndFieldPopupOp(EngineBlock& block) {
+    block.fTable = 0;
+    block.fField = 0;
+    block.fString[0] = 0;
+    const DataFileContext* db = GetOpenDataFile();
+    const MenuID topId = FreeMenuIdBelow(kFirstPopUpMenuAbove);
+    if (!db || !topId) return;
+    const unsigned char noTitle[1] = {0};
+    MenuRef top = NewMenu(topId, noTitle);
+    if (!top) return;
+    InsertMenu(top, hierMenu);
+    // One item a table (the virtual tables in virtual mode, else the visible ones), each with a
+    // submenu of its fields.
+    struct Table {
+        TableView view;
+        int16_t number;
+        FieldMenu fields;
+    };
+    std::vector<Table> tables;
+    const bool titled = VirtualMode(*db, block.fParam4) && HasVirtualStructure(*db);
+    const int32_t count =
+        titled ? CountTitleEntries(*db, kVirtualStructureMode) : RealTableCount(*db);
+    MenuID lastId = topId;
+    for (int32_t t = 1; t <= count; ++t) {
+        if (!titled && !TableShown(*db, t)) continue;
+        EngineBlock ask{};
+        ask.fTable = static_cast<int16_t>(t);
+        Table table;
+        table.number = static_cast<int16_t>(t);
+        if (!OpenTableView(ask, block.fParam4, &table.view)) continue;
+        const MenuID id = FreeMenuIdBelow(lastId);
+        if (!id) break;
+        lastId = id;
+        table.fields = MakeFieldMenu(table.view, id, false);
+        if (!table.fields.menu) continue;
+        InsertMenu(table.fields.menu, hierMenu);
+        uint8_t title[kTitleBytes] = {0};
+        GetTableTitle(*db, table.view.descriptor, title, kVirtualStructureMode);
+        const unsigned char space[2] = {1, ' '};
+        AppendMenu(top, space);
+        if (title[0] != 0) SetMenuItemText(top, CountMenuItems(top), title);
+        SetMenuItemHierarchicalID(top, CountMenuItems(top), id);
+        tables.push_back(std::move(table));
+    }
+    const MenuResult choice = PopUpMenuSelect(top, static_cast<int16_t>(block.fParam2),
+                                              static_cast<int16_t>(block.fParam1), 0);
+    const MenuID menu = MenuID(uint32_t(choice) >> 16);
+    for (const Table& table : tables) {
+        if (GetMenuID(table.fields.menu) != menu) continue;
+        AnswerField(table.view, table.fields, choice & 0xFFFF, block);
+        if (block.fField != 0) block.fTable = table.number;
+    }
+    for (const Table& table : tables)
+        DisposePopUp(table.fields.menu);
+    DisposePopUp(top);
 }

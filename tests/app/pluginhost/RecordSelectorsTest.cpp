@@ -4,6 +4,7 @@
 // tables and fields, and the numbers and handles a plug-in can forge.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <algorithm>
 #include <cstring>
@@ -816,6 +817,53 @@ TEST_F(RecordSelectors, NamesGiveTheirTableAndFieldNumbers) {
         hidden = Named(0, "[Customers]ID");
         EXPECT_EQ(Call(50, hidden).fTable, kCustomers);
         *invisible = kept;
+    });
+}
+
+TEST_F(RecordSelectors, PopUpsOfFieldsAndTablesAnswerTheChoice) {
+    Make();
+    Opened([](DatabaseOpenState&) {
+        const auto nameOf = [](const EngineBlock& b) {
+            return std::string(reinterpret_cast<const char*>(b.fString + 1), b.fString[0]);
+        };
+        const EngineBlock second = Call(12, Field(kCustomers, 2));
+        const std::string secondName(reinterpret_cast<const char*>(second.fName + 1),
+                                     second.fName[0]);
+        EngineBlock pop = Table(kCustomers);
+        pop.fParam1 = 40;
+        pop.fParam2 = 60;
+        kzplat::ScriptPopUp(uint16_t{2});
+        EngineBlock chosen = Call(48, pop);
+        EXPECT_EQ(chosen.fField, 2);
+        EXPECT_EQ(nameOf(chosen), secondName);
+        // Dismissed: nothing chosen.
+        kzplat::ScriptPopUp(uint16_t{0});
+        chosen = Call(48, pop);
+        EXPECT_EQ(chosen.fField, 0);
+        EXPECT_EQ(nameOf(chosen), "");
+        // A picture field is offered only when asked for.
+        int16_t picture = 0;
+        for (int16_t f = 1; f <= 14 && !picture; ++f)
+            if (Call(12, Field(kCustomers, f)).fParam1 == 3) picture = f;
+        ASSERT_GT(picture, 0);
+        kzplat::ScriptPopUp(static_cast<uint16_t>(picture));
+        EXPECT_EQ(Call(48, pop).fField, 0);
+        pop.fField = 17272;
+        kzplat::ScriptPopUp(static_cast<uint16_t>(picture));
+        EXPECT_EQ(Call(48, pop).fField, picture);
+        EXPECT_EQ(+Call(48, Table(99)).fError, 4001);
+
+        // The tables' menu: the second table's submenu (the ids below 236 go top first), item 1.
+        const EngineBlock orderField = Call(12, Field(2, 1));
+        kzplat::PopUpChoice choice;
+        choice.menu = 233;
+        choice.item = 1;
+        kzplat::ScriptPopUp(choice);
+        chosen = Call(49, Table(0));
+        EXPECT_EQ(chosen.fTable, 2);
+        EXPECT_EQ(chosen.fField, 1);
+        EXPECT_EQ(nameOf(chosen), std::string(reinterpret_cast<const char*>(orderField.fName + 1),
+                                              orderField.fName[0]));
     });
 }
 
