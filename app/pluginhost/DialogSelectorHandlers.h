@@ -29,6 +29,10 @@ void ActiveTextOp(EngineBlock& block);
 void AboutOp(EngineBlock& block);
 void AlertOp(EngineBlock& block);
 void ConfirmOp(EngineBlock& block);
+// The request dialog (407): the message, value, accept and cancel titles at fParam1 to fParam4
+// (length-byte strings); the value receives the text entered (at most 80 characters) and
+// fManyToOne 1 when accepted, 0 when cancelled.
+void RequestOp(EngineBlock& block);
 void OpenDialogOp(EngineBlock& block);
 void ModalStepOp(EngineBlock& block);
 void HandleEventOp(EngineBlock& block);

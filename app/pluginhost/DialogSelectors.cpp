@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/AlertDialogs.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "pluginhost/DialogSelectorHandlers.h"
 #include "pluginhost/PluginAreaCalls.h"
@@ -277,6 +278,21 @@ void AlertOp(EngineBlock& block) {
 void ConfirmOp(EngineBlock& block) {
     const auto* message = reinterpret_cast<const uint8_t*>(block.fParam1);
     block.fParam2 = message && ConfirmMessage(nullptr, message) ? 1 : 0;
+}
+
+void RequestOp(EngineBlock& block) {
+    block.fManyToOne = 0;
+    const auto* message = reinterpret_cast<const uint8_t*>(block.fParam1);
+    auto* value = reinterpret_cast<uint8_t*>(block.fParam2);
+    if (!message || !value) return;
+    // The entry works on a copy of the value; the text entered (at most 80 characters) replaces it.
+    Str255 text = {0};
+    std::memcpy(text, value, size_t(value[0]) + 1);
+    const bool accepted =
+        RunRequestDialog(message, text, reinterpret_cast<const uint8_t*>(block.fParam3),
+                         reinterpret_cast<const uint8_t*>(block.fParam4));
+    std::memcpy(value, text, size_t(text[0]) + 1);
+    block.fManyToOne = accepted ? 1 : 0;
 }
 
 // ---- 201 to 516: the handler routines ----

@@ -335,6 +335,7 @@ constexpr void ServeDialogs(SelectorTable& table) {
     Serve(table, {220}, dialogsel::AboutOp);
     Serve(table, {249}, dialogsel::AlertOp);
     Serve(table, {250}, dialogsel::ConfirmOp);
+    Serve(table, {407}, dialogsel::RequestOp);
     Serve(table, {204}, dialogsel::SetEnableOp);
     Serve(table, {251}, dialogsel::SetEnterableOp);
     Serve(table, {232}, dialogsel::ShowHideVariableOp);

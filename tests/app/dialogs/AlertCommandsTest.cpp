@@ -28,6 +28,7 @@
 #include "forms/execution/saisierec.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "pluginhost/DispatchExternCall.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTable.h"
 #include "shell/processes/VKzVariables.h"
@@ -309,6 +310,38 @@ TEST_F(AlertCommandsTest, RunRequestDialogGivesBackTheEnteredText) {
                                                  kztest::PStr("")));
         EXPECT_EQ(row.text, kztest::PascalText(text));
     }
+}
+
+// A plug-in's request (407) runs the same dialog: its value string receives the text entered.
+TEST_F(AlertCommandsTest, APluginsRequestRunsTheDialogAndGivesBackTheText) {
+    const struct {
+        std::vector<Act> acts;
+        uint8_t accepted;
+        std::string text;
+    } rows[] = {
+        {{Type("Zoe"), Click("bOK")}, 1, "Zoe"},
+        {{Type("Zoe"), Click("bCancel")}, 0, "Zoe"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.accepted));
+        Typist typist;
+        typist.Script("Ask2", row.acts);
+        Str255 message = {0}, value = {0}, accept = {0}, cancel = {0};
+        kztest::SetPascal(message, "Name?");
+        EngineBlock block{};
+        block.fParam1 = reinterpret_cast<intptr_t>(message);
+        block.fParam2 = reinterpret_cast<intptr_t>(value);
+        block.fParam3 = reinterpret_cast<intptr_t>(accept);
+        block.fParam4 = reinterpret_cast<intptr_t>(cancel);
+        DispatchExternCall(-407, &block);
+        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(block.fManyToOne, row.accepted);
+        EXPECT_EQ(row.text, kztest::PascalText(value));
+    }
+    // Without a message or a value nothing runs.
+    EngineBlock none{};
+    DispatchExternCall(-407, &none);
+    EXPECT_EQ(none.fManyToOne, 0);
 }
 
 TEST_F(AlertCommandsTest, TheDialogsWindowTypeFollowsTheFirstDocumentWindow) {

@@ -123,7 +123,7 @@ const std::set<int> kServedOfOtherFamilies = {
     // methods and tokens
     30, 31, 82, 83, 84, 116, 118, 162, 442,
     // environment and user interface
-    153, 264, 307, 505,
+    153, 264, 307, 407, 505,
     // resources
     310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417, 342, 346,
     // dialogs on host forms, with the alerts, the event wait and the plain window beside them
