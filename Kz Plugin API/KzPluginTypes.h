@@ -280,6 +280,24 @@ enum class PA_FolderKind : int32_t {
 
 enum PA_CharSet : int32_t { eCS_Macintosh = 0, eCS_Ansi = 1, eCS_Unicode = 2 };
 enum PA_StringKind : int32_t { eSK_CString = 0, eSK_PString = 1 };
+
+// Service 424 (string and text conversions), fParam1: the conversion. The text form (fParam2 0)
+// copies out of the handle in fHandle with 2 and 4 and makes a new handle with 3 and 5.
+enum PA_StringConversion : intptr_t {
+    eSC_UnicodeToMac = 0,
+    eSC_MacToUnicode = 1,
+    eSC_MacToAnsi = 2,
+    eSC_AnsiToMac = 3,
+    eSC_Copy = 4,
+    eSC_NewHandleCopy = 5,
+};
+// Service 424, fParam2 of the string forms: from and to length-byte or zero-terminated.
+enum PA_StringFormConversion : intptr_t {
+    eSF_LengthByteToLengthByte = 1,
+    eSF_LengthByteToZeroTerminated = 2,
+    eSF_ZeroTerminatedToLengthByte = 3,
+    eSF_ZeroTerminatedToZeroTerminated = 4,
+};
 enum PA_PlatformInterface : int32_t {
     ePI_Automatic = -1,
     ePI_Macintosh = 0,

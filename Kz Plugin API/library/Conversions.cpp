@@ -8,38 +8,23 @@ namespace {
 
 constexpr int32_t kConvertService = 424;
 
-// Service 424's character conversions.
-enum CharacterConversion : int32_t {
-    kMacToAnsi = 2,
-    kAnsiToMac = 3,
-    kNoCharacterConversion = 4,
-};
-
-// Its text form (fParam2 = 0): the operations in fParam1.
-enum TextOperation : int32_t {
-    kCopyOutMacToAnsi = 2,
-    kNewHandleAnsiToMac = 3,
-    kCopyOutUnchanged = 4,
-    kNewHandleUnchanged = 5,
-};
-
 int32_t CharacterConversionOf(PA_CharSet from, PA_CharSet to) {
-    if (from == eCS_Macintosh && to == eCS_Ansi) return kMacToAnsi;
-    if (from == eCS_Ansi && to == eCS_Macintosh) return kAnsiToMac;
-    return kNoCharacterConversion;
+    if (from == eCS_Macintosh && to == eCS_Ansi) return eSC_MacToAnsi;
+    if (from == eCS_Ansi && to == eCS_Macintosh) return eSC_AnsiToMac;
+    return eSC_Copy;
 }
 
-// 1 length-byte to length-byte, 2 length-byte to zero-terminated, 3 zero-terminated to
-// length-byte, 4 zero-terminated to zero-terminated; -1 for any other kind.
+// The string form conversion between two kinds; -1 for any other kind.
 int32_t StringFormConversionOf(PA_StringKind from, PA_StringKind to) {
     const bool known =
         (from == eSK_CString || from == eSK_PString) && (to == eSK_CString || to == eSK_PString);
     if (!known) return -1;
-    if (from == eSK_PString) return to == eSK_PString ? 1 : 2;
-    return to == eSK_PString ? 3 : 4;
+    if (from == eSK_PString)
+        return to == eSK_PString ? eSF_LengthByteToLengthByte : eSF_LengthByteToZeroTerminated;
+    return to == eSK_PString ? eSF_ZeroTerminatedToLengthByte : eSF_ZeroTerminatedToZeroTerminated;
 }
 
-EngineBlock TextCall(TextOperation operation, PA_Handle handle, const void* buffer,
+EngineBlock TextCall(PA_StringConversion operation, PA_Handle handle, const void* buffer,
                      intptr_t length) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam1 = operation;
@@ -89,8 +74,7 @@ int32_t ToUserText(PA_Handle handle, char* dest) {
         if (dest) dest[0] = 0;
         return 1;
     }
-    const TextOperation operation =
-        sUserCharSet == eCS_Macintosh ? kCopyOutUnchanged : kCopyOutMacToAnsi;
+    const PA_StringConversion operation = sUserCharSet == eCS_Macintosh ? eSC_Copy : eSC_MacToAnsi;
     int32_t length = static_cast<int32_t>(TextCall(operation, handle, dest, 0).fParam4);
     if (sReturnNullTerminatedText) {
         if (dest) dest[length] = 0;
@@ -101,9 +85,9 @@ int32_t ToUserText(PA_Handle handle, char* dest) {
 
 PA_Handle FromUserText(const char* text, int32_t* len) {
     if (!text || !len) return nullptr;
-    TextOperation operation = kNewHandleAnsiToMac;
+    PA_StringConversion operation = eSC_AnsiToMac;
     if (sUserCharSet == eCS_Macintosh) {
-        operation = kNewHandleUnchanged;
+        operation = eSC_NewHandleCopy;
         if (*len > kMaxTextLength) *len = kMaxTextLength;
     }
     const EngineBlock block = TextCall(operation, nullptr, text, *len);
@@ -113,12 +97,12 @@ PA_Handle FromUserText(const char* text, int32_t* len) {
 
 int32_t ToUserData(PA_Handle handle, void* dest) {
     if (!handle) return 0;
-    return static_cast<int32_t>(TextCall(kCopyOutUnchanged, handle, dest, 0).fParam4);
+    return static_cast<int32_t>(TextCall(eSC_Copy, handle, dest, 0).fParam4);
 }
 
 PA_Handle FromUserData(const void* data, int32_t len) {
     if (!data) return nullptr;
-    return TextCall(kNewHandleUnchanged, nullptr, data, len).fHandle;
+    return TextCall(eSC_NewHandleCopy, nullptr, data, len).fHandle;
 }
 
 namespace kzpa {

@@ -15,22 +15,7 @@
 
 namespace {
 
-enum Conversion : intptr_t {
-    kUnicodeToMac = 0,
-    kMacToUnicode = 1,
-    kMacToAnsi = 2,
-    kAnsiToMac = 3,
-    kPlainCopy = 4,
-    kNewHandleCopy = 5,
-};
-
-// The string forms of operations 2 to 4.
-enum StringForm : intptr_t {
-    kLengthByteToLengthByte = 1,
-    kLengthByteToZeroTerminated = 2,
-    kZeroTerminatedToLengthByte = 3,
-    kZeroTerminatedToZeroTerminated = 4,
-};
+using Conversion = PA_StringConversion;
 
 constexpr int32_t kStringCharsMax = 255;
 constexpr int32_t kUnicodeStringUnitsMax = 127;
@@ -41,14 +26,14 @@ constexpr int32_t kMacTextMax = 32000;
 // written.
 int32_t ConvertBytes(Conversion conversion, const uint8_t* source, int32_t length, uint8_t* dest,
                      int32_t room) {
-    if (conversion == kPlainCopy || length == 0) {
+    if (conversion == eSC_Copy || length == 0) {
         const int32_t n = std::min(length, room);
         if (n > 0) std::memmove(dest, source, static_cast<size_t>(n));
         return std::max(n, 0);
     }
     const uint8_t* from = source;
     uint8_t* to = dest;
-    if (conversion == kMacToAnsi)
+    if (conversion == eSC_MacToAnsi)
         ConvertMacTextToAnsi(from, to, dest + room, length);
     else
         ConvertAnsiTextToMac(from, to, dest + room, length);
@@ -71,11 +56,12 @@ int32_t MacToUnicode(const uint8_t* bytes, int32_t count, UniChar* dest, int32_t
 // Operations 2 to 4 on strings: the source read in its form (at most 255 characters), the
 // result written in the other with at most 256 bytes.
 bool ConvertByteString(Conversion conversion, intptr_t form, const uint8_t* source, uint8_t* dest) {
-    if (form < kLengthByteToLengthByte || form > kZeroTerminatedToZeroTerminated) return false;
+    if (form < eSF_LengthByteToLengthByte || form > eSF_ZeroTerminatedToZeroTerminated)
+        return false;
     const bool fromLengthByte =
-        form == kLengthByteToLengthByte || form == kLengthByteToZeroTerminated;
+        form == eSF_LengthByteToLengthByte || form == eSF_LengthByteToZeroTerminated;
     const bool toLengthByte =
-        form == kLengthByteToLengthByte || form == kZeroTerminatedToLengthByte;
+        form == eSF_LengthByteToLengthByte || form == eSF_ZeroTerminatedToLengthByte;
     const uint8_t* chars = fromLengthByte ? source + 1 : source;
     const int32_t length =
         fromLengthByte
@@ -95,7 +81,7 @@ bool ConvertByteString(Conversion conversion, intptr_t form, const uint8_t* sour
 
 // Operations 0 and 1 on strings: UTF-16 in a length-byte string whose length counts bytes.
 void ConvertUnicodeString(Conversion conversion, const uint8_t* source, uint8_t* dest) {
-    if (conversion == kUnicodeToMac) {
+    if (conversion == eSC_UnicodeToMac) {
         UniChar units[kStringCharsMax / 2 + 1];
         const int32_t count = source[0] / 2;
         std::memcpy(units, source + 1, static_cast<size_t>(count) * sizeof(UniChar));
@@ -113,9 +99,9 @@ void ConvertStringForm(EngineBlock& block) {
     auto* dest = reinterpret_cast<uint8_t*>(block.fParam4);
     const auto conversion = static_cast<Conversion>(block.fParam1);
     if (!source || !dest) return;
-    if (conversion == kUnicodeToMac || conversion == kMacToUnicode) {
+    if (conversion == eSC_UnicodeToMac || conversion == eSC_MacToUnicode) {
         ConvertUnicodeString(conversion, source, dest);
-    } else if (conversion >= kMacToAnsi && conversion <= kPlainCopy) {
+    } else if (conversion >= eSC_MacToAnsi && conversion <= eSC_Copy) {
         if (!ConvertByteString(conversion, block.fParam2, source, dest)) return;
     } else {
         return;
@@ -128,7 +114,7 @@ bool ConvertHandleText(Conversion conversion, Handle h) {
     const int32_t size = static_cast<int32_t>(GetHandleSize(h));
     std::vector<uint8_t> bytes(*h, *h + size);
     std::vector<uint8_t> out;
-    if (conversion == kUnicodeToMac) {
+    if (conversion == eSC_UnicodeToMac) {
         std::vector<UniChar> units(size_t(size) / 2);
         std::memcpy(units.data(), bytes.data(), units.size() * sizeof(UniChar));
         out.resize(units.size() * 2 + 1);
@@ -150,10 +136,10 @@ bool ConvertHandleText(Conversion conversion, Handle h) {
 // the length, cut to 32000 bytes) or copied.
 Handle NewConvertedHandle(Conversion conversion, const uint8_t* source, int32_t length) {
     const int64_t room =
-        conversion == kAnsiToMac ? std::min<int64_t>(int64_t{length} * 3, kMacTextMax) : length;
+        conversion == eSC_AnsiToMac ? std::min<int64_t>(int64_t{length} * 3, kMacTextMax) : length;
     Handle h = NewHandle(static_cast<Size>(room));
     if (!h) return nullptr;
-    const int32_t n = ConvertBytes(conversion == kAnsiToMac ? kAnsiToMac : kPlainCopy, source,
+    const int32_t n = ConvertBytes(conversion == eSC_AnsiToMac ? eSC_AnsiToMac : eSC_Copy, source,
                                    length, reinterpret_cast<uint8_t*>(*h), int32_t(room));
     SetHandleSize(h, n);
     return h;
@@ -162,7 +148,7 @@ Handle NewConvertedHandle(Conversion conversion, const uint8_t* source, int32_t 
 void ConvertTextForm(EngineBlock& block) {
     const auto conversion = static_cast<Conversion>(block.fParam1);
     auto* buffer = reinterpret_cast<uint8_t*>(block.fParam3);
-    if (conversion == kAnsiToMac || conversion == kNewHandleCopy) {
+    if (conversion == eSC_AnsiToMac || conversion == eSC_NewHandleCopy) {
         if (block.fParam4 < 0 || block.fParam4 > INT32_MAX || (!buffer && block.fParam4 > 0))
             return;
         Handle h = NewConvertedHandle(conversion, buffer, static_cast<int32_t>(block.fParam4));
@@ -175,9 +161,9 @@ void ConvertTextForm(EngineBlock& block) {
     Handle h = LiveHandleOf(block.fHandle);
     if (!h) return;
     const int32_t size = static_cast<int32_t>(GetHandleSize(h));
-    if (conversion == kUnicodeToMac || conversion == kMacToUnicode) {
+    if (conversion == eSC_UnicodeToMac || conversion == eSC_MacToUnicode) {
         if (ConvertHandleText(conversion, h)) block.fError = 0;
-    } else if (conversion == kMacToAnsi) {
+    } else if (conversion == eSC_MacToAnsi) {
         // The caller's buffer holds the text's size; the work buffer three times as much.
         std::vector<uint8_t> work;
         int32_t room = size;
@@ -187,9 +173,9 @@ void ConvertTextForm(EngineBlock& block) {
             buffer = work.data();
         }
         block.fParam4 =
-            ConvertBytes(kMacToAnsi, reinterpret_cast<const uint8_t*>(*h), size, buffer, room);
+            ConvertBytes(eSC_MacToAnsi, reinterpret_cast<const uint8_t*>(*h), size, buffer, room);
         block.fError = 0;
-    } else if (conversion == kPlainCopy) {
+    } else if (conversion == eSC_Copy) {
         if (buffer) std::memcpy(buffer, *h, static_cast<size_t>(size));
         block.fParam4 = size;
         block.fError = 0;
