@@ -43,3 +43,7 @@ SelectorInfo DescribeSelector(int32_t selector);
 // The callback of the newer generation's hand-shake. No selector of that generation is served
 // yet: every call answers fError -1 and changes nothing else but fNativeReal.
 void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block);
+
+// The services only the newer generation sends (Unicode strings, picture references,
+// pasteboards, drag contexts). Answers false, touching nothing, for a selector it does not serve.
+bool ServeUnicodeSelector(int32_t selector, UnicodeEngineBlock& block);

@@ -1,0 +1,3 @@
+#include "pluginhost/DispatchExternCall.h"
+
+bool ServeUnicodeSelector(int32_t, UnicodeEngineBlock&) { return false; }
