@@ -83,8 +83,9 @@ ProgramResult RunProgram(const ProgramRun& run) {
     if (!run.workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, run.workingFolder.c_str());
     pid_t pid = 0;
+    // A program named without a folder is looked for along this process's PATH.
     const int spawned =
-        posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawnp(&pid, run.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return result;
     result.started = true;

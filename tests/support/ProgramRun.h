@@ -25,7 +25,7 @@ struct ProgramResult {
 };
 
 struct ProgramRun {
-    std::string program;
+    std::string program;           // a path, or a name looked for along this process's PATH
     std::vector<std::string> args; // after argument 0, which is the program's path
     std::vector<std::string> env;  // "NAME=value", the whole environment
     std::string workingFolder;     // empty: the test's own
