@@ -67,17 +67,20 @@ bool MakeUnistring(const PA_Unichar* units, int32_t count, PA_Unistring* out) {
     return true;
 }
 
+// The exchanged records are packed: their pointer is read into a local before it is looked up.
 const PA_Unichar* UnistringUnits(const PA_Unistring& string, int32_t* length) {
-    const auto it = sRegistries.strings.find(string.fString);
-    if (string.fString == nullptr || it == sRegistries.strings.end()) return nullptr;
+    const PA_Unichar* const key = string.fString;
+    const auto it = sRegistries.strings.find(key);
+    if (key == nullptr || it == sRegistries.strings.end()) return nullptr;
     if (length) *length = it->second.length;
     return it->second.units.get();
 }
 
 bool FreeUnistring(PA_Unistring* string) {
     if (!string) return false;
-    const auto it = sRegistries.strings.find(string->fString);
-    if (string->fString == nullptr || it == sRegistries.strings.end()) return false;
+    const PA_Unichar* const key = string->fString;
+    const auto it = sRegistries.strings.find(key);
+    if (key == nullptr || it == sRegistries.strings.end()) return false;
     sRegistries.strings.erase(it);
     *string = PA_Unistring{};
     return true;

@@ -90,7 +90,7 @@ TEST_F(UnicodeServices, MakeReplaceAndFreeUnistrings) {
     const std::u16string text = u"Gr\u00FC\u00DFe \u20AC";
     PA_Unistring made = Create(text);
     EXPECT_EQ(TextOf(made), text);
-    EXPECT_EQ(made.fString[made.fLength], 0);
+    EXPECT_EQ(+made.fString[made.fLength], 0);
     EXPECT_EQ(newerhost::LiveUnistringCount(), 1);
 
     // 613 replaces the caller's Unistring; the old characters go.
@@ -109,14 +109,14 @@ TEST_F(UnicodeServices, MakeReplaceAndFreeUnistrings) {
     dispose->fUnistring = set->fUnistring;
     ASSERT_TRUE(Serve(-614, *dispose));
     EXPECT_EQ(+dispose->fBlock.fError, 0);
-    EXPECT_EQ(dispose->fUnistring.fString, nullptr);
+    EXPECT_EQ(+dispose->fUnistring.fString, nullptr);
     EXPECT_EQ(newerhost::LiveUnistringCount(), 0);
 
     // An empty one is made with a terminator of its own.
     PA_Unistring empty = Create(u"");
-    EXPECT_EQ(empty.fLength, 0);
-    ASSERT_NE(empty.fString, nullptr);
-    EXPECT_EQ(empty.fString[0], 0);
+    EXPECT_EQ(+empty.fLength, 0);
+    ASSERT_NE(+empty.fString, nullptr);
+    EXPECT_EQ(+empty.fString[0], 0);
 }
 
 // A Unistring whose characters the host did not make (the plug-in's own, one already freed,
@@ -139,8 +139,8 @@ TEST_F(UnicodeServices, ForgedUnistringsFreeNothing) {
         block->fUnistring = forged;
         ASSERT_TRUE(Serve(-614, *block));
         EXPECT_EQ(+block->fBlock.fError, -1);
-        EXPECT_EQ(block->fUnistring.fString, forged.fString);
-        EXPECT_EQ(block->fUnistring.fLength, forged.fLength);
+        EXPECT_EQ(+block->fUnistring.fString, +forged.fString);
+        EXPECT_EQ(+block->fUnistring.fLength, +forged.fLength);
     }
     EXPECT_EQ(std::u16string(own), u"plug-in's own");
     EXPECT_EQ(newerhost::LiveUnistringCount(), 1);
@@ -184,7 +184,7 @@ TEST_F(UnicodeServices, StringVariablesGiveACopyOfTheirText) {
         EXPECT_EQ(+block->fBlock.fError, row.error) << row.what;
         EXPECT_EQ(TextOf(block->fUnistring), row.text) << row.what;
         if (row.error == 0) {
-            EXPECT_NE(block->fUnistring.fString, held.fString) << row.what;
+            EXPECT_NE(+block->fUnistring.fString, +held.fString) << row.what;
         }
     }
     EXPECT_EQ(newerhost::LiveUnistringCount(), 3);
@@ -286,7 +286,7 @@ TEST_F(UnicodeServices, PicturesTheHostMakes) {
     negative->fBlock.fParam1 = -1;
     ASSERT_TRUE(Serve(-617, *negative));
     EXPECT_EQ(+negative->fBlock.fError, paramErr);
-    EXPECT_EQ(negative->fPictureRef, nullptr);
+    EXPECT_EQ(+negative->fPictureRef, nullptr);
 }
 
 // A picture the host did not make (a live handle of the plug-in's, one already freed, the
@@ -315,7 +315,7 @@ TEST_F(UnicodeServices, ForgedPicturesFreeNothing) {
             ASSERT_TRUE(Serve(selector, *block));
             EXPECT_EQ(+block->fBlock.fError, -1) << selector;
             if (selector == -618) {
-                EXPECT_EQ(block->fBlock.fHandle, nullptr);
+                EXPECT_EQ(+block->fBlock.fHandle, nullptr);
             }
         }
     }
@@ -488,7 +488,7 @@ TEST_F(UnicodeServices, CommandNumbersAndNamesAsOnTheOlderBlock) {
     missing->fBlock.fParam4 = 30000;
     ASSERT_TRUE(Serve(-637, *missing));
     EXPECT_EQ(+missing->fBlock.fError, -192);
-    EXPECT_EQ(missing->fUnistring.fString, nullptr);
+    EXPECT_EQ(+missing->fUnistring.fString, nullptr);
     EXPECT_EQ(newerhost::LiveUnistringCount(), 1);
     ResetCommandLists();
     ForgetCommandNameOffsets();
