@@ -252,6 +252,9 @@ enum PA_VariableKind : int32_t {
     eVK_Pointer = 23,
     eVK_String = 24,
     eVK_Blob = 30,
+    // The newer generation's texts and string arrays.
+    eVK_Unistring = 33,
+    eVK_ArrayUnistring = 34,
 };
 constexpr bool PA_IsArrayKind(int32_t kind) {
     return kind >= eVK_ArrayOfArray && kind <= eVK_ArrayBoolean;

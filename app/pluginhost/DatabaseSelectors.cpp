@@ -180,17 +180,25 @@ void MakePointerOp(EngineBlock& block) {
     block.fHandle = reinterpret_cast<PA_Handle>(record);
 }
 
-void CommandIdOp(EngineBlock& block) {
+int32_t CommandNumberOfName(const uint8_t* given) {
     uint8_t name[kCommandNameMax + 1];
-    CopyPString(name, sizeof name, block.fName);
-    block.fParam1 = FindCommandByName(name);
+    CopyPString(name, sizeof name, given);
+    return FindCommandByName(name);
+}
+
+void CommandNameOfNumber(int32_t number, uint8_t* name) {
+    name[0] = 0;
+    if (number <= 0 || number > INT16_MAX) return;
+    GetIndString(name, kCommandNamesList, static_cast<int16_t>(number));
+}
+
+void CommandIdOp(EngineBlock& block) {
+    block.fParam1 = CommandNumberOfName(block.fName);
 }
 
 void CommandNameOp(EngineBlock& block) {
-    block.fString[0] = 0;
-    if (block.fShort <= 0) return;
     Str255 name;
-    GetIndString(name, kCommandNamesList, block.fShort);
+    CommandNameOfNumber(block.fShort, name);
     CopyPString(block.fString, sizeof block.fString, name);
 }
 

@@ -130,6 +130,18 @@ void ShowTipOp(EngineBlock& block) {
     TipTextOf(block, text);
 }
 
+void RunBuiltinCommandFor(int16_t command, void* const* parameters, int16_t count,
+                          ValueCell* result) {
+    // The command runs with its own number and result cell; the caller's are put back.
+    const int16_t keptNumber = gCurrentCommandNumber;
+    ValueCell* const keptResult = gCommandResultCell;
+    gCurrentCommandNumber = command;
+    gCommandResultCell = result;
+    ExecuteBuiltinCommand(parameters, count);
+    gCurrentCommandNumber = keptNumber;
+    gCommandResultCell = keptResult;
+}
+
 void RunAggregateCommandOp(EngineBlock& block) {
     block.fReal = 0;
     const int32_t command = block.fParam1;
@@ -143,15 +155,7 @@ void RunAggregateCommandOp(EngineBlock& block) {
     void* const parameters[1] = {record};
     ValueCell result{};
     result.fType = ValueKind::kUndefined;
-
-    // The command runs with its own number and result cell; the caller's are put back.
-    const int16_t keptNumber = gCurrentCommandNumber;
-    ValueCell* const keptResult = gCommandResultCell;
-    gCurrentCommandNumber = static_cast<int16_t>(command);
-    gCommandResultCell = &result;
-    ExecuteBuiltinCommand(parameters, 1);
-    gCurrentCommandNumber = keptNumber;
-    gCommandResultCell = keptResult;
+    RunBuiltinCommandFor(static_cast<int16_t>(command), parameters, 1, &result);
 
     switch (result.fType) {
     case ValueKind::kReal:

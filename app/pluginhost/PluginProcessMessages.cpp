@@ -4,6 +4,7 @@
 #include <kzmac/Resources.h>
 
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
@@ -52,14 +53,18 @@ PluginHostForShell gPluginHostForShell;
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kPluginHostProcesses, "plug-in host processes",
      [](const ProcessWideStart&) { InstallPluginHostShellServices(); },
-     RemovePluginHostShellServices,
      [] {
          RemovePluginHostShellServices();
+         newerhost::ResetNewerHostObjects();
+     },
+     [] {
+         RemovePluginHostShellServices();
+         newerhost::ResetNewerHostObjects();
          InstallPluginHostShellServices();
      },
      [] {
-         return gPluginHostCurrentProcess == 0 && gPluginRunning == 0 &&
-                gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0 &&
+         return newerhost::NewerHostObjectsAtStart() && gPluginHostCurrentProcess == 0 &&
+                gPluginRunning == 0 && gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0 &&
                 gPluginGrowZoneCell == nullptr && gTipsEnabled == kTipsEnabledAtStart &&
                 PluginLaunchStateAtStart() && PrintSessionHoldersAtStart();
      }},

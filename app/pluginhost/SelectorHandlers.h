@@ -11,6 +11,7 @@
 #include "KzPluginTypes.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;
+struct ValueCell;
 
 using SelectorHandler = void (*)(EngineBlock& block);
 
@@ -107,6 +108,10 @@ void PreferencesLocationOp(EngineBlock& block);
 void ShowTipOp(EngineBlock& block);
 // Runs built-in command fParam1 (1 to 4) on the field fTable/fField; its number in fReal.
 void RunAggregateCommandOp(EngineBlock& block);
+// Runs a built-in command for a plug-in with its own number and result cell (which the caller
+// presets); the running command's are put back after it.
+void RunBuiltinCommandFor(int16_t command, void* const* parameters, int16_t count,
+                          ValueCell* result);
 
 // The plug-in list (64, 169), the users and groups (112, 145), the thermometer (121), the
 // table check (146), the tool bar (178, 179), methods by name and id (117, 508, 509).
@@ -121,6 +126,10 @@ void ShowHideToolBarOp(EngineBlock& block);
 void MethodIdOp(EngineBlock& block);
 void MethodIdByNameOp(EngineBlock& block);
 void MethodNameByIdOp(EngineBlock& block);
+// What 508 and 509 answer, for both generations' blocks: the 'CCKz' id of the project method
+// of a length-byte name (0 when none), and the name of the method of an id (empty when none).
+int32_t MethodIdOfName(const uint8_t* name);
+void MethodNameOfId(int16_t id, uint8_t* name);
 // Methods and tokens (30, 31, 82, 83, 84, 116, 118, 162, 442): lines of text, token handles
 // and project methods by number run for plug-ins, text and tokens converted, the method list.
 void ExecuteTextLineOp(EngineBlock& block);
@@ -182,6 +191,10 @@ void RelateOneSelectionOp(EngineBlock& block);
 void RelateManySelectionOp(EngineBlock& block);
 void CommandIdOp(EngineBlock& block);
 void CommandNameOp(EngineBlock& block);
+// What 506 and 507 answer, for both generations' blocks: the built-in command number of a
+// length-byte name, and the name of a command number (empty for 0 or less, and past 32767).
+int32_t CommandNumberOfName(const uint8_t* name);
+void CommandNameOfNumber(int32_t number, uint8_t* name);
 void CurrentTableOp(EngineBlock& block);
 void TableNotBeingDeletedOp(EngineBlock& block);
 

@@ -35,9 +35,9 @@ constexpr int16_t kFirstProcess = 1;
 
 // The number of the project method named fName (at most 31 characters are compared) among
 // those the current module may use, 0 when none.
-int16_t MethodNumberOfName(const EngineBlock& block) {
+int16_t MethodNumberOfName(const uint8_t* given) {
     Str255 name;
-    CopyPString(name, kProjectMethodNameMax + 1, block.fName);
+    CopyPString(name, kProjectMethodNameMax + 1, given);
     return FindProjectMethodByName(ProjectMethodList(), ProjectMethodCount(), name, false);
 }
 
@@ -167,18 +167,26 @@ void ShowHideToolBarOp(EngineBlock& block) {
 }
 
 void MethodIdOp(EngineBlock& block) {
-    block.fParam1 = MethodNumberOfName(block);
+    block.fParam1 = MethodNumberOfName(block.fName);
+}
+
+int32_t MethodIdOfName(const uint8_t* name) {
+    return ProjectMethodResourceId(ProjectMethodList(), ProjectMethodCount(),
+                                   MethodNumberOfName(name));
+}
+
+void MethodNameOfId(int16_t id, uint8_t* name) {
+    const int16_t method =
+        FindProjectMethodByResourceId(ProjectMethodList(), ProjectMethodCount(), id);
+    GetProjectMethodName(ProjectMethodList(), ProjectMethodCount(), method, name);
 }
 
 void MethodIdByNameOp(EngineBlock& block) {
-    block.fParam1 = ProjectMethodResourceId(ProjectMethodList(), ProjectMethodCount(),
-                                            MethodNumberOfName(block));
+    block.fParam1 = MethodIdOfName(block.fName);
 }
 
 void MethodNameByIdOp(EngineBlock& block) {
-    const int16_t method =
-        FindProjectMethodByResourceId(ProjectMethodList(), ProjectMethodCount(), block.fShort);
     Str255 name;
-    GetProjectMethodName(ProjectMethodList(), ProjectMethodCount(), method, name);
+    MethodNameOfId(block.fShort, name);
     CopyPString(block.fString, sizeof block.fString, name);
 }

@@ -67,7 +67,8 @@ enum class ProcessWidePlace : uint8_t {
                              // use and locked for the rest of the run
     kBuiltinCommands,        // built-in commands: the dispatcher installed into the language,
                              // the command state registered per process
-    kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
+    kPluginHostProcesses,    // plug-in host: the process it serves and its process messages;
+                             // the registries of what it makes for the newer generation
     kPluginHostTables,       // plug-in host: its plug-in, routine and module tables, installed
                              // into the language
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
