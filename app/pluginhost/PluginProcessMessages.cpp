@@ -4,6 +4,7 @@
 #include <kzmac/Resources.h>
 
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/HostUnistrings.h"
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
@@ -52,16 +53,21 @@ PluginHostForShell gPluginHostForShell;
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kPluginHostProcesses, "plug-in host processes",
      [](const ProcessWideStart&) { InstallPluginHostShellServices(); },
-     RemovePluginHostShellServices,
      [] {
          RemovePluginHostShellServices();
+         ResetHostUnistrings();
+     },
+     [] {
+         RemovePluginHostShellServices();
+         ResetHostUnistrings();
          InstallPluginHostShellServices();
      },
      [] {
          return gPluginHostCurrentProcess == 0 && gPluginRunning == 0 &&
                 gCurrentPluginResourceId == 0 && gPlugin14500DataSlot == 0 &&
                 gPluginGrowZoneCell == nullptr && gTipsEnabled == kTipsEnabledAtStart &&
-                PluginLaunchStateAtStart() && PrintSessionHoldersAtStart();
+                PluginLaunchStateAtStart() && PrintSessionHoldersAtStart() &&
+                HostUnistringsAtStart();
      }},
     // Empty tables, no area handlers and no debug log after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
