@@ -252,6 +252,9 @@ enum PA_VariableKind : int32_t {
     eVK_Pointer = 23,
     eVK_String = 24,
     eVK_Blob = 30,
+    // The newer generation's texts: a PA_Unistring in the value, and an array of them.
+    eVK_Unistring = 33,
+    eVK_ArrayUnistring = 34,
 };
 constexpr bool PA_IsArrayKind(int32_t kind) {
     return kind >= eVK_ArrayOfArray && kind <= eVK_ArrayBoolean;

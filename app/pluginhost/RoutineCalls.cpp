@@ -77,14 +77,19 @@ private:
 // What the routine left in the blocks, checked and turned back into cells.
 // A variable whose crossing failed keeps its cell: what the routine left in the undefined
 // variable it received is freed.
+// A newer routine's variables go back through the Unicode crossing, with what was sent.
 void TakeBackBlocks(const RoutineSignature& signature, void** blocks, int16_t count,
                     std::vector<PA_Variable>& variables, const std::vector<bool>& crossed,
-                    HandedBack& handed) {
+                    const std::vector<PA_Variable>* sent, HandedBack& handed) {
     for (int16_t i = 0; i < count; ++i) {
         const uint8_t type = signature.parameterTypes[i];
         if (!blocks[i]) continue;
         if (IsVariableType(type) && !crossed[size_t(i)])
             DisposeVariable(variables[size_t(i)]);
+        else if (IsVariableType(type) && sent)
+            UnicodeRoutineVariableToCell(variables[size_t(i)], (*sent)[size_t(i)],
+                                         type == kTypePluginVariable,
+                                         *static_cast<ValueCell*>(blocks[i]));
         else if (IsVariableType(type))
             RoutineVariableToCell(variables[size_t(i)], type == kTypePluginVariable,
                                   *static_cast<ValueCell*>(blocks[i]));
@@ -280,18 +285,22 @@ void CallRoutineWithBlocks(int16_t routine, void** blocks, int16_t count, intptr
     std::vector<void*> addresses(blocks, blocks + count);
     addresses.push_back(nullptr);
     std::vector<bool> crossed(size_t(count), true);
+    const bool newer = IsNewerRoutine(routine);
     for (int16_t i = 0; i < count; ++i) {
         const uint8_t type = signature.parameterTypes[i];
         if (!IsVariableType(type) || !blocks[i]) continue;
+        const auto& cell = *static_cast<const ValueCell*>(blocks[i]);
         crossed[size_t(i)] =
-            CellToRoutineVariable(*static_cast<const ValueCell*>(blocks[i]),
-                                  type == kTypePluginVariable, variables[size_t(i)]);
+            newer ? CellToUnicodeRoutineVariable(cell, type == kTypePluginVariable,
+                                                 variables[size_t(i)])
+                  : CellToRoutineVariable(cell, type == kTypePluginVariable, variables[size_t(i)]);
         addresses[size_t(i)] = &variables[size_t(i)];
     }
+    const std::vector<PA_Variable> sent = variables;
     const intptr_t given = *result;
     std::unique_ptr<UnicodeBlocks> unicode;
     const bool unicodeResult = IsStringOrText(signature.resultType);
-    if (IsNewerRoutine(routine)) {
+    if (newer) {
         unicode = std::make_unique<UnicodeBlocks>(signature, count, blocks);
         for (int16_t i = 0; i < count; ++i) {
             if (blocks[i] && IsStringOrText(signature.parameterTypes[i]))
@@ -310,7 +319,7 @@ void CallRoutineWithBlocks(int16_t routine, void** blocks, int16_t count, intptr
     }
     HandedBack handed;
     CheckResult(signature.resultType, given, result, handed);
-    TakeBackBlocks(signature, blocks, count, variables, crossed, handed);
+    TakeBackBlocks(signature, blocks, count, variables, crossed, newer ? &sent : nullptr, handed);
 }
 
 void InstallPluginTables() {
