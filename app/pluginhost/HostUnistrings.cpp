@@ -28,22 +28,27 @@ PA_Unistring NewHostUnistring(const UniChar* units, int32_t count) {
     if (!copy) return string;
     if (n > 0) std::copy(units, units + n, copy.get());
     copy[size_t(n)] = 0;
-    string.fString = copy.get();
+    PA_Unichar* const key = copy.get();
+    string.fString = key;
     string.fLength = n;
-    Registry()[string.fString] = Characters{std::move(copy), n};
+    Registry()[key] = Characters{std::move(copy), n};
     return string;
 }
 
 const UniChar* HostUnistringUnits(const PA_Unistring& string, int32_t* count) {
     if (count) *count = 0;
-    const auto found = Registry().find(string.fString);
+    // Packed fields are read by value.
+    const PA_Unichar* const key = string.fString;
+    const auto found = Registry().find(key);
     if (found == Registry().end()) return nullptr;
-    if (count) *count = std::clamp(string.fLength, 0, found->second.count);
+    const int32_t length = string.fLength;
+    if (count) *count = std::clamp(length, 0, found->second.count);
     return found->second.units.get();
 }
 
 bool DisposeHostUnistring(PA_Unistring& string) {
-    const auto found = Registry().find(string.fString);
+    const PA_Unichar* const key = string.fString;
+    const auto found = Registry().find(key);
     if (found == Registry().end()) return false;
     Registry().erase(found);
     string = PA_Unistring{};

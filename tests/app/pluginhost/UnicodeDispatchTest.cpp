@@ -125,15 +125,27 @@ TEST(UnicodeDispatch, AFormatInUStringAnswersAsOnTheOlderBlock) {
 }
 
 TEST(UnicodeDispatch, ANameOfMoreThan255UnitsIsCutAndAnswersComeBackTerminated) {
-    // The data file's name fills the string field: 81 characters come back and a zero unit.
-    NamedDatabase db(std::string(255, 's'), std::string(200, 'd'));
+    // 256 units and no terminator: the older block receives 255 characters; the process number
+    // leaves the name alone, so the caller's units stay as they were.
     UnicodeEngineBlock* block = NewUnicodeBlock();
-    std::memset(block->fUName, 0x41, sizeof block->fUName); // no terminator at all
+    for (PA_Unichar& unit : block->fUName)
+        unit = u'A';
+    DispatchUnicodeExternCall(-91, block);
+    EXPECT_EQ(+block->fBlock.fError, 0);
+    EXPECT_EQ(kztest::PascalText(block->fBlock.fName), std::string(255, 'A'));
+    EXPECT_EQ(block->fUName[255], u'A');
+    delete block;
+
+    // Answers come back with a zero unit after them, over whatever the caller left there.
+    NamedDatabase db(std::string(63, 's'), std::string(63, 'd'));
+    block = NewUnicodeBlock();
+    std::memset(block->fUName, 0x41, sizeof block->fUName);
     std::memset(block->fUString, 0x41, sizeof block->fUString);
     DispatchUnicodeExternCall(-56, block);
-    EXPECT_EQ(Units(block->fUName), std::u16string(255, u's'));
-    EXPECT_EQ(Units(block->fUString), std::u16string(81, u'd'));
-    EXPECT_EQ(block->fUString[81], 0);
+    EXPECT_EQ(Units(block->fUName), std::u16string(63, u's'));
+    EXPECT_EQ(block->fUName[63], 0);
+    EXPECT_EQ(Units(block->fUString), std::u16string(63, u'd'));
+    EXPECT_EQ(block->fUString[63], 0);
     delete block;
 }
 

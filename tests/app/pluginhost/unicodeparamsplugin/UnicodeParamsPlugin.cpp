@@ -40,7 +40,8 @@ KazenPackex(int32_t selector, void* argument, intptr_t* data, intptr_t* result) 
             if (c >= 'a' && c <= 'z') c = static_cast<PA_Unichar>(c - 'a' + 'A');
             if (c == 0x00E9) c = 0x00C9;
         }
-        string->fLength = std::min(string->fLength, 2);
+        const int32_t length = string->fLength;
+        string->fLength = std::min(length, 2);
     } else if (selector == 4) {
         auto* variable = static_cast<PA_Variable*>(parameters[0]);
         *result = variable->fType;
