@@ -252,7 +252,7 @@ enum PA_VariableKind : int32_t {
     eVK_Pointer = 23,
     eVK_String = 24,
     eVK_Blob = 30,
-    // The newer generation's texts and string arrays.
+    // The newer generation's texts: a PA_Unistring in the value, and an array of them.
     eVK_Unistring = 33,
     eVK_ArrayUnistring = 34,
 };

@@ -100,6 +100,7 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     // Values and the environment.
     Serve(table, {47}, FormatValueOp);
     Serve(table, {61}, EvaluateTextOp);
+    Serve(table, {60}, CompareTextsOp);
     Serve(table, {19}, GetVariableByNameOp);
     Serve(table, {20}, SetVariableByNameOp);
     Serve(table, {125}, GetInterprocessVariableOp);
@@ -132,6 +133,7 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     Serve(table, {179}, ShowHideToolBarOp);
     Serve(table, {305}, ShowTipOp);
     Serve(table, {306}, GotoAreaOp);
+    Serve(table, {80}, CurrentPageOp);
     Serve(table, {508}, MethodIdByNameOp);
     Serve(table, {509}, MethodNameByIdOp);
     Serve(table, {510}, RunAggregateCommandOp);

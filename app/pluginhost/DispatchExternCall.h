@@ -40,10 +40,27 @@ struct SelectorInfo {
 // Selectors outside 0 to kSelectorCount - 1 in magnitude, -2^31 included, are unserved.
 SelectorInfo DescribeSelector(int32_t selector);
 
-// The callback of the newer generation's hand-shake. No selector of that generation is served
-// yet: every call answers fError -1 and changes nothing else but fNativeReal.
+// The callback of the newer generation's hand-shake. The newer generation's own services are
+// served first (ServeUnicodeSelector, then ServeNewerHostSelector); every other selector is served
+// as DispatchExternCall serves it, on the older block inside the newer one (fBlock). A
+// zero-terminated UTF-16 name in fUName goes into fName, a string in fUString into fString (each
+// in the Mac set, in the form the selector's handler reads: a length byte, or for the dialog,
+// window-area and process names a zero byte at the end); a field that is empty in the Unicode
+// area leaves the older one as the caller filled it. A name or string the handler changed comes
+// back into fUName or fUString, at most 255 units and a zero unit.
 void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block);
 
 // The services only the newer generation sends (Unicode strings, picture references,
 // pasteboards, drag contexts). Answers false, touching nothing, for a selector it does not serve.
 bool ServeUnicodeSelector(int32_t selector, UnicodeEngineBlock& block);
+
+// The other services only the newer callback offers; false, touching nothing, for any other
+// selector.
+//   675 converts a text between character sets: fRef1 the source, fParam1 its size in bytes,
+//     fParam2 its set; fRef2 the destination, fParam3 its size in bytes, fParam4 its set (0 the
+//     Mac set, 1 ANSI, 2 UTF-16, -2 UTF-8). Answers the bytes written in fLongint, never more
+//     than the destination's size and never a split character; fError -50 for a negative
+//     size, a missing buffer or an unknown set (nothing written), -108 when the source cannot
+//     be read.
+//   662 describes the variable pointer at fParam1 as PointerVariablePropertiesOp does.
+bool ServeNewerHostSelector(int32_t selector, UnicodeEngineBlock& block);

@@ -13,6 +13,7 @@
 #include "dbfiles/SpecialFolders.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
+#include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/helpers/StringHelpers.h"
@@ -283,4 +284,23 @@ void SameVariableNameOp(EngineBlock& block) {
         block.fManyToOne == block.fOneToMany && CompareNameStrings(first, second) == kCompareEqual
             ? 1
             : 0;
+}
+
+void CompareTextsOp(EngineBlock& block) {
+    const auto* first = reinterpret_cast<const void*>(block.fParam1);
+    const auto* second = reinterpret_cast<const void*>(block.fParam2);
+    // A negated first length asks for case and diacritics to count.
+    const bool exact = block.fParam3 < 0;
+    const int64_t firstLength = exact ? -int64_t{block.fParam3} : int64_t{block.fParam3};
+    const int64_t secondLength = block.fParam4;
+    if (firstLength > INT16_MAX || secondLength < 0 || secondLength > INT16_MAX ||
+        (!first && firstLength > 0) || (!second && secondLength > 0)) {
+        block.fError = kErrBadRecordAddress;
+        return;
+    }
+    // An empty text may come without an address.
+    static const uint8_t kEmpty = 0;
+    block.fParam1 = CompareTextsWithSortOrder(
+        first ? first : &kEmpty, second ? second : &kEmpty, static_cast<int16_t>(firstLength),
+        static_cast<int16_t>(secondLength), exact ? kCompareModeSort : kCompareModeLanguage);
 }

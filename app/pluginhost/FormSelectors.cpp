@@ -48,6 +48,10 @@ bool IPluginFormServices::IsPrintingPort() {
     return false;
 }
 
+int32_t IPluginFormServices::CurrentPage() {
+    return 0;
+}
+
 void SetPluginFormServices(IPluginFormServices* services) {
     gFormServices.Install(services);
 }
@@ -70,6 +74,10 @@ void RedrawNamedObjectsOp(EngineBlock& block) {
 
 void RedrawFieldObjectsOp(EngineBlock& block) {
     PluginFormServices().RedrawFieldObjects(block.fTable, block.fField);
+}
+
+void CurrentPageOp(EngineBlock& block) {
+    block.fParam1 = PluginFormServices().CurrentPage();
 }
 
 void PrintingPortOp(EngineBlock& block) {

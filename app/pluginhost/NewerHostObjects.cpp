@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -67,12 +68,21 @@ bool MakeUnistring(const PA_Unichar* units, int32_t count, PA_Unistring* out) {
     return true;
 }
 
+PA_Unistring UnistringOf(const PA_Unichar* units, int32_t count) {
+    PA_Unistring string{};
+    MakeUnistring(units, count, &string);
+    return string;
+}
+
 // The exchanged records are packed: their pointer is read into a local before it is looked up.
 const PA_Unichar* UnistringUnits(const PA_Unistring& string, int32_t* length) {
     const PA_Unichar* const key = string.fString;
     const auto it = sRegistries.strings.find(key);
     if (key == nullptr || it == sRegistries.strings.end()) return nullptr;
-    if (length) *length = it->second.length;
+    // A plug-in may shorten a Unistring by its length word; it never reaches past what the
+    // host holds.
+    const int32_t claimed = string.fLength;
+    if (length) *length = std::clamp(claimed, 0, it->second.length);
     return it->second.units.get();
 }
 

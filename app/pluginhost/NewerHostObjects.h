@@ -31,8 +31,11 @@ namespace newerhost {
 // A new Unistring holding count units (the units are copied; a zero is added after them);
 // false, and *out left as it was, for a negative count or when memory runs out.
 bool MakeUnistring(const PA_Unichar* units, int32_t count, PA_Unistring* out);
-// The host's characters of the Unistring and their length, when the host made it; null for
-// any other (an empty Unistring with a null pointer included).
+// MakeUnistring as a value: an empty Unistring the host does not hold when it cannot be made.
+PA_Unistring UnistringOf(const PA_Unichar* units, int32_t count);
+// The host's characters of the Unistring and their length (its own length word, held to what
+// the host made), when the host made it; null for any other (an empty Unistring with a null
+// pointer included).
 const PA_Unichar* UnistringUnits(const PA_Unistring& string, int32_t* length);
 // Frees a Unistring the host made and clears the 20 bytes; false, nothing freed or changed,
 // for one it did not make.

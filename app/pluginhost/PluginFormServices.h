@@ -24,6 +24,8 @@ public:
     // Whether the running process prints and the current port is its print job's. Default:
     // false.
     virtual bool IsPrintingPort();
+    // The current page number of the process's form. Default: 0 (no form).
+    virtual int32_t CurrentPage();
 
 protected:
     ~IPluginFormServices() = default;

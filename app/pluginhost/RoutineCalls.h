@@ -8,6 +8,12 @@
 // handle of the buffer a type-5 result slot points to) counts only when it is a live handle of
 // the memory manager: a forged or freed one becomes null and is never followed. A type-5 text
 // length is held to its handle's size.
+//
+// A routine of a module of the newer generation receives each string (4) and text (5) block,
+// and a string or text result slot, as the address of a PA_Unistring the host makes for the
+// call (HostUnistrings); after the call what the Unistring then holds, when the host made it,
+// goes back into the block in the Mac set (a string at most 255 characters, a text at most
+// 32767), and every Unistring of the call is freed.
 #pragma once
 
 #include <cstdint>

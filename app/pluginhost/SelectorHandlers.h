@@ -144,6 +144,8 @@ void MethodNamesOp(EngineBlock& block);
 // Area navigation (306) and redraws (511, 512) through the form runtime; the printing port
 // (550).
 void GotoAreaOp(EngineBlock& block);
+// The current page of the running process's form in fParam1 (80); 0 without a form.
+void CurrentPageOp(EngineBlock& block);
 void RedrawNamedObjectsOp(EngineBlock& block);
 void RedrawFieldObjectsOp(EngineBlock& block);
 void PrintingPortOp(EngineBlock& block);
@@ -207,12 +209,25 @@ void SetInterprocessVariableOp(EngineBlock& block);
 void DeclareVariableOp(EngineBlock& block);
 void GetPointerValueOp(EngineBlock& block);
 void SetPointerValueOp(EngineBlock& block);
+// What the variable pointer at fParam1 designates, nothing copied: its kind in fParam2, the
+// declared length of a string (81 for a string field) in fParam3 and an array's element count in
+// fParam4 (0 otherwise). fError -50, the kind undefined, for no pointer or one of another class.
+void PointerVariablePropertiesOp(EngineBlock& block);
 // Strings and texts between the Mac set, ANSI and UTF-16 (424).
 void ConvertStringsOp(EngineBlock& block);
+// UTF-16 units to Mac bytes (at most room, never a split character), and back (at most
+// maxUnits), through the default manager; each answers what it wrote, 0 when it cannot convert.
+int32_t UnicodeToMac(const UniChar* units, int32_t count, uint8_t* dest, int32_t room);
+int32_t MacToUnicode(const uint8_t* bytes, int32_t count, UniChar* dest, int32_t maxUnits);
 
 // Values, formats and the environment (47, 61, 357, 551, 565, 566), and the
 // folder and application paths of the path commands (427, 335).
 void FormatValueOp(EngineBlock& block);
+// Two Mac-set texts compared by the database's sort order (60): fParam1 and fParam2 the texts,
+// fParam3 and fParam4 their lengths, the first negated to count case and diacritics (the sort
+// mode; else the language mode). The comparison code (0 equal, 1 first greater, 2 first
+// smaller) in fParam1; fError -50, fParam1 unchanged, for a missing text or a length past 32767.
+void CompareTextsOp(EngineBlock& block);
 void EvaluateTextOp(EngineBlock& block);
 void NextWindowKindOp(EngineBlock& block);
 void HostFolderOp(EngineBlock& block);

@@ -40,19 +40,6 @@ int32_t ConvertBytes(Conversion conversion, const uint8_t* source, int32_t lengt
     return static_cast<int32_t>(to - dest);
 }
 
-// UTF-16 units to Mac bytes, and back, through the default manager.
-int32_t UnicodeToMac(const UniChar* units, int32_t count, uint8_t* dest, int32_t room) {
-    VText text;
-    if (!text.SetFromUniBlock(units, 0, count, nullptr)) return 0;
-    return text.ToBlock(dest, room, kCharSetMac);
-}
-
-int32_t MacToUnicode(const uint8_t* bytes, int32_t count, UniChar* dest, int32_t maxUnits) {
-    VText text;
-    if (!text.SetFromBlock(bytes, 0, count, kCharSetMac, nullptr)) return 0;
-    return text.ToUniBlock(dest, 0, maxUnits, nullptr);
-}
-
 // Operations 2 to 4 on strings: the source read in its form (at most 255 characters), the
 // result written in the other with at most 256 bytes.
 bool ConvertByteString(Conversion conversion, intptr_t form, const uint8_t* source, uint8_t* dest) {
@@ -183,6 +170,18 @@ void ConvertTextForm(EngineBlock& block) {
 }
 
 } // namespace
+
+int32_t UnicodeToMac(const UniChar* units, int32_t count, uint8_t* dest, int32_t room) {
+    VText text;
+    if (!text.SetFromUniBlock(units, 0, count, nullptr)) return 0;
+    return text.ToBlock(dest, room, kCharSetMac);
+}
+
+int32_t MacToUnicode(const uint8_t* bytes, int32_t count, UniChar* dest, int32_t maxUnits) {
+    VText text;
+    if (!text.SetFromBlock(bytes, 0, count, kCharSetMac, nullptr)) return 0;
+    return text.ToUniBlock(dest, 0, maxUnits, nullptr);
+}
 
 void ConvertStringsOp(EngineBlock& block) {
     block.fError = eER_CallNotImplemented;

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "language/ArrayCells.h"
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "toolbox/core/ExtendedReals.h"
 
@@ -592,4 +594,265 @@ void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell&
         cell = back;
     }
     DisposeConvertedElements(variable);
+}
+
+namespace {
+
+constexpr int32_t kTextCellMax = 32767;
+
+bool IsUnicodeTextKind(K kind) {
+    return kind == K::kStringField || kind == K::kText || kind == K::kString;
+}
+
+// The Mac-set characters of a text, string-field or string cell.
+std::vector<uint8_t> CellCharacters(const ValueCell& cell) {
+    const LongPayload& v = cell.uValue;
+    switch (cell.fType) {
+    case K::kStringField: {
+        const uint8_t n = std::min<uint8_t>(v.fStringField.fString[0], kStringFieldMax);
+        return std::vector<uint8_t>(v.fStringField.fString + 1, v.fStringField.fString + 1 + n);
+    }
+    case K::kString:
+        return std::vector<uint8_t>(v.fString.fString + 1,
+                                    v.fString.fString + 1 + v.fString.fString[0]);
+    case K::kText: {
+        Handle h = LiveHandleOf(reinterpret_cast<PA_Handle>(v.fText.fHandle.get()));
+        if (!h) return {};
+        const int64_t n = std::clamp<int64_t>(v.fText.fSize, 0, SizeOf(h));
+        return std::vector<uint8_t>(*h, *h + n);
+    }
+    default:
+        return {};
+    }
+}
+
+PA_Unistring UnistringOf(const PA_Variable& variable) {
+    PA_Unistring string{};
+    if (variable.fType == eVK_Unistring) std::memcpy(&string, &variable.uValue, sizeof string);
+    return string;
+}
+
+// The characters into the cell, in its own kind; false when the text's handle cannot hold them.
+bool PutCharacters(const std::vector<uint8_t>& bytes, int32_t n, ValueCell& cell) {
+    LongPayload& v = cell.uValue;
+    if (cell.fType == K::kStringField) {
+        const auto length = static_cast<uint8_t>(std::min<int32_t>(n, kStringFieldMax));
+        v.fStringField.fString[0] = length;
+        std::memcpy(v.fStringField.fString + 1, bytes.data(), length);
+    } else if (cell.fType == K::kString) {
+        const int32_t most = std::clamp<int32_t>(v.fString.fSize, 0, 255);
+        const auto length = static_cast<uint8_t>(std::min(n, most));
+        v.fString.fString[0] = length;
+        std::memcpy(v.fString.fString + 1, bytes.data(), length);
+    } else {
+        const int32_t length = std::min(n, kTextCellMax);
+        Handle h = LiveHandleOf(reinterpret_cast<PA_Handle>(v.fText.fHandle.get()));
+        if (h) {
+            SetHandleSize(h, length);
+            if (MemError() != noErr) return false;
+        } else {
+            h = NewHandle(length);
+            if (!h) return false;
+        }
+        if (length > 0) std::memcpy(*h, bytes.data(), size_t(length));
+        v.fText.fHandle.set(h);
+        v.fText.fSize = static_cast<int16_t>(length);
+    }
+    return true;
+}
+
+bool IsUnicodeArrayKind(K kind) {
+    return kind == K::kArrayText || kind == K::kArrayString;
+}
+
+// Element i of a sound text or string array cell, in the Mac set.
+std::vector<uint8_t> ElementCharacters(const ValueCell& cell, int32_t i) {
+    Handle data = cell.uValue.fArray.fData.get();
+    const int32_t size = ArrayElementSize(cell.fType, data);
+    const int32_t header = cell.fType == K::kArrayString ? kArrayStringHeader : 0;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(*data) + header + int64_t{i} * size;
+    if (cell.fType == K::kArrayString) {
+        const int32_t n = std::min<int32_t>(at[0], size - 1);
+        return std::vector<uint8_t>(at + 1, at + 1 + n);
+    }
+    CellText text;
+    std::memcpy(&text, at, sizeof text);
+    Handle h = LiveHandleOf(reinterpret_cast<PA_Handle>(text.fHandle.get()));
+    if (!h) return {};
+    const int64_t n = std::clamp<int64_t>(text.fSize, 0, SizeOf(h));
+    return std::vector<uint8_t>(*h, *h + n);
+}
+
+PA_Unistring BytesToUnistring(const std::vector<uint8_t>& bytes) {
+    std::vector<UniChar> units(bytes.size() + 1);
+    const int32_t n = MacToUnicode(bytes.data(), static_cast<int32_t>(bytes.size()), units.data(),
+                                   static_cast<int32_t>(units.size()));
+    return newerhost::UnistringOf(units.data(), n);
+}
+
+// The Mac-set characters of a Unistring the host made (at most `room` bytes); false for any other.
+bool UnistringBytes(const PA_Unistring& string, int32_t room, std::vector<uint8_t>* bytes) {
+    int32_t count = 0;
+    const UniChar* units = newerhost::UnistringUnits(string, &count);
+    if (!units) return false;
+    // A Mac character takes at most two bytes.
+    bytes->resize(size_t(count) * 2 + 1);
+    const int32_t n =
+        UnicodeToMac(units, count, bytes->data(), std::min<int32_t>(room, int32_t(bytes->size())));
+    bytes->resize(size_t(std::max(n, 0)));
+    return true;
+}
+
+PA_Unistring ElementAt(Handle data, int32_t i) {
+    PA_Unistring element;
+    std::memcpy(&element, *data + int64_t{i} * int64_t{sizeof element}, sizeof element);
+    return element;
+}
+
+// The elements 0 to count that a kind-34 elements handle holds; -1 for none.
+int32_t UnistringElementCount(Handle data, int32_t count) {
+    const int64_t slots = SizeOf(data) / int64_t{sizeof(PA_Unistring)};
+    return slots < 1 ? -1 : static_cast<int32_t>(std::min<int64_t>(std::max(count, 0), slots - 1));
+}
+
+// Frees the Unistrings of a kind-34 elements handle that the host made.
+void DisposeUnistringElements(Handle data, int32_t count) {
+    for (int32_t i = 0; data && i <= count; ++i) {
+        PA_Unistring element = ElementAt(data, i);
+        newerhost::FreeUnistring(&element);
+    }
+}
+
+// A sound text or string array as kind 34: a new elements handle of Unistrings.
+bool ArrayToUnistrings(const ValueCell& cell, PA_Variable& variable) {
+    const int32_t count = cell.uValue.fArray.fNbElements;
+    Handle made = NewHandleClear(Size{count + 1} * Size{sizeof(PA_Unistring)});
+    if (!made) return false;
+    for (int32_t i = 0; i <= count; ++i) {
+        const PA_Unistring element = BytesToUnistring(ElementCharacters(cell, i));
+        std::memcpy(*made + int64_t{i} * int64_t{sizeof element}, &element, sizeof element);
+    }
+    variable.fType = eVK_ArrayUnistring;
+    variable.uValue.fArray.fNbElements = count;
+    variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(made);
+    variable.uValue.fArray.fCurrent = cell.uValue.fArray.fCurrent;
+    return true;
+}
+
+// What a kind-34 variable holds, as a new text or string array of the cell's kind (a string
+// array keeps its width); false, nothing made, without memory or a readable elements handle.
+bool UnistringsToArray(const PA_Variable& variable, const ValueCell& cell, CellArray* out) {
+    Handle data = LiveHandleOf(variable.uValue.fArray.fData);
+    const int32_t count = UnistringElementCount(data, variable.uValue.fArray.fNbElements);
+    if (count < 0) return false;
+    const bool strings = cell.fType == K::kArrayString;
+    const int32_t width = strings ? ArrayElementSize(cell.fType, cell.uValue.fArray.fData.get())
+                                  : int32_t{sizeof(CellText)};
+    const int32_t header = strings ? kArrayStringHeader : 0;
+    Handle made = NewHandleClear(header + Size{count + 1} * width);
+    if (!made) return false;
+    if (strings) {
+        const auto w = static_cast<int16_t>(width);
+        std::memcpy(*made, &w, sizeof w);
+    }
+    for (int32_t i = 0; i <= count; ++i) {
+        std::vector<uint8_t> bytes;
+        UnistringBytes(ElementAt(data, i), strings ? width - 1 : kTextCellMax, &bytes);
+        uint8_t* at = reinterpret_cast<uint8_t*>(*made) + header + int64_t{i} * width;
+        if (strings) {
+            at[0] = static_cast<uint8_t>(bytes.size());
+            std::memcpy(at + 1, bytes.data(), bytes.size());
+            continue;
+        }
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        if (!h) {
+            ValueCell partial{};
+            partial.fType = K::kArrayText;
+            partial.uValue.fArray.fNbElements = i - 1;
+            partial.uValue.fArray.fData.set(made);
+            DisposeValue(partial);
+            return false;
+        }
+        if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+        CellText text{};
+        text.fSize = static_cast<int16_t>(bytes.size());
+        text.fHandle.set(h);
+        std::memcpy(reinterpret_cast<uint8_t*>(*made) + int64_t{i} * width, &text, sizeof text);
+    }
+    out->fNbElements = count;
+    out->fData.set(made);
+    out->fCurrent =
+        static_cast<int16_t>(std::clamp<int32_t>(variable.uValue.fArray.fCurrent, 0, count));
+    return true;
+}
+
+} // namespace
+
+bool CellToUnicodeRoutineVariable(const ValueCell& cell, bool extendedReals,
+                                  PA_Variable& variable) {
+    if (IsUnicodeArrayKind(cell.fType) && IsSoundArray(cell)) {
+        std::memset(&variable, 0, sizeof variable);
+        if (ArrayToUnistrings(cell, variable)) return true;
+        variable.fType = eVK_Undefined;
+        return false;
+    }
+    if (!IsUnicodeTextKind(cell.fType)) return CellToRoutineVariable(cell, extendedReals, variable);
+    std::memset(&variable, 0, sizeof variable);
+    const std::vector<uint8_t> bytes = CellCharacters(cell);
+    std::vector<UniChar> units(bytes.size() + 1);
+    const int32_t n = MacToUnicode(bytes.data(), static_cast<int32_t>(bytes.size()), units.data(),
+                                   static_cast<int32_t>(units.size()));
+    const PA_Unistring string = newerhost::UnistringOf(units.data(), n);
+    variable.fType = eVK_Unistring;
+    std::memcpy(&variable.uValue, &string, sizeof string);
+    return true;
+}
+
+void UnicodeRoutineVariableToCell(PA_Variable& variable, const PA_Variable& sent,
+                                  bool extendedReals, ValueCell& cell) {
+    if (sent.fType == eVK_ArrayUnistring || variable.fType == eVK_ArrayUnistring) {
+        CellArray back{};
+        if (variable.fType == eVK_ArrayUnistring && IsUnicodeArrayKind(cell.fType) &&
+            UnistringsToArray(variable, cell, &back)) {
+            const K kind = cell.fType;
+            DisposeValue(cell);
+            std::memset(&cell, 0, sizeof cell);
+            cell.fType = kind;
+            cell.uValue.fArray = back;
+        }
+        // Only the elements handle the host made is freed; Unistrings it made, from either.
+        Handle returned = LiveHandleOf(variable.uValue.fArray.fData);
+        Handle own =
+            sent.fType == eVK_ArrayUnistring ? LiveHandleOf(sent.uValue.fArray.fData) : nullptr;
+        if (returned && returned != own)
+            DisposeUnistringElements(
+                returned, UnistringElementCount(returned, variable.uValue.fArray.fNbElements));
+        if (own) {
+            DisposeUnistringElements(own, UnistringElementCount(own, INT32_MAX));
+            DisposeHandle(own);
+        }
+        std::memset(&variable, 0, sizeof variable);
+        variable.fType = eVK_Undefined;
+        return;
+    }
+    PA_Unistring made = UnistringOf(sent);
+    if (variable.fType != eVK_Unistring) {
+        newerhost::FreeUnistring(&made);
+        RoutineVariableToCell(variable, extendedReals, cell);
+        return;
+    }
+    PA_Unistring left = UnistringOf(variable);
+    int32_t count = 0;
+    const UniChar* units = newerhost::UnistringUnits(left, &count);
+    if (units && IsUnicodeTextKind(cell.fType)) {
+        // A Mac character takes at most two bytes.
+        std::vector<uint8_t> bytes(size_t(count) * 2 + 1);
+        const int32_t n = UnicodeToMac(units, count, bytes.data(),
+                                       std::min<int32_t>(kTextCellMax, int32_t(bytes.size())));
+        PutCharacters(bytes, n, cell);
+    }
+    newerhost::FreeUnistring(&left);
+    newerhost::FreeUnistring(&made);
+    std::memset(&variable, 0, sizeof variable);
+    variable.fType = eVK_Undefined;
 }

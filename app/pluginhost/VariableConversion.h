@@ -68,3 +68,17 @@ bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPoin
 // routine's variable cannot be read back for memory, the cell keeps them and its value.
 bool CellToRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable);
 void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell& cell);
+
+// The same for a routine of the newer generation, where a text, string field or string (kinds
+// 2, 0, 24) crosses as kind 33: a PA_Unistring the host makes (NewerHostObjects) from the Mac-set
+// characters. Back, a kind-33 variable whose Unistring the host made gives the cell its
+// characters in the cell's own kind (a string field cut to 81 characters, a string to its
+// declared size, a text to 32767 in the cell's own handle); any other Unistring leaves the cell
+// as it was. A sound text or string array (kinds 18, 21) crosses as kind 34, a new elements
+// handle of such Unistrings; back, the cell receives a new array of its kind from the
+// Unistrings the host made (a string array keeps its width and cuts to it), its old elements
+// freed. `sent` is the variable as it crossed: every Unistring of the two that the host made is
+// freed, and the elements handle made for the crossing; no other handle is.
+bool CellToUnicodeRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable);
+void UnicodeRoutineVariableToCell(PA_Variable& variable, const PA_Variable& sent,
+                                  bool extendedReals, ValueCell& cell);

@@ -12,6 +12,7 @@
 #include "language/TokenFormat.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VariableConversion.h"
 #include "storage/StorageServices.h"
@@ -230,4 +231,53 @@ void SetPointerValueOp(EngineBlock& block) {
         SetThroughVariablePointer(block, pointer, *variable);
     else
         ThroughFieldPointer(block, pointer, *variable, true);
+}
+
+void PointerVariablePropertiesOp(EngineBlock& block) {
+    block.fError = kErrBadRecordAddress;
+    block.fParam2 = static_cast<intptr_t>(ValueKind::kUndefined);
+    block.fParam3 = 0;
+    block.fParam4 = 0;
+    const auto* given = reinterpret_cast<const PointerBlock*>(block.fParam1);
+    if (!given) return;
+    PointerBlock pointer;
+    std::memcpy(&pointer, given, sizeof pointer);
+    if (pointer.fClass != kPointerClassVariable) return;
+    Str255 name;
+    PointerVariableName(pointer, name);
+    ValueCell cell{};
+    GetVariableValueByName(pointer.fScope, name, &cell);
+    const int32_t element = pointer.uValue.fVariable.fIndice;
+    if (element != kWholeVariableIndex) {
+        ValueCell whole = cell;
+        cell = ValueCell{};
+        GetArrayElement(whole, element, -1, false, &cell);
+    }
+    block.fParam2 = static_cast<intptr_t>(cell.fType);
+    switch (cell.fType) {
+    case ValueKind::kString:
+        block.fParam3 = cell.uValue.fString.fSize;
+        break;
+    case ValueKind::kStringField:
+        block.fParam3 = kStringFieldMax;
+        break;
+    case ValueKind::kArrayOfArray:
+    case ValueKind::kArrayReal:
+    case ValueKind::kArrayInteger:
+    case ValueKind::kArrayLongint:
+    case ValueKind::kArrayDate:
+    case ValueKind::kArrayText:
+    case ValueKind::kArrayPicture:
+    case ValueKind::kArrayPointer:
+    case ValueKind::kArrayString:
+    case ValueKind::kArrayBoolean:
+    case ValueKind::kArrayInteger64:
+    case ValueKind::kArrayBlob:
+    case ValueKind::kArrayTime:
+        block.fParam4 = cell.uValue.fArray.fNbElements;
+        break;
+    default:
+        break;
+    }
+    block.fError = 0;
 }

@@ -86,6 +86,10 @@ public:
         InvalidateObjects(IsFieldObjectOf, &wanted);
     }
     bool IsPrintingPort() override { return ::IsPrintingPort(); }
+    int32_t CurrentPage() override {
+        saisierec* root = ProcessFormContext();
+        return root ? root->GetCurrentPage() : 0;
+    }
 };
 
 PluginFormRequests gPluginFormRequests;

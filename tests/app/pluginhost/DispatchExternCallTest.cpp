@@ -140,19 +140,6 @@ TEST(DispatcherWithoutRoot, AnswersErrorsWithoutTouchingRecords) {
     DisposePtr(reinterpret_cast<Ptr>(record));
 }
 
-TEST(UnicodeDispatcher, EveryCallAnswersUnservedAndChangesNothingElse) {
-    for (int32_t selector : {91, -91, 0, 602, -602, 611, -675, INT32_MIN}) {
-        UnicodeEngineBlock block;
-        std::memset(&block, 0x5A, sizeof block);
-        UnicodeEngineBlock expected = block;
-        expected.fBlock.fError = eER_CallNotImplemented;
-        expected.fBlock.fNativeReal = selector < 0 ? 1 : 0;
-        DispatchUnicodeExternCall(selector, &block);
-        EXPECT_EQ(std::memcmp(&block, &expected, sizeof block), 0) << selector;
-    }
-    DispatchUnicodeExternCall(91, nullptr);
-}
-
 TEST(EngineBlockLayout, KeepsTheFieldOrderWithPointerSizedAddresses) {
     // fHandle, the four call-specific longs and the text's handle are pointer-sized.
     constexpr size_t grow = sizeof(void*) - 4;

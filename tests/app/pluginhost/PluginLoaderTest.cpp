@@ -154,8 +154,8 @@ TEST_F(PluginLoader, ANewerModuleLoadsByItsOwnEntryPointAndGetsTheUnicodeCallbac
     ASSERT_TRUE(LanguagePluginTables().GetRoutine(3, name, &plugin));
     EXPECT_EQ(Text(name), "TPX_Echo");
     EXPECT_EQ(plugin, 2);
-    // Its routine adds the long, the text's size and the answer's error: nothing is served to
-    // the newer block yet.
+    // Its routine adds the long, the text's size and the answer's error: the current process
+    // number is served to the newer block as to the older one, without an error.
     int32_t number = 40;
     char characters[] = "abcd";
     char* master = characters;
@@ -163,7 +163,7 @@ TEST_F(PluginLoader, ANewerModuleLoadsByItsOwnEntryPointAndGetsTheUnicodeCallbac
     void* parameters[] = {&number, &text};
     intptr_t result = 0;
     CallPluginCommand(3, parameters, 2, &result, false);
-    EXPECT_EQ(result, 40 + 4 - 1);
+    EXPECT_EQ(result, 40 + 4 + 0);
 }
 
 TEST_F(PluginLoader, ACopyInTheDatabasesFolderIsNotLoaded) {

@@ -143,6 +143,9 @@ const std::set<int> kServedOfOtherFamilies = {
     // processes, plug-in windows and the file digest
     66, 67, 68, 85, 94, 158, 414, 419, 422, 606,
 };
+// Served although the maintenance application leaves them unanswered: the text comparison and
+// the current page that plug-ins of the newer generation call.
+const std::set<int> kServedForTheNewerGeneration = {60, 80};
 // clang-format on
 
 bool InHostUtilitiesOrEngineServices(int s) {
@@ -160,6 +163,8 @@ TEST(SelectorTable, EveryEntryFollowsTheFamilyLists) {
             EXPECT_EQ(info.kind,
                       kStillUnserved.count(s) ? SelectorKind::kUnserved : SelectorKind::kServed)
                 << s;
+        } else if (kServedForTheNewerGeneration.count(s)) {
+            EXPECT_EQ(info.kind, SelectorKind::kServed) << s;
         } else if (kServedOfOtherFamilies.count(s)) {
             EXPECT_EQ(info.kind, SelectorKind::kServed) << s;
             EXPECT_EQ(kFamilySelectors.count(s), 1u) << s;

@@ -263,6 +263,56 @@ TEST_F(VariableSelectors, APointerValueIsReadAndWrittenAndANullPointerRefused) {
     EXPECT_EQ(got.fType, eVK_Undefined);
 }
 
+// Through the newer callback: what a variable pointer designates, nothing copied.
+TEST_F(VariableSelectors, APointersPropertiesThroughTheNewerCallback) {
+    ValueCell longint{};
+    longint.fType = K::kLongint;
+    longint.uValue.fLongint = 7;
+    Put("vL", longint);
+    ValueCell string{};
+    string.fType = K::kString;
+    string.uValue.fString.fSize = 20;
+    Put("vS", string);
+    ValueCell array{};
+    array.fType = K::kArrayLongint;
+    array.uValue.fArray.fNbElements = 5;
+    Put("aL", array);
+
+    struct Row {
+        const char* name;
+        uint8_t cls;
+        int16_t error;
+        intptr_t kind, length, count;
+    };
+    const Row rows[] = {
+        {"vL", 1, 0, 9, 0, 0},   {"vS", 1, 0, 24, 20, 0}, {"aL", 1, 0, 16, 0, 5},
+        {"none", 1, 0, 5, 0, 0}, {"vL", 0, -50, 5, 0, 0}, {"vL", 7, -50, 5, 0, 0},
+    };
+    for (const Row& row : rows) {
+        PointerBlock pointer{};
+        pointer.fClass = row.cls;
+        pointer.fScope = 1;
+        pointer.uValue.fVariable.fIndice = -1;
+        SetPString(pointer.uValue.fVariable.fName, sizeof pointer.uValue.fVariable.fName, row.name);
+        auto* block = new UnicodeEngineBlock{};
+        block->fBlock.fParam1 = reinterpret_cast<intptr_t>(&pointer);
+        block->fBlock.fParam2 = 99;
+        DispatchUnicodeExternCall(-662, block);
+        EXPECT_EQ(+block->fBlock.fError, row.error) << row.name;
+        EXPECT_EQ(+block->fBlock.fParam2, row.kind) << row.name;
+        EXPECT_EQ(+block->fBlock.fParam3, row.length) << row.name;
+        EXPECT_EQ(+block->fBlock.fParam4, row.count) << row.name;
+        delete block;
+    }
+    auto* none = new UnicodeEngineBlock{};
+    DispatchUnicodeExternCall(-662, none);
+    EXPECT_EQ(+none->fBlock.fError, -50);
+    EXPECT_EQ(+none->fBlock.fParam2, 5);
+    delete none;
+    // The variable is as it was.
+    EXPECT_EQ(+Get("vL").uValue.fLongint, 7);
+}
+
 TEST(ClearVariableSelector, FreesOnlyLiveHandles) {
     PA_Variable text{};
     text.fType = eVK_Text;
