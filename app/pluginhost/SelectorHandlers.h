@@ -194,6 +194,10 @@ void SetInterprocessVariableOp(EngineBlock& block);
 void DeclareVariableOp(EngineBlock& block);
 void GetPointerValueOp(EngineBlock& block);
 void SetPointerValueOp(EngineBlock& block);
+// Requests to the forms (65, 135): the running form's variables redrawn; one process's, or
+// with fParam1 -1 every process's, brought up to date.
+void RequestVariablesRedraw(EngineBlock& block);
+void RequestProcessVariablesUpdate(EngineBlock& block);
 // Strings and texts between the Mac set, ANSI and UTF-16 (424).
 void ConvertStringsOp(EngineBlock& block);
 
