@@ -211,7 +211,7 @@ TEST_F(DialKzSelectorsTest, WhileADialogsVariablesAreInUseTheVariableSelectorsUs
     EngineBlock byPointer = NamedLong("", &cell);
     byPointer.fParam1 = reinterpret_cast<intptr_t>(&pointer);
     EXPECT_EQ(+Send(-585, byPointer).fError, 0);
-    EXPECT_EQ(cell.uValue.fLongint, 42);
+    EXPECT_EQ(+cell.uValue.fLongint, 42);
     expectDialogMode();
     cell.fType = eVK_Longint;
     cell.uValue.fLongint = 43;
