@@ -219,6 +219,23 @@ public:
         int32_t result = 0;
         return DialKzDispatchEvent(event, &result);
     }
+    PluginDialogRef SuspendDialogVariables() override {
+        const taskuser* p = gCurrentProcessRecord;
+        // Only an active dialog mode has anything to put aside.
+        if (!p || p->dialogFlags2[1] == 0 || p->dialogFlags2[2] != 0) return 0;
+        DialKzSaveRecord* save = DialKzNewSaveRecord();
+        if (!save) return 0;
+        DialKzSuspendVariables(nullptr, save);
+        if (save->switched) return reinterpret_cast<PluginDialogRef>(save);
+        DialKzDisposeSaveRecord(save);
+        return 0;
+    }
+    void ResumeDialogVariables(PluginDialogRef saved) override {
+        DialKzSaveRecord* save = LiveSave(saved);
+        if (!save) return;
+        DialKzResumeVariables(nullptr, save);
+        DialKzDisposeSaveRecord(save);
+    }
     PluginDialogRef SaveVariables(PluginDialogRef dialog) override {
         DialKzRecord* record = Live(dialog);
         if (!record) return 0;

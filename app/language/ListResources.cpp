@@ -150,6 +150,13 @@ int32_t FindListIndexById(int16_t id) {
     return 0;
 }
 
+void GetListNameById(int16_t id, uint8_t* name) {
+    name[0] = 0;
+    const int16_t current = PseudoCurResFile();
+    if (const int32_t index = FindListIndexById(id)) EntryName(Directory(), index, name);
+    PseudoUseResFile(current);
+}
+
 Handle GetListResource(uint8_t* name, int16_t* id, bool* flag) {
     if (flag) *flag = false;
     if (!name || !id || !UseStructure()) return nullptr;

@@ -38,6 +38,9 @@ int32_t CountListEntries();
 int16_t FindListIdByName(const uint8_t* name);
 // The position (from 1) of the first entry with the id, 0 when none.
 int32_t FindListIndexById(int16_t id);
+// The name of the first entry with the id into name (32 bytes), empty when none; the current
+// resource file stays.
+void GetListNameById(int16_t id, uint8_t* name);
 // With an empty name (a 256-byte buffer): the 'List' resource of *id (null when it does not
 // exist), the name receiving its entry's name (empty without an entry). With a name: the
 // resource of the entry of that name, *id receiving its id (0 and null without an entry). The

@@ -880,6 +880,10 @@ void IPluginDialogServices::CloseModeless(PluginDialogRef) {}
 bool IPluginDialogServices::DispatchEvent(EventRecord*, uint8_t) {
     return false;
 }
+PluginDialogRef IPluginDialogServices::SuspendDialogVariables() {
+    return 0;
+}
+void IPluginDialogServices::ResumeDialogVariables(PluginDialogRef) {}
 PluginDialogRef IPluginDialogServices::SaveVariables(PluginDialogRef) {
     return 0;
 }

@@ -108,6 +108,8 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     Serve(table, {514}, DeclareVariableOp);
     Serve(table, {585}, GetPointerValueOp);
     Serve(table, {586}, SetPointerValueOp);
+    Serve(table, {65}, RequestVariablesRedraw);
+    Serve(table, {135}, RequestProcessVariablesUpdate);
     Serve(table, {424}, ConvertStringsOp);
     Serve(table, {357}, NextWindowKindOp);
     Serve(table, {551}, HostFolderOp);

@@ -44,6 +44,10 @@ void IPluginFormServices::RedrawNamedObjects(const uint8_t*) {}
 
 void IPluginFormServices::RedrawFieldObjects(int16_t, int16_t) {}
 
+bool IPluginFormServices::RunsForm() {
+    return false;
+}
+
 bool IPluginFormServices::IsPrintingPort() {
     return false;
 }

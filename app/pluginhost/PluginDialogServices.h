@@ -108,6 +108,12 @@ public:
     virtual void CloseModeless(PluginDialogRef dialog);
     // Routes the event to the dialogs; true when one handled it.
     virtual bool DispatchEvent(EventRecord* event, uint8_t flag);
+    // While the running process uses a dialog's own variables: its own variable table and
+    // current-variable context made current and the dialog mode cleared, into a new save
+    // record; 0 when the process uses its own variables already (nothing switched).
+    virtual PluginDialogRef SuspendDialogVariables();
+    // Puts back what that save record put aside, and frees it.
+    virtual void ResumeDialogVariables(PluginDialogRef save);
     // A new save record with the dialog's variables made current; 0 when none.
     virtual PluginDialogRef SaveVariables(PluginDialogRef dialog);
     // Restores the variables of that save record and frees it.

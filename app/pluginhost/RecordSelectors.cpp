@@ -15,6 +15,7 @@
 #include "access/ProcessTableState.h"
 #include "access/RecordBuffers.h"
 #include "access/RecordDeletion.h"
+#include "access/RelatedRecords.h"
 #include "access/Selections.h"
 #include "access/VUserSet.h"
 #include "pluginhost/SelectorHandlers.h"
@@ -49,10 +50,15 @@ struct TableAccess {
     DataFileContext* db = nullptr;
     ProcessTableState* state = nullptr;
     int16_t table = 0;
+    // The relations a record gone to is loaded with (fManyToOne, fOneToMany).
+    bool manyToOne = false;
+    bool oneToMany = false;
 };
 bool OpenTable(EngineBlock& block, TableAccess* out) {
     out->db = GetOpenDataFile();
     out->table = block.fTable;
+    out->manyToOne = block.fManyToOne != 0;
+    out->oneToMany = block.fOneToMany != 0;
     out->state = out->db && block.fTable >= 1 && TableDescriptorOf(*out->db, block.fTable)
                      ? GetCurrentTableState(block.fTable)
                      : nullptr;
@@ -68,12 +74,15 @@ bool OpenTable(EngineBlock& block, TableAccess* out) {
 void GoToPosition(const TableAccess& a) {
     const int32_t n = GetSelectedRecordNumber(a.state->fRecord.fPosition, a.table);
     LoadRecordAndSelect(*a.db, n >= 0 ? n : kNoCurrentRecord, a.table, false);
+    if (n >= 0 && (a.manyToOne || a.oneToMany))
+        RelateCurrentRecord(*a.db, a.table, a.manyToOne, a.oneToMany);
 }
 
-// Reloads the current record when one is loaded.
-void ReloadCurrentRecord(const TableAccess& a) {
+// Follows the relations of the loaded record in one direction; the record itself stays as it
+// is, unsaved changes and all.
+void RelateLoadedRecord(const TableAccess& a, bool manyToOne) {
     if (!a.state->fRecord.fLoaded) return;
-    LoadRecordAndSelect(*a.db, a.state->fRecord.fCurrentRecord, a.table, false);
+    RelateCurrentRecord(*a.db, a.table, manyToOne, !manyToOne);
 }
 
 // Every record of the selection deleted in order, then an empty selection at position 0.
@@ -182,8 +191,10 @@ void ChangeRecords(EngineBlock& block, const TableAccess& a, int16_t variant) {
         if (r.fPosition < r.fSelectionSize) GoToPosition(a);
         break;
     case kRecordRelateOne:
+        RelateLoadedRecord(a, true);
+        break;
     case kRecordRelateMany:
-        ReloadCurrentRecord(a);
+        RelateLoadedRecord(a, false);
         break;
     case kRecordAddToSet:
         if (r.fLoaded && r.fCurrentRecord >= 0)
@@ -471,6 +482,8 @@ void NamedSetOp(EngineBlock& block, int16_t variant) {
         const int16_t err = UseNamedSet(*db, block.fName, &table, &position);
         a.db = db;
         a.table = table;
+        a.manyToOne = block.fManyToOne != 0;
+        a.oneToMany = block.fOneToMany != 0;
         a.state = table >= 1 ? GetCurrentTableState(table) : nullptr;
         if (err != 0 || !a.state) {
             block.fError = err;

@@ -213,6 +213,10 @@ void SetPointerValueOp(EngineBlock& block);
 // declared length of a string (81 for a string field) in fParam3 and an array's element count in
 // fParam4 (0 otherwise). fError -50, the kind undefined, for no pointer or one of another class.
 void PointerVariablePropertiesOp(EngineBlock& block);
+// Requests to the forms (65, 135): the running form's variables redrawn; one process's, or
+// with fParam1 -1 every process's, brought up to date.
+void RequestVariablesRedraw(EngineBlock& block);
+void RequestProcessVariablesUpdate(EngineBlock& block);
 // Strings and texts between the Mac set, ANSI and UTF-16 (424).
 void ConvertStringsOp(EngineBlock& block);
 // UTF-16 units to Mac bytes (at most room, never a split character), and back (at most

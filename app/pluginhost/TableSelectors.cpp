@@ -14,6 +14,7 @@
 #include "access/VSecurityManager.h"
 #include "language/FieldValues.h"
 #include "language/LanguageNames.h"
+#include "language/ListResources.h"
 #include "language/TokenFormat.h"
 #include "language/Tokenizer.h"
 #include "pluginhost/SelectorHandlers.h"
@@ -228,6 +229,8 @@ void FieldListOp(EngineBlock& block) {
     block.fParam1 = FieldRelatedTable(v.descriptor, n);
     block.fParam2 = FieldRelatedField(v.descriptor, n);
     block.fParam4 = AttributeWord(v.descriptor, n);
+    if (FieldAttributes(v.descriptor, n) & kFieldChoiceList)
+        GetListNameById(FieldChoiceListId(v.descriptor, n), block.fName);
 }
 
 namespace {

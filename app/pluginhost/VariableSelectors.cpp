@@ -13,8 +13,11 @@
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/PluginDialogServices.h"
+#include "pluginhost/PluginFormServices.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VariableConversion.h"
+#include "shell/processes/ProcessRecords.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 
@@ -170,13 +173,30 @@ bool PointerRequest(EngineBlock& block, PointerBlock& pointer, PA_Variable*& var
     return pointer.fClass == kPointerClassTableOrField || pointer.fClass == kPointerClassVariable;
 }
 
+// While the running process uses a plug-in dialog's own variables, the process's own ones are
+// made current for the length of the call, and the dialog's put back afterwards.
+class ProcessOwnVariables {
+public:
+    ProcessOwnVariables() : fSave(PluginDialogServices().SuspendDialogVariables()) {}
+    ~ProcessOwnVariables() {
+        if (fSave) PluginDialogServices().ResumeDialogVariables(fSave);
+    }
+    ProcessOwnVariables(const ProcessOwnVariables&) = delete;
+    ProcessOwnVariables& operator=(const ProcessOwnVariables&) = delete;
+
+private:
+    PluginDialogRef fSave;
+};
+
 } // namespace
 
 void GetVariableByNameOp(EngineBlock& block) {
+    ProcessOwnVariables own;
     GetByName(block, kVariableScopeProcess);
 }
 
 void SetVariableByNameOp(EngineBlock& block) {
+    ProcessOwnVariables own;
     SetByName(block, kVariableScopeProcess);
 }
 
@@ -189,6 +209,7 @@ void SetInterprocessVariableOp(EngineBlock& block) {
 }
 
 void DeclareVariableOp(EngineBlock& block) {
+    ProcessOwnVariables own;
     Str255 name;
     std::memcpy(name, block.fName, sizeof name);
     int16_t scope = kVariableScopeProcess;
@@ -211,6 +232,7 @@ void DeclareVariableOp(EngineBlock& block) {
 }
 
 void GetPointerValueOp(EngineBlock& block) {
+    ProcessOwnVariables own;
     block.fError = eER_CallNotImplemented;
     if (PA_Variable* cell = PluginVariable(block)) cell->fType = eVK_Undefined;
     PointerBlock pointer;
@@ -223,6 +245,7 @@ void GetPointerValueOp(EngineBlock& block) {
 }
 
 void SetPointerValueOp(EngineBlock& block) {
+    ProcessOwnVariables own;
     block.fError = eER_CallNotImplemented;
     PointerBlock pointer;
     PA_Variable* variable = nullptr;
@@ -280,4 +303,22 @@ void PointerVariablePropertiesOp(EngineBlock& block) {
         break;
     }
     block.fError = 0;
+}
+
+void RequestVariablesRedraw(EngineBlock&) {
+    taskuser* const process = gCurrentProcessRecord;
+    // Only a running form with its window can redraw; a whole redraw already asked covers the
+    // variables.
+    if (!process || process->redrawRequested || !PluginFormServices().RunsForm()) return;
+    process->variablesRedrawRequested = 1;
+}
+
+void RequestProcessVariablesUpdate(EngineBlock& block) {
+    if (block.fParam1 == kUpdateEveryProcess) {
+        gUpdateEveryProcessVariables = kUpdateEveryProcess;
+        return;
+    }
+    if (block.fParam1 < 1 || block.fParam1 > gProcessRecordCount) return;
+    taskuser* const process = GetLiveProcessRecord(static_cast<int16_t>(block.fParam1));
+    if (process && !process->free) process->variablesUpdateRequested = 1;
 }

@@ -120,6 +120,8 @@ constexpr int32_t kSwapTemplateTableDescriptor = 13;
 // Attribute flags (offset 48 of a non-subtable field).
 constexpr uint8_t kFieldIndexed = 0x80;
 constexpr uint8_t kFieldUnique = 0x40;
+// The field offers a choice list (its reference at offset 46).
+constexpr uint8_t kFieldChoiceList = 0x10;
 constexpr uint8_t kFieldAttributeBit3 = 0x08;
 constexpr uint8_t kFieldIndexBeingBuilt = 0x02;
 constexpr uint8_t kFieldHidden = 0x01;
@@ -152,6 +154,7 @@ constexpr int32_t kFdRelatedTable = 40;
 constexpr int32_t kFdSubtable = 40;
 constexpr int32_t kFdRelatedField = 42;
 constexpr int32_t kFdIndexNumber = 44;
+constexpr int32_t kFdChoiceList = 46;
 constexpr int32_t kFdAttributes = 48;
 constexpr int32_t kFdSubtableId = 48;
 constexpr int32_t kFdRelationFlags = 49;
@@ -206,6 +209,9 @@ void SetSubtableDescriptor(Handle d, int32_t n, Handle subtable);
 int16_t SubtableDefinitionId(Handle d, int32_t n);
 bool SubtableHidden(Handle d, int32_t n);
 int16_t FieldIndexNumber(Handle d, int32_t n);
+// The id of the field's choice list ('List' resource) as stored; 0 for a subtable field. It
+// counts only while the attribute byte has kFieldChoiceList.
+int16_t FieldChoiceListId(Handle d, int32_t n);
 // 0 for a subtable field.
 uint8_t FieldAttributes(Handle d, int32_t n);
 uint8_t FieldRelationFlags(Handle d, int32_t n);

@@ -263,6 +263,25 @@ void HandleUpdate(FormHandlerState& state) {
     EndUpdate(window);
 }
 
+// The plug-ins' requests for the variables of the process's forms. A request for every process
+// is first handed to each live process's own flag, so that each serves it once; then an update
+// reads the variables into their objects again, and either request redraws them.
+void ServeVariableRequests(saisierec* context, taskuser* process) {
+    if (gUpdateEveryProcessVariables == kUpdateEveryProcess) {
+        for (int16_t n = 1; n <= gProcessRecordCount; ++n)
+            if (taskuser* other = GetLiveProcessRecord(n); other && !other->free)
+                other->variablesUpdateRequested = 1;
+        if (process) process->variablesUpdateRequested = 1;
+        gUpdateEveryProcessVariables = 0;
+    }
+    if (!process || (!process->variablesUpdateRequested && !process->variablesRedrawRequested))
+        return;
+    const bool update = process->variablesUpdateRequested != 0;
+    process->variablesUpdateRequested = 0;
+    process->variablesRedrawRequested = 0;
+    if (!context->IsBlocked()) context->UpdateVariableObjects(update);
+}
+
 void IdlePass(saisierec* context) {
     if (!context) return;
     GrafPtr saved = nullptr;
@@ -282,6 +301,7 @@ void IdlePass(saisierec* context) {
             if (!context->IsBlocked()) RefreshForm(context);
             process->redrawRequested = 0;
         }
+        ServeVariableRequests(context, gCurrentProcessRecord);
     }
     if (top || dialog) RunTimer(context);
     // The layout runs form event 29 only when the size changed; a form without a window to lay

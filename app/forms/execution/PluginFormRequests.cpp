@@ -85,6 +85,7 @@ public:
         const FieldWanted wanted{table, field, static_cast<int16_t>(root->tableNumber)};
         InvalidateObjects(IsFieldObjectOf, &wanted);
     }
+    bool RunsForm() override { return ProcessFormContext() != nullptr; }
     bool IsPrintingPort() override { return ::IsPrintingPort(); }
     int32_t CurrentPage() override {
         saisierec* root = ProcessFormContext();

@@ -26,6 +26,7 @@
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -158,6 +159,18 @@ void VFormContext::UpdateAllObjects() {
     VFormObjectIterator objects(fFormHeader);
     while (VFormObject* object = objects.NextObject())
         object->CallUpdateFromValue(readOnly);
+}
+
+void VFormContext::UpdateVariableObjects(bool readAgain) {
+    VFormObjectIterator objects(fFormHeader);
+    while (VFormObject* object = objects.NextObject()) {
+        PointerBlock source{};
+        object->GetDataSourceRef(&source);
+        if (source.fClass != kPointerClassVariable) continue;
+        // The end of a cycle compares each object with its variable and shows what changed.
+        if (readAgain) object->UpdateAtCycleEnd();
+        object->InvalidateIfVisible(false);
+    }
 }
 
 void VFormContext::OpenPluginAreas(int32_t how) {

@@ -120,6 +120,9 @@ public:
     void SetScroller(VFormScroller* scroller);
     void RefreshObjects();
     void UpdateAllObjects();
+    // The objects that show a variable are redrawn; with readAgain they first show the
+    // variables' values again, as at the end of an execution cycle.
+    void UpdateVariableObjects(bool readAgain);
     void OpenPluginAreas(int32_t how);
     void ClosePluginAreas(int32_t how);
     void RunObjectMethodsForEvent(int32_t event, int32_t visibilityFlags);

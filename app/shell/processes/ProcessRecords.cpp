@@ -423,4 +423,5 @@ void ResetProcessRecords() {
     gLiveProcessCount = 0;
     gCurrentProcessRecord = nullptr;
     gUniqueIdCounter = 0;
+    gUpdateEveryProcessVariables = 0;
 }

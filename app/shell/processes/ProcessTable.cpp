@@ -11,6 +11,7 @@
 taskuser* gCurrentProcessRecord = nullptr;
 Handle gProcessTable = nullptr;
 int16_t gProcessRecordCount = 0;
+int16_t gUpdateEveryProcessVariables = 0;
 int16_t gLiveProcessCount = 0;
 
 namespace {

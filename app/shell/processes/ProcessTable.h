@@ -272,7 +272,16 @@ public:
     // as the host keeps them (length-byte names; empty: no filter).
     Str255 exportFilter = {0};
     Str255 importFilter = {0};
+    // Plug-in host: requests to the process's running form, which its next idle pass serves and
+    // clears: redraw the objects that show variables; bring them up to date with the variables.
+    uint8_t variablesRedrawRequested = 0;
+    uint8_t variablesUpdateRequested = 0;
 };
+
+// The request that every process bring its forms' variables up to date: kUpdateEveryProcess
+// while asked, 0 once the form runtime has handed it to each process's own flag.
+constexpr int16_t kUpdateEveryProcess = -1;
+extern int16_t gUpdateEveryProcessVariables;
 
 // The process table and its counts.
 extern Handle gProcessTable;

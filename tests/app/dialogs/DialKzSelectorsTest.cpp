@@ -41,6 +41,7 @@
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VPointer.h"
 
 namespace {
 
@@ -150,6 +151,86 @@ TEST_F(DialKzSelectorsTest, ScalarVariablesGoInAndComeBackByName) {
 
     // The process's own variables are not the dialog's.
     EXPECT_EQ(fProcess->dialogFlags2[1], 0);
+}
+
+// The process's variables by name and by pointer, as selectors 19, 20, 514, 585 and 586 reach
+// them: a long in and out.
+EngineBlock NamedLong(const char* name, PA_Variable* cell) {
+    EngineBlock block = Block(0);
+    block.fName[0] = static_cast<uint8_t>(std::strlen(name));
+    std::memcpy(block.fName + 1, name, block.fName[0]);
+    block.fHandle = reinterpret_cast<PA_Handle>(cell);
+    return block;
+}
+
+int32_t ProcessLong(const char* name) {
+    PA_Variable cell{};
+    EngineBlock get = NamedLong(name, &cell);
+    DispatchExternCall(-19, &get);
+    return cell.fType == eVK_Longint ? cell.uValue.fLongint : -1;
+}
+
+void SetProcessLong(const char* name, int32_t value) {
+    PA_Variable cell{};
+    cell.fType = eVK_Longint;
+    cell.uValue.fLongint = value;
+    EngineBlock set = NamedLong(name, &cell);
+    DispatchExternCall(-20, &set);
+}
+
+TEST_F(DialKzSelectorsTest, WhileADialogsVariablesAreInUseTheVariableSelectorsUseTheProcesss) {
+    DialKzRecord* dialog = NewDialog();
+    SetProcessLong("vShared", 42);
+    SetLong(dialog, "vShared", 7);
+    const EngineBlock saved = Send(-215, Block(Ref(dialog)));
+    ASSERT_EQ(fProcess->processVariables, dialog->variables);
+    ASSERT_EQ(fProcess->dialogFlags2[1], 1);
+    // The dialog's table and mode are back after every call.
+    auto expectDialogMode = [&] {
+        EXPECT_EQ(fProcess->processVariables, dialog->variables);
+        EXPECT_EQ(fProcess->dialogFlags2[1], 1);
+        EXPECT_EQ(fProcess->dialogFlags2[2], 0);
+    };
+
+    EXPECT_EQ(ProcessLong("vShared"), 42);
+    expectDialogMode();
+    SetProcessLong("vOwn", 5);
+    expectDialogMode();
+    EngineBlock declare = NamedLong("vDeclared", nullptr);
+    declare.fParam1 = eVK_Longint;
+    Send(-514, declare);
+    expectDialogMode();
+
+    PointerBlock pointer{};
+    pointer.fClass = kPointerClassVariable;
+    pointer.fScope = 1;
+    pointer.uValue.fVariable.fIndice = -1;
+    pointer.uValue.fVariable.fName[0] = 7;
+    std::memcpy(pointer.uValue.fVariable.fName + 1, "vShared", 7);
+    PA_Variable cell{};
+    EngineBlock byPointer = NamedLong("", &cell);
+    byPointer.fParam1 = reinterpret_cast<intptr_t>(&pointer);
+    EXPECT_EQ(+Send(-585, byPointer).fError, 0);
+    EXPECT_EQ(+cell.uValue.fLongint, 42);
+    expectDialogMode();
+    cell.fType = eVK_Longint;
+    cell.uValue.fLongint = 43;
+    EXPECT_EQ(+Send(-586, byPointer).fError, 0);
+    expectDialogMode();
+
+    // The dialog's own variables kept their values and got none of the process's.
+    EXPECT_EQ(GetLong(dialog, "vShared"), 7);
+    EXPECT_EQ(GetLong(dialog, "vOwn"), 0);
+    EngineBlock restore = Block(Ref(dialog));
+    restore.fParam2 = saved.fParam2;
+    Send(-216, restore);
+    ASSERT_NE(fProcess->processVariables, dialog->variables);
+    EXPECT_EQ(ProcessLong("vShared"), 43);
+    EXPECT_EQ(ProcessLong("vOwn"), 5);
+    PA_Variable declared{};
+    EngineBlock get = NamedLong("vDeclared", &declared);
+    DispatchExternCall(-19, &get);
+    EXPECT_EQ(+declared.fType, eVK_Longint);
 }
 
 TEST_F(DialKzSelectorsTest, TheSizeOfAnArrayOfTwelveElementsIsTwelve) {

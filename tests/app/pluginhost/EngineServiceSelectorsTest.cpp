@@ -33,8 +33,8 @@
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
-#include "storage/Tables.h"
 #include "storage/StructureEditing.h"
+#include "storage/Tables.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/ExtendedReals.h"
 
@@ -691,6 +691,33 @@ TEST_F(ProcessWindows, KillEndsTheCaller) {
     taskuser* other = GetLiveProcessRecord(fNumbers[0]);
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->free);
+}
+
+// 135 asks the process it names, by its number in the table, to bring its forms' variables up
+// to date, and -1 asks every process; other numbers ask nothing.
+TEST_F(ProcessWindows, AnUpdateOfVariablesIsAskedOfTheProcessNamed) {
+    auto ask = [](intptr_t number) {
+        EngineBlock block{};
+        block.fParam1 = number;
+        DispatchExternCall(-135, &block);
+    };
+    taskuser* first = GetLiveProcessRecord(fNumbers[0]);
+    taskuser* second = GetLiveProcessRecord(fNumbers[1]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (intptr_t forged : {intptr_t{0}, intptr_t{-2}, intptr_t{gProcessRecordCount + 1}})
+        ask(forged);
+    EXPECT_EQ(first->variablesUpdateRequested, 0);
+    EXPECT_EQ(second->variablesUpdateRequested, 0);
+    EXPECT_EQ(gUpdateEveryProcessVariables, 0);
+    ask(fNumbers[1]);
+    EXPECT_EQ(first->variablesUpdateRequested, 0);
+    EXPECT_EQ(second->variablesUpdateRequested, 1);
+    ask(-1);
+    EXPECT_EQ(gUpdateEveryProcessVariables, kUpdateEveryProcess);
+    EXPECT_EQ(first->variablesUpdateRequested, 0);
+    second->variablesUpdateRequested = 0;
+    gUpdateEveryProcessVariables = 0;
 }
 
 } // namespace

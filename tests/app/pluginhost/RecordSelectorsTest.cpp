@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResRegistry.h"
 #include "dbfiles/StructureOpen.h"
+#include "language/ListResources.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "storage/Records.h"
 #include "storage/StorageServices.h"
@@ -864,6 +866,176 @@ TEST_F(RecordSelectors, PopUpsOfFieldsAndTablesAnswerTheChoice) {
         EXPECT_EQ(chosen.fField, 1);
         EXPECT_EQ(nameOf(chosen), std::string(reinterpret_cast<const char*>(orderField.fName + 1),
                                               orderField.fName[0]));
+    });
+}
+
+constexpr int16_t kOrders = 2;
+constexpr int16_t kLines = 4;
+
+int32_t LongField(int16_t table, int16_t field) {
+    return Call(17, Field(table, field)).fLongint;
+}
+
+// The live sample records of a table whose value, as the generator gives it, passes the test.
+int32_t CountSampleRecords(const std::function<bool(int32_t)>& matches) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= kSampleTestRecords; ++i)
+        if (!IsSampleRecordDeleted(i) && matches(i)) ++n;
+    return n;
+}
+
+// Every record of the table's selection holds the value in the long integer field.
+void ExpectSelectionHolds(int16_t table, int16_t field, int32_t value) {
+    const int32_t size = Param1(6, table);
+    for (int32_t p = 0; p < size; ++p) {
+        EngineBlock go = Table(table, p);
+        ASSERT_EQ(+Call(5, go).fError, 0);
+        EXPECT_EQ(LongField(table, field), value) << p;
+    }
+}
+
+TEST_F(RecordSelectors, RelateOneFollowsTheCurrentRecordsOwnValues) {
+    Make();
+    Opened([](DatabaseOpenState& state) {
+        SelectAllRecords(state.fData, kOrders);
+        const int32_t customer = LongField(kOrders, 2);
+        ASSERT_GT(customer, 0);
+        EXPECT_EQ(+Call(43, Table(kOrders)).fError, 0);
+        EXPECT_EQ(Param1(6, kCustomers), 1);
+        EXPECT_EQ(LongField(kCustomers, 1), customer);
+
+        // A value changed and not saved leads the relation, and stays in the record.
+        const int32_t other = customer == 1 ? 2 : 1;
+        EngineBlock set = Field(kOrders, 2);
+        set.fLongint = other;
+        ASSERT_EQ(+Call(18, set).fError, 0);
+        EXPECT_EQ(+Call(43, Table(kOrders)).fError, 0);
+        EXPECT_EQ(LongField(kOrders, 2), other);
+        EXPECT_EQ(LongField(kCustomers, 1), other);
+        EXPECT_EQ(Param1(6, kCustomers), 1);
+
+        // No customer of that ID: an empty selection and no current record.
+        set.fLongint = 999999;
+        Call(18, set);
+        Call(43, Table(kOrders));
+        EXPECT_EQ(Param1(6, kCustomers), 0);
+        EXPECT_EQ(+Call(73, Table(kCustomers)).fRecord, -1);
+        EXPECT_EQ(+Call(17, Field(kCustomers, 1)).fError, 4004);
+
+        // A line leads to its order and to its product.
+        SelectAllRecords(state.fData, kLines);
+        const int32_t order = LongField(kLines, 1);
+        const std::string product = [] {
+            const EngineBlock b = Call(17, Field(kLines, 2));
+            return std::string(reinterpret_cast<const char*>(b.fString + 1), b.fString[0]);
+        }();
+        Call(43, Table(kLines));
+        EXPECT_EQ(LongField(kOrders, 1), order);
+        const EngineBlock code = Call(17, Field(kProducts, 1));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.fString + 1), code.fString[0]),
+                  product);
+        // Without a loaded record nothing moves.
+        UnloadCurrentRecord(state.fData, kLines);
+        EXPECT_EQ(+Call(43, Table(kLines)).fError, 0);
+        EXPECT_EQ(LongField(kOrders, 1), order);
+        EXPECT_EQ(+Call(43, Table(99)).fError, 4001);
+
+        // Going to a record with the many-to-one flag set loads its related records too.
+        SelectAllRecords(state.fData, kOrders);
+        EngineBlock next = Table(kOrders);
+        next.fManyToOne = 1;
+        ASSERT_EQ(+Call(3, next).fError, 0);
+        EXPECT_EQ(LongField(kCustomers, 1), LongField(kOrders, 2));
+        EXPECT_EQ(Param1(6, kCustomers), 1);
+    });
+}
+
+TEST_F(RecordSelectors, RelateManySelectsTheRecordsThatPointAtTheCurrentOne) {
+    Make();
+    Opened([](DatabaseOpenState& state) {
+        SelectAllRecords(state.fData, kOrders);
+        Call(43, Table(kOrders));
+        const int32_t customer = LongField(kCustomers, 1);
+        const int32_t number = LongField(kOrders, 1);
+        EXPECT_EQ(+Call(44, Table(kCustomers)).fError, 0);
+        const int32_t orders = CountSampleRecords([&](int32_t i) {
+            return SampleOrderRecord(i, kSampleTestRecords).customer == customer;
+        });
+        ASSERT_GT(orders, 0);
+        EXPECT_EQ(Param1(6, kOrders), orders);
+        ExpectSelectionHolds(kOrders, 2, customer);
+        // The customer stays the current record of its table.
+        EXPECT_EQ(LongField(kCustomers, 1), customer);
+
+        // The lines of an order, through the lines' own index.
+        ASSERT_EQ(+Call(96, Table(kOrders, number - 1001)).fError, 0);
+        ASSERT_EQ(LongField(kOrders, 1), number);
+        Call(44, Table(kOrders));
+        const int32_t lines = CountSampleRecords(
+            [&](int32_t i) { return SampleLineRecord(i, kSampleTestRecords).order == number; });
+        EXPECT_EQ(Param1(6, kLines), lines);
+        ExpectSelectionHolds(kLines, 1, number);
+
+        // A customer no order names: the orders' selection is empty.
+        EngineBlock set = Field(kCustomers, 1);
+        set.fLongint = 999999;
+        Call(18, set);
+        Call(44, Table(kCustomers));
+        EXPECT_EQ(Param1(6, kOrders), 0);
+        EXPECT_EQ(+Call(73, Table(kOrders)).fRecord, -1);
+    });
+}
+
+TEST_F(RecordSelectors, TheFieldListGivesTheNameOfTheFieldsChoiceList) {
+    Make();
+    Opened([](DatabaseOpenState& state) {
+        Handle list = NewHandleClear(2);
+        ASSERT_NE(list, nullptr);
+        int16_t index = 0;
+        AddListResource(list,
+                        reinterpret_cast<const uint8_t*>("\x06"
+                                                         "Cities"),
+                        700, &index);
+        ASSERT_GT(index, 0);
+        int16_t id = 0;
+        {
+            uint8_t name[256] = "\x06"
+                                "Cities";
+            bool flag = false;
+            ASSERT_NE(GetListResource(name, &id, &flag), nullptr);
+        }
+        // The City field offers the list: the choice-list bit and its reference, as stored.
+        Handle d = TableDescriptorOf(state.fData, kCustomers);
+        auto* city = reinterpret_cast<uint8_t*>(*d) + FieldDescriptorOffset(3);
+        city[kFdChoiceList] = static_cast<uint8_t>(uint16_t(id) >> 8);
+        city[kFdChoiceList + 1] = static_cast<uint8_t>(id);
+        auto name = [](const EngineBlock& b) {
+            return std::string(reinterpret_cast<const char*>(b.fName + 1), b.fName[0]);
+        };
+        struct Row {
+            uint8_t attributes;
+            int16_t reference;
+            const char* listName;
+        };
+        const uint8_t kept = city[kFdAttributes];
+        for (const Row& r : {Row{uint8_t(kept | kFieldChoiceList), id, "Cities"},
+                             Row{uint8_t(kept & ~kFieldChoiceList), id, ""},
+                             Row{uint8_t(kept | kFieldChoiceList), int16_t(id + 1), ""}}) {
+            SCOPED_TRACE(r.listName);
+            d = TableDescriptorOf(state.fData, kCustomers);
+            city = reinterpret_cast<uint8_t*>(*d) + FieldDescriptorOffset(3);
+            city[kFdAttributes] = r.attributes;
+            city[kFdChoiceList] = static_cast<uint8_t>(uint16_t(r.reference) >> 8);
+            city[kFdChoiceList + 1] = static_cast<uint8_t>(r.reference);
+            EngineBlock asked = Field(kCustomers, 3);
+            asked.fName[0] = 5;
+            const EngineBlock got = Call(131, asked);
+            EXPECT_EQ(+got.fError, 0);
+            EXPECT_EQ(name(got), r.listName);
+            EXPECT_EQ(got.fParam4 & 0x1000, r.attributes & kFieldChoiceList ? 0x1000 : 0);
+        }
+        d = TableDescriptorOf(state.fData, kCustomers);
+        reinterpret_cast<uint8_t*>(*d)[FieldDescriptorOffset(3) + kFdAttributes] = kept;
     });
 }
 

@@ -118,8 +118,8 @@ const std::map<int, const char*> kStillUnserved = {
 // unserved until its family is built.
 const std::set<int> kServedOfOtherFamilies = {
     47, 61, 357, 427, 433, 434, 441, 445, 446, 551, 565, 566, 605,
-    // variables by name and by pointer, string conversions
-    19, 20, 125, 126, 424, 514, 585, 586,
+    // variables by name and by pointer, the forms' variable requests, string conversions
+    19, 20, 65, 125, 126, 135, 424, 514, 585, 586,
     // methods and tokens
     30, 31, 82, 83, 84, 116, 118, 162, 442,
     // environment and user interface

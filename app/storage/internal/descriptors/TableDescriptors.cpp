@@ -191,6 +191,12 @@ int16_t FieldRelatedField(Handle d, int32_t n) {
     return LoadS16BE(f + kFdRelatedField);
 }
 
+int16_t FieldChoiceListId(Handle d, int32_t n) {
+    const uint8_t* f = Field(d, n);
+    if (!f || static_cast<FieldType>(f[kFdType]) == FieldType::kSubtable) return 0;
+    return LoadS16BE(f + kFdChoiceList);
+}
+
 Handle SubtableDescriptor(Handle d, int32_t n) {
     const uint8_t* f = Field(d, n);
     if (!f || static_cast<FieldType>(f[kFdType]) != FieldType::kSubtable) return nullptr;

@@ -12,12 +12,16 @@
 #include "PascalStrings.h"
 #include "TextObjectsTestSupport.h"
 #include "TextViewTestWorld.h"
+#include "forms/execution/FormActivation.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/VariableTables.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
@@ -127,6 +131,90 @@ TEST_F(PluginFormRequestsTest, AWindowWithoutAFormTakesNoRequest) {
     printing.fParam1 = 5;
     DispatchExternCall(-550, &printing);
     EXPECT_EQ(static_cast<intptr_t>(printing.fParam1), 0);
+}
+
+void SetTextVariable(const char* name, const std::string& text) {
+    ValueCell cell{};
+    cell.fType = ValueKind::kText;
+    Handle h = NewHandle(static_cast<Size>(text.size()));
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, text.data(), text.size());
+    cell.uValue.fText.fHandle = h;
+    cell.uValue.fText.fSize = static_cast<int16_t>(text.size());
+    SetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &cell);
+}
+
+EngineBlock Request(int32_t selector, intptr_t param1 = 0) {
+    EngineBlock block{};
+    block.fParam1 = param1;
+    DispatchExternCall(-selector, &block);
+    return block;
+}
+
+// A plug-in asks the running form to redraw its variables (65), or one process or every process
+// to bring them up to date (135): the top form's next idle pass serves the request once, reading
+// the variables again for an update, and clears it.
+TEST_F(PluginFormRequestsTest, TheIdlePassRedrawsAndUpdatesTheVariablesObjectsOnRequest) {
+    taskuser process;
+    process.processVariables = new VKzVariables;
+    taskuser* const savedProcess = gCurrentProcessRecord;
+    gCurrentProcessRecord = &process;
+    VFormContext* const savedBase = gBaseFormContext;
+    gBaseFormContext = &fForm;
+    fForm.timerInterval = 0;
+    IdlePass(&fForm);
+
+    // A redraw: the variables' objects are invalidated, their values not read again. The
+    // object "b" has no focus, so nothing is being typed into it.
+    SetTextVariable("b", "fresh");
+    const std::string before = formobjects::ViewText(*fObjects[1]);
+    ASSERT_NE(before, "fresh");
+    Request(65);
+    EXPECT_EQ(process.variablesRedrawRequested, 1);
+    DisposePendingUpdates();
+    IdlePass(&fForm);
+    EXPECT_EQ(process.variablesRedrawRequested, 0);
+    EXPECT_TRUE(HasPendingUpdate(fWindow));
+    EXPECT_EQ(formobjects::ViewText(*fObjects[1]), before);
+    // Served once: the next pass invalidates nothing.
+    DisposePendingUpdates();
+    IdlePass(&fForm);
+    EXPECT_FALSE(HasPendingUpdate(fWindow));
+
+    // No request without a form window, nor with a whole redraw pending.
+    gCurrentFormWindow = nullptr;
+    Request(65);
+    EXPECT_EQ(process.variablesRedrawRequested, 0);
+    gCurrentFormWindow = fWindow;
+    process.redrawRequested = 1;
+    Request(65);
+    EXPECT_EQ(process.variablesRedrawRequested, 0);
+    process.redrawRequested = 0;
+
+    // Numbers that name no process ask nothing.
+    for (intptr_t forged : {intptr_t{0}, intptr_t{-2}, intptr_t{30000}}) {
+        Request(135, forged);
+        EXPECT_EQ(process.variablesUpdateRequested, 0) << forged;
+        EXPECT_EQ(gUpdateEveryProcessVariables, 0) << forged;
+    }
+
+    // Every process: the marker reaches each live process's own flag, once, and the objects
+    // are refreshed.
+    Request(135, -1);
+    EXPECT_EQ(gUpdateEveryProcessVariables, kUpdateEveryProcess);
+    DisposePendingUpdates();
+    IdlePass(&fForm);
+    EXPECT_EQ(gUpdateEveryProcessVariables, 0);
+    EXPECT_EQ(process.variablesUpdateRequested, 0);
+    EXPECT_TRUE(HasPendingUpdate(fWindow));
+    DisposePendingUpdates();
+    IdlePass(&fForm);
+    EXPECT_FALSE(HasPendingUpdate(fWindow));
+
+    gBaseFormContext = savedBase;
+    gCurrentProcessRecord = savedProcess;
+    process.processVariables->Release();
+    process.processVariables = nullptr;
 }
 
 } // namespace
