@@ -1,8 +1,10 @@
 // Value formatting and evaluation, and the environment services that the framework's bridge
 // and plug-ins need: the next window's kind, host folders and their paths, the application's
 // path, the spell-check binding and variable names; the feature query, the Edit menu's states,
-// the language's short texts and URLs handed to the system's opener.
+// the language's short texts and URLs handed to the system's opener; the preferences resource
+// file, and the resizing of a live variable's array.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,9 +12,12 @@
 #include <iterator>
 
 #include "commands/FoldersPaths.h"
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
+#include "language/ArrayElements.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
+#include "language/VariableTables.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/helpers/StringHelpers.h"
@@ -20,6 +25,7 @@
 #include "shell/helpers/URLOpening.h"
 #include "shell/windows/ProcessMenus.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VFolder.h"
 
@@ -283,4 +289,37 @@ void SameVariableNameOp(EngineBlock& block) {
         block.fManyToOne == block.fOneToMany && CompareNameStrings(first, second) == kCompareEqual
             ? 1
             : 0;
+}
+
+void PrefsResFileOp(EngineBlock& block) {
+    if (block.fManyToOne == 0) {
+        EndPrefsResFile();
+        return;
+    }
+    block.fParam1 = 0;
+    if (!BeginPrefsResFile(fsRdWrPerm)) return;
+    const int16_t ref = PrefsResFileRef();
+    UseResFile(ref);
+    block.fParam1 = ref;
+}
+
+void ResizeValueCellOp(EngineBlock& block) {
+    // Only the cell of a live variable is resized: any other address is never followed.
+    Handle record = FindVariableRecordOfCell(reinterpret_cast<const void*>(block.fParam1));
+    if (!record) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    ValueCell cell;
+    ReadVariableRecord(record, &cell);
+    const auto requested = static_cast<ValueKind>(static_cast<uint8_t>(block.fParam2));
+    const ValueKind kind = requested == ValueKind::kUndefined ? cell.fType : requested;
+    const int32_t count = static_cast<int32_t>(block.fParam3);
+    const int16_t width = static_cast<int16_t>(block.fParam4);
+    gLastError = noErr;
+    if (!ResizeArrayValue(cell, kind, count, true, width, false)) {
+        block.fError = gLastError != noErr ? gLastError : int16_t(eER_CallNotImplemented);
+        return;
+    }
+    if (!StoreVariableValue(record, &cell, true)) block.fError = memFullErr;
 }
