@@ -15,6 +15,7 @@
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "language/ArrayElements.h"
+#include "language/CompiledMode.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
 #include "language/VariableTables.h"
@@ -280,11 +281,36 @@ void SpellerBindingOp(EngineBlock& block) {
     block.fParam2 = 0;
 }
 
+namespace {
+
+// A compiled variable reference's payload: the 32-bit storage reference of a pointer, else the
+// length-byte name.
+int32_t ReferencePayloadSize(const ValueCell& cell) {
+    return cell.fFiller == kCompiledRefPointer ? 4 : cell.uValue.fBytes[0] + 1;
+}
+
+// While compiled code runs, two names are the same variable when they resolve to the same
+// reference; a name the compiled code does not know is no variable.
+bool SameCompiledVariable(const uint8_t* first, const uint8_t* second) {
+    ValueCell a;
+    ValueCell b;
+    if (!ResolveCompiledVariable(first, &a, false) || !ResolveCompiledVariable(second, &b, false))
+        return false;
+    return a.fFiller == b.fFiller && ReferencePayloadSize(a) == ReferencePayloadSize(b) &&
+           std::memcmp(a.uValue.fBytes, b.uValue.fBytes, size_t(ReferencePayloadSize(a))) == 0;
+}
+
+} // namespace
+
 void SameVariableNameOp(EngineBlock& block) {
     Str255 first;
     Str255 second;
     std::memcpy(first, block.fName, sizeof block.fName);
     StringField(block, second);
+    if (IsCompiledMode()) {
+        block.fParam1 = SameCompiledVariable(first, second) ? 1 : 0;
+        return;
+    }
     block.fParam1 =
         block.fManyToOne == block.fOneToMany && CompareNameStrings(first, second) == kCompareEqual
             ? 1
