@@ -1,9 +1,10 @@
 // The table and field list selectors served in the plug-in host: a dialog's hierarchical list of
-// the tables and their fields built (235), real and virtual table and field numbers translated
-// (302, 303, 382, 383), a field's relation (353) and the current selection copied or moved under
-// a name (354). The virtual structure is the display-title list
-// of the virtual mode: virtual table n is its entry n, virtual field n of a table the entry's
-// field title n; an entry that titles no fields shows the real fields under their numbers.
+// the tables and their fields built (235), the last drop on a dialog read (237), real and
+// virtual table and field numbers translated (302, 303, 382, 383), a field's relation (353) and
+// the current selection copied or moved under a name (354). The virtual structure is the
+// display-title list of the virtual mode: virtual table n is its entry n, virtual field n of a
+// table the entry's field title n; an entry that titles no fields shows the real fields under
+// their numbers.
 // Numbers and descriptor handles come from plug-ins: each is checked against the open structure
 // before use.
 #include <kzmac/MacMemory.h>

@@ -444,6 +444,7 @@ const std::vector<int> kDialogSelectors = {
     209, 210, 211, 212, 230, 231, 338, 339, 308, 309, 213, 228, 331, 239, 327, 245, 587, 589, 229,
     332, 240, 328, 246, 247, 588, 590, 218, 333, 219, 217, 594, 242, 243, 224, 225, 241, 236, 201,
     203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397, 398, 399, 516, 517, 528, 529,
+    235, 237,
 };
 // clang-format on
 
@@ -467,6 +468,9 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
     PA_Rect rect{0, 0, 10, 10};
     EventRecord event{};
     PA_Variable variable{};
+    int32_t lists = 0;
+    for (HListRecord* list = gHListChain; list; list = list->next)
+        ++lists;
     for (int s : kDialogSelectors) {
         for (intptr_t forged : forgeries) {
             EngineBlock block = Block(forged, "v");
@@ -517,12 +521,20 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
             case 515:
                 EXPECT_EQ(Value(block.fHandle), nullptr) << s;
                 break;
+            case 237:
+                EXPECT_EQ(Value(block.fParam2) | Value(block.fParam3) | Value(block.fParam4), 0);
+                EXPECT_EQ(Value(block.fLongint), 0) << s;
+                break;
             default:
                 break;
             }
         }
     }
-    // The live dialog is untouched, and the forged blocks are still what they were.
+    // No list was left behind, the live dialog is untouched, and the forged blocks are still
+    // what they were.
+    for (HListRecord* list = gHListChain; list; list = list->next)
+        --lists;
+    EXPECT_EQ(lists, 0);
     EXPECT_TRUE(DialKzIsLiveRecord(live));
     EXPECT_EQ(GetLong(live, "v"), 5);
     EXPECT_EQ(GetHandleSize(aHandle), 512);
