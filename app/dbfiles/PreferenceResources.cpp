@@ -147,6 +147,10 @@ bool BeginPrefsResFile(SignedByte permission) {
     return true;
 }
 
+int16_t PrefsResFileRef() {
+    return gPrefs.openCount > 0 ? gPrefs.refNum : int16_t(-1);
+}
+
 void EndPrefsResFile() {
     if (gPrefs.openCount <= 0) return;
     if (--gPrefs.openCount > 0 || gPrefs.refNum < 0) return;

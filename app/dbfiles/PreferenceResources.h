@@ -45,6 +45,8 @@ bool LocatePrefsFile(bool create);
 // The last of the nested calls makes the resource file current again that was current before
 // the first, and closes the preferences file.
 void EndPrefsResFile();
+// The reference of the preferences file while a BeginPrefsResFile holds it open, else -1.
+int16_t PrefsResFileRef();
 
 // Copies the first n bytes of the resource into buffer: kPrefRead, kPrefNoFile, kPrefMissing or
 // kPrefTooShort; on any other answer than kPrefRead the buffer is left as it was. A structure's

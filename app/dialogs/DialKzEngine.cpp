@@ -615,6 +615,15 @@ bool DialKzIsLiveRecord(const void* record) {
     return record && LiveRecords().count(record) != 0;
 }
 
+DialKzRecord* DialKzDialogOfFormContext(uint32_t context) {
+    if (context == 0) return nullptr;
+    for (const void* live : LiveRecords()) {
+        auto* record = static_cast<DialKzRecord*>(const_cast<void*>(live));
+        if (record->formContext && ToRef32(record->formContext) == context) return record;
+    }
+    return nullptr;
+}
+
 bool DialKzIsLiveSaveRecord(const void* save) {
     return save && LiveSaves().count(save) != 0;
 }

@@ -139,6 +139,8 @@ struct DialKzRecord {
 // Whether the pointer is a record the engine made and has not freed; a save record likewise.
 bool DialKzIsLiveRecord(const void* record);
 bool DialKzIsLiveSaveRecord(const void* save);
+// The live dialog whose form context has that 32-bit reference; null for none (0 included).
+DialKzRecord* DialKzDialogOfFormContext(uint32_t context);
 
 // New dialog: a closed record with a new empty variables table (own variables) or the running
 // process's table retained. Null when memory fails.

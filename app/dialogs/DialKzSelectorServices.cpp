@@ -695,6 +695,38 @@ public:
         return list && HListSelectTableFieldItem(list, descriptor, field, nullptr, true);
     }
 
+    bool StoreTableFieldList(PluginDialogRef dialog, const uint8_t* name, int32_t reference,
+                             bool sorted) override {
+        HListRef list = HListFromReference(reference);
+        if (!list) return false;
+        DialKzRecord* record = Live(dialog);
+        if (!record) {
+            HListDispose(list);
+            return false;
+        }
+        const CName variable(name);
+        HListRef old = HListFromReference(DialKzGetLong(record, variable));
+        if (old && old != list) HListDispose(old);
+        if (sorted) HListSort(list, true);
+        HListUpdateRows(list);
+        DialKzSetLong(record, variable, reference);
+        return true;
+    }
+    void GetDragInfo(PluginDialogRef dialog, PluginDialogDrag* out) override {
+        *out = PluginDialogDrag{};
+        DialKzRecord* record = Live(dialog);
+        if (!record) return;
+        DialKzDragInfo drag{};
+        DialKzGetDragInfo(record, &drag);
+        std::memcpy(out->target, drag.target, sizeof out->target);
+        std::memcpy(out->source, drag.source, sizeof out->source);
+        out->v = drag.point.v;
+        out->h = drag.point.h;
+        out->targetElement = drag.targetElement;
+        out->sourceElement = drag.sourceElement;
+        out->sourceDialog = reinterpret_cast<PluginDialogRef>(drag.sourceDialog);
+    }
+
 private:
     // The live list whose reference the dialog's long integer variable holds, its rows brought
     // up to date; null for anything else.

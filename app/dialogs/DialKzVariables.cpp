@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/TextSelectionForms.h"
 #include "dialogs/DialKzEngine.h"
 #include "dialogs/HierLists.h"
 #include "forms/definitions/EditableObjects.h"
@@ -21,6 +22,7 @@
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "shell/helpers/TextComparison.h"
+#include "shell/processes/DragDropState.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/Ref32.h"
 
@@ -191,6 +193,15 @@ ActiveObjectRecord* ActiveOf(FormRecordHandle r) {
         return nullptr;
     if ((*r)->type != kActiveObjectRecordType) return nullptr;
     return RecordAs<ActiveObjectRecord>(r);
+}
+
+// The object's variable name into name (32 bytes); empty for none.
+void CopyVariableName(const ActiveObjectRecord* a, uint8_t* name) {
+    name[0] = 0;
+    if (!a) return;
+    const uint8_t length = std::min<uint8_t>(a->variableName[0], kFormRecordNameMax);
+    name[0] = length;
+    std::memcpy(name + 1, a->variableName + 1, length);
 }
 
 bool BoundTo(FormRecordHandle r, ConstStr255Param name) {
@@ -887,11 +898,20 @@ void DialKzGetDragInfo(DialKzRecord* record, DialKzDragInfo* out) {
     *out = DialKzDragInfo{};
     saisierec* context = FormOf(record);
     if (!context) return;
-    if (ActiveObjectRecord* a = ActiveOf(context->dropTarget)) {
-        const uint8_t length = std::min<uint8_t>(a->variableName[0], kFormRecordNameMax);
-        out->target[0] = length;
-        std::memcpy(out->target + 1, a->variableName + 1, length);
-    }
+    CopyVariableName(ActiveOf(context->dropTarget), out->target);
+    DragDropState drop;
+    std::memcpy(drop.bytes, context->dropInfo,
+                std::min(sizeof context->dropInfo, sizeof drop.bytes));
+    if (!drop.DropRecorded()) return;
+    out->point.v = drop.DropV();
+    out->point.h = drop.DropH();
+    out->targetElement = drop.DropElement();
+    out->sourceElement = drop.SourceElement();
+    // The source's object and context may belong to a form that has closed since: both are
+    // looked up among the live ones.
+    CopyVariableName(ActiveOf(TextSelectionForms().LiveObjectRecord(drop.SourceRecord(), nullptr)),
+                     out->source);
+    out->sourceDialog = DialKzDialogOfFormContext(drop.SourceContext());
 }
 
 bool DialKzGetListCurrentItem(DialKzRecord* record, const char* name, int32_t* descriptor,

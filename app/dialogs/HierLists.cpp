@@ -1540,6 +1540,23 @@ public:
         (*item)->picture = icon;
         return IndexOfItem(list, item) + 1;
     }
+    int32_t HListAppendFieldItem(int32_t number, int32_t parent, const uint8_t* text, int16_t field,
+                                 uint32_t descriptor, uint8_t style, int16_t icon) override {
+        const int32_t index = HListAppendItem(number, parent, text, field, icon);
+        if (!index) return 0;
+        IndexedItem at;
+        if (!ItemAt(StorageListOf(number), index - 1, &at)) return 0;
+        (*at.item)->userData = static_cast<int32_t>(descriptor);
+        (*at.item)->style = style;
+        return index;
+    }
+    int32_t HListGiveOver(int32_t number) override {
+        auto found = gLists.storageLists.find(number);
+        if (found == gLists.storageLists.end()) return 0;
+        const int32_t reference = HListReference(found->second);
+        gLists.storageLists.erase(found);
+        return reference;
+    }
     void HListDispose(int32_t number) override {
         auto found = gLists.storageLists.find(number);
         if (found == gLists.storageLists.end()) return;

@@ -353,6 +353,25 @@ VKzVariables* GetVariableTable(int16_t scope) {
     }
 }
 
+Handle FindVariableRecordOfCell(const void* cell) {
+    if (!cell) return nullptr;
+    for (int16_t scope = kVariableScopeLocal; scope <= kVariableScopeInterprocess; ++scope) {
+        VKzVariables* table = GetVariableTable(scope);
+        for (int32_t n = 1; table && n <= table->CountWithin(); ++n) {
+            Handle record = table->RecordAt(n);
+            if (record && *record && GetHandleSize(record) > kVariableCellOffset &&
+                *record + kVariableCellOffset == cell)
+                return record;
+        }
+    }
+    return nullptr;
+}
+
+void ReadVariableRecord(Handle record, ValueCell* out) {
+    CopyValueCell(RecordCell(record), *out);
+    out->fFiller = 0;
+}
+
 VKzVariables* GetVariableTable(IVariableContext* context, int16_t scope) {
     if (!context) return GetVariableTable(scope);
     if (scope < kVariableScopeLocal || scope > kVariableScopeInterprocess) return nullptr;

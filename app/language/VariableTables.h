@@ -112,6 +112,13 @@ bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cel
 // SetVariable without a context; nothing for an empty name.
 void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCell* cell);
 
+// The record of the live variable whose value cell starts at the address, looked up in the
+// running process's local, process and interprocess tables; null for any other address (a
+// stale, forged or foreign one), which is never read.
+Handle FindVariableRecordOfCell(const void* cell);
+// A copy of the record's value that shares its handles (the flag byte cleared).
+void ReadVariableRecord(Handle record, ValueCell* out);
+
 // The cell receives the long in its numeric kind: a long stays long, an 8-byte integer takes
 // the long's value, anything else (a time too) becomes a real (its old value released).
 void LongToValue(ValueCell& cell, int32_t value);

@@ -1034,6 +1034,13 @@ bool IPluginDialogServices::SelectHListTableField(PluginDialogRef, const uint8_t
     return false;
 }
 
+bool IPluginDialogServices::StoreTableFieldList(PluginDialogRef, const uint8_t*, int32_t, bool) {
+    return false;
+}
+void IPluginDialogServices::GetDragInfo(PluginDialogRef, PluginDialogDrag* out) {
+    *out = PluginDialogDrag{};
+}
+
 void SetPluginDialogServices(IPluginDialogServices* services) {
     gServices.Install(services);
 }

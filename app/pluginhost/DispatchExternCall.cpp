@@ -121,6 +121,10 @@ constexpr void ServeValuesAndHostUtilities(SelectorTable& table) {
     Serve(table, {264}, OpenURLOp);
     Serve(table, {307}, UpdateEditMenuOp);
     Serve(table, {505}, LanguageTextOp);
+    Serve(table, {334}, PrefsResFileOp);
+    Serve(table, {438}, ResizeValueCellOp);
+    Serve(table, {563}, CurrentPrinterNameOp);
+    Serve(table, {564}, SetCurrentPrinterOp);
 
     // Host information and utilities.
     Serve(table, {56}, HostInfoOp);
@@ -431,6 +435,8 @@ constexpr void ServeListsStructureAndPrinting(SelectorTable& table) {
     Serve(table, {529}, dialogsel::SetHListCurrentRowOp);
     Serve(table, {263}, SetTableFieldListCurrentOp);
     Serve(table, {238}, GetTableFieldListCurrentOp);
+    Serve(table, {235}, NewTableFieldListOp);
+    Serve(table, {237}, DialogDragInfoOp);
 
     // Structure editing, selection to arrays and array sorts.
     Serve(table, {349}, CreateTableOp);

@@ -1,8 +1,10 @@
 // Value formatting and evaluation, and the environment services that the framework's bridge
 // and plug-ins need: the next window's kind, host folders and their paths, the application's
 // path, the spell-check binding and variable names; the feature query, the Edit menu's states,
-// the language's short texts and URLs handed to the system's opener.
+// the language's short texts and URLs handed to the system's opener; the preferences resource
+// file, and the resizing of a live variable's array.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,9 +12,13 @@
 #include <iterator>
 
 #include "commands/FoldersPaths.h"
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
+#include "language/ArrayElements.h"
+#include "language/CompiledMode.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
+#include "language/VariableTables.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/ApplicationTextGlobals.h"
@@ -21,6 +27,7 @@
 #include "shell/helpers/URLOpening.h"
 #include "shell/windows/ProcessMenus.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VFolder.h"
 
@@ -275,11 +282,36 @@ void SpellerBindingOp(EngineBlock& block) {
     block.fParam2 = 0;
 }
 
+namespace {
+
+// A compiled variable reference's payload: the 32-bit storage reference of a pointer, else the
+// length-byte name.
+int32_t ReferencePayloadSize(const ValueCell& cell) {
+    return cell.fFiller == kCompiledRefPointer ? 4 : cell.uValue.fBytes[0] + 1;
+}
+
+// While compiled code runs, two names are the same variable when they resolve to the same
+// reference; a name the compiled code does not know is no variable.
+bool SameCompiledVariable(const uint8_t* first, const uint8_t* second) {
+    ValueCell a;
+    ValueCell b;
+    if (!ResolveCompiledVariable(first, &a, false) || !ResolveCompiledVariable(second, &b, false))
+        return false;
+    return a.fFiller == b.fFiller && ReferencePayloadSize(a) == ReferencePayloadSize(b) &&
+           std::memcmp(a.uValue.fBytes, b.uValue.fBytes, size_t(ReferencePayloadSize(a))) == 0;
+}
+
+} // namespace
+
 void SameVariableNameOp(EngineBlock& block) {
     Str255 first;
     Str255 second;
     std::memcpy(first, block.fName, sizeof block.fName);
     StringField(block, second);
+    if (IsCompiledMode()) {
+        block.fParam1 = SameCompiledVariable(first, second) ? 1 : 0;
+        return;
+    }
     block.fParam1 =
         block.fManyToOne == block.fOneToMany && CompareNameStrings(first, second) == kCompareEqual
             ? 1
@@ -303,4 +335,37 @@ void CompareTextsOp(EngineBlock& block) {
     block.fParam1 = CompareTextsWithSortOrder(
         first ? first : &kEmpty, second ? second : &kEmpty, static_cast<int16_t>(firstLength),
         static_cast<int16_t>(secondLength), exact ? kCompareModeSort : kCompareModeLanguage);
+}
+
+void PrefsResFileOp(EngineBlock& block) {
+    if (block.fManyToOne == 0) {
+        EndPrefsResFile();
+        return;
+    }
+    block.fParam1 = 0;
+    if (!BeginPrefsResFile(fsRdWrPerm)) return;
+    const int16_t ref = PrefsResFileRef();
+    UseResFile(ref);
+    block.fParam1 = ref;
+}
+
+void ResizeValueCellOp(EngineBlock& block) {
+    // Only the cell of a live variable is resized: any other address is never followed.
+    Handle record = FindVariableRecordOfCell(reinterpret_cast<const void*>(block.fParam1));
+    if (!record) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    ValueCell cell;
+    ReadVariableRecord(record, &cell);
+    const auto requested = static_cast<ValueKind>(static_cast<uint8_t>(block.fParam2));
+    const ValueKind kind = requested == ValueKind::kUndefined ? cell.fType : requested;
+    const int32_t count = static_cast<int32_t>(block.fParam3);
+    const int16_t width = static_cast<int16_t>(block.fParam4);
+    gLastError = noErr;
+    if (!ResizeArrayValue(cell, kind, count, true, width, false)) {
+        block.fError = gLastError != noErr ? gLastError : int16_t(eER_CallNotImplemented);
+        return;
+    }
+    if (!StoreVariableValue(record, &cell, true)) block.fError = memFullErr;
 }

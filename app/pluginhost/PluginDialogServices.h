@@ -71,6 +71,19 @@ struct PluginDialogLimits {
     int32_t maxHeight;
 };
 
+// The last drop on a dialog's form: the object dropped on and the object dragged (variable
+// names, length-byte, empty for none), the drop point, both elements, and the dialog of the
+// drag's source context (0 when it has none or it is no dialog).
+struct PluginDialogDrag {
+    uint8_t target[32];
+    int16_t v;
+    int16_t h;
+    int32_t targetElement;
+    uint8_t source[32];
+    int32_t sourceElement;
+    PluginDialogRef sourceDialog;
+};
+
 class IPluginDialogServices {
 public:
     // Whether a dialog engine serves the selectors.
@@ -262,6 +275,14 @@ public:
     // scrolled into view; false when the list has no such item.
     virtual bool SelectHListTableField(PluginDialogRef dialog, const uint8_t* name,
                                        int32_t descriptor, int16_t field);
+    // The long integer variable takes the reference of a new table and field list (a live list
+    // the caller gives over), sorted by item text on every level first when asked, its rows
+    // brought up to date; a live list the variable held before is disposed. False, with the new
+    // list disposed, when the dialog is not live.
+    virtual bool StoreTableFieldList(PluginDialogRef dialog, const uint8_t* name, int32_t list,
+                                     bool sorted);
+    // What the dialog's form keeps of the last drop on it; zeros and empty names when none.
+    virtual void GetDragInfo(PluginDialogRef dialog, PluginDialogDrag* out);
 
 protected:
     ~IPluginDialogServices() = default;

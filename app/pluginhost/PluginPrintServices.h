@@ -44,6 +44,12 @@ public:
     // Converts the flattened handle from the other byte order in place; false when it cannot.
     // Default: false.
     virtual bool SwapFlattened(Handle flattened);
+    // The name of the record's current printer (length-byte, at most 254 characters, out holds
+    // 256 bytes); empty when there is none. Default: empty.
+    virtual void CurrentPrinterName(uint8_t* out);
+    // Makes the printer whose identifier equals the name (length-byte) the record's current
+    // printer; false when there is no such printer. Default: false.
+    virtual bool ChoosePrinterByName(const uint8_t* name);
     // The shared print session is taken (made when it is not there) and given back. Default:
     // nothing.
     virtual void BeginSession();

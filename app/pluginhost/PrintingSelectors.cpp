@@ -1,8 +1,8 @@
 // The printing selectors: the system print objects of the application's print record (130), its
 // settings flattened (581) and restored (582), the print destination (583) and a flattened
-// record converted from the other byte order (584). Flattened handles come from plug-ins: only
-// live handles of the memory manager are taken. fError carries a status in 581, 582 and 584:
-// 1 done, -1 failed, 0 printing not available.
+// record converted from the other byte order (584), and the current printer by name (563, 564).
+// Flattened handles come from plug-ins: only live handles of the memory manager are taken. fError
+// carries a status in 581, 582 and 584: 1 done, -1 failed, 0 printing not available.
 #include <kzmac/MacMemory.h>
 
 #include "pluginhost/PluginPrintServices.h"
@@ -13,6 +13,8 @@ namespace {
 
 constexpr int16_t kPrintDone = 1;
 constexpr int16_t kPrintFailed = -1;
+// The answer of 564 for a printer it does not know.
+constexpr int16_t kNoSuchPrinter = 1;
 
 ServiceSlot<IPluginPrintServices> gPrintServices;
 
@@ -41,6 +43,14 @@ bool IPluginPrintServices::RestoreFlattened(Handle, bool) {
 void IPluginPrintServices::SetDestination(int32_t, const uint8_t*) {}
 
 bool IPluginPrintServices::SwapFlattened(Handle) {
+    return false;
+}
+
+void IPluginPrintServices::CurrentPrinterName(uint8_t* out) {
+    out[0] = 0;
+}
+
+bool IPluginPrintServices::ChoosePrinterByName(const uint8_t*) {
     return false;
 }
 
@@ -101,4 +111,12 @@ void SwapFlattenedPrintSettingsOp(EngineBlock& block) {
     Handle flattened = LiveHandleOf(block.fHandle);
     const bool swapped = flattened && PluginPrintServices().SwapFlattened(flattened);
     block.fError = swapped ? kPrintDone : kPrintFailed;
+}
+
+void CurrentPrinterNameOp(EngineBlock& block) {
+    PluginPrintServices().CurrentPrinterName(block.fName);
+}
+
+void SetCurrentPrinterOp(EngineBlock& block) {
+    if (!PluginPrintServices().ChoosePrinterByName(block.fName)) block.fError = kNoSuchPrinter;
 }

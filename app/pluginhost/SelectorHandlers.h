@@ -245,6 +245,13 @@ void FeatureQueryOp(EngineBlock& block);
 void OpenURLOp(EngineBlock& block);
 void UpdateEditMenuOp(EngineBlock& block);
 void LanguageTextOp(EngineBlock& block);
+// The preferences resource file opened and made current, or one opening ended (334); the value
+// cell of a live variable made an array of a kind and size (438); the current printer's name
+// read and set (563, 564).
+void PrefsResFileOp(EngineBlock& block);
+void ResizeValueCellOp(EngineBlock& block);
+void CurrentPrinterNameOp(EngineBlock& block);
+void SetCurrentPrinterOp(EngineBlock& block);
 
 // Engine services answered in a few lines (processes, scheduling, host constants).
 void AnswerOneOp(EngineBlock& block);
@@ -318,6 +325,12 @@ void NamedSelectionOp(EngineBlock& block);
 // The item of a table and field list in a dialog variable selected by table and field (263) and
 // read (238), in real or virtual numbering (fParam4 911).
 void SetTableFieldListCurrentOp(EngineBlock& block);
+// A dialog's hierarchical list of the tables and their fields, sorted or in the structure's
+// order, stored in the dialog variable (235).
+void NewTableFieldListOp(EngineBlock& block);
+// The last drop on a dialog's form: the names and elements dropped on and dragged, the point and
+// the source's dialog (237).
+void DialogDragInfoOp(EngineBlock& block);
 void GetTableFieldListCurrentOp(EngineBlock& block);
 // Records, fields and sets of the running process (1 to 8, 15 to 18, 28, 29, 36, 40 to 44, 51,
 // 73 to 76, 96, 559). One handler per family with a variant number; the table enters each

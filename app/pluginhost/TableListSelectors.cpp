@@ -1,22 +1,30 @@
-// The table and field list selectors served in the plug-in host: real and virtual table and
-// field numbers translated (302, 303, 382, 383), a field's relation (353) and the current
-// selection copied or moved under a name (354). The virtual structure is the display-title list
-// of the virtual mode: virtual table n is its entry n, virtual field n of a table the entry's
-// field title n; an entry that titles no fields shows the real fields under their numbers.
+// The table and field list selectors served in the plug-in host: a dialog's hierarchical list of
+// the tables and their fields built (235), the last drop on a dialog read (237), real and
+// virtual table and field numbers translated (302, 303, 382, 383), a field's relation (353) and
+// the current selection copied or moved under a name (354). The virtual structure is the
+// display-title list of the virtual mode: virtual table n is its entry n, virtual field n of a
+// table the entry's field title n; an entry that titles no fields shows the real fields under
+// their numbers.
 // Numbers and descriptor handles come from plug-ins: each is checked against the open structure
 // before use.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "access/NamedSelections.h"
+#include "language/ListResources.h"
 #include "pluginhost/PluginDialogServices.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/AppState.h"
 #include "storage/DataFile.h"
+#include "storage/Records.h"
 #include "storage/StorageServices.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -111,7 +119,96 @@ bool ToVirtualNumbers(const VirtualStructure& v, Handle descriptor, int16_t* tab
     return true;
 }
 
+// The icon of a table item of a table and field list.
+constexpr int16_t kTableItemIcon = 500;
+// A kinds-to-leave-out string that holds the subtable kind plus 1 expands no subtable.
+constexpr uint8_t kSubtableKindCode = static_cast<uint8_t>(FieldType::kSubtable) + 1;
+
+// The application's resource file current for the time of a call.
+class ApplicationResFileScope {
+public:
+    ApplicationResFileScope() : fSaved(CurResFile()) {
+        if (AppState().applicationResFileRef > 0) UseResFile(AppState().applicationResFileRef);
+    }
+    ~ApplicationResFileScope() { UseResFile(fSaved); }
+    ApplicationResFileScope(const ApplicationResFileScope&) = delete;
+    ApplicationResFileScope& operator=(const ApplicationResFileScope&) = delete;
+
+private:
+    int16_t fSaved;
+};
+
+// The kinds to leave out, a plug-in's address in fParam2: taken only when it starts a live
+// fixed block, and read no further than that block holds.
+void TakeLeftOutKinds(const EngineBlock& block, FieldItemOptions* options) {
+    const void* kinds = reinterpret_cast<const void*>(block.fParam2);
+    if (!kinds || !LiveBlockOf(kinds, 1)) return;
+    options->leaveOut = static_cast<const uint8_t*>(kinds);
+    options->leaveOutLength =
+        static_cast<int32_t>(GetPtrSize(const_cast<Ptr>(static_cast<const char*>(kinds))));
+    for (int32_t i = 0; i < options->leaveOutLength && options->leaveOut[i] != 0; ++i)
+        if (options->leaveOut[i] == kSubtableKindCode) options->expandSubtables = false;
+}
+
+// Appends the table's item with its field items below it; false when memory failed. A table
+// that lists no field gets no item.
+bool AppendTableItems(const DataFileContext& db, int32_t list, Handle descriptor,
+                      const FieldItemOptions& options) {
+    if (!HasFieldItems(db, descriptor, options)) return true;
+    uint8_t title[32] = {0};
+    GetTableTitle(db, descriptor, title, kVirtualStructureTitles);
+    const int32_t item = StorageListServices().HListAppendFieldItem(
+        list, 0, title, 0, ToRef32(descriptor), kFieldItemBold, kTableItemIcon);
+    return item != 0 && MakeFieldItems(db, descriptor, list, item, options) >= 0;
+}
+
+// The tables of the table order list that the request takes, their field items appended to the
+// list; false when memory failed.
+bool AppendOrderedTables(const EngineBlock& block, const DataFileContext& db, int32_t list,
+                         const FieldItemOptions& options) {
+    Handle order = nullptr;
+    int16_t count = 0;
+    BuildTableFieldLists(&order, &count, options.virtualMode);
+    if (!order) return count == 0;
+    const int32_t held = static_cast<int32_t>(GetHandleSize(order)) / kTableFieldListEntry;
+    const int32_t entries = std::min<int32_t>(count, held);
+    const int32_t first = block.fTable >= 1 ? block.fTable : 1;
+    const int32_t last = block.fTable >= 1 ? std::min<int32_t>(block.fTable, entries) : entries;
+    bool ok = true;
+    for (int32_t i = first; i <= last && ok; ++i) {
+        const auto* entry =
+            reinterpret_cast<const uint8_t*>(*order) + (i - 1) * kTableFieldListEntry;
+        const auto table = static_cast<int16_t>(LoadU16Native(entry));
+        Handle descriptor = IsRealTable(&db, table) ? TableDescriptorOf(db, table) : nullptr;
+        if (descriptor) ok = AppendTableItems(db, list, descriptor, options);
+    }
+    DisposeTableFieldLists(order, count);
+    return ok;
+}
+
 } // namespace
+
+void NewTableFieldListOp(EngineBlock& block) {
+    IPluginDialogServices* dialogs = DialogEngine(block);
+    if (!dialogs) return;
+    const ApplicationResFileScope resources;
+    const VirtualStructure v = OpenVirtualStructure();
+    FieldItemOptions options;
+    options.virtualMode = VirtualNumbering(block, v);
+    options.showRelatedTables = block.fField > 0;
+    options.followRelations = block.fManyToOne != 0;
+    options.icons = block.fOneToMany != 0;
+    TakeLeftOutKinds(block, &options);
+    IStorageListServices& lists = StorageListServices();
+    const int32_t list = lists.HListNew();
+    if (!list) return;
+    if (v.db && !AppendOrderedTables(block, *v.db, list, options)) {
+        lists.HListDispose(list);
+        return;
+    }
+    dialogs->StoreTableFieldList(block.fParam1, ListName(block).text, lists.HListGiveOver(list),
+                                 block.fParam3 == 0);
+}
 
 void TrueTableNumberOp(EngineBlock& block) {
     const VirtualStructure v = OpenVirtualStructure();
@@ -252,8 +349,7 @@ void GetTableFieldListCurrentOp(EngineBlock& block) {
     const VirtualStructure v = OpenVirtualStructure();
     // An item's table is followed only when it is a descriptor the host handed out.
     Handle descriptor = static_cast<Handle>(FromRef32(static_cast<uint32_t>(reference)));
-    if (!v.db || !descriptor ||
-        !HandedOutDescriptor(v.db, reinterpret_cast<PA_Handle>(descriptor)))
+    if (!v.db || !descriptor || !HandedOutDescriptor(v.db, reinterpret_cast<PA_Handle>(descriptor)))
         return;
     int16_t table = DescriptorTableNumber(descriptor);
     if (VirtualNumbering(block, v) && !ToVirtualNumbers(v, descriptor, &table, &field)) return;
@@ -264,4 +360,21 @@ void GetTableFieldListCurrentOp(EngineBlock& block) {
     }
     block.fTable = -1;
     block.fHandle = reinterpret_cast<PA_Handle>(descriptor);
+}
+
+void DialogDragInfoOp(EngineBlock& block) {
+    IPluginDialogServices* dialogs = DialogEngine(block);
+    if (!dialogs) return;
+    PluginDialogDrag drag;
+    dialogs->GetDragInfo(block.fParam1, &drag);
+    std::memset(block.fString, 0, sizeof block.fString);
+    const uint8_t targetLength = std::min<uint8_t>(drag.target[0], sizeof block.fString - 1);
+    std::memcpy(block.fString, drag.target + 1, targetLength);
+    block.fParam2 = static_cast<intptr_t>(
+        static_cast<uint32_t>(static_cast<uint16_t>(drag.v)) << 16 | static_cast<uint16_t>(drag.h));
+    block.fParam3 = drag.targetElement;
+    std::memcpy(block.fName, drag.source, std::min<size_t>(sizeof drag.source, sizeof block.fName));
+    block.fName[0] = std::min<uint8_t>(drag.source[0], sizeof drag.source - 1);
+    block.fLongint = drag.sourceElement;
+    block.fParam4 = drag.sourceDialog;
 }

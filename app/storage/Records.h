@@ -163,7 +163,16 @@ public:
     // top level); answers the item, 0 on failure.
     virtual int32_t HListAppendItem(int32_t list, int32_t parent, const uint8_t* text,
                                     int32_t reference, int16_t icon);
+    // Appends a table or field item under parent: the text, the field number as reference (0 for
+    // a table item), the table's descriptor (32-bit reference) as user data, the style (bit 0
+    // bold, bit 1 italic) and the icon id or 0; answers the item, 0 on failure.
+    virtual int32_t HListAppendFieldItem(int32_t list, int32_t parent, const uint8_t* text,
+                                         int16_t field, uint32_t descriptor, uint8_t style,
+                                         int16_t icon);
     virtual void HListDispose(int32_t list);
+    // Gives the list over to the caller: its number is forgotten and the list's own 32-bit
+    // reference answered (0 for none); the caller then owns the list.
+    virtual int32_t HListGiveOver(int32_t list);
     virtual void HListSetIconColumnWidth(int32_t list, int16_t width);
     // The size of icon (or picture) id; false when there is none.
     virtual bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height);
@@ -174,6 +183,35 @@ protected:
 
 void SetStorageListServices(IStorageListServices* services);
 IStorageListServices& StorageListServices();
+
+// The field items of a table and field list shown in a dialog: for a table, its fields in the
+// virtual structure's order and titles (virtual mode, a table it lists with its fields), none
+// (virtual mode, a table it does not list) or fields 1 to n under their names. Invisible fields
+// and fields whose kind plus 1 is in leaveOut (bytes ending with 0) are left out. Indexed fields
+// are bold; an expanded subtable field is italic with its subtable's items as children (each
+// subtable once per call); with followRelations a relation field (not picture or BLOB, both
+// target numbers set, no relation flags) gets the related table's items as children unless
+// that table is already expanded higher on the same branch.
+struct FieldItemOptions {
+    bool expandSubtables = true;
+    bool showRelatedTables = false; // passed along; it changes no item
+    bool followRelations = false;
+    bool virtualMode = false;
+    bool icons = false;
+    const uint8_t* leaveOut = nullptr;
+    int32_t leaveOutLength = 0; // the bytes leaveOut may be read at most
+};
+constexpr uint8_t kFieldItemBold = 0x01;
+constexpr uint8_t kFieldItemItalic = 0x02;
+constexpr int16_t kFieldItemIconBase = 1150;
+// The mode of the virtual structure among the title lists.
+constexpr int16_t kVirtualStructureTitles = 0;
+// Appends the descriptor's field items under parent of the list (numbers of
+// IStorageListServices); the items appended at that level, -1 when an item could not be added.
+int32_t MakeFieldItems(const DataFileContext& db, Handle descriptor, int32_t list, int32_t parent,
+                       const FieldItemOptions& options);
+// Whether MakeFieldItems would append an item at the descriptor's level.
+bool HasFieldItems(const DataFileContext& db, Handle descriptor, const FieldItemOptions& options);
 
 // Record buffers: a record or a sub-record in memory, as the engine builds it from a stored
 // image and as the access layer's buffer operations read and change it. An in-memory record in

@@ -5,6 +5,7 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "drawing/OffscreenBuffer.h"
@@ -668,6 +669,31 @@ CFStringRef GetPrintJobPrinterId(PrintJobHandle record) {
     CFStringRef id = RefAs<CFStringRef>(rec->printerId);
     if (id) CFRetain(id);
     return id;
+}
+
+bool GetCurrentPrinterName(PrintJobHandle record, uint8_t* out, uint8_t most) {
+    out[0] = 0;
+    PMPrinter printer = GetPrintJobPrinter(record);
+    if (!printer) return false;
+    CFStringRef name = PMPrinterGetName(printer);
+    Str255 text = {0};
+    const bool named =
+        name && CFStringGetPascalString(name, text, sizeof text, kCFStringEncodingMacRoman);
+    PMRelease(printer);
+    if (!named || text[0] == 0) return false;
+    out[0] = std::min(text[0], most);
+    std::memcpy(out + 1, text + 1, out[0]);
+    return true;
+}
+
+bool SetCurrentPrinterByName(PrintJobHandle record, const uint8_t* name) {
+    if (!RecordOf(record) || !name || name[0] == 0) return false;
+    CFStringRef id =
+        CFStringCreateWithPascalString(kCFAllocatorDefault, name, kCFStringEncodingMacRoman);
+    if (!id) return false;
+    const bool chosen = ChoosePrinter(record, id) == noErr;
+    CFRelease(id);
+    return chosen;
 }
 
 void SetPrintJobDestination(PrintJobHandle record, int32_t kind, CFStringRef path) {

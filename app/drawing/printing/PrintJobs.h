@@ -182,6 +182,12 @@ CFStringRef RefreshJobPrinter(PrintJobHandle record);
 // Retained for the caller (null when none).
 PMPrinter GetPrintJobPrinter(PrintJobHandle record);
 CFStringRef GetPrintJobPrinterId(PrintJobHandle record);
+// The name of the record's current printer into out as a length-byte Mac Roman string of at most
+// `most` characters (out holds most + 1 bytes); false, with out empty, when there is none.
+bool GetCurrentPrinterName(PrintJobHandle record, uint8_t* out, uint8_t most);
+// Makes the printer whose identifier equals the name (length-byte, Mac Roman) the record's
+// current printer; false when there is no such printer or no record.
+bool SetCurrentPrinterByName(PrintJobHandle record, const uint8_t* name);
 // Records the destination to apply: a kind and, for the file kinds, the file's colon path
 // (retained; null for none).
 void SetPrintJobDestination(PrintJobHandle record, int32_t kind, CFStringRef path);

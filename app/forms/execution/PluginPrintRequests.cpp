@@ -15,6 +15,9 @@ PrintJobHandle ApplicationPrintRecord() {
     return job ? job->record : nullptr;
 }
 
+// The longest printer name a plug-in is given.
+constexpr uint8_t kPrinterNameMost = 254;
+
 bool HoldsSystemObjects(PrintJobHandle record) {
     return record && *record &&
            reinterpret_cast<const PrintJobRecord*>(*record)->oldLayoutMarker == 0;
@@ -71,6 +74,12 @@ public:
     bool SwapFlattened(Handle flattened) override {
         SwapFlattenedPrintJob(flattened);
         return true;
+    }
+    void CurrentPrinterName(uint8_t* out) override {
+        GetCurrentPrinterName(ApplicationPrintRecord(), out, kPrinterNameMost);
+    }
+    bool ChoosePrinterByName(const uint8_t* name) override {
+        return SetCurrentPrinterByName(ApplicationPrintRecord(), name);
     }
     void BeginSession() override { PrintSessionBegin(); }
     void EndSession() override { PrintSessionEnd(); }

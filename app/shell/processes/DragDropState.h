@@ -40,6 +40,13 @@ struct DragDropState {
         bytes[kSourceProcessAt] = uint8_t(uint16_t(process) >> 8);
         bytes[kSourceProcessAt + 1] = uint8_t(process);
     }
+    // The drop point in the destination's window.
+    int16_t DropV() const { return Load16(kDropVAt); }
+    int16_t DropH() const { return Load16(kDropHAt); }
+    void SetDropPoint(int16_t v, int16_t h) {
+        Store16(kDropVAt, v);
+        Store16(kDropHAt, h);
+    }
     // The source's record form context (a Ref32).
     uint32_t SourceContext() const { return Load32(kSourceContextAt); }
     void SetSourceContext(uint32_t context) { Store32(kSourceContextAt, context); }
@@ -49,9 +56,16 @@ struct DragDropState {
     static constexpr int32_t kSourceRecordAt = 14;
     static constexpr int32_t kSourceElementAt = 22;
     static constexpr int32_t kSourceProcessAt = 26;
+    static constexpr int32_t kDropVAt = 32;
+    static constexpr int32_t kDropHAt = 34;
     static constexpr int32_t kSourceContextAt = 36;
 
 private:
+    int16_t Load16(int32_t at) const { return int16_t(uint16_t(bytes[at] << 8 | bytes[at + 1])); }
+    void Store16(int32_t at, int16_t value) {
+        bytes[at] = uint8_t(uint16_t(value) >> 8);
+        bytes[at + 1] = uint8_t(value);
+    }
     uint32_t Load32(int32_t at) const {
         return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
                uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);

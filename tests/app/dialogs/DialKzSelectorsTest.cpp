@@ -30,11 +30,15 @@
 #include "dialogs/DialKzSelectorServices.h"
 #include "dialogs/DialKzVariables.h"
 #include "dialogs/HierLists.h"
+#include "forms/execution/TextSelectionServices.h"
+#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
 #include "language/ArrayElements.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginAreaCalls.h"
+#include "shell/processes/DragDropState.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
 #include "storage/DataFile.h"
@@ -521,6 +525,7 @@ const std::vector<int> kDialogSelectors = {
     209, 210, 211, 212, 230, 231, 338, 339, 308, 309, 213, 228, 331, 239, 327, 245, 587, 589, 229,
     332, 240, 328, 246, 247, 588, 590, 218, 333, 219, 217, 594, 242, 243, 224, 225, 241, 236, 201,
     203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397, 398, 399, 516, 517, 528, 529,
+    235, 237,
 };
 // clang-format on
 
@@ -544,6 +549,9 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
     PA_Rect rect{0, 0, 10, 10};
     EventRecord event{};
     PA_Variable variable{};
+    int32_t lists = 0;
+    for (HListRecord* list = gHListChain; list; list = list->next)
+        ++lists;
     for (int s : kDialogSelectors) {
         for (intptr_t forged : forgeries) {
             EngineBlock block = Block(forged, "v");
@@ -594,12 +602,20 @@ TEST_F(DialKzSelectorsTest, ForgedReferencesInEveryDialogSelectorDoNothing) {
             case 515:
                 EXPECT_EQ(Value(block.fHandle), nullptr) << s;
                 break;
+            case 237:
+                EXPECT_EQ(Value(block.fParam2) | Value(block.fParam3) | Value(block.fParam4), 0);
+                EXPECT_EQ(Value(block.fLongint), 0) << s;
+                break;
             default:
                 break;
             }
         }
     }
-    // The live dialog is untouched, and the forged blocks are still what they were.
+    // No list was left behind, the live dialog is untouched, and the forged blocks are still
+    // what they were.
+    for (HListRecord* list = gHListChain; list; list = list->next)
+        --lists;
+    EXPECT_EQ(lists, 0);
     EXPECT_TRUE(DialKzIsLiveRecord(live));
     EXPECT_EQ(GetLong(live, "v"), 5);
     EXPECT_EQ(GetHandleSize(aHandle), 512);
@@ -880,6 +896,83 @@ TEST_F(DialKzSelectorFormsTest, TheActiveTextOfADialogsWindow) {
     EXPECT_EQ(Value(Send(-515, other).fHandle), nullptr);
 }
 
+// The active object of the dialog's form bound to the variable.
+FormRecordHandle ObjectOf(intptr_t dialog, const char* variable) {
+    saisierec* context = reinterpret_cast<DialKzRecord*>(dialog)->formContext;
+    VFormObjectIterator objects(context->GetFormHeader());
+    while (FormRecordHandle record = objects.Next()) {
+        if ((*record)->type != kActiveObjectRecordType) continue;
+        const auto* active = reinterpret_cast<const ActiveObjectRecord*>(*record);
+        if (kztest::PascalText(active->variableName) == variable) return record;
+    }
+    return nullptr;
+}
+
+// A drop on the target dialog's object as the form context keeps it: the object dropped on,
+// the point, both elements, and the source's object and context.
+void ScriptDrop(intptr_t target, FormRecordHandle onto, FormRecordHandle from, uint32_t source) {
+    saisierec* context = reinterpret_cast<DialKzRecord*>(target)->formContext;
+    DragDropState drop;
+    drop.SetDropRecorded(true);
+    drop.SetDropPoint(44, 130);
+    drop.SetDropElement(3);
+    drop.SetSourceRecord(ToRef32(from));
+    drop.SetSourceElement(7);
+    drop.SetSourceContext(source);
+    context->dropTarget = onto;
+    std::memcpy(context->dropInfo, drop.bytes, sizeof context->dropInfo);
+}
+
+TEST_F(DialKzSelectorFormsTest, DragInfoAfterADropGivesBothNamesBothElementsAndThePoint) {
+    const bool installed = AreTextSelectionServicesInstalled();
+    if (!installed) InstallTextSelectionServices();
+    const intptr_t target = Value(Open(kztest::kDialKzFixtureForm, 0, 0).fParam1);
+    const intptr_t source = Value(Open(kztest::kDialKzFixtureForm, 0, 0).fParam1);
+    ASSERT_NE(target, 0);
+    ASSERT_NE(source, 0);
+    const uint32_t sourceContext = ToRef32(reinterpret_cast<DialKzRecord*>(source)->formContext);
+    ScriptDrop(target, ObjectOf(target, "vName"), ObjectOf(source, "cOption"), sourceContext);
+
+    EngineBlock block = Block(target);
+    kztest::SetPascal(block.fName, "stale");
+    block = Send(-237, block);
+    EXPECT_EQ(+block.fError, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(block.fString), "vName");
+    EXPECT_EQ(Value(block.fParam2), intptr_t(44 << 16 | 130));
+    EXPECT_EQ(Value(block.fParam3), 3);
+    EXPECT_EQ(kztest::PascalText(block.fName), "cOption");
+    EXPECT_EQ(+block.fLongint, 7);
+    EXPECT_EQ(Value(block.fParam4), source);
+
+    // A source context that is no dialog's gives no source dialog.
+    ScriptDrop(target, ObjectOf(target, "vName"), ObjectOf(source, "cOption"), sourceContext + 4);
+    EXPECT_EQ(Value(Send(-237, Block(target)).fParam4), 0);
+    // Once the source's form has closed, neither its object nor its dialog is followed.
+    ScriptDrop(target, ObjectOf(target, "vName"), ObjectOf(source, "cOption"), sourceContext);
+    DialKzCloseDialog(reinterpret_cast<DialKzRecord*>(source), false);
+    const EngineBlock closed = Send(-237, Block(target));
+    EXPECT_EQ(+closed.fName[0], 0);
+    EXPECT_EQ(Value(closed.fParam4), 0);
+    EXPECT_EQ(+closed.fLongint, 7);
+    if (!installed) RemoveTextSelectionServices();
+}
+
+TEST_F(DialKzSelectorFormsTest, DragInfoWithoutADropOrOfAForgedDialogIsZeros) {
+    const intptr_t dialog = Value(Open(kztest::kDialKzFixtureForm, 0, 0).fParam1);
+    ASSERT_NE(dialog, 0);
+    for (intptr_t reference : {dialog, dialog + 8, intptr_t(0)}) {
+        EngineBlock block = Block(reference, "kept");
+        kztest::SetPascal(block.fName, "kept");
+        block.fParam2 = block.fParam3 = block.fParam4 = 9;
+        block.fLongint = 9;
+        block = Send(-237, block);
+        EXPECT_EQ(+block.fString[0], 0) << reference;
+        EXPECT_EQ(+block.fName[0], 0) << reference;
+        EXPECT_EQ(Value(block.fParam2) | Value(block.fParam3) | Value(block.fParam4), 0);
+        EXPECT_EQ(+block.fLongint, 0) << reference;
+    }
+}
+
 // ---- 224 and 225 over a structure ----
 
 // The open structure and its title lists of the shared set-up, under the selectors.
@@ -1019,6 +1112,165 @@ TEST_F(DialKzSelectorListsTest, TheSelectedTableAndFieldInBothNumberings) {
     SetLong(dialog, "hl", 0);
     HListDispose(list);
     DisposeHandle(stray);
+}
+
+// The items of a list in the tree's order: each text, indented by its level.
+std::vector<std::string> TreeOf(HListRef list) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < HListCountAllItems(list); ++i) {
+        unsigned char text[256] = {0};
+        int32_t reference = 0, parent = 0;
+        EXPECT_TRUE(HListGetItem(list, i, text, &reference, &parent));
+        HListItemInfo info;
+        HListGetItemInfo(list, i, &info);
+        out.push_back(std::string(info.parentIndex >= 0 ? "  " : "") + kztest::PascalText(text));
+    }
+    return out;
+}
+
+EngineBlock ListBlock(DialKzRecord* dialog, uint8_t sortedFlag, intptr_t numbering = 0) {
+    EngineBlock block = Block(Ref(dialog), "hl");
+    block.fParam3 = sortedFlag;
+    block.fParam4 = numbering;
+    return block;
+}
+
+// The live lists of the chain.
+int32_t LiveLists() {
+    int32_t n = 0;
+    for (HListRecord* list = gHListChain; list; list = list->next)
+        ++n;
+    return n;
+}
+
+// The structure's tables as an opening numbers them, and a process of the scheduler running.
+class DialKzTableFieldListTest : public DialKzSelectorListsTest {
+protected:
+    void SetUp() override {
+        DialKzSelectorListsTest::SetUp();
+        SetDescriptorTableNumber(fInvoices, 1);
+        SetDescriptorTableNumber(fHidden, 2);
+        SetDescriptorTableNumber(fRows, 3);
+        InstallStorageListServices();
+        fSavedSlot = Scheduler().runningSlot;
+        Scheduler().runningSlot = kRunningSlot;
+    }
+    void TearDown() override {
+        Scheduler().runningSlot = fSavedSlot;
+        RemoveStorageListServices();
+        DialKzSelectorListsTest::TearDown();
+    }
+    static constexpr int16_t kRunningSlot = 3;
+    int16_t fSavedSlot = 0;
+};
+
+TEST_F(DialKzTableFieldListTest, ATableFieldListSortedOrInTheStructuresOrder) {
+    using Names = std::vector<std::string>;
+    DialKzRecord* dialog = NewDialog();
+    // With no process current the invisible table is listed too, with one it is left out; a
+    // hidden field never is.
+    Scheduler().runningSlot = 0;
+    Send(-235, ListBlock(dialog, 1));
+    EXPECT_EQ(
+        TreeOf(HListFromReference(GetLong(dialog, "hl"))),
+        (Names{"Invoices", "  F1", "  F2", "  F4", "  F5", "Hidden", "  F1", "Rows", "  F1"}));
+    Scheduler().runningSlot = kRunningSlot;
+    Send(-235, ListBlock(dialog, 1));
+    HListRef first = HListFromReference(GetLong(dialog, "hl"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TreeOf(first), (Names{"Invoices", "  F1", "  F2", "  F4", "  F5", "Rows", "  F1"}));
+
+    // In the virtual structure's order and titles, unsorted then sorted; the list the variable
+    // held is freed each time.
+    AddTitles();
+    Send(-235, ListBlock(dialog, 1, 911));
+    EXPECT_FALSE(HListIsValid(first));
+    HListRef structureOrder = HListFromReference(GetLong(dialog, "hl"));
+    ASSERT_NE(structureOrder, nullptr);
+    EXPECT_EQ(TreeOf(structureOrder), (Names{"Bills", "  Reference", "  Customer", "  Amount"}));
+    const int32_t lists = LiveLists();
+    Send(-235, ListBlock(dialog, 0, 911));
+    EXPECT_FALSE(HListIsValid(structureOrder));
+    EXPECT_EQ(LiveLists(), lists);
+    HListRef sorted = HListFromReference(GetLong(dialog, "hl"));
+    ASSERT_NE(sorted, nullptr);
+    EXPECT_EQ(TreeOf(sorted), (Names{"Bills", "  Amount", "  Customer", "  Reference"}));
+    SetLong(dialog, "hl", 0);
+    HListDispose(sorted);
+}
+
+TEST_F(DialKzTableFieldListTest, TheItemsOfATableFieldListAndWhatTheRequestLeavesOut) {
+    using Names = std::vector<std::string>;
+    DialKzRecord* dialog = NewDialog();
+    // Each item carries its table's descriptor and its field number, bold when indexed, and with
+    // icons the field kind's.
+    (*fInvoices)[FieldDescriptorOffset(2) + 48] = char(kFieldIndexed);
+    EngineBlock icons = ListBlock(dialog, 1);
+    icons.fOneToMany = 1;
+    Send(-235, icons);
+    HListRef list = HListFromReference(GetLong(dialog, "hl"));
+    ASSERT_NE(list, nullptr);
+    struct Row {
+        int32_t index;
+        int32_t field;
+        Handle table;
+        uint8_t style;
+        int32_t picture;
+    };
+    const Row rows[] = {{0, 0, fInvoices, 1, 500},
+                        {1, 1, fInvoices, 0, 1150 + int32_t(FieldType::kAlpha)},
+                        {2, 2, fInvoices, 1, 1150 + int32_t(FieldType::kLongInteger)},
+                        {5, 0, fRows, 1, 500}};
+    for (const Row& row : rows) {
+        unsigned char text[256];
+        int32_t reference = -1, parent = 0;
+        ASSERT_TRUE(HListGetItem(list, row.index, text, &reference, &parent)) << row.index;
+        EXPECT_EQ(reference, row.field) << row.index;
+        HListItemInfo info;
+        ASSERT_TRUE(HListGetItemInfo(list, row.index, &info));
+        EXPECT_EQ(info.style, row.style) << row.index;
+        EXPECT_EQ(info.picture, row.picture) << row.index;
+    }
+    EngineBlock select = Block(Ref(dialog), "hl");
+    select.fTable = 1;
+    select.fField = 2;
+    EXPECT_EQ(+Send(-263, select).fError, 0);
+    const EngineBlock read = Send(-238, Block(Ref(dialog), "hl"));
+    EXPECT_EQ(+read.fTable, 1);
+    EXPECT_EQ(+read.fField, 2);
+
+    // A kinds-to-leave-out string holding the subtable's kind lists no subtable field, and a
+    // table with nothing else to list gets no item; one that no live block holds is not read.
+    Ptr leaveOut = NewPtrClear(2);
+    leaveOut[0] = char(int(FieldType::kSubtable) + 1);
+    EngineBlock noSubtables = ListBlock(dialog, 1);
+    noSubtables.fParam2 = reinterpret_cast<intptr_t>(leaveOut);
+    Send(-235, noSubtables);
+    EXPECT_EQ(TreeOf(HListFromReference(GetLong(dialog, "hl"))),
+              (Names{"Invoices", "  F1", "  F2", "  F5"}));
+    const char onTheStack[] = {char(int(FieldType::kSubtable) + 1), 0};
+    noSubtables.fParam2 = reinterpret_cast<intptr_t>(onTheStack);
+    Send(-235, noSubtables);
+    EXPECT_EQ(TreeOf(HListFromReference(GetLong(dialog, "hl"))).size(), 7u);
+    DisposePtr(leaveOut);
+
+    // fTable 2 takes the second table the order list kept: table 2 is invisible, so Rows.
+    EngineBlock second = ListBlock(dialog, 1);
+    second.fTable = 2;
+    Send(-235, second);
+    EXPECT_EQ(TreeOf(HListFromReference(GetLong(dialog, "hl"))), (Names{"Rows", "  F1"}));
+    second.fTable = 3;
+    Send(-235, second);
+    EXPECT_EQ(TreeOf(HListFromReference(GetLong(dialog, "hl"))), Names{});
+
+    // A forged dialog gets no list, and none is left behind.
+    const int32_t lists = LiveLists();
+    EngineBlock forged = ListBlock(dialog, 0);
+    forged.fParam1 = Ref(dialog) + 4;
+    Send(-235, forged);
+    EXPECT_EQ(LiveLists(), lists);
+    HListDispose(HListFromReference(GetLong(dialog, "hl")));
+    SetLong(dialog, "hl", 0);
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 // The folder path a plug-in asks for through the dispatcher, by the plug-in API's folder
 // selector: the structure's folder as a colon path and as a POSIX path, the selectors no folder
 // answers leaving the name as it was, the active folder without a selector; and the
-// application's path.
+// application's path; the preferences resource file opened, nested and ended.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
+#include <kzmac/Folders.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
+#include <filesystem>
 #include <string>
 
+#include "Bytes.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "pluginhost/DispatchExternCall.h"
 
@@ -85,6 +91,74 @@ TEST_F(HostFolderPathSelectorsTest, TheApplicationPathEndsInAColonOrIsEmpty) {
     if (!path.empty()) {
         EXPECT_EQ(':', path.back());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The application data folder of the test's home, where the preferences file is made.
+class PrefsResFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPreferenceResources();
+        ResetSpecialFolders();
+        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        std::filesystem::create_directories(Path("home/.local/share/Kz/Preferences"));
+        kzplat::SetDomainRoot(kUserDomain, Path("home").c_str());
+        std::filesystem::create_directories(Path("local"));
+        kzplat::SetDomainRoot(kLocalDomain, Path("local").c_str());
+    }
+    void TearDown() override {
+        while (PrefsResFileRef() != -1)
+            EndPrefsResFile();
+        ResetPreferenceResources();
+        ResetSpecialFolders();
+    }
+    std::string Path(const std::string& name) const { return fTemp.Path(name); }
+    static EngineBlock Prefs(uint8_t open) {
+        EngineBlock block{};
+        block.fManyToOne = open;
+        block.fParam1 = 99;
+        DispatchExternCall(-334, &block);
+        return block;
+    }
+    kztest::TempFolder fTemp{"kzprefsres"};
+};
+
+TEST_F(PrefsResFile, OpeningsNestAndTheLastEndMakesThePreviousFileCurrent) {
+    const int16_t before = CurResFile();
+    const EngineBlock first = Prefs(1);
+    EXPECT_EQ(+first.fError, 0);
+    ASSERT_GT(+first.fParam1, 0);
+    EXPECT_NE(+first.fParam1, before);
+    EXPECT_EQ(CurResFile(), +first.fParam1);
+    // A nested opening gives the same file and makes it current again.
+    UseResFile(before);
+    const EngineBlock second = Prefs(1);
+    EXPECT_EQ(+second.fParam1, +first.fParam1);
+    EXPECT_EQ(CurResFile(), +first.fParam1);
+    Prefs(0);
+    EXPECT_EQ(PrefsResFileRef(), +first.fParam1) << "one opening is still held";
+    Prefs(0);
+    EXPECT_EQ(PrefsResFileRef(), -1);
+    EXPECT_EQ(CurResFile(), before);
+    // An end without an opening changes nothing.
+    Prefs(0);
+    EXPECT_EQ(CurResFile(), before);
+}
+
+TEST_F(PrefsResFile, WithoutTheApplicationDataFolderTheReferenceIsZero) {
+    // Neither domain can hold one: their roots are plain files.
+    std::filesystem::remove_all(Path("home"));
+    std::filesystem::remove_all(Path("local"));
+    ASSERT_TRUE(kztest::WriteFileText(Path("home"), "not a folder"));
+    ASSERT_TRUE(kztest::WriteFileText(Path("local"), "not a folder"));
+    ResetSpecialFolders();
+    const int16_t before = CurResFile();
+    const EngineBlock block = Prefs(1);
+    EXPECT_EQ(+block.fParam1, 0);
+    EXPECT_EQ(CurResFile(), before);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the named semaphores, through the dispatcher.
 #include <gtest/gtest.h>
 #include <kzmac/MacFP.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "commands/CommandCall.h"
 #include "commands/CommandTable.h"
 #include "dbfiles/DatabaseOpenState.h"
+#include "language/CompiledMode.h"
 #include "language/ParameterAccess.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueConversions.h"
@@ -202,6 +204,42 @@ TEST(Environment, NamesComparedAsTheLanguageDoes) {
         DispatchExternCall(-566, &block);
         EXPECT_EQ(Value(block.fParam1), row.same) << row.a << " " << row.b;
     }
+}
+
+// The compiled code's variables: TOTAL and COUNT, each at its own place of the process's area.
+Ptr gCompiledArea = nullptr;
+void AnswerCompiledNames(void*) {
+    auto* request = static_cast<CompiledVariableRequest*>(gCompiledCodeData);
+    const std::string name(reinterpret_cast<const char*>(request->name + 1), request->name[0]);
+    request->address = name == "TOTAL"   ? gCompiledArea
+                       : name == "COUNT" ? gCompiledArea + 8
+                                         : nullptr;
+}
+
+TEST(Environment, WhileCompiledNamesAreTheSameVariableWhenTheyResolveAlike) {
+    gCompiledArea = NewPtrClear(64);
+    ASSERT_NE(gCompiledArea, nullptr);
+    gCompiledCodeCallback = AnswerCompiledNames;
+    struct Row {
+        const char* a;
+        uint8_t kindA;
+        const char* b;
+        uint8_t kindB;
+        int32_t same;
+    };
+    for (const Row& row : {Row{"total", 1, "Total", 1, 1}, Row{"total", 1, "count", 1, 0},
+                           Row{"total", 1, "total", 3, 1}, Row{"other", 1, "other", 1, 0}}) {
+        EngineBlock block{};
+        kztest::SetPascal(block.fName, row.a);
+        kztest::SetPascal(block.fString, row.b);
+        block.fManyToOne = row.kindA;
+        block.fOneToMany = row.kindB;
+        DispatchExternCall(-566, &block);
+        EXPECT_EQ(Value(block.fParam1), row.same) << row.a << " " << row.b;
+    }
+    ResetCompiledMode();
+    DisposePtr(gCompiledArea);
+    gCompiledArea = nullptr;
 }
 
 TEST(Environment, NoSpellCheckKit) {

@@ -123,7 +123,7 @@ const std::set<int> kServedOfOtherFamilies = {
     // methods and tokens
     30, 31, 82, 83, 84, 116, 118, 162, 442,
     // environment and user interface
-    153, 264, 307, 407, 505,
+    153, 264, 307, 334, 407, 438, 505, 563, 564,
     // resources
     310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417, 342, 346,
     // dialogs on host forms, with the alerts, the event wait and the plain window beside them
@@ -134,7 +134,7 @@ const std::set<int> kServedOfOtherFamilies = {
     243, 224, 225, 241, 236, 201, 203, 385, 358, 448, 215, 221, 222, 223, 244, 252, 253, 396, 397,
     398, 399, 516, 360, 361, 379,
     // table and field lists, structure editing, selections to arrays, array sorts
-    238, 263, 302, 303, 353, 354, 382, 383, 517, 528, 529, 349, 350, 351, 504, 518, 553,
+    235, 237, 238, 263, 302, 303, 353, 354, 382, 383, 517, 528, 529, 349, 350, 351, 504, 518, 553,
     // printing
     130, 581, 582, 583, 584,
     // records, fields and sets; tables and fields

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PascalStrings.h"
+#include "language/ArrayElements.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "pluginhost/DispatchExternCall.h"
@@ -311,6 +312,83 @@ TEST_F(VariableSelectors, APointersPropertiesThroughTheNewerCallback) {
     delete none;
     // The variable is as it was.
     EXPECT_EQ(+Get("vL").uValue.fLongint, 7);
+}
+
+// The address of the value cell of the process variable, as it lies in its record.
+intptr_t CellAddressOf(const std::string& name) {
+    Handle record = FindVariable(*gCurrentProcessRecord->processVariables, kztest::PStr(name));
+    return record ? reinterpret_cast<intptr_t>(*record + kVariableCellOffset) : 0;
+}
+
+int32_t LongAt(const ValueCell& array, int32_t index) {
+    int32_t value = 0;
+    std::memcpy(&value, *array.uValue.fArray.fData + 4 * index, 4);
+    return value;
+}
+
+ValueCell UndefinedCell() {
+    ValueCell cell{};
+    cell.fType = K::kUndefined;
+    return cell;
+}
+
+EngineBlock ResizeBlock(intptr_t cell, int32_t kind, int32_t count, int16_t width = 0) {
+    EngineBlock block{};
+    block.fParam1 = cell;
+    block.fParam2 = kind;
+    block.fParam3 = count;
+    block.fParam4 = width;
+    return block;
+}
+
+TEST_F(VariableSelectors, TheCellOfALiveVariableBecomesAnArrayOfTheKindAndSize) {
+    ValueCell longs = UndefinedCell();
+    ASSERT_TRUE(ResizeArrayValue(longs, K::kLongint, 3, true, 0, true));
+    std::memcpy(*longs.uValue.fArray.fData + 8, "\x07\0\0\0", 4);
+    Put("aLongs", longs);
+
+    // Kind 5 keeps the cell's kind; the elements that remain are kept.
+    EngineBlock grow = ResizeBlock(CellAddressOf("aLongs"), 5, 10);
+    DispatchExternCall(-438, &grow);
+    EXPECT_EQ(+grow.fError, 0);
+    ValueCell grown = Get("aLongs");
+    EXPECT_EQ(grown.fType, K::kArrayLongint);
+    EXPECT_EQ(+grown.uValue.fArray.fNbElements, 10);
+    EXPECT_EQ(LongAt(grown, 2), 7);
+
+    const struct {
+        int32_t kind;
+        int16_t width;
+        K result;
+    } rows[] = {{2, 0, K::kArrayText}, {8, 0, K::kArrayInteger}, {0, 20, K::kArrayString}};
+    for (const auto& row : rows) {
+        Put("aOther", UndefinedCell());
+        EngineBlock block = ResizeBlock(CellAddressOf("aOther"), row.kind, 4, row.width);
+        DispatchExternCall(-438, &block);
+        EXPECT_EQ(+block.fError, 0) << row.kind;
+        EXPECT_EQ(Get("aOther").fType, row.result) << row.kind;
+        EXPECT_EQ(+Get("aOther").uValue.fArray.fNbElements, 4) << row.kind;
+    }
+}
+
+TEST_F(VariableSelectors, AnAddressThatIsNoLiveVariablesCellChangesNothing) {
+    Put("aLong", UndefinedCell());
+    ValueCell onTheStack{};
+    onTheStack.fType = K::kLongint;
+    const intptr_t real = CellAddressOf("aLong");
+    for (intptr_t forged : {intptr_t(0), reinterpret_cast<intptr_t>(&onTheStack), real + 2,
+                            real - kVariableCellOffset, intptr_t(0x12345678)}) {
+        EngineBlock block = ResizeBlock(forged, 16, 5);
+        DispatchExternCall(-438, &block);
+        EXPECT_EQ(+block.fError, -1) << forged;
+        EXPECT_EQ(onTheStack.fType, K::kLongint);
+        EXPECT_EQ(Get("aLong").fType, K::kUndefined) << forged;
+    }
+    // A negative size is a memory error, and the variable stays as it was.
+    EngineBlock negative = ResizeBlock(real, 16, -1);
+    DispatchExternCall(-438, &negative);
+    EXPECT_EQ(+negative.fError, -108);
+    EXPECT_EQ(Get("aLong").fType, K::kUndefined);
 }
 
 TEST(ClearVariableSelector, FreesOnlyLiveHandles) {

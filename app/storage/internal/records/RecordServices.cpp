@@ -140,7 +140,16 @@ int32_t IStorageListServices::HListAppendItem(int32_t, int32_t, const uint8_t*, 
     return 0;
 }
 
+int32_t IStorageListServices::HListAppendFieldItem(int32_t, int32_t, const uint8_t*, int16_t,
+                                                   uint32_t, uint8_t, int16_t) {
+    return 0;
+}
+
 void IStorageListServices::HListDispose(int32_t) {}
+
+int32_t IStorageListServices::HListGiveOver(int32_t) {
+    return 0;
+}
 
 void IStorageListServices::HListSetIconColumnWidth(int32_t, int16_t) {}
 

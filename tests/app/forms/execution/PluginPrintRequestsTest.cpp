@@ -199,3 +199,37 @@ TEST_F(PluginPrintRequestsTest, TheDestinationFileIsMadeInPlaceOfALink) {
 }
 
 } // namespace
+
+TEST_F(PluginPrintRequestsTest, TheCurrentPrinterIsNamedAndChosenByItsIdentifier) {
+    EngineBlock name{};
+    kztest::SetPascal(name.fName, "kept");
+    DispatchExternCall(-563, &name);
+    EXPECT_EQ(+name.fError, 0);
+    EXPECT_EQ(kztest::PascalText(name.fName), "Test Printer");
+
+    const struct {
+        const char* name;
+        int16_t error;
+    } rows[] = {{"Test_Printer", 0}, {"No Such Printer", 1}, {"Test Printer", 1}, {"", 1}};
+    for (const auto& row : rows) {
+        EngineBlock choose{};
+        kztest::SetPascal(choose.fName, row.name);
+        DispatchExternCall(-564, &choose);
+        EXPECT_EQ(+choose.fError, row.error) << row.name;
+    }
+    EngineBlock again{};
+    DispatchExternCall(-563, &again);
+    EXPECT_EQ(kztest::PascalText(again.fName), "Test Printer");
+}
+
+TEST_F(PluginPrintRequestsTest, WithoutAPrintRecordThereIsNoPrinterToNameOrChoose) {
+    SetCurrentPrintJob(nullptr);
+    EngineBlock name{};
+    kztest::SetPascal(name.fName, "kept");
+    DispatchExternCall(-563, &name);
+    EXPECT_EQ(kztest::PascalText(name.fName), "");
+    EngineBlock choose{};
+    kztest::SetPascal(choose.fName, "Test_Printer");
+    DispatchExternCall(-564, &choose);
+    EXPECT_EQ(+choose.fError, 1);
+}
