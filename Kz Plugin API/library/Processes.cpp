@@ -309,7 +309,7 @@ void PA_PostMacEvent(int32_t process, PA_Event* event) {
 
 int32_t PA_GetWindowProcess(PA_WindowRef window) {
     EngineBlock block = kzpa::NewBlock();
-    block.fHandle = reinterpret_cast<PA_Handle>(static_cast<intptr_t>(window));
+    block.fHandle = kzpa::AddressOfReference(window);
     block.fParam2 = -1;
     return static_cast<int32_t>(SendClearingError(kWindowProcess, block).fParam1);
 }
@@ -322,7 +322,7 @@ int32_t PA_GetFrontWindowProcess(char withPalettes) {
 
 void PA_SetWindowProcess(PA_WindowRef window, int32_t process) {
     EngineBlock block = ProcessBlock(process);
-    block.fHandle = reinterpret_cast<PA_Handle>(static_cast<intptr_t>(window));
+    block.fHandle = kzpa::AddressOfReference(window);
     SendClearingError(kSetWindowProcess, block);
 }
 

@@ -1,0 +1,100 @@
+// What the families test plug-in runs: its one routine takes a RowCall, runs the PA_ function of
+// the row with the call's arguments, and writes back its answer, the library's last error (the
+// library's error is set to kErrorUntouched first, so a function that leaves it shows it) and
+// whatever the function wrote into the output buffers.
+#pragma once
+
+#include <cstdint>
+
+namespace kzfamilies {
+
+constexpr int16_t kRowRoutine = 1;
+constexpr int16_t kErrorUntouched = 12345;
+
+enum Row : int32_t {
+    // Packed records, sets, methods and tokens.
+    kGetPackedRecord = 1,
+    kCreateSet,
+    kUseSet,
+    kCreateMethod,
+    kGetMethodID,
+    kExecuteMethodByID,
+    kExecuteFunction,
+    kTokenize,
+    kTokenizeSwapTwice,
+    kDetokenize,
+    kExecuteTokensForged,
+    // Users and groups.
+    kGetUserName,
+    kGetCurrentUserID,
+    kCountUsers,
+    kGetIndUserName,
+    kCountConnectedUsers,
+    // Windows, web server and host editors.
+    kNewWindow,
+    kCloseWindow,
+    kSetWindowFocused,
+    kGetWindowFocused,
+    kIsWindowFocused,
+    kIsWindowFocusable,
+    kSetWindowFocusable,
+    kRedrawWindow,
+    kGetCurrentTEHandle,
+    kSetWebListeners,
+    kSetWebFilters,
+    kStartWebServer,
+    kStopWebServer,
+    kGetWebServerInfo,
+    kSetWebTCPport,
+    kGetWebContext,
+    kGetWebTimeOut,
+    kSetWebTimeOut,
+    kInstallSpeller,
+    kGetSpeller,
+    kConvertPicture,
+    kPictureToGIF,
+    kPictureToEMF,
+    kMethodEditor,
+    kFormulaEditor,
+    kPictureEditor,
+    // Dialogs on host forms.
+    kNewDialog,
+    kOpenDialog,
+    kCloseDialog,
+    // Processes, printing, log and server documents.
+    kLockDatabase,
+    kUnlockDatabase,
+    kNewLog,
+    kOpenLog,
+    kGetLogInfo,
+    kPerformLogAction,
+    kCountActiveProcess,
+    kCountTotalProcess,
+    kGetCurrentProcessNumber,
+    kGetProcessInfo,
+    kIsProcessDying,
+    kGetFrontWindowProcess,
+    kGetWindowProcess,
+    kTryToOpenPrinterSession,
+    kClosePrinterSession,
+    kReceiveDocumentFromServer,
+    kDocumentExistOnServer,
+    kSendDataToServer,
+    kReceiveDataFromServer,
+    // Area functions that call the host.
+    kGetUpdateHDC,
+    kRowCount
+};
+
+struct RowCall {
+    int32_t row;
+    int32_t args[4];
+    char text[256];
+    // Answers.
+    int64_t result;
+    int32_t lastError;
+    int32_t outs[4];
+    char out[256];
+};
+
+} // namespace kzfamilies
