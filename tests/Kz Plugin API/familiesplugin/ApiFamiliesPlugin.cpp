@@ -14,6 +14,9 @@ namespace {
 
 using kzfamilies::RowCall;
 
+// The answer of the last area row, read back through kAreaAnswer.
+RowCall gAreaAnswer{};
+
 void HostProcedure() {}
 
 // A window reference handed back as a 32-bit number of the host's low arena.
@@ -296,12 +299,140 @@ void RunProcessRows(RowCall& c) {
     case kzfamilies::kGetUpdateHDC:
         c.result = PA_GetUpdateHDC();
         break;
+    case kzfamilies::kAreaAnswer:
+        // Read once: its row names the area row that ran (0 when none ran since).
+        c = gAreaAnswer;
+        gAreaAnswer = RowCall{};
+        return;
     default:
         break;
     }
 }
 
+void RunAreaReaders(int32_t row, PA_PluginParameters params, RowCall& c) {
+    switch (row) {
+    case kzfamilies::kAreaGetEvent:
+        c.result = PA_GetAreaEvent(params);
+        break;
+    case kzfamilies::kAreaGetRect: {
+        const PA_Rect r = PA_GetAreaRect(params);
+        c.outs[0] = r.fTop;
+        c.outs[1] = r.fLeft;
+        c.outs[2] = r.fBottom;
+        c.outs[3] = r.fRight;
+        break;
+    }
+    case kzfamilies::kAreaGetName:
+        PA_GetAreaName(params, c.out);
+        break;
+    case kzfamilies::kAreaGetClick: {
+        int16_t x = 77, y = 77;
+        PA_GetClick(params, &x, &y);
+        c.outs[0] = x;
+        c.outs[1] = y;
+        break;
+    }
+    case kzfamilies::kAreaGetWheel:
+        c.result = PA_GetMouseWheelIncrement(params);
+        break;
+    case kzfamilies::kAreaGetKey:
+        c.result = static_cast<uint8_t>(PA_GetKey(params));
+        break;
+    case kzfamilies::kAreaGetPageChange: {
+        int16_t from = 77, to = 77;
+        PA_GetPageChange(params, &from, &to);
+        c.outs[0] = from;
+        c.outs[1] = to;
+        break;
+    }
+    case kzfamilies::kAreaIsActivated:
+        c.result = PA_IsActivated(params);
+        break;
+    case kzfamilies::kAreaIsDeActivated:
+        c.result = PA_IsDeActivated(params);
+        break;
+    case kzfamilies::kAreaGetWebDataToDispose:
+        c.result = reinterpret_cast<intptr_t>(PA_GetWebDataToDispose(params));
+        break;
+    default:
+        break;
+    }
+}
+
+void RunAreaReplies(int32_t row, PA_PluginParameters params) {
+    switch (row) {
+    case kzfamilies::kAreaSetFocusable:
+        PA_SetAreaFocusable(params, 1);
+        break;
+    case kzfamilies::kAreaSetVariableFrame:
+        PA_SetAreaIsVariableFrame(params);
+        break;
+    case kzfamilies::kAreaSetPrintSize:
+        PA_SetPrintSize(params, 321);
+        break;
+    case kzfamilies::kAreaAcceptSelect:
+        PA_AcceptSelect(params, 0);
+        break;
+    case kzfamilies::kAreaAcceptDeselect:
+        PA_AcceptDeselect(params, 1);
+        break;
+    case kzfamilies::kAreaCustomizeDragOver:
+        PA_CustomizeDragOver(params);
+        break;
+    case kzfamilies::kAreaAllowDrop:
+        PA_AllowDrop(params, 1);
+        break;
+    case kzfamilies::kAreaCustomizeDesignMode:
+        PA_CustomizeDesignMode(params);
+        break;
+    case kzfamilies::kAreaSetMenuIcon:
+        PA_SetMenuIcon(params, -5);
+        break;
+    case kzfamilies::kAreaSetPropertiesEditable:
+        PA_SetAdvancedPropertiesEditable(params, 1);
+        break;
+    case kzfamilies::kAreaDontTakeEvent:
+        PA_DontTakeEvent(params);
+        break;
+    case kzfamilies::kAreaCallMethod:
+        PA_CallPluginAreaMethod(params);
+        break;
+    case kzfamilies::kAreaGotoNextField:
+        PA_GotoNextField(params);
+        break;
+    case kzfamilies::kAreaGotoPreviousField:
+        PA_GotoPreviousField(params);
+        break;
+    case kzfamilies::kAreaPublishWebPicture:
+        PA_PublishWebPicture(params, 1);
+        break;
+    case kzfamilies::kAreaRequestRedraw:
+        PA_RequestRedraw(params);
+        break;
+    default:
+        break;
+    }
+}
+
+// The area row named by the area's reference; the reference stays the row unless the row sets
+// it.
+void RunAreaRow(PA_PluginParameters params) {
+    const auto row = static_cast<int32_t>(reinterpret_cast<intptr_t>(PA_GetAreaReference(params)));
+    gAreaAnswer = RowCall{};
+    gAreaAnswer.row = row;
+    gAreaAnswer.result = -999;
+    sErrorCode = kzfamilies::kErrorUntouched;
+    if (row == kzfamilies::kAreaSetReference)
+        PA_SetAreaReference(params, reinterpret_cast<void*>(intptr_t{4242}));
+    else if (row < kzfamilies::kAreaSetFocusable)
+        RunAreaReaders(row, params, gAreaAnswer);
+    else
+        RunAreaReplies(row, params);
+    gAreaAnswer.lastError = PA_GetLastError();
+}
+
 void RunRow(RowCall& c) {
+    const bool areaAnswer = c.row == kzfamilies::kAreaAnswer;
     sErrorCode = kzfamilies::kErrorUntouched;
     if (c.row <= kzfamilies::kExecuteTokensForged)
         RunMethodRows(c);
@@ -313,14 +444,15 @@ void RunRow(RowCall& c) {
         RunDialogRows(c);
     else
         RunProcessRows(c);
-    c.lastError = PA_GetLastError();
+    if (!areaAnswer) c.lastError = PA_GetLastError();
 }
 
 } // namespace
 
 void PluginMain(int32_t selector, PA_PluginParameters params) {
-    if (selector != kzfamilies::kRowRoutine || !params || !params->fParameters ||
-        !params->fParameters[0])
-        return;
-    RunRow(*static_cast<RowCall*>(params->fParameters[0]));
+    if (!params || !params->fParameters || !params->fParameters[0]) return;
+    if (selector == kzfamilies::kRowRoutine)
+        RunRow(*static_cast<RowCall*>(params->fParameters[0]));
+    else if (selector == kzfamilies::kAreaRoutine)
+        RunAreaRow(params);
 }

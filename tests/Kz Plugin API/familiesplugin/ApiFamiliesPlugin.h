@@ -2,6 +2,11 @@
 // the row with the call's arguments, and writes back its answer, the library's last error (the
 // library's error is set to kErrorUntouched first, so a function that leaves it shows it) and
 // whatever the function wrote into the output buffers.
+//
+// Routine 2 is an area routine: the area's reference names the area row (AreaRow) to run on the
+// event the host sends; its answer is kept until row kAreaAnswer of routine 1 reads it (once:
+// its row is the area row that ran, 0 when none did), and the replies travel back in the event
+// as the host gives them to its caller.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +14,7 @@
 namespace kzfamilies {
 
 constexpr int16_t kRowRoutine = 1;
+constexpr int16_t kAreaRoutine = 2;
 constexpr int16_t kErrorUntouched = 12345;
 
 enum Row : int32_t {
@@ -83,7 +89,38 @@ enum Row : int32_t {
     kReceiveDataFromServer,
     // Area functions that call the host.
     kGetUpdateHDC,
+    kAreaAnswer,
     kRowCount
+};
+
+enum AreaRow : int32_t {
+    kAreaGetEvent = 1,
+    kAreaGetRect,
+    kAreaGetName,
+    kAreaGetClick,
+    kAreaGetWheel,
+    kAreaGetKey,
+    kAreaGetPageChange,
+    kAreaIsActivated,
+    kAreaIsDeActivated,
+    kAreaGetWebDataToDispose,
+    kAreaSetFocusable,
+    kAreaSetVariableFrame,
+    kAreaSetPrintSize,
+    kAreaAcceptSelect,
+    kAreaAcceptDeselect,
+    kAreaCustomizeDragOver,
+    kAreaAllowDrop,
+    kAreaCustomizeDesignMode,
+    kAreaSetMenuIcon,
+    kAreaSetPropertiesEditable,
+    kAreaDontTakeEvent,
+    kAreaCallMethod,
+    kAreaGotoNextField,
+    kAreaGotoPreviousField,
+    kAreaPublishWebPicture,
+    kAreaRequestRedraw,
+    kAreaSetReference,
 };
 
 struct RowCall {

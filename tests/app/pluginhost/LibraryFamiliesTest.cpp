@@ -5,6 +5,7 @@
 // this host does not serve answer -1 where the function reports the host's error, and the
 // function's presets otherwise.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
 
@@ -12,16 +13,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <KzPluginTypes.h>
 
 #include "ApiFamiliesPlugin.h"
 #include "PluginFolderFixture.h"
 #include "ShellTestSupport.h"
+#include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
+#include "shell/windows/FormRecords.h"
 #include "shell/windows/WindowTable.h"
 
 namespace {
@@ -209,6 +213,183 @@ TEST_F(LibraryFamilies, TheFocusedWindowAnswersOneAndAnotherZero) {
     EXPECT_EQ(Run(kzfamilies::kGetWindowFocused).result, 0);
     PurgeDeadWindows();
     EXPECT_EQ(GetWindowTableCount(), windows);
+}
+
+// ---- Area events ----
+
+// An area's event as the caller gives it, and what comes back.
+struct AreaEvent {
+    uint16_t what;
+    uint32_t message;
+    uint32_t when;
+    int16_t whereV, whereH;
+    uint16_t modifiers;
+};
+
+class LibraryFamilyAreas : public LibraryFamilies {
+protected:
+    void TearDown() override {
+        for (Handle h : fRecords)
+            DisposeHandle(h);
+        LibraryFamilies::TearDown();
+    }
+    // A fresh area of the module's area routine (so that paired events are never held back),
+    // bound to "vFamilies", at 10, 20, 110, 220, whose reference names the row.
+    FormRecordHandle NewArea(kzfamilies::AreaRow row) {
+        const std::string routine = "FR_Area";
+        Handle h = NewHandleClear(Size(kActiveObjectRecordFixedSize + routine.size()));
+        fRecords.push_back(h);
+        auto record = reinterpret_cast<FormRecordHandle>(h);
+        auto* fields = RecordAs<ActiveObjectRecord>(record);
+        fields->common.type = kActiveObjectRecordType;
+        fields->common.bounds = Rect{10, 20, 110, 220};
+        fields->displayKind = 11;
+        const std::string variable = "vFamilies";
+        fields->variableName[0] = uint8_t(variable.size());
+        std::memcpy(fields->variableName + 1, variable.data(), variable.size());
+        fields->displayFormat[0] = uint8_t(routine.size());
+        std::memcpy(fields->displayFormat + 1, routine.data(), routine.size());
+        fields->reservedLong0 = row;
+        return record;
+    }
+    // Runs the row on the event through the host's area call; the event as it came back and the
+    // row's answer (the area's reference stays the row unless the row sets it).
+    AreaEvent Call(kzfamilies::AreaRow row, const AreaEvent& given, RowCall* answer = nullptr,
+                   int32_t* reference = nullptr) {
+        FormRecordHandle area = NewArea(row);
+        // A deselect reaches only a selected area.
+        if (given.what == 22) {
+            EventRecord select{};
+            select.what = 21;
+            CallPluginAreaEvent(reinterpret_cast<Handle>(area), &select, kPluginAreaCallEvent);
+        }
+        EventRecord event{};
+        event.what = given.what;
+        event.message = given.message;
+        event.when = given.when;
+        event.where = Point{given.whereV, given.whereH};
+        event.modifiers = given.modifiers;
+        CallPluginAreaEvent(reinterpret_cast<Handle>(area), &event, kPluginAreaCallEvent);
+        const RowCall ran = Run(kzfamilies::kAreaAnswer);
+        EXPECT_EQ(ran.row, row) << "the area routine ran the row";
+        if (answer) *answer = ran;
+        if (reference) *reference = RecordAs<ActiveObjectRecord>(area)->reservedLong0;
+        return AreaEvent{event.what,    uint32_t(event.message), uint32_t(event.when),
+                         event.where.v, event.where.h,           event.modifiers};
+    }
+    std::vector<Handle> fRecords;
+};
+
+// The replies: on their event each writes its field and clears the last error; on another it
+// writes nothing and the last error is 4005. Given message 1, when 2 and modifiers 3.
+TEST_F(LibraryFamilyAreas, EachReplyIsWrittenOnlyOnItsEvent) {
+    struct Row {
+        const char* name;
+        kzfamilies::AreaRow row;
+        uint16_t what;
+        int32_t lastError;
+        uint32_t message, when;
+        uint16_t modifiers;
+    } const rows[] = {
+        {"PA_SetAreaFocusable", kzfamilies::kAreaSetFocusable, 20, 0, 101, 2, 3},
+        {"PA_SetAreaFocusable elsewhere", kzfamilies::kAreaSetFocusable, 1, 4005, 1, 2, 3},
+        {"PA_SetAreaIsVariableFrame", kzfamilies::kAreaSetVariableFrame, 27, 0, 104, 2, 3},
+        {"PA_SetAreaIsVariableFrame elsewhere", kzfamilies::kAreaSetVariableFrame, 28, 4005, 1, 2,
+         3},
+        {"PA_SetPrintSize", kzfamilies::kAreaSetPrintSize, 28, 0, 321, 2, 3},
+        {"PA_AcceptSelect refusing", kzfamilies::kAreaAcceptSelect, 21, 0, 103, 2, 3},
+        {"PA_AcceptSelect elsewhere", kzfamilies::kAreaAcceptSelect, 22, 4005, 1, 2, 3},
+        {"PA_AcceptDeselect accepting", kzfamilies::kAreaAcceptDeselect, 22, 0, 0, 2, 3},
+        {"PA_CustomizeDragOver", kzfamilies::kAreaCustomizeDragOver, 81, 0, 1, 2, 1},
+        {"PA_AllowDrop", kzfamilies::kAreaAllowDrop, 80, 0, 1, 2, 0x4F4B},
+        {"PA_AllowDrop elsewhere", kzfamilies::kAreaAllowDrop, 82, 4005, 1, 2, 3},
+        {"PA_CustomizeDesignMode", kzfamilies::kAreaCustomizeDesignMode, 26, 0, 102, 2, 3},
+        {"PA_SetMenuIcon", kzfamilies::kAreaSetMenuIcon, 604, 0, 604, uint32_t(-5), 3},
+        {"PA_SetAdvancedPropertiesEditable", kzfamilies::kAreaSetPropertiesEditable, 603, 0, 603, 2,
+         3},
+        {"PA_DontTakeEvent", kzfamilies::kAreaDontTakeEvent, 6, kErrorUntouched, 112, 2, 3},
+        {"PA_CallPluginAreaMethod on idle", kzfamilies::kAreaCallMethod, 0, 0, 301, 2, 3},
+        {"PA_CallPluginAreaMethod on a key", kzfamilies::kAreaCallMethod, 3, 0, 301, 2, 3},
+        {"PA_CallPluginAreaMethod on mouse up", kzfamilies::kAreaCallMethod, 2, 4005, 1, 2, 3},
+        {"PA_GotoNextField on auto key", kzfamilies::kAreaGotoNextField, 5, 0, 110, 2, 3},
+        {"PA_GotoPreviousField on mouse down", kzfamilies::kAreaGotoPreviousField, 1, 0, 111, 2, 3},
+        {"PA_PublishWebPicture", kzfamilies::kAreaPublishWebPicture, 128, 0, 1, 2, 3},
+        {"PA_RequestRedraw", kzfamilies::kAreaRequestRedraw, 72, 0, 1, 2, 1},
+        {"PA_RequestRedraw elsewhere", kzfamilies::kAreaRequestRedraw, 71, 4005, 1, 2, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RowCall answer{};
+        const AreaEvent got = Call(row.row, AreaEvent{row.what, 1, 2, 0, 0, 3}, &answer);
+        EXPECT_EQ(got.what, row.what);
+        EXPECT_EQ(got.message, row.message);
+        EXPECT_EQ(got.when, row.when);
+        EXPECT_EQ(got.modifiers, row.modifiers);
+        EXPECT_EQ(answer.lastError, row.lastError);
+    }
+}
+
+// The readers: what each reads of the event the host passes (what, message, when, where), and
+// 0 or nothing on another; those bound to events set the last error 0 on theirs, 4005 on
+// another. An answer of -999 is none; out0 and out1 are what the pointers received (77: left).
+TEST_F(LibraryFamilyAreas, EachReaderReadsItsEvent) {
+    struct Row {
+        const char* name;
+        kzfamilies::AreaRow row;
+        uint16_t what;
+        uint32_t message, when;
+        int16_t v, h;
+        int64_t result;
+        int32_t out0, out1, lastError;
+    } const rows[] = {
+        {"PA_GetAreaEvent", kzfamilies::kAreaGetEvent, 39, 0, 0, 0, 0, 39, 0, 0, kErrorUntouched},
+        {"PA_GetClick", kzfamilies::kAreaGetClick, 1, 0, 0, 30, 40, -999, 40, 30, 0},
+        {"PA_GetClick on a key", kzfamilies::kAreaGetClick, 3, 0, 0, 30, 40, -999, 0, 0, 4005},
+        {"PA_GetMouseWheelIncrement", kzfamilies::kAreaGetWheel, 39, 0xFFFE, 0, 0, 0, -2, 0, 0, 0},
+        {"PA_GetMouseWheelIncrement elsewhere", kzfamilies::kAreaGetWheel, 1, 0xFFFE, 0, 0, 0, 0, 0,
+         0, 4005},
+        {"PA_GetKey", kzfamilies::kAreaGetKey, 3, 0x0161, 0, 0, 0, 0x61, 0, 0, 0},
+        {"PA_GetKey on auto key", kzfamilies::kAreaGetKey, 5, 0x0162, 0, 0, 0, 0x62, 0, 0, 0},
+        {"PA_GetKey elsewhere", kzfamilies::kAreaGetKey, 1, 0x0161, 0, 0, 0, 0, 0, 0, 4005},
+        {"PA_GetPageChange", kzfamilies::kAreaGetPageChange, 71, 0, 0x10005, 0, 3, -999, 3, 5, 0},
+        {"PA_GetPageChange elsewhere", kzfamilies::kAreaGetPageChange, 1, 0, 0x10005, 0, 3, -999,
+         77, 77, 4005},
+        {"PA_IsActivated", kzfamilies::kAreaIsActivated, 21, 0, 1, 0, 0, 1, 0, 0, 0},
+        {"PA_IsActivated elsewhere", kzfamilies::kAreaIsActivated, 22, 0, 1, 0, 0, 0, 0, 0, 4005},
+        {"PA_IsDeActivated", kzfamilies::kAreaIsDeActivated, 22, 0, 1, 0, 0, 1, 0, 0, 0},
+        {"PA_IsDeActivated not when 1", kzfamilies::kAreaIsDeActivated, 22, 0, 2, 0, 0, 0, 0, 0, 0},
+        {"PA_GetWebDataToDispose", kzfamilies::kAreaGetWebDataToDispose, 130, 0, 0, 1, 2,
+         0x00010002, 0, 0, 0},
+        {"PA_GetWebDataToDispose elsewhere", kzfamilies::kAreaGetWebDataToDispose, 131, 0, 0, 1, 2,
+         0, 0, 0, 4005},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RowCall answer{};
+        Call(row.row, AreaEvent{row.what, row.message, row.when, row.v, row.h, 0}, &answer);
+        EXPECT_EQ(answer.result, row.result);
+        EXPECT_EQ(answer.outs[0], row.out0);
+        EXPECT_EQ(answer.outs[1], row.out1);
+        EXPECT_EQ(answer.lastError, row.lastError);
+    }
+}
+
+// The rectangle and name the host gives the area, and the reference the plug-in keeps.
+TEST_F(LibraryFamilyAreas, TheAreasRectangleNameAndReference) {
+    RowCall rect{};
+    Call(kzfamilies::kAreaGetRect, AreaEvent{6, 0, 0, 0, 0, 0}, &rect);
+    EXPECT_EQ(rect.outs[0], 10);
+    EXPECT_EQ(rect.outs[1], 20);
+    EXPECT_EQ(rect.outs[2], 110);
+    EXPECT_EQ(rect.outs[3], 220);
+    RowCall name{};
+    Call(kzfamilies::kAreaGetName, AreaEvent{6, 0, 0, 0, 0, 0}, &name);
+    EXPECT_STREQ(name.out, "vFamilies");
+    int32_t reference = 0;
+    RowCall set{};
+    Call(kzfamilies::kAreaSetReference, AreaEvent{6, 0, 0, 0, 0, 0}, &set, &reference);
+    EXPECT_EQ(reference, 4242);
+    EXPECT_EQ(set.lastError, kErrorUntouched);
 }
 
 } // namespace
