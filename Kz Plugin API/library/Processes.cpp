@@ -230,9 +230,11 @@ void PA_GetProcessInfo(int32_t process, char* name, int32_t* state, int32_t* tim
     const int16_t error = block.fError;
     if (error == 0) {
         if (name) {
+            // The host names the process zero-terminated in fString, as it does every name there.
             uint8_t value[256] = {};
-            value[0] = std::min<uint8_t>(block.fString[0], sizeof block.fString - 1);
-            std::memcpy(value + 1, block.fString + 1, value[0]);
+            value[0] = static_cast<uint8_t>(
+                strnlen(reinterpret_cast<const char*>(block.fString), sizeof block.fString - 1));
+            std::memcpy(value + 1, block.fString, value[0]);
             ToUserString(value, name);
         }
         if (state) *state = static_cast<int32_t>(block.fParam2);

@@ -431,10 +431,47 @@ void RunAreaRow(PA_PluginParameters params) {
     gAreaAnswer.lastError = PA_GetLastError();
 }
 
+// The type of the resources the rows make.
+constexpr uint32_t kRowResourceType = 0x54455354; // 'TEST'
+
+void RunLaterRows(RowCall& c) {
+    const auto file = int16_t(c.args[0]);
+    const auto id = int16_t(c.args[1]);
+    switch (c.row) {
+    case kzfamilies::kTokensAsFunction: {
+        char tokens[256] = {};
+        const int32_t n = PA_Tokenize(c.text, TextLength(c), tokens);
+        const PA_Variable v = PA_ExecuteTokensAsFunction(tokens, n);
+        c.result = v.fType;
+        c.outs[0] = v.fType == eVK_Real ? int32_t(v.uValue.fReal) : 0;
+        break;
+    }
+    case kzfamilies::kCreateResource:
+        c.result = PA_CreateResource(file, kRowResourceType, id, c.text, "abcd", 4);
+        break;
+    case kzfamilies::kGetResource:
+        c.result = PA_GetResource(file, kRowResourceType, id, c.out);
+        break;
+    case kzfamilies::kCountResources:
+        c.result = PA_CountResources(file, kRowResourceType);
+        break;
+    case kzfamilies::kGetResourceName:
+        PA_GetResourceName(file, kRowResourceType, id, c.out);
+        break;
+    case kzfamilies::kRemoveResourceByID:
+        PA_RemoveResourceByID(file, kRowResourceType, id);
+        break;
+    default:
+        break;
+    }
+}
+
 void RunRow(RowCall& c) {
     const bool areaAnswer = c.row == kzfamilies::kAreaAnswer;
     sErrorCode = kzfamilies::kErrorUntouched;
-    if (c.row <= kzfamilies::kExecuteTokensForged)
+    if (c.row > kzfamilies::kAreaAnswer)
+        RunLaterRows(c);
+    else if (c.row <= kzfamilies::kExecuteTokensForged)
         RunMethodRows(c);
     else if (c.row <= kzfamilies::kCountConnectedUsers)
         RunUserRows(c);

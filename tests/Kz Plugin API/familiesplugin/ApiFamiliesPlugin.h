@@ -90,6 +90,14 @@ enum Row : int32_t {
     // Area functions that call the host.
     kGetUpdateHDC,
     kAreaAnswer,
+    // Tokens made and run in one row.
+    kTokensAsFunction,
+    // Resources of a file the host opened.
+    kCreateResource,
+    kGetResource,
+    kCountResources,
+    kGetResourceName,
+    kRemoveResourceByID,
     kRowCount
 };
 

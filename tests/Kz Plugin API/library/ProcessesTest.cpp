@@ -18,8 +18,7 @@ TEST_F(ProcessesTest, ProcessInfoIsWrittenOnlyWhenTheHostKnowsTheProcess) {
             b.fString[0] = 3;
             return;
         }
-        b.fString[0] = 4;
-        std::memcpy(b.fString + 1, "Main", 4);
+        std::memcpy(b.fString, "Main", 5);
         b.fParam2 = 1;
         b.fParam3 = 600;
     });

@@ -20,9 +20,16 @@
 #include "ApiFamiliesPlugin.h"
 #include "PluginFolderFixture.h"
 #include "ShellTestSupport.h"
+#include "TempFolder.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureServices.h"
 #include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginProcessMessages.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessTable.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/FormRecords.h"
@@ -213,6 +220,76 @@ TEST_F(LibraryFamilies, TheFocusedWindowAnswersOneAndAnotherZero) {
     EXPECT_EQ(Run(kzfamilies::kGetWindowFocused).result, 0);
     PurgeDeadWindows();
     EXPECT_EQ(GetWindowTableCount(), windows);
+}
+
+// Inside a process of its own: the library learns its number, its name and that it is not
+// being aborted.
+TEST_F(LibraryFamilies, AProcessLearnsItselfThroughTheLibrary) {
+    RowCall number{}, total{}, active{}, info{}, dying{};
+    int16_t running = 0;
+    bool asked = false;
+    const int16_t self = kztest::StartScriptedProcess("Rows", [&] {
+        running = gCurrentProcessRecord->processNumber;
+        number = Run(kzfamilies::kGetCurrentProcessNumber);
+        total = Run(kzfamilies::kCountTotalProcess);
+        active = Run(kzfamilies::kCountActiveProcess);
+        info = Run(kzfamilies::kGetProcessInfo, {running});
+        dying = Run(kzfamilies::kIsProcessDying);
+        asked = true;
+        return false;
+    });
+    ASSERT_GT(self, 0);
+    kztest::RunPassesUntil([&] { return asked; });
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(running, self);
+    EXPECT_EQ(number.result, self);
+    EXPECT_EQ(number.lastError, 0);
+    EXPECT_GE(total.result, 1);
+    EXPECT_GE(active.result, 1);
+    EXPECT_LE(active.result, total.result);
+    EXPECT_EQ(info.lastError, 0);
+    EXPECT_STREQ(info.out, "Rows");
+    EXPECT_EQ(dying.result, 0);
+    kztest::RunPassesUntil([&] {
+        const TaskUserBasic* record = GetProcessRecord(self);
+        return !record || record->free;
+    });
+}
+
+// Text made into tokens and run as a function through the host.
+TEST_F(LibraryFamilies, TokensMadeFromTextRunAsAFunction) {
+    const RowCall got = Run(kzfamilies::kTokensAsFunction, {}, "20+22");
+    EXPECT_EQ(got.lastError, 0);
+    ASSERT_EQ(got.result, eVK_Real);
+    EXPECT_EQ(got.outs[0], 42);
+}
+
+// Resources of a file the host opened, made, read, counted, named and removed by the module.
+TEST_F(LibraryFamilies, AResourceIsMadeReadCountedNamedAndRemoved) {
+    InstallStorageStructureServices();
+    CreatePseudoResManager();
+    kztest::TempFolder folder{"kzfamilyres"};
+    FSSpec spec;
+    (void)MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec, false);
+    const int16_t file =
+        PseudoCreateResFile(&spec, 0x4B7A3036 /* 'Kz06' */, 0x42415335 /* 'BAS5' */);
+    ASSERT_GT(file, 0) << gPseudoLastError;
+    const RowCall made = Run(kzfamilies::kCreateResource, {file, -1}, "first");
+    EXPECT_EQ(made.lastError, 0);
+    const int32_t id = int32_t(made.result);
+    EXPECT_GT(id, 0);
+    const RowCall read = Run(kzfamilies::kGetResource, {file, id});
+    EXPECT_EQ(read.result, 4);
+    EXPECT_EQ(std::string(read.out, 4), "abcd");
+    EXPECT_EQ(Run(kzfamilies::kCountResources, {file}).result, 1);
+    EXPECT_STREQ(Run(kzfamilies::kGetResourceName, {file, id}).out, "first");
+    EXPECT_EQ(Run(kzfamilies::kRemoveResourceByID, {file, id}).lastError, 0);
+    EXPECT_EQ(Run(kzfamilies::kCountResources, {file}).result, 0);
+    const RowCall gone = Run(kzfamilies::kGetResource, {file, id});
+    EXPECT_EQ(gone.result, 0);
+    EXPECT_NE(gone.lastError, 0);
+    PseudoCloseResFile(file, false);
+    RemoveStorageStructureServices();
 }
 
 // ---- Area events ----
