@@ -248,9 +248,11 @@ int32_t PA_NewProcess(PA_ProcessProc procedure, int32_t stackSize, const char* n
     block.fHandle = reinterpret_cast<PA_Handle>(procedure);
     block.fParam3 = stackSize;
     if (name) {
-        const size_t length = std::min(std::strlen(name), kProcessNameMax);
-        block.fString[0] = static_cast<uint8_t>(length);
-        std::memcpy(block.fString + 1, name, std::min(length, sizeof block.fString - 1));
+        // Zero-terminated, as the host reads every name in fString.
+        const size_t length =
+            std::min({std::strlen(name), kProcessNameMax, sizeof block.fString - 1});
+        std::memcpy(block.fString, name, length);
+        block.fString[length] = 0;
     }
     block.fParam1 = sBinaryFormat;
     kzpa::SendKeepError(kNewProcess, block);

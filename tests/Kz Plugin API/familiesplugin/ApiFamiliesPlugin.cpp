@@ -19,6 +19,12 @@ RowCall gAreaAnswer{};
 
 void HostProcedure() {}
 
+// The body of the module's own processes: it runs and ends.
+int32_t gProcessRuns = 0;
+void ProcessWork() {
+    ++gProcessRuns;
+}
+
 // A window reference handed back as a 32-bit number of the host's low arena.
 int32_t Ref(PA_WindowRef w) {
     return static_cast<int32_t>(w);
@@ -460,6 +466,13 @@ void RunLaterRows(RowCall& c) {
         break;
     case kzfamilies::kRemoveResourceByID:
         PA_RemoveResourceByID(file, kRowResourceType, id);
+        break;
+    case kzfamilies::kNewProcess:
+        c.result = PA_NewProcess(ProcessWork, 65536, c.text);
+        c.outs[0] = gProcessRuns;
+        break;
+    case kzfamilies::kProcessRuns:
+        c.result = gProcessRuns;
         break;
     default:
         break;

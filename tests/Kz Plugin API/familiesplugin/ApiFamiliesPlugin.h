@@ -98,6 +98,9 @@ enum Row : int32_t {
     kCountResources,
     kGetResourceName,
     kRemoveResourceByID,
+    // A process of the module's own.
+    kNewProcess,
+    kProcessRuns,
     kRowCount
 };
 

@@ -67,8 +67,7 @@ TEST_F(ProcessesTest, CallsSendTheirFieldsAndMostClearTheLastError) {
     const EngineBlock start = CallsOf(158).back();
     EXPECT_EQ(+start.fParam1, static_cast<intptr_t>(kPA_MachCodeTag));
     EXPECT_EQ(+start.fParam3, 65536);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.fString + 1), start.fString[0]),
-              "Worker");
+    EXPECT_STREQ(reinterpret_cast<const char*>(start.fString), "Worker");
 }
 
 TEST_F(ProcessesTest, PrintObjectsAreAskedInsideASessionOpenedOnlyWhenNeeded) {

@@ -256,6 +256,24 @@ TEST_F(LibraryFamilies, AProcessLearnsItselfThroughTheLibrary) {
     });
 }
 
+// A process the module starts for its own function carries the name it gave, and runs it.
+TEST_F(LibraryFamilies, AModulesProcessCarriesItsNameAndRunsItsFunction) {
+    const RowCall started = Run(kzfamilies::kNewProcess, {}, "Worker");
+    EXPECT_EQ(started.lastError, 0);
+    const auto number = int16_t(started.result);
+    ASSERT_GT(number, 0);
+    const TaskUserBasic* record = GetProcessRecord(number);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->name + 1), record->name[0]),
+              "Worker");
+    kztest::RunPassesUntil([&] {
+        const TaskUserBasic* r = GetProcessRecord(number);
+        return !r || r->free;
+    });
+    EXPECT_EQ(Run(kzfamilies::kProcessRuns).result - started.outs[0], 1)
+        << "the function ran once in its process";
+}
+
 // Text made into tokens and run as a function through the host.
 TEST_F(LibraryFamilies, TokensMadeFromTextRunAsAFunction) {
     const RowCall got = Run(kzfamilies::kTokensAsFunction, {}, "20+22");
