@@ -474,6 +474,9 @@ void RunLaterRows(RowCall& c) {
     case kzfamilies::kProcessRuns:
         c.result = gProcessRuns;
         break;
+    case kzfamilies::kOpenURL:
+        PA_OpenURL(c.text, TextLength(c));
+        break;
     default:
         break;
     }

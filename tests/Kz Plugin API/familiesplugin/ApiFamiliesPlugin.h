@@ -101,6 +101,8 @@ enum Row : int32_t {
     // A process of the module's own.
     kNewProcess,
     kProcessRuns,
+    // The system's opener.
+    kOpenURL,
     kRowCount
 };
 

@@ -274,6 +274,20 @@ TEST_F(LibraryFamilies, AModulesProcessCarriesItsNameAndRunsItsFunction) {
         << "the function ran once in its process";
 }
 
+// A URL goes to the system's opener as its one argument (recorded, launches not allowed); one
+// with a control character launches nothing.
+TEST_F(LibraryFamilies, AURLReachesTheOpenerAloneAndAControlCharacterNothing) {
+    ::unsetenv("KZ_ALLOW_LAUNCH");
+    const size_t before = kzplat::Launches().size();
+    const std::string url = "https://example.org/a b;c'd";
+    EXPECT_EQ(Run(kzfamilies::kOpenURL, {}, url.c_str()).lastError, 0);
+    ASSERT_EQ(kzplat::Launches().size(), before + 1);
+    EXPECT_EQ(kzplat::Launches().back().targets, std::vector<std::string>{url});
+    EXPECT_TRUE(kzplat::Launches().back().pids.empty());
+    EXPECT_EQ(Run(kzfamilies::kOpenURL, {}, "https://example.org/\n--help").lastError, 0);
+    EXPECT_EQ(kzplat::Launches().size(), before + 1);
+}
+
 // Text made into tokens and run as a function through the host.
 TEST_F(LibraryFamilies, TokensMadeFromTextRunAsAFunction) {
     const RowCall got = Run(kzfamilies::kTokensAsFunction, {}, "20+22");
