@@ -148,6 +148,9 @@ void RunWindowRows(RowCall& c) {
     case kzfamilies::kSetWindowFocusable:
         PA_SetWindowFocusable(window, char(c.args[1]));
         break;
+    case kzfamilies::kGetHWND:
+        c.result = static_cast<int32_t>(reinterpret_cast<intptr_t>(PA_GetHWND(window)));
+        break;
     case kzfamilies::kRedrawWindow:
         PA_RedrawWindow();
         break;

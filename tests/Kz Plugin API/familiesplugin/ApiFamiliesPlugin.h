@@ -44,6 +44,7 @@ enum Row : int32_t {
     kIsWindowFocused,
     kIsWindowFocusable,
     kSetWindowFocusable,
+    kGetHWND,
     kRedrawWindow,
     kGetCurrentTEHandle,
     kSetWebListeners,

@@ -213,6 +213,15 @@ TEST_F(LibraryFamilies, TheFocusedWindowAnswersOneAndAnotherZero) {
     EXPECT_EQ(Run(kzfamilies::kGetWindowFocused).result, b);
     EXPECT_EQ(Run(kzfamilies::kIsWindowFocused, {b}).result, 1);
     EXPECT_EQ(Run(kzfamilies::kIsWindowFocused, {a}).result, 0);
+    // The system window of a window is the window itself.
+    const RowCall system = Run(kzfamilies::kGetHWND, {a});
+    EXPECT_EQ(system.result, a);
+    EXPECT_EQ(system.lastError, 0);
+    // A number that is no window closes nothing.
+    const int16_t open = GetWindowTableCount();
+    EXPECT_EQ(Run(kzfamilies::kCloseWindow, {a + 8}).lastError, 0);
+    PurgeDeadWindows();
+    EXPECT_EQ(GetWindowTableCount(), open);
     Run(kzfamilies::kCloseWindow, {a});
     Run(kzfamilies::kCloseWindow, {b});
     EXPECT_EQ(Run(kzfamilies::kIsWindowFocused, {a}).result, 0);
