@@ -41,7 +41,8 @@ int RunOnBenchSample(const char* program, const SampleBenchOptions& options,
     SampleOptions sample;
     sample.folder = root;
     sample.recordCount = options.records;
-    sample.profile = "bench";
+    sample.profile = options.profile;
+    sample.methods = options.methods;
     sample.whileOpen = [&](DataFileContext& db) -> OSErr {
         DataFileContext* kept = GetOpenDataFile();
         SetOpenDataFile(&db);

@@ -11,6 +11,9 @@ struct DataFileContext;
 struct SampleBenchOptions {
     int32_t records = 100000;
     int32_t repeat = 3;
+    // The sample's field profile, and its project methods stored in the structure.
+    const char* profile = "bench";
+    bool methods = false;
 };
 
 // Reads --records N and --repeat R (1 to 10,000,000 each); false, with the usage on standard

@@ -31,6 +31,10 @@ EngineBlock HandleCall(HandleOperation operation, PA_Handle handle, intptr_t par
 
 namespace kzpa {
 
+PA_Handle AddressOfReference(int32_t reference) {
+    return reinterpret_cast<PA_Handle>(static_cast<uintptr_t>(static_cast<uint32_t>(reference)));
+}
+
 int32_t LiveHandleSize(PA_Handle handle) {
     if (!handle) return -1;
     const Size size = GetHandleSize(reinterpret_cast<Handle>(handle));

@@ -59,6 +59,10 @@ int32_t PointerBlockSize();
 // freed or forged handle. Bounds checks use this, never a host call.
 int32_t LiveHandleSize(PA_Handle handle);
 
+// The address a 32-bit window or plug-in window reference stands for: the host's windows lie
+// in its arena below 4 GiB, so the reference widens without its sign.
+PA_Handle AddressOfReference(int32_t reference);
+
 } // namespace kzpa
 
 // String conversions, through service 424 with the user's settings.

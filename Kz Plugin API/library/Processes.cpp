@@ -230,9 +230,11 @@ void PA_GetProcessInfo(int32_t process, char* name, int32_t* state, int32_t* tim
     const int16_t error = block.fError;
     if (error == 0) {
         if (name) {
+            // The host names the process zero-terminated in fString, as it does every name there.
             uint8_t value[256] = {};
-            value[0] = std::min<uint8_t>(block.fString[0], sizeof block.fString - 1);
-            std::memcpy(value + 1, block.fString + 1, value[0]);
+            value[0] = static_cast<uint8_t>(
+                strnlen(reinterpret_cast<const char*>(block.fString), sizeof block.fString - 1));
+            std::memcpy(value + 1, block.fString, value[0]);
             ToUserString(value, name);
         }
         if (state) *state = static_cast<int32_t>(block.fParam2);
@@ -246,9 +248,11 @@ int32_t PA_NewProcess(PA_ProcessProc procedure, int32_t stackSize, const char* n
     block.fHandle = reinterpret_cast<PA_Handle>(procedure);
     block.fParam3 = stackSize;
     if (name) {
-        const size_t length = std::min(std::strlen(name), kProcessNameMax);
-        block.fString[0] = static_cast<uint8_t>(length);
-        std::memcpy(block.fString + 1, name, std::min(length, sizeof block.fString - 1));
+        // Zero-terminated, as the host reads every name in fString.
+        const size_t length =
+            std::min({std::strlen(name), kProcessNameMax, sizeof block.fString - 1});
+        std::memcpy(block.fString, name, length);
+        block.fString[length] = 0;
     }
     block.fParam1 = sBinaryFormat;
     kzpa::SendKeepError(kNewProcess, block);
@@ -309,7 +313,7 @@ void PA_PostMacEvent(int32_t process, PA_Event* event) {
 
 int32_t PA_GetWindowProcess(PA_WindowRef window) {
     EngineBlock block = kzpa::NewBlock();
-    block.fHandle = reinterpret_cast<PA_Handle>(static_cast<intptr_t>(window));
+    block.fHandle = kzpa::AddressOfReference(window);
     block.fParam2 = -1;
     return static_cast<int32_t>(SendClearingError(kWindowProcess, block).fParam1);
 }
@@ -322,7 +326,7 @@ int32_t PA_GetFrontWindowProcess(char withPalettes) {
 
 void PA_SetWindowProcess(PA_WindowRef window, int32_t process) {
     EngineBlock block = ProcessBlock(process);
-    block.fHandle = reinterpret_cast<PA_Handle>(static_cast<intptr_t>(window));
+    block.fHandle = kzpa::AddressOfReference(window);
     SendClearingError(kSetWindowProcess, block);
 }
 

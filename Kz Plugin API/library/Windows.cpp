@@ -64,9 +64,9 @@ EngineBlock SendClearingError(WindowService service, EngineBlock block) {
     return block;
 }
 
-EngineBlock WindowBlock(intptr_t reference) {
+EngineBlock WindowBlock(int32_t reference) {
     EngineBlock block = kzpa::NewBlock();
-    block.fHandle = reinterpret_cast<PA_Handle>(reference);
+    block.fHandle = kzpa::AddressOfReference(reference);
     return block;
 }
 

@@ -161,7 +161,8 @@ inline bool IsBenchRecordDeleted(int32_t i) {
 // The project methods of --methods, in the order of the method list ('TPKz' 0): each a method
 // text (lines cut at carriage returns) stored as the 'CCKz' resource of its id, and its access
 // group (0: everybody). SetCustomer sets City and Visits of the current Customers record, the
-// second through Twice, which answers twice its parameter; GroupOnly is for group 1 alone.
+// second through Twice, which answers twice its parameter; GroupOnly is for group 1 alone; Empty
+// does nothing, for timing a method's run alone.
 struct SampleMethod {
     const char* name;
     int16_t resourceId;
@@ -172,6 +173,7 @@ constexpr SampleMethod kSampleMethods[] = {
     {"SetCustomer", 10001, 0, "[Customers]City:=\"Methods\"\r[Customers]Visits:=Twice(21)"},
     {"Twice", 10002, 0, "$0:=$1*2"},
     {"GroupOnly", 10003, 1, "[Customers]City:=\"Refused\""},
+    {"Empty", 10004, 0, ""},
 };
 // Stores the methods in the open structure (its pseudo resource file structureFile), tokenized
 // against the database's tables, and writes the file's map. Answers the first error.

@@ -18,8 +18,7 @@ TEST_F(ProcessesTest, ProcessInfoIsWrittenOnlyWhenTheHostKnowsTheProcess) {
             b.fString[0] = 3;
             return;
         }
-        b.fString[0] = 4;
-        std::memcpy(b.fString + 1, "Main", 4);
+        std::memcpy(b.fString, "Main", 5);
         b.fParam2 = 1;
         b.fParam3 = 600;
     });
@@ -68,8 +67,7 @@ TEST_F(ProcessesTest, CallsSendTheirFieldsAndMostClearTheLastError) {
     const EngineBlock start = CallsOf(158).back();
     EXPECT_EQ(+start.fParam1, static_cast<intptr_t>(kPA_MachCodeTag));
     EXPECT_EQ(+start.fParam3, 65536);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.fString + 1), start.fString[0]),
-              "Worker");
+    EXPECT_STREQ(reinterpret_cast<const char*>(start.fString), "Worker");
 }
 
 TEST_F(ProcessesTest, PrintObjectsAreAskedInsideASessionOpenedOnlyWhenNeeded) {

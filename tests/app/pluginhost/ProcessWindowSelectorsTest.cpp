@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "ExternalWindowPlugin.h"
 #include "PascalStrings.h"
 #include "PluginFolderFixture.h"
 #include "ShellTestSupport.h"
 #include "ToolboxFiles.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginFormServices.h"
 #include "pluginhost/PluginPrintServices.h"
 #include "pluginhost/PluginProcessMessages.h"
@@ -363,16 +365,21 @@ protected:
         ShellTest::TearDown();
         ::unsetenv("KZ_APP_RSRC");
     }
-    // Opens a window through 67 for the routine; answers the window (null when refused).
+    // Opens a window for the routine through the plug-in's own PA_OpenPluginWindow, which sends
+    // 67; answers the window (null when refused).
     WindowRef Open(const std::string& routine, const std::string& title = "Ext") {
-        EngineBlock block{};
-        // Top 100, left 100, bottom 200, right 300.
-        block.fParam1 = (100 << 16) | 100;
-        block.fParam2 = (200 << 16) | 300;
-        SetCText(block.fString, routine);
-        kztest::SetPascal(block.fName, title);
-        DispatchExternCall(-67, &block);
-        return reinterpret_cast<WindowRef>(block.fHandle);
+        kzwindowplugin::OpenRequest request{};
+        std::strncpy(request.areaRoutine, routine.c_str(), sizeof request.areaRoutine - 1);
+        std::strncpy(request.title, title.c_str(), sizeof request.title - 1);
+        request.top = 100;
+        request.left = 100;
+        request.bottom = 200;
+        request.right = 300;
+        request.lastError = -7;
+        void* parameters[] = {&request, nullptr};
+        CallPluginCommand(kzwindowplugin::kOpenRoutine, parameters, 0, nullptr, false);
+        EXPECT_EQ(request.lastError, 0);
+        return static_cast<WindowRef>(request.window);
     }
     // The last event the window's area heard (its reference is 1000 plus the event).
     static int32_t LastHeard(WindowRef w) {

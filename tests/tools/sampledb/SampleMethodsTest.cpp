@@ -120,6 +120,7 @@ TEST_F(SampleMethods, TheListNamesEachMethodAndItsLinesAreTheTokenizedText) {
           {kTokenOperator},
           {kTokenConstant}}},
         {{{kTokenField, 1, 3}, {kTokenAssignment}, {kTokenConstant}}},
+        {std::vector<Token>{}},
     };
     for (int16_t i = 0; i < count; ++i) {
         const SampleMethod& m = kSampleMethods[i];

@@ -3,10 +3,13 @@
 // routine but EW_NoInit gives its area the reference 1 on the init; after any other event the
 // reference is 1000 plus the event received, so that the host's tests read the last event an
 // area heard from the window's entry. The event is read straight from the parameter array
-// (event, area rectangle, area name, reference slot, null).
+// (event, area rectangle, area name, reference slot, null). Routine 7 is no area routine: it
+// opens a window through the library (ExternalWindowPlugin.h).
 #include <KzPluginAPI.h>
 
 #include <cstdint>
+
+#include "ExternalWindowPlugin.h"
 
 namespace {
 
@@ -61,9 +64,23 @@ void AreaCall(int32_t routine, void** parameters) {
     AnswerFromScript(routine, event);
 }
 
+void OpenThroughLibrary(kzwindowplugin::OpenRequest* request) {
+    PA_Rect rect{request->top, request->left, request->bottom, request->right};
+    // References are 32-bit addresses of the host's low arena.
+    const PA_PluginRef window = PA_OpenPluginWindow(request->areaRoutine, request->title, rect);
+    request->window =
+        reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(window)));
+    request->lastError = PA_GetLastError();
+}
+
 } // namespace
 
 void PluginMain(int32_t selector, PA_PluginParameters params) {
+    if (selector == kzwindowplugin::kOpenRoutine) {
+        if (params && params->fParameters && params->fParameters[0])
+            OpenThroughLibrary(static_cast<kzwindowplugin::OpenRequest*>(params->fParameters[0]));
+        return;
+    }
     if (selector < kPlain || selector > kOffscreen || !params || !params->fParameters) return;
     AreaCall(selector, params->fParameters);
 }
