@@ -519,22 +519,72 @@ int64_t QueuedEnd(int fd) {
 // durable.
 using FileIdentity = std::pair<dev_t, ino_t>;
 
-// 0, or the errno of the failed fsync. A file among synced (already synced through another
-// descriptor, with nothing written since) is not synced again.
-int SyncPath(const std::string& path, int flags, const std::set<FileIdentity>* synced = nullptr) {
+// A descriptor to sync what is at path through, with its status in *st; -1 when there is
+// nothing of it to sync (gone since, or neither a file nor a folder).
+int OpenToSync(const std::string& path, int flags, struct stat* st) {
     // Without waiting: what another program put at the path since (a pipe) is not ours.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
-    if (fd < 0) return 0; // gone since: nothing of it to keep
-    struct stat st {};
-    const bool stated = ::fstat(fd, &st) == 0;
-    if (!stated || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
-        (synced && synced->count(FileIdentity(st.st_dev, st.st_ino)))) {
+    if (fd < 0) return -1;
+    if (::fstat(fd, st) != 0 || (!S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode))) {
         ::close(fd);
-        return 0;
+        return -1;
     }
+    return fd;
+}
+
+// 0, or the errno of the failed fsync.
+int SyncPath(const std::string& path, int flags) {
+    struct stat st {};
+    const int fd = OpenToSync(path, flags, &st);
+    if (fd < 0) return 0;
     const int failed = CountedFsync(fd) != 0 ? errno : 0;
     ::close(fd);
     return failed;
+}
+
+// One fsync of a SyncAll: what it is for, the descriptor it is made through (owned: opened for
+// it), whether an injected fault refuses it (decided in the order of the syncs, before they
+// start), its errno once made, and for a path its place in the caller's list.
+struct SyncJob {
+    enum class Kind { Written, ClosedFile, Folder };
+    Kind kind;
+    int fd;
+    bool owned;
+    bool refused;
+    int failed;
+    size_t path;
+};
+
+// The syncs are made side by side, on up to this many threads with the caller's: each waits
+// mostly for the disk, and the file system's journal takes syncs that arrive together into one
+// commit and one flush of the disk's cache, where syncs one after another wait for one each.
+constexpr size_t kSideBySideSyncs = 8;
+
+void MakeSyncs(std::vector<SyncJob>& jobs) {
+    std::atomic<size_t> next{0};
+    const auto work = [&jobs, &next] {
+        for (size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+            SyncJob& job = jobs[i];
+            if (job.refused) {
+                job.failed = EIO;
+                continue;
+            }
+            gSyncCalls.fetch_add(1, std::memory_order_relaxed);
+            job.failed = ::fsync(job.fd) != 0 ? errno : 0;
+        }
+    };
+    std::vector<std::thread> helpers;
+    // Without a thread (or the memory for one), the caller makes the rest.
+    try {
+        const size_t wanted = std::min(jobs.size(), kSideBySideSyncs);
+        helpers.reserve(wanted);
+        for (size_t t = 1; t < wanted; ++t)
+            helpers.emplace_back(work);
+    } catch (...) {
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -1068,31 +1118,61 @@ int16_t SyncAll() {
     if (!steps::DiskSync()) return noErr;
     // What did not reach the disk stays pending, so that a later sync tries it again; the
     // first failure is the answer.
+    std::vector<SyncJob> jobs;
+    std::vector<std::string> jobPaths; // the path of each job made for a path
+    // A closed file open again (a file moved into place and reopened) is synced through its
+    // descriptor: not again by its path, unless that sync failed.
+    std::map<FileIdentity, size_t> byIdentity;
+    std::vector<std::pair<std::string, size_t>> sameAsWritten;
+    const auto addPath = [&](const std::string& path, int flags, SyncJob::Kind kind) {
+        struct stat st {};
+        const int fd = OpenToSync(path, flags, &st);
+        if (fd < 0) return;
+        if (kind == SyncJob::Kind::ClosedFile) {
+            const auto same = byIdentity.find(FileIdentity(st.st_dev, st.st_ino));
+            if (same != byIdentity.end()) {
+                ::close(fd);
+                sameAsWritten.emplace_back(path, same->second);
+                return;
+            }
+        }
+        jobs.push_back(SyncJob{kind, fd, true, steps::SyncFails(), 0, jobPaths.size()});
+        jobPaths.push_back(path);
+    };
+    // Room for every job first: a descriptor opened for one is never lost to a failed push.
+    jobs.reserve(written.size() + closedFiles.size() + folders.size());
+    jobPaths.reserve(closedFiles.size() + folders.size());
+    for (int fd : written) {
+        struct stat st {};
+        const bool stated = ::fstat(fd, &st) == 0;
+        jobs.push_back(SyncJob{SyncJob::Kind::Written, fd, false, steps::SyncFails(), 0, 0});
+        if (stated && !jobs.back().refused)
+            byIdentity.emplace(FileIdentity(st.st_dev, st.st_ino), jobs.size() - 1);
+    }
+    for (const std::string& path : closedFiles)
+        addPath(path, O_NOFOLLOW, SyncJob::Kind::ClosedFile);
+    for (const std::string& path : folders)
+        addPath(path, O_DIRECTORY, SyncJob::Kind::Folder);
+    MakeSyncs(jobs);
     int firstFailure = 0;
     std::set<int> failedFiles;
     std::set<std::string> failedPaths, failedFolders;
-    // The files synced here through their open descriptors: one closed with writes and open
-    // again (a file moved into place and reopened) needs no second sync by its path.
-    std::set<FileIdentity> synced;
-    for (int fd : written) {
-        if (CountedFsync(fd) != 0) {
-            if (firstFailure == 0) firstFailure = errno;
-            failedFiles.insert(fd);
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) synced.insert(FileIdentity(st.st_dev, st.st_ino));
+    for (const SyncJob& job : jobs) {
+        if (job.owned) ::close(job.fd);
+        if (job.failed == 0) continue;
+        if (firstFailure == 0) firstFailure = job.failed;
+        if (job.kind == SyncJob::Kind::Written)
+            failedFiles.insert(job.fd);
+        else
+            (job.kind == SyncJob::Kind::Folder ? failedFolders : failedPaths)
+                .insert(jobPaths[job.path]);
     }
-    for (const std::string& path : closedFiles)
-        if (const int failed = SyncPath(path, O_NOFOLLOW, &synced)) {
-            if (firstFailure == 0) firstFailure = failed;
-            failedPaths.insert(path);
-        }
-    for (const std::string& path : folders)
-        if (const int failed = SyncPath(path, O_DIRECTORY)) {
-            if (firstFailure == 0) firstFailure = failed;
-            failedFolders.insert(path);
-        }
+    for (const auto& [path, first] : sameAsWritten)
+        if (jobs[first].failed != 0)
+            if (const int failed = SyncPath(path, O_NOFOLLOW)) {
+                if (firstFailure == 0) firstFailure = failed;
+                failedPaths.insert(path);
+            }
     if (firstFailure == 0) return noErr;
     {
         std::lock_guard<std::mutex> guard(u.lock);

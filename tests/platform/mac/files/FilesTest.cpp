@@ -610,6 +610,49 @@ TEST_F(FileTest, InjectedSyncFaultsAreAnsweredAndTheWriteOutIsTriedAgain) {
     FSCloseFork(rf);
 }
 
+// A volume flush over many changed files makes their syncs side by side: whichever one the disk
+// refuses, the flush answers the failure, and that file alone stays pending for the next flush.
+TEST_F(FileTest, AFlushOfManyFilesKeepsPendingOnlyTheSyncThatFailed) {
+    std::vector<FSRef> refs;
+    for (int i = 0; i < 6; ++i)
+        refs.push_back(CreateFile("many" + std::to_string(i)));
+    ASSERT_EQ(FlushVol(nullptr, 0), noErr);
+    const auto writeAll = [&] {
+        for (const FSRef& ref : refs) {
+            ByteCount done = 0;
+            FSIORefNum rf = OpenFork(ref, false, fsRdWrPerm);
+            ASSERT_EQ(FSWriteFork(rf, fsFromStart, 0, 3, "abc", &done), noErr);
+            FSCloseFork(rf);
+        }
+    };
+    writeAll();
+    // Every sync refused: each changed file is tried, and stays pending.
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+    EXPECT_EQ(FlushVol(nullptr, 0), ioErr);
+    const long syncs = kzplat::SyncsFailedByFault();
+    ASSERT_GE(syncs, long(refs.size()));
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    ASSERT_EQ(FlushVol(nullptr, 0), noErr);
+    for (long k = 0; k < syncs; ++k) {
+        SCOPED_TRACE(k);
+        writeAll();
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, k, 1);
+        EXPECT_EQ(FlushVol(nullptr, 0), ioErr);
+        EXPECT_EQ(kzplat::SyncsFailedByFault(), 1);
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+        EXPECT_EQ(FlushVol(nullptr, 0), ioErr) << "the refused one is tried again";
+        EXPECT_EQ(kzplat::SyncsFailedByFault(), 1) << "and it alone";
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        EXPECT_EQ(FlushVol(nullptr, 0), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+        EXPECT_EQ(FlushVol(nullptr, 0), noErr) << "nothing left pending";
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(ReadFileBytes(P("many" + std::to_string(i))),
+                  (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
 // A file closed with writes and opened again is made durable by the sync of its open fork: the
 // volume flush syncs it once, not again by its path. Another file closed with writes is still
 // synced by its own.
