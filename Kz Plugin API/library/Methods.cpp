@@ -35,6 +35,7 @@ enum MethodService : int32_t {
 constexpr int16_t kSetTable = 1;
 constexpr size_t kFolderNameMax = 81;
 
+#ifndef KZ_PLUGIN_API_NEWER
 EngineBlock NamedBlock(int16_t table, const char* name) {
     EngineBlock block = kzpa::NewBlock();
     block.fTable = table;
@@ -48,6 +49,7 @@ void SendNamed(MethodService service, int16_t table, const char* name, uint8_t m
     block.fError = 0;
     kzpa::SendKeepError(service, block);
 }
+#endif
 
 PA_Variable UndefinedVariable() {
     PA_Variable variable;
@@ -73,6 +75,7 @@ EngineBlock SendWithHandle(MethodService service, PA_Handle handle, PA_Variable*
     return block;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Handle TextHandle(const char* text, int32_t len) {
     return FromUserText(text, &len);
 }
@@ -82,6 +85,7 @@ uint8_t FlagBit(const PA_MethodFlags& flags, int bit) {
     std::memcpy(&bits, &flags, sizeof bits);
     return (bits >> bit) & 1;
 }
+#endif
 
 } // namespace
 
@@ -102,6 +106,7 @@ void PA_SetPackedRecord(int16_t table, const void* buffer, int32_t len) {
     sErrorCode = error;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_CopyNamedSelection(int16_t table, const char* name) {
     SendNamed(kNamedSelection, table, name, 1);
 }
@@ -175,6 +180,7 @@ int32_t PA_GetMethodID(const char* methodName) {
     kzpa::SendKeepError(kGetMethodId, block);
     return static_cast<int32_t>(block.fParam1);
 }
+#endif
 
 PA_Variable PA_ExecuteMethodByID(int32_t id, const PA_Variable* parameters, int16_t count) {
     PA_Variable result = UndefinedVariable();
@@ -207,6 +213,7 @@ PA_Variable PA_ExecuteMethodByID(int32_t id, const PA_Variable* parameters, int1
     return result;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_Tokenize(const char* text, int32_t len, void* tokens) {
     EngineBlock block = kzpa::NewBlock();
     block.fHandle = TextHandle(text, len);
@@ -235,6 +242,7 @@ int32_t PA_Detokenize(const void* tokens, int32_t len, char* text) {
     sErrorCode = error;
     return length;
 }
+#endif
 
 PA_Handle PA_DetokenizeInTEHandle(const void* tokens, int32_t len) {
     EngineBlock block = kzpa::NewBlock();
