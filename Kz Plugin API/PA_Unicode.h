@@ -17,6 +17,10 @@ void PA_SetUnistring(PA_Unistring* ustr, const PA_Unichar* chars);
 // The caller's 16 bytes are cleared afterwards.
 void PA_DisposeUnistring(PA_Unistring* ustr);
 void PA_ReturnString(PA_PluginParameters params, const PA_Unichar* chars);
+// A string or text parameter is the host's Unistring, reached in place (null for no parameter
+// index, from 1); setting it replaces its characters through the host.
+PA_Unistring* PA_GetStringParameter(PA_PluginParameters params, int16_t index);
+void PA_SetStringParameter(PA_PluginParameters params, int16_t index, const PA_Unichar* chars);
 PA_Unistring PA_GetStringVariable(PA_Variable variable);
 // The array takes ustr's characters over: the caller must not free them.
 void PA_SetStringInArray(PA_Variable array, int32_t i, PA_Unistring* ustr);

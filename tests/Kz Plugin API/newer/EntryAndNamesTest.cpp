@@ -1,5 +1,6 @@
 // The newer entry point's hand-shake, the Unicode block every call travels in, and the names
 // written into and read back from fUName and fUString.
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -66,6 +67,12 @@ TEST_F(NewerEntryTest, AnOlderFunctionTravelsInTheOlderFieldsOfAClearedUnicodeBl
         ASSERT_EQ(bytes[i], 0) << i;
     // The pointer blocks are always whole with this generation.
     EXPECT_EQ(kzpa::PointerBlockSize(), 42);
+}
+
+TEST_F(NewerEntryTest, TheDragDescriptionEndsWithItsContext) {
+    EXPECT_EQ(offsetof(PA_DragAndDropInfo, fDragContext), 78u);
+    EXPECT_EQ(sizeof(PA_DragAndDropInfo), 78u + sizeof(void*));
+    EXPECT_EQ(sizeof(PA_Unistring), 12u + sizeof(void*));
 }
 
 TEST_F(NewerEntryTest, BeforeAHandShakeACallComesBackUnserved) {

@@ -62,12 +62,12 @@ TEST_F(UnistringsTest, CreateSetAndDisposeGoThroughTheHostAndCarryTheWholeUnistr
     kzfixture::AnswerUnicode(614, [](UnicodeEngineBlock&) {});
     PA_Unichar text[] = {'a', 'b', 0};
     PA_Unistring made = PA_CreateUnistring(text);
-    EXPECT_EQ(made.fString, hostChars);
+    EXPECT_EQ(Value(made.fString), hostChars);
     EXPECT_EQ(Value(made.fReserved2), 22);
     EXPECT_EQ(Value(CallsOf(612).at(0).fBlock.fHandle), reinterpret_cast<PA_Handle>(text));
 
     PA_SetUnistring(&made, text);
-    EXPECT_EQ(made.fLength, 101);
+    EXPECT_EQ(Value(made.fLength), 101);
     const UnicodeEngineBlock set = CallsOf(613).at(0);
     EXPECT_EQ(Value(set.fUnistring.fString), hostChars);
     EXPECT_EQ(Value(set.fUnistring.fReserved1), 11);
@@ -93,12 +93,29 @@ TEST_F(UnistringsTest, ReturnStringReplacesTheResultUnistringWhoseAddressTheResu
     PluginBlock params{nullptr, &cell, nullptr};
     PA_Unichar text[] = {'o', 'k', 0};
     PA_ReturnString(&params, text);
-    EXPECT_EQ(result.fLength, 5);
+    EXPECT_EQ(Value(result.fLength), 5);
     EXPECT_EQ(Value(CallsOf(613).at(0).fBlock.fHandle), reinterpret_cast<PA_Handle>(text));
     // A result cell without a Unistring is left alone.
     cell = 0;
     PA_ReturnString(&params, text);
     PA_ReturnString(nullptr, text);
+    EXPECT_EQ(CallsOf(613).size(), 1u);
+}
+
+TEST_F(UnistringsTest, AStringParameterIsTheHostsUnistringReachedInPlace) {
+    kzfixture::AnswerUnicode(613, [](UnicodeEngineBlock& b) { b.fUnistring.fLength = 8; });
+    PA_Unistring first = Made(nullptr, 1), second = Made(nullptr, 2);
+    void* parameters[] = {&first, &second};
+    PluginBlock params{parameters, nullptr, nullptr};
+    EXPECT_EQ(PA_GetStringParameter(&params, 2), &second);
+    EXPECT_EQ(PA_GetStringParameter(&params, 0), nullptr);
+    PluginBlock none{nullptr, nullptr, nullptr};
+    EXPECT_EQ(PA_GetStringParameter(&none, 1), nullptr);
+    PA_Unichar text[] = {'s', 0};
+    PA_SetStringParameter(&params, 1, text);
+    EXPECT_EQ(Value(first.fLength), 8);
+    EXPECT_EQ(Value(second.fLength), 2);
+    PA_SetStringParameter(&params, 0, text);
     EXPECT_EQ(CallsOf(613).size(), 1u);
 }
 
@@ -108,13 +125,13 @@ TEST_F(UnistringsTest, GetStringVariablePassesTheCopyAndAnEmptyUnistring) {
     variable.fType = eVK_Unistring;
     // Refused: the empty Unistring the library preset.
     PA_Unistring refused = PA_GetStringVariable(variable);
-    EXPECT_EQ(refused.fLength, 0);
-    EXPECT_EQ(refused.fString, nullptr);
+    EXPECT_EQ(Value(refused.fLength), 0);
+    EXPECT_EQ(Value(refused.fString), nullptr);
     kzfixture::AnswerUnicode(615, [](UnicodeEngineBlock& b) {
         const auto* v = reinterpret_cast<const PA_Variable*>(b.fBlock.fHandle);
         b.fUnistring.fLength = v->fType;
     });
-    EXPECT_EQ(PA_GetStringVariable(variable).fLength, eVK_Unistring);
+    EXPECT_EQ(Value(PA_GetStringVariable(variable).fLength), eVK_Unistring);
 }
 
 // A kind-34 array of `count` elements in a real handle.
@@ -190,8 +207,8 @@ TEST_F(UnistringsTest, SetStringInArrayRefusesOtherKindsNullsAndDataShorterThanT
 TEST_F(UnistringsTest, PreferencesPathAndLocalisedStringsComeBackInFUnistring) {
     kzfixture::AnswerUnicode(115, [](UnicodeEngineBlock& b) { b.fUnistring.fLength = 9; });
     kzfixture::AnswerUnicode(637, [](UnicodeEngineBlock& b) { b.fUnistring.fLength = 3; });
-    EXPECT_EQ(PA_GetKzPreferencesFilePath().fLength, 9);
-    EXPECT_EQ(PA_LocaliseStringByID(15000, 2, 1).fLength, 3);
+    EXPECT_EQ(Value(PA_GetKzPreferencesFilePath().fLength), 9);
+    EXPECT_EQ(Value(PA_LocaliseStringByID(15000, 2, 1).fLength), 3);
     PA_LocaliseStringByID(15000, 2, 0);
     PA_Unichar name[] = {'k', 0};
     PA_LocaliseString(name, 1);
