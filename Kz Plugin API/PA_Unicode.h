@@ -60,6 +60,17 @@ PA_Variable PA_GetDragAndDropVariable(PA_DragAndDropInfo info, int32_t* indice);
 char PA_GetKey(PA_PluginParameters params, PA_Unichar* character, int32_t* keyCode, char* flag1,
                char* flag2, char* flag3);
 
+// Named selections and sets.
+void PA_CopyNamedSelection(int16_t table, const PA_Unichar* name);
+void PA_CutNamedSelection(int16_t table, const PA_Unichar* name);
+void PA_UseNamedSelection(const PA_Unichar* name);
+void PA_ClearNamedSelection(const PA_Unichar* name);
+void PA_CreateEmptySet(int16_t table, const PA_Unichar* name);
+void PA_CreateSet(int16_t table, const PA_Unichar* name);
+void PA_UseSet(const PA_Unichar* name);
+void PA_DeleteSet(const PA_Unichar* name);
+void PA_AddToSet(int16_t table, const PA_Unichar* name);
+
 // Commands, methods and the values that describe command parameters.
 int32_t PA_GetCommandID(const PA_Unichar* commandName);
 void PA_GetCommandName(int32_t commandID, PA_Unichar* commandName);

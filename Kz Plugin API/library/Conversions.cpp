@@ -104,6 +104,15 @@ PA_Handle FromUserText(const char* text, int32_t* len) {
     return block.fHandle;
 }
 
+namespace kzpa {
+
+void SendNamed(int32_t service, EngineBlock& block, const NameChar* name) {
+    block.fName[0] = 0;
+    if (name) FromUserString(name, block.fName);
+    Send(service, block);
+}
+
+} // namespace kzpa
 #endif
 
 int32_t ToUserData(PA_Handle handle, void* dest) {

@@ -65,6 +65,17 @@ void SendKeepError(int32_t service, EngineBlock& block);
 // as a host does: for programs that link the library themselves, in place of a host (tests,
 // benchmarks). Answers the API level the entry point wrote.
 int32_t HandShakeWith(HostCallbackPtr callback, int32_t message = -1);
+// The characters of the names a plug-in passes: the user's strings in the older generation,
+// zero-terminated UTF-16 in the newer one.
+#ifdef KZ_PLUGIN_API_NEWER
+typedef PA_Unichar NameChar;
+#else
+typedef char NameChar;
+#endif
+
+// Sends `service` with `name` where the generation sends names: converted into fName in the
+// older one, copied into fUName (at most 255 units and a zero unit) in the newer one.
+void SendNamed(int32_t service, EngineBlock& block, const NameChar* name);
 // The size of a pointer block with this host.
 int32_t PointerBlockSize();
 

@@ -43,13 +43,17 @@ EngineBlock NamedBlock(int16_t table, const char* name) {
     return block;
 }
 
-void SendNamed(MethodService service, int16_t table, const char* name, uint8_t manyToOne = 0) {
-    EngineBlock block = NamedBlock(table, name);
+#endif
+
+void SendNamed(MethodService service, int16_t table, const kzpa::NameChar* name,
+               uint8_t manyToOne = 0) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
     block.fManyToOne = manyToOne;
     block.fError = 0;
-    kzpa::SendKeepError(service, block);
+    kzpa::SendNamed(service, block, name);
+    sErrorCode = block.fError;
 }
-#endif
 
 PA_Variable UndefinedVariable() {
     PA_Variable variable;
@@ -106,43 +110,43 @@ void PA_SetPackedRecord(int16_t table, const void* buffer, int32_t len) {
     sErrorCode = error;
 }
 
-#ifndef KZ_PLUGIN_API_NEWER
-void PA_CopyNamedSelection(int16_t table, const char* name) {
+void PA_CopyNamedSelection(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kNamedSelection, table, name, 1);
 }
 
-void PA_CutNamedSelection(int16_t table, const char* name) {
+void PA_CutNamedSelection(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kNamedSelection, table, name, 0);
 }
 
-void PA_UseNamedSelection(const char* name) {
+void PA_UseNamedSelection(const kzpa::NameChar* name) {
     SendNamed(kUseNamedSelection, 0, name);
 }
 
-void PA_ClearNamedSelection(const char* name) {
+void PA_ClearNamedSelection(const kzpa::NameChar* name) {
     SendNamed(kClearNamedSelection, 0, name);
 }
 
-void PA_CreateEmptySet(int16_t table, const char* name) {
+void PA_CreateEmptySet(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kCreateEmptySet, table, name);
 }
 
-void PA_CreateSet(int16_t table, const char* name) {
+void PA_CreateSet(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kCreateSet, table, name);
 }
 
-void PA_UseSet(const char* name) {
+void PA_UseSet(const kzpa::NameChar* name) {
     SendNamed(kUseSet, kSetTable, name);
 }
 
-void PA_DeleteSet(const char* name) {
+void PA_DeleteSet(const kzpa::NameChar* name) {
     SendNamed(kDeleteSet, kSetTable, name);
 }
 
-void PA_AddToSet(int16_t table, const char* name) {
+void PA_AddToSet(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kAddToSet, table, name);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_CreateMethod(const char* methodName, PA_MethodFlags flags, const char* methodText,
                      int32_t len, const char* folderName) {
     EngineBlock block = NamedBlock(0, methodName);

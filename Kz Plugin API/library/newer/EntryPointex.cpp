@@ -68,6 +68,14 @@ void CallHost(int32_t selector, EngineBlock& block) {
     block = unicode.fBlock;
 }
 
+void SendNamed(int32_t service, EngineBlock& block, const NameChar* name) {
+    UnicodeEngineBlock unicode = NewUnicodeBlock();
+    unicode.fBlock = block;
+    PutUnichars(name, unicode.fUName);
+    Send(service, unicode);
+    block = unicode.fBlock;
+}
+
 void PutUnichars(const PA_Unichar* text, PA_Unichar (&field)[256]) {
     size_t n = 0;
     if (text)

@@ -69,6 +69,21 @@ TEST_F(NewerEntryTest, AnOlderFunctionTravelsInTheOlderFieldsOfAClearedUnicodeBl
     EXPECT_EQ(kzpa::PointerBlockSize(), 42);
 }
 
+TEST_F(NewerEntryTest, SetsAndSelectionsKeepTheirFieldsAndTheHostsError) {
+    kzfixture::AnswerUnicode(354, [](UnicodeEngineBlock& b) { b.fBlock.fError = 4001; });
+    PA_Unichar name[] = {'S', 0};
+    PA_CopyNamedSelection(7, name);
+    EXPECT_EQ(PA_GetLastError(), eER_InvalidFileNumber);
+    const UnicodeEngineBlock sent = CallsOf(354).at(0);
+    EXPECT_EQ(+sent.fBlock.fTable, 7);
+    EXPECT_EQ(+sent.fBlock.fManyToOne, 1);
+    // The older fName stays empty: the name travels in fUName alone.
+    EXPECT_EQ(+sent.fBlock.fName[0], 0);
+    PA_UseSet(nullptr);
+    EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
+    EXPECT_EQ(CallsOf(29).at(0).fUName[0], 0);
+}
+
 TEST_F(NewerEntryTest, TheDragDescriptionEndsWithItsContext) {
     EXPECT_EQ(offsetof(PA_DragAndDropInfo, fDragContext), 78u);
     EXPECT_EQ(sizeof(PA_DragAndDropInfo), 78u + sizeof(void*));
@@ -98,6 +113,12 @@ TEST_F(NewerEntryTest, ANameOf300UnitsArrivesAs255UnitsAndAZero) {
          [](const PA_Unichar* n) { PA_IsPasteboardDataAvailable(nullptr, n); }},
         {"PA_SetPasteboardData", 624, false,
          [](const PA_Unichar* n) { PA_SetPasteboardData(nullptr, n, nullptr, 0); }},
+        {"PA_CopyNamedSelection", 354, false,
+         [](const PA_Unichar* n) { PA_CopyNamedSelection(2, n); }},
+        {"PA_UseNamedSelection", 355, false, [](const PA_Unichar* n) { PA_UseNamedSelection(n); }},
+        {"PA_CreateSet", 28, false, [](const PA_Unichar* n) { PA_CreateSet(2, n); }},
+        {"PA_AddToSet", 74, false, [](const PA_Unichar* n) { PA_AddToSet(2, n); }},
+        {"PA_DeleteSet", 76, false, [](const PA_Unichar* n) { PA_DeleteSet(n); }},
         {"PA_DialKzSetPicture", 213, true,
          [](const PA_Unichar* n) { PA_DialKzSetPicture(3, n, nullptr); }},
     };
