@@ -558,8 +558,15 @@ struct PA_DragAndDropInfo {
     uint8_t fReserved4;
     int16_t fField;
     int16_t fTable;
+#ifdef KZ_PLUGIN_API_NEWER
+    void* fDragContext; // the newer generation's drag context, pointer-sized
+#endif
 };
+#ifdef KZ_PLUGIN_API_NEWER
+static_assert(sizeof(PA_DragAndDropInfo) == 78 + sizeof(void*), "PA_DragAndDropInfo size");
+#else
 static_assert(sizeof(PA_DragAndDropInfo) == 78, "PA_DragAndDropInfo size");
+#endif
 
 // Sixteen one-bit flags in one 16-bit value whose high byte is the first byte of the stored
 // field entry: fIndexed is bit 15 (the stored first byte's bit 7), fInvisible bit 8 (its bit 0)
@@ -793,6 +800,11 @@ constexpr size_t kUnicodeAreaSize = 1072 + 4 * (sizeof(void*) - 4);
 static_assert(offsetof(UnicodeEngineBlock, fBlock) == kUnicodeAreaSize, "the Unicode area");
 static_assert(sizeof(UnicodeEngineBlock) == kUnicodeAreaSize + sizeof(EngineBlock),
               "UnicodeEngineBlock size");
+
+// The host's picture, pasteboard and drag-context references of the newer generation.
+typedef void* PA_PictureRef;
+typedef void* PA_PasteboardRef;
+typedef void* PA_DragContextRef;
 
 // The newer generation's callback: the same selectors, the larger block.
 typedef void (*UnicodeEngineProcPtr)(int32_t selector, UnicodeEngineBlock* block);

@@ -11,7 +11,9 @@
 PA_AreaEvent PA_GetAreaEvent(PA_PluginParameters params);
 PA_Rect PA_GetAreaRect(PA_PluginParameters params);
 PA_Event PA_GetAreaEventRecord(PA_PluginParameters params);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetAreaName(PA_PluginParameters params, char* name);
+#endif
 void PA_GetPluginProperties(PA_PluginParameters params, PA_PluginProperties* properties);
 void* PA_GetAdvancedPropertiesToDispose(PA_PluginParameters params);
 void* PA_GetAdvancedProperties(PA_PluginProperties* properties, int32_t* datasize);
@@ -22,7 +24,9 @@ PA_DragAndDropInfo PA_GetDragAndDropInfo(PA_PluginParameters params);
 void PA_GetDragPositions(PA_PluginParameters params, PA_Rect* rect, int16_t* x, int16_t* y);
 void PA_GetClick(PA_PluginParameters params, int16_t* x, int16_t* y);
 int16_t PA_GetMouseWheelIncrement(PA_PluginParameters params);
+#ifndef KZ_PLUGIN_API_NEWER
 char PA_GetKey(PA_PluginParameters params);
+#endif
 void* PA_GetWebDataToDispose(PA_PluginParameters params);
 void PA_GetPageChange(PA_PluginParameters params, int16_t* pageFrom, int16_t* pageTo);
 
@@ -52,7 +56,9 @@ void PA_RequestRedraw(PA_PluginParameters params);
 // (161), the variable a drag and drop names (19, or 125 across processes).
 void PA_DragAndDrop(int16_t startX, int16_t startY, char useCustomRect, PA_Rect customRect);
 int32_t PA_GetUpdateHDC();
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Variable PA_GetDragAndDropVariable(PA_DragAndDropInfo info, int32_t* indice);
+#endif
 
 PA_DragKind PA_GetDragAndDropKind(PA_DragAndDropInfo info);
 void PA_GetDragAndDropTableField(PA_DragAndDropInfo info, int16_t* table, int16_t* field);

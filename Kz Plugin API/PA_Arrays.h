@@ -25,12 +25,16 @@ int16_t PA_GetIntegerInArray(PA_Variable array, int32_t i);
 int32_t PA_GetLongintInArray(PA_Variable array, int32_t i);
 double PA_GetRealInArray(PA_Variable array, int32_t i);
 void PA_GetDateInArray(PA_Variable array, int32_t i, int16_t* day, int16_t* month, int16_t* year);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringInArray(PA_Variable array, int32_t i, char* string);
+#endif
 // The element's text; its handle stays the array's.
 PA_Text PA_GetTextElemInArray(PA_Variable array, int32_t i);
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetTextInArray(PA_Variable array, int32_t i, char* text);
 int32_t PA_GetPictureInArray(PA_Variable array, int32_t i, void* picture, PA_PictureInfo* info);
 PA_Handle PA_GetPictureHandleInArray(PA_Variable array, int32_t i, PA_PictureInfo* info);
+#endif
 uint8_t PA_GetBooleanInArray(PA_Variable array, int32_t i);
 // The sub-array at i (its data stays the array's); kind 5 when there is none.
 PA_Variable PA_GetArrayInArray(PA_Variable array, int32_t i);
@@ -40,6 +44,7 @@ void PA_SetIntegerInArray(PA_Variable array, int32_t i, int32_t value);
 void PA_SetLongintInArray(PA_Variable array, int32_t i, int32_t value);
 void PA_SetRealInArray(PA_Variable array, int32_t i, double value);
 void PA_SetDateInArray(PA_Variable array, int32_t i, int16_t day, int16_t month, int16_t year);
+#ifndef KZ_PLUGIN_API_NEWER
 // At most the slot size - 1 characters are kept.
 void PA_SetStringInArray(PA_Variable array, int32_t i, const char* string);
 void PA_SetTextInArray(PA_Variable array, int32_t i, const char* text, int32_t len);
@@ -48,6 +53,7 @@ void PA_SetPictureInArray(PA_Variable array, int32_t i, const void* picture, int
 // hpicture is handed over to the array.
 void PA_SetPictureHandleInArray(PA_Variable array, int32_t i, PA_Handle hpicture,
                                 PA_PictureInfo info);
+#endif
 void PA_SetBooleanInArray(PA_Variable array, int32_t i, int32_t value);
 // Only a sub-array of element 0's kind; the one it replaces is cleared by the host and value's
 // data is handed over to the array.

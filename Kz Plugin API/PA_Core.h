@@ -23,6 +23,7 @@ void PA_SetHandleState(PA_Handle handle, uint8_t state);
 // Copies len bytes in ascending order; nothing for a null pointer or a length below 1.
 void PA_MoveBlock(const void* source, void* dest, int32_t len);
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The form and character set of every string and text the plug-in gives or receives.
 void PA_UseMacCharacters();
 void PA_UseAnsiCharacters();
@@ -33,3 +34,4 @@ PA_StringKind PA_GetUserStringKind();
 void PA_SetUserStringKind(PA_StringKind kind);
 void PA_ReturnNullTerminatedText(int32_t flag);
 uint8_t PA_IsReturningNullTerminatedText();
+#endif

@@ -10,7 +10,9 @@
 typedef void (*PA_DialAreaHandler)();
 
 PA_DialKz PA_NewDialog();
+#ifndef KZ_PLUGIN_API_NEWER
 PA_DialKz PA_OpenDialog(PA_DialKz dialog, const char* formName, char closeBox);
+#endif
 // 0 still open, 1 validated, 2 cancelled.
 char PA_ModalDialog(PA_DialKz dialog, char* variableName);
 void PA_CloseDialog(PA_DialKz dialog);
@@ -23,7 +25,9 @@ void PA_DialKzSetUserData(PA_DialKz dialog, void* data);
 void* PA_DialKzGetUserData(PA_DialKz dialog);
 PA_DialKz PA_DialKzDialKzFromWindow(PA_WindowRef window);
 PA_WindowRef PA_DialKzWindowFromDialKz(PA_DialKz dialog);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_DialKzGetLastObject(PA_DialKz dialog, char* objectName);
+#endif
 void PA_DialKzCancelValidate(PA_DialKz dialog, char cancel);
 void PA_DialKzAllowXResize(PA_DialKz dialog, char allow);
 void PA_DialKzAllowYResize(PA_DialKz dialog, char allow);
@@ -33,6 +37,7 @@ void PA_DialKzSetWindowSize(PA_DialKz dialog, int32_t width, int32_t height);
 void PA_DialKzGotoPage(PA_DialKz dialog, int16_t page);
 int16_t PA_DialKzGetCurrentPage(PA_DialKz dialog);
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Variable PA_DialKzGetVariable(PA_DialKz dialog, const char* variable);
 void PA_DialKzSetVariable(PA_DialKz dialog, const char* variable, PA_Variable value);
 int32_t PA_DialKzGetLong(PA_DialKz dialog, const char* variable);
@@ -121,3 +126,4 @@ void PA_DialKzGetDragInfo(PA_DialKz dialog, char* dropVariable, int16_t* dropX, 
                           int32_t* dragElement);
 void PA_DialKzSetAreaHandler(PA_DialKz dialog, const char* variable, PA_DialAreaHandler handler,
                              void* privateData);
+#endif

@@ -17,31 +17,41 @@ uint8_t PA_IsWebProcess();
 // 1 when the host is neither a client nor a server.
 uint8_t PA_IsKzMono();
 uint8_t PA_GetMessagesStatus();
+#ifndef KZ_PLUGIN_API_NEWER
 // The names of the structure and data files (each buffer holds at least 256 bytes).
 void PA_GetStructureName(char* structName);
 void PA_GetDataName(char* dataName);
+#endif
 
 // Host-wide settings and the files and folders of the host. Strings come back in the user's
 // string kind and character set, into buffers of at least 256 bytes.
 void PA_SetMessagesStatus(char showMessages);
 // The last error from the host.
 void PA_SetThermometerRect(PA_Rect rect);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetLogName(char* logName);
 void PA_GetApplicationFullPath(char* applicationPath);
 void PA_GetStructureFullPath(char* structurePath);
+#endif
 // The number of the plug-in package with that id, 0 when none.
 int16_t PA_FindPackage(int16_t packageID);
+#ifndef KZ_PLUGIN_API_NEWER
 // What the host knows of package packageNumber, through the pointers that are not null; the name
 // is always written.
 void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, void** data,
                     int16_t* resfile, char* name);
+#endif
 // Asks the host to quit; the quit runs once the current call has returned.
 void PA_QuitKz();
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetKzPreferencesFilename(char* fileName);
 void PA_GetKzPreferencesFolder(char* folderPath);
+#endif
 int16_t PA_OpenKzPreferencesMacResFile();
 void PA_CloseKzPreferences();
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetKzfolder(char* folderPath, PA_FolderKind folderKind, char createIfNotFound);
+#endif
 PA_PlatformInterface PA_GetPlatformInterface();
 void PA_GetToolBarInfo(uint8_t* displayed, int16_t* toolbarHeight);
 void PA_ShowHideToolBar(uint8_t displayed);

@@ -3,15 +3,19 @@
 
 #include "KzPluginTypes.h"
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The fields of a table's current record (service 17 reads one, 18 writes one); each sets the
 // last error from the host. Texts, pictures and BLOBs the host answers stay the host's.
 void PA_GetStringField(int16_t table, int16_t field, char* string);
 // The text's length; with a null buffer only the length.
 int32_t PA_GetTextField(int16_t table, int16_t field, char* text);
+#endif
 int32_t PA_GetBlobField(int16_t table, int16_t field, void* blob);
 PA_Handle PA_GetBlobHandleField(int16_t table, int16_t field);
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureField(int16_t table, int16_t field, void* picture, PA_PictureInfo* info);
 PA_Handle PA_GetPictureHandleField(int16_t table, int16_t field, PA_PictureInfo* info);
+#endif
 double PA_GetRealField(int16_t table, int16_t field);
 int32_t PA_GetLongintField(int16_t table, int16_t field);
 int32_t PA_GetTimeField(int16_t table, int16_t field);
@@ -19,15 +23,19 @@ int16_t PA_GetIntegerField(int16_t table, int16_t field);
 void PA_GetDateField(int16_t table, int16_t field, int16_t* day, int16_t* month, int16_t* year);
 uint8_t PA_GetBooleanField(int16_t table, int16_t field);
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The handles the writers send are handed over to the host with the call.
 void PA_SetStringField(int16_t table, int16_t field, const char* string);
 void PA_SetTextField(int16_t table, int16_t field, const char* text, int32_t len);
+#endif
 void PA_SetBlobField(int16_t table, int16_t field, const void* blob, int32_t len);
 void PA_SetBlobHandleField(int16_t table, int16_t field, PA_Handle hblob);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPictureField(int16_t table, int16_t field, const void* picture, int32_t len,
                         PA_PictureInfo info);
 void PA_SetPictureHandleField(int16_t table, int16_t field, PA_Handle hpicture,
                               PA_PictureInfo info);
+#endif
 void PA_SetRealField(int16_t table, int16_t field, double value);
 void PA_SetLongintField(int16_t table, int16_t field, int32_t value);
 void PA_SetTimeField(int16_t table, int16_t field, int32_t value);
@@ -35,11 +43,13 @@ void PA_SetIntegerField(int16_t table, int16_t field, int32_t value);
 void PA_SetDateField(int16_t table, int16_t field, int16_t day, int16_t month, int16_t year);
 void PA_SetBooleanField(int16_t table, int16_t field, int32_t value);
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The language's variables by name (services 19 and 20; 125 and 126 for a name that starts
 // with the interprocess prefix, which is removed). A variable read comes back kind 5 when the
 // host fills nothing.
 PA_Variable PA_GetVariable(const char* variableName);
 void PA_SetVariable(const char* variableName, PA_Variable variable, int32_t clearOldValue);
+#endif
 // Has the host free what the variable holds (service 410); the last error is 0.
 void PA_ClearVariable(PA_Variable* variable);
 // The kind of the value a pointer points to; the value read is cleared again.
@@ -48,12 +58,16 @@ PA_VariableKind PA_GetPointerValueKind(PA_Pointer pointer);
 // Readers of a PA_Variable: no host call beyond the conversions, the last error unchanged; a
 // variable of another kind gives 0, null, 0.0 or nothing.
 PA_VariableKind PA_GetVariableKind(PA_Variable variable);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringVariable(PA_Variable variable, char* string);
 int32_t PA_GetTextVariable(PA_Variable variable, char* text);
+#endif
 int32_t PA_GetBlobVariable(PA_Variable variable, void* blob);
 PA_Handle PA_GetBlobHandleVariable(PA_Variable variable);
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureVariable(PA_Variable variable, void* picture, PA_PictureInfo* info);
 PA_Handle PA_GetPictureHandleVariable(PA_Variable variable, PA_PictureInfo* info);
+#endif
 // A new handle with the picture without its trailer; null for an empty picture.
 PA_Handle PA_CopyPictureHandleVariable(PA_Variable variable);
 double PA_GetRealVariable(PA_Variable variable);
@@ -62,15 +76,19 @@ int32_t PA_GetTimeVariable(PA_Variable variable);
 void PA_GetDateVariable(PA_Variable variable, int16_t* day, int16_t* month, int16_t* year);
 uint8_t PA_GetBooleanVariable(PA_Variable variable);
 
+#ifndef KZ_PLUGIN_API_NEWER
 // Writers: each makes the variable the kind and stores the value; the writers of a kind with a
 // handle free the handle of the same kind the variable held (not the one they store).
 void PA_SetStringVariable(PA_Variable* variable, const char* string);
 void PA_SetTextVariable(PA_Variable* variable, const char* text, int32_t len);
+#endif
 void PA_SetBlobVariable(PA_Variable* variable, const void* blob, int32_t len);
 void PA_SetBlobHandleVariable(PA_Variable* variable, PA_Handle hblob);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPictureVariable(PA_Variable* variable, const void* picture, int32_t len,
                            PA_PictureInfo info);
 void PA_SetPictureHandleVariable(PA_Variable* variable, PA_Handle hpicture, PA_PictureInfo info);
+#endif
 void PA_SetRealVariable(PA_Variable* variable, double value);
 void PA_SetLongintVariable(PA_Variable* variable, int32_t value);
 void PA_SetTimeVariable(PA_Variable* variable, int32_t value);

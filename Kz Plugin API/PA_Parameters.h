@@ -15,6 +15,7 @@ int16_t PA_GetShortParameter(PA_PluginParameters params, int16_t index);
 int32_t PA_GetLongParameter(PA_PluginParameters params, int16_t index);
 int32_t PA_GetTimeParameter(PA_PluginParameters params, int16_t index);
 double PA_GetDoubleParameter(PA_PluginParameters params, int16_t index);
+#ifndef KZ_PLUGIN_API_NEWER
 // The string in the user's kind and character set (string holds at least 256 bytes).
 void PA_GetStringParameter(PA_PluginParameters params, int16_t index, char* string);
 // The text in the user's form; a null text gives the length only.
@@ -25,6 +26,7 @@ int32_t PA_GetPictureParameter(PA_PluginParameters params, int16_t index, void* 
 // The host's own picture handle, its trailer included.
 PA_Handle PA_GetPictureHandleParameter(PA_PluginParameters params, int16_t index,
                                        PA_PictureInfo* info);
+#endif
 // A new handle with the picture without its trailer (the plug-in owns it); null for an empty one.
 PA_Handle PA_CopyPictureHandleParameter(PA_PluginParameters params, int16_t index);
 int32_t PA_GetBlobParameter(PA_PluginParameters params, int16_t index, void* blob);
@@ -41,6 +43,7 @@ void PA_SetShortParameter(PA_PluginParameters params, int16_t index, int16_t val
 void PA_SetLongParameter(PA_PluginParameters params, int16_t index, int32_t value);
 void PA_SetTimeParameter(PA_PluginParameters params, int16_t index, int32_t value);
 void PA_SetDoubleParameter(PA_PluginParameters params, int16_t index, double value);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetStringParameter(PA_PluginParameters params, int16_t index, const char* string);
 void PA_SetTextParameter(PA_PluginParameters params, int16_t index, const char* text, int32_t len);
 void PA_SetPictureParameter(PA_PluginParameters params, int16_t index, const void* picture,
@@ -48,6 +51,7 @@ void PA_SetPictureParameter(PA_PluginParameters params, int16_t index, const voi
 // Hands hpicture (a picture without trailer) over to the host.
 void PA_SetPictureHandleParameter(PA_PluginParameters params, int16_t index, PA_Handle hpicture,
                                   PA_PictureInfo info);
+#endif
 void PA_SetBlobParameter(PA_PluginParameters params, int16_t index, const void* blob, int32_t len);
 // Hands hblob over to the host.
 void PA_SetBlobHandleParameter(PA_PluginParameters params, int16_t index, PA_Handle hblob);
@@ -63,11 +67,13 @@ void PA_ReturnShort(PA_PluginParameters params, int16_t value);
 void PA_ReturnLong(PA_PluginParameters params, int32_t value);
 void PA_ReturnTime(PA_PluginParameters params, int32_t value);
 void PA_ReturnDouble(PA_PluginParameters params, double value);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_ReturnString(PA_PluginParameters params, const char* string);
 void PA_ReturnText(PA_PluginParameters params, const char* text, int32_t len);
 void PA_ReturnPicture(PA_PluginParameters params, const void* picture, int32_t len,
                       PA_PictureInfo info);
 void PA_ReturnPictureHandle(PA_PluginParameters params, PA_Handle hpicture, PA_PictureInfo info);
+#endif
 void PA_ReturnBlob(PA_PluginParameters params, const void* blob, int32_t len);
 void PA_ReturnBlobHandle(PA_PluginParameters params, PA_Handle hblob);
 void PA_ReturnDate(PA_PluginParameters params, int16_t day, int16_t month, int16_t year);

@@ -45,8 +45,10 @@ void PA_CloseOrderBy(PA_OrderByRef ref);
 // A query built line by line; the first line's operator is always eQO_NoOperator. A string
 // value keeps at most 40 characters.
 PA_QueryRef PA_OpenQuery(int16_t table);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                     PA_QueryComparison qc, const char* string);
+#endif
 void PA_QueryReal(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                   PA_QueryComparison qc, double value);
 void PA_QueryTime(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,

@@ -3,6 +3,7 @@
 
 #include "KzPluginTypes.h"
 
+#ifndef KZ_PLUGIN_API_NEWER
 // Converts string1 (of kind1 in charSet1) into string2's place (kind2 in charSet2), by the host
 // (service 424); the last error from the host.
 void PA_ConvertStrings(const char* string1, PA_StringKind kind1, PA_CharSet charSet1, char* string2,
@@ -30,6 +31,7 @@ int32_t PA_EvalTime(char* text);
 // makes it diacritic-sensitive. The last error from the host (-108 when a text cannot be
 // converted, and the host is not asked).
 char PA_CompareStrings(char* text1, int32_t len1, char* text2, int32_t len2, char diacritic);
+#endif
 
 // The host's export and import filter settings as it keeps them (services 24 and 25).
 void* PA_GetExportFilter();

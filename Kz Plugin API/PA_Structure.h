@@ -22,12 +22,16 @@ void PA_GetVirtualFieldNumber(int16_t trueTable, int16_t trueField, int16_t* vir
 // Tables and fields, in the numbering chosen above. Name buffers hold at least 256 bytes; a
 // name is empty when the host reports an error.
 int16_t PA_CountTables();
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetTableAndFieldNumbers(const char* tableAndFieldNames, int16_t* table, int16_t* field);
 void PA_GetTableName(int16_t table, char* tableName);
+#endif
 uint8_t PA_IsTableVisible(int16_t table);
 void PA_UpdateInternalCache(int16_t table);
 int16_t PA_CountFields(int16_t table);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetFieldName(int16_t table, int16_t field, char* fieldName, PA_FieldKind* kind);
+#endif
 // Writes whatever the host answered through the non-null pointers, also on error.
 void PA_GetFieldProperties(int16_t table, int16_t field, PA_FieldKind* kind, int16_t* stringLength,
                            uint8_t* indexed, PA_FieldAttributes* attributes);
@@ -35,19 +39,25 @@ void PA_GetFieldProperties(int16_t table, int16_t field, PA_FieldKind* kind, int
 PA_FieldKind PA_GetFieldKind(int16_t table, int16_t field);
 void PA_GetFieldRelation(int16_t table, int16_t field, int16_t* relatedTable,
                          int16_t* relatedField);
+#ifndef KZ_PLUGIN_API_NEWER
 // The name of the field's choice list.
 void PA_GetFieldList(int16_t table, int16_t field, char* listName);
+#endif
 // The host's pop-up menus at the point (x, y): the user's choice, 0 when none.
 void PA_TableAndFieldPopup(int16_t x, int16_t y, int16_t* table, int16_t* field);
 void PA_FieldPopup(int16_t x, int16_t y, int16_t table, int16_t* field);
 
 // Table creation. A field name keeps at most 31 characters, a template name at most 81.
 PA_TableRef PA_CreateTableRef();
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_AddField(PA_TableRef tableRef, const char* fieldName, PA_FieldKind kind,
                  int16_t alphaLength, PA_FieldAttributes attributes);
+#endif
 // The form-template names as a string array (kind 21, current element 1); with a null
 // templateArray the host's array is freed.
 void PA_GetTemplateName(PA_Variable* templateArray);
+#ifndef KZ_PLUGIN_API_NEWER
 // Creates a table from the reference, which is freed in every case.
 void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* templateListName,
                     const char* templateDetailName);
+#endif

@@ -9,12 +9,18 @@
 // the arguments their service documents.
 typedef void (*PA_HostProc)();
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_PluginRef PA_OpenPluginWindow(const char* areaName, const char* title, PA_Rect rect);
+#endif
 void PA_ClosePluginWindow(PA_PluginRef pluginRef);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPluginWindowTitle(PA_PluginRef pluginRef, const char* title);
+#endif
 void PA_SetPluginAreaClipMode(PA_PluginRef pluginRef, char clipChildren);
+#ifndef KZ_PLUGIN_API_NEWER
 PA_WindowRef PA_NewWindow(PA_Rect rect, PA_WindowLevel level, int16_t kind, const char* title,
                           char closeBox);
+#endif
 void PA_CloseWindow(PA_WindowRef window);
 void PA_RedrawWindow();
 void PA_UpdateVariables();
@@ -26,12 +32,16 @@ char PA_IsWindowFocusable(PA_WindowRef window);
 PA_WindowRef PA_GetWindowFocused();
 void PA_SetWindowFocused(PA_WindowRef window);
 char PA_IsWindowFocused(PA_WindowRef window);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GotoArea(const char* variableName);
+#endif
 void PA_UpdateEditMenu(char undo, char redo, char cut, char copy, char paste, char clear,
                        char selectAll);
 PA_Handle PA_GetCurrentTEHandle();
+#ifndef KZ_PLUGIN_API_NEWER
 // A position is given unless x and y are both -1; without one the tip goes by the rectangle.
 void PA_CreateTip(const char* text, char rtf, int16_t x, int16_t y, PA_Rect rect);
+#endif
 
 void PA_SetWebListeners(PA_HostProc listen, PA_HostProc close, PA_HostProc read, PA_HostProc write,
                         PA_HostProc idle, PA_HostProc error);
@@ -41,22 +51,30 @@ void PA_StartWebServer();
 void PA_StopWebServer();
 void PA_GetWebServerInfo(int32_t* webServerProcess, int32_t* TCPport);
 void PA_SetWebTCPport(int32_t TCPport);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetWebContext(int32_t* context, int32_t* subContext, char* name);
+#endif
 int32_t PA_GetWebTimeOut();
 void PA_SetWebTimeOut(int32_t timeOut);
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_OpenURL(const char* url, int32_t len);
+#endif
 void PA_InstallKzQuillSpeller(PA_HostProc speller);
 PA_HostProc PA_GetKzQuillSpellerProcPtr();
 
+#ifndef KZ_PLUGIN_API_NEWER
 char PA_FormulaEditor(int16_t defaultTable, char* text, int32_t* len);
+#endif
 void PA_QueryDialog(int16_t table);
 void PA_OrderByDialog(int16_t table);
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Handle PA_PictureEditor(const char* windowTitle, const void* picture, int32_t len);
 void PA_MethodEditor(const char* methodName, int32_t lineNumber);
 void PA_Alert(const char* message);
 char PA_Confirm(const char* message);
 char PA_Request(const char* message, char* value, const char* okButtonTitle,
                 const char* cancelButtonTitle);
+#endif
 void PA_AboutDialog();
 
 PA_Handle PA_ConvertPicture(const void* picture, int32_t len, uint32_t format);

@@ -104,6 +104,7 @@ PA_Event PA_GetAreaEventRecord(PA_PluginParameters params) {
     return copy;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetAreaName(PA_PluginParameters params, char* name) {
     const auto* areaName = static_cast<const uint8_t*>(ParameterOf(params, 2));
     if (!name) return;
@@ -113,6 +114,7 @@ void PA_GetAreaName(PA_PluginParameters params, char* name) {
     }
     ToUserString(areaName, name);
 }
+#endif
 
 void PA_GetPluginProperties(PA_PluginParameters params, PA_PluginProperties* properties) {
     if (properties) std::memset(properties, 0, sizeof *properties);
@@ -193,6 +195,7 @@ int16_t PA_GetMouseWheelIncrement(PA_PluginParameters params) {
     return event ? static_cast<int16_t>(event->fMessage & 0xFFFF) : 0;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 char PA_GetKey(PA_PluginParameters params) {
     const PA_Event* event = EventAmong(params, {eAE_KeyDown, eAE_AutoKey});
     if (!event) return 0;
@@ -206,6 +209,7 @@ char PA_GetKey(PA_PluginParameters params) {
     }
     return key;
 }
+#endif
 
 void* PA_GetWebDataToDispose(PA_PluginParameters params) {
     const PA_Event* event = EventAmong(params, {eAE_WebDisposeData});
@@ -342,6 +346,7 @@ int32_t PA_GetUpdateHDC() {
     return static_cast<int32_t>(block.fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Variable PA_GetDragAndDropVariable(PA_DragAndDropInfo info, int32_t* indice) {
     sErrorCode = eER_NoErr;
     if (indice) *indice = 0;
@@ -359,6 +364,7 @@ PA_Variable PA_GetDragAndDropVariable(PA_DragAndDropInfo info, int32_t* indice) 
     if (indice) *indice = info.fFromArrayIndice;
     return variable;
 }
+#endif
 
 PA_DragKind PA_GetDragAndDropKind(PA_DragAndDropInfo info) {
     if (info.fVariableName[0] != 0) return eDK_DragVariable;

@@ -287,6 +287,7 @@ void PA_GetDateInArray(PA_Variable array, int32_t i, int16_t* day, int16_t* mont
     if (year) *year = date.fYear;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringInArray(PA_Variable array, int32_t i, char* string) {
     const char* at = Element(array, eVK_ArrayString, i);
     if (!at || !string) return;
@@ -298,12 +299,14 @@ void PA_GetStringInArray(PA_Variable array, int32_t i, char* string) {
     std::memcpy(held + 1, at + 1, held[0]);
     ToUserString(held, string);
 }
+#endif
 
 PA_Text PA_GetTextElemInArray(PA_Variable array, int32_t i) {
     const char* at = Element(array, eVK_ArrayText, i);
     return at ? Read<PA_Text>(at) : PA_Text{0, nullptr};
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetTextInArray(PA_Variable array, int32_t i, char* text) {
     const char* at = Element(array, eVK_ArrayText, i);
     return at ? ToUserText(Read<PA_Text>(at).fHandle, text) : 0;
@@ -321,6 +324,7 @@ PA_Handle PA_GetPictureHandleInArray(PA_Variable array, int32_t i, PA_PictureInf
     GetPictureInfo(handle, info);
     return handle;
 }
+#endif
 
 uint8_t PA_GetBooleanInArray(PA_Variable array, int32_t i) {
     const char* at = Element(array, eVK_ArrayBoolean, i);
@@ -359,6 +363,7 @@ void PA_SetDateInArray(PA_Variable array, int32_t i, int16_t day, int16_t month,
     if (char* at = Element(array, eVK_ArrayDate, i)) Write(at, PA_Date{day, month, year});
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetStringInArray(PA_Variable array, int32_t i, const char* string) {
     if (!string || !Element(array, eVK_ArrayString, i)) return;
     uint8_t converted[256] = {};
@@ -404,6 +409,7 @@ void PA_SetPictureHandleInArray(PA_Variable array, int32_t i, PA_Handle hpicture
     const PA_Handle taken = FromUserPictureHandle(hpicture, info);
     if (char* again = Element(array, eVK_ArrayPicture, i)) Write(again, taken);
 }
+#endif
 
 void PA_SetBooleanInArray(PA_Variable array, int32_t i, int32_t value) {
     if (Element(array, eVK_ArrayBoolean, i))

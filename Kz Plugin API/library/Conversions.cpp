@@ -1,5 +1,7 @@
 // The conversions between the plug-in's strings, texts, data and pictures and the host's. Every
-// conversion is done by the host (service 424); the library only chooses the codes.
+// conversion is done by the host (service 424); the library only chooses the codes. The newer
+// generation keeps only the data copies: it has no character set or string kind of its own, and
+// its texts and pictures are the host's Unicode strings and picture references.
 #include <cstring>
 
 #include "LibraryState.h"
@@ -8,6 +10,7 @@ namespace {
 
 constexpr int32_t kConvertService = 424;
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t CharacterConversionOf(PA_CharSet from, PA_CharSet to) {
     if (from == eCS_Macintosh && to == eCS_Ansi) return eSC_MacToAnsi;
     if (from == eCS_Ansi && to == eCS_Macintosh) return eSC_AnsiToMac;
@@ -24,6 +27,8 @@ int32_t StringFormConversionOf(PA_StringKind from, PA_StringKind to) {
     return to == eSK_PString ? eSF_ZeroTerminatedToLengthByte : eSF_ZeroTerminatedToZeroTerminated;
 }
 
+#endif
+
 EngineBlock TextCall(PA_StringConversion operation, PA_Handle handle, const void* buffer,
                      intptr_t length) {
     EngineBlock block = kzpa::NewBlock();
@@ -36,14 +41,18 @@ EngineBlock TextCall(PA_StringConversion operation, PA_Handle handle, const void
     return block;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // A picture handle's size as the host answers it, when the handle is live and holds as much.
 int32_t PictureHandleSize(PA_Handle handle) {
     const int32_t size = PA_GetHandleSize(handle);
     return kzpa::LiveHandleSize(handle) >= size ? size : 0;
 }
 
+#endif
+
 } // namespace
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_ConvertStrings(const char* string1, PA_StringKind kind1, PA_CharSet charSet1, char* string2,
                        PA_StringKind kind2, PA_CharSet charSet2) {
     EngineBlock block = kzpa::NewBlock();
@@ -95,6 +104,17 @@ PA_Handle FromUserText(const char* text, int32_t* len) {
     return block.fHandle;
 }
 
+namespace kzpa {
+
+void SendNamed(int32_t service, EngineBlock& block, const NameChar* name) {
+    block.fName[0] = 0;
+    if (name) FromUserString(name, block.fName);
+    Send(service, block);
+}
+
+} // namespace kzpa
+#endif
+
 int32_t ToUserData(PA_Handle handle, void* dest) {
     if (!handle) return 0;
     return static_cast<int32_t>(TextCall(eSC_Copy, handle, dest, 0).fParam4);
@@ -121,6 +141,7 @@ int32_t SendAndTakeData(int32_t service, EngineBlock& block, void* buffer) {
 
 } // namespace kzpa
 
+#ifndef KZ_PLUGIN_API_NEWER
 void GetPictureInfo(PA_Handle handle, PA_PictureInfo* info) {
     if (!info) return;
     std::memset(info, 0, sizeof *info);
@@ -160,6 +181,8 @@ PA_Handle FromUserPictureHandle(PA_Handle handle, PA_PictureInfo info) {
     std::memcpy(*handle + size, &info, sizeof info);
     return handle;
 }
+
+#endif
 
 uint8_t StripInterprocessVariableName(uint8_t* name) {
     if (!name) return 0;

@@ -108,6 +108,7 @@ EngineBlock DialogBlock(PA_DialKz dialog) {
     return block;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The block of a named variable or object: its name zero-terminated in fString, cut to what
 // fString holds.
 EngineBlock NamedBlock(PA_DialKz dialog, const char* name) {
@@ -120,6 +121,7 @@ EngineBlock NamedBlock(PA_DialKz dialog, const char* name) {
     block.fString[length] = 0;
     return block;
 }
+#endif
 
 EngineBlock Finish(DialogService service, EngineBlock block) {
     kzpa::Send(service, block);
@@ -127,6 +129,7 @@ EngineBlock Finish(DialogService service, EngineBlock block) {
     return block;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void SetName(EngineBlock& block, const char* text) {
     block.fName[0] = 0;
     if (text) FromUserString(text, block.fName);
@@ -150,6 +153,7 @@ void SendFreeing(DialogService service, EngineBlock block) {
     if (made) PA_DisposeHandle(made);
     sErrorCode = eER_NoErr;
 }
+#endif
 
 } // namespace
 
@@ -157,6 +161,7 @@ PA_DialKz PA_NewDialog() {
     return static_cast<PA_DialKz>(Finish(kNewDialog, kzpa::NewBlock()).fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_DialKz PA_OpenDialog(PA_DialKz dialog, const char* formName, char closeBox) {
     EngineBlock block = kzpa::NewBlock();
     PA_Rect none{};
@@ -176,6 +181,7 @@ PA_DialKz PA_OpenDialog(PA_DialKz dialog, const char* formName, char closeBox) {
     }
     return static_cast<PA_DialKz>(Finish(kOpenDialog, block).fParam1);
 }
+#endif
 
 char PA_ModalDialog(PA_DialKz dialog, char* /*variableName*/) {
     EngineBlock block = DialogBlock(dialog);
@@ -231,11 +237,13 @@ PA_WindowRef PA_DialKzWindowFromDialKz(PA_DialKz dialog) {
     return static_cast<PA_WindowRef>(Finish(kWindowOfDialog, DialogBlock(dialog)).fParam2);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_DialKzGetLastObject(PA_DialKz dialog, char* objectName) {
     const EngineBlock block = Finish(kGetLastObject, DialogBlock(dialog));
     NameInto(block, objectName);
     sErrorCode = eER_NoErr;
 }
+#endif
 
 void PA_DialKzCancelValidate(PA_DialKz dialog, char cancel) {
     // The host takes the dialog in fHandle and the flag in fParam1.
@@ -283,6 +291,7 @@ int16_t PA_DialKzGetCurrentPage(PA_DialKz dialog) {
     return static_cast<int16_t>(Finish(kGetCurrentPage, DialogBlock(dialog)).fParam2);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Variable PA_DialKzGetVariable(PA_DialKz dialog, const char* variable) {
     PA_Variable value;
     std::memset(&value, 0, sizeof value);
@@ -719,3 +728,4 @@ void PA_DialKzGetDragInfo(PA_DialKz dialog, char* dropVariable, int16_t* dropX, 
     if (dragElement) *dragElement = block.fLongint;
     sErrorCode = eER_NoErr;
 }
+#endif

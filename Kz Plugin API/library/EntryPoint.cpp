@@ -1,20 +1,13 @@
-// The module's entry point, the library's state and its settings.
+// The older generation's entry point, its callback and its string settings.
 #include <cstring>
 
 #include "LibraryState.h"
 
 CallKzProcPtr gCallKz = nullptr;
 uint8_t gUseOldStylePointers = 0;
-int16_t sErrorCode = 0;
 PA_CharSet sUserCharSet = eCS_Macintosh;
 PA_StringKind sUserStringKind = eSK_CString;
 uint8_t sReturnNullTerminatedText = 0;
-int16_t sVirtualStructureMode = 0;
-uint8_t sManyToOne = 1;
-uint8_t sOneToMany = 1;
-uint32_t sBinaryFormat = kPA_MachCodeTag;
-const uint8_t tabTrue[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-const uint8_t tabFalse[8] = {0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F};
 
 namespace {
 
@@ -51,23 +44,12 @@ extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selecto
 
 namespace kzpa {
 
-EngineBlock NewBlock() {
-    EngineBlock block;
-    std::memset(&block, 0, sizeof block);
-    return block;
-}
-
-void Send(int32_t service, EngineBlock& block) {
+void CallHost(int32_t selector, EngineBlock& block) {
     if (!gCallKz) {
         block.fError = eER_CallNotImplemented;
         return;
     }
-    gCallKz(-service, &block);
-}
-
-void SendKeepError(int32_t service, EngineBlock& block) {
-    Send(service, block);
-    sErrorCode = block.fError;
+    gCallKz(selector, &block);
 }
 
 int32_t HandShakeWith(CallKzProcPtr callback, int32_t message) {
@@ -86,10 +68,6 @@ int32_t PointerBlockSize() {
 }
 
 } // namespace kzpa
-
-PA_ErrorCode PA_GetLastError() {
-    return static_cast<PA_ErrorCode>(sErrorCode);
-}
 
 void PA_UseMacCharacters() {
     sUserCharSet = eCS_Macintosh;

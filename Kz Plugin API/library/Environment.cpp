@@ -62,6 +62,7 @@ uint8_t Flag(uint32_t word, uint32_t flag) {
     return (word & flag) != 0 ? 1 : 0;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // A length-byte string of the host in the user's form; the conversion's error is not kept.
 void AnswerString(const uint8_t* source, char* dest) {
     if (!dest) return;
@@ -73,6 +74,7 @@ void AnswerNameOf(int32_t service, char* dest) {
     const EngineBlock block = Ask(service);
     AnswerString(block.fName, dest);
 }
+#endif
 
 // Takes the host's array data into a variable of the kind, or frees it without one.
 void TakeArray(PA_Variable* variable, PA_VariableKind kind, PA_Handle data, int32_t count) {
@@ -122,6 +124,7 @@ uint8_t PA_GetMessagesStatus() {
     return Flag(StatusFlags(), kMessagesFlag);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStructureName(char* structName) {
     AnswerNameOf(kHostStatus, structName);
 }
@@ -133,6 +136,7 @@ void PA_GetDataName(char* dataName) {
     if (name[0] >= sizeof block.fString) name[0] = sizeof block.fString - 1;
     AnswerString(name, dataName);
 }
+#endif
 
 void PA_SetMessagesStatus(char showMessages) {
     EngineBlock block = kzpa::NewBlock();
@@ -151,6 +155,7 @@ void PA_SetThermometerRect(PA_Rect rect) {
     kzpa::SendKeepError(kSetThermometerRect, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // A host that does not serve the log's name leaves fName as the library cleared it: empty.
 void PA_GetLogName(char* logName) {
     AnswerNameOf(kLogName, logName);
@@ -163,6 +168,7 @@ void PA_GetApplicationFullPath(char* applicationPath) {
 void PA_GetStructureFullPath(char* structurePath) {
     AnswerNameOf(kStructurePath, structurePath);
 }
+#endif
 
 int16_t PA_FindPackage(int16_t packageID) {
     EngineBlock block = kzpa::NewBlock();
@@ -171,6 +177,7 @@ int16_t PA_FindPackage(int16_t packageID) {
     return static_cast<int16_t>(Ask(kFindPackage, block).fParam2 & 0xFFFF);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, void** data,
                     int16_t* resfile, char* name) {
     EngineBlock block = kzpa::NewBlock();
@@ -182,11 +189,13 @@ void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, v
     if (data) *data = reinterpret_cast<void*>(block.fHandle);
     AnswerString(block.fName, name);
 }
+#endif
 
 void PA_QuitKz() {
     Ask(kQuit);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetKzPreferencesFilename(char* fileName) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam2 = 0;
@@ -208,6 +217,7 @@ void PA_GetKzPreferencesFolder(char* folderPath) {
     PA_ConvertStrings(path, eSK_CString, eCS_Macintosh, folderPath, sUserStringKind, sUserCharSet);
     sErrorCode = eER_NoErr;
 }
+#endif
 
 int16_t PA_OpenKzPreferencesMacResFile() {
     EngineBlock block = kzpa::NewBlock();
@@ -222,6 +232,7 @@ void PA_CloseKzPreferences() {
     Ask(kPreferencesResFile, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetKzfolder(char* folderPath, PA_FolderKind folderKind, char createIfNotFound) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam1 = static_cast<intptr_t>(folderKind);
@@ -230,6 +241,7 @@ void PA_GetKzfolder(char* folderPath, PA_FolderKind folderKind, char createIfNot
     block = Ask(kFolderPath, block);
     AnswerString(block.fName, folderPath);
 }
+#endif
 
 PA_PlatformInterface PA_GetPlatformInterface() {
     EngineBlock block = kzpa::NewBlock();

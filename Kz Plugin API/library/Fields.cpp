@@ -54,11 +54,13 @@ void DeliverDate(const PA_Date& date, int16_t* day, int16_t* month, int16_t* yea
     if (year) *year = date.fYear;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The name as the host keeps it, without its interprocess prefix; answers whether it had one.
 bool HostVariableName(const char* variableName, uint8_t* name) {
     FromUserString(variableName, name);
     return StripInterprocessVariableName(name) != 0;
 }
+#endif
 
 void DisposeIfHeld(const PA_Variable& variable, PA_VariableKind kind, PA_Handle handle,
                    PA_Handle kept = nullptr) {
@@ -81,6 +83,7 @@ void CreateArray(PA_Variable& variable, int32_t dataSize) {
 
 } // namespace
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringField(int16_t table, int16_t field, char* string) {
     const EngineBlock block = GetField(table, field);
     if (!string) return;
@@ -112,6 +115,7 @@ int32_t PA_GetTextField(int16_t table, int16_t field, char* text) {
     sErrorCode = error;
     return delivered;
 }
+#endif
 
 int32_t PA_GetBlobField(int16_t table, int16_t field, void* blob) {
     const EngineBlock block = GetField(table, field);
@@ -123,6 +127,7 @@ PA_Handle PA_GetBlobHandleField(int16_t table, int16_t field) {
     return block.fError ? nullptr : block.fText.fHandle;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureField(int16_t table, int16_t field, void* picture, PA_PictureInfo* info) {
     const EngineBlock block = GetField(table, field);
     if (block.fError) return 0;
@@ -139,6 +144,7 @@ PA_Handle PA_GetPictureHandleField(int16_t table, int16_t field, PA_PictureInfo*
     sErrorCode = error;
     return block.fError ? nullptr : block.fText.fHandle;
 }
+#endif
 
 double PA_GetRealField(int16_t table, int16_t field) {
     return GetField(table, field).fReal;
@@ -164,6 +170,7 @@ uint8_t PA_GetBooleanField(int16_t table, int16_t field) {
     return static_cast<uint8_t>(GetField(table, field).fShort & 0xFF);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetStringField(int16_t table, int16_t field, const char* string) {
     EngineBlock block = FieldBlock(table, field);
     uint8_t name[256] = {};
@@ -180,6 +187,7 @@ void PA_SetTextField(int16_t table, int16_t field, const char* text, int32_t len
     block.fText.fSize = static_cast<int16_t>(SizeOrZero(block.fText.fHandle));
     SetField(block);
 }
+#endif
 
 void PA_SetBlobField(int16_t table, int16_t field, const void* blob, int32_t len) {
     SetHandleField(table, field, FromUserData(blob, len));
@@ -189,6 +197,7 @@ void PA_SetBlobHandleField(int16_t table, int16_t field, PA_Handle hblob) {
     SetHandleField(table, field, hblob);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPictureField(int16_t table, int16_t field, const void* picture, int32_t len,
                         PA_PictureInfo info) {
     SetHandleField(table, field, FromUserPicture(picture, len, info));
@@ -198,6 +207,7 @@ void PA_SetPictureHandleField(int16_t table, int16_t field, PA_Handle hpicture,
                               PA_PictureInfo info) {
     SetHandleField(table, field, FromUserPictureHandle(hpicture, info));
 }
+#endif
 
 void PA_SetRealField(int16_t table, int16_t field, double value) {
     EngineBlock block = FieldBlock(table, field);
@@ -233,6 +243,7 @@ void PA_SetBooleanField(int16_t table, int16_t field, int32_t value) {
     SetField(block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Variable PA_GetVariable(const char* variableName) {
     PA_Variable result;
     std::memset(&result, 0, sizeof result);
@@ -255,6 +266,7 @@ void PA_SetVariable(const char* variableName, PA_Variable variable, int32_t clea
     kzpa::SendKeepError(interprocess ? kSetInterprocessVariableService : kSetVariableService,
                         block);
 }
+#endif
 
 void PA_ClearVariable(PA_Variable* variable) {
     EngineBlock block = kzpa::NewBlock();
@@ -274,6 +286,7 @@ PA_VariableKind PA_GetVariableKind(PA_Variable variable) {
     return static_cast<PA_VariableKind>(variable.fType);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringVariable(PA_Variable variable, char* string) {
     if (!string) return;
     const uint8_t* source = nullptr;
@@ -289,6 +302,7 @@ int32_t PA_GetTextVariable(PA_Variable variable, char* text) {
     if (variable.fType != eVK_Text) return 0;
     return ToUserText(variable.uValue.fText.fHandle, text);
 }
+#endif
 
 int32_t PA_GetBlobVariable(PA_Variable variable, void* blob) {
     if (variable.fType != eVK_Blob) return 0;
@@ -299,6 +313,7 @@ PA_Handle PA_GetBlobHandleVariable(PA_Variable variable) {
     return variable.fType == eVK_Blob ? variable.uValue.fBlob.fHandle : nullptr;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureVariable(PA_Variable variable, void* picture, PA_PictureInfo* info) {
     if (variable.fType != eVK_Picture) return 0;
     const int16_t error = sErrorCode;
@@ -314,6 +329,7 @@ PA_Handle PA_GetPictureHandleVariable(PA_Variable variable, PA_PictureInfo* info
     sErrorCode = error;
     return handle;
 }
+#endif
 
 PA_Handle PA_CopyPictureHandleVariable(PA_Variable variable) {
     if (variable.fType != eVK_Picture) return nullptr;
@@ -348,6 +364,7 @@ uint8_t PA_GetBooleanVariable(PA_Variable variable) {
     return variable.fType == eVK_Boolean ? variable.uValue.fBoolean : 0;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetStringVariable(PA_Variable* variable, const char* string) {
     if (!variable) return;
     variable->fType = eVK_String;
@@ -363,6 +380,7 @@ void PA_SetTextVariable(PA_Variable* variable, const char* text, int32_t len) {
     variable->uValue.fText.fHandle = handle;
     variable->uValue.fText.fSize = static_cast<int16_t>(SizeOrZero(handle));
 }
+#endif
 
 void PA_SetBlobVariable(PA_Variable* variable, const void* blob, int32_t len) {
     if (!variable) return;
@@ -382,6 +400,7 @@ void PA_SetBlobHandleVariable(PA_Variable* variable, PA_Handle hblob) {
     variable->uValue.fBlob.fSize = SizeOrZero(hblob);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPictureVariable(PA_Variable* variable, const void* picture, int32_t len,
                            PA_PictureInfo info) {
     if (!variable) return;
@@ -400,6 +419,7 @@ void PA_SetPictureHandleVariable(PA_Variable* variable, PA_Handle hpicture, PA_P
     variable->uValue.fPicture.fHandle = handle;
     variable->uValue.fPicture.fSize = SizeOrZero(handle);
 }
+#endif
 
 void PA_SetRealVariable(PA_Variable* variable, double value) {
     if (!variable) return;

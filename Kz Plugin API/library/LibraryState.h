@@ -11,19 +11,29 @@
 #include <cstdint>
 
 // The module's one exported symbol: the hand-shake, the phase messages and every command and
-// area call; each is passed on to PluginMain.
+// area call; each is passed on to PluginMain. The newer generation (KZ_PLUGIN_API_NEWER) takes
+// a callback that serves the Unicode block, has no string settings of its own and never asks the
+// host for its version.
+#ifdef KZ_PLUGIN_API_NEWER
+extern "C" void KazenPackex(int32_t selector, void* parameters, intptr_t* data, intptr_t* result);
+typedef UnicodeEngineProcPtr HostCallbackPtr;
+#else
 extern "C" void KazenPack(int32_t selector, void* parameters, intptr_t* data, intptr_t* result);
+typedef CallKzProcPtr HostCallbackPtr;
+#endif
 
 // The host callback, taken from the hand-shake block.
-extern CallKzProcPtr gCallKz;
+extern HostCallbackPtr gCallKz;
+#ifndef KZ_PLUGIN_API_NEWER
 // 1 when the host's version word is 0x800 or lower: pointer blocks are then 38 bytes, not 42.
 extern uint8_t gUseOldStylePointers;
-// The last error (PA_GetLastError).
-extern int16_t sErrorCode;
 extern PA_CharSet sUserCharSet;
 extern PA_StringKind sUserStringKind;
 // 1: texts handed to the plug-in end with a zero byte, counted in their length.
 extern uint8_t sReturnNullTerminatedText;
+#endif
+// The last error (PA_GetLastError).
+extern int16_t sErrorCode;
 // kVirtualStructureMode when table and field numbers are virtual, else 0.
 extern int16_t sVirtualStructureMode;
 // The automatic relation flags copied into record calls.
@@ -44,14 +54,28 @@ namespace kzpa {
 // A cleared engine block, as every call starts from.
 EngineBlock NewBlock();
 // Sends service `service` (a positive number) with native reals; without a callback (before the
-// hand-shake) the block comes back unserved, with fError -1.
+// hand-shake) the block comes back unserved, with fError -1. The newer generation sends the
+// block as the older fields of a Unicode block whose Unicode area is cleared.
 void Send(int32_t service, EngineBlock& block);
+// The same with the selector as given: a positive one for services whose reals are extended.
+void CallHost(int32_t selector, EngineBlock& block);
 // Send, then the last error from fError.
 void SendKeepError(int32_t service, EngineBlock& block);
 // Calls the entry point with `message` (-1 or -200) and a hand-shake block carrying `callback`,
 // as a host does: for programs that link the library themselves, in place of a host (tests,
 // benchmarks). Answers the API level the entry point wrote.
-int32_t HandShakeWith(CallKzProcPtr callback, int32_t message = -1);
+int32_t HandShakeWith(HostCallbackPtr callback, int32_t message = -1);
+// The characters of the names a plug-in passes: the user's strings in the older generation,
+// zero-terminated UTF-16 in the newer one.
+#ifdef KZ_PLUGIN_API_NEWER
+typedef PA_Unichar NameChar;
+#else
+typedef char NameChar;
+#endif
+
+// Sends `service` with `name` where the generation sends names: converted into fName in the
+// older one, copied into fUName (at most 255 units and a zero unit) in the newer one.
+void SendNamed(int32_t service, EngineBlock& block, const NameChar* name);
 // The size of a pointer block with this host.
 int32_t PointerBlockSize();
 
@@ -65,6 +89,22 @@ PA_Handle AddressOfReference(int32_t reference);
 
 } // namespace kzpa
 
+#ifdef KZ_PLUGIN_API_NEWER
+namespace kzpa {
+
+// The newest texts travel in the Unicode area: a cleared block, and its sending as Send does.
+UnicodeEngineBlock NewUnicodeBlock();
+void Send(int32_t service, UnicodeEngineBlock& block);
+void SendKeepError(int32_t service, UnicodeEngineBlock& block);
+// A zero-terminated text into fUName or fUString: at most 255 code units and a zero unit; a
+// null text leaves the field empty.
+void PutUnichars(const PA_Unichar* text, PA_Unichar (&field)[256]);
+// fUName or fUString into a buffer of 256 code units: up to the zero unit or 255 units,
+// always terminated; nothing for a null buffer.
+void TakeUnichars(const PA_Unichar (&field)[256], PA_Unichar* dest);
+
+} // namespace kzpa
+#else
 // String conversions, through service 424 with the user's settings.
 // Host length-byte Mac string → the user's kind and set (dest holds at least 256 bytes).
 void ToUserString(const uint8_t* source, char* dest);
@@ -73,6 +113,8 @@ void FromUserString(const char* source, uint8_t* dest);
 // The user's kind and set → a zero-terminated Mac string (names of dialog variables).
 void ToDialVarName(const char* source, char* dest);
 
+#endif
+
 // Sends `service`; the bytes of the handle the host answers in fHandle go into buffer (nothing for
 // a null buffer) and the handle is freed; the last error is the host's. Answers the byte count, 0
 // without a handle.
@@ -80,17 +122,21 @@ namespace kzpa {
 int32_t SendAndTakeData(int32_t service, EngineBlock& block, void* buffer);
 } // namespace kzpa
 
-// Texts and data (service 424's text form); these never change the last error.
-int32_t ToUserText(PA_Handle handle, char* dest);
-PA_Handle FromUserText(const char* text, int32_t* len);
+// Data (service 424's text form); these never change the last error.
 int32_t ToUserData(PA_Handle handle, void* dest);
 PA_Handle FromUserData(const void* data, int32_t len);
+
+#ifndef KZ_PLUGIN_API_NEWER
+// Texts in the user's character set, through the same service.
+int32_t ToUserText(PA_Handle handle, char* dest);
+PA_Handle FromUserText(const char* text, int32_t* len);
 
 // Pictures: the picture's bytes followed by the 6-byte PA_PictureInfo trailer.
 void GetPictureInfo(PA_Handle handle, PA_PictureInfo* info);
 int32_t ToUserPicture(PA_Handle handle, void* dest, PA_PictureInfo* info);
 PA_Handle FromUserPicture(const void* picture, int32_t len, PA_PictureInfo info);
 PA_Handle FromUserPictureHandle(PA_Handle handle, PA_PictureInfo info);
+#endif
 
 // Removes the interprocess prefix of a length-byte Mac name in place; answers how many
 // characters went.

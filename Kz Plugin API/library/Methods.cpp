@@ -35,6 +35,7 @@ enum MethodService : int32_t {
 constexpr int16_t kSetTable = 1;
 constexpr size_t kFolderNameMax = 81;
 
+#ifndef KZ_PLUGIN_API_NEWER
 EngineBlock NamedBlock(int16_t table, const char* name) {
     EngineBlock block = kzpa::NewBlock();
     block.fTable = table;
@@ -42,11 +43,16 @@ EngineBlock NamedBlock(int16_t table, const char* name) {
     return block;
 }
 
-void SendNamed(MethodService service, int16_t table, const char* name, uint8_t manyToOne = 0) {
-    EngineBlock block = NamedBlock(table, name);
+#endif
+
+void SendNamed(MethodService service, int16_t table, const kzpa::NameChar* name,
+               uint8_t manyToOne = 0) {
+    EngineBlock block = kzpa::NewBlock();
+    block.fTable = table;
     block.fManyToOne = manyToOne;
     block.fError = 0;
-    kzpa::SendKeepError(service, block);
+    kzpa::SendNamed(service, block, name);
+    sErrorCode = block.fError;
 }
 
 PA_Variable UndefinedVariable() {
@@ -73,6 +79,7 @@ EngineBlock SendWithHandle(MethodService service, PA_Handle handle, PA_Variable*
     return block;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Handle TextHandle(const char* text, int32_t len) {
     return FromUserText(text, &len);
 }
@@ -82,6 +89,7 @@ uint8_t FlagBit(const PA_MethodFlags& flags, int bit) {
     std::memcpy(&bits, &flags, sizeof bits);
     return (bits >> bit) & 1;
 }
+#endif
 
 } // namespace
 
@@ -102,42 +110,43 @@ void PA_SetPackedRecord(int16_t table, const void* buffer, int32_t len) {
     sErrorCode = error;
 }
 
-void PA_CopyNamedSelection(int16_t table, const char* name) {
+void PA_CopyNamedSelection(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kNamedSelection, table, name, 1);
 }
 
-void PA_CutNamedSelection(int16_t table, const char* name) {
+void PA_CutNamedSelection(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kNamedSelection, table, name, 0);
 }
 
-void PA_UseNamedSelection(const char* name) {
+void PA_UseNamedSelection(const kzpa::NameChar* name) {
     SendNamed(kUseNamedSelection, 0, name);
 }
 
-void PA_ClearNamedSelection(const char* name) {
+void PA_ClearNamedSelection(const kzpa::NameChar* name) {
     SendNamed(kClearNamedSelection, 0, name);
 }
 
-void PA_CreateEmptySet(int16_t table, const char* name) {
+void PA_CreateEmptySet(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kCreateEmptySet, table, name);
 }
 
-void PA_CreateSet(int16_t table, const char* name) {
+void PA_CreateSet(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kCreateSet, table, name);
 }
 
-void PA_UseSet(const char* name) {
+void PA_UseSet(const kzpa::NameChar* name) {
     SendNamed(kUseSet, kSetTable, name);
 }
 
-void PA_DeleteSet(const char* name) {
+void PA_DeleteSet(const kzpa::NameChar* name) {
     SendNamed(kDeleteSet, kSetTable, name);
 }
 
-void PA_AddToSet(int16_t table, const char* name) {
+void PA_AddToSet(int16_t table, const kzpa::NameChar* name) {
     SendNamed(kAddToSet, table, name);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_CreateMethod(const char* methodName, PA_MethodFlags flags, const char* methodText,
                      int32_t len, const char* folderName) {
     EngineBlock block = NamedBlock(0, methodName);
@@ -175,6 +184,7 @@ int32_t PA_GetMethodID(const char* methodName) {
     kzpa::SendKeepError(kGetMethodId, block);
     return static_cast<int32_t>(block.fParam1);
 }
+#endif
 
 PA_Variable PA_ExecuteMethodByID(int32_t id, const PA_Variable* parameters, int16_t count) {
     PA_Variable result = UndefinedVariable();
@@ -207,6 +217,7 @@ PA_Variable PA_ExecuteMethodByID(int32_t id, const PA_Variable* parameters, int1
     return result;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_Tokenize(const char* text, int32_t len, void* tokens) {
     EngineBlock block = kzpa::NewBlock();
     block.fHandle = TextHandle(text, len);
@@ -235,6 +246,7 @@ int32_t PA_Detokenize(const void* tokens, int32_t len, char* text) {
     sErrorCode = error;
     return length;
 }
+#endif
 
 PA_Handle PA_DetokenizeInTEHandle(const void* tokens, int32_t len) {
     EngineBlock block = kzpa::NewBlock();

@@ -147,6 +147,7 @@ double PA_GetDoubleParameter(PA_PluginParameters params, int16_t index) {
     return Load<double>(params, index);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringParameter(PA_PluginParameters params, int16_t index, char* string) {
     ToUserString(static_cast<const uint8_t*>(Parameter(params, index)), string);
 }
@@ -166,6 +167,7 @@ PA_Handle PA_GetPictureHandleParameter(PA_PluginParameters params, int16_t index
     GetPictureInfo(handle, info);
     return handle;
 }
+#endif
 
 PA_Handle PA_CopyPictureHandleParameter(PA_PluginParameters params, int16_t index) {
     PA_Handle picture = Load<PA_Handle>(params, index);
@@ -228,6 +230,7 @@ void PA_SetDoubleParameter(PA_PluginParameters params, int16_t index, double val
     Store<double>(params, index, value);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetStringParameter(PA_PluginParameters params, int16_t index, const char* string) {
     FromUserString(string, static_cast<uint8_t*>(Parameter(params, index)));
 }
@@ -250,6 +253,7 @@ void PA_SetPictureHandleParameter(PA_PluginParameters params, int16_t index, PA_
     Replaced(Load<PA_Handle>(params, index), hpicture);
     Store(params, index, FromUserPictureHandle(hpicture, info));
 }
+#endif
 
 void PA_SetBlobParameter(PA_PluginParameters params, int16_t index, const void* blob, int32_t len) {
     if (PA_Handle old = Load<PA_Handle>(params, index)) PA_DisposeHandle(old);
@@ -293,6 +297,7 @@ void PA_ReturnDouble(PA_PluginParameters params, double value) {
     std::memcpy(ResultBuffer<double>(params), &value, sizeof value);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_ReturnString(PA_PluginParameters params, const char* string) {
     FromUserString(string, ResultBuffer<uint8_t>(params));
 }
@@ -312,6 +317,7 @@ void PA_ReturnPicture(PA_PluginParameters params, const void* picture, int32_t l
 void PA_ReturnPictureHandle(PA_PluginParameters params, PA_Handle hpicture, PA_PictureInfo info) {
     *params->fResult = reinterpret_cast<intptr_t>(FromUserPictureHandle(hpicture, info));
 }
+#endif
 
 void PA_ReturnBlob(PA_PluginParameters params, const void* blob, int32_t len) {
     *params->fResult = reinterpret_cast<intptr_t>(FromUserData(blob, len));
@@ -393,10 +399,7 @@ void PA_SetPointerByVariableName(PA_Pointer pointer, const uint8_t* name) {
     EngineBlock block = kzpa::NewBlock();
     std::memcpy(block.fName, name, size_t(name[0]) + 1);
     // This service goes with a positive selector: the host's pointer blocks have no reals.
-    if (gCallKz)
-        gCallKz(kMakePointerService, &block);
-    else
-        block.fError = eER_CallNotImplemented;
+    kzpa::CallHost(kMakePointerService, block);
     PA_Handle made = block.fHandle;
     if (made) {
         const int32_t size = kzpa::PointerBlockSize();

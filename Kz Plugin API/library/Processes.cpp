@@ -68,12 +68,14 @@ void SendForProcess(ProcessService service, int32_t process) {
     kzpa::SendKeepError(service, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void NamedLog(ProcessService service, const char* logName) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam1 = -1;
     if (logName) FromUserString(logName, block.fName);
     kzpa::SendKeepError(service, block);
 }
+#endif
 
 // A log field's block: the tag, the field and a copy of the logged data.
 EngineBlock LogFieldBlock(PA_LogTag* tag, int16_t field, const void* logData, int32_t len) {
@@ -116,6 +118,7 @@ void PA_UnlockDatabase() {
     SendClearingError(kUnlockDatabase, kzpa::NewBlock());
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_NewLog(const char* logName) {
     NamedLog(kNewLog, logName);
 }
@@ -123,6 +126,7 @@ void PA_NewLog(const char* logName) {
 void PA_OpenLog(const char* logName) {
     NamedLog(kOpenLog, logName);
 }
+#endif
 
 char PA_GetBackupStatus() {
     return static_cast<char>(SendClearingError(kBackupStatus, kzpa::NewBlock()).fParam1 & 0xFF);
@@ -144,6 +148,7 @@ PA_FieldKind PA_GetLogFieldKind(PA_LogTag* tag, int16_t field, const void* logDa
     return static_cast<PA_FieldKind>(block.fParam3);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len, char* string) {
     EngineBlock block = LogFieldBlock(tag, field, logData, len);
     SendLogField(block, [string](const EngineBlock& answer) {
@@ -175,6 +180,7 @@ int32_t PA_GetPictureLogField(PA_LogTag* tag, int16_t field, const void* logData
     });
     return length;
 }
+#endif
 
 void PA_PerformLogAction(PA_LogTag* tag, const void* logData, int32_t len) {
     EngineBlock block = kzpa::NewBlock();
@@ -224,6 +230,7 @@ int32_t PA_GetCurrentProcessNumber() {
     return static_cast<int32_t>(SendClearingError(kCurrentProcess, kzpa::NewBlock()).fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetProcessInfo(int32_t process, char* name, int32_t* state, int32_t* time) {
     EngineBlock block = ProcessBlock(process);
     kzpa::Send(kProcessInfo, block);
@@ -242,6 +249,7 @@ void PA_GetProcessInfo(int32_t process, char* name, int32_t* state, int32_t* tim
     }
     sErrorCode = error;
 }
+#endif
 
 int32_t PA_NewProcess(PA_ProcessProc procedure, int32_t stackSize, const char* name) {
     EngineBlock block = kzpa::NewBlock();
@@ -330,6 +338,7 @@ void PA_SetWindowProcess(PA_WindowRef window, int32_t process) {
     SendClearingError(kSetWindowProcess, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_ReceiveDocumentFromServer(const char* docName, void* buffer) {
     EngineBlock block = kzpa::NewBlock();
     if (docName) FromUserString(docName, block.fName);
@@ -355,6 +364,7 @@ char PA_DocumentExistOnServer(const char* docName, uint32_t type, uint32_t creat
     kzpa::SendKeepError(kDocumentExists, block);
     return static_cast<char>(block.fParam1 & 0xFF);
 }
+#endif
 
 void PA_SendDataToServer(int32_t pluginRef, int32_t dataRef, int32_t dataKind, void* buffer,
                          int32_t len) {

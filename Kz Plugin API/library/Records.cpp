@@ -306,6 +306,7 @@ PA_QueryRef PA_OpenQuery(int16_t table) {
     return OpenSearch(table);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                     PA_QueryComparison qc, const char* string) {
     AppendQueryLine(ref, table, field, qo, qc, [string](auto& value) {
@@ -315,6 +316,7 @@ void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOpera
         std::memcpy(value.fString, converted, 1 + converted[0]);
     });
 }
+#endif
 
 void PA_QueryReal(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                   PA_QueryComparison qc, double value) {

@@ -51,6 +51,7 @@ EngineBlock ResourceBlock(int16_t resfile, uint32_t kind, int16_t id) {
     return block;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void SetName(EngineBlock& block, const char* name) {
     block.fName[0] = 0;
     if (name) FromUserString(name, block.fName);
@@ -85,6 +86,7 @@ int16_t Create(EngineBlock& block, int16_t id, const char* name) {
     kzpa::SendKeepError(kCreateResource, block);
     return static_cast<int16_t>(block.fParam2);
 }
+#endif
 
 // The resource's bytes into data (when not null); their count, 0 without a resource.
 int32_t CopyResource(ResourceService service, EngineBlock& block, void* data) {
@@ -130,6 +132,7 @@ int32_t TakeList(ResourceService service, EngineBlock& block, int32_t size, Copy
 
 } // namespace
 
+#ifndef KZ_PLUGIN_API_NEWER
 int16_t PA_OpenResFile(const char* filePath) {
     return OpenOrCreate(kOpenResFile, filePath);
 }
@@ -137,6 +140,7 @@ int16_t PA_OpenResFile(const char* filePath) {
 int16_t PA_CreateResFile(const char* filePath) {
     return OpenOrCreate(kCreateResFile, filePath);
 }
+#endif
 
 int16_t PA_GetDatabaseResFile() {
     EngineBlock block = FileBlock(0);
@@ -167,6 +171,7 @@ int16_t PA_GetUniqueResID(int16_t resfile, uint32_t kind) {
     return static_cast<int16_t>(block.fParam2);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int16_t PA_CreateResource(int16_t resfile, uint32_t kind, int16_t id, const char* name,
                           const void* data, int32_t len) {
     EngineBlock block = ResourceBlock(resfile, kind, id);
@@ -180,17 +185,20 @@ int16_t PA_CreateResourceFromHandle(int16_t resfile, uint32_t kind, int16_t id, 
     block.fHandle = handle;
     return Create(block, id, name);
 }
+#endif
 
 void PA_RemoveResourceByID(int16_t resfile, uint32_t kind, int16_t id) {
     EngineBlock block = ResourceBlock(resfile, kind, id);
     kzpa::SendKeepError(kRemoveResource, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_RemoveResourceByName(int16_t resfile, uint32_t kind, const char* name) {
     EngineBlock block = ResourceBlock(resfile, kind, 0);
     SetName(block, name);
     kzpa::SendKeepError(kRemoveResource, block);
 }
+#endif
 
 int32_t PA_GetResource(int16_t resfile, uint32_t kind, int16_t id, void* data) {
     EngineBlock block = ResourceBlock(resfile, kind, id);
@@ -278,11 +286,13 @@ uint32_t PA_GetIndexedResourceKind(int16_t resfile, int16_t index) {
     return static_cast<uint32_t>(block.fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetResourceName(int16_t resfile, uint32_t kind, int16_t id, char* name) {
     EngineBlock block = ResourceBlock(resfile, kind, id);
     kzpa::SendKeepError(kResourceName, block);
     if (sErrorCode == 0 && name) ToUserString(block.fName, name);
 }
+#endif
 
 int32_t PA_GetResourceSize(int16_t resfile, uint32_t kind, int16_t id) {
     EngineBlock block = ResourceBlock(resfile, kind, id);
@@ -290,11 +300,13 @@ int32_t PA_GetResourceSize(int16_t resfile, uint32_t kind, int16_t id) {
     return static_cast<int32_t>(block.fParam3);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetResourceName(int16_t resfile, uint32_t kind, int16_t id, const char* name) {
     EngineBlock block = ResourceBlock(resfile, kind, id);
     SetName(block, name);
     kzpa::SendKeepError(kSetResourceName, block);
 }
+#endif
 
 int32_t PA_GetResourceTimeStamp(int16_t resfile, uint32_t kind, int16_t id) {
     EngineBlock block = FileBlock(resfile);
@@ -319,6 +331,7 @@ int32_t PA_GetResourceKindList(int16_t resfile, uint32_t* kinds) {
                     });
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, char* names) {
     EngineBlock block = ResourceBlock(resfile, kind, 0);
     return TakeList(
@@ -333,3 +346,4 @@ int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, char* names) {
             std::memcpy(names + static_cast<size_t>(i) * kNameEntrySize, converted, kNameEntrySize);
         });
 }
+#endif

@@ -17,6 +17,7 @@ enum Service : int32_t {
 // The longest string fString carries.
 constexpr uint8_t kShortStringMax = 81;
 
+#ifndef KZ_PLUGIN_API_NEWER
 // A string of the user's into a length-byte Mac string of at most `max` characters.
 void FromUserCut(const char* source, uint8_t* dest, uint8_t max) {
     uint8_t converted[256] = {0};
@@ -50,6 +51,7 @@ EngineBlock Evaluate(PA_VariableKind kind, const char* text) {
     sErrorCode = eER_NoErr;
     return block;
 }
+#endif
 
 void* FilterOf(int32_t service) {
     EngineBlock block = kzpa::NewBlock();
@@ -61,6 +63,7 @@ void* FilterOf(int32_t service) {
 
 } // namespace
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The host takes the value in fName and the format in fString.
 void PA_FormatString(char* string, char* format, char* result) {
     EngineBlock block = FormatBlock(eVK_StringField);
@@ -154,6 +157,7 @@ char PA_CompareStrings(char* text1, int32_t len1, char* text2, int32_t len2, cha
     }
     return static_cast<char>(static_cast<signed char>(block.fParam1 & 0xFF));
 }
+#endif
 
 void* PA_GetExportFilter() {
     return FilterOf(kExportFilter);

@@ -50,6 +50,7 @@ PA_FieldKind KindOf(intptr_t value) {
     return static_cast<PA_FieldKind>(Low16(value));
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The block's name in the user's form, or an empty name when the host reported an error; the
 // last error is the host's either way.
 void TakeName(const EngineBlock& block, char* dest) {
@@ -61,12 +62,14 @@ void TakeName(const EngineBlock& block, char* dest) {
     }
     sErrorCode = block.fError;
 }
+#endif
 
 void TakeNumbers(const EngineBlock& block, int16_t* table, int16_t* field) {
     if (table) *table = block.fTable;
     if (field) *field = block.fField;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // The user's string as a length-byte Mac string of at most maxLength characters, written into
 // dest's maxLength + 1 bytes; an empty string for a null one.
 void FromUserStringCut(const char* source, uint8_t maxLength, uint8_t* dest) {
@@ -109,6 +112,7 @@ void PutTemplateText(const char* templateDetailName, EngineBlock& block) {
     block.fText.fSize = name[0];
     block.fText.fHandle = text;
 }
+#endif
 
 // A call naming a table and a field in the real numbering, or a translation between the
 // numberings; the last error is the host's.
@@ -172,6 +176,7 @@ int16_t PA_CountTables() {
     return Low16(block.fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetTableAndFieldNumbers(const char* tableAndFieldNames, int16_t* table, int16_t* field) {
     EngineBlock block = StructureBlock(0);
     if (tableAndFieldNames) FromUserString(tableAndFieldNames, block.fName);
@@ -184,6 +189,7 @@ void PA_GetTableName(int16_t table, char* tableName) {
     kzpa::Send(kTableInfoService, block);
     TakeName(block, tableName);
 }
+#endif
 
 uint8_t PA_IsTableVisible(int16_t table) {
     EngineBlock block = StructureBlock(table);
@@ -201,6 +207,7 @@ int16_t PA_CountFields(int16_t table) {
     return Low16(block.fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetFieldName(int16_t table, int16_t field, char* fieldName, PA_FieldKind* kind) {
     const EngineBlock block = FieldInfo(table, field);
     if (kind)
@@ -208,6 +215,7 @@ void PA_GetFieldName(int16_t table, int16_t field, char* fieldName, PA_FieldKind
             block.fError != eER_NoErr ? PA_FieldKind::eFK_InvalidFieldKind : KindOf(block.fParam1);
     TakeName(block, fieldName);
 }
+#endif
 
 void PA_GetFieldProperties(int16_t table, int16_t field, PA_FieldKind* kind, int16_t* stringLength,
                            uint8_t* indexed, PA_FieldAttributes* attributes) {
@@ -240,6 +248,7 @@ void PA_GetFieldRelation(int16_t table, int16_t field, int16_t* relatedTable,
     if (relatedField) *relatedField = Low16(block.fParam2);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetFieldList(int16_t table, int16_t field, char* listName) {
     EngineBlock block = kzpa::NewBlock();
     block.fTable = table;
@@ -247,6 +256,7 @@ void PA_GetFieldList(int16_t table, int16_t field, char* listName) {
     kzpa::Send(kFieldListService, block);
     TakeName(block, listName);
 }
+#endif
 
 void PA_TableAndFieldPopup(int16_t x, int16_t y, int16_t* table, int16_t* field) {
     EngineBlock block = StructureBlock(0);
@@ -270,6 +280,7 @@ PA_TableRef PA_CreateTableRef() {
     return tableRef;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_AddField(PA_TableRef tableRef, const char* fieldName, PA_FieldKind kind,
                  int16_t alphaLength, PA_FieldAttributes attributes) {
     const int32_t count = FieldCountOf(tableRef);
@@ -290,6 +301,7 @@ void PA_AddField(PA_TableRef tableRef, const char* fieldName, PA_FieldKind kind,
     std::memcpy(*tableRef, &newCount, sizeof newCount);
     sErrorCode = eER_NoErr;
 }
+#endif
 
 void PA_GetTemplateName(PA_Variable* templateArray) {
     EngineBlock block = kzpa::NewBlock();
@@ -305,6 +317,7 @@ void PA_GetTemplateName(PA_Variable* templateArray) {
     sErrorCode = block.fError;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* templateListName,
                     const char* templateDetailName) {
     EngineBlock block = kzpa::NewBlock();
@@ -322,3 +335,4 @@ void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* tem
     PA_DisposeHandle(block.fText.fHandle);
     sErrorCode = error;
 }
+#endif

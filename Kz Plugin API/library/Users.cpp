@@ -29,6 +29,7 @@ int32_t Count(int32_t service, PA_UserKind kind) {
     return static_cast<int32_t>(kind == eUK_CreatedByDesigner ? block.fParam1 : block.fParam2);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void NameAt(int32_t service, int32_t index, PA_UserKind kind, char* name) {
     EngineBlock block = AskList(service);
     const bool designers = kind == eUK_CreatedByDesigner;
@@ -48,15 +49,18 @@ void NameAt(int32_t service, int32_t index, PA_UserKind kind, char* name) {
     }
     FreeAndKeepError(block);
 }
+#endif
 
 } // namespace
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetUserName(char* name) {
     EngineBlock block = kzpa::NewBlock();
     kzpa::Send(kCurrentUserNameService, block);
     if (name) ToUserString(block.fName, name);
     sErrorCode = eER_NoErr;
 }
+#endif
 
 int32_t PA_GetCurrentUserID() {
     EngineBlock block = kzpa::NewBlock();
@@ -73,6 +77,7 @@ int32_t PA_CountUserGroups(PA_UserKind kind) {
     return Count(kGroupsService, kind);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetIndUserName(int32_t index, PA_UserKind kind, char* name) {
     NameAt(kUsersService, index, kind, name);
 }
@@ -80,6 +85,7 @@ void PA_GetIndUserName(int32_t index, PA_UserKind kind, char* name) {
 void PA_GetIndGroupName(int32_t index, PA_UserKind kind, char* name) {
     NameAt(kGroupsService, index, kind, name);
 }
+#endif
 
 int32_t PA_CountConnectedUsers() {
     EngineBlock block = kzpa::NewBlock();

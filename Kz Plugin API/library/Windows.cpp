@@ -74,6 +74,7 @@ intptr_t ReferenceOf(PA_Handle handle) {
     return reinterpret_cast<intptr_t>(handle);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 // A rectangle packed into two longs: the upper coordinate × 65536 plus the lower one taken as a
 // signed 16-bit value.
 intptr_t Packed(int16_t upper, int16_t lower) {
@@ -84,6 +85,7 @@ void SetName(EngineBlock& block, const char* name) {
     block.fName[0] = 0;
     if (name) FromUserString(name, block.fName);
 }
+#endif
 
 PA_Handle ConvertPicture(const void* picture, int32_t len, intptr_t converter, intptr_t format) {
     EngineBlock block = kzpa::NewBlock();
@@ -99,6 +101,7 @@ PA_Handle ConvertPicture(const void* picture, int32_t len, intptr_t converter, i
 
 } // namespace
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_PluginRef PA_OpenPluginWindow(const char* areaName, const char* title, PA_Rect rect) {
     EngineBlock block = kzpa::NewBlock();
     if (areaName) {
@@ -112,16 +115,19 @@ PA_PluginRef PA_OpenPluginWindow(const char* areaName, const char* title, PA_Rec
     return static_cast<PA_PluginRef>(
         ReferenceOf(SendClearingError(kOpenPluginWindow, block).fHandle));
 }
+#endif
 
 void PA_ClosePluginWindow(PA_PluginRef pluginRef) {
     SendClearingError(kClosePluginWindow, WindowBlock(pluginRef));
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPluginWindowTitle(PA_PluginRef pluginRef, const char* title) {
     EngineBlock block = WindowBlock(pluginRef);
     SetName(block, title);
     kzpa::SendKeepError(kSetPluginWindowTitle, block);
 }
+#endif
 
 void PA_SetPluginAreaClipMode(PA_PluginRef pluginRef, char clipChildren) {
     EngineBlock block = WindowBlock(pluginRef);
@@ -129,6 +135,7 @@ void PA_SetPluginAreaClipMode(PA_PluginRef pluginRef, char clipChildren) {
     kzpa::SendKeepError(kSetPluginAreaClipMode, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_WindowRef PA_NewWindow(PA_Rect rect, PA_WindowLevel level, int16_t kind, const char* title,
                           char closeBox) {
     EngineBlock block = kzpa::NewBlock();
@@ -141,6 +148,7 @@ PA_WindowRef PA_NewWindow(PA_Rect rect, PA_WindowLevel level, int16_t kind, cons
     block.fParam4 = 0;
     return static_cast<PA_WindowRef>(ReferenceOf(SendClearingError(kNewWindow, block).fHandle));
 }
+#endif
 
 void PA_CloseWindow(PA_WindowRef window) {
     SendClearingError(kCloseWindow, WindowBlock(window));
@@ -197,12 +205,14 @@ char PA_IsWindowFocused(PA_WindowRef window) {
     return static_cast<char>(block.fManyToOne);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GotoArea(const char* variableName) {
     EngineBlock block = kzpa::NewBlock();
     SetName(block, variableName);
     block.fParam1 = StripInterprocessVariableName(block.fName) ? 1 : 0;
     SendClearingError(kGotoArea, block);
 }
+#endif
 
 void PA_UpdateEditMenu(char undo, char redo, char cut, char copy, char paste, char clear,
                        char selectAll) {
@@ -219,6 +229,7 @@ PA_Handle PA_GetCurrentTEHandle() {
     return SendClearingError(kCurrentTEHandle, kzpa::NewBlock()).fHandle;
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_CreateTip(const char* text, char /*rtf*/, int16_t x, int16_t y, PA_Rect rect) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam1 = reinterpret_cast<intptr_t>(&rect);
@@ -231,6 +242,7 @@ void PA_CreateTip(const char* text, char /*rtf*/, int16_t x, int16_t y, PA_Rect 
     SetName(block, text);
     SendClearingError(kShowTip, block);
 }
+#endif
 
 void PA_SetWebListeners(PA_HostProc listen, PA_HostProc close, PA_HostProc read, PA_HostProc write,
                         PA_HostProc idle, PA_HostProc error) {
@@ -277,6 +289,7 @@ void PA_SetWebTCPport(int32_t TCPport) {
     SendClearingError(kSetWebPort, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetWebContext(int32_t* context, int32_t* subContext, char* name) {
     const EngineBlock block = SendClearingError(kWebContext, kzpa::NewBlock());
     if (context) *context = static_cast<int32_t>(block.fParam1);
@@ -286,6 +299,7 @@ void PA_GetWebContext(int32_t* context, int32_t* subContext, char* name) {
         sErrorCode = eER_NoErr;
     }
 }
+#endif
 
 int32_t PA_GetWebTimeOut() {
     EngineBlock block = kzpa::NewBlock();
@@ -299,6 +313,7 @@ void PA_SetWebTimeOut(int32_t timeOut) {
     SendClearingError(kWebTimeOut, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 void PA_OpenURL(const char* url, int32_t len) {
     EngineBlock block = kzpa::NewBlock();
     block.fHandle = FromUserText(url, &len);
@@ -307,6 +322,7 @@ void PA_OpenURL(const char* url, int32_t len) {
     if (text) PA_DisposeHandle(text);
     sErrorCode = eER_NoErr;
 }
+#endif
 
 void PA_InstallKzQuillSpeller(PA_HostProc speller) {
     EngineBlock block = kzpa::NewBlock();
@@ -321,6 +337,7 @@ PA_HostProc PA_GetKzQuillSpellerProcPtr() {
     return reinterpret_cast<PA_HostProc>(SendClearingError(kSpellerProc, block).fHandle);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 char PA_FormulaEditor(int16_t defaultTable, char* text, int32_t* len) {
     EngineBlock block = kzpa::NewBlock();
     block.fTable = defaultTable;
@@ -339,6 +356,7 @@ char PA_FormulaEditor(int16_t defaultTable, char* text, int32_t* len) {
     sErrorCode = eER_NoErr;
     return accepted;
 }
+#endif
 
 void PA_QueryDialog(int16_t table) {
     EngineBlock block = kzpa::NewBlock();
@@ -352,6 +370,7 @@ void PA_OrderByDialog(int16_t table) {
     SendClearingError(kOrderByDialog, block);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 PA_Handle PA_PictureEditor(const char* windowTitle, const void* picture, int32_t len) {
     EngineBlock block = kzpa::NewBlock();
     SetName(block, windowTitle);
@@ -400,6 +419,7 @@ char PA_Request(const char* message, char* value, const char* okButtonTitle,
     sErrorCode = eER_NoErr;
     return static_cast<char>(block.fManyToOne);
 }
+#endif
 
 void PA_AboutDialog() {
     EngineBlock block = kzpa::NewBlock();

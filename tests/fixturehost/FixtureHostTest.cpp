@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "FixtureHost.h"
 
@@ -53,6 +56,100 @@ TEST_F(FixtureHost, AnUnservedSelectorAnswersMinusOne) {
     kzfixture::RecordingCallback(-608, &block);
     EXPECT_EQ(block.fError, eER_CallNotImplemented);
     EXPECT_EQ(block.fNativeReal, 1);
+}
+
+TEST_F(FixtureHost, ANewerModuleGetsTheUnicodeCallbackAfterTheLevel) {
+    kzfixture::Module module(KZ_TEST_PLUGIN_EX_BUNDLE);
+    ASSERT_TRUE(module.IsLoaded());
+    EXPECT_TRUE(module.IsNewer());
+    for (int32_t message : {-1, -200}) {
+        EXPECT_EQ(module.HandShake(message), 0x660);
+        EXPECT_EQ(module.DataSlot(),
+                  reinterpret_cast<intptr_t>(&kzfixture::RecordingUnicodeCallback));
+    }
+    // Its routine asks for 91 through the Unicode callback, unserved here.
+    int32_t number = 5;
+    PA_Text text{2, nullptr};
+    void* parameters[] = {&number, &text};
+    EXPECT_EQ(module.Call(1, parameters), 5 + 2 + eER_CallNotImplemented);
+    EXPECT_EQ(kzfixture::Selectors(), (std::vector<int32_t>{-91}));
+    ASSERT_EQ(kzfixture::UnicodeCalls().size(), 1u);
+}
+
+TEST_F(FixtureHost, TheUnicodeCallbackFallsBackOnTheOlderScript) {
+    kzfixture::Answer(56, [](EngineBlock& block) { block.fParam2 = 0x0807; });
+    UnicodeEngineBlock block;
+    std::memset(&block, 0, sizeof block);
+    kzfixture::RecordingUnicodeCallback(-56, &block);
+    const intptr_t version = block.fBlock.fParam2;
+    EXPECT_EQ(version, 0x0807);
+    kzfixture::AnswerUnicode(56, [](UnicodeEngineBlock& b) { b.fBlock.fParam2 = 1; });
+    kzfixture::RecordingUnicodeCallback(-56, &block);
+    const intptr_t unicode = block.fBlock.fParam2;
+    EXPECT_EQ(unicode, 1);
+    kzfixture::RecordingUnicodeCallback(-57, &block);
+    EXPECT_EQ(block.fBlock.fError, eER_CallNotImplemented);
+}
+
+struct ConversionRow {
+    const char* what;
+    std::vector<uint8_t> source;
+    int32_t from, to;
+    intptr_t destSize;
+    int16_t error;
+    std::vector<uint8_t> written;
+};
+
+std::vector<uint8_t> Utf16(std::initializer_list<uint16_t> units) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t u : units) {
+        uint8_t two[2];
+        std::memcpy(two, &u, 2);
+        bytes.insert(bytes.end(), two, two + 2);
+    }
+    return bytes;
+}
+
+TEST_F(FixtureHost, CharacterSetConversionKeepsToTheDestinationAndWholeCharacters) {
+    const std::vector<uint8_t> eAcuteEuro = {0xC3, 0xA9, 0xE2, 0x82, 0xAC};
+    const ConversionRow rows[] = {
+        {"to UTF-8", Utf16({0xE9, 0x20AC}), 2, -2, 16, 0, eAcuteEuro},
+        {"to UTF-16", eAcuteEuro, -2, 2, 16, 0, Utf16({0xE9, 0x20AC})},
+        {"cut before the euro", Utf16({0xE9, 0x20AC}), 2, -2, 4, 0, {0xC3, 0xA9}},
+        {"no room", Utf16({0xE9}), 2, -2, 1, 0, {}},
+        {"a pair", Utf16({0xD83D, 0xDE00}), 2, -2, 8, 0, {0xF0, 0x9F, 0x98, 0x80}},
+        {"negative destination", Utf16({0x41}), 2, -2, -1, -50, {}},
+        {"unknown set", Utf16({0x41}), 2, 7, 8, -50, {}},
+        {"broken UTF-8", {0xE2, 0x82}, -2, 2, 8, -50, {}},
+    };
+    for (const ConversionRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> dest(16, 0xEE);
+        UnicodeEngineBlock block;
+        std::memset(&block, 0, sizeof block);
+        block.fBlock.fParam1 = reinterpret_cast<intptr_t>(row.source.data());
+        block.fBlock.fParam2 = static_cast<intptr_t>(row.source.size());
+        block.fBlock.fParam3 = reinterpret_cast<intptr_t>(dest.data());
+        block.fBlock.fParam4 = row.destSize;
+        block.fBlock.fLongint = row.from;
+        block.fBlock.fShort = static_cast<int16_t>(row.to);
+        kzfixture::RecordingUnicodeCallback(-675, &block);
+        EXPECT_EQ(block.fBlock.fError, row.error);
+        if (row.error == 0) {
+            const intptr_t written = block.fBlock.fParam4;
+            EXPECT_EQ(written, static_cast<intptr_t>(row.written.size()));
+        }
+        EXPECT_TRUE(std::equal(row.written.begin(), row.written.end(), dest.begin()));
+        EXPECT_EQ(dest[row.written.size()], 0xEE);
+    }
+    // A negative source size is refused too.
+    UnicodeEngineBlock block;
+    std::memset(&block, 0, sizeof block);
+    block.fBlock.fParam2 = -4;
+    block.fBlock.fLongint = 2;
+    block.fBlock.fShort = -2;
+    kzfixture::RecordingUnicodeCallback(-675, &block);
+    EXPECT_EQ(block.fBlock.fError, -50);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The state and the block routines that both generations of the library share; each
+// generation's entry point, callback and sending live with its entry point.
+#include <cstring>
+
+#include "LibraryState.h"
+
+int16_t sErrorCode = 0;
+int16_t sVirtualStructureMode = 0;
+uint8_t sManyToOne = 1;
+uint8_t sOneToMany = 1;
+uint32_t sBinaryFormat = kPA_MachCodeTag;
+const uint8_t tabTrue[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+const uint8_t tabFalse[8] = {0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F};
+
+namespace kzpa {
+
+EngineBlock NewBlock() {
+    EngineBlock block;
+    std::memset(&block, 0, sizeof block);
+    return block;
+}
+
+void Send(int32_t service, EngineBlock& block) {
+    CallHost(-service, block);
+}
+
+void SendKeepError(int32_t service, EngineBlock& block) {
+    Send(service, block);
+    sErrorCode = block.fError;
+}
+
+} // namespace kzpa
+
+PA_ErrorCode PA_GetLastError() {
+    return static_cast<PA_ErrorCode>(sErrorCode);
+}
