@@ -33,13 +33,9 @@ void TakeHandShake(void* handShake) {
 
 extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selector, void* parameters,
                                                                  intptr_t* data, intptr_t* result) {
-    PluginBlock block;
-    block.fParameters = static_cast<void**>(parameters);
-    block.fResult = result;
-    block.fData = data;
     if ((selector == kClientInit || selector == kServerInit) && parameters)
         TakeHandShake(parameters);
-    PluginMain(selector, &block);
+    kzpa::RunPluginMain(selector, parameters, data, result);
 }
 
 namespace kzpa {

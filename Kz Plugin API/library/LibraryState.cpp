@@ -14,6 +14,14 @@ const uint8_t tabFalse[8] = {0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F};
 
 namespace kzpa {
 
+void RunPluginMain(int32_t selector, void* parameters, intptr_t* data, intptr_t* result) {
+    PluginBlock block;
+    block.fParameters = static_cast<void**>(parameters);
+    block.fResult = result;
+    block.fData = data;
+    PluginMain(selector, &block);
+}
+
 EngineBlock NewBlock() {
     EngineBlock block;
     std::memset(&block, 0, sizeof block);

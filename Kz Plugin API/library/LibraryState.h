@@ -51,6 +51,9 @@ constexpr int32_t kMaxTextLength = 32000;
 
 namespace kzpa {
 
+// Calls PluginMain with the selector and a plug-in block over the entry point's arguments.
+void RunPluginMain(int32_t selector, void* parameters, intptr_t* data, intptr_t* result);
+
 // A cleared engine block, as every call starts from.
 EngineBlock NewBlock();
 // Sends service `service` (a positive number) with native reals; without a callback (before the

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "access/AccessServices.h"
+#include "language/ArrayCells.h"
 #include "language/ArrayElements.h"
 #include "language/FieldValues.h"
 #include "language/TokenFormat.h"
@@ -277,31 +278,12 @@ void PointerVariablePropertiesOp(EngineBlock& block) {
         GetArrayElement(whole, element, -1, false, &cell);
     }
     block.fParam2 = static_cast<intptr_t>(cell.fType);
-    switch (cell.fType) {
-    case ValueKind::kString:
+    if (cell.fType == ValueKind::kString)
         block.fParam3 = cell.uValue.fString.fSize;
-        break;
-    case ValueKind::kStringField:
+    else if (cell.fType == ValueKind::kStringField)
         block.fParam3 = kStringFieldMax;
-        break;
-    case ValueKind::kArrayOfArray:
-    case ValueKind::kArrayReal:
-    case ValueKind::kArrayInteger:
-    case ValueKind::kArrayLongint:
-    case ValueKind::kArrayDate:
-    case ValueKind::kArrayText:
-    case ValueKind::kArrayPicture:
-    case ValueKind::kArrayPointer:
-    case ValueKind::kArrayString:
-    case ValueKind::kArrayBoolean:
-    case ValueKind::kArrayInteger64:
-    case ValueKind::kArrayBlob:
-    case ValueKind::kArrayTime:
+    else if (IsArrayKind(cell.fType))
         block.fParam4 = cell.uValue.fArray.fNbElements;
-        break;
-    default:
-        break;
-    }
     block.fError = 0;
 }
 
