@@ -232,5 +232,78 @@ TEST_F(NewerFamiliesTest, TokenizeSendsTheTextAndTakesTheTokensBytes) {
     EXPECT_EQ(Value(CallsOf(82).at(0).fUnistring.fLength), 4);
 }
 
+TEST_F(NewerFamiliesTest, FieldValuesTravelInTheUnicodeArea) {
+    static PA_Unichar answer[] = {'v', 'a', 'l', 0};
+    kzfixture::AnswerUnicode(17, [](UnicodeEngineBlock& b) {
+        std::memcpy(b.fUString, answer, sizeof answer);
+        b.fUnistring = Marked(3);
+        b.fPictureRef = reinterpret_cast<void*>(0x1234);
+    });
+    kzfixture::AnswerUnicode(18, [](UnicodeEngineBlock&) {});
+    PA_Unichar value[256] = {};
+    PA_GetStringField(1, 2, value);
+    EXPECT_EQ(UpToZero(value), (std::vector<PA_Unichar>{'v', 'a', 'l'}));
+    EXPECT_EQ(PA_GetTextField(1, 2).fReserved2, 6);
+    EXPECT_EQ(PA_GetPictureField(1, 2), reinterpret_cast<void*>(0x1234));
+
+    const std::vector<PA_Unichar> longValue = Units(300);
+    PA_SetStringField(3, 4, longValue.data());
+    PA_Unistring text = Marked(8);
+    PA_SetTextField(3, 4, &text);
+    PA_SetPictureField(3, 4, reinterpret_cast<void*>(0x99));
+    const std::vector<UnicodeEngineBlock> set = CallsOf(18);
+    ASSERT_EQ(set.size(), 3u);
+    EXPECT_EQ(+set[0].fBlock.fTable, 3);
+    EXPECT_EQ(+set[0].fBlock.fField, 4);
+    EXPECT_EQ(UpToZero(set[0].fUString).size(), 255u);
+    EXPECT_EQ(Value(set[1].fUnistring.fLength), 8);
+    EXPECT_EQ(Value(set[2].fPictureRef), reinterpret_cast<void*>(0x99));
+    EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+}
+
+TEST_F(NewerFamiliesTest, AFieldReadTheHostRefusesGivesNothingAndItsError) {
+    PA_Unichar value[4] = {'x', 'y', 0, 0};
+    PA_GetStringField(1, 2, value);
+    EXPECT_EQ(value[0], 0);
+    EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
+    EXPECT_EQ(PA_GetTextField(1, 2).fString, nullptr);
+    EXPECT_EQ(PA_GetPictureField(1, 2), nullptr);
+}
+
+struct VariableNameRow {
+    std::vector<PA_Unichar> name;
+    int32_t getService;
+    int32_t setService;
+    std::vector<PA_Unichar> sent;
+};
+
+TEST_F(NewerFamiliesTest, VariableNamesLoseTheirInterprocessPrefix) {
+    const VariableNameRow rows[] = {
+        {{'v', 0}, 19, 20, {'v'}},
+        {{'<', '>', 'v', 0}, 125, 126, {'v'}},
+        {{0x25CA, 'v', 0}, 125, 126, {'v'}},
+        {{'<', 'v', 0}, 19, 20, {'<', 'v'}},
+    };
+    for (const VariableNameRow& row : rows) {
+        kzfixture::Reset();
+        kzfixture::AnswerUnicode(row.getService, [](UnicodeEngineBlock& b) {
+            auto* result = reinterpret_cast<PA_Variable*>(b.fBlock.fHandle);
+            result->fType = eVK_Real;
+            result->uValue.fReal = 2.5;
+        });
+        kzfixture::AnswerUnicode(row.setService, [](UnicodeEngineBlock&) {});
+        const PA_Variable got = PA_GetVariable(row.name.data());
+        EXPECT_EQ(+got.fType, eVK_Real);
+        EXPECT_EQ(UpToZero(CallsOf(row.getService).at(0).fUName), row.sent);
+        PA_SetVariable(row.name.data(), got, 1);
+        const UnicodeEngineBlock set = CallsOf(row.setService).at(0);
+        EXPECT_EQ(UpToZero(set.fUName), row.sent);
+        EXPECT_EQ(+set.fBlock.fClearOldVariable, 1);
+    }
+    // Unserved, the variable stays undefined.
+    kzfixture::Reset();
+    EXPECT_EQ(+PA_GetVariable(nullptr).fType, eVK_Undefined);
+}
+
 } // namespace
 } // namespace kztest
