@@ -305,5 +305,60 @@ TEST_F(NewerFamiliesTest, VariableNamesLoseTheirInterprocessPrefix) {
     EXPECT_EQ(+PA_GetVariable(nullptr).fType, eVK_Undefined);
 }
 
+struct CountRow {
+    const char* how;
+    int32_t service;
+    bool newerAnswer;
+    PA_UserKind kind;
+    int32_t expected;
+};
+
+// A newer host writes the array into the variable at fHandle, an older one answers its list
+// handle in fHandle: both count, and what the host made is freed either way.
+TEST_F(NewerFamiliesTest, CountsOfUsersAndGroupsFreeWhatEitherHostAnswers) {
+    const CountRow rows[] = {
+        {"users, newer host", 112, true, eUK_CreatedByDesigner, 3},
+        {"users, older host", 112, false, eUK_CreatedByAdministrator, 4},
+        {"groups, newer host", 145, true, eUK_CreatedByAdministrator, 4},
+        {"groups, older host", 145, false, eUK_CreatedByDesigner, 3},
+    };
+    for (const CountRow& row : rows) {
+        SCOPED_TRACE(row.how);
+        kzfixture::Reset();
+        ServeHandles();
+        kzfixture::Answer(410, [](EngineBlock&) {});
+        static Handle list;
+        list = NewHandle(64);
+        const bool newer = row.newerAnswer;
+        kzfixture::AnswerUnicode(row.service, [newer](UnicodeEngineBlock& b) {
+            b.fBlock.fParam1 = 3;
+            b.fBlock.fParam2 = 4;
+            if (newer) {
+                auto* array = reinterpret_cast<PA_Variable*>(b.fBlock.fHandle);
+                ASSERT_NE(array, nullptr);
+                array->fType = eVK_ArrayUnistring;
+                array->uValue.fArray.fData = reinterpret_cast<PA_Handle>(list);
+            } else {
+                b.fBlock.fHandle = reinterpret_cast<PA_Handle>(list);
+            }
+        });
+        const int32_t count =
+            row.service == 112 ? PA_CountUsers(row.kind) : PA_CountUserGroups(row.kind);
+        EXPECT_EQ(count, row.expected);
+        EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+        if (newer) {
+            ASSERT_EQ(CallsOf(410).size(), 1u);
+            DisposeHandle(list);
+        } else {
+            EXPECT_TRUE(CallsOf(410).empty());
+            EXPECT_LT(kzpa::LiveHandleSize(reinterpret_cast<PA_Handle>(list)), 0);
+        }
+    }
+    // Unserved: no count, nothing freed, the host's error.
+    kzfixture::Reset();
+    EXPECT_EQ(PA_CountUsers(eUK_CreatedByDesigner), 0);
+    EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
+}
+
 } // namespace
 } // namespace kztest
