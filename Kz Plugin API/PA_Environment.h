@@ -21,6 +21,10 @@ uint8_t PA_GetMessagesStatus();
 // The names of the structure and data files (each buffer holds at least 256 bytes).
 void PA_GetStructureName(char* structName);
 void PA_GetDataName(char* dataName);
+#else
+// Names into buffers of 256 code units.
+void PA_GetStructureName(PA_Unichar* structName);
+void PA_GetDataName(PA_Unichar* dataName);
 #endif
 
 // Host-wide settings and the files and folders of the host. Strings come back in the user's
@@ -32,6 +36,11 @@ void PA_SetThermometerRect(PA_Rect rect);
 void PA_GetLogName(char* logName);
 void PA_GetApplicationFullPath(char* applicationPath);
 void PA_GetStructureFullPath(char* structurePath);
+#else
+// Paths are the host's Unistrings.
+void PA_GetLogName(PA_Unichar* logName);
+PA_Unistring PA_GetApplicationFullPath();
+PA_Unistring PA_GetStructureFullPath();
 #endif
 // The number of the plug-in package with that id, 0 when none.
 int16_t PA_FindPackage(int16_t packageID);
@@ -40,17 +49,25 @@ int16_t PA_FindPackage(int16_t packageID);
 // is always written.
 void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, void** data,
                     int16_t* resfile, char* name);
+#else
+void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, void** data,
+                    int16_t* resfile, PA_Unichar* name);
 #endif
 // Asks the host to quit; the quit runs once the current call has returned.
 void PA_QuitKz();
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetKzPreferencesFilename(char* fileName);
 void PA_GetKzPreferencesFolder(char* folderPath);
+#else
+void PA_GetKzPreferencesFilename(PA_Unichar* fileName);
+PA_Unistring PA_GetKzPreferencesFolder();
 #endif
 int16_t PA_OpenKzPreferencesMacResFile();
 void PA_CloseKzPreferences();
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetKzfolder(char* folderPath, PA_FolderKind folderKind, char createIfNotFound);
+#else
+PA_Unistring PA_GetKzfolder(PA_FolderKind folderKind, char createIfNotFound);
 #endif
 PA_PlatformInterface PA_GetPlatformInterface();
 void PA_GetToolBarInfo(uint8_t* displayed, int16_t* toolbarHeight);

@@ -9,12 +9,20 @@
 void PA_GetStringField(int16_t table, int16_t field, char* string);
 // The text's length; with a null buffer only the length.
 int32_t PA_GetTextField(int16_t table, int16_t field, char* text);
+#else
+// An alpha value into 256 code units (empty on error); a text as the host's Unistring (empty
+// on error).
+void PA_GetStringField(int16_t table, int16_t field, PA_Unichar* string);
+PA_Unistring PA_GetTextField(int16_t table, int16_t field);
 #endif
 int32_t PA_GetBlobField(int16_t table, int16_t field, void* blob);
 PA_Handle PA_GetBlobHandleField(int16_t table, int16_t field);
 #ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureField(int16_t table, int16_t field, void* picture, PA_PictureInfo* info);
 PA_Handle PA_GetPictureHandleField(int16_t table, int16_t field, PA_PictureInfo* info);
+#else
+// The host's picture reference; null on error.
+PA_PictureRef PA_GetPictureField(int16_t table, int16_t field);
 #endif
 double PA_GetRealField(int16_t table, int16_t field);
 int32_t PA_GetLongintField(int16_t table, int16_t field);
@@ -27,6 +35,9 @@ uint8_t PA_GetBooleanField(int16_t table, int16_t field);
 // The handles the writers send are handed over to the host with the call.
 void PA_SetStringField(int16_t table, int16_t field, const char* string);
 void PA_SetTextField(int16_t table, int16_t field, const char* text, int32_t len);
+#else
+void PA_SetStringField(int16_t table, int16_t field, const PA_Unichar* string);
+void PA_SetTextField(int16_t table, int16_t field, const PA_Unistring* text);
 #endif
 void PA_SetBlobField(int16_t table, int16_t field, const void* blob, int32_t len);
 void PA_SetBlobHandleField(int16_t table, int16_t field, PA_Handle hblob);
@@ -35,6 +46,8 @@ void PA_SetPictureField(int16_t table, int16_t field, const void* picture, int32
                         PA_PictureInfo info);
 void PA_SetPictureHandleField(int16_t table, int16_t field, PA_Handle hpicture,
                               PA_PictureInfo info);
+#else
+void PA_SetPictureField(int16_t table, int16_t field, PA_PictureRef picture);
 #endif
 void PA_SetRealField(int16_t table, int16_t field, double value);
 void PA_SetLongintField(int16_t table, int16_t field, int32_t value);
@@ -49,6 +62,9 @@ void PA_SetBooleanField(int16_t table, int16_t field, int32_t value);
 // host fills nothing.
 PA_Variable PA_GetVariable(const char* variableName);
 void PA_SetVariable(const char* variableName, PA_Variable variable, int32_t clearOldValue);
+#else
+PA_Variable PA_GetVariable(const PA_Unichar* variableName);
+void PA_SetVariable(const PA_Unichar* variableName, PA_Variable variable, int32_t clearOldValue);
 #endif
 // Has the host free what the variable holds (service 410); the last error is 0.
 void PA_ClearVariable(PA_Variable* variable);

@@ -23,6 +23,12 @@ void PA_CreateMethod(const char* methodName, PA_MethodFlags flags, const char* m
 void PA_ExecuteMethod(const char* text, int32_t len);
 PA_Variable PA_ExecuteFunction(const char* text, int32_t len);
 int32_t PA_GetMethodID(const char* methodName);
+#else
+// Method texts are the host's Unistrings, read in place.
+void PA_CreateMethod(const PA_Unichar* methodName, PA_MethodFlags flags,
+                     const PA_Unistring* methodText, const PA_Unichar* folderName);
+void PA_ExecuteMethod(const PA_Unistring* text);
+PA_Variable PA_ExecuteFunction(const PA_Unistring* text);
 #endif
 // Runs project method `id` with `count` parameters passed by value; answers its result.
 PA_Variable PA_ExecuteMethodByID(int32_t id, const PA_Variable* parameters, int16_t count);
@@ -31,6 +37,10 @@ PA_Variable PA_ExecuteMethodByID(int32_t id, const PA_Variable* parameters, int1
 // The tokens' bytes into tokens (nothing for a null buffer); their count.
 int32_t PA_Tokenize(const char* text, int32_t len, void* tokens);
 int32_t PA_Detokenize(const void* tokens, int32_t len, char* text);
+#else
+int32_t PA_Tokenize(const PA_Unistring* text, void* tokens);
+// The code as the host's Unistring; empty when the host refuses.
+PA_Unistring PA_Detokenize(const void* tokens, int32_t len);
 #endif
 PA_Handle PA_DetokenizeInTEHandle(const void* tokens, int32_t len);
 void PA_ByteSwapTokens(void* tokens, int32_t len);

@@ -25,12 +25,19 @@ int16_t PA_CountTables();
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetTableAndFieldNumbers(const char* tableAndFieldNames, int16_t* table, int16_t* field);
 void PA_GetTableName(int16_t table, char* tableName);
+#else
+// Names travel as UTF-16; a buffer that receives one holds 256 code units.
+void PA_GetTableAndFieldNumbers(const PA_Unichar* tableAndFieldNames, int16_t* table,
+                                int16_t* field);
+void PA_GetTableName(int16_t table, PA_Unichar* tableName);
 #endif
 uint8_t PA_IsTableVisible(int16_t table);
 void PA_UpdateInternalCache(int16_t table);
 int16_t PA_CountFields(int16_t table);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetFieldName(int16_t table, int16_t field, char* fieldName, PA_FieldKind* kind);
+#else
+void PA_GetFieldName(int16_t table, int16_t field, PA_Unichar* fieldName, PA_FieldKind* kind);
 #endif
 // Writes whatever the host answered through the non-null pointers, also on error.
 void PA_GetFieldProperties(int16_t table, int16_t field, PA_FieldKind* kind, int16_t* stringLength,
@@ -42,6 +49,8 @@ void PA_GetFieldRelation(int16_t table, int16_t field, int16_t* relatedTable,
 #ifndef KZ_PLUGIN_API_NEWER
 // The name of the field's choice list.
 void PA_GetFieldList(int16_t table, int16_t field, char* listName);
+#else
+void PA_GetFieldList(int16_t table, int16_t field, PA_Unichar* listName);
 #endif
 // The host's pop-up menus at the point (x, y): the user's choice, 0 when none.
 void PA_TableAndFieldPopup(int16_t x, int16_t y, int16_t* table, int16_t* field);

@@ -5,6 +5,9 @@
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetUserName(char* name);
+#else
+// Into a buffer of 256 code units.
+void PA_GetUserName(PA_Unichar* name);
 #endif
 int32_t PA_GetCurrentUserID();
 int32_t PA_CountUsers(PA_UserKind kind);

@@ -12,6 +12,7 @@ constexpr int32_t kConnectedUsersService = 431;
 // An entry of the list: a length-byte name of up to 31 characters.
 constexpr int32_t kEntrySize = 32;
 
+#ifndef KZ_PLUGIN_API_NEWER
 EngineBlock AskList(int32_t service) {
     EngineBlock block = kzpa::NewBlock();
     kzpa::Send(service, block);
@@ -29,7 +30,6 @@ int32_t Count(int32_t service, PA_UserKind kind) {
     return static_cast<int32_t>(kind == eUK_CreatedByDesigner ? block.fParam1 : block.fParam2);
 }
 
-#ifndef KZ_PLUGIN_API_NEWER
 void NameAt(int32_t service, int32_t index, PA_UserKind kind, char* name) {
     EngineBlock block = AskList(service);
     const bool designers = kind == eUK_CreatedByDesigner;
@@ -69,6 +69,7 @@ int32_t PA_GetCurrentUserID() {
     return static_cast<int32_t>(block.fParam1);
 }
 
+#ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_CountUsers(PA_UserKind kind) {
     return Count(kUsersService, kind);
 }
@@ -77,7 +78,6 @@ int32_t PA_CountUserGroups(PA_UserKind kind) {
     return Count(kGroupsService, kind);
 }
 
-#ifndef KZ_PLUGIN_API_NEWER
 void PA_GetIndUserName(int32_t index, PA_UserKind kind, char* name) {
     NameAt(kUsersService, index, kind, name);
 }
