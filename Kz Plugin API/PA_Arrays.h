@@ -27,6 +27,9 @@ double PA_GetRealInArray(PA_Variable array, int32_t i);
 void PA_GetDateInArray(PA_Variable array, int32_t i, int16_t* day, int16_t* month, int16_t* year);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringInArray(PA_Variable array, int32_t i, char* string);
+#else
+// A copy of the element's 16 bytes (zeros when there is none); its characters stay the array's.
+PA_Unistring PA_GetStringInArray(PA_Variable array, int32_t i);
 #endif
 // The element's text; its handle stays the array's.
 PA_Text PA_GetTextElemInArray(PA_Variable array, int32_t i);
@@ -34,6 +37,11 @@ PA_Text PA_GetTextElemInArray(PA_Variable array, int32_t i);
 int32_t PA_GetTextInArray(PA_Variable array, int32_t i, char* text);
 int32_t PA_GetPictureInArray(PA_Variable array, int32_t i, void* picture, PA_PictureInfo* info);
 PA_Handle PA_GetPictureHandleInArray(PA_Variable array, int32_t i, PA_PictureInfo* info);
+#else
+// Texts are Unistring elements as strings are.
+PA_Unistring PA_GetTextInArray(PA_Variable array, int32_t i);
+// The element's picture reference, still the array's; null when there is none.
+PA_PictureRef PA_GetPictureInArray(PA_Variable array, int32_t i);
 #endif
 uint8_t PA_GetBooleanInArray(PA_Variable array, int32_t i);
 // The sub-array at i (its data stays the array's); kind 5 when there is none.
@@ -53,6 +61,9 @@ void PA_SetPictureInArray(PA_Variable array, int32_t i, const void* picture, int
 // hpicture is handed over to the array.
 void PA_SetPictureHandleInArray(PA_Variable array, int32_t i, PA_Handle hpicture,
                                 PA_PictureInfo info);
+#else
+// The array takes ustr's characters over, as with a string element.
+void PA_SetTextInArray(PA_Variable array, int32_t i, PA_Unistring* ustr);
 #endif
 void PA_SetBooleanInArray(PA_Variable array, int32_t i, int32_t value);
 // Only a sub-array of element 0's kind; the one it replaces is cleared by the host and value's

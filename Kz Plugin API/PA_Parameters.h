@@ -26,6 +26,11 @@ int32_t PA_GetPictureParameter(PA_PluginParameters params, int16_t index, void* 
 // The host's own picture handle, its trailer included.
 PA_Handle PA_GetPictureHandleParameter(PA_PluginParameters params, int16_t index,
                                        PA_PictureInfo* info);
+#else
+// A text parameter is the host's Unistring, reached in place (null for no parameter).
+PA_Unistring* PA_GetTextParameter(PA_PluginParameters params, int16_t index);
+// The parameter's picture reference, still the host's.
+PA_PictureRef PA_GetPictureParameter(PA_PluginParameters params, int16_t index);
 #endif
 // A new handle with the picture without its trailer (the plug-in owns it); null for an empty one.
 PA_Handle PA_CopyPictureHandleParameter(PA_PluginParameters params, int16_t index);
@@ -51,6 +56,10 @@ void PA_SetPictureParameter(PA_PluginParameters params, int16_t index, const voi
 // Hands hpicture (a picture without trailer) over to the host.
 void PA_SetPictureHandleParameter(PA_PluginParameters params, int16_t index, PA_Handle hpicture,
                                   PA_PictureInfo info);
+#else
+// The len units of text replace the parameter's characters through the host.
+void PA_SetTextParameter(PA_PluginParameters params, int16_t index, const PA_Unichar* text,
+                         int32_t len);
 #endif
 void PA_SetBlobParameter(PA_PluginParameters params, int16_t index, const void* blob, int32_t len);
 // Hands hblob over to the host.
@@ -73,6 +82,11 @@ void PA_ReturnText(PA_PluginParameters params, const char* text, int32_t len);
 void PA_ReturnPicture(PA_PluginParameters params, const void* picture, int32_t len,
                       PA_PictureInfo info);
 void PA_ReturnPictureHandle(PA_PluginParameters params, PA_Handle hpicture, PA_PictureInfo info);
+#else
+// The len units of text replace the result Unistring's characters through the host.
+void PA_ReturnText(PA_PluginParameters params, const PA_Unichar* text, int32_t len);
+// The result cell takes the picture reference itself.
+void PA_ReturnPicture(PA_PluginParameters params, PA_PictureRef picture);
 #endif
 void PA_ReturnBlob(PA_PluginParameters params, const void* blob, int32_t len);
 void PA_ReturnBlobHandle(PA_PluginParameters params, PA_Handle hblob);

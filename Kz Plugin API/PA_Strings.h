@@ -31,6 +31,18 @@ int32_t PA_EvalTime(char* text);
 // makes it diacritic-sensitive. The last error from the host (-108 when a text cannot be
 // converted, and the host is not asked).
 char PA_CompareStrings(char* text1, int32_t len1, char* text2, int32_t len2, char diacritic);
+#else
+// The same services with UTF-16 texts: the format goes in the name area, strings and the
+// host's result in the string area (at most 255 units each; result holds 256 units).
+void PA_FormatString(const PA_Unichar* string, const PA_Unichar* format, PA_Unichar* result);
+void PA_FormatReal(double value, const PA_Unichar* format, PA_Unichar* result);
+void PA_FormatLongint(int32_t value, const PA_Unichar* format, PA_Unichar* result);
+void PA_FormatDate(int16_t day, int16_t month, int16_t year, int16_t format, PA_Unichar* result);
+void PA_FormatTime(int32_t time, int16_t format, PA_Unichar* result);
+double PA_EvalReal(const PA_Unichar* text);
+int32_t PA_EvalLongint(const PA_Unichar* text);
+void PA_EvalDate(const PA_Unichar* text, int16_t* day, int16_t* month, int16_t* year);
+int32_t PA_EvalTime(const PA_Unichar* text);
 #endif
 
 // The host's export and import filter settings as it keeps them (services 24 and 25).

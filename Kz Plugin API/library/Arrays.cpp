@@ -31,9 +31,21 @@ int64_t ElementSize(uint8_t kind) {
         return sizeof(PA_Handle);
     case eVK_ArrayPointer:
         return sizeof(PointerBlock);
+#ifdef KZ_PLUGIN_API_NEWER
+    case eVK_ArrayUnistring:
+        return sizeof(PA_Unistring);
+#endif
     default:
         return 0;
     }
+}
+
+// The array kinds; the newer generation adds the arrays of Unistrings.
+bool IsArray(int32_t kind) {
+#ifdef KZ_PLUGIN_API_NEWER
+    if (kind == eVK_ArrayUnistring) return true;
+#endif
+    return PA_IsArrayKind(kind);
 }
 
 // The data size of an array of n elements (element 0 included); 0 for a kind that is no array.
@@ -52,7 +64,7 @@ struct Layout {
 };
 
 bool LayoutOf(uint8_t kind, PA_Handle data, int32_t live, Layout& layout) {
-    if (live < 0 || !PA_IsArrayKind(kind)) return false;
+    if (live < 0 || !IsArray(kind)) return false;
     if (kind == eVK_ArrayBoolean) {
         layout.bits = true;
         return true;
@@ -150,8 +162,17 @@ void ReleaseElements(const PA_Variable& array, int32_t first, int32_t last) {
         if (!at) return;
         if (array.fType == eVK_ArrayText) {
             if (PA_Handle text = Read<PA_Text>(at).fHandle) PA_DisposeHandle(text);
+#ifdef KZ_PLUGIN_API_NEWER
+        } else if (array.fType == eVK_ArrayUnistring) {
+            PA_Unistring held = Read<PA_Unistring>(at);
+            if (held.fString || held.fLength) PA_DisposeUnistring(&held);
+        } else if (array.fType == eVK_ArrayPicture) {
+            // The newer generation's pictures are the host's references.
+            if (PA_PictureRef picture = Read<PA_PictureRef>(at)) PA_DisposePicture(picture);
+#else
         } else if (array.fType == eVK_ArrayPicture) {
             if (PA_Handle picture = Read<PA_Handle>(at)) PA_DisposeHandle(picture);
+#endif
         } else if (array.fType == eVK_ArrayOfArray) {
             PA_Variable sub = SubArrayVariable(Read<PA_ArrayVariable>(at));
             PA_ClearVariable(&sub);
@@ -194,15 +215,15 @@ void ClearNewElements(const PA_Variable& array, int32_t first, int32_t last) {
 } // namespace
 
 int32_t PA_GetArrayNbElements(PA_Variable array) {
-    return PA_IsArrayKind(array.fType) ? array.uValue.fArray.fNbElements : -1;
+    return IsArray(array.fType) ? array.uValue.fArray.fNbElements : -1;
 }
 
 int32_t PA_GetArrayCurrent(PA_Variable array) {
-    return PA_IsArrayKind(array.fType) ? array.uValue.fArray.fCurrent : -1;
+    return IsArray(array.fType) ? array.uValue.fArray.fCurrent : -1;
 }
 
 void PA_SetArrayCurrent(PA_Variable* array, int32_t current) {
-    if (array && PA_IsArrayKind(array->fType))
+    if (array && IsArray(array->fType))
         array->uValue.fArray.fCurrent = static_cast<int16_t>(current);
 }
 
@@ -241,7 +262,7 @@ PA_ErrorCode PA_AllocateArrayVariable(PA_Variable* variable, PA_VariableKind arr
 }
 
 void PA_ResizeArray(PA_Variable* array, int32_t nb) {
-    if (!array || nb < 0 || !PA_IsArrayKind(array->fType)) return;
+    if (!array || nb < 0 || !IsArray(array->fType)) return;
     PA_Array& value = array->uValue.fArray;
     if (nb == value.fNbElements || !value.fData) return;
     const int16_t slot = PA_GetArrayStringSize(*array);
