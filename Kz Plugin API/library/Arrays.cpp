@@ -31,6 +31,10 @@ int64_t ElementSize(uint8_t kind) {
         return sizeof(PA_Handle);
     case eVK_ArrayPointer:
         return sizeof(PointerBlock);
+#ifdef KZ_PLUGIN_API_NEWER
+    case eVK_ArrayUnistring:
+        return sizeof(PA_Unistring);
+#endif
     default:
         return 0;
     }
@@ -43,6 +47,14 @@ int64_t DataSize(uint8_t kind, int64_t n, int64_t slot) {
     return (n + 1) * ElementSize(kind);
 }
 
+// The kinds whose data is an element array; the newer generation adds its text array.
+bool HoldsElements(uint8_t kind) {
+#ifdef KZ_PLUGIN_API_NEWER
+    if (kind == eVK_ArrayUnistring) return true;
+#endif
+    return PA_IsArrayKind(kind);
+}
+
 // Where the elements lie in a data handle of `live` bytes: slots of `slot` bytes after `header`,
 // or one bit each.
 struct Layout {
@@ -52,7 +64,7 @@ struct Layout {
 };
 
 bool LayoutOf(uint8_t kind, PA_Handle data, int32_t live, Layout& layout) {
-    if (live < 0 || !PA_IsArrayKind(kind)) return false;
+    if (live < 0 || !HoldsElements(kind)) return false;
     if (kind == eVK_ArrayBoolean) {
         layout.bits = true;
         return true;
@@ -155,6 +167,11 @@ void ReleaseElements(const PA_Variable& array, int32_t first, int32_t last) {
         } else if (array.fType == eVK_ArrayOfArray) {
             PA_Variable sub = SubArrayVariable(Read<PA_ArrayVariable>(at));
             PA_ClearVariable(&sub);
+#ifdef KZ_PLUGIN_API_NEWER
+        } else if (array.fType == eVK_ArrayUnistring) {
+            PA_Unistring text = Read<PA_Unistring>(at);
+            if (text.fString) PA_DisposeUnistring(&text);
+#endif
         } else {
             return;
         }
@@ -194,15 +211,15 @@ void ClearNewElements(const PA_Variable& array, int32_t first, int32_t last) {
 } // namespace
 
 int32_t PA_GetArrayNbElements(PA_Variable array) {
-    return PA_IsArrayKind(array.fType) ? array.uValue.fArray.fNbElements : -1;
+    return HoldsElements(array.fType) ? array.uValue.fArray.fNbElements : -1;
 }
 
 int32_t PA_GetArrayCurrent(PA_Variable array) {
-    return PA_IsArrayKind(array.fType) ? array.uValue.fArray.fCurrent : -1;
+    return HoldsElements(array.fType) ? array.uValue.fArray.fCurrent : -1;
 }
 
 void PA_SetArrayCurrent(PA_Variable* array, int32_t current) {
-    if (array && PA_IsArrayKind(array->fType))
+    if (array && HoldsElements(array->fType))
         array->uValue.fArray.fCurrent = static_cast<int16_t>(current);
 }
 
@@ -241,7 +258,7 @@ PA_ErrorCode PA_AllocateArrayVariable(PA_Variable* variable, PA_VariableKind arr
 }
 
 void PA_ResizeArray(PA_Variable* array, int32_t nb) {
-    if (!array || nb < 0 || !PA_IsArrayKind(array->fType)) return;
+    if (!array || nb < 0 || !HoldsElements(array->fType)) return;
     PA_Array& value = array->uValue.fArray;
     if (nb == value.fNbElements || !value.fData) return;
     const int16_t slot = PA_GetArrayStringSize(*array);
