@@ -81,3 +81,39 @@ void PA_SetOperationVariable(PA_Variable* variable, char op);
 void PA_SetTableFieldVariable(PA_Variable* variable, int16_t table, int16_t field);
 PA_Variable PA_GetUsersArray(int32_t* designerUsers, int32_t* administratorUsers);
 PA_Variable PA_GetGroupsArray(int32_t* designerGroups, int32_t* administratorGroups);
+
+// The host's alert, with a UTF-16 message (at most 255 units) or a byte message (at most 254
+// bytes; `second` goes along in fParam2).
+void PA_Alert(const PA_Unichar* message);
+void PA_CharAlert(const char* message, int32_t second);
+
+// Character-set codes of the conversion: 0 the Mac set, 1 ANSI, 2 UTF-16, -2 the byte strings
+// (UTF-8).
+constexpr int32_t ePA_CharSetMac = 0;
+constexpr int32_t ePA_CharSetAnsi = 1;
+constexpr int32_t ePA_CharSetUTF16 = 2;
+constexpr int32_t ePA_CharSetUTF8 = -2;
+// The bytes written into target (at most targetSize, never a split character); 0 and the
+// host's error as the last error when it refuses.
+int32_t PA_ConvertCharsetToCharset(const char* source, int32_t sourceSize, int32_t sourceCharSet,
+                                   char* target, int32_t targetSize, int32_t targetCharSet);
+
+// Older text and string kinds as the newer generation's: 0, 2, 24 give 33; 18, 21 give 34.
+PA_VariableKind UnifyVarKind(PA_VariableKind kind);
+// What a pointer designates, nothing copied: the kind (5 for none); for a field its declared
+// length in *second; for a variable the host's two further values (string length, element
+// count). Outputs may be null.
+void PA_GetPointerValueProperties(PA_Pointer pointer, PA_VariableKind* kind, int32_t* second,
+                                  int32_t* third);
+
+// The host's 16-byte picture data record for three longints.
+struct PA_PictureData {
+    uint8_t fBytes[16];
+};
+PA_PictureData PA_GetPictureData(int32_t param1, int32_t param2, int32_t param3);
+PA_PictureRef PA_DuplicatePicture(PA_PictureRef picture, char flag);
+void PA_CreateElementsFromXMLDefinition(const PA_Unistring* xml);
+typedef void (*PA_RunInMainProcessProcPtr)(void* data);
+int32_t PA_RunInMainProcess(PA_RunInMainProcessProcPtr proc, void* data);
+// Replaces the text of the project method of that name (at most 255 units).
+void PA_ModifyMethod(const PA_Unichar* methodName, const PA_Unistring* text);

@@ -17,6 +17,7 @@ std::map<int32_t, std::function<void(UnicodeEngineBlock&)>> gUnicodeScript;
 
 constexpr int32_t kCharsetConversionService = 675;
 constexpr int16_t kParamError = -50;
+constexpr int16_t kUnreadableSource = -108;
 constexpr int32_t kUtf16 = 2;
 constexpr int32_t kUtf8 = -2;
 
@@ -169,20 +170,22 @@ void RecordingUnicodeCallback(int32_t selector, UnicodeEngineBlock* block) {
         return;
     }
     if (service == kCharsetConversionService) {
-        ServeCharsetConversion(block->fBlock);
+        ServeCharsetConversion(*block);
         return;
     }
     block->fBlock.fError = eER_CallNotImplemented;
 }
 
-void ServeCharsetConversion(EngineBlock& block) {
-    const auto* source = reinterpret_cast<const uint8_t*>(block.fParam1);
-    const intptr_t sourceSize = block.fParam2;
-    auto* dest = reinterpret_cast<uint8_t*>(block.fParam3);
-    const intptr_t destSize = block.fParam4;
-    const int32_t from = block.fLongint;
-    const int32_t to = block.fShort;
-    const auto known = [](int32_t set) { return set == kUtf16 || set == kUtf8; };
+void ServeCharsetConversion(UnicodeEngineBlock& unicode) {
+    EngineBlock& block = unicode.fBlock;
+    block.fLongint = 0;
+    const auto* source = static_cast<const uint8_t*>(unicode.fRef1);
+    const intptr_t sourceSize = block.fParam1;
+    auto* dest = static_cast<uint8_t*>(unicode.fRef2);
+    const intptr_t destSize = block.fParam3;
+    const intptr_t from = block.fParam2;
+    const intptr_t to = block.fParam4;
+    const auto known = [](intptr_t set) { return set == kUtf16 || set == kUtf8; };
     if (sourceSize < 0 || destSize < 0 || (!source && sourceSize) || (!dest && destSize) ||
         !known(from) || !known(to)) {
         block.fError = kParamError;
@@ -193,17 +196,18 @@ void ServeCharsetConversion(EngineBlock& block) {
                              ? DecodeUtf16(source, static_cast<size_t>(sourceSize), characters)
                              : DecodeUtf8(source, static_cast<size_t>(sourceSize), characters);
     if (!decoded) {
-        block.fError = kParamError;
+        block.fError = kUnreadableSource;
         return;
     }
     intptr_t written = 0;
     for (uint32_t c : characters) {
-        const std::vector<uint8_t> bytes = Encode(c, to);
+        const std::vector<uint8_t> bytes = Encode(c, static_cast<int32_t>(to));
         if (written + static_cast<intptr_t>(bytes.size()) > destSize) break;
         std::memcpy(dest + written, bytes.data(), bytes.size());
         written += static_cast<intptr_t>(bytes.size());
     }
-    block.fParam4 = written;
+    block.fLongint = static_cast<int32_t>(written);
+    block.fError = 0;
 }
 
 Module::Module(const std::string& bundle) {

@@ -5,12 +5,12 @@
 // unserved (fError -1).
 //
 // The Unicode callback answers from its own script first, then from the older one on the older
-// fields of the block; it serves 675, the character-set conversion, unless a script does. 675's
-// fields: fParam1 the source, fParam2 its size in bytes, fParam3 the destination, fParam4 its
-// size, fLongint the source's character set and fShort the destination's (2 UTF-16 in the
-// machine's order, -2 UTF-8); it answers the bytes written in fParam4. A negative size, a null
-// source or destination with a size, or another character set is refused with -50 and nothing
-// written; a destination too small takes the whole characters that fit.
+// fields of the block; it serves 675, the character-set conversion, unless a script does, with
+// the host's fields: fRef1 the source, fParam1 its size in bytes, fParam2 its set; fRef2 the
+// destination, fParam3 its size, fParam4 its set (2 UTF-16 in the machine's order, -2 UTF-8);
+// it answers the bytes written in fLongint. A negative size, a null source or destination with
+// a size, or another character set is refused with -50, a source that cannot be read with -108,
+// nothing written; a destination too small takes the whole characters that fit.
 #pragma once
 
 #include <KzPluginAPI.h>
@@ -47,7 +47,7 @@ std::vector<int32_t> Selectors();
 void RecordingCallback(int32_t selector, EngineBlock* block);
 void RecordingUnicodeCallback(int32_t selector, UnicodeEngineBlock* block);
 // The character-set conversion the Unicode callback serves as 675.
-void ServeCharsetConversion(EngineBlock& block);
+void ServeCharsetConversion(UnicodeEngineBlock& block);
 
 class Module {
 public:

@@ -120,24 +120,24 @@ TEST_F(FixtureHost, CharacterSetConversionKeepsToTheDestinationAndWholeCharacter
         {"a pair", Utf16({0xD83D, 0xDE00}), 2, -2, 8, 0, {0xF0, 0x9F, 0x98, 0x80}},
         {"negative destination", Utf16({0x41}), 2, -2, -1, -50, {}},
         {"unknown set", Utf16({0x41}), 2, 7, 8, -50, {}},
-        {"broken UTF-8", {0xE2, 0x82}, -2, 2, 8, -50, {}},
+        {"broken UTF-8", {0xE2, 0x82}, -2, 2, 8, -108, {}},
     };
     for (const ConversionRow& row : rows) {
         SCOPED_TRACE(row.what);
         std::vector<uint8_t> dest(16, 0xEE);
         UnicodeEngineBlock block;
         std::memset(&block, 0, sizeof block);
-        block.fBlock.fParam1 = reinterpret_cast<intptr_t>(row.source.data());
-        block.fBlock.fParam2 = static_cast<intptr_t>(row.source.size());
-        block.fBlock.fParam3 = reinterpret_cast<intptr_t>(dest.data());
-        block.fBlock.fParam4 = row.destSize;
-        block.fBlock.fLongint = row.from;
-        block.fBlock.fShort = static_cast<int16_t>(row.to);
+        block.fRef1 = const_cast<uint8_t*>(row.source.data());
+        block.fBlock.fParam1 = static_cast<intptr_t>(row.source.size());
+        block.fBlock.fParam2 = row.from;
+        block.fRef2 = dest.data();
+        block.fBlock.fParam3 = row.destSize;
+        block.fBlock.fParam4 = row.to;
         kzfixture::RecordingUnicodeCallback(-675, &block);
         EXPECT_EQ(block.fBlock.fError, row.error);
         if (row.error == 0) {
-            const intptr_t written = block.fBlock.fParam4;
-            EXPECT_EQ(written, static_cast<intptr_t>(row.written.size()));
+            const int32_t written = block.fBlock.fLongint;
+            EXPECT_EQ(written, static_cast<int32_t>(row.written.size()));
         }
         EXPECT_TRUE(std::equal(row.written.begin(), row.written.end(), dest.begin()));
         EXPECT_EQ(dest[row.written.size()], 0xEE);
@@ -145,9 +145,9 @@ TEST_F(FixtureHost, CharacterSetConversionKeepsToTheDestinationAndWholeCharacter
     // A negative source size is refused too.
     UnicodeEngineBlock block;
     std::memset(&block, 0, sizeof block);
-    block.fBlock.fParam2 = -4;
-    block.fBlock.fLongint = 2;
-    block.fBlock.fShort = -2;
+    block.fBlock.fParam1 = -4;
+    block.fBlock.fParam2 = 2;
+    block.fBlock.fParam4 = -2;
     kzfixture::RecordingUnicodeCallback(-675, &block);
     EXPECT_EQ(block.fBlock.fError, -50);
 }

@@ -51,6 +51,10 @@ void NewerLibraryTest::ServeHandles() {
         case 2:
             DisposeHandle(h);
             break;
+        case 3:
+            SetHandleSize(h, static_cast<Size>(b.fParam2));
+            if (MemError() != noErr) b.fError = eER_NotEnoughMemory;
+            break;
         case 5:
             HLock(h);
             b.fParam3 = reinterpret_cast<intptr_t>(*h);
