@@ -25,6 +25,13 @@ int32_t PA_GetTextLogField(PA_LogTag* tag, int16_t field, const void* logData, i
                            char* text);
 int32_t PA_GetPictureLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len,
                               void* picture, PA_PictureInfo* info);
+#else
+// string holds 256 code units.
+void PA_GetLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len,
+                    PA_Unichar* string);
+PA_Unistring PA_GetTextLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len);
+PA_PictureRef PA_GetPictureLogField(PA_LogTag* tag, int16_t field, const void* logData,
+                                    int32_t len);
 #endif
 void PA_PerformLogAction(PA_LogTag* tag, const void* logData, int32_t len);
 

@@ -80,6 +80,9 @@ PA_HostProc PA_GetKzQuillSpellerProcPtr();
 
 #ifndef KZ_PLUGIN_API_NEWER
 char PA_FormulaEditor(int16_t defaultTable, char* text, int32_t* len);
+#else
+// An accepted formula replaces the caller's Unistring.
+char PA_FormulaEditor(int16_t defaultTable, PA_Unistring* text);
 #endif
 void PA_QueryDialog(int16_t table);
 void PA_OrderByDialog(int16_t table);
@@ -91,6 +94,7 @@ char PA_Confirm(const char* message);
 char PA_Request(const char* message, char* value, const char* okButtonTitle,
                 const char* cancelButtonTitle);
 #else
+PA_PictureRef PA_PictureEditor(const PA_Unichar* windowTitle, PA_PictureRef picture);
 void PA_MethodEditor(const PA_Unichar* methodName, int32_t lineNumber);
 #endif
 void PA_AboutDialog();

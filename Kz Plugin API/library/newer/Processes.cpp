@@ -1,5 +1,6 @@
 // Logs, process names and server documents of the newer generation: the names travel as UTF-16,
-// a log or document name in fUName, a process name back in fUString.
+// a log or document name in fUName, a process name or string log field back in fUString; a text
+// log field comes back as a Unistring, a picture log field as a picture reference.
 #include "NewerSupport.h"
 
 namespace {
@@ -10,6 +11,7 @@ enum ProcessService : int32_t {
     kSendDocument = 101,
     kDocumentExists = 127,
     kOpenLog = 142,
+    kLogField = 151,
     kNewLog = 152,
 };
 
@@ -26,6 +28,24 @@ UnicodeEngineBlock DocumentBlock(const PA_Unichar* docName) {
     return block;
 }
 
+UnicodeEngineBlock LogFieldBlock(PA_LogTag* tag, int16_t field, const void* logData, int32_t len) {
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    block.fBlock.fParam1 = reinterpret_cast<intptr_t>(tag);
+    block.fBlock.fParam2 = field;
+    block.fBlock.fHandle = FromUserData(logData, len);
+    return block;
+}
+
+// Sends a log field request; frees the data copy and any text handle the host left; keeps the
+// host's error.
+void SendLogField(UnicodeEngineBlock& block) {
+    PA_Handle copy = block.fBlock.fHandle;
+    kzpa::Send(kLogField, block);
+    if (copy) PA_DisposeHandle(copy);
+    if (block.fBlock.fText.fHandle) PA_DisposeHandle(block.fBlock.fText.fHandle);
+    sErrorCode = block.fBlock.fError;
+}
+
 } // namespace
 
 void PA_NewLog(const PA_Unichar* logName) {
@@ -34,6 +54,26 @@ void PA_NewLog(const PA_Unichar* logName) {
 
 void PA_OpenLog(const PA_Unichar* logName) {
     NamedLog(kOpenLog, logName);
+}
+
+void PA_GetLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len,
+                    PA_Unichar* string) {
+    UnicodeEngineBlock block = LogFieldBlock(tag, field, logData, len);
+    SendLogField(block);
+    kzpa::TakeUnichars(block.fUString, string);
+}
+
+PA_Unistring PA_GetTextLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len) {
+    UnicodeEngineBlock block = LogFieldBlock(tag, field, logData, len);
+    SendLogField(block);
+    return block.fUnistring;
+}
+
+PA_PictureRef PA_GetPictureLogField(PA_LogTag* tag, int16_t field, const void* logData,
+                                    int32_t len) {
+    UnicodeEngineBlock block = LogFieldBlock(tag, field, logData, len);
+    SendLogField(block);
+    return block.fPictureRef;
 }
 
 void PA_GetProcessInfo(int32_t process, PA_Unichar* name, int32_t* state, int32_t* time) {

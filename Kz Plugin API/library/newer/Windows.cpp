@@ -1,5 +1,6 @@
-// Windows, tips, the web context, URLs and the method editor of the newer generation: titles and
-// names travel as UTF-16 in fUName (the area name in fUString), the URL as a Unistring.
+// Windows, tips, the web context, URLs and the host's editors of the newer generation: titles and
+// names travel as UTF-16 in fUName (the area name in fUString), the URL and a formula as a
+// Unistring, the edited picture as a picture reference.
 #include <cstring>
 
 #include "NewerSupport.h"
@@ -10,16 +11,19 @@ enum WindowService : int32_t {
     kSetPluginWindowTitle = 66,
     kOpenPluginWindow = 67,
     kWebContext = 176,
+    kFormulaEditor = 248,
     kOpenURL = 264,
     kShowTip = 305,
     kGotoArea = 306,
     kNextWindowKind = 357,
     kNewWindow = 379,
+    kPictureEditor = 402,
     kMethodEditor = 423,
 };
 
 constexpr intptr_t kTipsTag = 0x54495053;     // 'TIPS'
 constexpr intptr_t kPositionTag = 0x57484552; // 'WHER'
+constexpr intptr_t kPictureTag = 0x50494354;  // 'PICT'
 constexpr PA_Unichar kInterprocessMark = 0x25CA;
 
 UnicodeEngineBlock SendClearingError(WindowService service, UnicodeEngineBlock block) {
@@ -124,6 +128,24 @@ void PA_OpenURL(PA_Unistring* url) {
     UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
     if (url) block.fUnistring = *url;
     SendClearingError(kOpenURL, block);
+}
+
+char PA_FormulaEditor(int16_t defaultTable, PA_Unistring* text) {
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    block.fBlock.fTable = defaultTable;
+    if (text) block.fUnistring = *text;
+    kzpa::Send(kFormulaEditor, block);
+    sErrorCode = eER_NoErr;
+    if (block.fBlock.fParam1 != 0 && text) *text = block.fUnistring;
+    return static_cast<char>(block.fBlock.fParam1 & 0xFF);
+}
+
+PA_PictureRef PA_PictureEditor(const PA_Unichar* windowTitle, PA_PictureRef picture) {
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    kzpa::PutUnichars(windowTitle, block.fUName);
+    block.fPictureRef = picture;
+    block.fBlock.fParam4 = kPictureTag;
+    return SendClearingError(kPictureEditor, block).fPictureRef;
 }
 
 void PA_MethodEditor(const PA_Unichar* methodName, int32_t lineNumber) {

@@ -34,6 +34,7 @@ TEST_F(NewerFamiliesTest, NamesAndTitlesArriveInTheUnicodeFieldsHeldTo255Units) 
         {"PA_CreateTip", 305, false,
          [](const PA_Unichar* n) { PA_CreateTip(n, 0, -1, -1, PA_Rect{}); }},
         {"PA_MethodEditor", 423, false, [](const PA_Unichar* n) { PA_MethodEditor(n, 3); }},
+        {"PA_PictureEditor", 402, false, [](const PA_Unichar* n) { PA_PictureEditor(n, nullptr); }},
         {"PA_NewLog", 152, false, [](const PA_Unichar* n) { PA_NewLog(n); }},
         {"PA_OpenLog", 142, false, [](const PA_Unichar* n) { PA_OpenLog(n); }},
         {"PA_ReceiveDocumentFromServer", 100, false,
@@ -91,6 +92,8 @@ TEST_F(NewerFamiliesTest, NamesComeBackFromTheUnicodeFieldsAlwaysTerminated) {
          [](PA_Unichar* n) { PA_GetProcessInfo(4, n, nullptr, nullptr); }},
         {"PA_GetResourceName", 318, false,
          [](PA_Unichar* n) { PA_GetResourceName(3, 0x54455854, 128, n); }},
+        {"PA_GetLogField", 151, true,
+         [](PA_Unichar* n) { PA_GetLogField(nullptr, 2, nullptr, 0, n); }},
     };
     const size_t hostUnits[] = {0, 12, 255, 256};
     for (const ReadNameRow& row : rows) {
@@ -246,6 +249,76 @@ TEST_F(NewerFamiliesTest, TheAreaNameIsTheThirdParameterHeldTo255Units) {
     EXPECT_EQ(buffer[0], 0);
     PA_GetAreaName(&call, nullptr);
     EXPECT_TRUE(kzfixture::Selectors().empty());
+}
+
+TEST_F(NewerFamiliesTest, TextAndPictureLogFieldsComeAsTheHostsUnistringAndReference) {
+    PA_Unichar chars[] = {'t', 0};
+    int marker = 0;
+    kzfixture::AnswerUnicode(151, [&](UnicodeEngineBlock& b) {
+        b.fUnistring.fLength = 1;
+        b.fUnistring.fString = chars;
+        b.fUnistring.fReserved1 = 5;
+        b.fPictureRef = &marker;
+        b.fBlock.fError = eER_InvalidFileNumber;
+    });
+    PA_LogTag tag{};
+    const PA_Unistring text = PA_GetTextLogField(&tag, 3, nullptr, 0);
+    EXPECT_EQ(PA_GetLastError(), eER_InvalidFileNumber);
+    EXPECT_EQ(Value(text.fLength), 1);
+    EXPECT_EQ(text.fString, chars);
+    EXPECT_EQ(Value(text.fReserved1), 5);
+    EXPECT_EQ(PA_GetPictureLogField(&tag, 4, nullptr, 0), static_cast<PA_PictureRef>(&marker));
+    const std::vector<UnicodeEngineBlock> sent = CallsOf(151);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Value(sent[0].fBlock.fParam1), reinterpret_cast<intptr_t>(&tag));
+    EXPECT_EQ(Value(sent[0].fBlock.fParam2), 3);
+    EXPECT_EQ(Value(sent[1].fBlock.fParam2), 4);
+}
+
+struct FormulaRow {
+    intptr_t answer;
+    char accepted;
+    bool replaced;
+};
+
+TEST_F(NewerFamiliesTest, AnAcceptedFormulaReplacesTheCallersUnistring) {
+    const FormulaRow rows[] = {{0, 0, false}, {1, 1, true}, {0x100, 0, true}};
+    PA_Unichar given[] = {'a', 0};
+    PA_Unichar edited[] = {'b', 'c', 0};
+    for (const FormulaRow& row : rows) {
+        SCOPED_TRACE(row.answer);
+        kzfixture::Reset();
+        kzfixture::AnswerUnicode(248, [&](UnicodeEngineBlock& b) {
+            b.fUnistring.fLength = 2;
+            b.fUnistring.fString = edited;
+            b.fBlock.fParam1 = row.answer;
+            b.fBlock.fError = 4001;
+        });
+        PA_Unistring formula{};
+        formula.fLength = 1;
+        formula.fString = given;
+        EXPECT_EQ(PA_FormulaEditor(6, &formula), row.accepted);
+        EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+        EXPECT_EQ(formula.fString, row.replaced ? edited : given);
+        const UnicodeEngineBlock sent = CallsOf(248).at(0);
+        EXPECT_EQ(Value(sent.fBlock.fTable), 6);
+        EXPECT_EQ(sent.fUnistring.fString, given);
+        EXPECT_EQ(PA_FormulaEditor(6, nullptr), row.accepted);
+    }
+}
+
+TEST_F(NewerFamiliesTest, ThePictureEditorExchangesPictureReferences) {
+    int before = 0, after = 0;
+    kzfixture::AnswerUnicode(402, [&](UnicodeEngineBlock& b) {
+        b.fPictureRef = &after;
+        b.fBlock.fError = 4001;
+    });
+    EXPECT_EQ(PA_PictureEditor(nullptr, &before), static_cast<PA_PictureRef>(&after));
+    EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+    const UnicodeEngineBlock sent = CallsOf(402).at(0);
+    EXPECT_EQ(sent.fPictureRef, static_cast<void*>(&before));
+    EXPECT_EQ(Value(sent.fBlock.fParam4), 0x50494354);
+    EXPECT_EQ(sent.fBlock.fHandle, nullptr);
 }
 
 } // namespace
