@@ -1,6 +1,6 @@
 // Windows, tips, the web context, URLs and the host's editors of the newer generation: titles and
 // names travel as UTF-16 in fUName (the area name in fUString), the URL and a formula as a
-// Unistring, the edited picture as a picture reference.
+// Unistring, the edited picture as a picture reference; the standard dialogs' strings as UTF-16.
 #include <cstring>
 
 #include "NewerSupport.h"
@@ -12,12 +12,15 @@ enum WindowService : int32_t {
     kOpenPluginWindow = 67,
     kWebContext = 176,
     kFormulaEditor = 248,
+    kAlert = 249,
+    kConfirm = 250,
     kOpenURL = 264,
     kShowTip = 305,
     kGotoArea = 306,
     kNextWindowKind = 357,
     kNewWindow = 379,
     kPictureEditor = 402,
+    kRequest = 407,
     kMethodEditor = 423,
 };
 
@@ -154,4 +157,40 @@ void PA_MethodEditor(const PA_Unichar* methodName, int32_t lineNumber) {
     kzpa::PutUnichars(methodName, block.fUName);
     block.fBlock.fParam2 = lineNumber;
     kzpa::SendKeepError(kMethodEditor, block);
+}
+
+// The standard dialogs read their strings in place: held copies of at most 255 units, sent by
+// their addresses.
+void PA_Alert(const PA_Unichar* message) {
+    PA_Unichar text[256] = {};
+    kzpa::PutUnichars(message, text);
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    block.fBlock.fParam1 = reinterpret_cast<intptr_t>(text);
+    SendClearingError(kAlert, block);
+}
+
+char PA_Confirm(const PA_Unichar* message) {
+    PA_Unichar text[256] = {};
+    kzpa::PutUnichars(message, text);
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    block.fBlock.fParam1 = reinterpret_cast<intptr_t>(text);
+    return static_cast<char>(SendClearingError(kConfirm, block).fBlock.fParam2 & 0xFF);
+}
+
+char PA_Request(const PA_Unichar* message, PA_Unichar* value, const PA_Unichar* okButtonTitle,
+                const PA_Unichar* cancelButtonTitle) {
+    PA_Unichar strings[4][256] = {};
+    const PA_Unichar* given[] = {message, value, okButtonTitle, cancelButtonTitle};
+    for (int i = 0; i < 4; ++i)
+        kzpa::PutUnichars(given[i], strings[i]);
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    block.fBlock.fParam1 = reinterpret_cast<intptr_t>(strings[0]);
+    block.fBlock.fParam2 = reinterpret_cast<intptr_t>(strings[1]);
+    block.fBlock.fParam3 = reinterpret_cast<intptr_t>(strings[2]);
+    block.fBlock.fParam4 = reinterpret_cast<intptr_t>(strings[3]);
+    kzpa::Send(kRequest, block);
+    // The host may fill the whole buffer: the copy back stops at 255 units and terminates.
+    kzpa::TakeUnichars(strings[1], value);
+    sErrorCode = eER_NoErr;
+    return static_cast<char>(block.fBlock.fManyToOne);
 }

@@ -321,5 +321,77 @@ TEST_F(NewerFamiliesTest, ThePictureEditorExchangesPictureReferences) {
     EXPECT_EQ(sent.fBlock.fHandle, nullptr);
 }
 
+struct DialogRow {
+    const char* function;
+    int32_t service;
+    std::function<char(const PA_Unichar*)> call;
+    char expected;
+};
+
+TEST_F(NewerFamiliesTest, TheStandardDialogsReadHeldCopiesOfTheirMessages) {
+    const DialogRow rows[] = {
+        {"PA_Alert", 249,
+         [](const PA_Unichar* m) {
+             PA_Alert(m);
+             return char{0};
+         },
+         0},
+        {"PA_Confirm", 250, [](const PA_Unichar* m) { return PA_Confirm(m); }, 1},
+    };
+    const std::vector<PA_Unichar> longMessage = Units(300);
+    for (const DialogRow& row : rows) {
+        SCOPED_TRACE(row.function);
+        kzfixture::Reset();
+        std::vector<PA_Unichar> seen;
+        kzfixture::AnswerUnicode(row.service, [&seen](UnicodeEngineBlock& b) {
+            seen = UpToZero(reinterpret_cast<const PA_Unichar*>(b.fBlock.fParam1));
+            b.fBlock.fParam2 = 0x101;
+            b.fBlock.fError = 4001;
+        });
+        EXPECT_EQ(row.call(longMessage.data()), row.expected);
+        EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+        EXPECT_EQ(seen, std::vector<PA_Unichar>(longMessage.begin(), longMessage.begin() + 255));
+        row.call(nullptr);
+        EXPECT_TRUE(seen.empty());
+    }
+}
+
+TEST_F(NewerFamiliesTest, RequestGivesBackWhatTheHostWroteHeldTo255Units) {
+    const std::u16string message = u"Name?", ok = u"OK", cancel = u"Cancel";
+    std::vector<std::u16string> seen;
+    kzfixture::AnswerUnicode(407, [&seen](UnicodeEngineBlock& b) {
+        const intptr_t strings[] = {b.fBlock.fParam1, b.fBlock.fParam2, b.fBlock.fParam3,
+                                    b.fBlock.fParam4};
+        for (intptr_t s : strings)
+            seen.emplace_back(reinterpret_cast<const char16_t*>(s));
+        // The host fills the value's whole buffer, with no zero unit.
+        PA_Unichar* value = reinterpret_cast<PA_Unichar*>(b.fBlock.fParam2);
+        const std::vector<PA_Unichar> typed = Units(256);
+        std::memcpy(value, typed.data(), 256 * sizeof(PA_Unichar));
+        b.fBlock.fManyToOne = 1;
+        b.fBlock.fError = 4001;
+    });
+    std::vector<PA_Unichar> value(300, 0xFFFF);
+    value[0] = 'v';
+    value[1] = 0;
+    EXPECT_EQ(PA_Request(reinterpret_cast<const PA_Unichar*>(message.c_str()), value.data(),
+                         reinterpret_cast<const PA_Unichar*>(ok.c_str()),
+                         reinterpret_cast<const PA_Unichar*>(cancel.c_str())),
+              1);
+    EXPECT_EQ(PA_GetLastError(), eER_NoErr);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], message);
+    EXPECT_EQ(seen[1], u"v");
+    EXPECT_EQ(seen[2], ok);
+    EXPECT_EQ(seen[3], cancel);
+    EXPECT_EQ(UpToZero(value.data()).size(), 255u);
+    EXPECT_EQ(value[255], 0);
+    EXPECT_EQ(value[256], 0xFFFF);
+    // Without a value buffer the host still gets an empty string to fill.
+    seen.clear();
+    EXPECT_EQ(PA_Request(nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(seen.at(1), u"");
+}
+
 } // namespace
 } // namespace kztest
