@@ -13,6 +13,9 @@ PA_Rect PA_GetAreaRect(PA_PluginParameters params);
 PA_Event PA_GetAreaEventRecord(PA_PluginParameters params);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetAreaName(PA_PluginParameters params, char* name);
+#else
+// name holds 256 code units.
+void PA_GetAreaName(PA_PluginParameters params, PA_Unichar* name);
 #endif
 void PA_GetPluginProperties(PA_PluginParameters params, PA_PluginProperties* properties);
 void* PA_GetAdvancedPropertiesToDispose(PA_PluginParameters params);

@@ -12,6 +12,9 @@ void PA_UnlockDatabase();
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_NewLog(const char* logName);
 void PA_OpenLog(const char* logName);
+#else
+void PA_NewLog(const PA_Unichar* logName);
+void PA_OpenLog(const PA_Unichar* logName);
 #endif
 char PA_GetBackupStatus();
 void PA_GetLogInfo(PA_LogHeader* header);
@@ -22,6 +25,13 @@ int32_t PA_GetTextLogField(PA_LogTag* tag, int16_t field, const void* logData, i
                            char* text);
 int32_t PA_GetPictureLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len,
                               void* picture, PA_PictureInfo* info);
+#else
+// string holds 256 code units.
+void PA_GetLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len,
+                    PA_Unichar* string);
+PA_Unistring PA_GetTextLogField(PA_LogTag* tag, int16_t field, const void* logData, int32_t len);
+PA_PictureRef PA_GetPictureLogField(PA_LogTag* tag, int16_t field, const void* logData,
+                                    int32_t len);
 #endif
 void PA_PerformLogAction(PA_LogTag* tag, const void* logData, int32_t len);
 
@@ -38,6 +48,9 @@ int32_t PA_CountTotalProcess();
 int32_t PA_GetCurrentProcessNumber();
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetProcessInfo(int32_t process, char* name, int32_t* state, int32_t* time);
+#else
+// name holds 256 code units.
+void PA_GetProcessInfo(int32_t process, PA_Unichar* name, int32_t* state, int32_t* time);
 #endif
 int32_t PA_NewProcess(PA_ProcessProc procedure, int32_t stackSize, const char* name);
 void PA_FreezeProcess(int32_t process);
@@ -60,6 +73,11 @@ int32_t PA_ReceiveDocumentFromServer(const char* docName, void* buffer);
 void PA_SendDocumentToServer(const char* docName, void* buffer, int32_t len, uint32_t type,
                              uint32_t creator);
 char PA_DocumentExistOnServer(const char* docName, uint32_t type, uint32_t creator);
+#else
+int32_t PA_ReceiveDocumentFromServer(const PA_Unichar* docName, void* buffer);
+void PA_SendDocumentToServer(const PA_Unichar* docName, void* buffer, int32_t len, uint32_t type,
+                             uint32_t creator);
+char PA_DocumentExistOnServer(const PA_Unichar* docName, uint32_t type, uint32_t creator);
 #endif
 void PA_SendDataToServer(int32_t pluginRef, int32_t dataRef, int32_t dataKind, void* buffer,
                          int32_t len);

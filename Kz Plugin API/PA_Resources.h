@@ -8,6 +8,9 @@
 #ifndef KZ_PLUGIN_API_NEWER
 int16_t PA_OpenResFile(const char* filePath);
 int16_t PA_CreateResFile(const char* filePath);
+#else
+int16_t PA_OpenResFile(const PA_Unichar* filePath);
+int16_t PA_CreateResFile(const PA_Unichar* filePath);
 #endif
 int16_t PA_GetDatabaseResFile();
 void PA_UseResFile(int16_t resfile);
@@ -21,10 +24,17 @@ int16_t PA_CreateResource(int16_t resfile, uint32_t kind, int16_t id, const char
                           const void* data, int32_t len);
 int16_t PA_CreateResourceFromHandle(int16_t resfile, uint32_t kind, int16_t id, const char* name,
                                     PA_Handle handle);
+#else
+int16_t PA_CreateResource(int16_t resfile, uint32_t kind, int16_t id, const PA_Unichar* name,
+                          const void* data, int32_t len);
+int16_t PA_CreateResourceFromHandle(int16_t resfile, uint32_t kind, int16_t id,
+                                    const PA_Unichar* name, PA_Handle handle);
 #endif
 void PA_RemoveResourceByID(int16_t resfile, uint32_t kind, int16_t id);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_RemoveResourceByName(int16_t resfile, uint32_t kind, const char* name);
+#else
+void PA_RemoveResourceByName(int16_t resfile, uint32_t kind, const PA_Unichar* name);
 #endif
 int32_t PA_GetResource(int16_t resfile, uint32_t kind, int16_t id, void* data);
 PA_Handle PA_GetResourceHandle(int16_t resfile, uint32_t kind, int16_t id);
@@ -43,10 +53,15 @@ int32_t PA_CountResourceKinds(int16_t resfile);
 uint32_t PA_GetIndexedResourceKind(int16_t resfile, int16_t index);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetResourceName(int16_t resfile, uint32_t kind, int16_t id, char* name);
+#else
+// name holds 256 code units.
+void PA_GetResourceName(int16_t resfile, uint32_t kind, int16_t id, PA_Unichar* name);
 #endif
 int32_t PA_GetResourceSize(int16_t resfile, uint32_t kind, int16_t id);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_SetResourceName(int16_t resfile, uint32_t kind, int16_t id, const char* name);
+#else
+void PA_SetResourceName(int16_t resfile, uint32_t kind, int16_t id, const PA_Unichar* name);
 #endif
 int32_t PA_GetResourceTimeStamp(int16_t resfile, uint32_t kind, int16_t id);
 // The lists answer their count; a non-null array receives every element (names 32 bytes each).
