@@ -290,7 +290,7 @@ TEST_F(DialogsTest, NamedCallsSendTheNameInUStringAndTheirValuesInTheOlderFields
             // The older fName is never used for names.
             EXPECT_EQ(sent[0].fBlock.fName[0], 0);
             if (row.check) row.check(sent[0]);
-            EXPECT_EQ(PA_GetLastError(), row.keepsError ? kOtherError : eER_NoErr);
+            EXPECT_EQ(PA_GetLastError(), row.keepsError ? kOtherError : int16_t{eER_NoErr});
         }
     }
 }
