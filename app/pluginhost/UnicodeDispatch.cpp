@@ -20,8 +20,9 @@ constexpr int16_t kZeroTerminatedStrings[] = {
     261, 262, 263, 308, 309, 327, 328, 329, 330, 331, 332, 333, 336, 337, 338, 339, 340, 341, 358,
     359, 360, 361, 363, 379, 381, 385, 393, 394, 395, 396, 397, 398, 399, 405, 406, 407, 409, 416,
     425, 428, 447, 448, 449, 515, 516, 517, 528, 529, 587, 588, 589, 590, 594};
-// The older selectors whose fName carries a zero-terminated name (the request dialog's form).
-constexpr int16_t kZeroTerminatedNames[] = {407};
+// The older selectors whose fName carries a zero-terminated name (the forms of the request and
+// plug-in dialogs).
+constexpr int16_t kZeroTerminatedNames[] = {201, 407};
 
 template <size_t N> bool Lists(const int16_t (&list)[N], int64_t magnitude) {
     return std::find(std::begin(list), std::end(list), magnitude) != std::end(list);

@@ -11,6 +11,7 @@
 #include "PascalStrings.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/PluginDialogServices.h"
 #include "pluginhost/PluginFormServices.h"
 #include "shell/globals/AppGlobals.h"
 
@@ -146,6 +147,32 @@ TEST(UnicodeDispatch, ANameOfMoreThan255UnitsIsCutAndAnswersComeBackTerminated) 
     EXPECT_EQ(block->fUName[63], 0);
     EXPECT_EQ(Units(block->fUString), std::u16string(63, u'd'));
     EXPECT_EQ(block->fUString[63], 0);
+    delete block;
+}
+
+// The form names a dialog engine is asked to open.
+class FormRecorder final : public IPluginDialogServices {
+public:
+    std::vector<std::string> forms;
+    bool Available() override { return true; }
+    PluginDialogRef OpenDialog(const uint8_t* form, const uint8_t*, const Rect*, int16_t, int16_t,
+                               bool, PluginDialogRef, bool) override {
+        forms.push_back(kztest::PascalText(form));
+        return 0x3000;
+    }
+};
+
+TEST(UnicodeDispatch, ANewerPluginOpensItsFormByTheNameItGave) {
+    FormRecorder recorder;
+    SetPluginDialogServices(&recorder);
+    UnicodeEngineBlock* block = NewUnicodeBlock();
+    SetUnits(block->fUName, u"areyousur");
+    block->fBlock.fParam4 = 0x1000;
+    DispatchUnicodeExternCall(-201, block);
+    SetPluginDialogServices(nullptr);
+    ASSERT_EQ(recorder.forms.size(), 1u);
+    EXPECT_EQ(recorder.forms[0], "areyousur");
+    EXPECT_EQ(Value(block->fBlock.fParam1), 0x3000);
     delete block;
 }
 
