@@ -485,10 +485,157 @@ void RunLaterRows(RowCall& c) {
     }
 }
 
+void RunRecordRows(RowCall& c) {
+    const auto table = int16_t(c.args[0]);
+    switch (c.row) {
+    case kzfamilies::kSetPackedRecord:
+        PA_SetPackedRecord(table, c.text, TextLength(c));
+        break;
+    case kzfamilies::kCopyNamedSelection:
+        PA_CopyNamedSelection(table, c.text);
+        break;
+    case kzfamilies::kCutNamedSelection:
+        PA_CutNamedSelection(table, c.text);
+        break;
+    case kzfamilies::kUseNamedSelection:
+        PA_UseNamedSelection(c.text);
+        break;
+    case kzfamilies::kClearNamedSelection:
+        PA_ClearNamedSelection(c.text);
+        break;
+    case kzfamilies::kCreateEmptySet:
+        PA_CreateEmptySet(table, c.text);
+        break;
+    case kzfamilies::kDeleteSet:
+        PA_DeleteSet(c.text);
+        break;
+    case kzfamilies::kAddToSet:
+        PA_AddToSet(table, c.text);
+        break;
+    case kzfamilies::kExecuteMethod:
+        PA_ExecuteMethod(c.text, TextLength(c));
+        break;
+    case kzfamilies::kCountUserGroups:
+        c.result = PA_CountUserGroups(PA_UserKind(c.args[0]));
+        break;
+    case kzfamilies::kGetIndGroupName:
+        std::strcpy(c.out, "kept");
+        PA_GetIndGroupName(c.args[0], PA_UserKind(c.args[1]), c.out);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunPluginWindowRows(RowCall& c) {
+    switch (c.row) {
+    case kzfamilies::kClosePluginWindow:
+        PA_ClosePluginWindow(c.args[0]);
+        break;
+    case kzfamilies::kSetPluginWindowTitle:
+        PA_SetPluginWindowTitle(c.args[0], c.text);
+        break;
+    case kzfamilies::kSetPluginAreaClipMode:
+        PA_SetPluginAreaClipMode(c.args[0], char(c.args[1]));
+        break;
+    case kzfamilies::kUpdateVariables:
+        PA_UpdateVariables();
+        break;
+    case kzfamilies::kGetWindowPtr:
+        c.result = static_cast<int32_t>(reinterpret_cast<intptr_t>(PA_GetWindowPtr(c.args[0])));
+        break;
+    case kzfamilies::kGotoArea:
+        PA_GotoArea(c.text);
+        break;
+    case kzfamilies::kUpdateEditMenu:
+        PA_UpdateEditMenu(1, 0, 1, 1, 0, 0, 1);
+        break;
+    case kzfamilies::kCreateTip:
+        PA_CreateTip(c.text, 0, int16_t(c.args[0]), int16_t(c.args[1]), PA_Rect{1, 2, 3, 4});
+        break;
+    default:
+        break;
+    }
+}
+
+void RunSchedulingRows(RowCall& c) {
+    const int32_t process = c.args[0];
+    switch (c.row) {
+    case kzfamilies::kSetWindowProcess:
+        PA_SetWindowProcess(c.args[0], c.args[1]);
+        break;
+    case kzfamilies::kFreezeProcess:
+        PA_FreezeProcess(process);
+        break;
+    case kzfamilies::kUnfreezeProcess:
+        PA_UnfreezeProcess(process);
+        break;
+    case kzfamilies::kPutProcessToSleep:
+        PA_PutProcessToSleep(process, c.args[1]);
+        break;
+    case kzfamilies::kYield:
+        PA_Yield();
+        break;
+    case kzfamilies::kYieldAbsolute:
+        PA_YieldAbsolute();
+        break;
+    case kzfamilies::kWaitNextEvent: {
+        PA_Event event{};
+        event.fWhat = 77;
+        c.result = PA_WaitNextEvent(&event);
+        c.outs[0] = event.fWhat;
+        c.outs[1] = int32_t(event.fMessage);
+        break;
+    }
+    case kzfamilies::kPostMacEvent: {
+        PA_Event event{};
+        event.fWhat = int16_t(c.args[1]);
+        event.fMessage = c.args[2];
+        PA_PostMacEvent(process, &event);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RunLogFieldRows(RowCall& c) {
+    PA_LogTag tag{};
+    const auto field = int16_t(c.args[0]);
+    switch (c.row) {
+    case kzfamilies::kGetLogFieldKind:
+        c.result = static_cast<int32_t>(PA_GetLogFieldKind(&tag, field, c.text, TextLength(c)));
+        break;
+    case kzfamilies::kGetLogField:
+        std::strcpy(c.out, "kept");
+        PA_GetLogField(&tag, field, c.text, TextLength(c), c.out);
+        break;
+    case kzfamilies::kGetTextLogField:
+        std::strcpy(c.out, "kept");
+        c.result = PA_GetTextLogField(&tag, field, c.text, TextLength(c), c.out);
+        break;
+    case kzfamilies::kGetPictureLogField: {
+        PA_PictureInfo info{};
+        c.result = PA_GetPictureLogField(&tag, field, c.text, TextLength(c), c.out, &info);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void RunRow(RowCall& c) {
     const bool areaAnswer = c.row == kzfamilies::kAreaAnswer;
     sErrorCode = kzfamilies::kErrorUntouched;
-    if (c.row > kzfamilies::kAreaAnswer)
+    if (c.row >= kzfamilies::kGetLogFieldKind)
+        RunLogFieldRows(c);
+    else if (c.row >= kzfamilies::kSetWindowProcess)
+        RunSchedulingRows(c);
+    else if (c.row >= kzfamilies::kClosePluginWindow)
+        RunPluginWindowRows(c);
+    else if (c.row > kzfamilies::kOpenURL)
+        RunRecordRows(c);
+    else if (c.row > kzfamilies::kAreaAnswer)
         RunLaterRows(c);
     else if (c.row <= kzfamilies::kExecuteTokensForged)
         RunMethodRows(c);

@@ -104,6 +104,41 @@ enum Row : int32_t {
     kProcessRuns,
     // The system's opener.
     kOpenURL,
+    // Records, selections and sets of the current table.
+    kSetPackedRecord,
+    kCopyNamedSelection,
+    kCutNamedSelection,
+    kUseNamedSelection,
+    kClearNamedSelection,
+    kCreateEmptySet,
+    kDeleteSet,
+    kAddToSet,
+    kExecuteMethod,
+    // Groups.
+    kCountUserGroups,
+    kGetIndGroupName,
+    // Plug-in windows, variables, areas, the Edit menu and tips.
+    kClosePluginWindow,
+    kSetPluginWindowTitle,
+    kSetPluginAreaClipMode,
+    kUpdateVariables,
+    kGetWindowPtr,
+    kGotoArea,
+    kUpdateEditMenu,
+    kCreateTip,
+    // Process scheduling, events and log fields.
+    kSetWindowProcess,
+    kFreezeProcess,
+    kUnfreezeProcess,
+    kPutProcessToSleep,
+    kYield,
+    kYieldAbsolute,
+    kWaitNextEvent,
+    kPostMacEvent,
+    kGetLogFieldKind,
+    kGetLogField,
+    kGetTextLogField,
+    kGetPictureLogField,
     kRowCount
 };
 

@@ -333,6 +333,74 @@ TEST_F(LibraryFamilies, AResourceIsMadeReadCountedNamedAndRemoved) {
     RemoveStorageStructureServices();
 }
 
+// The record, selection, set, group, plug-in window, scheduling and log-field functions on a host
+// without a database and outside any process: forged plug-in window and process numbers change
+// nothing, and what each answers and its last error (table 7777 is none: 4001; no open log:
+// -10502). The window pointer is the library's own conversion and calls no host.
+const AnswerRow kLaterAnswerRows[] = {
+    {"PA_SetPackedRecord", kzfamilies::kSetPackedRecord, "bytes", -999, 4001},
+    {"PA_CopyNamedSelection", kzfamilies::kCopyNamedSelection, "Sel", -999, 4001},
+    {"PA_CutNamedSelection", kzfamilies::kCutNamedSelection, "Sel", -999, 4001},
+    {"PA_UseNamedSelection", kzfamilies::kUseNamedSelection, "Sel", -999, -9977},
+    {"PA_ClearNamedSelection", kzfamilies::kClearNamedSelection, "Sel", -999, -9946},
+    {"PA_CreateEmptySet", kzfamilies::kCreateEmptySet, "Set", -999, 4001},
+    {"PA_DeleteSet", kzfamilies::kDeleteSet, "Set", -999, 0},
+    {"PA_AddToSet", kzfamilies::kAddToSet, "Set", -999, 4001},
+    {"PA_ExecuteMethod", kzfamilies::kExecuteMethod, "$0:=1", -999, 0},
+    {"PA_CountUserGroups", kzfamilies::kCountUserGroups, "", 0, 0},
+    {"PA_GetIndGroupName", kzfamilies::kGetIndGroupName, "", -999, 0},
+    {"PA_ClosePluginWindow", kzfamilies::kClosePluginWindow, "", -999, 0},
+    {"PA_SetPluginWindowTitle", kzfamilies::kSetPluginWindowTitle, "Title", -999, 0},
+    {"PA_SetPluginAreaClipMode", kzfamilies::kSetPluginAreaClipMode, "", -999, 0},
+    {"PA_UpdateVariables", kzfamilies::kUpdateVariables, "", -999, 0},
+    {"PA_GetWindowPtr", kzfamilies::kGetWindowPtr, "", 7777, kErrorUntouched},
+    {"PA_GotoArea", kzfamilies::kGotoArea, "vNone", -999, 0},
+    {"PA_UpdateEditMenu", kzfamilies::kUpdateEditMenu, "", -999, 0},
+    {"PA_CreateTip", kzfamilies::kCreateTip, "Tip", -999, 0},
+    {"PA_SetWindowProcess", kzfamilies::kSetWindowProcess, "", -999, 0},
+    {"PA_FreezeProcess", kzfamilies::kFreezeProcess, "", -999, -1},
+    {"PA_UnfreezeProcess", kzfamilies::kUnfreezeProcess, "", -999, -1},
+    {"PA_PutProcessToSleep", kzfamilies::kPutProcessToSleep, "", -999, -1},
+    {"PA_Yield", kzfamilies::kYield, "", -999, 0},
+    {"PA_YieldAbsolute", kzfamilies::kYieldAbsolute, "", -999, 0},
+    {"PA_WaitNextEvent", kzfamilies::kWaitNextEvent, "", 0, 0},
+    {"PA_PostMacEvent", kzfamilies::kPostMacEvent, "", -999, 0},
+    {"PA_GetLogFieldKind", kzfamilies::kGetLogFieldKind, "data", -1, -10502},
+    {"PA_GetLogField", kzfamilies::kGetLogField, "data", -999, -10502},
+    {"PA_GetTextLogField", kzfamilies::kGetTextLogField, "data", 0, -10502},
+    {"PA_GetPictureLogField", kzfamilies::kGetPictureLogField, "data", 0, -10502},
+};
+
+TEST_F(LibraryFamilies, TheLaterFunctionsAnswerAsTheHostServesThem) {
+    for (const AnswerRow& row : kLaterAnswerRows) {
+        SCOPED_TRACE(row.name);
+        const RowCall got = Run(row.row, {7777, 0, 0, 0}, row.text);
+        EXPECT_EQ(got.result, row.result);
+        EXPECT_EQ(got.lastError, row.lastError);
+    }
+}
+
+// What the later functions leave in their outputs: the group name and the text field keep the
+// caller's buffer, the wait answers the null event, and a forged process leaves a live window's
+// process alone.
+TEST_F(LibraryFamilies, TheLaterFunctionsOutputsAndALiveWindowsProcess) {
+    EXPECT_STREQ(Run(kzfamilies::kGetIndGroupName, {1, 0}).out, "kept");
+    EXPECT_STREQ(Run(kzfamilies::kGetTextLogField, {1}, "data").out, "kept");
+    const RowCall wait = Run(kzfamilies::kWaitNextEvent);
+    EXPECT_EQ(wait.result, 0);
+    EXPECT_EQ(wait.outs[0], 0) << "the null event";
+    const RowCall made = Run(kzfamilies::kNewWindow, {100, 100, 200, 300}, "Rows");
+    ASSERT_NE(made.result, 0);
+    const auto window = int32_t(made.result);
+    const int64_t owner = Run(kzfamilies::kGetWindowProcess, {window}).result;
+    EXPECT_EQ(Run(kzfamilies::kGetWindowPtr, {window}).result, window);
+    Run(kzfamilies::kSetWindowProcess, {window, 7777});
+    EXPECT_EQ(Run(kzfamilies::kGetWindowProcess, {window}).result, owner);
+    EXPECT_EQ(Run(kzfamilies::kSetPluginWindowTitle, {window + 8}, "Forged").lastError, 0);
+    Run(kzfamilies::kCloseWindow, {window});
+    PurgeDeadWindows();
+}
+
 // ---- Area events ----
 
 // An area's event as the caller gives it, and what comes back.
