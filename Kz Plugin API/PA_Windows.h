@@ -96,7 +96,7 @@ char PA_Request(const char* message, char* value, const char* okButtonTitle,
 #else
 PA_PictureRef PA_PictureEditor(const PA_Unichar* windowTitle, PA_PictureRef picture);
 void PA_MethodEditor(const PA_Unichar* methodName, int32_t lineNumber);
-void PA_Alert(const PA_Unichar* message);
+// PA_Alert: PA_Unicode.h.
 char PA_Confirm(const PA_Unichar* message);
 // value holds 256 code units; it receives what the user typed.
 char PA_Request(const PA_Unichar* message, PA_Unichar* value, const PA_Unichar* okButtonTitle,

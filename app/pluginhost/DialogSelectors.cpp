@@ -268,6 +268,16 @@ void AboutOp(EngineBlock& block) {
 // The message at fParam1: a length-byte string.
 void AlertOp(EngineBlock& block) {
     const auto* message = reinterpret_cast<const uint8_t*>(block.fParam1);
+    // A newer plug-in's message arrives zero-terminated in the string field, converted from its
+    // UTF-16 text.
+    Str255 converted;
+    if (!message && block.fString[0] != 0) {
+        const size_t length = strnlen(reinterpret_cast<const char*>(block.fString),
+                                      sizeof block.fString - 1);
+        converted[0] = static_cast<uint8_t>(length);
+        std::memcpy(converted + 1, block.fString, length);
+        message = converted;
+    }
     if (!message) return;
     if (!gCurrentProcessRecord || !OpenDatabase())
         SystemAlertMessage(message);

@@ -160,15 +160,7 @@ void PA_MethodEditor(const PA_Unichar* methodName, int32_t lineNumber) {
 }
 
 // The standard dialogs read their strings in place: held copies of at most 255 units, sent by
-// their addresses.
-void PA_Alert(const PA_Unichar* message) {
-    PA_Unichar text[256] = {};
-    kzpa::PutUnichars(message, text);
-    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
-    block.fBlock.fParam1 = reinterpret_cast<intptr_t>(text);
-    SendClearingError(kAlert, block);
-}
-
+// their addresses. (The alert sends its message in fUString, with the byte alert.)
 char PA_Confirm(const PA_Unichar* message) {
     PA_Unichar text[256] = {};
     kzpa::PutUnichars(message, text);

@@ -328,14 +328,9 @@ struct DialogRow {
     char expected;
 };
 
+// The alert sends its message in fUString (HostServicesTest).
 TEST_F(NewerFamiliesTest, TheStandardDialogsReadHeldCopiesOfTheirMessages) {
     const DialogRow rows[] = {
-        {"PA_Alert", 249,
-         [](const PA_Unichar* m) {
-             PA_Alert(m);
-             return char{0};
-         },
-         0},
         {"PA_Confirm", 250, [](const PA_Unichar* m) { return PA_Confirm(m); }, 1},
     };
     const std::vector<PA_Unichar> longMessage = Units(300);
