@@ -83,10 +83,10 @@ TEST_F(HostServicesTest, ConvertCharsetToCharsetUsesTheHostsFieldsAndAnswersTheB
                   row.written);
         EXPECT_EQ(target[row.written.size()], '\x7F');
         const UnicodeEngineBlock sent = CallsOf(675).at(0);
-        EXPECT_EQ(sent.fRef1, static_cast<const void*>(row.source.data()));
+        EXPECT_EQ(+sent.fRef1, static_cast<const void*>(row.source.data()));
         EXPECT_EQ(Value(sent.fBlock.fParam1), static_cast<intptr_t>(row.source.size()));
         EXPECT_EQ(Value(sent.fBlock.fParam2), row.from);
-        EXPECT_EQ(sent.fRef2, static_cast<void*>(target.data()));
+        EXPECT_EQ(+sent.fRef2, static_cast<void*>(target.data()));
         EXPECT_EQ(Value(sent.fBlock.fParam3), row.targetSize);
         EXPECT_EQ(Value(sent.fBlock.fParam4), row.to);
     }
@@ -173,7 +173,7 @@ TEST_F(HostServicesTest, ResizeArrayKeepsTextArrayElementsAndFreesTheRemovedOnes
     ServeHandles();
     std::vector<PA_Unichar*> freed;
     kzfixture::AnswerUnicode(614,
-                             [&](UnicodeEngineBlock& b) { freed.push_back(b.fUnistring.fString); });
+                             [&](UnicodeEngineBlock& b) { freed.push_back(+b.fUnistring.fString); });
     PA_Variable texts;
     std::memset(&texts, 0, sizeof texts);
     ASSERT_EQ(PA_AllocateArrayVariable(&texts, eVK_ArrayUnistring, 3, 0), eER_NoErr);
@@ -191,9 +191,9 @@ TEST_F(HostServicesTest, ResizeArrayKeepsTextArrayElementsAndFreesTheRemovedOnes
     ASSERT_EQ(PA_GetArrayNbElements(texts), 5);
     PA_Unistring element;
     std::memcpy(&element, *texts.uValue.fArray.fData + sizeof(PA_Unistring), sizeof element);
-    EXPECT_EQ(element.fString, chars[1]);
+    EXPECT_EQ(+element.fString, chars[1]);
     std::memcpy(&element, *texts.uValue.fArray.fData + 4 * sizeof(PA_Unistring), sizeof element);
-    EXPECT_EQ(element.fString, nullptr);
+    EXPECT_EQ(+element.fString, nullptr);
     EXPECT_EQ(+element.fLength, 0);
     // A negative count is refused.
     PA_ResizeArray(&texts, -1);
@@ -237,7 +237,7 @@ TEST_F(HostServicesTest, PictureDataAndDuplicatesGoThroughTheHost) {
     const std::vector<UnicodeEngineBlock> sent = CallsOf(654);
     EXPECT_EQ(Value(sent.at(0).fBlock.fParam1), 1);
     EXPECT_EQ(Value(sent.at(1).fBlock.fParam1), 0);
-    EXPECT_EQ(sent.at(0).fPictureRef, &original);
+    EXPECT_EQ(+sent.at(0).fPictureRef, &original);
 }
 
 void Noop(void*) {}
@@ -250,20 +250,20 @@ TEST_F(HostServicesTest, XmlMainProcessAndModifyMethodCarryTheirArguments) {
     const PA_Unistring text{4, xml, 0, 0};
     PA_CreateElementsFromXMLDefinition(&text);
     EXPECT_EQ(PA_GetLastError(), 31);
-    EXPECT_EQ(CallsOf(655).at(0).fUnistring.fString, xml);
+    EXPECT_EQ(+CallsOf(655).at(0).fUnistring.fString, xml);
 
     int data = 0;
     EXPECT_EQ(PA_RunInMainProcess(Noop, &data), 99);
     const UnicodeEngineBlock run = CallsOf(663).at(0);
-    EXPECT_EQ(run.fRef1, reinterpret_cast<void*>(&Noop));
-    EXPECT_EQ(run.fRef2, &data);
+    EXPECT_EQ(+run.fRef1, reinterpret_cast<void*>(&Noop));
+    EXPECT_EQ(+run.fRef2, &data);
 
     const std::vector<PA_Unichar> name = Units(300);
     PA_ModifyMethod(name.data(), &text);
     EXPECT_EQ(PA_GetLastError(), 32);
     const UnicodeEngineBlock modified = CallsOf(672).at(0);
     EXPECT_EQ(UpToZero(modified.fUName).size(), 255u);
-    EXPECT_EQ(modified.fUnistring.fString, xml);
+    EXPECT_EQ(+modified.fUnistring.fString, xml);
     EXPECT_EQ(+modified.fUnistring.fLength, 4);
 }
 

@@ -153,7 +153,7 @@ TEST_F(NewerFamiliesTest, PathsComeBackAsTheHostsWholeUnistring) {
     // Unserved, a path is empty.
     kzfixture::Reset();
     EXPECT_EQ(PA_GetApplicationFullPath().fLength, 0);
-    EXPECT_EQ(PA_GetApplicationFullPath().fString, nullptr);
+    EXPECT_EQ(+PA_GetApplicationFullPath().fString, nullptr);
 }
 
 TEST_F(NewerFamiliesTest, MethodTextsTravelAsUnistringsWithNameAndFolder) {
@@ -214,7 +214,7 @@ TEST_F(NewerFamiliesTest, DetokenizeClearsTheSecondReservedLongAndAnswersTheUnis
     ServeData();
     const PA_Unistring none = PA_Detokenize(tokens, sizeof tokens);
     EXPECT_EQ(none.fLength, 0);
-    EXPECT_EQ(none.fString, nullptr);
+    EXPECT_EQ(+none.fString, nullptr);
     EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
 }
 
@@ -266,7 +266,7 @@ TEST_F(NewerFamiliesTest, AFieldReadTheHostRefusesGivesNothingAndItsError) {
     PA_GetStringField(1, 2, value);
     EXPECT_EQ(value[0], 0);
     EXPECT_EQ(PA_GetLastError(), eER_CallNotImplemented);
-    EXPECT_EQ(PA_GetTextField(1, 2).fString, nullptr);
+    EXPECT_EQ(+PA_GetTextField(1, 2).fString, nullptr);
     EXPECT_EQ(PA_GetPictureField(1, 2), nullptr);
 }
 

@@ -175,11 +175,11 @@ TEST_F(NewerFamiliesTest, OpenURLCarriesTheWholeUnistringAndClearsTheError) {
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
     const UnicodeEngineBlock sent = CallsOf(264).at(0);
     EXPECT_EQ(std::memcmp(&sent.fUnistring, &url, sizeof url), 0);
-    EXPECT_EQ(sent.fBlock.fHandle, nullptr);
+    EXPECT_EQ(+sent.fBlock.fHandle, nullptr);
     PA_OpenURL(nullptr);
     const UnicodeEngineBlock empty = CallsOf(264).at(1);
     EXPECT_EQ(Value(empty.fUnistring.fLength), 0);
-    EXPECT_EQ(empty.fUnistring.fString, nullptr);
+    EXPECT_EQ(+empty.fUnistring.fString, nullptr);
 }
 
 struct ResFileRow {
@@ -210,7 +210,7 @@ TEST_F(NewerFamiliesTest, AResourceFilePathGoesByTheAddressOfItsHeldCopy) {
         const UnicodeEngineBlock sent = CallsOf(row.service).at(0);
         EXPECT_EQ(Value(sent.fBlock.fTable), -1);
         EXPECT_EQ(Value(sent.fBlock.fParam1), row.tag);
-        EXPECT_NE(sent.fBlock.fHandle, static_cast<const void*>(longPath.data()));
+        EXPECT_NE(+sent.fBlock.fHandle, static_cast<const void*>(longPath.data()));
         row.call(nullptr);
         EXPECT_TRUE(seen.empty());
     }
@@ -265,7 +265,7 @@ TEST_F(NewerFamiliesTest, TextAndPictureLogFieldsComeAsTheHostsUnistringAndRefer
     const PA_Unistring text = PA_GetTextLogField(&tag, 3, nullptr, 0);
     EXPECT_EQ(PA_GetLastError(), eER_InvalidFileNumber);
     EXPECT_EQ(Value(text.fLength), 1);
-    EXPECT_EQ(text.fString, chars);
+    EXPECT_EQ(+text.fString, chars);
     EXPECT_EQ(Value(text.fReserved1), 5);
     EXPECT_EQ(PA_GetPictureLogField(&tag, 4, nullptr, 0), static_cast<PA_PictureRef>(&marker));
     const std::vector<UnicodeEngineBlock> sent = CallsOf(151);
@@ -299,10 +299,10 @@ TEST_F(NewerFamiliesTest, AnAcceptedFormulaReplacesTheCallersUnistring) {
         formula.fString = given;
         EXPECT_EQ(PA_FormulaEditor(6, &formula), row.accepted);
         EXPECT_EQ(PA_GetLastError(), eER_NoErr);
-        EXPECT_EQ(formula.fString, row.replaced ? edited : given);
+        EXPECT_EQ(+formula.fString, row.replaced ? edited : given);
         const UnicodeEngineBlock sent = CallsOf(248).at(0);
         EXPECT_EQ(Value(sent.fBlock.fTable), 6);
-        EXPECT_EQ(sent.fUnistring.fString, given);
+        EXPECT_EQ(+sent.fUnistring.fString, given);
         EXPECT_EQ(PA_FormulaEditor(6, nullptr), row.accepted);
     }
 }
@@ -316,9 +316,9 @@ TEST_F(NewerFamiliesTest, ThePictureEditorExchangesPictureReferences) {
     EXPECT_EQ(PA_PictureEditor(nullptr, &before), static_cast<PA_PictureRef>(&after));
     EXPECT_EQ(PA_GetLastError(), eER_NoErr);
     const UnicodeEngineBlock sent = CallsOf(402).at(0);
-    EXPECT_EQ(sent.fPictureRef, static_cast<void*>(&before));
+    EXPECT_EQ(+sent.fPictureRef, static_cast<void*>(&before));
     EXPECT_EQ(Value(sent.fBlock.fParam4), 0x50494354);
-    EXPECT_EQ(sent.fBlock.fHandle, nullptr);
+    EXPECT_EQ(+sent.fBlock.fHandle, nullptr);
 }
 
 struct DialogRow {
