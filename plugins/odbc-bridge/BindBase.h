@@ -1,0 +1,48 @@
+// One bound column, parameter or pointer attribute: a buffer and its lengths that ODBC reads and
+// writes, and the host variable (with an optional indicator variable) copied to and from them
+// around each ODBC call.
+#pragma once
+
+#include "VariantAbstract.h"
+
+#include <memory>
+
+class BindBase {
+public:
+    enum EBindType { kInput = 1, kOutput = 2, kInputOutput = 3 };
+
+    // A new bind, or null after setting the plug-in error (no pointer, a bad pointer, an
+    // undeclared variable, no memory).
+    static std::unique_ptr<BindBase> NewBindBase(PA_Pointer value, int32_t countHint,
+                                                 PA_Pointer indicator, EBindType type);
+    ~BindBase();
+
+    // Host to buffer (inputs, or every bind when forced); false when it failed.
+    bool UpdateBuffer(bool force);
+    // Buffer to host (outputs and input-outputs); false when it failed.
+    bool UpdateVar();
+    void UpdateIndicator();
+    // Zeroes the buffer's elements (count × stride).
+    void Clean();
+    // A new buffer of elements of that size; false (the old one kept) without memory.
+    bool ResizeBuffer(int32_t elementSize);
+
+    SQLUSMALLINT GetSQLBindType() const;
+    static SQLSMALLINT GetCType(SQLSMALLINT sqlType, const VariantAbstract& value);
+
+    VariantAbstract& GetValue() { return *fValue; }
+    void* GetBuffer() const { return fBuffer; }
+    SQLLEN* GetLengths() const { return fLengths; }
+    int32_t GetCount() const { return fCount; }
+    EBindType GetType() const { return fType; }
+
+private:
+    BindBase() = default;
+
+    std::unique_ptr<VariantAbstract> fValue;
+    std::unique_ptr<VariantAbstract> fIndicator;
+    void* fBuffer = nullptr;
+    SQLLEN* fLengths = nullptr;
+    int32_t fCount = 0;
+    EBindType fType = kInput;
+};
