@@ -77,12 +77,18 @@ PA_VariableKind PA_GetVariableKind(PA_Variable variable);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringVariable(PA_Variable variable, char* string);
 int32_t PA_GetTextVariable(PA_Variable variable, char* text);
+#else
+// A text variable's Unistring (kind 33), still the variable's; an empty one on another kind.
+PA_Unistring PA_GetTextVariable(PA_Variable variable);
 #endif
 int32_t PA_GetBlobVariable(PA_Variable variable, void* blob);
 PA_Handle PA_GetBlobHandleVariable(PA_Variable variable);
 #ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureVariable(PA_Variable variable, void* picture, PA_PictureInfo* info);
 PA_Handle PA_GetPictureHandleVariable(PA_Variable variable, PA_PictureInfo* info);
+#else
+// A picture variable's reference, still the variable's; null on another kind.
+PA_PictureRef PA_GetPictureVariable(PA_Variable variable);
 #endif
 // A new handle with the picture without its trailer; null for an empty picture.
 PA_Handle PA_CopyPictureHandleVariable(PA_Variable variable);
@@ -97,6 +103,10 @@ uint8_t PA_GetBooleanVariable(PA_Variable variable);
 // handle free the handle of the same kind the variable held (not the one they store).
 void PA_SetStringVariable(PA_Variable* variable, const char* string);
 void PA_SetTextVariable(PA_Variable* variable, const char* text, int32_t len);
+#else
+// The variable becomes a text (kind 33) holding *text, whose characters it takes over (the
+// caller must not free them); the Unistring of a text it held is freed through the host.
+void PA_SetTextVariable(PA_Variable* variable, PA_Unistring* text);
 #endif
 void PA_SetBlobVariable(PA_Variable* variable, const void* blob, int32_t len);
 void PA_SetBlobHandleVariable(PA_Variable* variable, PA_Handle hblob);
@@ -104,6 +114,10 @@ void PA_SetBlobHandleVariable(PA_Variable* variable, PA_Handle hblob);
 void PA_SetPictureVariable(PA_Variable* variable, const void* picture, int32_t len,
                            PA_PictureInfo info);
 void PA_SetPictureHandleVariable(PA_Variable* variable, PA_Handle hpicture, PA_PictureInfo info);
+#else
+// The variable becomes a picture holding the reference itself; a picture it held is freed
+// through the host.
+void PA_SetPictureVariable(PA_Variable* variable, PA_PictureRef picture);
 #endif
 void PA_SetRealVariable(PA_Variable* variable, double value);
 void PA_SetLongintVariable(PA_Variable* variable, int32_t value);

@@ -48,6 +48,10 @@ PA_QueryRef PA_OpenQuery(int16_t table);
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                     PA_QueryComparison qc, const char* string);
+#else
+// The string goes into the line in the host's Mac set, through its conversion.
+void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
+                    PA_QueryComparison qc, const PA_Unichar* string);
 #endif
 void PA_QueryReal(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
                   PA_QueryComparison qc, double value);

@@ -69,4 +69,7 @@ int32_t PA_GetResourceIDList(int16_t resfile, uint32_t kind, int16_t* ids);
 int32_t PA_GetResourceKindList(int16_t resfile, uint32_t* kinds);
 #ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, char* names);
+#else
+// Each name into the next 32 code units of names (at most 31 and a zero unit).
+int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, PA_Unichar* names);
 #endif

@@ -61,6 +61,10 @@ PA_TableRef PA_CreateTableRef();
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_AddField(PA_TableRef tableRef, const char* fieldName, PA_FieldKind kind,
                  int16_t alphaLength, PA_FieldAttributes attributes);
+#else
+// The field name goes into the reference in the host's Mac set, through its conversion.
+void PA_AddField(PA_TableRef tableRef, const PA_Unichar* fieldName, PA_FieldKind kind,
+                 int16_t alphaLength, PA_FieldAttributes attributes);
 #endif
 // The form-template names as a string array (kind 21, current element 1); with a null
 // templateArray the host's array is freed.
@@ -69,4 +73,7 @@ void PA_GetTemplateName(PA_Variable* templateArray);
 // Creates a table from the reference, which is freed in every case.
 void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* templateListName,
                     const char* templateDetailName);
+#else
+void PA_CreateTable(PA_TableRef tableRef, const PA_Unichar* tableName,
+                    const PA_Unichar* templateListName, const PA_Unichar* templateDetailName);
 #endif

@@ -1,6 +1,4 @@
 // The older generation's entry point, its callback and its string settings.
-#include <cstring>
-
 #include "LibraryState.h"
 
 CallKzProcPtr gCallKz = nullptr;
@@ -11,18 +9,8 @@ uint8_t sReturnNullTerminatedText = 0;
 
 namespace {
 
-// The hand-shake block of messages -1 and -200: the callback at 12, pointer-sized, and the
-// API level the plug-in speaks right after it.
-constexpr size_t kHandShakeCallbackOffset = 12;
-constexpr size_t kHandShakeLevelOffset = kHandShakeCallbackOffset + sizeof(void*);
-constexpr int32_t kClientInit = -1;
-constexpr int32_t kServerInit = -200;
-
 void TakeHandShake(void* handShake) {
-    auto* bytes = static_cast<uint8_t*>(handShake);
-    std::memcpy(&gCallKz, bytes + kHandShakeCallbackOffset, sizeof gCallKz);
-    const int32_t level = kPA_APILevel;
-    std::memcpy(bytes + kHandShakeLevelOffset, &level, sizeof level);
+    kzpa::TakeHandShakeWords(handShake);
     // The version question goes through the callback just taken.
     const uint32_t version = PA_GetKzVersion();
     gUseOldStylePointers =
@@ -33,7 +21,7 @@ void TakeHandShake(void* handShake) {
 
 extern "C" __attribute__((visibility("default"))) void KazenPack(int32_t selector, void* parameters,
                                                                  intptr_t* data, intptr_t* result) {
-    if ((selector == kClientInit || selector == kServerInit) && parameters)
+    if ((selector == kzpa::kClientInit || selector == kzpa::kServerInit) && parameters)
         TakeHandShake(parameters);
     kzpa::RunPluginMain(selector, parameters, data, result);
 }
@@ -46,16 +34,6 @@ void CallHost(int32_t selector, EngineBlock& block) {
         return;
     }
     gCallKz(selector, &block);
-}
-
-int32_t HandShakeWith(CallKzProcPtr callback, int32_t message) {
-    uint8_t block[kHandShakeLevelOffset + sizeof(int32_t)] = {};
-    std::memcpy(block + kHandShakeCallbackOffset, &callback, sizeof callback);
-    intptr_t data = 0, result = 0;
-    KazenPack(message, block, &data, &result);
-    int32_t level = 0;
-    std::memcpy(&level, block + kHandShakeLevelOffset, sizeof level);
-    return level;
 }
 
 int32_t PointerBlockSize() {

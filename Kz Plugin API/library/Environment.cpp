@@ -3,35 +3,11 @@
 // last error, except where a function says it keeps the host's.
 #include <cstring>
 
-#include "LibraryState.h"
+#include "EnvironmentServices.h"
+
+using namespace kzpa::environment;
 
 namespace {
-
-enum Service : int32_t {
-    kSetMessagesStatus = 57,
-    kHostStatus = 56,
-    kFindPackage = 64,
-    kSetGrowZone = 69,
-    kPreferencesLocation = 115,
-    kSetThermometerRect = 121,
-    kQuit = 136,
-    kLogName = 137,
-    kWinMacOSGlobals = 159,
-    kPlatformInterface = 164,
-    kPackageInfo = 169,
-    kToolBarInfo = 178,
-    kShowHideToolBar = 179,
-    kCheckFreeStack = 255,
-    kGetTipsEnabled = 256,
-    kSetTipsEnabled = 257,
-    kPreferencesResFile = 334,
-    kApplicationPath = 335,
-    kStructurePath = 411,
-    kFolderPath = 427,
-    kHInstance = 432,
-    kMethodNames = 442,
-    kCenturyInfo = 531,
-};
 
 // The host status flags of fParam1, and of fHandle taken as a 32-bit word.
 constexpr uint32_t kWebProcessFlag = 1u << 24;
@@ -41,21 +17,11 @@ constexpr uint32_t kCompiledFlag = 1u << 27;
 constexpr uint32_t kMessagesFlag = 1u << 28;
 constexpr uint32_t kDatabaseLockedFlag = 1u << 30;
 
-// 115's request for the folder's path, and the size of the buffer it is written into.
-constexpr intptr_t kPathRequest = 0x50415448; // 'PATH'
+// The size of the buffer 115 writes the folder's path into.
 constexpr int32_t kPreferencesPathBuffer = 255;
-// 427's tag for the folder kinds of PA_FolderKind.
-constexpr intptr_t kFolderKindRequest = 0x474B7A46; // 'GKzF'
-
-// Sends the service and answers the block; the last error is 0 whatever the host said.
-EngineBlock Ask(int32_t service, EngineBlock block = kzpa::NewBlock()) {
-    kzpa::Send(service, block);
-    sErrorCode = eER_NoErr;
-    return block;
-}
 
 uint32_t StatusFlags() {
-    return static_cast<uint32_t>(Ask(kHostStatus).fParam1);
+    return static_cast<uint32_t>(Ask<EngineBlock>(kHostStatus).fParam1);
 }
 
 uint8_t Flag(uint32_t word, uint32_t flag) {
@@ -71,7 +37,7 @@ void AnswerString(const uint8_t* source, char* dest) {
 }
 
 void AnswerNameOf(int32_t service, char* dest) {
-    const EngineBlock block = Ask(service);
+    const EngineBlock block = Ask<EngineBlock>(service);
     AnswerString(block.fName, dest);
 }
 #endif
@@ -92,11 +58,12 @@ void TakeArray(PA_Variable* variable, PA_VariableKind kind, PA_Handle data, int3
 } // namespace
 
 uint32_t PA_GetKzVersion() {
-    return static_cast<uint32_t>(Ask(kHostStatus).fParam2);
+    return static_cast<uint32_t>(Ask<EngineBlock>(kHostStatus).fParam2);
 }
 
 uint8_t PA_IsDatabaseLocked() {
-    const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Ask(kHostStatus).fHandle));
+    const auto word =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Ask<EngineBlock>(kHostStatus).fHandle));
     return Flag(word, kDatabaseLockedFlag);
 }
 
@@ -130,7 +97,7 @@ void PA_GetStructureName(char* structName) {
 }
 
 void PA_GetDataName(char* dataName) {
-    const EngineBlock block = Ask(kHostStatus);
+    const EngineBlock block = Ask<EngineBlock>(kHostStatus);
     uint8_t name[256] = {0};
     std::memcpy(name, block.fString, sizeof block.fString);
     if (name[0] >= sizeof block.fString) name[0] = sizeof block.fString - 1;
@@ -192,7 +159,7 @@ void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, v
 #endif
 
 void PA_QuitKz() {
-    Ask(kQuit);
+    Ask<EngineBlock>(kQuit);
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
@@ -250,7 +217,7 @@ PA_PlatformInterface PA_GetPlatformInterface() {
 }
 
 void PA_GetToolBarInfo(uint8_t* displayed, int16_t* toolbarHeight) {
-    const EngineBlock block = Ask(kToolBarInfo);
+    const EngineBlock block = Ask<EngineBlock>(kToolBarInfo);
     if (displayed) *displayed = static_cast<uint8_t>(block.fParam1 & 0xFF);
     if (toolbarHeight) *toolbarHeight = static_cast<int16_t>(block.fParam2 & 0xFFFF);
 }
@@ -303,13 +270,13 @@ void* PA_GetKzWinMacOSGlobals() {
 }
 
 void PA_GetCenturyInfo(int32_t* pivotYear, int32_t* defaultCentury) {
-    const EngineBlock block = Ask(kCenturyInfo);
+    const EngineBlock block = Ask<EngineBlock>(kCenturyInfo);
     if (pivotYear) *pivotYear = static_cast<int32_t>(block.fParam1);
     if (defaultCentury) *defaultCentury = static_cast<int32_t>(block.fParam2);
 }
 
 intptr_t PA_GetKzHInstance() {
-    return Ask(kHInstance).fParam1;
+    return Ask<EngineBlock>(kHInstance).fParam1;
 }
 
 void PA_MethodNames(PA_Variable* arrayNames, PA_Variable* arrayIDs) {

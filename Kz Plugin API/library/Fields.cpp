@@ -2,42 +2,17 @@
 // values the plug-in builds and reads.
 #include <cstring>
 
-#include "LibraryState.h"
+#include "FieldServices.h"
+
+using namespace kzpa::fields;
 
 namespace {
 
-constexpr int32_t kGetFieldService = 17;
-constexpr int32_t kSetFieldService = 18;
-constexpr int32_t kGetVariableService = 19;
-constexpr int32_t kSetVariableService = 20;
-constexpr int32_t kGetInterprocessVariableService = 125;
-constexpr int32_t kSetInterprocessVariableService = 126;
-constexpr int32_t kClearVariableService = 410;
 // The size the host reads with a picture or BLOB in fText: the handle's own.
 constexpr int16_t kHandleSizedValue = -1;
 
-EngineBlock FieldBlock(int16_t table, int16_t field) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = table;
-    block.fField = field;
-    return block;
-}
-
-// Reads a field; the block as the host answered it, the last error set.
-EngineBlock GetField(int16_t table, int16_t field) {
-    EngineBlock block = FieldBlock(table, field);
-    kzpa::SendKeepError(kGetFieldService, block);
-    return block;
-}
-
-void SetField(EngineBlock& block) {
-    block.fHandle = nullptr;
-    block.fError = 0;
-    kzpa::SendKeepError(kSetFieldService, block);
-}
-
 void SetHandleField(int16_t table, int16_t field, PA_Handle handle) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fText.fHandle = handle;
     block.fText.fSize = kHandleSizedValue;
     SetField(block);
@@ -85,7 +60,7 @@ void CreateArray(PA_Variable& variable, int32_t dataSize) {
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetStringField(int16_t table, int16_t field, char* string) {
-    const EngineBlock block = GetField(table, field);
+    const EngineBlock block = GetField<EngineBlock>(table, field);
     if (!string) return;
     // An alpha value is at most what the 82 bytes of fString hold, whatever its length byte says.
     uint8_t value[256] = {};
@@ -97,7 +72,7 @@ void PA_GetStringField(int16_t table, int16_t field, char* string) {
 }
 
 int32_t PA_GetTextField(int16_t table, int16_t field, char* text) {
-    const EngineBlock block = GetField(table, field);
+    const EngineBlock block = GetField<EngineBlock>(table, field);
     if (block.fError) return 0;
     const int16_t error = sErrorCode;
     // The host's handle may be longer than its text: the text's characters alone are delivered,
@@ -118,18 +93,18 @@ int32_t PA_GetTextField(int16_t table, int16_t field, char* text) {
 #endif
 
 int32_t PA_GetBlobField(int16_t table, int16_t field, void* blob) {
-    const EngineBlock block = GetField(table, field);
+    const EngineBlock block = GetField<EngineBlock>(table, field);
     return block.fError ? 0 : ToUserData(block.fText.fHandle, blob);
 }
 
 PA_Handle PA_GetBlobHandleField(int16_t table, int16_t field) {
-    const EngineBlock block = GetField(table, field);
+    const EngineBlock block = GetField<EngineBlock>(table, field);
     return block.fError ? nullptr : block.fText.fHandle;
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetPictureField(int16_t table, int16_t field, void* picture, PA_PictureInfo* info) {
-    const EngineBlock block = GetField(table, field);
+    const EngineBlock block = GetField<EngineBlock>(table, field);
     if (block.fError) return 0;
     const int16_t error = sErrorCode;
     const int32_t size = ToUserPicture(block.fText.fHandle, picture, info);
@@ -138,7 +113,7 @@ int32_t PA_GetPictureField(int16_t table, int16_t field, void* picture, PA_Pictu
 }
 
 PA_Handle PA_GetPictureHandleField(int16_t table, int16_t field, PA_PictureInfo* info) {
-    const EngineBlock block = GetField(table, field);
+    const EngineBlock block = GetField<EngineBlock>(table, field);
     const int16_t error = sErrorCode;
     GetPictureInfo(block.fText.fHandle, info);
     sErrorCode = error;
@@ -147,32 +122,32 @@ PA_Handle PA_GetPictureHandleField(int16_t table, int16_t field, PA_PictureInfo*
 #endif
 
 double PA_GetRealField(int16_t table, int16_t field) {
-    return GetField(table, field).fReal;
+    return GetField<EngineBlock>(table, field).fReal;
 }
 
 int32_t PA_GetLongintField(int16_t table, int16_t field) {
-    return GetField(table, field).fLongint;
+    return GetField<EngineBlock>(table, field).fLongint;
 }
 
 int32_t PA_GetTimeField(int16_t table, int16_t field) {
-    return GetField(table, field).fLongint;
+    return GetField<EngineBlock>(table, field).fLongint;
 }
 
 int16_t PA_GetIntegerField(int16_t table, int16_t field) {
-    return GetField(table, field).fShort;
+    return GetField<EngineBlock>(table, field).fShort;
 }
 
 void PA_GetDateField(int16_t table, int16_t field, int16_t* day, int16_t* month, int16_t* year) {
-    DeliverDate(GetField(table, field).fDate, day, month, year);
+    DeliverDate(GetField<EngineBlock>(table, field).fDate, day, month, year);
 }
 
 uint8_t PA_GetBooleanField(int16_t table, int16_t field) {
-    return static_cast<uint8_t>(GetField(table, field).fShort & 0xFF);
+    return static_cast<uint8_t>(GetField<EngineBlock>(table, field).fShort & 0xFF);
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_SetStringField(int16_t table, int16_t field, const char* string) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     uint8_t name[256] = {};
     FromUserString(string, name);
     // The host reads an alpha value from the 82 bytes of fString: 81 characters at most.
@@ -182,7 +157,7 @@ void PA_SetStringField(int16_t table, int16_t field, const char* string) {
 }
 
 void PA_SetTextField(int16_t table, int16_t field, const char* text, int32_t len) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fText.fHandle = FromUserText(text, &len);
     block.fText.fSize = static_cast<int16_t>(SizeOrZero(block.fText.fHandle));
     SetField(block);
@@ -210,13 +185,13 @@ void PA_SetPictureHandleField(int16_t table, int16_t field, PA_Handle hpicture,
 #endif
 
 void PA_SetRealField(int16_t table, int16_t field, double value) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fReal = value;
     SetField(block);
 }
 
 void PA_SetLongintField(int16_t table, int16_t field, int32_t value) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fLongint = value;
     SetField(block);
 }
@@ -226,52 +201,44 @@ void PA_SetTimeField(int16_t table, int16_t field, int32_t value) {
 }
 
 void PA_SetIntegerField(int16_t table, int16_t field, int32_t value) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fShort = static_cast<int16_t>(value);
     SetField(block);
 }
 
 void PA_SetDateField(int16_t table, int16_t field, int16_t day, int16_t month, int16_t year) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fDate = PA_Date{day, month, year};
     SetField(block);
 }
 
 void PA_SetBooleanField(int16_t table, int16_t field, int32_t value) {
-    EngineBlock block = FieldBlock(table, field);
+    EngineBlock block = FieldBlock<EngineBlock>(table, field);
     block.fShort = static_cast<int8_t>(value & 0xFF);
     SetField(block);
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
 PA_Variable PA_GetVariable(const char* variableName) {
-    PA_Variable result;
-    std::memset(&result, 0, sizeof result);
-    result.fType = eVK_Undefined;
+    PA_Variable result = UndefinedVariable();
     EngineBlock block = kzpa::NewBlock();
     const bool interprocess = HostVariableName(variableName, block.fName);
-    block.fHandle = reinterpret_cast<PA_Handle>(&result);
-    block.fError = 0;
-    kzpa::SendKeepError(interprocess ? kGetInterprocessVariableService : kGetVariableService,
-                        block);
+    SendVariable(block, false, interprocess, &result);
     return result;
 }
 
 void PA_SetVariable(const char* variableName, PA_Variable variable, int32_t clearOldValue) {
     EngineBlock block = kzpa::NewBlock();
     const bool interprocess = HostVariableName(variableName, block.fName);
-    block.fHandle = reinterpret_cast<PA_Handle>(&variable);
     block.fClearOldVariable = static_cast<uint8_t>(clearOldValue & 0xFF);
-    block.fError = 0;
-    kzpa::SendKeepError(interprocess ? kSetInterprocessVariableService : kSetVariableService,
-                        block);
+    SendVariable(block, true, interprocess, &variable);
 }
 #endif
 
 void PA_ClearVariable(PA_Variable* variable) {
     EngineBlock block = kzpa::NewBlock();
     block.fParam1 = reinterpret_cast<intptr_t>(variable);
-    kzpa::Send(kClearVariableService, block);
+    kzpa::Send(kClearVariable, block);
     sErrorCode = eER_NoErr;
 }
 

@@ -14,6 +14,23 @@ const uint8_t tabFalse[8] = {0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F};
 
 namespace kzpa {
 
+void TakeHandShakeWords(void* handShake) {
+    auto* bytes = static_cast<uint8_t*>(handShake);
+    std::memcpy(&gCallKz, bytes + kHandShakeCallbackOffset, sizeof gCallKz);
+    const int32_t level = kPA_APILevel;
+    std::memcpy(bytes + kHandShakeLevelOffset, &level, sizeof level);
+}
+
+int32_t HandShakeWith(HostCallbackPtr callback, int32_t message) {
+    uint8_t block[kHandShakeSize] = {};
+    std::memcpy(block + kHandShakeCallbackOffset, &callback, sizeof callback);
+    intptr_t data = 0, result = 0;
+    kEntryPoint(message, block, &data, &result);
+    int32_t level = 0;
+    std::memcpy(&level, block + kHandShakeLevelOffset, sizeof level);
+    return level;
+}
+
 void RunPluginMain(int32_t selector, void* parameters, intptr_t* data, intptr_t* result) {
     PluginBlock block;
     block.fParameters = static_cast<void**>(parameters);

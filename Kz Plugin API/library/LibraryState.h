@@ -8,6 +8,7 @@
 
 #include "KzPluginAPI.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The module's one exported symbol: the hand-shake, the phase messages and every command and
@@ -24,6 +25,33 @@ typedef CallKzProcPtr HostCallbackPtr;
 
 // The host callback, taken from the hand-shake block.
 extern HostCallbackPtr gCallKz;
+
+namespace kzpa {
+
+// The hand-shake messages, and where their block holds the host callback (pointer-sized) and
+// the API level the plug-in answers: the older block has the callback at 12 and the level right
+// after it; the newer one lays that out first, then its own callback (24 and 20 on a 64-bit
+// build, 20 and 16 on a 32-bit one).
+constexpr int32_t kClientInit = -1;
+constexpr int32_t kServerInit = -200;
+#ifdef KZ_PLUGIN_API_NEWER
+constexpr size_t kHandShakeLevelOffset = 12 + sizeof(void*);
+constexpr size_t kHandShakeCallbackOffset = kHandShakeLevelOffset + sizeof(int32_t);
+constexpr auto* kEntryPoint = &KazenPackex;
+#else
+constexpr size_t kHandShakeCallbackOffset = 12;
+constexpr size_t kHandShakeLevelOffset = kHandShakeCallbackOffset + sizeof(void*);
+constexpr auto* kEntryPoint = &KazenPack;
+#endif
+constexpr size_t kHandShakeSize = kHandShakeCallbackOffset + sizeof(void*) >
+                                          kHandShakeLevelOffset + 4
+                                      ? kHandShakeCallbackOffset + sizeof(void*)
+                                      : kHandShakeLevelOffset + sizeof(int32_t);
+
+// Takes the callback from a hand-shake block and writes the API level into it.
+void TakeHandShakeWords(void* handShake);
+
+} // namespace kzpa
 #ifndef KZ_PLUGIN_API_NEWER
 // 1 when the host's version word is 0x800 or lower: pointer blocks are then 38 bytes, not 42.
 extern uint8_t gUseOldStylePointers;
@@ -90,6 +118,14 @@ int32_t LiveHandleSize(PA_Handle handle);
 // in its arena below 4 GiB, so the reference widens without its sign.
 PA_Handle AddressOfReference(int32_t reference);
 
+// The older fields of a block of either generation, for the helpers that serve both.
+inline EngineBlock& Older(EngineBlock& block) {
+    return block;
+}
+inline const EngineBlock& Older(const EngineBlock& block) {
+    return block;
+}
+
 } // namespace kzpa
 
 #ifdef KZ_PLUGIN_API_NEWER
@@ -99,12 +135,26 @@ namespace kzpa {
 UnicodeEngineBlock NewUnicodeBlock();
 void Send(int32_t service, UnicodeEngineBlock& block);
 void SendKeepError(int32_t service, UnicodeEngineBlock& block);
+inline EngineBlock& Older(UnicodeEngineBlock& block) {
+    return block.fBlock;
+}
+inline const EngineBlock& Older(const UnicodeEngineBlock& block) {
+    return block.fBlock;
+}
 // A zero-terminated text into fUName or fUString: at most 255 code units and a zero unit; a
 // null text leaves the field empty.
 void PutUnichars(const PA_Unichar* text, PA_Unichar (&field)[256]);
 // fUName or fUString into a buffer of 256 code units: up to the zero unit or 255 units,
 // always terminated; nothing for a null buffer.
 void TakeUnichars(const PA_Unichar (&field)[256], PA_Unichar* dest);
+// The records the host reads in place keep their names in its Mac set. A UTF-16 text (up to
+// its zero unit, at most 255 units) as a length-byte Mac string of at most `most` characters
+// in dest's most + 1 bytes, and a length-byte Mac string (at most `most` characters) as UTF-16
+// in `room` code units, always terminated (nothing for room < 1); both through the host's
+// conversion (675), whose error they leave as the last error. What the host cannot convert
+// arrives empty.
+void ToMacName(const PA_Unichar* text, uint8_t most, uint8_t* dest);
+void FromMacName(const uint8_t* name, uint8_t most, PA_Unichar* dest, int32_t room);
 
 } // namespace kzpa
 #else
@@ -144,3 +194,18 @@ PA_Handle FromUserPictureHandle(PA_Handle handle, PA_PictureInfo info);
 // Removes the interprocess prefix of a length-byte Mac name in place; answers how many
 // characters went.
 uint8_t StripInterprocessVariableName(uint8_t* name);
+
+namespace kzpa {
+
+// A cleared block of the kind the caller sends.
+template <class Block> Block NewBlockOf();
+template <> inline EngineBlock NewBlockOf<EngineBlock>() {
+    return NewBlock();
+}
+#ifdef KZ_PLUGIN_API_NEWER
+template <> inline UnicodeEngineBlock NewBlockOf<UnicodeEngineBlock>() {
+    return NewUnicodeBlock();
+}
+#endif
+
+} // namespace kzpa

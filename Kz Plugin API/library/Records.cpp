@@ -316,6 +316,15 @@ void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOpera
         std::memcpy(value.fString, converted, 1 + converted[0]);
     });
 }
+#else
+void PA_QueryString(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,
+                    PA_QueryComparison qc, const PA_Unichar* string) {
+    AppendQueryLine(ref, table, field, qo, qc, [string](auto& value) {
+        uint8_t converted[kMaxQueryStringLength + 1];
+        kzpa::ToMacName(string, kMaxQueryStringLength, converted);
+        std::memcpy(value.fString, converted, 1 + converted[0]);
+    });
+}
 #endif
 
 void PA_QueryReal(PA_QueryRef ref, int16_t table, int16_t field, PA_QueryOperator qo,

@@ -331,19 +331,38 @@ int32_t PA_GetResourceKindList(int16_t resfile, uint32_t* kinds) {
                     });
 }
 
+namespace {
+
+// The name list: each 32-byte entry copied out first (the conversion is a host call), then
+// written into the next entry of the caller's buffer by `convert`.
+template <class Char, class Convert>
+int32_t TakeNameList(int16_t resfile, uint32_t kind, Char* names, Convert convert) {
+    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    return TakeList(kResourceNameList, block, kNameEntrySize,
+                    [names, convert](int32_t i, const char* entry) {
+                        if (!names) return;
+                        uint8_t name[kNameEntrySize];
+                        std::memcpy(name, entry, sizeof name);
+                        // Each entry is a name of up to 31 characters.
+                        if (name[0] > kNameEntrySize - 1) name[0] = kNameEntrySize - 1;
+                        convert(name, names + static_cast<size_t>(i) * kNameEntrySize);
+                    });
+}
+
+} // namespace
+
 #ifndef KZ_PLUGIN_API_NEWER
 int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, char* names) {
-    EngineBlock block = ResourceBlock(resfile, kind, 0);
-    return TakeList(
-        kResourceNameList, block, kNameEntrySize, [names](int32_t i, const char* entry) {
-            if (!names) return;
-            // Each entry is a name of up to 31 characters.
-            uint8_t name[kNameEntrySize];
-            std::memcpy(name, entry, sizeof name);
-            if (name[0] > kNameEntrySize - 1) name[0] = kNameEntrySize - 1;
-            char converted[256] = {};
-            ToUserString(name, converted);
-            std::memcpy(names + static_cast<size_t>(i) * kNameEntrySize, converted, kNameEntrySize);
-        });
+    return TakeNameList(resfile, kind, names, [](const uint8_t* name, char* dest) {
+        char converted[256] = {};
+        ToUserString(name, converted);
+        std::memcpy(dest, converted, kNameEntrySize);
+    });
+}
+#else
+int32_t PA_GetResourceNameList(int16_t resfile, uint32_t kind, PA_Unichar* names) {
+    return TakeNameList(resfile, kind, names, [](const uint8_t* name, PA_Unichar* dest) {
+        kzpa::FromMacName(name, kNameEntrySize - 1, dest, kNameEntrySize);
+    });
 }
 #endif

@@ -78,6 +78,7 @@ void FromUserStringCut(const char* source, uint8_t maxLength, uint8_t* dest) {
     converted[0] = std::min(converted[0], maxLength);
     std::memcpy(dest, converted, 1 + converted[0]);
 }
+#endif
 
 // The field count of a live table reference; -1 for a null, forged or malformed one.
 int32_t FieldCountOf(PA_TableRef tableRef) {
@@ -87,32 +88,64 @@ int32_t FieldCountOf(PA_TableRef tableRef) {
     return count;
 }
 
-// The block a new field gets: every member the plug-in does not give is 0.
-PA_FieldBlock NewFieldBlock(const char* fieldName, PA_FieldKind kind, int16_t alphaLength,
-                            PA_FieldAttributes attributes) {
+// Appends a field block whose name `putName` writes (a length-byte Mac name of at most 31
+// characters); every member the plug-in does not give is 0.
+template <class PutName>
+void AddField(PA_TableRef tableRef, PutName putName, PA_FieldKind kind, int16_t alphaLength,
+              PA_FieldAttributes attributes) {
+    const int32_t count = FieldCountOf(tableRef);
+    if (count < 0) {
+        sErrorCode = eER_InvalidCreateTableRef;
+        return;
+    }
+    if (count >= kMaxFieldsPerTableRef) {
+        sErrorCode = eER_TooManyFields;
+        return;
+    }
     PA_FieldBlock field;
     std::memset(&field, 0, sizeof field);
-    FromUserStringCut(fieldName, kMaxFieldNameLength, field.fName);
+    // The name is converted first: the conversion is a host call and the handle may move.
+    putName(field.fName);
     field.fKind = static_cast<uint8_t>(kind);
     field.fAlphaLength = alphaLength;
     field.fAttributes = attributes;
-    return field;
+    const int32_t offset = kTableRefHeaderSize + static_cast<int32_t>(sizeof field) * count;
+    if (!PA_SetHandleSize(tableRef, offset + static_cast<int32_t>(sizeof field))) return;
+    std::memcpy(*tableRef + offset, &field, sizeof field);
+    const int16_t newCount = static_cast<int16_t>(count + 1);
+    std::memcpy(*tableRef, &newCount, sizeof newCount);
+    sErrorCode = eER_NoErr;
 }
 
-// The detail template's characters in a new handle, put with their length into fText.
-void PutTemplateText(const char* templateDetailName, EngineBlock& block) {
+// The detail template's characters (a length-byte Mac name, or none) in a new handle, put with
+// their length into fText.
+void PutTemplateText(const uint8_t* name, EngineBlock& block) {
     block.fText.fSize = 0;
     block.fText.fHandle = nullptr;
-    if (!templateDetailName) return;
-    uint8_t name[kMaxTemplateNameLength + 1];
-    FromUserStringCut(templateDetailName, kMaxTemplateNameLength, name);
+    if (!name) return;
     PA_Handle text = PA_NewHandle(name[0]);
     if (!text) return;
     if (name[0] > 0) std::memcpy(*text, name + 1, name[0]);
     block.fText.fSize = name[0];
     block.fText.fHandle = text;
 }
-#endif
+
+// Sends the table creation the block describes; the reference is consumed in every case and
+// the template text freed.
+template <class Block> void CreateTable(PA_TableRef tableRef, Block& block) {
+    EngineBlock& older = kzpa::Older(block);
+    PA_Handle templateText = older.fText.fHandle;
+    int16_t error = eER_InvalidCreateTableRef;
+    if (tableRef) {
+        older.fHandle = tableRef;
+        older.fError = eER_NoErr;
+        kzpa::Send(kCreateTableService, block);
+        error = kzpa::Older(block).fError;
+        if (kzpa::LiveHandleSize(tableRef) >= 0) PA_DisposeHandle(tableRef);
+    }
+    PA_DisposeHandle(templateText);
+    sErrorCode = error;
+}
 
 // A call naming a table and a field in the real numbering, or a translation between the
 // numberings; the last error is the host's.
@@ -283,23 +316,18 @@ PA_TableRef PA_CreateTableRef() {
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_AddField(PA_TableRef tableRef, const char* fieldName, PA_FieldKind kind,
                  int16_t alphaLength, PA_FieldAttributes attributes) {
-    const int32_t count = FieldCountOf(tableRef);
-    if (count < 0) {
-        sErrorCode = eER_InvalidCreateTableRef;
-        return;
-    }
-    if (count >= kMaxFieldsPerTableRef) {
-        sErrorCode = eER_TooManyFields;
-        return;
-    }
-    // The name is converted first: the conversion is a host call and the handle may move.
-    const PA_FieldBlock field = NewFieldBlock(fieldName, kind, alphaLength, attributes);
-    const int32_t offset = kTableRefHeaderSize + static_cast<int32_t>(sizeof field) * count;
-    if (!PA_SetHandleSize(tableRef, offset + static_cast<int32_t>(sizeof field))) return;
-    std::memcpy(*tableRef + offset, &field, sizeof field);
-    const int16_t newCount = static_cast<int16_t>(count + 1);
-    std::memcpy(*tableRef, &newCount, sizeof newCount);
-    sErrorCode = eER_NoErr;
+    AddField(
+        tableRef,
+        [fieldName](uint8_t* name) { FromUserStringCut(fieldName, kMaxFieldNameLength, name); },
+        kind, alphaLength, attributes);
+}
+#else
+void PA_AddField(PA_TableRef tableRef, const PA_Unichar* fieldName, PA_FieldKind kind,
+                 int16_t alphaLength, PA_FieldAttributes attributes) {
+    AddField(
+        tableRef,
+        [fieldName](uint8_t* name) { kzpa::ToMacName(fieldName, kMaxFieldNameLength, name); }, kind,
+        alphaLength, attributes);
 }
 #endif
 
@@ -321,18 +349,24 @@ void PA_GetTemplateName(PA_Variable* templateArray) {
 void PA_CreateTable(PA_TableRef tableRef, const char* tableName, const char* templateListName,
                     const char* templateDetailName) {
     EngineBlock block = kzpa::NewBlock();
-    PutTemplateText(templateDetailName, block);
+    uint8_t detail[kMaxTemplateNameLength + 1];
+    if (templateDetailName) FromUserStringCut(templateDetailName, kMaxTemplateNameLength, detail);
+    PutTemplateText(templateDetailName ? detail : nullptr, block);
     FromUserStringCut(templateListName, kMaxTemplateNameLength, block.fString);
-    int16_t error = eER_InvalidCreateTableRef;
-    if (tableRef) {
-        if (tableName) FromUserString(tableName, block.fName);
-        block.fHandle = tableRef;
-        block.fError = eER_NoErr;
-        kzpa::Send(kCreateTableService, block);
-        error = block.fError;
-        if (kzpa::LiveHandleSize(tableRef) >= 0) PA_DisposeHandle(tableRef);
-    }
-    PA_DisposeHandle(block.fText.fHandle);
-    sErrorCode = error;
+    if (tableRef && tableName) FromUserString(tableName, block.fName);
+    CreateTable(tableRef, block);
+}
+#else
+// The names travel in fUName and fUString; the detail template's characters, which the host
+// reads from a handle, in its Mac set.
+void PA_CreateTable(PA_TableRef tableRef, const PA_Unichar* tableName,
+                    const PA_Unichar* templateListName, const PA_Unichar* templateDetailName) {
+    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
+    uint8_t detail[kMaxTemplateNameLength + 1];
+    if (templateDetailName) kzpa::ToMacName(templateDetailName, kMaxTemplateNameLength, detail);
+    PutTemplateText(templateDetailName ? detail : nullptr, block.fBlock);
+    kzpa::PutUnichars(templateListName, block.fUString);
+    kzpa::PutUnichars(tableName, block.fUName);
+    CreateTable(tableRef, block);
 }
 #endif

@@ -1,16 +1,10 @@
 // Users and groups. The host builds the whole list anew at each call; the library takes the
 // handle it answers and frees it before returning.
-#include "LibraryState.h"
+#include "UserServices.h"
+
+using namespace kzpa::users;
 
 namespace {
-
-constexpr int32_t kUsersService = 112;
-constexpr int32_t kGroupsService = 145;
-constexpr int32_t kCurrentUserIdService = 400;
-constexpr int32_t kCurrentUserNameService = 403;
-constexpr int32_t kConnectedUsersService = 431;
-// An entry of the list: a length-byte name of up to 31 characters.
-constexpr int32_t kEntrySize = 32;
 
 #ifndef KZ_PLUGIN_API_NEWER
 EngineBlock AskList(int32_t service) {
@@ -32,18 +26,16 @@ int32_t Count(int32_t service, PA_UserKind kind) {
 
 void NameAt(int32_t service, int32_t index, PA_UserKind kind, char* name) {
     EngineBlock block = AskList(service);
-    const bool designers = kind == eUK_CreatedByDesigner;
-    const intptr_t limit = designers ? block.fParam1 : block.fParam2;
-    const intptr_t offset = designers ? 0 : block.fParam1;
-    if (block.fHandle && name && index >= 1 && index <= limit && offset >= 0) {
+    int64_t entry = 0;
+    if (block.fHandle && name && ListEntry(block, index, kind, &entry)) {
         // The entry is read only where the handle really holds it.
-        const int64_t at = (static_cast<int64_t>(offset) + index - 1) * kEntrySize;
+        const int64_t at = (entry - 1) * kEntrySize;
         if (at + kEntrySize <= kzpa::LiveHandleSize(block.fHandle)) {
             PA_LockHandle(block.fHandle);
-            uint8_t entry[kEntrySize];
-            PA_MoveBlock(*block.fHandle + at, entry, kEntrySize);
-            if (entry[0] > kEntrySize - 1) entry[0] = kEntrySize - 1;
-            ToUserString(entry, name);
+            uint8_t copy[kEntrySize];
+            PA_MoveBlock(*block.fHandle + at, copy, kEntrySize);
+            if (copy[0] > kEntrySize - 1) copy[0] = kEntrySize - 1;
+            ToUserString(copy, name);
             PA_UnlockHandle(block.fHandle);
         }
     }

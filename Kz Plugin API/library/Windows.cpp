@@ -3,84 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LibraryState.h"
+#include "WindowServices.h"
+
+using namespace kzpa::windows;
 
 namespace {
 
-enum WindowService : int32_t {
-    kOrderByDialog = 13,
-    kQueryDialog = 14,
-    kRedrawWindow = 46,
-    kUpdateVariables = 65,
-    kSetPluginWindowTitle = 66,
-    kOpenPluginWindow = 67,
-    kClosePluginWindow = 68,
-    kCurrentPage = 80,
-    kCurrentTEHandle = 81,
-    kCurrentPort = 161,
-    kSetWebListeners = 170,
-    kSetWebFilters = 171,
-    kStartWebServer = 172,
-    kStopWebServer = 173,
-    kWebServerInfo = 174,
-    kSetWebPort = 175,
-    kWebContext = 176,
-    kWebTimeOut = 177,
-    kInstallSpeller = 183,
-    kSpellerProc = 184,
-    kAbout = 220,
-    kFormulaEditor = 248,
-    kAlert = 249,
-    kConfirm = 250,
-    kConvertPicture = 254,
-    kOpenURL = 264,
-    kShowTip = 305,
-    kGotoArea = 306,
-    kUpdateEditMenu = 307,
-    kNextWindowKind = 357,
-    kNewWindow = 379,
-    kCloseWindow = 380,
-    kPictureEditor = 402,
-    kRequest = 407,
-    kSetWindowFocusable = 418,
-    kIsWindowFocusable = 419,
-    kFocusedWindow = 420,
-    kSetWindowFocused = 421,
-    kMethodEditor = 423,
-    kSetPluginAreaClipMode = 597,
-};
-
-constexpr intptr_t kTipsTag = 0x54495053;      // 'TIPS'
-constexpr intptr_t kPositionTag = 0x57484552;  // 'WHER'
-constexpr intptr_t kPictureTag = 0x50494354;   // 'PICT'
-constexpr intptr_t kQuickTimeTag = 0x5154494D; // 'QTIM'
-constexpr intptr_t kGifTag = 0x47494620;       // 'GIF '
-constexpr intptr_t kEmfTag = 0x454D4620;       // 'EMF '
 constexpr size_t kAreaNameMax = 81;
 
-EngineBlock SendClearingError(WindowService service, EngineBlock block) {
-    kzpa::Send(service, block);
-    sErrorCode = eER_NoErr;
-    return block;
-}
-
-EngineBlock WindowBlock(int32_t reference) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fHandle = kzpa::AddressOfReference(reference);
-    return block;
-}
-
-intptr_t ReferenceOf(PA_Handle handle) {
-    return reinterpret_cast<intptr_t>(handle);
-}
-
 #ifndef KZ_PLUGIN_API_NEWER
-// A rectangle packed into two longs: the upper coordinate × 65536 plus the lower one taken as a
-// signed 16-bit value.
-intptr_t Packed(int16_t upper, int16_t lower) {
-    return static_cast<intptr_t>(upper) * 65536 + lower;
-}
-
 void SetName(EngineBlock& block, const char* name) {
     block.fName[0] = 0;
     if (name) FromUserString(name, block.fName);
@@ -118,19 +49,19 @@ PA_PluginRef PA_OpenPluginWindow(const char* areaName, const char* title, PA_Rec
 #endif
 
 void PA_ClosePluginWindow(PA_PluginRef pluginRef) {
-    SendClearingError(kClosePluginWindow, WindowBlock(pluginRef));
+    SendClearingError(kClosePluginWindow, WindowBlock<EngineBlock>(pluginRef));
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_SetPluginWindowTitle(PA_PluginRef pluginRef, const char* title) {
-    EngineBlock block = WindowBlock(pluginRef);
+    EngineBlock block = WindowBlock<EngineBlock>(pluginRef);
     SetName(block, title);
     kzpa::SendKeepError(kSetPluginWindowTitle, block);
 }
 #endif
 
 void PA_SetPluginAreaClipMode(PA_PluginRef pluginRef, char clipChildren) {
-    EngineBlock block = WindowBlock(pluginRef);
+    EngineBlock block = WindowBlock<EngineBlock>(pluginRef);
     block.fManyToOne = static_cast<uint8_t>(clipChildren);
     kzpa::SendKeepError(kSetPluginAreaClipMode, block);
 }
@@ -151,7 +82,7 @@ PA_WindowRef PA_NewWindow(PA_Rect rect, PA_WindowLevel level, int16_t kind, cons
 #endif
 
 void PA_CloseWindow(PA_WindowRef window) {
-    SendClearingError(kCloseWindow, WindowBlock(window));
+    SendClearingError(kCloseWindow, WindowBlock<EngineBlock>(window));
 }
 
 void PA_RedrawWindow() {
@@ -163,7 +94,7 @@ void PA_UpdateVariables() {
 }
 
 void* PA_GetHWND(PA_WindowRef window) {
-    EngineBlock block = WindowBlock(window);
+    EngineBlock block = WindowBlock<EngineBlock>(window);
     kzpa::SendKeepError(kCurrentPort, block);
     return block.fHandle;
 }
@@ -179,13 +110,13 @@ int16_t PA_GetCurrentPage() {
 }
 
 void PA_SetWindowFocusable(PA_WindowRef window, char focusable) {
-    EngineBlock block = WindowBlock(window);
+    EngineBlock block = WindowBlock<EngineBlock>(window);
     block.fManyToOne = static_cast<uint8_t>(focusable);
     SendClearingError(kSetWindowFocusable, block);
 }
 
 char PA_IsWindowFocusable(PA_WindowRef window) {
-    EngineBlock block = WindowBlock(window);
+    EngineBlock block = WindowBlock<EngineBlock>(window);
     kzpa::SendKeepError(kIsWindowFocusable, block);
     return static_cast<char>(block.fManyToOne);
 }
@@ -196,11 +127,11 @@ PA_WindowRef PA_GetWindowFocused() {
 }
 
 void PA_SetWindowFocused(PA_WindowRef window) {
-    SendClearingError(kSetWindowFocused, WindowBlock(window));
+    SendClearingError(kSetWindowFocused, WindowBlock<EngineBlock>(window));
 }
 
 char PA_IsWindowFocused(PA_WindowRef window) {
-    EngineBlock block = WindowBlock(window);
+    EngineBlock block = WindowBlock<EngineBlock>(window);
     kzpa::SendKeepError(kFocusedWindow, block);
     return static_cast<char>(block.fManyToOne);
 }

@@ -1,31 +1,15 @@
 // Host environment queries of the newer generation: names come back as UTF-16 from fUName or
 // fUString, paths as the host's Unistring from fUnistring. The last error is 0 whatever the host
 // said, as with the older queries.
+#include "EnvironmentServices.h"
 #include "NewerSupport.h"
+
+using namespace kzpa::environment;
 
 namespace {
 
-enum Service : int32_t {
-    kHostStatus = 56,
-    kPreferencesLocation = 115,
-    kLogName = 137,
-    kPackageInfo = 169,
-    kApplicationPath = 335,
-    kStructurePath = 411,
-    kFolderPath = 427,
-};
-
-constexpr intptr_t kPathRequest = 0x50415448;       // 'PATH'
-constexpr intptr_t kFolderKindRequest = 0x474B7A46; // 'GKzF'
-
-UnicodeEngineBlock Ask(int32_t service, UnicodeEngineBlock block = kzpa::NewUnicodeBlock()) {
-    kzpa::Send(service, block);
-    sErrorCode = eER_NoErr;
-    return block;
-}
-
 void AnswerNameOf(int32_t service, PA_Unichar* dest) {
-    const UnicodeEngineBlock block = Ask(service);
+    const UnicodeEngineBlock block = Ask<UnicodeEngineBlock>(service);
     kzpa::TakeUnichars(block.fUName, dest);
 }
 
@@ -36,7 +20,7 @@ void PA_GetStructureName(PA_Unichar* structName) {
 }
 
 void PA_GetDataName(PA_Unichar* dataName) {
-    const UnicodeEngineBlock block = Ask(kHostStatus);
+    const UnicodeEngineBlock block = Ask<UnicodeEngineBlock>(kHostStatus);
     kzpa::TakeUnichars(block.fUString, dataName);
 }
 
@@ -45,11 +29,11 @@ void PA_GetLogName(PA_Unichar* logName) {
 }
 
 PA_Unistring PA_GetApplicationFullPath() {
-    return Ask(kApplicationPath).fUnistring;
+    return Ask<UnicodeEngineBlock>(kApplicationPath).fUnistring;
 }
 
 PA_Unistring PA_GetStructureFullPath() {
-    return Ask(kStructurePath).fUnistring;
+    return Ask<UnicodeEngineBlock>(kStructurePath).fUnistring;
 }
 
 void PA_PackageInfo(int16_t packageNumber, int16_t* packageID, void** procPtr, void** data,

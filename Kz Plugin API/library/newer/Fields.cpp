@@ -1,55 +1,25 @@
 // Fields of the current records and the language's variables by name in the newer generation:
 // alpha values in fUString, texts as Unistrings in fUnistring, pictures as references in
-// fPictureRef, variable names in fUName.
+// fPictureRef, variable names in fUName; the text and picture values of a PA_Variable.
 #include <cstring>
 
+#include "FieldServices.h"
 #include "NewerSupport.h"
+
+using namespace kzpa::fields;
 
 namespace {
 
-constexpr int32_t kGetFieldService = 17;
-constexpr int32_t kSetFieldService = 18;
-constexpr int32_t kGetVariableService = 19;
-constexpr int32_t kSetVariableService = 20;
-constexpr int32_t kGetInterprocessVariableService = 125;
-constexpr int32_t kSetInterprocessVariableService = 126;
-// The interprocess prefixes: the lozenge, or "<>".
-constexpr PA_Unichar kLozenge = 0x25CA;
-
-UnicodeEngineBlock FieldBlock(int16_t table, int16_t field) {
-    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
-    block.fBlock.fTable = table;
-    block.fBlock.fField = field;
-    return block;
-}
-
-UnicodeEngineBlock GetField(int16_t table, int16_t field) {
-    UnicodeEngineBlock block = FieldBlock(table, field);
-    kzpa::SendKeepError(kGetFieldService, block);
-    return block;
-}
-
-void SetField(UnicodeEngineBlock& block) {
-    block.fBlock.fHandle = nullptr;
-    block.fBlock.fError = 0;
-    kzpa::SendKeepError(kSetFieldService, block);
-}
-
 // The name into fUName without its interprocess prefix; answers whether it had one.
 bool PutVariableName(const PA_Unichar* name, UnicodeEngineBlock& block) {
-    size_t skip = 0;
-    if (name && name[0] == kLozenge)
-        skip = 1;
-    else if (name && name[0] == '<' && name[1] == '>')
-        skip = 2;
-    kzpa::PutUnichars(name ? name + skip : nullptr, block.fUName);
-    return skip != 0;
+    kzpa::PutUnichars(name, block.fUName);
+    return kzpa::StripInterprocessName(block.fUName) != 0;
 }
 
 } // namespace
 
 void PA_GetStringField(int16_t table, int16_t field, PA_Unichar* string) {
-    const UnicodeEngineBlock block = GetField(table, field);
+    const UnicodeEngineBlock block = GetField<UnicodeEngineBlock>(table, field);
     if (!string) return;
     if (block.fBlock.fError)
         string[0] = 0;
@@ -58,7 +28,7 @@ void PA_GetStringField(int16_t table, int16_t field, PA_Unichar* string) {
 }
 
 PA_Unistring PA_GetTextField(int16_t table, int16_t field) {
-    const UnicodeEngineBlock block = GetField(table, field);
+    const UnicodeEngineBlock block = GetField<UnicodeEngineBlock>(table, field);
     if (block.fBlock.fError) {
         PA_Unistring none;
         std::memset(&none, 0, sizeof none);
@@ -68,47 +38,77 @@ PA_Unistring PA_GetTextField(int16_t table, int16_t field) {
 }
 
 PA_PictureRef PA_GetPictureField(int16_t table, int16_t field) {
-    const UnicodeEngineBlock block = GetField(table, field);
+    const UnicodeEngineBlock block = GetField<UnicodeEngineBlock>(table, field);
     return block.fBlock.fError ? nullptr : block.fPictureRef;
 }
 
 void PA_SetStringField(int16_t table, int16_t field, const PA_Unichar* string) {
-    UnicodeEngineBlock block = FieldBlock(table, field);
+    UnicodeEngineBlock block = FieldBlock<UnicodeEngineBlock>(table, field);
     kzpa::PutUnichars(string, block.fUString);
     SetField(block);
 }
 
 void PA_SetTextField(int16_t table, int16_t field, const PA_Unistring* text) {
-    UnicodeEngineBlock block = FieldBlock(table, field);
+    UnicodeEngineBlock block = FieldBlock<UnicodeEngineBlock>(table, field);
     if (text) block.fUnistring = *text;
     SetField(block);
 }
 
 void PA_SetPictureField(int16_t table, int16_t field, PA_PictureRef picture) {
-    UnicodeEngineBlock block = FieldBlock(table, field);
+    UnicodeEngineBlock block = FieldBlock<UnicodeEngineBlock>(table, field);
     block.fPictureRef = picture;
     SetField(block);
 }
 
 PA_Variable PA_GetVariable(const PA_Unichar* variableName) {
-    PA_Variable result;
-    std::memset(&result, 0, sizeof result);
-    result.fType = eVK_Undefined;
+    PA_Variable result = UndefinedVariable();
     UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
     const bool interprocess = PutVariableName(variableName, block);
-    block.fBlock.fHandle = reinterpret_cast<PA_Handle>(&result);
-    block.fBlock.fError = 0;
-    kzpa::SendKeepError(interprocess ? kGetInterprocessVariableService : kGetVariableService,
-                        block);
+    SendVariable(block, false, interprocess, &result);
     return result;
 }
 
 void PA_SetVariable(const PA_Unichar* variableName, PA_Variable variable, int32_t clearOldValue) {
     UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
     const bool interprocess = PutVariableName(variableName, block);
-    block.fBlock.fHandle = reinterpret_cast<PA_Handle>(&variable);
     block.fBlock.fClearOldVariable = static_cast<uint8_t>(clearOldValue & 0xFF);
-    block.fBlock.fError = 0;
-    kzpa::SendKeepError(interprocess ? kSetInterprocessVariableService : kSetVariableService,
-                        block);
+    SendVariable(block, true, interprocess, &variable);
+}
+
+// A text variable holds its Unistring, and a picture variable its reference, at the start of
+// the value.
+PA_Unistring PA_GetTextVariable(PA_Variable variable) {
+    if (variable.fType == eVK_Unistring) return kzpa::UnistringOf(variable);
+    PA_Unistring none;
+    std::memset(&none, 0, sizeof none);
+    return none;
+}
+
+void PA_SetTextVariable(PA_Variable* variable, PA_Unistring* text) {
+    if (!variable) return;
+    PA_Unistring taken;
+    std::memset(&taken, 0, sizeof taken);
+    if (text) taken = *text;
+    if (variable->fType == eVK_Unistring) {
+        PA_Unistring held = kzpa::UnistringOf(*variable);
+        // The same characters given again stay the variable's.
+        if (held.fString && held.fString != taken.fString) PA_DisposeUnistring(&held);
+    }
+    variable->fType = eVK_Unistring;
+    std::memcpy(&variable->uValue, &taken, sizeof taken);
+}
+
+PA_PictureRef PA_GetPictureVariable(PA_Variable variable) {
+    if (variable.fType != eVK_Picture) return nullptr;
+    PA_PictureRef picture;
+    std::memcpy(&picture, &variable.uValue, sizeof picture);
+    return picture;
+}
+
+void PA_SetPictureVariable(PA_Variable* variable, PA_PictureRef picture) {
+    if (!variable) return;
+    const PA_PictureRef held = PA_GetPictureVariable(*variable);
+    if (held && held != picture) PA_DisposePicture(held);
+    variable->fType = eVK_Picture;
+    std::memcpy(&variable->uValue, &picture, sizeof picture);
 }

@@ -22,4 +22,8 @@ void* CommandParameter(PA_PluginParameters params, int16_t index);
 // The Unistring in a variable's value (kind 33), or written there.
 PA_Unistring UnistringOf(const PA_Variable& variable);
 
+// Removes the interprocess prefix (the lozenge or "<>", with at least one unit after it) of a
+// name in fUName; answers how many units went.
+int StripInterprocessName(PA_Unichar (&name)[256]);
+
 } // namespace kzpa

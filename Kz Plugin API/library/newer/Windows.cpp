@@ -1,73 +1,10 @@
 // Windows, tips, the web context, URLs and the host's editors of the newer generation: titles and
 // names travel as UTF-16 in fUName (the area name in fUString), the URL and a formula as a
 // Unistring, the edited picture as a picture reference; the standard dialogs' strings as UTF-16.
-#include <cstring>
-
 #include "NewerSupport.h"
+#include "WindowServices.h"
 
-namespace {
-
-enum WindowService : int32_t {
-    kSetPluginWindowTitle = 66,
-    kOpenPluginWindow = 67,
-    kWebContext = 176,
-    kFormulaEditor = 248,
-    kAlert = 249,
-    kConfirm = 250,
-    kOpenURL = 264,
-    kShowTip = 305,
-    kGotoArea = 306,
-    kNextWindowKind = 357,
-    kNewWindow = 379,
-    kPictureEditor = 402,
-    kRequest = 407,
-    kMethodEditor = 423,
-};
-
-constexpr intptr_t kTipsTag = 0x54495053;     // 'TIPS'
-constexpr intptr_t kPositionTag = 0x57484552; // 'WHER'
-constexpr intptr_t kPictureTag = 0x50494354;  // 'PICT'
-constexpr PA_Unichar kInterprocessMark = 0x25CA;
-
-UnicodeEngineBlock SendClearingError(WindowService service, UnicodeEngineBlock block) {
-    kzpa::Send(service, block);
-    sErrorCode = eER_NoErr;
-    return block;
-}
-
-UnicodeEngineBlock WindowBlock(int32_t reference) {
-    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
-    block.fBlock.fHandle = kzpa::AddressOfReference(reference);
-    return block;
-}
-
-// A rectangle packed into two longs: the upper coordinate × 65536 plus the lower one taken as a
-// signed 16-bit value.
-intptr_t Packed(int16_t upper, int16_t lower) {
-    return static_cast<intptr_t>(upper) * 65536 + lower;
-}
-
-intptr_t ReferenceOf(PA_Handle handle) {
-    return reinterpret_cast<intptr_t>(handle);
-}
-
-// Removes the interprocess prefix (the lozenge or "<>") of a name in fUName; answers 1 or 2 for
-// the prefix that went, 0 without one.
-int StripInterprocess(PA_Unichar (&name)[256]) {
-    size_t skip = 0;
-    int kind = 0;
-    if (name[0] == kInterprocessMark && name[1]) {
-        skip = 1;
-        kind = 1;
-    } else if (name[0] == '<' && name[1] == '>' && name[2]) {
-        skip = 2;
-        kind = 2;
-    }
-    if (skip) std::memmove(name, name + skip, (256 - skip) * sizeof name[0]);
-    return kind;
-}
-
-} // namespace
+using namespace kzpa::windows;
 
 PA_PluginRef PA_OpenPluginWindow(const PA_Unichar* areaName, const PA_Unichar* title,
                                  PA_Rect rect) {
@@ -81,7 +18,7 @@ PA_PluginRef PA_OpenPluginWindow(const PA_Unichar* areaName, const PA_Unichar* t
 }
 
 void PA_SetPluginWindowTitle(PA_PluginRef pluginRef, const PA_Unichar* title) {
-    UnicodeEngineBlock block = WindowBlock(pluginRef);
+    UnicodeEngineBlock block = WindowBlock<UnicodeEngineBlock>(pluginRef);
     kzpa::PutUnichars(title, block.fUName);
     kzpa::SendKeepError(kSetPluginWindowTitle, block);
 }
@@ -103,7 +40,7 @@ PA_WindowRef PA_NewWindow(PA_Rect rect, PA_WindowLevel level, int16_t kind, cons
 void PA_GotoArea(const PA_Unichar* variableName) {
     UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
     kzpa::PutUnichars(variableName, block.fUName);
-    block.fBlock.fParam1 = StripInterprocess(block.fUName) ? 1 : 0;
+    block.fBlock.fParam1 = kzpa::StripInterprocessName(block.fUName) ? 1 : 0;
     SendClearingError(kGotoArea, block);
 }
 
