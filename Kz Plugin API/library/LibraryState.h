@@ -8,6 +8,7 @@
 
 #include "KzPluginAPI.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,10 +44,8 @@ constexpr size_t kHandShakeCallbackOffset = 12;
 constexpr size_t kHandShakeLevelOffset = kHandShakeCallbackOffset + sizeof(void*);
 constexpr auto* kEntryPoint = &KazenPack;
 #endif
-constexpr size_t kHandShakeSize = kHandShakeCallbackOffset + sizeof(void*) >
-                                          kHandShakeLevelOffset + 4
-                                      ? kHandShakeCallbackOffset + sizeof(void*)
-                                      : kHandShakeLevelOffset + sizeof(int32_t);
+constexpr size_t kHandShakeSize =
+    std::max(kHandShakeCallbackOffset + sizeof(void*), kHandShakeLevelOffset + sizeof(int32_t));
 
 // Takes the callback from a hand-shake block and writes the API level into it.
 void TakeHandShakeWords(void* handShake);

@@ -315,9 +315,9 @@ TEST_F(TranslatedNamesTest, TextVariablesHoldAUnistringAndFreeTheOneTheyReplace)
     PA_Variable variable = TextVariable(first, 2);
     EXPECT_EQ(variable.fType, eVK_Unistring);
     PA_Unistring read = PA_GetTextVariable(variable);
-    EXPECT_EQ(read.fLength, 2);
-    EXPECT_EQ(read.fString, first);
-    EXPECT_EQ(read.fReserved1, 11);
+    EXPECT_EQ(Value(read.fLength), 2);
+    EXPECT_EQ(Value(read.fString), first);
+    EXPECT_EQ(Value(read.fReserved1), 11);
     EXPECT_TRUE(CallsOf(614).empty());
 
     // The same characters again stay; others replace them, the old ones freed through the host.
@@ -329,17 +329,17 @@ TEST_F(TranslatedNamesTest, TextVariablesHoldAUnistringAndFreeTheOneTheyReplace)
     const std::vector<UnicodeEngineBlock> freed = CallsOf(614);
     ASSERT_EQ(freed.size(), 1u);
     EXPECT_EQ(Value(freed[0].fUnistring.fString), first);
-    EXPECT_EQ(PA_GetTextVariable(variable).fString, second);
+    EXPECT_EQ(Value(PA_GetTextVariable(variable).fString), second);
 
     // Another kind reads as an empty Unistring and is not freed when overwritten.
     PA_Variable longint;
     std::memset(&longint, 0, sizeof longint);
     PA_SetLongintVariable(&longint, 0x1234);
-    EXPECT_EQ(PA_GetTextVariable(longint).fString, nullptr);
-    EXPECT_EQ(PA_GetTextVariable(longint).fLength, 0);
+    EXPECT_EQ(Value(PA_GetTextVariable(longint).fString), nullptr);
+    EXPECT_EQ(Value(PA_GetTextVariable(longint).fLength), 0);
     PA_SetTextVariable(&longint, nullptr);
     EXPECT_EQ(longint.fType, eVK_Unistring);
-    EXPECT_EQ(PA_GetTextVariable(longint).fString, nullptr);
+    EXPECT_EQ(Value(PA_GetTextVariable(longint).fString), nullptr);
     EXPECT_EQ(CallsOf(614).size(), 1u);
     PA_SetTextVariable(nullptr, &other);
 }
