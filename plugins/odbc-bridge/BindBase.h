@@ -31,17 +31,23 @@ public:
     static SQLSMALLINT GetCType(SQLSMALLINT sqlType, const VariantAbstract& value);
 
     VariantAbstract& GetValue() { return *fValue; }
+    VariantAbstract* GetIndicator() { return fIndicator.get(); }
     void* GetBuffer() const { return fBuffer; }
+    int64_t GetBufferSize() const { return fBufferSize; }
     SQLLEN* GetLengths() const { return fLengths; }
     int32_t GetCount() const { return fCount; }
     EBindType GetType() const { return fType; }
 
 private:
     BindBase() = default;
+    // The value's byte length held to what its buffer slot holds.
+    SQLLEN HeldLength(int32_t element) const;
+    void IndicatorToLengths();
 
     std::unique_ptr<VariantAbstract> fValue;
     std::unique_ptr<VariantAbstract> fIndicator;
     void* fBuffer = nullptr;
+    int64_t fBufferSize = 0;
     SQLLEN* fLengths = nullptr;
     int32_t fCount = 0;
     EBindType fType = kInput;
