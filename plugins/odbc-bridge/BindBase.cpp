@@ -19,7 +19,9 @@ const char kMemoryMessage[] = "memory allocation failure";
 
 // The largest block the host's memory manager hands out; a bind's buffer is held to it.
 constexpr int64_t kLargestBuffer = std::numeric_limits<int32_t>::max();
-constexpr int32_t kSmallestElement = 4;
+// Every element slot holds at least an SQLLEN: ODBC writes 8-byte lengths and attribute values
+// into the buffers of one-shot reads whatever the variable's own size.
+constexpr int32_t kSmallestElement = sizeof(SQLLEN);
 // ODBC 3's interval type shares its number with the older time type; both read as doubles.
 constexpr SQLSMALLINT kSQLInterval = 10;
 
@@ -111,6 +113,112 @@ std::unique_ptr<BindBase> BindBase::NewBindBase(PA_Pointer value, int32_t countH
 BindBase::~BindBase() {
     std::free(fBuffer);
     std::free(fLengths);
+    std::free(fODBCBuffer);
+}
+
+namespace {
+
+// Element i of the value's layout in a buffer, as a number; 0 for a kind without numbers.
+int64_t NumberAt(const void* buffer, PA_VariableKind kind, int32_t i) {
+    const char* at = static_cast<const char*>(buffer);
+    switch (kind) {
+    case eVK_ArrayInteger: {
+        int16_t value;
+        std::memcpy(&value, at + 2 * size_t(i), sizeof value);
+        return value;
+    }
+    case eVK_Longint:
+    case eVK_ArrayLongint: {
+        int32_t value;
+        std::memcpy(&value, at + 4 * size_t(i), sizeof value);
+        return value;
+    }
+    case eVK_Real:
+    case eVK_ArrayReal: {
+        double value;
+        std::memcpy(&value, at + 8 * size_t(i), sizeof value);
+        return value >= -9.2e18 && value <= 9.2e18 ? static_cast<int64_t>(value) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void PutNumberAt(void* buffer, PA_VariableKind kind, int32_t i, int64_t number) {
+    char* at = static_cast<char*>(buffer);
+    switch (kind) {
+    case eVK_ArrayInteger: {
+        const auto value = static_cast<int16_t>(std::clamp<int64_t>(
+            number, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+        std::memcpy(at + 2 * size_t(i), &value, sizeof value);
+        break;
+    }
+    case eVK_Longint:
+    case eVK_ArrayLongint: {
+        const auto value = static_cast<int32_t>(std::clamp<int64_t>(
+            number, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        std::memcpy(at + 4 * size_t(i), &value, sizeof value);
+        break;
+    }
+    case eVK_Real:
+    case eVK_ArrayReal: {
+        const auto value = static_cast<double>(number);
+        std::memcpy(at + 8 * size_t(i), &value, sizeof value);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool BindBase::UseODBCElements(int32_t width) {
+    if (width != sizeof(SQLUSMALLINT) && width != sizeof(SQLULEN)) return false;
+    int64_t bytes = 0;
+    void* buffer = ZeroedBlock(fCount, width, &bytes);
+    if (!buffer) {
+        Environment::GetEnvironment().SetLastError(kODBCErrorMemory, kMemoryMessage);
+        return false;
+    }
+    std::free(fODBCBuffer);
+    fODBCBuffer = buffer;
+    fODBCWidth = width;
+    return true;
+}
+
+void BindBase::ValueToODBC() {
+    if (!fODBCBuffer) return;
+    for (int32_t i = 0; i < fCount; ++i) {
+        const int64_t number = NumberAt(fBuffer, fValue->GetKind(), i);
+        char* at = static_cast<char*>(fODBCBuffer) + size_t(i) * size_t(fODBCWidth);
+        if (fODBCWidth == sizeof(SQLUSMALLINT)) {
+            const auto value = static_cast<SQLUSMALLINT>(std::clamp<int64_t>(number, 0, 0xFFFF));
+            std::memcpy(at, &value, sizeof value);
+        } else {
+            const auto value = static_cast<SQLULEN>(std::max<int64_t>(number, 0));
+            std::memcpy(at, &value, sizeof value);
+        }
+    }
+}
+
+void BindBase::ODBCToValue() {
+    if (!fODBCBuffer) return;
+    for (int32_t i = 0; i < fCount; ++i) {
+        const char* at = static_cast<const char*>(fODBCBuffer) + size_t(i) * size_t(fODBCWidth);
+        int64_t number = 0;
+        if (fODBCWidth == sizeof(SQLUSMALLINT)) {
+            SQLUSMALLINT value;
+            std::memcpy(&value, at, sizeof value);
+            number = value;
+        } else {
+            SQLULEN value;
+            std::memcpy(&value, at, sizeof value);
+            number =
+                static_cast<int64_t>(std::min<SQLULEN>(value, std::numeric_limits<int32_t>::max()));
+        }
+        PutNumberAt(fBuffer, fValue->GetKind(), i, number);
+    }
 }
 
 SQLLEN BindBase::HeldLength(int32_t element) const {
@@ -144,6 +252,7 @@ bool BindBase::UpdateBuffer(bool force) {
     fValue->UpdateBuffer(fBuffer, fCount);
     for (int32_t i = 0; i < fCount; ++i)
         fLengths[i] = HeldLength(i + 1);
+    ValueToODBC();
     return true;
 }
 
@@ -159,6 +268,7 @@ bool BindBase::UpdateVar() {
                                    std::numeric_limits<SQLINTEGER>::max()));
         fIndicator->Update(values.data(), nullptr, fCount);
     }
+    ODBCToValue();
     return fValue->Update(fBuffer, fLengths, fCount);
 }
 

@@ -27,6 +27,15 @@ public:
     // A new buffer of elements of that size; false (the old one kept) without memory.
     bool ResizeBuffer(int32_t elementSize);
 
+    // Pointer attributes: ODBC reads and writes elements of its own width (2 for SQLUSMALLINT, 8
+    // for SQLULEN) in a buffer of their own, converted from the value's elements after each copy
+    // host to buffer and back to them before each copy buffer to host (8-byte values narrowed
+    // with a range check). False (nothing changed) without memory.
+    bool UseODBCElements(int32_t width);
+    void* GetODBCBuffer() const { return fODBCBuffer; }
+    // The octet-length slot of a descriptor record, living as long as the bind.
+    SQLLEN* GetOctetLengthSlot() { return &fOctetLength; }
+
     SQLUSMALLINT GetSQLBindType() const;
     static SQLSMALLINT GetCType(SQLSMALLINT sqlType, const VariantAbstract& value);
 
@@ -43,6 +52,8 @@ private:
     // The value's byte length held to what its buffer slot holds.
     SQLLEN HeldLength(int32_t element) const;
     void IndicatorToLengths();
+    void ValueToODBC();
+    void ODBCToValue();
 
     std::unique_ptr<VariantAbstract> fValue;
     std::unique_ptr<VariantAbstract> fIndicator;
@@ -51,4 +62,7 @@ private:
     SQLLEN* fLengths = nullptr;
     int32_t fCount = 0;
     EBindType fType = kInput;
+    void* fODBCBuffer = nullptr;
+    int32_t fODBCWidth = 0;
+    SQLLEN fOctetLength = 0;
 };
