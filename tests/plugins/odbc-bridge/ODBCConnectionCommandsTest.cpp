@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -89,6 +90,39 @@ TEST_F(ODBCConnectionCommands, DriverConnectWritesTheCompletedStringBack) {
     EXPECT_TRUE(status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO) << status;
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_NE(Ascii(connect.TextAt(1)).find("complete.db"), std::string::npos);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+// A data source named in odbc.ini, its name not ASCII: the driver manager gets its UTF-8 bytes
+// with their byte length, and 53 lists it.
+TEST_F(ODBCConnectionCommands, ConnectReachesANamedDataSourceAndDataSourcesListsIt) {
+    const std::string path = fOdbc.Path("named.db");
+    {
+        std::ofstream ini(fOdbc.Path("odbc.ini"));
+        ini << "[ODBC Data Sources]\nKz\xC3\xA9t\xC3\xA9 = " << kOdbcSqliteDriver
+            << "\n\n[Kz\xC3\xA9t\xC3\xA9]\nDriver = " << kOdbcSqliteDriver
+            << "\nDatabase = " << path << "\n";
+    }
+    BridgeArgs alloc;
+    alloc.Long(0);
+    ASSERT_EQ(Run(47, alloc), SQL_SUCCESS);
+    const int32_t connection = alloc.LongAt(0);
+    const intptr_t status =
+        Run(14, BridgeArgs().Long(connection).Text(u"Kzété").Text("kz").Text("secret"));
+    EXPECT_TRUE(status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO) << status;
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(Run(33, BridgeArgs().Long(connection)), SQL_SUCCESS);
+    BridgeArgs sources;
+    sources.Long(SQL_FETCH_FIRST).Text("old").Text("old");
+    EXPECT_EQ(Run(53, sources), SQL_SUCCESS);
+    EXPECT_EQ(sources.TextAt(1), u"Kzété");
+    EXPECT_EQ(Ascii(sources.TextAt(2)), kOdbcSqliteDriver);
+    // Past the last one both outputs are still written, empty.
+    BridgeArgs past;
+    past.Long(SQL_FETCH_NEXT).Text("old").Text("old");
+    EXPECT_EQ(Run(53, past), SQL_NO_DATA);
+    EXPECT_EQ(past.TextAt(1), u"");
+    EXPECT_EQ(past.TextAt(2), u"");
     EXPECT_TRUE(Alerts().empty());
 }
 
