@@ -141,16 +141,19 @@ PA_Variable TextValue(const ODBCUnicodeString& text, const PA_Variable& current)
     }
 }
 
-// The bytes of a text slot ODBC wrote: its length held to the slot; SQL_NULL_DATA (or any
-// other negative length) gives nothing, SQL_NO_TOTAL and no length read to the terminator.
+// The bytes of a text slot ODBC wrote, up to its length held to the slot and never past the
+// terminator; SQL_NULL_DATA (or any other negative length) gives nothing, SQL_NO_TOTAL and no
+// length read to the terminator.
 ODBCUnicodeString TextOfSlot(const char* slot, int32_t slotSize, const SQLLEN* length) {
     if (slotSize <= 0) return ODBCUnicodeString();
     const SQLLEN room = slotSize - 1;
     SQLLEN count = 0;
     if (!length || *length == SQL_NO_TOTAL)
-        count = static_cast<SQLLEN>(strnlen(slot, static_cast<size_t>(room)));
+        count = room;
     else if (*length >= 0)
         count = std::min(*length, room);
+    // A slot cleared before a short rowset keeps the length of the row it held before.
+    count = static_cast<SQLLEN>(strnlen(slot, static_cast<size_t>(count)));
     return ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>(slot), count);
 }
 
