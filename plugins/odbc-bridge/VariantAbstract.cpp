@@ -207,7 +207,7 @@ int32_t VariantAbstract::LookUpVarSize() const {
     case eVK_Blob: {
         if (!fPointer) return 0;
         PA_Variable value = PA_GetPointerValue(fPointer);
-        return value.fType == eVK_Blob ? std::max(value.uValue.fBlob.fSize, 0) : 0;
+        return value.fType == eVK_Blob ? std::max(+value.uValue.fBlob.fSize, 0) : 0;
     }
     case eVK_Unistring:
     case eVK_ArrayUnistring:
@@ -316,7 +316,7 @@ void VariantAbstract::UpdateBuffer(void* buffer, int32_t count) const {
     }
     case eVK_Blob: {
         PA_Handle handle = PA_GetBlobHandleVariable(value);
-        const int32_t size = std::min(value.uValue.fBlob.fSize, fStride);
+        const int32_t size = std::min(+value.uValue.fBlob.fSize, fStride);
         if (handle && size > 0) {
             PA_MoveBlock(PA_LockHandle(handle), buffer, size);
             PA_UnlockHandle(handle);
@@ -480,7 +480,7 @@ SQLLEN VariantAbstract::GetStrLen(int32_t element) const {
     PA_Variable value = PA_GetPointerValue(fPointer);
     SQLLEN length = 0;
     if (fKind == eVK_Blob) {
-        length = value.fType == eVK_Blob ? std::max(value.uValue.fBlob.fSize, 0) : 0;
+        length = value.fType == eVK_Blob ? std::max(+value.uValue.fBlob.fSize, 0) : 0;
     } else {
         ODBCUnicodeString text;
         if (fKind == eVK_Unistring)
