@@ -48,6 +48,12 @@ const char* MessageOf(int32_t code) {
     }
 }
 
+// An indicator that sends no value from the buffer: NULL, or data given later in pieces.
+bool SaysNoValue(SQLLEN indicator) {
+    return indicator == SQL_NULL_DATA || indicator == SQL_DATA_AT_EXEC ||
+           indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET;
+}
+
 bool IsTextOrBlob(PA_VariableKind kind) {
     return kind == eVK_Unistring || kind == eVK_ArrayUnistring || kind == eVK_Blob;
 }
@@ -251,7 +257,7 @@ bool BindBase::UpdateBuffer(bool force) {
     if (fType == kOutput && !force) return true;
     fValue->UpdateBuffer(fBuffer, fCount);
     for (int32_t i = 0; i < fCount; ++i)
-        fLengths[i] = HeldLength(i + 1);
+        if (!fIndicator || !SaysNoValue(fLengths[i])) fLengths[i] = HeldLength(i + 1);
     ValueToODBC();
     return true;
 }

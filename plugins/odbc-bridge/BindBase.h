@@ -17,7 +17,9 @@ public:
                                                  PA_Pointer indicator, EBindType type);
     ~BindBase();
 
-    // Host to buffer (inputs, or every bind when forced); false when it failed.
+    // Host to buffer (inputs, or every bind when forced); false when it failed. The indicator's
+    // values become the lengths; a value's own length replaces each, except an indicator's NULL
+    // or data-at-execution, which the call must see.
     bool UpdateBuffer(bool force);
     // Buffer to host (outputs and input-outputs); false when it failed.
     bool UpdateVar();

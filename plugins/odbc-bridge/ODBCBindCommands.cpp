@@ -112,6 +112,8 @@ std::unique_ptr<SQLCHAR[]> TextParameter(PA_PluginParameters params, int16_t ind
 template <typename Call> SQLRETURN Execute(Statement& statement, Call call) {
     statement._UpdateBuffer(EMap::kParameters, false);
     const SQLRETURN status = call();
+    // Data asked for at execution: the driver reads the buffers and lengths until the last piece.
+    if (status == SQL_NEED_DATA) return status;
     for (auto& [number, bind] : statement.Map(EMap::kParameters)) {
         if (bind->GetType() != BindBase::kInput && SQL_SUCCEEDED(status) && !bind->UpdateVar())
             break;
@@ -545,12 +547,16 @@ void ODBC_SQLColAttribute(PA_PluginParameters params) {
     if (Statement* statement = StatementOf(params, 1)) {
         if (std::unique_ptr<BindBase> bind = OutputOf(params, 4)) {
             SQLSMALLINT written = 0;
+            // A driver may clear the numeric answer of a character field: a text keeps its
+            // characters out of its way.
+            SQLLEN unused = 0;
+            SQLLEN* numeric =
+                IsTextOrBlob(bind->GetValue()) ? &unused : static_cast<SQLLEN*>(bind->GetBuffer());
             status = ReadInto(*bind, [&] {
                 const SQLRETURN rc = SQLColAttribute(
                     statement->GetHandle(), Narrow<SQLUSMALLINT>(LongParameter(params, 2)),
                     Narrow<SQLUSMALLINT>(LongParameter(params, 3)), bind->GetBuffer(),
-                    Narrow<SQLSMALLINT>(SlotLength(*bind)), &written,
-                    static_cast<SQLLEN*>(bind->GetBuffer()));
+                    Narrow<SQLSMALLINT>(SlotLength(*bind)), &written, numeric);
                 bind->GetLengths()[0] = written;
                 return rc;
             });

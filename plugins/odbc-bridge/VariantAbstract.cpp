@@ -141,16 +141,19 @@ PA_Variable TextValue(const ODBCUnicodeString& text, const PA_Variable& current)
     }
 }
 
-// The bytes of a text slot ODBC wrote: its length held to the slot; SQL_NULL_DATA (or any
-// other negative length) gives nothing, SQL_NO_TOTAL and no length read to the terminator.
+// The bytes of a text slot ODBC wrote, up to its length held to the slot and never past the
+// terminator; SQL_NULL_DATA (or any other negative length) gives nothing, SQL_NO_TOTAL and no
+// length read to the terminator.
 ODBCUnicodeString TextOfSlot(const char* slot, int32_t slotSize, const SQLLEN* length) {
     if (slotSize <= 0) return ODBCUnicodeString();
     const SQLLEN room = slotSize - 1;
     SQLLEN count = 0;
     if (!length || *length == SQL_NO_TOTAL)
-        count = static_cast<SQLLEN>(strnlen(slot, static_cast<size_t>(room)));
+        count = room;
     else if (*length >= 0)
         count = std::min(*length, room);
+    // A slot cleared before a short rowset keeps the length of the row it held before.
+    count = static_cast<SQLLEN>(strnlen(slot, static_cast<size_t>(count)));
     return ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>(slot), count);
 }
 
@@ -204,7 +207,7 @@ int32_t VariantAbstract::LookUpVarSize() const {
     case eVK_Blob: {
         if (!fPointer) return 0;
         PA_Variable value = PA_GetPointerValue(fPointer);
-        return value.fType == eVK_Blob ? std::max(value.uValue.fBlob.fSize, 0) : 0;
+        return value.fType == eVK_Blob ? std::max(+value.uValue.fBlob.fSize, 0) : 0;
     }
     case eVK_Unistring:
     case eVK_ArrayUnistring:
@@ -313,7 +316,7 @@ void VariantAbstract::UpdateBuffer(void* buffer, int32_t count) const {
     }
     case eVK_Blob: {
         PA_Handle handle = PA_GetBlobHandleVariable(value);
-        const int32_t size = std::min(value.uValue.fBlob.fSize, fStride);
+        const int32_t size = std::min(+value.uValue.fBlob.fSize, fStride);
         if (handle && size > 0) {
             PA_MoveBlock(PA_LockHandle(handle), buffer, size);
             PA_UnlockHandle(handle);
@@ -477,7 +480,7 @@ SQLLEN VariantAbstract::GetStrLen(int32_t element) const {
     PA_Variable value = PA_GetPointerValue(fPointer);
     SQLLEN length = 0;
     if (fKind == eVK_Blob) {
-        length = value.fType == eVK_Blob ? std::max(value.uValue.fBlob.fSize, 0) : 0;
+        length = value.fType == eVK_Blob ? std::max(+value.uValue.fBlob.fSize, 0) : 0;
     } else {
         ODBCUnicodeString text;
         if (fKind == eVK_Unistring)
