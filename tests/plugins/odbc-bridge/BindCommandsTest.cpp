@@ -236,6 +236,7 @@ TEST_F(BindCommandsTest, LongintArrayColumnAppendsARowsetAtEachFetch) {
         EXPECT_EQ(fHost.LongintArray("aN"), expected);
     }
     EXPECT_EQ(fHost.StrayUnistrings(), 0u);
+    EXPECT_EQ(fHost.LentHandlesBack(), 0);
 }
 
 TEST_F(BindCommandsTest, BooleanArrayInputParameterSendsOneBytePerElementInOrder) {
@@ -474,6 +475,7 @@ TEST_F(BindCommandsTest, IntegerArrayColumnReadsSixteenBitElements) {
     ASSERT_EQ(BindCol(1, "aSmall"), SQL_SUCCESS);
     ASSERT_EQ(Fetch(), SQL_SUCCESS);
     EXPECT_EQ(fHost.IntegerArray("aSmall"), (std::vector<int16_t>{1, 2, -3}));
+    EXPECT_EQ(fHost.LentHandlesBack(), 0);
 }
 
 // Row statuses are 16-bit and the rows fetched an SQLULEN: each reaches the host's longints.
