@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -89,6 +90,39 @@ TEST_F(ODBCConnectionCommands, DriverConnectWritesTheCompletedStringBack) {
     EXPECT_TRUE(status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO) << status;
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_NE(Ascii(connect.TextAt(1)).find("complete.db"), std::string::npos);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+// A data source named in odbc.ini, its name not ASCII: the driver manager gets its UTF-8 bytes
+// with their byte length, and 53 lists it.
+TEST_F(ODBCConnectionCommands, ConnectReachesANamedDataSourceAndDataSourcesListsIt) {
+    const std::string path = fOdbc.Path("named.db");
+    {
+        std::ofstream ini(fOdbc.Path("odbc.ini"));
+        ini << "[ODBC Data Sources]\nKz\xC3\xA9t\xC3\xA9 = " << kOdbcSqliteDriver
+            << "\n\n[Kz\xC3\xA9t\xC3\xA9]\nDriver = " << kOdbcSqliteDriver
+            << "\nDatabase = " << path << "\n";
+    }
+    BridgeArgs alloc;
+    alloc.Long(0);
+    ASSERT_EQ(Run(47, alloc), SQL_SUCCESS);
+    const int32_t connection = alloc.LongAt(0);
+    const intptr_t status =
+        Run(14, BridgeArgs().Long(connection).Text(u"Kzété").Text("kz").Text("secret"));
+    EXPECT_TRUE(status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO) << status;
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(Run(33, BridgeArgs().Long(connection)), SQL_SUCCESS);
+    BridgeArgs sources;
+    sources.Long(SQL_FETCH_FIRST).Text("old").Text("old");
+    EXPECT_EQ(Run(53, sources), SQL_SUCCESS);
+    EXPECT_EQ(sources.TextAt(1), u"Kzété");
+    EXPECT_EQ(Ascii(sources.TextAt(2)), kOdbcSqliteDriver);
+    // Past the last one both outputs are still written, empty.
+    BridgeArgs past;
+    past.Long(SQL_FETCH_NEXT).Text("old").Text("old");
+    EXPECT_EQ(Run(53, past), SQL_NO_DATA);
+    EXPECT_EQ(past.TextAt(1), u"");
+    EXPECT_EQ(past.TextAt(2), u"");
     EXPECT_TRUE(Alerts().empty());
 }
 
@@ -223,6 +257,83 @@ TEST_F(ODBCConnectionCommands, PrepareDescribeAndCountsGoThroughTheStatement) {
     EXPECT_EQ(Run(25, BridgeArgs().Long(statement).Long(SQL_DROP)), SQL_SUCCESS);
     EXPECT_EQ(Environment::GetEnvironment().GetStmtByID(statement), nullptr);
     EXPECT_EQ(Run(39, BridgeArgs().Long(statement).Long(0)), kODBCErrorBadID);
+}
+
+// The names in column 4 of the statement's result set.
+std::set<std::string> ColumnFourOf(int32_t statement) {
+    SQLHSTMT handle = Environment::GetEnvironment().GetStmtByID(statement)->GetHandle();
+    std::set<std::string> names;
+    while (SQL_SUCCEEDED(SQLFetch(handle))) {
+        SQLCHAR name[256] = {};
+        SQLLEN length = 0;
+        SQLGetData(handle, 4, SQL_C_CHAR, name, sizeof name, &length);
+        names.insert(reinterpret_cast<const char*>(name));
+    }
+    SQLCloseCursor(handle);
+    return names;
+}
+
+TEST_F(ODBCConnectionCommands, CatalogCommandsTakeTheirPatternsAsUtf8) {
+    const std::string path = fOdbc.Path("catalog.db");
+    {
+        OdbcClient client;
+        ASSERT_TRUE(client.Connect(OdbcFixture::SqliteConnection(path))) << client.Error();
+        ASSERT_TRUE(client.Execute("CREATE TABLE \xC3\xA9t\xC3\xA9 (nom TEXT PRIMARY KEY, "
+                                   "\xE2\x82\xAC INTEGER)"))
+            << client.Error();
+        ASSERT_TRUE(client.Execute("CREATE TABLE other (x INTEGER)")) << client.Error();
+    }
+    const int32_t statement = AllocStatement(Connect(path));
+    ASSERT_NE(statement, 0);
+    EXPECT_EQ(Run(48, BridgeArgs().Long(statement).Text("").Text("").Text(u"été").Text("")),
+              SQL_SUCCESS);
+    EXPECT_EQ(ColumnFourOf(statement), (std::set<std::string>{"nom", "\xE2\x82\xAC"}));
+    EXPECT_EQ(Run(49, BridgeArgs().Long(statement).Text("").Text("").Text(u"été")), SQL_SUCCESS);
+    EXPECT_EQ(ColumnFourOf(statement), (std::set<std::string>{"nom"}));
+    EXPECT_EQ(Run(8, BridgeArgs().Long(statement).Long(SQL_ALL_TYPES)), SQL_SUCCESS);
+    EXPECT_EQ(Run(21, BridgeArgs().Long(statement)), SQL_SUCCESS);
+    EXPECT_EQ(Run(43, BridgeArgs()
+                          .Long(statement)
+                          .Text("")
+                          .Text("")
+                          .Text(u"été")
+                          .Long(SQL_INDEX_ALL)
+                          .Long(SQL_QUICK)),
+              SQL_SUCCESS);
+    EXPECT_EQ(Run(21, BridgeArgs().Long(statement)), SQL_SUCCESS);
+    EXPECT_EQ(Run(58, BridgeArgs()
+                          .Long(statement)
+                          .Long(SQL_BEST_ROWID)
+                          .Text("")
+                          .Text("")
+                          .Text(u"été")
+                          .Long(SQL_SCOPE_SESSION)
+                          .Long(SQL_NULLABLE)),
+              SQL_SUCCESS);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+// The driver manager gives the descriptor; the SQLite driver has no records in it to read.
+TEST_F(ODBCConnectionCommands, DescRecAsksTheParameterDescriptorAndWritesWhatCameBack) {
+    const int32_t statement = AllocStatement(Connect(fOdbc.Path("desc.db")));
+    ASSERT_NE(statement, 0);
+    ASSERT_EQ(Run(12, BridgeArgs().Long(statement).Text("SELECT ?")), SQL_SUCCESS);
+    ASSERT_NE(Environment::GetEnvironment().GetStmtByID(statement)->GetDescHandle(), nullptr);
+    BridgeArgs record;
+    record.Long(statement).Long(1).Text("old");
+    for (int i = 0; i < 6; ++i)
+        record.Long(kUntouched);
+    EXPECT_EQ(Run(46, record), SQL_ERROR);
+    EXPECT_EQ(record.TextAt(2), u"");
+    for (size_t i = 3; i < 9; ++i)
+        EXPECT_EQ(record.LongAt(i), 0) << i;
+    EXPECT_TRUE(Alerts().empty());
+    BridgeArgs unknown;
+    unknown.Long(kNeverHandedOut).Long(1).Text("old");
+    for (int i = 0; i < 6; ++i)
+        unknown.Long(kUntouched);
+    EXPECT_EQ(Run(46, unknown), kODBCErrorBadID);
+    EXPECT_EQ(unknown.TextAt(2), u"old");
 }
 
 TEST_F(ODBCConnectionCommands, CursorNamesGoInAndComeBack) {
