@@ -804,3 +804,22 @@ TEST_F(BindCommandsTest, GetDiagFieldFillsTheTargetAndItsLength) {
 }
 
 } // namespace
+
+namespace {
+
+// ODBC writes 8-byte attribute values and numeric answers into a one-shot read's slot, and
+// the driver's writes are beyond a sanitizer's sight: every slot holds an SQLLEN.
+TEST_F(BindCommandsTest, EverySlotHoldsAnSQLLEN) {
+    fHost.SetLongint("vLong", 0);
+    fHost.SetIntegerArray("aSmall", {1, 2, 3});
+    for (const char* name : {"vLong", "aSmall"}) {
+        PointerBlock pointer = HostVariables::Pointer(name);
+        std::unique_ptr<BindBase> bind =
+            BindBase::NewBindBase(&pointer, 1, nullptr, BindBase::kInputOutput);
+        ASSERT_TRUE(bind) << name;
+        EXPECT_GE(bind->GetBufferSize(), static_cast<int64_t>(bind->GetCount() * sizeof(SQLLEN)))
+            << name;
+    }
+}
+
+} // namespace
