@@ -26,12 +26,13 @@ TEST_F(ODBCConnectionCommands, SetUnistringReplacesTheHostsCharacters) {
     PA_Unistring target{};
     ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>("\xC3\xA9\xE2\x82\xAC"), SQL_NTS)
         .SetUnistring(&target);
-    ASSERT_NE(target.fString, nullptr);
-    EXPECT_EQ(
-        std::u16string(reinterpret_cast<const char16_t*>(target.fString), size_t(target.fLength)),
-        u"é€");
+    // Copied out: the exchanged record is packed.
+    const PA_Unichar* units = target.fString;
+    const int32_t length = target.fLength;
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(units), size_t(length)), u"é€");
     ODBCUnicodeString().SetUnistring(&target);
-    EXPECT_EQ(target.fLength, 0);
+    EXPECT_EQ(+target.fLength, 0);
     const size_t calls = kzfixture::UnicodeCalls().size();
     ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>("x"), SQL_NTS).SetUnistring(nullptr);
     EXPECT_EQ(kzfixture::UnicodeCalls().size(), calls);
