@@ -17,7 +17,9 @@ public:
                                                  PA_Pointer indicator, EBindType type);
     ~BindBase();
 
-    // Host to buffer (inputs, or every bind when forced); false when it failed.
+    // Host to buffer (inputs, or every bind when forced); false when it failed. The indicator's
+    // values become the lengths; a value's own length replaces each, except an indicator's NULL
+    // or data-at-execution, which the call must see.
     bool UpdateBuffer(bool force);
     // Buffer to host (outputs and input-outputs); false when it failed.
     bool UpdateVar();
@@ -27,22 +29,42 @@ public:
     // A new buffer of elements of that size; false (the old one kept) without memory.
     bool ResizeBuffer(int32_t elementSize);
 
+    // Pointer attributes: ODBC reads and writes elements of its own width (2 for SQLUSMALLINT, 8
+    // for SQLULEN) in a buffer of their own, converted from the value's elements after each copy
+    // host to buffer and back to them before each copy buffer to host (8-byte values narrowed
+    // with a range check). False (nothing changed) without memory.
+    bool UseODBCElements(int32_t width);
+    void* GetODBCBuffer() const { return fODBCBuffer; }
+    // The octet-length slot of a descriptor record, living as long as the bind.
+    SQLLEN* GetOctetLengthSlot() { return &fOctetLength; }
+
     SQLUSMALLINT GetSQLBindType() const;
     static SQLSMALLINT GetCType(SQLSMALLINT sqlType, const VariantAbstract& value);
 
     VariantAbstract& GetValue() { return *fValue; }
+    VariantAbstract* GetIndicator() { return fIndicator.get(); }
     void* GetBuffer() const { return fBuffer; }
+    int64_t GetBufferSize() const { return fBufferSize; }
     SQLLEN* GetLengths() const { return fLengths; }
     int32_t GetCount() const { return fCount; }
     EBindType GetType() const { return fType; }
 
 private:
     BindBase() = default;
+    // The value's byte length held to what its buffer slot holds.
+    SQLLEN HeldLength(int32_t element) const;
+    void IndicatorToLengths();
+    void ValueToODBC();
+    void ODBCToValue();
 
     std::unique_ptr<VariantAbstract> fValue;
     std::unique_ptr<VariantAbstract> fIndicator;
     void* fBuffer = nullptr;
+    int64_t fBufferSize = 0;
     SQLLEN* fLengths = nullptr;
     int32_t fCount = 0;
     EBindType fType = kInput;
+    void* fODBCBuffer = nullptr;
+    int32_t fODBCWidth = 0;
+    SQLLEN fOctetLength = 0;
 };

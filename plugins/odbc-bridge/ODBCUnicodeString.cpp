@@ -1,5 +1,7 @@
 #include "ODBCUnicodeString.h"
 
+#include <KzPluginAPI.h>
+
 #include <kzmac/CFBase.h>
 #include <kzmac/CFString.h>
 
@@ -212,4 +214,10 @@ std::unique_ptr<SQLCHAR[]> ODBCUnicodeString::CreateCharsBuffer(int32_t code,
     const SQLLEN converted = CopyToBuffer(buffer.get(), static_cast<SQLLEN>(size), code);
     if (convertedLength) *convertedLength = converted;
     return buffer;
+}
+
+void ODBCUnicodeString::SetUnistring(PA_Unistring* target) const {
+    if (!target) return;
+    static const PA_Unichar kEmpty[1] = {0};
+    PA_SetUnistring(target, fBuffer ? fBuffer : kEmpty);
 }

@@ -68,6 +68,9 @@ public:
     // given; null for an empty object or an unknown code.
     std::unique_ptr<SQLCHAR[]> CreateCharsBuffer(int32_t code,
                                                  SQLLEN* convertedLength = nullptr) const;
+    // Replaces the characters of a host Unistring (a text parameter) with this text, through
+    // the host; an empty object leaves it empty. Nothing for a null target.
+    void SetUnistring(PA_Unistring* target) const;
 
 private:
     // Takes units that are count long; false (and empty) when they cannot be held.
