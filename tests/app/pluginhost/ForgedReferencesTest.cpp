@@ -2,10 +2,11 @@
 // and field list, selection, printing and environment families that takes one: a number that is
 // no live object of its kind, an address inside a guarded buffer, and a handle disposed of. With
 // the sample database open in a process of its own, each call must leave the guarded bytes, the
-// windows, the processes, the selection, a live text handle and the answer fields it does not
-// own as they were, and crash nothing.
+// windows (a live one and its owner), the processes, the selection, a live text handle and the
+// answer fields it does not own as they were, and crash nothing.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "access/CurrentRecords.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "shell/processes/ProcessTable.h"
+#include "shell/windows/WindowDisposal.h"
 #include "shell/windows/WindowTable.h"
 
 namespace {
@@ -102,6 +104,18 @@ const ForgedRow kRows[] = {
     {584, Slot::kHandle, "flattened print settings"},
     {264, Slot::kHandle, "URL text"},
     {438, Slot::kParam1, "value cell"},
+    // The engine services these families send.
+    {87, Slot::kParam1, "process to freeze"},
+    {88, Slot::kParam1, "process to unfreeze"},
+    {89, Slot::kParam1, "process to put to sleep"},
+    {90, Slot::kHandle, "window"},
+    {92, Slot::kHandle, "window to give"},
+    {92, Slot::kParam1, "process to give the window"},
+    {97, Slot::kParam1, "process to bring to the front"},
+    {165, Slot::kParam1, "process to post to"},
+    {380, Slot::kHandle, "window to close"},
+    {418, Slot::kHandle, "window"},
+    {421, Slot::kHandle, "window to focus"},
 };
 
 void Put(EngineBlock& block, Slot slot, intptr_t value) {
@@ -123,6 +137,7 @@ void Put(EngineBlock& block, Slot slot, intptr_t value) {
 
 // What no forged call may change.
 struct Observed {
+    int32_t windowProcess; // the live window's owner (90)
     int16_t windows;
     int16_t processes;
     int32_t selected;
@@ -139,9 +154,18 @@ int32_t Ask(int32_t selector, bool record) {
     return record ? block.fRecord : static_cast<int32_t>(block.fParam1);
 }
 
-Observed Observe(Handle text) {
-    return Observed{GetWindowTableCount(), gLiveProcessCount, Ask(6, false), Ask(73, true),
-                    std::string(*text, static_cast<size_t>(GetHandleSize(text)))};
+int32_t OwnerOf(WindowRef window) {
+    EngineBlock block{};
+    block.fHandle = reinterpret_cast<PA_Handle>(window);
+    DispatchExternCall(-90, &block);
+    return static_cast<int32_t>(block.fParam1);
+}
+
+Observed Observe(WindowRef window, Handle text) {
+    return Observed{
+        OwnerOf(window),   GetWindowTableCount(),
+        gLiveProcessCount, Ask(6, false),
+        Ask(73, true),     std::string(*text, static_cast<size_t>(GetHandleSize(text)))};
 }
 
 class ForgedReferences : public SampleOpen {};
@@ -155,10 +179,19 @@ TEST_F(ForgedReferences, NoSelectorChangesAnythingOrCrashesOnAForgedReference) {
         Handle stale = NewHandle(16);
         ASSERT_NE(stale, nullptr);
         DisposeHandle(stale);
-        // A live text that no row names: it must stay as it is.
+        // A live window, made as a plug-in makes one (379), and a live text that no row names:
+        // both must stay as they are.
+        const PA_Rect bounds{40, 40, 140, 240};
+        EngineBlock made{};
+        made.fParam1 = reinterpret_cast<intptr_t>(&bounds);
+        made.fName[0] = 4;
+        std::memcpy(made.fName + 1, "Live", 4);
+        DispatchExternCall(-379, &made);
+        auto live = reinterpret_cast<WindowRef>(made.fHandle);
+        ASSERT_NE(live, nullptr);
         Handle text = NewHandle(5);
         std::memcpy(*text, "$0:=1", 5);
-        const Observed before = Observe(text);
+        const Observed before = Observe(live, text);
         const intptr_t forged[] = {
             0x7777,
             -1,
@@ -181,10 +214,17 @@ TEST_F(ForgedReferences, NoSelectorChangesAnythingOrCrashesOnAForgedReference) {
                     block.fParam2 = 1;
                 }
                 if (row.selector == 353) block.fField = 1;
+                // The event is the plug-in's own record; only the process is forged.
+                PA_Event event{};
+                event.fWhat = 12;
+                if (row.selector == 165) block.fHandle = reinterpret_cast<PA_Handle>(&event);
+                // The window given is a live one when the process is what is forged.
+                if (row.selector == 92 && row.slot == Slot::kParam1)
+                    block.fHandle = reinterpret_cast<PA_Handle>(live);
                 Put(block, row.slot, value);
                 DispatchExternCall(-row.selector, &block);
                 EXPECT_TRUE(guard.Intact());
-                EXPECT_TRUE(Observe(text) == before);
+                EXPECT_TRUE(Observe(live, text) == before);
                 // 353 empties the name, 66 takes it as the title and 94 is not given it; the others
                 // leave it alone.
                 if (row.selector != 353 && row.selector != 66 && row.selector != 94) {
@@ -193,6 +233,8 @@ TEST_F(ForgedReferences, NoSelectorChangesAnythingOrCrashesOnAForgedReference) {
                 }
             }
         }
+        EXPECT_TRUE(IsValidWindowPtr(live));
+        HideAndDisposeWindow(live);
         DisposeHandle(text);
     });
 }
