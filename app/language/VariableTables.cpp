@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "access/NamedSets.h"
 #include "language/CompiledMode.h"
 #include "language/Integer64.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -504,10 +505,23 @@ void CompiledArea(uint8_t code, uint8_t** base, int32_t* size) {
     *size = interprocess ? gCompiledInterprocessBlockSize : gCompiledVariableBlockSize;
 }
 
-// The storage of a plain name, as the compiled code answers it (0: none).
-uint32_t LookUpCompiledName(ConstStr255Param name, bool forWrite) {
-    return AskCompiledVariableStorage(name, forWrite ? kCompiledRequestFindVariableToWrite
-                                                     : kCompiledRequestFindVariable);
+// The storage of a plain name, as the compiled code answers it (0: none). The compiled code
+// knows an interprocess variable by its name with the interprocess prefix in front, as methods
+// write it; a name that has the prefix already keeps it, and one it would push past 255
+// characters is no variable.
+uint32_t LookUpCompiledName(ConstStr255Param name, bool forWrite, bool interprocess) {
+    const int16_t request =
+        forWrite ? kCompiledRequestFindVariableToWrite : kCompiledRequestFindVariable;
+    const uint8_t prefix = gInterprocessPrefix[0];
+    if (!interprocess || prefix == 0 ||
+        (name[0] >= prefix && std::memcmp(name + 1, gInterprocessPrefix + 1, prefix) == 0))
+        return AskCompiledVariableStorage(name, request);
+    if (name[0] + prefix > 255) return 0;
+    Str255 prefixed = {0};
+    prefixed[0] = static_cast<uint8_t>(prefix + name[0]);
+    std::memcpy(prefixed + 1, gInterprocessPrefix + 1, prefix);
+    std::memcpy(prefixed + 1 + prefix, name + 1, name[0]);
+    return AskCompiledVariableStorage(prefixed, request);
 }
 
 VariableLookupHook gVariableLookupHook = nullptr;
@@ -526,7 +540,8 @@ uint32_t AskCompiledVariableStorage(ConstStr255Param name, int16_t request) {
     return ToRef32(asked.address);
 }
 
-bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite) {
+bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite,
+                             bool interprocess) {
     if (!out) return false;
     Undefined(out);
     if (!name) return false;
@@ -537,7 +552,7 @@ bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrit
         return true;
     }
     if (code > 7) {
-        const uint32_t storage = LookUpCompiledName(name, forWrite);
+        const uint32_t storage = LookUpCompiledName(name, forWrite, interprocess);
         if (storage == 0) return false;
         PointerCell(storage, out);
         return true;

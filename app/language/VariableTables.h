@@ -148,8 +148,10 @@ constexpr int32_t kCompiledRefNameLength = 5;
 // `forWrite`) and an offset reference is taken relative to its area; both give a pointer cell.
 // An offset that does not fall inside its area, an area that is missing, a name the compiled
 // code does not know or storage outside the arena give an undefined cell (flag 0, no payload)
-// and false: no address is ever formed outside the areas.
-bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite);
+// and false: no address is ever formed outside the areas. `interprocess` resolves a plain name
+// as the interprocess variable of that name (asked with the interprocess prefix in front).
+bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite,
+                             bool interprocess = false);
 // The storage the compiled code answers for a plain name, asked with the request
 // (kCompiledRequestFindVariable or kCompiledRequestFindVariableToWrite) and the name upper-cased
 // without diacritics: its 32-bit reference, 0 when it knows no such variable or none is

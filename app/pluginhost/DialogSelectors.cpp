@@ -272,8 +272,8 @@ void AlertOp(EngineBlock& block) {
     // UTF-16 text.
     Str255 converted;
     if (!message && block.fString[0] != 0) {
-        const size_t length = strnlen(reinterpret_cast<const char*>(block.fString),
-                                      sizeof block.fString - 1);
+        const size_t length =
+            strnlen(reinterpret_cast<const char*>(block.fString), sizeof block.fString - 1);
         converted[0] = static_cast<uint8_t>(length);
         std::memcpy(converted + 1, block.fString, length);
         message = converted;
@@ -493,11 +493,19 @@ void DispatchEventOp(EngineBlock& block) {
 
 // The process's event wait; an update event hands the window's pending region to the system
 // before the caller sees the event.
+// The caller's record is the plug-in's event record, written field by field.
 void WaitNextEventOp(EngineBlock& block) {
-    auto* event = reinterpret_cast<EventRecord*>(block.fHandle);
-    if (!event) return;
-    const int16_t result = WaitProcessEvent(uint16_t(block.fParam1), event, int32_t(block.fParam2));
-    if (event->what == updateEvt) FlushPendingUpdate(reinterpret_cast<WindowRef>(event->message));
+    auto* given = reinterpret_cast<PA_Event*>(block.fHandle);
+    if (!given) return;
+    PA_Event kept;
+    std::memcpy(&kept, given, sizeof kept);
+    EventRecord event{};
+    FromAreaEvent(kept, &event);
+    const int16_t result =
+        WaitProcessEvent(uint16_t(block.fParam1), &event, int32_t(block.fParam2));
+    if (event.what == updateEvt) FlushPendingUpdate(reinterpret_cast<WindowRef>(event.message));
+    const PA_Event taken = ToAreaEvent(event);
+    std::memcpy(given, &taken, sizeof taken);
     block.fParam4 = result;
 }
 

@@ -21,6 +21,7 @@
 #include "language/VariableTables.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "pluginhost/SpellerBinding.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
@@ -107,7 +108,9 @@ constexpr intptr_t kDecimalSeparatorText = 47;
 constexpr int16_t kMoreTextOfItem32 = 8;
 
 // A URL handed over in that form is not opened.
-constexpr intptr_t kURLByDescriptor = 0x55524C20; // 'URL '
+constexpr intptr_t kURLByDescriptor = 0x55524C20;   // 'URL '
+constexpr intptr_t kSpellerByLanguage = 0x55534944; // 'USID'
+constexpr intptr_t kSpellerOnlyReport = -1;
 
 } // namespace
 
@@ -275,11 +278,21 @@ void ApplicationPathOp(EngineBlock& block) {
     GetApplicationPath(block.fName);
 }
 
-// No spell-check kit is part of this application: the binding is always empty.
+// 'USID' with -1 only reports; 'USID' with another language than 0 asks for that one; anything
+// else asks for the default language. The kit is loaded only when none is.
 void SpellerBindingOp(EngineBlock& block) {
-    block.fHandle = nullptr;
-    block.fParam1 = 0;
-    block.fParam2 = 0;
+    const bool byLanguage = block.fParam1 == kSpellerByLanguage;
+    if (!byLanguage || block.fParam3 != kSpellerOnlyReport) {
+        const int32_t language = byLanguage && block.fParam3 != 0
+                                     ? static_cast<int32_t>(block.fParam3)
+                                     : DefaultSpellLanguage();
+        LoadSpellKit(language);
+    }
+    const SpellerBinding& binding = CurrentSpellerBinding();
+    block.fHandle = reinterpret_cast<PA_Handle>(binding.kit);
+    block.fParam1 = static_cast<intptr_t>(binding.speller);
+    block.fParam2 = binding.dictionary;
+    block.fParam3 = binding.language;
 }
 
 namespace {
@@ -290,12 +303,18 @@ int32_t ReferencePayloadSize(const ValueCell& cell) {
     return cell.fFiller == kCompiledRefPointer ? 4 : cell.uValue.fBytes[0] + 1;
 }
 
+// The kind of a name that is an interprocess variable's.
+constexpr uint8_t kNameKindInterprocess = 2;
+
 // While compiled code runs, two names are the same variable when they resolve to the same
-// reference; a name the compiled code does not know is no variable.
-bool SameCompiledVariable(const uint8_t* first, const uint8_t* second) {
+// reference, each as an interprocess variable when its kind says so; a name the compiled code
+// does not know is no variable.
+bool SameCompiledVariable(const uint8_t* first, uint8_t firstKind, const uint8_t* second,
+                          uint8_t secondKind) {
     ValueCell a;
     ValueCell b;
-    if (!ResolveCompiledVariable(first, &a, false) || !ResolveCompiledVariable(second, &b, false))
+    if (!ResolveCompiledVariable(first, &a, false, firstKind == kNameKindInterprocess) ||
+        !ResolveCompiledVariable(second, &b, false, secondKind == kNameKindInterprocess))
         return false;
     return a.fFiller == b.fFiller && ReferencePayloadSize(a) == ReferencePayloadSize(b) &&
            std::memcmp(a.uValue.fBytes, b.uValue.fBytes, size_t(ReferencePayloadSize(a))) == 0;
@@ -309,7 +328,8 @@ void SameVariableNameOp(EngineBlock& block) {
     std::memcpy(first, block.fName, sizeof block.fName);
     StringField(block, second);
     if (IsCompiledMode()) {
-        block.fParam1 = SameCompiledVariable(first, second) ? 1 : 0;
+        block.fParam1 =
+            SameCompiledVariable(first, block.fManyToOne, second, block.fOneToMany) ? 1 : 0;
         return;
     }
     block.fParam1 =

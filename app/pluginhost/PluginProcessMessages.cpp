@@ -9,6 +9,7 @@
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "pluginhost/SpellerBinding.h"
 #include "pluginhost/VDebugLogger.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
@@ -68,7 +69,7 @@ constexpr ProcessWideEntry kEntries[] = {
                 gPluginGrowZoneCell == nullptr && gTipsEnabled == kTipsEnabledAtStart &&
                 PluginLaunchStateAtStart() && PrintSessionHoldersAtStart();
      }},
-    // Empty tables, no area handlers and no debug log after a test.
+    // Empty tables, no area handlers, no debug log and no spell-check kit after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
      [](const ProcessWideStart&) {
          InstallPluginTables();
@@ -79,15 +80,20 @@ constexpr ProcessWideEntry kEntries[] = {
          RemovePluginTables();
          ResetAreaHandlers();
          ResetDebugLog();
+         UnloadSpellKit();
      },
      [] {
          RemovePluginTables();
          ResetAreaHandlers();
          ResetDebugLog();
+         UnloadSpellKit();
          InstallPluginTables();
          InstallMethodRunDebugLog();
      },
-     [] { return PluginTablesAreEmpty() && AreaHandlersAtStart() && DebugLogAtStart(); }},
+     [] {
+         return PluginTablesAreEmpty() && AreaHandlersAtStart() && DebugLogAtStart() &&
+                SpellerBindingAtStart();
+     }},
 };
 
 bool IsInitMessage(int32_t message) {

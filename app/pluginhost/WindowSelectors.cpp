@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/AppState.h"
@@ -120,9 +121,15 @@ void CurrentPortOp(EngineBlock& block) {
     block.fHandle = reinterpret_cast<PA_Handle>(port);
 }
 
+// The caller's record is the plug-in's event record, read field by field.
 void PostEventOp(EngineBlock& block) {
-    const EventRecord* record = CallerEventRecord(block);
-    if (!record) return;
+    const auto* given = reinterpret_cast<const PA_Event*>(block.fHandle);
+    if (!given) return;
+    PA_Event copy;
+    std::memcpy(&copy, given, sizeof copy);
+    EventRecord posted{};
+    FromAreaEvent(copy, &posted);
+    const EventRecord* record = &posted;
     int16_t slot = 0;
     if (block.fParam1 == kFrontWindowProcess) {
         WindowRef front = FrontWindow();

@@ -4,6 +4,7 @@
 // end to end: the library in a loaded module calling the host's dispatcher.
 #include <KzPluginAPI.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -585,12 +586,22 @@ void RunSchedulingRows(RowCall& c) {
         c.result = PA_WaitNextEvent(&event);
         c.outs[0] = event.fWhat;
         c.outs[1] = int32_t(event.fMessage);
+        c.outs[2] = int32_t(event.fWhen);
+        c.outs[3] = int32_t(uint32_t(uint16_t(event.fWhereV)) << 16 | uint16_t(event.fWhereH));
+        std::snprintf(c.out, sizeof c.out, "%d %lld", int(event.fModifiers),
+                      static_cast<long long>(event.fMessage));
         break;
     }
     case kzfamilies::kPostMacEvent: {
+        // The kind, the message and the time from the arguments; the place 12, 34 and the shift
+        // key always.
         PA_Event event{};
         event.fWhat = int16_t(c.args[1]);
         event.fMessage = c.args[2];
+        event.fWhen = c.args[3];
+        event.fWhereV = 12;
+        event.fWhereH = 34;
+        event.fModifiers = 0x0200;
         PA_PostMacEvent(process, &event);
         break;
     }

@@ -548,9 +548,9 @@ TEST_F(ProcessWindows, APluginClosesOnlyAWindowNothingHolds) {
 TEST_F(ProcessWindows, EventsPostedAndTaken) {
     WindowRef w = NewWindow(fSlots[1]);
     ASSERT_EQ(FrontWindow(), w);
-    EventRecord posted{};
-    posted.what = kKindA;
-    posted.message = 0x51;
+    PA_Event posted{};
+    posted.fWhat = kKindA;
+    posted.fMessage = 0x51;
     struct Row {
         const char* what;
         int32_t process;

@@ -206,14 +206,16 @@ TEST(Environment, NamesComparedAsTheLanguageDoes) {
     }
 }
 
-// The compiled code's variables: TOTAL and COUNT, each at its own place of the process's area.
+// The compiled code's variables: TOTAL and COUNT, each at its own place of the process's area,
+// and the interprocess <>TOTAL at a third.
 Ptr gCompiledArea = nullptr;
 void AnswerCompiledNames(void*) {
     auto* request = static_cast<CompiledVariableRequest*>(gCompiledCodeData);
     const std::string name(reinterpret_cast<const char*>(request->name + 1), request->name[0]);
-    request->address = name == "TOTAL"   ? gCompiledArea
-                       : name == "COUNT" ? gCompiledArea + 8
-                                         : nullptr;
+    request->address = name == "TOTAL"     ? gCompiledArea
+                       : name == "COUNT"   ? gCompiledArea + 8
+                       : name == "<>TOTAL" ? gCompiledArea + 16
+                                           : nullptr;
 }
 
 TEST(Environment, WhileCompiledNamesAreTheSameVariableWhenTheyResolveAlike) {
@@ -228,7 +230,10 @@ TEST(Environment, WhileCompiledNamesAreTheSameVariableWhenTheyResolveAlike) {
         int32_t same;
     };
     for (const Row& row : {Row{"total", 1, "Total", 1, 1}, Row{"total", 1, "count", 1, 0},
-                           Row{"total", 1, "total", 3, 1}, Row{"other", 1, "other", 1, 0}}) {
+                           Row{"total", 1, "total", 3, 1}, Row{"other", 1, "other", 1, 0},
+                           Row{"total", 1, "total", 2, 0}, Row{"total", 2, "Total", 2, 1},
+                           Row{"<>total", 2, "total", 2, 1}, Row{"<>total", 1, "total", 2, 1},
+                           Row{"count", 2, "count", 2, 0}}) {
         EngineBlock block{};
         kztest::SetPascal(block.fName, row.a);
         kztest::SetPascal(block.fString, row.b);

@@ -401,6 +401,47 @@ TEST_F(LibraryFamilies, TheLaterFunctionsOutputsAndALiveWindowsProcess) {
     PurgeDeadWindows();
 }
 
+// An event one process posts to another reaches the other's wait whole: kind, message, time,
+// place and modifiers each in its own field of the plug-in's record. The receiver waits a
+// bounded number of turns; a process that sleeps takes its event all the same.
+TEST_F(LibraryFamilies, AnEventPostedToAnotherProcessReachesItsWaitWhole) {
+    constexpr int32_t kKind = 12;
+    RowCall got{};
+    bool received = false;
+    int turns = 0;
+    const int16_t receiver = kztest::StartScriptedProcess("receiver", [&] {
+        if (received || ++turns > 300) return false;
+        const RowCall wait = Run(kzfamilies::kWaitNextEvent);
+        if (wait.outs[0] != kKind) return true;
+        got = wait;
+        received = true;
+        return false;
+    });
+    ASSERT_GT(receiver, 0);
+    RowCall slept{};
+    RowCall post{};
+    bool posted = false;
+    const int16_t poster = kztest::StartScriptedProcess("poster", [&] {
+        slept = Run(kzfamilies::kPutProcessToSleep, {receiver, 5});
+        post = Run(kzfamilies::kPostMacEvent, {receiver, kKind, 0x51, 4321});
+        posted = true;
+        return false;
+    });
+    ASSERT_GT(poster, 0);
+    kztest::RunPassesUntil([&] { return received || turns > 300; }, 20000);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(slept.lastError, 0);
+    EXPECT_EQ(post.lastError, 0);
+    ASSERT_TRUE(received) << "the receiver never took the event";
+    EXPECT_EQ(got.result, 1);
+    EXPECT_EQ(got.outs[1], 0x51);
+    EXPECT_EQ(got.outs[2], 4321);
+    EXPECT_EQ(got.outs[3], 12 << 16 | 34);
+    // The modifiers, and the whole message: nothing else landed in its upper half.
+    EXPECT_STREQ(got.out, "512 81");
+    kztest::EndAllScriptedProcesses();
+}
+
 // ---- Area events ----
 
 // An area's event as the caller gives it, and what comes back.

@@ -381,6 +381,18 @@ protected:
         EXPECT_EQ(request.lastError, 0);
         return static_cast<WindowRef>(request.window);
     }
+    // Titles or closes the window through the plug-in's own PA_SetPluginWindowTitle or
+    // PA_ClosePluginWindow; answers the library's last error.
+    int16_t Act(kzwindowplugin::WindowAction action, WindowRef window, const std::string& title) {
+        kzwindowplugin::OpenRequest request{};
+        request.action = action;
+        request.window = window;
+        std::strncpy(request.title, title.c_str(), sizeof request.title - 1);
+        request.lastError = -7;
+        void* parameters[] = {&request, nullptr};
+        CallPluginCommand(kzwindowplugin::kOpenRoutine, parameters, 0, nullptr, false);
+        return request.lastError;
+    }
     // The last event the window's area heard (its reference is 1000 plus the event).
     static int32_t LastHeard(WindowRef w) {
         const PluginWindowEntry* e = GetPluginWindowEntry(FindPluginWindowIndex(w));
@@ -487,6 +499,45 @@ TEST_F(ExternalWindows, ARefusedCloseSendsActivationAndKeepsTheWindowOpen) {
     DispatchExternCall(-68, &closeForged);
     EXPECT_EQ(+closeForged.fLongint, 0);
     EXPECT_EQ(CountPluginWindows(), 1);
+}
+
+// The library's title and close on live windows: the title is set (the default one for an empty
+// title), a plain window closes and leaves its entry, a refusing one stays open and heard the
+// activation; a window that is no external one changes nothing.
+TEST_F(ExternalWindows, TheLibrarysTitleAndCloseOnLiveWindows) {
+    WindowRef plain = Open("EW_Plain", "First");
+    WindowRef refusing = Open("EW_Refuses", "Second");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(refusing, nullptr);
+    Str255 title;
+    const struct {
+        WindowRef window;
+        const char* title;
+        std::string shown;
+    } titles[] = {{plain, "Renamed", "Renamed"},
+                  {refusing, "Other", "Other"},
+                  {plain, "", kztest::PascalText(kPluginWindowDefaultTitle)}};
+    for (const auto& row : titles) {
+        EXPECT_EQ(Act(kzwindowplugin::kTitleWindow, row.window, row.title), 0) << row.title;
+        GetWTitle(row.window, title);
+        EXPECT_EQ(kztest::PascalText(title), row.shown) << row.title;
+    }
+    int forged = 0;
+    const int16_t windows = GetWindowTableCount();
+    Act(kzwindowplugin::kTitleWindow, reinterpret_cast<WindowRef>(&forged), "Forged");
+    Act(kzwindowplugin::kCloseWindow, reinterpret_cast<WindowRef>(&forged), "");
+    EXPECT_EQ(GetWindowTableCount(), windows);
+    EXPECT_EQ(CountPluginWindows(), 2);
+
+    EXPECT_EQ(Act(kzwindowplugin::kCloseWindow, refusing, ""), 0);
+    EXPECT_TRUE(IsValidWindowPtr(refusing));
+    EXPECT_EQ(LastHeard(refusing), kPluginEventActivated);
+    EXPECT_EQ(Act(kzwindowplugin::kCloseWindow, plain, ""), 0);
+    EXPECT_FALSE(IsValidWindowPtr(plain));
+    ASSERT_EQ(CountPluginWindows(), 1);
+    EXPECT_EQ(GetPluginWindowEntry(1)->window, refusing);
+    GetWTitle(refusing, title);
+    EXPECT_EQ(kztest::PascalText(title), "Other");
 }
 
 TEST_F(ExternalWindows, EditItemsAndCommandMenusReachTheFrontWindow) {

@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Test.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "AccessTestSupport.h"
+#include "ApiFamiliesPlugin.h"
 #include "PascalStrings.h"
+#include "PluginFolderFixture.h"
 #include "RecordTestSupport.h"
 #include "ShellTestSupport.h"
 #include "access/VSecurityManager.h"
 #include "access/VSecurityToken.h"
 #include "language/MethodLookup.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginFormServices.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/SelectorHandlers.h"
@@ -205,6 +210,45 @@ TEST_F(UsersAndGroups, TheArraysHoldBothListsInOrderAndTheCurrentUserIsTheActing
         DispatchExternCall(-403, &name);
         EXPECT_EQ(name.fError, 0);
         EXPECT_EQ(kztest::PascalText(name.fName), row.name);
+    }
+}
+
+// The library's group functions over the same tables, through the families module loaded by the
+// real loader: each list's count, and each group's name by its place in its own list; a place
+// outside the list leaves the caller's name as it was.
+TEST_F(UsersAndGroups, TheLibraryCountsAndNamesTheGroupsOfEachList) {
+    const auto run = [](kzfamilies::Row row, int32_t a, int32_t b) {
+        kzfamilies::RowCall call{};
+        call.row = row;
+        call.args[0] = a;
+        call.args[1] = b;
+        call.result = -999;
+        void* parameters[] = {&call, nullptr};
+        CallPluginCommand(kzfamilies::kRowRoutine, parameters, 0, nullptr, false);
+        return call;
+    };
+    const struct {
+        int32_t index;
+        PA_UserKind kind;
+        const char* name;
+    } rows[] = {{1, eUK_CreatedByDesigner, "Writers"},   {2, eUK_CreatedByDesigner, "Readers"},
+                {1, eUK_CreatedByAdministrator, "Far"},  {3, eUK_CreatedByDesigner, "kept"},
+                {2, eUK_CreatedByAdministrator, "kept"}, {0, eUK_CreatedByDesigner, "kept"}};
+    // The first round leaves what the host keeps from a module's first command on; that much is
+    // allowed for, and a second round must add nothing to it.
+    const size_t beforeFirst = kzplat::ArenaBytesInUse();
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) startBytes += kzplat::ArenaBytesInUse() - beforeFirst;
+        kztest::PluginFolderFixture plugins("kzgroups", KZ_API_FAMILIES_PLUGIN_BUNDLE,
+                                            "ApiFamiliesPlugin");
+        ASSERT_EQ(1, plugins.Loaded());
+        EXPECT_EQ(run(kzfamilies::kCountUserGroups, eUK_CreatedByDesigner, 0).result, 2);
+        EXPECT_EQ(run(kzfamilies::kCountUserGroups, eUK_CreatedByAdministrator, 0).result, 1);
+        for (const auto& row : rows) {
+            const kzfamilies::RowCall got = run(kzfamilies::kGetIndGroupName, row.index, row.kind);
+            EXPECT_STREQ(got.out, row.name) << row.index << " " << row.kind;
+            EXPECT_EQ(got.lastError, 0) << row.index << " " << row.kind;
+        }
     }
 }
 

@@ -265,7 +265,8 @@ TEST_F(EngineOnDispatcher, WithoutASpellCheckKitTheBindingIsEmpty) {
         EXPECT_EQ(library, nullptr) << asked;
         EXPECT_EQ(speller, 0) << asked;
         EXPECT_EQ(dictionary, 0) << asked;
-        EXPECT_EQ(language, asked) << asked;
+        // The answer reports the binding, whose language is none.
+        EXPECT_EQ(language, 0) << asked;
     }
     engine.GetSpellerBinding(nullptr, nullptr, nullptr, nullptr); // nothing to write
 }

@@ -4,7 +4,7 @@
 // reference is 1000 plus the event received, so that the host's tests read the last event an
 // area heard from the window's entry. The event is read straight from the parameter array
 // (event, area rectangle, area name, reference slot, null). Routine 7 is no area routine: it
-// opens a window through the library (ExternalWindowPlugin.h).
+// opens, titles or closes a window through the library (ExternalWindowPlugin.h).
 #include <KzPluginAPI.h>
 
 #include <cstdint>
@@ -65,6 +65,19 @@ void AreaCall(int32_t routine, void** parameters) {
 }
 
 void OpenThroughLibrary(kzwindowplugin::OpenRequest* request) {
+    // The window goes back to the library as the 32-bit reference it came as.
+    const auto reference = static_cast<PA_PluginRef>(
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(request->window)));
+    if (request->action == kzwindowplugin::kTitleWindow) {
+        PA_SetPluginWindowTitle(reference, request->title);
+        request->lastError = PA_GetLastError();
+        return;
+    }
+    if (request->action == kzwindowplugin::kCloseWindow) {
+        PA_ClosePluginWindow(reference);
+        request->lastError = PA_GetLastError();
+        return;
+    }
     PA_Rect rect{request->top, request->left, request->bottom, request->right};
     // References are 32-bit addresses of the host's low arena.
     const PA_PluginRef window = PA_OpenPluginWindow(request->areaRoutine, request->title, rect);
