@@ -272,8 +272,8 @@ void AlertOp(EngineBlock& block) {
     // UTF-16 text.
     Str255 converted;
     if (!message && block.fString[0] != 0) {
-        const size_t length = strnlen(reinterpret_cast<const char*>(block.fString),
-                                      sizeof block.fString - 1);
+        const size_t length =
+            strnlen(reinterpret_cast<const char*>(block.fString), sizeof block.fString - 1);
         converted[0] = static_cast<uint8_t>(length);
         std::memcpy(converted + 1, block.fString, length);
         message = converted;
@@ -493,11 +493,19 @@ void DispatchEventOp(EngineBlock& block) {
 
 // The process's event wait; an update event hands the window's pending region to the system
 // before the caller sees the event.
+// fHandle is the plug-in's PA_Event, read and written field by field: it is no EventRecord.
 void WaitNextEventOp(EngineBlock& block) {
-    auto* event = reinterpret_cast<EventRecord*>(block.fHandle);
-    if (!event) return;
-    const int16_t result = WaitProcessEvent(uint16_t(block.fParam1), event, int32_t(block.fParam2));
-    if (event->what == updateEvt) FlushPendingUpdate(reinterpret_cast<WindowRef>(event->message));
+    auto* given = reinterpret_cast<PA_Event*>(block.fHandle);
+    if (!given) return;
+    PA_Event caller;
+    std::memcpy(&caller, given, sizeof caller);
+    EventRecord event{};
+    FromAreaEvent(caller, &event);
+    const int16_t result =
+        WaitProcessEvent(uint16_t(block.fParam1), &event, int32_t(block.fParam2));
+    if (event.what == updateEvt) FlushPendingUpdate(reinterpret_cast<WindowRef>(event.message));
+    const PA_Event answer = ToAreaEvent(event);
+    std::memcpy(given, &answer, sizeof answer);
     block.fParam4 = result;
 }
 
@@ -660,12 +668,14 @@ void GetTimeOp(EngineBlock& block) {
     if (auto* s = Service(block)) block.fLongint = s->GetTime(block.fParam1, NameOf(block));
 }
 
-// The handle passes to the variable; a forged one is not taken.
+// The handle passes to the variable; a forged one is not taken. fHandle is cleared once the
+// variable took it, so that the caller can tell a handle left to it.
 void SetTextOp(EngineBlock& block) {
     auto* s = Service(block);
     bool given = false;
     Handle text = HandleOf(block, &given);
-    if (s && (text || !given)) s->SetText(block.fParam1, NameOf(block), text);
+    if (s && (text || !given) && s->SetText(block.fParam1, NameOf(block), text))
+        block.fHandle = nullptr;
 }
 
 void GetTextOp(EngineBlock& block) {
@@ -979,7 +989,9 @@ int32_t IPluginDialogServices::GetTime(PluginDialogRef, const uint8_t*) {
     return 0;
 }
 void IPluginDialogServices::SetTime(PluginDialogRef, const uint8_t*, int32_t) {}
-void IPluginDialogServices::SetText(PluginDialogRef, const uint8_t*, Handle) {}
+bool IPluginDialogServices::SetText(PluginDialogRef, const uint8_t*, Handle) {
+    return false;
+}
 Handle IPluginDialogServices::GetText(PluginDialogRef, const uint8_t*) {
     return nullptr;
 }

@@ -141,26 +141,6 @@ void MirrorReference(const uint8_t* areaName, int32_t reference) {
     SetVariableValueByName(kVariableScopeProcess, areaName, &cell);
 }
 
-PA_Event ToAreaEvent(const EventRecord& event) {
-    PA_Event out{};
-    out.fWhat = int16_t(event.what);
-    out.fMessage = intptr_t(event.message);
-    out.fWhen = intptr_t(event.when);
-    out.fWhereV = event.where.v;
-    out.fWhereH = event.where.h;
-    out.fModifiers = int16_t(event.modifiers);
-    return out;
-}
-
-void FromAreaEvent(const PA_Event& in, EventRecord* event) {
-    event->what = EventKind(uint16_t(in.fWhat));
-    event->message = uint32_t(in.fMessage);
-    event->when = uint32_t(in.fWhen);
-    event->where.v = in.fWhereV;
-    event->where.h = in.fWhereH;
-    event->modifiers = EventModifiers(uint16_t(in.fModifiers));
-}
-
 // Whether a paired event goes, keeping its flag.
 bool PairAllows(int16_t what, uint8_t* selectFlag, int16_t* secondFlag) {
     switch (what) {
@@ -252,6 +232,26 @@ int16_t AreaRoutine(const ActiveObjectRecord& fields, const uint8_t* routineName
 }
 
 } // namespace
+
+PA_Event ToAreaEvent(const EventRecord& event) {
+    PA_Event out{};
+    out.fWhat = int16_t(event.what);
+    out.fMessage = intptr_t(event.message);
+    out.fWhen = intptr_t(event.when);
+    out.fWhereV = event.where.v;
+    out.fWhereH = event.where.h;
+    out.fModifiers = int16_t(event.modifiers);
+    return out;
+}
+
+void FromAreaEvent(const PA_Event& in, EventRecord* event) {
+    event->what = EventKind(uint16_t(in.fWhat));
+    event->message = uint32_t(in.fMessage);
+    event->when = uint32_t(in.fWhen);
+    event->where.v = in.fWhereV;
+    event->where.h = in.fWhereH;
+    event->modifiers = EventModifiers(uint16_t(in.fModifiers));
+}
 
 // ---- Area handlers ----
 

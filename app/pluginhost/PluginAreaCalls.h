@@ -56,6 +56,11 @@ extern Rect gPrintBandRect;
 // first. The event is the area-event record: the caller fills it and reads the replies from it.
 void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t kind);
 
+// The plug-ins' event record (PA_Event, pointer-sized message and time) and the system's, field
+// by field: the two layouts differ in size and places.
+PA_Event ToAreaEvent(const EventRecord& event);
+void FromAreaEvent(const PA_Event& in, EventRecord* event);
+
 // An area handler: the reference slot, the area name (a length-byte string), the area rectangle
 // and the event, which it may change.
 using PluginAreaHandler = void (*)(int32_t* reference, const uint8_t* areaName, const PA_Rect* rect,

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Resources.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "access/VSecurityToken.h"
 #include "language/MethodLookup.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "pluginhost/PluginFormServices.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/SelectorHandlers.h"
@@ -28,6 +31,7 @@
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VKzEvent.h"
 
 namespace {
@@ -206,6 +210,71 @@ TEST_F(UsersAndGroups, TheArraysHoldBothListsInOrderAndTheCurrentUserIsTheActing
         EXPECT_EQ(name.fError, 0);
         EXPECT_EQ(kztest::PascalText(name.fName), row.name);
     }
+}
+
+// Through the newer block the host writes the arrays into the variable fHandle points to, as
+// kind 34 (element 0 empty, then the names as Unistrings the host made); the older answer's
+// names handle is freed and fHandle stays the caller's. Clearing the variable (410) frees the
+// Unistrings and the elements handle.
+TEST_F(UsersAndGroups, ThroughTheNewerBlockTheArraysAreUnistringVariables) {
+    // The names cross into UTF-16 through the international manager.
+    int16_t resources = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
+    struct Row {
+        int32_t selector;
+        int32_t first;
+        int32_t second;
+        std::vector<std::u16string> names;
+    };
+    const Row rows[] = {
+        {112, 3, 1, {u"Designer", u"Admin", u"Member", u"Remote"}},
+        {145, 2, 1, {u"Writers", u"Readers", u"Far"}},
+    };
+    for (const Row& row : rows) {
+        const int32_t live = newerhost::LiveUnistringCount();
+        auto block = std::make_unique<UnicodeEngineBlock>();
+        std::memset(block.get(), 0, sizeof *block);
+        PA_Variable result;
+        std::memset(&result, 0, sizeof result);
+        block->fBlock.fHandle = reinterpret_cast<PA_Handle>(&result);
+        DispatchUnicodeExternCall(-row.selector, block.get());
+        EXPECT_EQ(+block->fBlock.fError, 0) << row.selector;
+        EXPECT_EQ(Value(block->fBlock.fParam1), row.first) << row.selector;
+        EXPECT_EQ(Value(block->fBlock.fParam2), row.second) << row.selector;
+        EXPECT_EQ(Value(block->fBlock.fHandle), reinterpret_cast<PA_Handle>(&result));
+        ASSERT_EQ(+result.fType, eVK_ArrayUnistring) << row.selector;
+        const int32_t count = result.uValue.fArray.fNbElements;
+        ASSERT_EQ(count, row.first + row.second) << row.selector;
+        Handle data = LiveHandleOf(result.uValue.fArray.fData);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(GetHandleSize(data), Size{count + 1} * Size{sizeof(PA_Unistring)});
+        std::vector<std::u16string> names;
+        for (int32_t i = 0; i <= count; ++i) {
+            PA_Unistring element;
+            std::memcpy(&element, *data + i * sizeof element, sizeof element);
+            int32_t length = 0;
+            const PA_Unichar* units = newerhost::UnistringUnits(element, &length);
+            if (i == 0) {
+                EXPECT_EQ(units, nullptr);
+                continue;
+            }
+            ASSERT_NE(units, nullptr) << i;
+            names.emplace_back(reinterpret_cast<const char16_t*>(units), size_t(length));
+        }
+        EXPECT_EQ(names, row.names) << row.selector;
+        EXPECT_EQ(newerhost::LiveUnistringCount(), live + count);
+
+        auto clear = std::make_unique<UnicodeEngineBlock>();
+        std::memset(clear.get(), 0, sizeof *clear);
+        clear->fBlock.fParam1 = reinterpret_cast<intptr_t>(&result);
+        DispatchUnicodeExternCall(-410, clear.get());
+        EXPECT_EQ(+clear->fBlock.fError, 0);
+        EXPECT_EQ(newerhost::LiveUnistringCount(), live);
+        EXPECT_EQ(LiveHandleOf(reinterpret_cast<PA_Handle>(data)), nullptr);
+    }
+    // Every block the crossing made is freed: the fixture counts the arena's bytes.
+    DisposeIntlManagerRoot();
+    CloseResFile(resources);
 }
 
 // Without a security manager the arrays are empty handles and there is no current user.
@@ -552,6 +621,58 @@ TEST_F(PostedMessages, OnlyALiveEventReachesALiveProcess) {
         VKzEvent::Release(queued);
     }
     VKzEvent::Release(message);
+    GetSchedulerSlot(slot)->alive = 0;
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+}
+
+// The plug-ins' PA_Event (pointer-sized message and time) crosses field by field into the
+// posted event and back out of the wait: no field lands in another's place.
+TEST_F(PostedMessages, APluginsEventIsPostedAndAwaitedFieldByField) {
+    PA_Event sent;
+    std::memset(&sent, 0x5A, sizeof sent);
+    sent.fWhat = 15;
+    sent.fMessage = 0x11223344;
+    sent.fWhen = 0x01020304;
+    sent.fWhereV = -7;
+    sent.fWhereH = 300;
+    sent.fModifiers = 0x0900;
+    PA_Event received;
+    std::memset(&received, 0xA5, sizeof received);
+    int16_t waited = -1;
+    bool posted = false;
+    bool stop = false;
+    const int16_t n = kztest::StartScriptedProcess("waiter", [&] {
+        if (posted && waited < 0) {
+            EngineBlock block{};
+            block.fHandle = reinterpret_cast<PA_Handle>(&received);
+            block.fParam1 = kKzEveryEventMask;
+            block.fParam2 = 3;
+            DispatchExternCall(-361, &block);
+            waited = static_cast<int16_t>(block.fParam4);
+        }
+        YieldNow();
+        return !stop;
+    });
+    ASSERT_GT(n, 0);
+    const int16_t slot = LiveProcessSlot(n);
+    GetSchedulerSlot(slot)->alive = 1;
+
+    EngineBlock post{};
+    post.fHandle = reinterpret_cast<PA_Handle>(&sent);
+    post.fParam1 = n;
+    DispatchExternCall(-165, &post);
+    EXPECT_EQ(+post.fError, 0);
+    posted = true;
+    kztest::RunPassesUntil([&] { return waited >= 0; });
+
+    EXPECT_EQ(waited, 257);
+    EXPECT_EQ(+received.fWhat, 15);
+    EXPECT_EQ(Value(received.fMessage), intptr_t{0x11223344});
+    EXPECT_EQ(Value(received.fWhen), intptr_t{0x01020304});
+    EXPECT_EQ(+received.fWhereV, -7);
+    EXPECT_EQ(+received.fWhereH, 300);
+    EXPECT_EQ(+received.fModifiers, 0x0900);
     GetSchedulerSlot(slot)->alive = 0;
     stop = true;
     kztest::EndAllScriptedProcesses();
