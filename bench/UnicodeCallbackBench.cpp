@@ -2,6 +2,8 @@
 // dispatch, and through the newer services alone, which the dispatch asks first; a 1 KB text
 // converted between character sets (675) through the dispatch.
 #include <benchmark/benchmark.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,10 @@
 #include <vector>
 
 #include "pluginhost/DispatchExternCall.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
 
@@ -71,7 +77,22 @@ std::vector<uint8_t> Source(intptr_t charSet) {
     return bytes;
 }
 
+// The conversion stands on the toolbox's memory manager and the international manager, whose
+// tables come from the application's resources; another bench may have made either already.
+void NeedConversionServices() {
+    if (!gMemoryMgr) {
+        RegisterToolboxCoreState();
+        MakeProcessWideState(ProcessWideStart{});
+    }
+    if (!gIntlManagerRoot) {
+        const short file = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+        CreateIntlManagerRoot(0);
+        if (file > 0) CloseResFile(file);
+    }
+}
+
 void ConvertOneKilobyte(benchmark::State& state, intptr_t from, intptr_t to) {
+    NeedConversionServices();
     const std::vector<uint8_t> source = Source(from);
     std::vector<uint8_t> dest(4 * kSourceBytes);
     auto block = Cleared();
