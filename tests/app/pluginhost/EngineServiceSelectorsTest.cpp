@@ -548,9 +548,10 @@ TEST_F(ProcessWindows, APluginClosesOnlyAWindowNothingHolds) {
 TEST_F(ProcessWindows, EventsPostedAndTaken) {
     WindowRef w = NewWindow(fSlots[1]);
     ASSERT_EQ(FrontWindow(), w);
-    EventRecord posted{};
-    posted.what = kKindA;
-    posted.message = 0x51;
+    // The plug-ins' event record, as PA_PostMacEvent passes it.
+    PA_Event posted{};
+    posted.fWhat = static_cast<int16_t>(kKindA);
+    posted.fMessage = 0x51;
     struct Row {
         const char* what;
         int32_t process;

@@ -637,22 +637,26 @@ TEST_F(PostedMessages, APluginsEventIsPostedAndAwaitedFieldByField) {
     sent.fWhereV = -7;
     sent.fWhereH = 300;
     sent.fModifiers = 0x0900;
-    PA_Event received;
-    std::memset(&received, 0xA5, sizeof received);
-    int16_t waited = -1;
-    bool posted = false;
-    bool stop = false;
-    const int16_t n = kztest::StartScriptedProcess("waiter", [&] {
-        if (posted && waited < 0) {
+    // What the waiting process shares with the test, by one pointer: the process body's copy of
+    // a larger capture would stay with a fiber that is ended without unwinding.
+    struct Waiter {
+        PA_Event received;
+        int16_t waited = -1;
+        bool posted = false;
+        bool stop = false;
+    } waiter;
+    std::memset(&waiter.received, 0xA5, sizeof waiter.received);
+    const int16_t n = kztest::StartScriptedProcess("waiter", [w = &waiter] {
+        if (w->posted && w->waited < 0) {
             EngineBlock block{};
-            block.fHandle = reinterpret_cast<PA_Handle>(&received);
+            block.fHandle = reinterpret_cast<PA_Handle>(&w->received);
             block.fParam1 = kKzEveryEventMask;
             block.fParam2 = 3;
             DispatchExternCall(-361, &block);
-            waited = static_cast<int16_t>(block.fParam4);
+            w->waited = static_cast<int16_t>(block.fParam4);
         }
         YieldNow();
-        return !stop;
+        return !w->stop;
     });
     ASSERT_GT(n, 0);
     const int16_t slot = LiveProcessSlot(n);
@@ -663,10 +667,11 @@ TEST_F(PostedMessages, APluginsEventIsPostedAndAwaitedFieldByField) {
     post.fParam1 = n;
     DispatchExternCall(-165, &post);
     EXPECT_EQ(+post.fError, 0);
-    posted = true;
-    kztest::RunPassesUntil([&] { return waited >= 0; });
+    waiter.posted = true;
+    kztest::RunPassesUntil([&] { return waiter.waited >= 0; });
 
-    EXPECT_EQ(waited, 257);
+    const PA_Event& received = waiter.received;
+    EXPECT_EQ(waiter.waited, 257);
     EXPECT_EQ(+received.fWhat, 15);
     EXPECT_EQ(Value(received.fMessage), intptr_t{0x11223344});
     EXPECT_EQ(Value(received.fWhen), intptr_t{0x01020304});
@@ -674,7 +679,7 @@ TEST_F(PostedMessages, APluginsEventIsPostedAndAwaitedFieldByField) {
     EXPECT_EQ(+received.fWhereH, 300);
     EXPECT_EQ(+received.fModifiers, 0x0900);
     GetSchedulerSlot(slot)->alive = 0;
-    stop = true;
+    waiter.stop = true;
     kztest::EndAllScriptedProcesses();
 }
 
