@@ -493,8 +493,9 @@ public:
     void SetTime(PluginDialogRef dialog, const uint8_t* name, int32_t seconds) override {
         if (DialKzRecord* record = Live(dialog)) DialKzSetTime(record, CName(name), seconds);
     }
-    void SetText(PluginDialogRef dialog, const uint8_t* name, Handle text) override {
-        if (DialKzRecord* record = Live(dialog)) DialKzSetText(record, CName(name), text);
+    bool SetText(PluginDialogRef dialog, const uint8_t* name, Handle text) override {
+        DialKzRecord* record = Live(dialog);
+        return record && DialKzSetText(record, CName(name), text);
     }
     Handle GetText(PluginDialogRef dialog, const uint8_t* name) override {
         DialKzRecord* record = Live(dialog);

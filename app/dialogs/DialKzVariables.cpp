@@ -396,10 +396,10 @@ void DialKzSetPictureHandle(DialKzRecord* record, const char* name, Handle pictu
     ReplaceProcessVariable(n.p, made);
 }
 
-void DialKzSetText(DialKzRecord* record, const char* name, Handle text) {
-    if (!Live(record)) return;
+bool DialKzSetText(DialKzRecord* record, const char* name, Handle text) {
+    if (!Live(record)) return false;
     const Name n(name);
-    if (n.p[0] == 0) return;
+    if (n.p[0] == 0) return false;
     DialogVariables variables(record);
     text = LiveHandle(text);
     ValueCell made{};
@@ -413,6 +413,7 @@ void DialKzSetText(DialKzRecord* record, const char* name, Handle text) {
         made.uValue.fText.fHandle = text;
     }
     ReplaceProcessVariable(n.p, made);
+    return true;
 }
 
 Handle DialKzGetText(DialKzRecord* record, const char* name) {

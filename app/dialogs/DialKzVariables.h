@@ -68,8 +68,9 @@ void DialKzSetString(DialKzRecord* record, const char* name, ConstStr255Param va
 // The variable becomes a picture of the handle's size and takes the handle.
 void DialKzSetPictureHandle(DialKzRecord* record, const char* name, Handle picture);
 // The variable becomes a text and takes the handle, which is first cut to kDialKzTextLimit
-// bytes so that its 16-bit length never wraps; a null handle gives the empty text.
-void DialKzSetText(DialKzRecord* record, const char* name, Handle text);
+// bytes so that its 16-bit length never wraps; a null handle gives the empty text. False, the
+// handle left the caller's, without a live record or a name.
+bool DialKzSetText(DialKzRecord* record, const char* name, Handle text);
 // A new handle holding the text, the selected element of a text or string array or the inline
 // string; null for other kinds, a text without handle, an empty element or string, and when
 // memory fails. The handle is the caller's.

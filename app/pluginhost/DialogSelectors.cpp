@@ -493,19 +493,19 @@ void DispatchEventOp(EngineBlock& block) {
 
 // The process's event wait; an update event hands the window's pending region to the system
 // before the caller sees the event.
-// The caller's record is the plug-in's event record, written field by field.
+// fHandle is the plug-in's PA_Event, read and written field by field: it is no EventRecord.
 void WaitNextEventOp(EngineBlock& block) {
     auto* given = reinterpret_cast<PA_Event*>(block.fHandle);
     if (!given) return;
-    PA_Event kept;
-    std::memcpy(&kept, given, sizeof kept);
+    PA_Event caller;
+    std::memcpy(&caller, given, sizeof caller);
     EventRecord event{};
-    FromAreaEvent(kept, &event);
+    FromAreaEvent(caller, &event);
     const int16_t result =
         WaitProcessEvent(uint16_t(block.fParam1), &event, int32_t(block.fParam2));
     if (event.what == updateEvt) FlushPendingUpdate(reinterpret_cast<WindowRef>(event.message));
-    const PA_Event taken = ToAreaEvent(event);
-    std::memcpy(given, &taken, sizeof taken);
+    const PA_Event answer = ToAreaEvent(event);
+    std::memcpy(given, &answer, sizeof answer);
     block.fParam4 = result;
 }
 
@@ -668,12 +668,14 @@ void GetTimeOp(EngineBlock& block) {
     if (auto* s = Service(block)) block.fLongint = s->GetTime(block.fParam1, NameOf(block));
 }
 
-// The handle passes to the variable; a forged one is not taken.
+// The handle passes to the variable; a forged one is not taken. fHandle is cleared once the
+// variable took it, so that the caller can tell a handle left to it.
 void SetTextOp(EngineBlock& block) {
     auto* s = Service(block);
     bool given = false;
     Handle text = HandleOf(block, &given);
-    if (s && (text || !given)) s->SetText(block.fParam1, NameOf(block), text);
+    if (s && (text || !given) && s->SetText(block.fParam1, NameOf(block), text))
+        block.fHandle = nullptr;
 }
 
 void GetTextOp(EngineBlock& block) {
@@ -987,7 +989,9 @@ int32_t IPluginDialogServices::GetTime(PluginDialogRef, const uint8_t*) {
     return 0;
 }
 void IPluginDialogServices::SetTime(PluginDialogRef, const uint8_t*, int32_t) {}
-void IPluginDialogServices::SetText(PluginDialogRef, const uint8_t*, Handle) {}
+bool IPluginDialogServices::SetText(PluginDialogRef, const uint8_t*, Handle) {
+    return false;
+}
 Handle IPluginDialogServices::GetText(PluginDialogRef, const uint8_t*) {
     return nullptr;
 }

@@ -47,7 +47,11 @@ SelectorInfo DescribeSelector(int32_t selector);
 // in the Mac set, in the form the selector's handler reads: a length byte, or for the dialog,
 // window-area and process names a zero byte at the end); a field that is empty in the Unicode
 // area leaves the older one as the caller filled it. A name or string the handler changed comes
-// back into fUName or fUString, at most 255 units and a zero unit.
+// back into fUName or fUString, at most 255 units and a zero unit. What the newer block carries
+// its own way crosses too (CarryToOlderHandler): the dialog texts as Unistrings (308, 309, 332,
+// 333, 241), array pictures as picture references (246), the confirmation's and the request's
+// UTF-16 strings at fParam1 to fParam4 (250, 407), the users' and groups' arrays as a kind-34
+// variable written where fHandle points (112, 145).
 void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block);
 
 // The services only the newer generation sends (Unicode strings, picture references,
@@ -63,4 +67,6 @@ bool ServeUnicodeSelector(int32_t selector, UnicodeEngineBlock& block);
 //     size, a missing buffer or an unknown set (nothing written), -108 when the source cannot
 //     be read.
 //   662 describes the variable pointer at fParam1 as PointerVariablePropertiesOp does.
+//   654 answers in fPictureRef a new picture reference, a copy of the picture fPictureRef held;
+//     fError -1, nothing made, for a reference the host did not make.
 bool ServeNewerHostSelector(int32_t selector, UnicodeEngineBlock& block);

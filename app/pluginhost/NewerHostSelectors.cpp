@@ -1,16 +1,22 @@
 // The services that only the newer generation's callback offers beside the Unicode-string
-// family: the character-set conversion (675) and the properties of a variable pointer (662).
+// family: the character-set conversion (675), the properties of a variable pointer (662) and
+// the copy of a picture (654). Picture data (671), form elements from XML (655) and method texts
+// (672) have no service of the host to rest on, and a call in the main process (663) would run
+// an address the plug-in hands over, which the loader's rule forbids: those answer -1.
 #include <climits>
 #include <cstdint>
 
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/MemoryHelpers.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {
 
 constexpr int64_t kConvertCharsets = 675;
 constexpr int64_t kPointerProperties = 662;
+constexpr int64_t kDuplicatePicture = 654;
 // The conversion's own code for UTF-8; 0, 1 and 2 are the Mac set, ANSI and UTF-16.
 constexpr intptr_t kPluginCharSetUtf8 = -2;
 
@@ -66,14 +72,41 @@ void ConvertCharsets(UnicodeEngineBlock& block) {
     older.fError = 0;
 }
 
+// A new picture reference with a copy of the picture; the plug-in frees it through 620. fParam1
+// (the plug-in's flag, inverted) asks for nothing else here: every duplicate is a full copy.
+void DuplicatePicture(UnicodeEngineBlock& block) {
+    EngineBlock& older = block.fBlock;
+    Handle picture = newerhost::PictureOf(block.fPictureRef);
+    if (!picture) {
+        older.fError = eER_CallNotImplemented;
+        return;
+    }
+    Handle copy = nullptr;
+    if (CopyHandleChecked(picture, &copy) != noErr || !copy) {
+        older.fError = memFullErr;
+        return;
+    }
+    if (!newerhost::AdoptPicture(copy)) {
+        DisposeHandle(copy);
+        older.fError = memFullErr;
+        return;
+    }
+    older.fError = 0;
+    block.fPictureRef = copy;
+}
+
 } // namespace
 
 bool ServeNewerHostSelector(int32_t selector, UnicodeEngineBlock& block) {
     const int64_t magnitude = selector < 0 ? -int64_t{selector} : int64_t{selector};
-    if (magnitude != kConvertCharsets && magnitude != kPointerProperties) return false;
+    if (magnitude != kConvertCharsets && magnitude != kPointerProperties &&
+        magnitude != kDuplicatePicture)
+        return false;
     block.fBlock.fNativeReal = selector < 0 ? 1 : 0;
     if (magnitude == kConvertCharsets)
         ConvertCharsets(block);
+    else if (magnitude == kDuplicatePicture)
+        DuplicatePicture(block);
     else
         PointerVariablePropertiesOp(block.fBlock);
     return true;

@@ -56,8 +56,8 @@ extern Rect gPrintBandRect;
 // first. The event is the area-event record: the caller fills it and reads the replies from it.
 void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t kind);
 
-// An event as a plug-in's record holds it and back, field by field: the plug-in's record is not
-// laid out as the host's.
+// The plug-ins' event record (PA_Event, pointer-sized message and time) and the system's, field
+// by field: the two layouts differ in size and places.
 PA_Event ToAreaEvent(const EventRecord& event);
 void FromAreaEvent(const PA_Event& in, EventRecord* event);
 

@@ -203,8 +203,9 @@ public:
     virtual void SetDate(PluginDialogRef dialog, const uint8_t* name, const PA_Date& date);
     virtual int32_t GetTime(PluginDialogRef dialog, const uint8_t* name);
     virtual void SetTime(PluginDialogRef dialog, const uint8_t* name, int32_t seconds);
-    // The variable takes the handle (a live handle or null).
-    virtual void SetText(PluginDialogRef dialog, const uint8_t* name, Handle text);
+    // The variable takes the handle (a live handle or null): true when it did; false (a dialog
+    // that is not live, no name) leaves the handle the caller's.
+    virtual bool SetText(PluginDialogRef dialog, const uint8_t* name, Handle text);
     // A new handle, the caller's; null when none.
     virtual Handle GetText(PluginDialogRef dialog, const uint8_t* name);
     virtual void SetPictureHandle(PluginDialogRef dialog, const uint8_t* name, Handle picture);

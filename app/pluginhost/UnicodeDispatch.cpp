@@ -6,6 +6,7 @@
 
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "pluginhost/UnicodeSelectorHandlers.h"
 
 namespace {
 
@@ -60,23 +61,17 @@ void FieldToUnits(const uint8_t* field, size_t size, bool zeroTerminated, PA_Uni
     units[n] = 0;
 }
 
-} // namespace
-
-void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block) {
-    if (!block) return;
-    if (ServeUnicodeSelector(selector, *block)) return;
-    if (ServeNewerHostSelector(selector, *block)) return;
-
-    EngineBlock& older = block->fBlock;
+// The older handler on the older block, the names and strings converted both ways.
+void RunOlderHandler(int32_t selector, UnicodeEngineBlock& block) {
+    EngineBlock& older = block.fBlock;
     const int64_t magnitude = selector < 0 ? -int64_t{selector} : int64_t{selector};
     const bool zeroName = Lists(kZeroTerminatedNames, magnitude);
     const bool zeroString = Lists(kZeroTerminatedStrings, magnitude);
     // The newer library leaves a field's Unicode place empty where the older one sent no
     // string: the older field then keeps what the caller put there.
-    if (block->fUName[0] != 0)
-        UnitsToField(block->fUName, older.fName, sizeof older.fName, zeroName);
-    if (block->fUString[0] != 0)
-        UnitsToField(block->fUString, older.fString, sizeof older.fString, zeroString);
+    if (block.fUName[0] != 0) UnitsToField(block.fUName, older.fName, sizeof older.fName, zeroName);
+    if (block.fUString[0] != 0)
+        UnitsToField(block.fUString, older.fString, sizeof older.fString, zeroString);
 
     uint8_t nameSent[sizeof older.fName];
     uint8_t stringSent[sizeof older.fString];
@@ -88,7 +83,16 @@ void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block) {
     // Only an answer goes back: a field the handler left alone keeps the caller's own units,
     // which a round trip through the Mac set could lose.
     if (std::memcmp(nameSent, older.fName, sizeof nameSent) != 0)
-        FieldToUnits(older.fName, sizeof older.fName, zeroName, block->fUName);
+        FieldToUnits(older.fName, sizeof older.fName, zeroName, block.fUName);
     if (std::memcmp(stringSent, older.fString, sizeof stringSent) != 0)
-        FieldToUnits(older.fString, sizeof older.fString, zeroString, block->fUString);
+        FieldToUnits(older.fString, sizeof older.fString, zeroString, block.fUString);
+}
+
+} // namespace
+
+void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block) {
+    if (!block) return;
+    if (ServeUnicodeSelector(selector, *block)) return;
+    if (ServeNewerHostSelector(selector, *block)) return;
+    CarryToOlderHandler(selector, *block, RunOlderHandler);
 }

@@ -68,3 +68,9 @@ void SetPasteboardDataOp(UnicodeEngineBlock& block);
 void DragPasteboardOp(UnicodeEngineBlock& block);
 void DragVariableOp(UnicodeEngineBlock& block);
 void ExecuteCommandOp(UnicodeEngineBlock& block);
+
+// Runs the older handler of an older selector (olderHandler: on the older block inside the
+// newer one, names converted), carrying the texts, pictures, dialog strings and result
+// variables that the newer block passes its own way (UnicodeCarriedSelectors.cpp).
+void CarryToOlderHandler(int32_t selector, UnicodeEngineBlock& block,
+                         void (*olderHandler)(int32_t, UnicodeEngineBlock&));

@@ -390,8 +390,15 @@ void DisposeVariableElements(K kind, const PA_Array& array) {
 
 } // namespace
 
+namespace {
+// The newer generation's kinds 33 and 34: their Unistrings the host made are freed, and a
+// kind-34 elements handle; true when the variable was of one of them (it is left undefined).
+bool DisposeUnicodeVariable(PA_Variable& variable);
+} // namespace
+
 OSErr DisposeVariable(PA_Variable& variable) {
     const auto kind = static_cast<K>(variable.fType);
+    if (DisposeUnicodeVariable(variable)) return noErr;
     ValueCell cell;
     if (const OSErr err = VariableToCell(variable, cell); err != noErr) return err;
     DisposeValue(cell);
@@ -721,6 +728,24 @@ void DisposeUnistringElements(Handle data, int32_t count) {
         PA_Unistring element = ElementAt(data, i);
         newerhost::FreeUnistring(&element);
     }
+}
+
+bool DisposeUnicodeVariable(PA_Variable& variable) {
+    if (variable.fType == eVK_Unistring) {
+        PA_Unistring string = UnistringOf(variable);
+        newerhost::FreeUnistring(&string);
+    } else if (variable.fType == eVK_ArrayUnistring) {
+        if (Handle data = LiveHandleOf(variable.uValue.fArray.fData)) {
+            DisposeUnistringElements(
+                data, UnistringElementCount(data, variable.uValue.fArray.fNbElements));
+            DisposeHandle(data);
+        }
+    } else {
+        return false;
+    }
+    std::memset(&variable, 0, sizeof variable);
+    variable.fType = eVK_Undefined;
+    return true;
 }
 
 // A sound text or string array as kind 34: a new elements handle of Unistrings.

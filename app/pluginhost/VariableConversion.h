@@ -31,7 +31,8 @@ void DisposeConvertedElements(ValueCell& cell);
 
 // Frees what a plug-in's variable holds, by the rules above (only live handles are freed, the
 // elements handles of kinds 13, 18 and 19 too), and leaves it undefined (kind 5). memFullErr,
-// with the variable unchanged, when the conversion that walks it cannot be made.
+// with the variable unchanged, when the conversion that walks it cannot be made. A newer
+// plug-in's kind 33 or 34 frees the Unistrings the host made and a kind-34 elements handle.
 OSErr DisposeVariable(PA_Variable& variable);
 
 // Pointer values and the pointer blocks exchanged with plug-ins. A host whose version word (low

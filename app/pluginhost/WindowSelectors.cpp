@@ -31,9 +31,15 @@ constexpr int64_t kFrontWindowProcess = -2;
 // fParam2 of 90 without a window: the front window, or the front document window.
 constexpr int64_t kFrontDocumentWindow = 1;
 
-// The event record at fHandle: the caller's own memory, read or written as it is given.
-EventRecord* CallerEventRecord(const EngineBlock& block) {
-    return reinterpret_cast<EventRecord*>(block.fHandle);
+// The plug-in's PA_Event at fHandle as the system's record, read field by field (its message and
+// time are pointer-sized); false for none.
+bool CallerEventRecord(const EngineBlock& block, EventRecord* record) {
+    const auto* given = reinterpret_cast<const PA_Event*>(block.fHandle);
+    if (!given) return false;
+    PA_Event event;
+    std::memcpy(&event, given, sizeof event);
+    FromAreaEvent(event, record);
+    return true;
 }
 
 // A window a plug-in may close: one that no part of the application holds (the hidden main
@@ -121,15 +127,9 @@ void CurrentPortOp(EngineBlock& block) {
     block.fHandle = reinterpret_cast<PA_Handle>(port);
 }
 
-// The caller's record is the plug-in's event record, read field by field.
 void PostEventOp(EngineBlock& block) {
-    const auto* given = reinterpret_cast<const PA_Event*>(block.fHandle);
-    if (!given) return;
-    PA_Event copy;
-    std::memcpy(&copy, given, sizeof copy);
-    EventRecord posted{};
-    FromAreaEvent(copy, &posted);
-    const EventRecord* record = &posted;
+    EventRecord record{};
+    if (!CallerEventRecord(block, &record)) return;
     int16_t slot = 0;
     if (block.fParam1 == kFrontWindowProcess) {
         WindowRef front = FrontWindow();
@@ -141,7 +141,7 @@ void PostEventOp(EngineBlock& block) {
         block.fError = eER_CallNotImplemented;
         return;
     }
-    PostMessageToProcess(*record, slot);
+    PostMessageToProcess(record, slot);
 }
 
 // The control in fParam1, the point in fParam2 (vertical in the high 16 bits), the action in
@@ -162,7 +162,7 @@ void TrackControlOp(EngineBlock& block) {
 
 void TakeProcessEventOp(EngineBlock& block) {
     block.fManyToOne = 0;
-    EventRecord* out = CallerEventRecord(block);
+    auto* out = reinterpret_cast<EventRecord*>(block.fHandle);
     const int16_t slot = GetCurrentProcessSlot();
     if (!out || !slot) return;
     VKzEvent* event = FindProcessEvent(slot, static_cast<uint16_t>(block.fParam1 & 0xFFFF), true);

@@ -375,6 +375,31 @@ TEST_F(DialKzVariablesTest, NamesCompareAsTheSystemComparesThem) {
     EXPECT_FALSE(DialKzNameEquals(PStr("x"), nullptr));
 }
 
+// Whether the variable took the text: a record that is not live or no name leaves the handle
+// the caller's, so that the caller can free it.
+TEST_F(DialKzVariablesTest, SettingATextAnswersWhetherTheVariableTookIt) {
+    DialKzRecord forged{};
+    forged.variables = fRecord->variables;
+    struct Row {
+        const char* what;
+        DialKzRecord* record;
+        const char* name;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"a forged record", &forged, "vText", false},
+        {"no record", nullptr, "vText", false},
+        {"no name", fRecord, "", false},
+        {"the record's variable", fRecord, "vText", true},
+    };
+    for (const Row& row : rows) {
+        Handle text = NewHandle(12);
+        EXPECT_EQ(DialKzSetText(row.record, row.name, text), row.taken) << row.what;
+        EXPECT_TRUE(kzplat::IsLiveHandle(text)) << row.what;
+        if (!row.taken) DisposeHandle(text);
+    }
+}
+
 TEST_F(DialKzVariablesTest, NullAndForgedRecordsDoNothing) {
     // A record the engine did not make, holding the real table: never used.
     DialKzRecord forged{};

@@ -171,8 +171,9 @@ public:
     void SetString(PluginDialogRef dialog, const uint8_t* name, const uint8_t* value) override {
         Add("SetString", dialog, name).text = Text(value);
     }
-    void SetText(PluginDialogRef dialog, const uint8_t* name, Handle text) override {
+    bool SetText(PluginDialogRef dialog, const uint8_t* name, Handle text) override {
         Add("SetText", dialog, name).p = text;
+        return false;
     }
     void GetArrayString(PluginDialogRef dialog, const uint8_t* name, int16_t element,
                         uint8_t* out) override {

@@ -548,8 +548,9 @@ TEST_F(ProcessWindows, APluginClosesOnlyAWindowNothingHolds) {
 TEST_F(ProcessWindows, EventsPostedAndTaken) {
     WindowRef w = NewWindow(fSlots[1]);
     ASSERT_EQ(FrontWindow(), w);
+    // The plug-ins' event record, as PA_PostMacEvent passes it.
     PA_Event posted{};
-    posted.fWhat = kKindA;
+    posted.fWhat = static_cast<int16_t>(kKindA);
     posted.fMessage = 0x51;
     struct Row {
         const char* what;

@@ -5,9 +5,11 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
+#include <kzmac/Resources.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "language/MethodLookup.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginCalls.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "pluginhost/PluginFormServices.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/SelectorHandlers.h"
@@ -33,6 +36,7 @@
 #include "shell/windows/WindowTable.h"
 #include "storage/DataFile.h"
 #include "storage/StorageServices.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VKzEvent.h"
 
 namespace {
@@ -250,6 +254,67 @@ TEST_F(UsersAndGroups, TheLibraryCountsAndNamesTheGroupsOfEachList) {
             EXPECT_EQ(got.lastError, 0) << row.index << " " << row.kind;
         }
     }
+}
+
+// Through the newer block the host writes the arrays into the variable fHandle points to, as
+// kind 34 (element 0 empty, then the names as Unistrings the host made); the older answer's
+// names handle is freed and fHandle stays the caller's. Clearing the variable (410) frees the
+// Unistrings and the elements handle.
+TEST_F(UsersAndGroups, ThroughTheNewerBlockTheArraysAreUnistringVariables) {
+    // The names cross into UTF-16 through the international manager.
+    int16_t resources = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
+    struct Row {
+        int32_t selector;
+        int32_t first;
+        int32_t second;
+        std::vector<std::u16string> names;
+    const Row rows[] = {
+        {112, 3, 1, {u"Designer", u"Admin", u"Member", u"Remote"}},
+        {145, 2, 1, {u"Writers", u"Readers", u"Far"}},
+    for (const Row& row : rows) {
+        const int32_t live = newerhost::LiveUnistringCount();
+        auto block = std::make_unique<UnicodeEngineBlock>();
+        std::memset(block.get(), 0, sizeof *block);
+        PA_Variable result;
+        std::memset(&result, 0, sizeof result);
+        block->fBlock.fHandle = reinterpret_cast<PA_Handle>(&result);
+        DispatchUnicodeExternCall(-row.selector, block.get());
+        EXPECT_EQ(+block->fBlock.fError, 0) << row.selector;
+        EXPECT_EQ(Value(block->fBlock.fParam1), row.first) << row.selector;
+        EXPECT_EQ(Value(block->fBlock.fParam2), row.second) << row.selector;
+        EXPECT_EQ(Value(block->fBlock.fHandle), reinterpret_cast<PA_Handle>(&result));
+        ASSERT_EQ(+result.fType, eVK_ArrayUnistring) << row.selector;
+        const int32_t count = result.uValue.fArray.fNbElements;
+        ASSERT_EQ(count, row.first + row.second) << row.selector;
+        Handle data = LiveHandleOf(result.uValue.fArray.fData);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(GetHandleSize(data), Size{count + 1} * Size{sizeof(PA_Unistring)});
+        std::vector<std::u16string> names;
+        for (int32_t i = 0; i <= count; ++i) {
+            PA_Unistring element;
+            std::memcpy(&element, *data + i * sizeof element, sizeof element);
+            int32_t length = 0;
+            const PA_Unichar* units = newerhost::UnistringUnits(element, &length);
+            if (i == 0) {
+                EXPECT_EQ(units, nullptr);
+                continue;
+            }
+            ASSERT_NE(units, nullptr) << i;
+            names.emplace_back(reinterpret_cast<const char16_t*>(units), size_t(length));
+        EXPECT_EQ(names, row.names) << row.selector;
+        EXPECT_EQ(newerhost::LiveUnistringCount(), live + count);
+
+        auto clear = std::make_unique<UnicodeEngineBlock>();
+        std::memset(clear.get(), 0, sizeof *clear);
+        clear->fBlock.fParam1 = reinterpret_cast<intptr_t>(&result);
+        DispatchUnicodeExternCall(-410, clear.get());
+        EXPECT_EQ(+clear->fBlock.fError, 0);
+        EXPECT_EQ(newerhost::LiveUnistringCount(), live);
+        EXPECT_EQ(LiveHandleOf(reinterpret_cast<PA_Handle>(data)), nullptr);
+    // Every block the crossing made is freed: the fixture counts the arena's bytes.
+    DisposeIntlManagerRoot();
+    CloseResFile(resources);
 }
 
 // Without a security manager the arrays are empty handles and there is no current user.
@@ -598,6 +663,63 @@ TEST_F(PostedMessages, OnlyALiveEventReachesALiveProcess) {
     VKzEvent::Release(message);
     GetSchedulerSlot(slot)->alive = 0;
     stop = true;
+    kztest::EndAllScriptedProcesses();
+}
+
+// The plug-ins' PA_Event (pointer-sized message and time) crosses field by field into the
+// posted event and back out of the wait: no field lands in another's place.
+TEST_F(PostedMessages, APluginsEventIsPostedAndAwaitedFieldByField) {
+    PA_Event sent;
+    std::memset(&sent, 0x5A, sizeof sent);
+    sent.fWhat = 15;
+    sent.fMessage = 0x11223344;
+    sent.fWhen = 0x01020304;
+    sent.fWhereV = -7;
+    sent.fWhereH = 300;
+    sent.fModifiers = 0x0900;
+    // What the waiting process shares with the test, by one pointer: the process body's copy of
+    // a larger capture would stay with a fiber that is ended without unwinding.
+    struct Waiter {
+        PA_Event received;
+        int16_t waited = -1;
+        bool posted = false;
+        bool stop = false;
+    } waiter;
+    std::memset(&waiter.received, 0xA5, sizeof waiter.received);
+    const int16_t n = kztest::StartScriptedProcess("waiter", [w = &waiter] {
+        if (w->posted && w->waited < 0) {
+            EngineBlock block{};
+            block.fHandle = reinterpret_cast<PA_Handle>(&w->received);
+            block.fParam1 = kKzEveryEventMask;
+            block.fParam2 = 3;
+            DispatchExternCall(-361, &block);
+            w->waited = static_cast<int16_t>(block.fParam4);
+        }
+        YieldNow();
+        return !w->stop;
+    });
+    ASSERT_GT(n, 0);
+    const int16_t slot = LiveProcessSlot(n);
+    GetSchedulerSlot(slot)->alive = 1;
+
+    EngineBlock post{};
+    post.fHandle = reinterpret_cast<PA_Handle>(&sent);
+    post.fParam1 = n;
+    DispatchExternCall(-165, &post);
+    EXPECT_EQ(+post.fError, 0);
+    waiter.posted = true;
+    kztest::RunPassesUntil([&] { return waiter.waited >= 0; });
+
+    const PA_Event& received = waiter.received;
+    EXPECT_EQ(waiter.waited, 257);
+    EXPECT_EQ(+received.fWhat, 15);
+    EXPECT_EQ(Value(received.fMessage), intptr_t{0x11223344});
+    EXPECT_EQ(Value(received.fWhen), intptr_t{0x01020304});
+    EXPECT_EQ(+received.fWhereV, -7);
+    EXPECT_EQ(+received.fWhereH, 300);
+    EXPECT_EQ(+received.fModifiers, 0x0900);
+    GetSchedulerSlot(slot)->alive = 0;
+    waiter.stop = true;
     kztest::EndAllScriptedProcesses();
 }
 
