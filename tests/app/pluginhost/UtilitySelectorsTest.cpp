@@ -269,9 +269,11 @@ TEST_F(UsersAndGroups, ThroughTheNewerBlockTheArraysAreUnistringVariables) {
         int32_t first;
         int32_t second;
         std::vector<std::u16string> names;
+    };
     const Row rows[] = {
         {112, 3, 1, {u"Designer", u"Admin", u"Member", u"Remote"}},
         {145, 2, 1, {u"Writers", u"Readers", u"Far"}},
+    };
     for (const Row& row : rows) {
         const int32_t live = newerhost::LiveUnistringCount();
         auto block = std::make_unique<UnicodeEngineBlock>();
@@ -302,6 +304,7 @@ TEST_F(UsersAndGroups, ThroughTheNewerBlockTheArraysAreUnistringVariables) {
             }
             ASSERT_NE(units, nullptr) << i;
             names.emplace_back(reinterpret_cast<const char16_t*>(units), size_t(length));
+        }
         EXPECT_EQ(names, row.names) << row.selector;
         EXPECT_EQ(newerhost::LiveUnistringCount(), live + count);
 
@@ -312,6 +315,7 @@ TEST_F(UsersAndGroups, ThroughTheNewerBlockTheArraysAreUnistringVariables) {
         EXPECT_EQ(+clear->fBlock.fError, 0);
         EXPECT_EQ(newerhost::LiveUnistringCount(), live);
         EXPECT_EQ(LiveHandleOf(reinterpret_cast<PA_Handle>(data)), nullptr);
+    }
     // Every block the crossing made is freed: the fixture counts the arena's bytes.
     DisposeIntlManagerRoot();
     CloseResFile(resources);
