@@ -39,6 +39,7 @@
 #include "shell/processes/VKzVariables.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/system/ToolboxSystemState.h"
 
 namespace {
 
@@ -100,7 +101,11 @@ int64_t StepRows(const std::string& path) {
 class BridgeWorld {
 public:
     explicit BridgeWorld(const std::string& folder) {
+        // The character-set tables the texts cross through come from the application's
+        // resources.
+        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 0);
         RegisterToolboxCoreState();
+        RegisterToolboxSystemState();
         MakeProcessWideState(ProcessWideStart{});
         InitApplicationTextGlobals();
         fAppFile = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
@@ -161,6 +166,16 @@ public:
         if (c.fType == ValueKind::kLongint) return c.uValue.fLongint;
         return -999;
     }
+    std::string Text(const char* name) {
+        ValueCell c{};
+        Str255 pascal;
+        pascal[0] = uint8_t(std::strlen(name));
+        std::memcpy(pascal + 1, name, pascal[0]);
+        if (!GetVariableValueByName(kVariableScopeProcess, pascal, &c) ||
+            c.fType != ValueKind::kText || !c.uValue.fText.fHandle.get())
+            return {};
+        return std::string(*c.uValue.fText.fHandle.get(), size_t(c.uValue.fText.fSize));
+    }
     void Put(const char* name, const ValueCell& cell) {
         Str255 pascal;
         pascal[0] = uint8_t(std::strlen(name));
@@ -203,7 +218,10 @@ int64_t BridgeRows(BridgeWorld& w, const std::string& connection) {
           "rc:=ODBC_SQLSetStmtAttr(s;26;->fetchedRows)",
           "rc:=ODBC_SQLExecDirect(s;\"SELECT id, amount, label FROM t\")"}) {
         if (w.Statement(setup) != 0) {
-            std::fprintf(stderr, "%s: %s answered %g\n", kProgram, setup, w.Number("rc"));
+            const double rc = w.Number("rc");
+            w.Statement("rc:=ODBC_SQLGetDiagRec(2;c;1;state;native;message)");
+            std::fprintf(stderr, "%s: %s answered %g (%s %s)\n", kProgram, setup, rc,
+                         w.Text("state").c_str(), w.Text("message").c_str());
             return -1;
         }
     }
@@ -268,8 +286,10 @@ int main(int argc, char** argv) {
     const std::string folder = made;
     const std::string file = folder + "/rows.sqlite";
     // A private odbcinst.ini naming the SQLite driver; connections are DSN-less.
-    std::ofstream(folder + "/odbcinst.ini") << "[KzSQLite3]\nDriver=" KZ_SQLITE_ODBC_DRIVER "\n";
-    std::ofstream(folder + "/odbc.ini") << "";
+    std::ofstream(folder + "/odbcinst.ini")
+        << "[ODBC Drivers]\nKzSQLite3 = Installed\n\n[KzSQLite3]\nDriver = " KZ_SQLITE_ODBC_DRIVER
+           "\n";
+    std::ofstream(folder + "/odbc.ini") << "[ODBC Data Sources]\n";
     ::setenv("ODBCINSTINI", (folder + "/odbcinst.ini").c_str(), 1);
     ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
     int status = 0;
