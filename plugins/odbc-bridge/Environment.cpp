@@ -92,8 +92,17 @@ void Environment::DropConnection(int32_t id) {
     const auto found = fConnections.find(id);
     if (found == fConnections.end()) return;
     SQLHDBC handle = found->second;
+    // A driver refuses to disconnect while a statement of the connection is unfinished: the
+    // statements go first, their handles before their binds.
+    for (const auto& [statementId, statement] : fStatements)
+        if (statement->GetConnectionId() == id)
+            SQLFreeHandle(SQL_HANDLE_STMT, statement->GetHandle());
     DropStmtOnConn(id);
-    SQLDisconnect(handle);
+    // Work left uncommitted would keep the connection open: it is rolled back.
+    if (!Succeeded(SQLDisconnect(handle))) {
+        SQLEndTran(SQL_HANDLE_DBC, handle, SQL_ROLLBACK);
+        SQLDisconnect(handle);
+    }
     SQLFreeHandle(SQL_HANDLE_DBC, handle);
     fConnections.erase(id);
 }

@@ -433,7 +433,18 @@ bool VariantAbstract::AppendElements(const void* buffer, const SQLLEN* lengths, 
     }
     const int32_t had = ArrayCount(array);
     if (count > std::numeric_limits<int32_t>::max() - had) return false;
-    PA_ResizeArray(&array, had + count);
+    if (fKind == eVK_ArrayUnistring) {
+        PA_ResizeArray(&array, had + count);
+    } else {
+        // The elements handle the host gave is the host's own: the grown array is a new one,
+        // which the host takes over with the value.
+        PA_Variable grown = EmptyVariable();
+        PA_AllocateArrayVariable(&grown, fKind, had + count, 0);
+        if (!grown.uValue.fArray.fData || ArrayCount(grown) != had + count) return false;
+        for (int32_t i = 1; i <= had; ++i)
+            CopyElement(array, grown, i);
+        array = grown;
+    }
     if (ArrayCount(array) != had + count) return false;
     const size_t stride = static_cast<size_t>(std::max(GetRowStride(), 0));
     for (int32_t j = 0; j < count; ++j) {
@@ -472,6 +483,31 @@ bool VariantAbstract::AppendElements(const void* buffer, const SQLLEN* lengths, 
     }
     PA_SetPointerValue(fPointer, array);
     return true;
+}
+
+void VariantAbstract::CopyElement(const PA_Variable& from, PA_Variable& to, int32_t i) const {
+    switch (fKind) {
+    case eVK_ArrayReal:
+        PA_SetRealInArray(to, i, PA_GetRealInArray(from, i));
+        break;
+    case eVK_ArrayInteger:
+        PA_SetIntegerInArray(to, i, PA_GetIntegerInArray(from, i));
+        break;
+    case eVK_ArrayLongint:
+        PA_SetLongintInArray(to, i, PA_GetLongintInArray(from, i));
+        break;
+    case eVK_ArrayBoolean:
+        PA_SetBooleanInArray(to, i, PA_GetBooleanInArray(from, i));
+        break;
+    case eVK_ArrayDate: {
+        int16_t day = 0, month = 0, year = 0;
+        PA_GetDateInArray(from, i, &day, &month, &year);
+        PA_SetDateInArray(to, i, day, month, year);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 SQLLEN VariantAbstract::GetStrLen(int32_t element) const {

@@ -8,8 +8,10 @@
 #if defined(KZ_SANITIZE)
 // psqlODBC keeps a few bytes of the connection settings it runs (ConnSettings) past the
 // disconnect: the leak is the driver's own, not the caller's.
+// The installer library that the SQLite driver loads to read a named data source keeps what it
+// read (a test that connects to one keeps the library loaded, so that its frames are named).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:psqlodbca.so\n";
+    return "leak:psqlodbca.so\nleak:libodbcinst.so.2\n";
 }
 #endif
 

@@ -236,6 +236,7 @@ TEST_F(BindCommandsTest, LongintArrayColumnAppendsARowsetAtEachFetch) {
         EXPECT_EQ(fHost.LongintArray("aN"), expected);
     }
     EXPECT_EQ(fHost.StrayUnistrings(), 0u);
+    EXPECT_EQ(fHost.LentHandlesBack(), 0);
 }
 
 TEST_F(BindCommandsTest, BooleanArrayInputParameterSendsOneBytePerElementInOrder) {
@@ -474,6 +475,7 @@ TEST_F(BindCommandsTest, IntegerArrayColumnReadsSixteenBitElements) {
     ASSERT_EQ(BindCol(1, "aSmall"), SQL_SUCCESS);
     ASSERT_EQ(Fetch(), SQL_SUCCESS);
     EXPECT_EQ(fHost.IntegerArray("aSmall"), (std::vector<int16_t>{1, 2, -3}));
+    EXPECT_EQ(fHost.LentHandlesBack(), 0);
 }
 
 // Row statuses are 16-bit and the rows fetched an SQLULEN: each reaches the host's longints.
@@ -715,6 +717,109 @@ TEST_F(BindCommandsTest, DataAtExecutionGoesThroughParamDataAndPutData) {
     EXPECT_EQ(BridgeCall().Long(fStatementId).NoPointer().Run(ODBC_SQLParamData), SQL_SUCCESS);
     EXPECT_EQ(Column("select t from d"), std::vector<std::string>{"pi\xC3\xA8"
                                                                   "ce"});
+}
+
+} // namespace
+
+namespace {
+
+// A prepared insert with longint, real and text parameters, executed twice, then read back a
+// row at a time by FetchScroll.
+TEST_F(BindCommandsTest, PreparedInsertSendsEachExecutionsValues) {
+    Sql("create table m (n integer, r real, t text)");
+    ASSERT_EQ(BridgeCall()
+                  .Long(fStatementId)
+                  .Text(u"insert into m values (?, ?, ?)")
+                  .Run(ODBC_SQLPrepare),
+              SQL_SUCCESS);
+    fHost.SetLongint("vN", 1);
+    fHost.SetReal("vR", 1.5);
+    fHost.SetText("vT", u"caf\u00E9 \u20AC");
+    const struct {
+        const char* name;
+        int32_t sqlType;
+        int32_t size;
+    } parameters[] = {{"vN", SQL_INTEGER, 4}, {"vR", SQL_DOUBLE, 8}, {"vT", SQL_VARCHAR, 30}};
+    int32_t number = 0;
+    for (const auto& p : parameters)
+        ASSERT_EQ(BridgeCall()
+                      .Long(fStatementId)
+                      .Long(++number)
+                      .Long(SQL_PARAM_INPUT)
+                      .Long(p.sqlType)
+                      .Long(p.size)
+                      .Long(0)
+                      .Pointer(HostVariables::Pointer(p.name))
+                      .NoPointer()
+                      .Run(ODBC_SQLBindParameter),
+                  SQL_SUCCESS)
+            << p.name;
+    ASSERT_EQ(BridgeCall().Long(fStatementId).Run(ODBC_SQLExecute), SQL_SUCCESS);
+    fHost.SetLongint("vN", 2);
+    fHost.SetReal("vR", -0.25);
+    fHost.SetText("vT", u"x");
+    ASSERT_EQ(BridgeCall().Long(fStatementId).Run(ODBC_SQLExecute), SQL_SUCCESS);
+    EXPECT_EQ(Column("select n || '|' || r || '|' || t from m order by n"),
+              (std::vector<std::string>{"1|1.5|caf\xC3\xA9 \xE2\x82\xAC", "2|-0.25|x"}));
+
+    ASSERT_EQ(BridgeCall().Long(fStatementId).Long(SQL_CLOSE).Run(ODBC_SQLFreeStmt), SQL_SUCCESS);
+    fHost.SetTextArray("aT", {});
+    ASSERT_EQ(ExecDirect(u"select t from m order by n"), SQL_SUCCESS);
+    ASSERT_EQ(BindCol(1, "aT"), SQL_SUCCESS);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(
+            BridgeCall().Long(fStatementId).Long(SQL_FETCH_NEXT).Long(0).Run(ODBC_SQLFetchScroll),
+            SQL_SUCCESS);
+    EXPECT_EQ(BridgeCall().Long(fStatementId).Long(SQL_FETCH_NEXT).Long(0).Run(ODBC_SQLFetchScroll),
+              SQL_NO_DATA);
+    EXPECT_EQ(fHost.TextArray("aT"), (std::vector<std::u16string>{u"caf\u00E9 \u20AC", u"x"}));
+    EXPECT_EQ(fHost.StrayUnistrings(), 0u);
+}
+
+// The diagnostic's state and its length reach the target and length variables.
+TEST_F(BindCommandsTest, GetDiagFieldFillsTheTargetAndItsLength) {
+    EXPECT_EQ(ExecDirect(u"select * from nowhere"), SQL_ERROR);
+    fHost.SetText("vState", u"");
+    fHost.SetLongint("vLength", 0);
+    EXPECT_EQ(BridgeCall()
+                  .Long(SQL_HANDLE_STMT)
+                  .Long(fStatementId)
+                  .Long(1)
+                  .Long(SQL_DIAG_SQLSTATE)
+                  .Pointer(HostVariables::Pointer("vState"))
+                  .Pointer(HostVariables::Pointer("vLength"))
+                  .Run(ODBC_SQLGetDiagField),
+              SQL_SUCCESS);
+    EXPECT_EQ(fHost.Text("vState").size(), 5u);
+    EXPECT_EQ(fHost.Longint("vLength"), 5);
+    EXPECT_EQ(BridgeCall()
+                  .Long(7)
+                  .Long(fStatementId)
+                  .Long(1)
+                  .Long(SQL_DIAG_SQLSTATE)
+                  .Pointer(HostVariables::Pointer("vState"))
+                  .Pointer(HostVariables::Pointer("vLength"))
+                  .Run(ODBC_SQLGetDiagField),
+              kODBCErrorBadID);
+}
+
+} // namespace
+
+namespace {
+
+// ODBC writes 8-byte attribute values and numeric answers into a one-shot read's slot, and
+// the driver's writes are beyond a sanitizer's sight: every slot holds an SQLLEN.
+TEST_F(BindCommandsTest, EverySlotHoldsAnSQLLEN) {
+    fHost.SetLongint("vLong", 0);
+    fHost.SetIntegerArray("aSmall", {1, 2, 3});
+    for (const char* name : {"vLong", "aSmall"}) {
+        PointerBlock pointer = HostVariables::Pointer(name);
+        std::unique_ptr<BindBase> bind =
+            BindBase::NewBindBase(&pointer, 1, nullptr, BindBase::kInputOutput);
+        ASSERT_TRUE(bind) << name;
+        EXPECT_GE(bind->GetBufferSize(), static_cast<int64_t>(bind->GetCount() * sizeof(SQLLEN)))
+            << name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <sqlext.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "FixtureHost.h"
@@ -152,6 +154,11 @@ std::u16string BridgeArgs::TextAt(size_t index) const {
 }
 
 void BridgeTest::SetUp() {
+    // The SQLite driver loads the installer library to read a data source's settings and
+    // unloads it again; kept loaded, what that library leaves behind is named in the leak
+    // checker's report, whose suppressions the ODBC fixture gives.
+    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    ASSERT_NE(installer, nullptr) << dlerror();
     kzfixture::Reset();
     gMethodRuns.clear();
     gAlerts.clear();

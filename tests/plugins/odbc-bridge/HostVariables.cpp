@@ -221,10 +221,13 @@ void HostVariables::Store(const std::string& name, const PA_Variable& variable) 
     auto found = fVariables.find(name);
     if (found != fVariables.end()) {
         PA_Variable& old = found->second;
-        // An array grown in place keeps its data handle: only what it no longer holds goes.
+        // The host frees a variable's old value when it takes a new one: a numeric array
+        // handed back with the elements handle the host lent out would be left with freed
+        // elements. A text array grown in place keeps its handle, the newer host's way.
         const bool sameData = (old.fType == eVK_ArrayUnistring || PA_IsArrayKind(old.fType)) &&
                               old.fType == variable.fType &&
                               old.uValue.fArray.fData == variable.uValue.fArray.fData;
+        if (sameData && old.fType != eVK_ArrayUnistring) ++fLentHandlesBack;
         const bool sameText = old.fType == eVK_Unistring && variable.fType == eVK_Unistring &&
                               std::memcmp(&old.uValue, &variable.uValue, sizeof(PA_Unistring)) == 0;
         if (!sameData && !sameText) Release(old);

@@ -45,6 +45,8 @@ public:
 
     // Unistrings made through the host that no variable holds (the bridge's leaks).
     size_t StrayUnistrings() const;
+    // Numeric arrays set with the very elements handle that reading them lent out.
+    int LentHandlesBack() const { return fLentHandlesBack; }
 
 private:
     void Serve();
@@ -56,6 +58,7 @@ private:
 
     std::map<std::string, PA_Variable> fVariables;
     std::set<PA_Unichar*> fUnistrings;
+    int fLentHandlesBack = 0;
 };
 
 } // namespace kztest

@@ -8,6 +8,8 @@
 
 #include "BridgeTest.h"
 #include "Environment.h"
+#include "FixtureHost.h"
+#include "ODBCUnicodeString.h"
 #include "Statement.h"
 
 namespace kztest {
@@ -17,6 +19,24 @@ class ODBCConnectionCommands : public BridgeTest {};
 
 constexpr int32_t kNeverHandedOut = 16999999;
 constexpr int32_t kUntouched = -4242;
+
+// A text written back into a host Unistring goes through the host's 613 with its units
+// zero-terminated; an empty text empties it; no target, no call.
+TEST_F(ODBCConnectionCommands, SetUnistringReplacesTheHostsCharacters) {
+    PA_Unistring target{};
+    ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>("\xC3\xA9\xE2\x82\xAC"), SQL_NTS)
+        .SetUnistring(&target);
+    // Copied out: the exchanged record is packed.
+    const PA_Unichar* units = target.fString;
+    const int32_t length = target.fLength;
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(units), size_t(length)), u"é€");
+    ODBCUnicodeString().SetUnistring(&target);
+    EXPECT_EQ(+target.fLength, 0);
+    const size_t calls = kzfixture::UnicodeCalls().size();
+    ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>("x"), SQL_NTS).SetUnistring(nullptr);
+    EXPECT_EQ(kzfixture::UnicodeCalls().size(), calls);
+}
 
 TEST_F(ODBCConnectionCommands, LenDataAtExecOffsetsTheLengthBy100) {
     struct Row {

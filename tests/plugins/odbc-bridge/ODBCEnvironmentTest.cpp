@@ -3,6 +3,8 @@
 #include <sqlext.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "BridgeTest.h"
 #include "Environment.h"
@@ -42,6 +44,67 @@ TEST_F(ODBCEnvironment, FreeingAConnectionMakesItsStatementsUnknown) {
     EXPECT_EQ(Environment::GetEnvironment().GetStmtByID(statement), nullptr);
     EXPECT_EQ(Run(20, BridgeArgs().Long(statement)), kODBCErrorBadID);
     EXPECT_EQ(Run(61, BridgeArgs().Long(connection)), kODBCErrorBadID);
+}
+
+// Whether any descriptor of this process is open on the file.
+bool OpenInThisProcess(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(path, error);
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code link;
+        if (std::filesystem::read_symlink(fd.path(), link) == file) return true;
+    }
+    return false;
+}
+
+// A prepared statement keeps the SQLite driver from disconnecting: freeing the connection frees
+// its statements' handles first, so the connection really closes its file.
+TEST_F(ODBCEnvironment, FreeingAConnectionWithAPreparedStatementClosesIt) {
+    const std::string path = fOdbc.Path("prepared.db");
+    const int32_t connection = Connect(path);
+    const int32_t statement = AllocStatement(connection);
+    ASSERT_NE(statement, 0);
+    ASSERT_EQ(Run(12, BridgeArgs().Long(statement).Text("SELECT 1")), SQL_SUCCESS);
+    ASSERT_TRUE(OpenInThisProcess(path));
+    EXPECT_EQ(Run(61, BridgeArgs().Long(connection)), 0);
+    EXPECT_FALSE(OpenInThisProcess(path));
+}
+
+// Freeing a connection in the middle of a transaction rolls it back and closes the connection.
+TEST_F(ODBCEnvironment, FreeingAConnectionInATransactionRollsItBackAndClosesIt) {
+    const std::string path = fOdbc.Path("transaction.db");
+    {
+        OdbcClient client;
+        ASSERT_TRUE(client.Connect(OdbcFixture::SqliteConnection(path))) << client.Error();
+        ASSERT_TRUE(client.Execute("CREATE TABLE t (n INTEGER)")) << client.Error();
+    }
+    const int32_t connection = Connect(path);
+    SQLHDBC handle = Environment::GetEnvironment().GetConnexionHandleByID(connection);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(
+        handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    const int32_t statement = AllocStatement(connection);
+    ASSERT_NE(statement, 0);
+    SQLHSTMT insert = Environment::GetEnvironment().GetStmtByID(statement)->GetHandle();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(
+        insert, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO t VALUES (1)")),
+        SQL_NTS)));
+    EXPECT_EQ(Run(25, BridgeArgs().Long(statement).Long(SQL_DROP)), SQL_SUCCESS);
+    EXPECT_EQ(Run(61, BridgeArgs().Long(connection)), 0);
+    EXPECT_FALSE(OpenInThisProcess(path));
+    OdbcClient reader;
+    ASSERT_TRUE(reader.Connect(OdbcFixture::SqliteConnection(path))) << reader.Error();
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    ASSERT_TRUE(reader.Query("SELECT n FROM t", &rows)) << reader.Error();
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(ODBCEnvironment, ShutdownClosesConnectionsWithPreparedStatements) {
+    const std::string path = fOdbc.Path("shutdown-prepared.db");
+    const int32_t statement = AllocStatement(Connect(path));
+    ASSERT_NE(statement, 0);
+    ASSERT_EQ(Run(12, BridgeArgs().Long(statement).Text("SELECT 1")), SQL_SUCCESS);
+    Message(-2);
+    EXPECT_FALSE(OpenInThisProcess(path));
 }
 
 TEST_F(ODBCEnvironment, DisconnectingMakesTheConnectionsStatementsUnknown) {
