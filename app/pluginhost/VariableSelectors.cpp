@@ -111,6 +111,13 @@ void GetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
     block.fError = 0;
 }
 
+// An array the plug-in read through a pointer and grew in place comes back holding the
+// variable's own data handle: the old value must not be freed under the new one.
+bool SharesArrayData(const ValueCell& old, const ValueCell& given) {
+    return IsArrayKind(old.fType) && old.fType == given.fType && old.uValue.fArray.fData.get() &&
+           old.uValue.fArray.fData.get() == given.uValue.fArray.fData.get();
+}
+
 void SetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
                                PA_Variable& variable) {
     Str255 name;
@@ -121,7 +128,7 @@ void SetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
     ValueCell whole{};
     const bool exists = GetVariableValueByName(pointer.fScope, name, &whole);
     if (element == kWholeVariableIndex) {
-        if (exists) DisposeValue(whole);
+        if (exists && !SharesArrayData(whole, cell)) DisposeValue(whole);
         SetVariableValueByName(pointer.fScope, name, &cell);
     } else {
         // The element takes copies: the plug-in's value is freed after.

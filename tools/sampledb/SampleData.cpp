@@ -582,7 +582,7 @@ OSErr SampleMaker::Make() {
     if (err == noErr) err = fOptions.profile == "bench" ? FillBench() : FillStandard();
     if (err == noErr) err = Flush();
     if (err == noErr && fOptions.methods)
-        err = AddSampleMethods(fState.fData, fState.fStructureResFile);
+        err = AddSampleMethods(fState.fData, fState.fStructureResFile, fOptions.pluginsFolder);
     if (err == noErr && fOptions.whileOpen) err = fOptions.whileOpen(fState.fData);
     Close();
     return err;

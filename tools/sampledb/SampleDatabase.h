@@ -56,6 +56,10 @@ struct SampleOptions {
     bool otherByteOrder = false;
     // The sample's project methods (kSampleMethods) stored in the structure.
     bool methods = false;
+    // The plug-ins folder whose routines the methods call (kzsample: the application bundle's
+    // Contents/Plugins), loaded while the methods are tokenized; empty: none, and a routine's
+    // name then reads as a variable's.
+    std::string pluginsFolder;
     // The database cache's megabytes while the data file is written (1 to 1024); 0: 48, or for
     // the bench profile of more than 100,000 records 256 (48 when 256 cannot be had). The records
     // and index keys do not depend on it; where the items lie in the file does once the cache fills
@@ -163,21 +167,106 @@ inline bool IsBenchRecordDeleted(int32_t i) {
 // group (0: everybody). SetCustomer sets City and Visits of the current Customers record, the
 // second through Twice, which answers twice its parameter; GroupOnly is for group 1 alone; Empty
 // does nothing, for timing a method's run alone.
+//
+// OdbcRoundTrip goes through the ODBC bridge's commands to the database of the process variable
+// odbcConnection (a connection string, kept unchanged; the completed one goes to connText): it
+// makes the table kz_items, inserts 20 rows through bound parameters (a longint, a real, a date
+// and two texts holding é, à and €), reads them back into arrays with a row-array
+// size of 10 (three fetches, each array's size after each in count1 to count3), lists the tables
+// with empty patterns into tableNames, and disconnects; each command's result goes to its rc
+// variable. OdbcOnError, for the bridge's error method, counts its calls in odbcErrorCalls and
+// keeps its code and text in odbcErrorCode and odbcErrorText.
 struct SampleMethod {
     const char* name;
     int16_t resourceId;
     int16_t group;
     const char* text;
 };
+// Texts in the methods are in the Mac character set: "\x8E" is é, "\x88" à, "\xDB" €. A text
+// constant holds at most 80 characters: longer statements are joined.
+constexpr char kOdbcRoundTripText[] =
+    "Declare Long(odbcConn;odbcStmt;odbcQuery;odbcTables;inId;rowSize)\r"
+    "Declare Real(inAmount)\r"
+    "Declare Date(inPlaced)\r"
+    "Declare Text(inLabel;inNote;connText)\r"
+    "rcAlloc:=ODBC_SQLAllocConnect(odbcConn)\r"
+    "connText:=odbcConnection\r"
+    "rcConnect:=ODBC_SQLDriverConnect(odbcConn;connText;0)\r"
+    "rcStmt:=ODBC_SQLAllocStmt(odbcConn;odbcStmt)\r"
+    "rcCreate:=ODBC_SQLExecDirect(odbcStmt;\"CREATE TABLE kz_items (id INTEGER, amount DOUBLE "
+    "PRECISION, \"+\"placed DATE, label VARCHAR(40), note VARCHAR(40))\")\r"
+    "rcPrepare:=ODBC_SQLPrepare(odbcStmt;\"INSERT INTO kz_items (id, amount, placed, label, "
+    "note) \"+\"VALUES (?, ?, ?, ?, ?)\")\r"
+    "rcBind1:=ODBC_SQLBindParameter(odbcStmt;1;1;4;0;0;->inId)\r"
+    "rcBind2:=ODBC_SQLBindParameter(odbcStmt;2;1;8;0;0;->inAmount)\r"
+    "rcBind3:=ODBC_SQLBindParameter(odbcStmt;3;1;91;10;0;->inPlaced)\r"
+    "rcBind4:=ODBC_SQLBindParameter(odbcStmt;4;1;12;120;0;->inLabel)\r"
+    "rcBind5:=ODBC_SQLBindParameter(odbcStmt;5;1;12;120;0;->inNote)\r"
+    "rcInsert:=0\r"
+    "inserted:=0\r"
+    "i:=1\r"
+    "While (i<=20)\r"
+    "inId:=i\r"
+    "inAmount:=i*1.25\r"
+    "inPlaced:=!03/04/2026!+i\r"
+    "inLabel:=\"Caf\x8E\"+\" \"+Value To Text(i)\r"
+    "inNote:=\"\xDB\"+Value To Text(i*3)+\" d\x8Ej\x88\"\r"
+    "rc:=ODBC_SQLExecute(odbcStmt)\r"
+    "If (rc=0)\r"
+    "inserted:=inserted+1\r"
+    "Else\r"
+    "rcInsert:=rc\r"
+    "End if\r"
+    "i:=i+1\r"
+    "End while\r"
+    "rcDrop:=ODBC_SQLFreeStmt(odbcStmt;1)\r"
+    "rcQueryStmt:=ODBC_SQLAllocStmt(odbcConn;odbcQuery)\r"
+    "rowSize:=10\r"
+    "rcRows:=ODBC_SQLSetStmtAttr(odbcQuery;27;->rowSize)\r"
+    "Long Array(outId;0)\r"
+    "Real Array(outAmount;0)\r"
+    "Date Array(outPlaced;0)\r"
+    "Text Array(outLabel;0)\r"
+    "Text Array(outNote;0)\r"
+    "rcQuery:=ODBC_SQLExecDirect(odbcQuery;\"SELECT id, amount, placed, label, note FROM kz_items "
+    "ORDER BY id\")\r"
+    "rcCol1:=ODBC_SQLBindCol(odbcQuery;1;->outId)\r"
+    "rcCol2:=ODBC_SQLBindCol(odbcQuery;2;->outAmount)\r"
+    "rcCol3:=ODBC_SQLBindCol(odbcQuery;3;->outPlaced)\r"
+    "rcCol4:=ODBC_SQLBindCol(odbcQuery;4;->outLabel)\r"
+    "rcCol5:=ODBC_SQLBindCol(odbcQuery;5;->outNote)\r"
+    "rcFetch1:=ODBC_SQLFetch(odbcQuery)\r"
+    "count1:=Element Count(outId)\r"
+    "rcFetch2:=ODBC_SQLFetch(odbcQuery)\r"
+    "count2:=Element Count(outId)\r"
+    "rcFetch3:=ODBC_SQLFetch(odbcQuery)\r"
+    "count3:=Element Count(outId)\r"
+    "rcQueryDrop:=ODBC_SQLFreeStmt(odbcQuery;1)\r"
+    "rcTablesStmt:=ODBC_SQLAllocStmt(odbcConn;odbcTables)\r"
+    "Text Array(tableNames;0)\r"
+    "rcTables:=ODBC_SQLTables(odbcTables;\"\";\"\";\"\";\"\")\r"
+    "rcTablesCol:=ODBC_SQLBindCol(odbcTables;3;->tableNames)\r"
+    "rcTablesFetch:=ODBC_SQLFetch(odbcTables)\r"
+    "While ((rcTablesFetch=0) & (Element Count(tableNames)<1000))\r"
+    "rcTablesFetch:=ODBC_SQLFetch(odbcTables)\r"
+    "End while\r"
+    "rcTablesDrop:=ODBC_SQLFreeStmt(odbcTables;1)\r"
+    "rcDisconnect:=ODBC_SQLDisconnect(odbcConn)\r"
+    "rcFreeConnect:=ODBC_SQLFreeConnect(odbcConn)";
 constexpr SampleMethod kSampleMethods[] = {
     {"SetCustomer", 10001, 0, "[Customers]City:=\"Methods\"\r[Customers]Visits:=Twice(21)"},
     {"Twice", 10002, 0, "$0:=$1*2"},
     {"GroupOnly", 10003, 1, "[Customers]City:=\"Refused\""},
     {"Empty", 10004, 0, ""},
+    {"OdbcRoundTrip", 10005, 0, kOdbcRoundTripText},
+    {"OdbcOnError", 10006, 0,
+     "odbcErrorCalls:=odbcErrorCalls+1\rodbcErrorCode:=$1\rodbcErrorText:=$2"},
 };
 // Stores the methods in the open structure (its pseudo resource file structureFile), tokenized
-// against the database's tables, and writes the file's map. Answers the first error.
-OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile);
+// against the database's tables and the routines of the plug-ins in pluginsFolder (none when
+// empty), and writes the file's map. Answers the first error.
+OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile,
+                       const std::string& pluginsFolder);
 
 // The FSSpec of a name in a POSIX folder (the file need not exist).
 OSErr SampleFileSpec(const std::string& folder, const char* name, FSSpec* out);

@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/StoredFields.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -15,6 +16,8 @@
 #include "language/MethodLookup.h"
 #include "language/MethodText.h"
 #include "language/Modules.h"
+#include "pluginhost/PluginLoader.h"
+#include "pluginhost/PluginTables.h"
 #include "storage/DataFile.h"
 
 namespace {
@@ -34,6 +37,31 @@ public:
     }
     MethodListForTokenizing(const MethodListForTokenizing&) = delete;
     MethodListForTokenizing& operator=(const MethodListForTokenizing&) = delete;
+};
+
+// A routine call is tokenized as such only while the routine's plug-in is loaded: the folder's
+// plug-ins are loaded for the duration and unloaded after it. One that does not load is named on
+// standard error; its routines then read as variables.
+class PluginsForTokenizing {
+public:
+    explicit PluginsForTokenizing(const std::string& folder) : fLoaded(!folder.empty()) {
+        if (!fLoaded) return;
+        InstallPluginTables();
+        std::vector<std::string> problems;
+        LoadPluginsFromFolder(folder, &problems);
+        for (const std::string& problem : problems)
+            std::fprintf(stderr, "kzsample: a plug-in is left out: %s\n", problem.c_str());
+    }
+    ~PluginsForTokenizing() {
+        if (!fLoaded) return;
+        UnloadPlugins();
+        RemovePluginTables();
+    }
+    PluginsForTokenizing(const PluginsForTokenizing&) = delete;
+    PluginsForTokenizing& operator=(const PluginsForTokenizing&) = delete;
+
+private:
+    bool fLoaded;
 };
 
 Handle NewMethodList() {
@@ -70,7 +98,8 @@ OSErr AddMethodResource(const StructureNames& names, const SampleMethod& method)
 
 } // namespace
 
-OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile) {
+OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile,
+                       const std::string& pluginsFolder) {
     Handle list = NewMethodList();
     if (!list) return memFullErr;
     const int16_t count = int16_t(std::size(kSampleMethods));
@@ -78,6 +107,7 @@ OSErr AddSampleMethods(const DataFileContext& db, int16_t structureFile) {
     gPseudoLastError = noErr;
     OSErr err = noErr;
     {
+        PluginsForTokenizing plugins(pluginsFolder);
         MethodListForTokenizing known(list, count);
         // The maker's open leaves the table names in the structure's resource.
         StructureNames names = StructureNamesOf(db, 0);

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return 2;
     }
+    if (options.methods) options.pluginsFolder = KZ_APP_PLUGINS;
     MakeSampleProcessState(KZ_APP_RESOURCES);
     OSErr err = noErr;
     if (options.otherByteOrder) {

@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/StoredFields.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -121,9 +122,20 @@ TEST_F(SampleMethods, TheListNamesEachMethodAndItsLinesAreTheTokenizedText) {
           {kTokenConstant}}},
         {{{kTokenField, 1, 3}, {kTokenAssignment}, {kTokenConstant}}},
         {std::vector<Token>{}},
+        {},
+        {{{kTokenProcessVariable},
+          {kTokenAssignment},
+          {kTokenProcessVariable},
+          {kTokenOperator},
+          {kTokenConstant}},
+         {{kTokenProcessVariable}, {kTokenAssignment}, {kTokenParameter, 0, 1}},
+         {{kTokenProcessVariable}, {kTokenAssignment}, {kTokenParameter, 0, 2}}},
     };
+    ASSERT_EQ(std::size(expected), std::size(kSampleMethods));
     for (int16_t i = 0; i < count; ++i) {
         const SampleMethod& m = kSampleMethods[i];
+        // OdbcRoundTrip's lines are checked by the next test.
+        if (expected[i].empty()) continue;
         SCOPED_TRACE(m.name);
         Handle resource = PseudoGet1Resource(kMethodResourceKind, m.resourceId);
         ASSERT_NE(resource, nullptr);
@@ -149,6 +161,43 @@ TEST_F(SampleMethods, TheListNamesEachMethodAndItsLinesAreTheTokenizedText) {
         }
         DisposeHandle(lines);
     }
+}
+
+TEST_F(SampleMethods, TheOdbcMethodCallsTheBridgesRoutinesByName) {
+    MakeAndOpen({"--methods"});
+    const SampleMethod* odbc = nullptr;
+    for (const SampleMethod& m : kSampleMethods)
+        if (std::string(m.name) == "OdbcRoundTrip") odbc = &m;
+    ASSERT_NE(odbc, nullptr);
+    std::vector<std::string> texts;
+    std::string text = odbc->text;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\r', at), text.size());
+        texts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    Handle resource = PseudoGet1Resource(kMethodResourceKind, odbc->resourceId);
+    ASSERT_NE(resource, nullptr);
+    Handle lines = nullptr;
+    int16_t lineCount = 0;
+    ASSERT_EQ(kMethodParsed,
+              ParseMethodResource(reinterpret_cast<const uint8_t*>(*resource),
+                                  int32_t(GetHandleSize(resource)), &lines, &lineCount, nullptr));
+    ASSERT_EQ(size_t(-lineCount), texts.size());
+    for (int16_t n = 0; n < -lineCount; ++n) {
+        SCOPED_TRACE(texts[size_t(n)]);
+        auto line = static_cast<Handle>(
+            FromRef32(LoadU32Native(reinterpret_cast<const uint8_t*>(*lines) + 4 * n)));
+        int routines = 0;
+        for (const Token& t : TokensOf(line)) {
+            EXPECT_NE(t.kind, kTokenUnresolved);
+            routines += t.kind == kTokenRoutine;
+        }
+        // Each call of the bridge is a routine of the loaded plug-in, never a variable.
+        EXPECT_EQ(routines > 0, texts[size_t(n)].find("ODBC_") != std::string::npos);
+        DisposeHandle(line);
+    }
+    DisposeHandle(lines);
 }
 
 TEST_F(SampleMethods, WithoutTheOptionTheStructureHoldsNoMethod) {
