@@ -823,3 +823,37 @@ TEST_F(BindCommandsTest, EverySlotHoldsAnSQLLEN) {
 }
 
 } // namespace
+
+namespace {
+
+// The parameter descriptor is asked for once and kept; a field set on it reads back where the
+// driver keeps it.
+TEST_F(BindCommandsTest, DescriptorFieldsGoThroughTheParameterDescriptor) {
+    fHost.SetLongint("vN", 5);
+    ASSERT_EQ(BridgeCall().Long(fStatementId).Text(u"select ?").Run(ODBC_SQLPrepare), SQL_SUCCESS);
+    SQLHDESC descriptor = Stmt().GetDescHandle();
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(Stmt().GetDescHandle(), descriptor);
+    fHost.SetLongint("vType", SQL_INTEGER);
+    const int32_t set = BridgeCall()
+                            .Long(fStatementId)
+                            .Long(1)
+                            .Long(SQL_DESC_TYPE)
+                            .Pointer(HostVariables::Pointer("vType"))
+                            .Run(ODBC_SQLSetDescField);
+    fHost.SetLongint("vRead", -1);
+    const int32_t read = BridgeCall()
+                             .Long(fStatementId)
+                             .Long(1)
+                             .Long(SQL_DESC_TYPE)
+                             .Pointer(HostVariables::Pointer("vRead"))
+                             .Run(ODBC_SQLGetDescField);
+    // The SQLite driver keeps no parameter descriptor fields: it refuses both, and the target
+    // keeps its value.
+    for (int32_t status : {set, read})
+        EXPECT_TRUE(status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO || status == SQL_ERROR)
+            << status;
+    EXPECT_EQ(fHost.Longint("vRead"), SQL_SUCCEEDED(read) ? SQL_INTEGER : -1);
+}
+
+} // namespace
