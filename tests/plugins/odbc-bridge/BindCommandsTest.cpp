@@ -857,3 +857,38 @@ TEST_F(BindCommandsTest, DescriptorFieldsGoThroughTheParameterDescriptor) {
 }
 
 } // namespace
+
+namespace {
+
+// A host that hands text arrays over in the older kind gets the rows back in that kind: new
+// text handles in the Mac set, the ones it had copied rather than handed back.
+TEST_F(BindCommandsTest, OlderTextArraysReceiveRowsInTheirOwnKind) {
+    Sql("create table s (t text)");
+    for (const char* text : {"two", "three"})
+        Sql(std::string("insert into s values ('") + text + "')");
+    ASSERT_EQ(SetRowArraySize(2), SQL_SUCCESS);
+    fHost.SetOlderTextArray("aOld", {"one"});
+    PointerBlock pointer = HostVariables::Pointer("aOld");
+    {
+        const VariantAbstract value(&pointer);
+        EXPECT_EQ(value.GetKind(), eVK_ArrayUnistring);
+        EXPECT_EQ(value.GetStrLen(1), 3);
+    }
+    ASSERT_EQ(ExecDirect(u"select t from s order by rowid"), SQL_SUCCESS);
+    ASSERT_EQ(BindCol(1, "aOld"), SQL_SUCCESS);
+    ASSERT_EQ(Fetch(), SQL_SUCCESS);
+    EXPECT_EQ(fHost.OlderTextArray("aOld"), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(fHost.TextsHandedBack(), 0);
+
+    // Sent as a parameter, each element goes as its bytes.
+    Sql("create table c (t text)");
+    std::unique_ptr<BindBase> bind = BindBase::NewBindBase(&pointer, 1, nullptr, BindBase::kInput);
+    ASSERT_TRUE(bind);
+    EXPECT_EQ(bind->GetCount(), 3);
+    ASSERT_TRUE(bind->UpdateBuffer(false));
+    const char* slots = static_cast<const char*>(bind->GetBuffer());
+    EXPECT_STREQ(slots + kTextSlot, "two");
+    EXPECT_EQ(bind->GetLengths()[2], 5);
+}
+
+} // namespace
