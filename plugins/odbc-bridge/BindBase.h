@@ -42,7 +42,6 @@ public:
     static SQLSMALLINT GetCType(SQLSMALLINT sqlType, const VariantAbstract& value);
 
     VariantAbstract& GetValue() { return *fValue; }
-    VariantAbstract* GetIndicator() { return fIndicator.get(); }
     void* GetBuffer() const { return fBuffer; }
     int64_t GetBufferSize() const { return fBufferSize; }
     SQLLEN* GetLengths() const { return fLengths; }

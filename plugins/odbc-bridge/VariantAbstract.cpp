@@ -157,6 +157,53 @@ ODBCUnicodeString TextOfSlot(const char* slot, int32_t slotSize, const SQLLEN* l
     return ODBCUnicodeString(reinterpret_cast<const SQLCHAR*>(slot), count);
 }
 
+// The bytes of a handle the host holds, at most `size` of them.
+std::vector<char> HandleBytes(PA_Handle handle, int32_t size) {
+    std::vector<char> bytes;
+    if (!handle || size <= 0) return bytes;
+    const int32_t live = PA_GetHandleSize(handle);
+    bytes.resize(static_cast<size_t>(std::max(std::min(size, live), 0)));
+    if (!bytes.empty()) {
+        PA_MoveBlock(PA_LockHandle(handle), bytes.data(), static_cast<int32_t>(bytes.size()));
+        PA_UnlockHandle(handle);
+    }
+    return bytes;
+}
+
+// An element of a text array that a host hands over in the older kind (a handle of Mac-set
+// characters a text), as the newer kind's text.
+ODBCUnicodeString OlderTextElement(const PA_Variable& array, int32_t i) {
+    const PA_Text element = PA_GetTextElemInArray(array, i);
+    const std::vector<char> bytes = HandleBytes(element.fHandle, element.fSize);
+    if (bytes.empty()) return ODBCUnicodeString();
+    std::vector<PA_Unichar> units(bytes.size() + 1, 0);
+    const int32_t written =
+        PA_ConvertCharsetToCharset(bytes.data(), static_cast<int32_t>(bytes.size()), ePA_CharSetMac,
+                                   reinterpret_cast<char*>(units.data()),
+                                   static_cast<int32_t>(2 * bytes.size()), ePA_CharSetUTF16);
+    return ODBCUnicodeString(units.data(), written / 2);
+}
+
+ODBCUnicodeString TextElement(const PA_Variable& array, int32_t i) {
+    if (array.fType == eVK_ArrayText) return OlderTextElement(array, i);
+    return ODBCUnicodeString(PA_GetStringInArray(array, i));
+}
+
+// Element i of an older text array made by the plug-in: a new handle of the bytes.
+void PutOlderText(PA_Variable& array, int32_t i, const std::vector<char>& bytes) {
+    PA_Handle handle = PA_NewHandle(static_cast<int32_t>(bytes.size()));
+    if (!handle) return;
+    if (!bytes.empty()) {
+        PA_MoveBlock(bytes.data(), PA_LockHandle(handle), static_cast<int32_t>(bytes.size()));
+        PA_UnlockHandle(handle);
+    }
+    const PA_Text element{static_cast<int16_t>(bytes.size()), handle};
+    PA_Handle data = array.uValue.fArray.fData;
+    char* at = PA_LockHandle(data);
+    std::memcpy(at + static_cast<size_t>(i) * sizeof element, &element, sizeof element);
+    PA_UnlockHandle(data);
+}
+
 } // namespace
 
 VariantAbstract::VariantAbstract(PA_Pointer pointer) {
@@ -365,11 +412,9 @@ void VariantAbstract::ElementToBuffer(const PA_Variable& array, int32_t i, char*
         StoreAt(slot, 0, date);
         break;
     }
-    case eVK_ArrayUnistring: {
-        const PA_Unistring element = PA_GetStringInArray(array, i);
-        ODBCUnicodeString(element).CopyToBuffer(slot, fStride, kODBCCharSetBytes);
+    case eVK_ArrayUnistring:
+        TextElement(array, i).CopyToBuffer(slot, fStride, kODBCCharSetBytes);
         break;
-    }
     default:
         break;
     }
@@ -427,12 +472,17 @@ bool VariantAbstract::Update(const void* buffer, const SQLLEN* lengths, int32_t 
 
 bool VariantAbstract::AppendElements(const void* buffer, const SQLLEN* lengths, int32_t count) {
     PA_Variable array = PA_GetPointerValue(fPointer);
-    if (array.fType != fKind) {
+    const bool older = fKind == eVK_ArrayUnistring && array.fType == eVK_ArrayText;
+    if (array.fType != fKind && !older) {
         ReleaseRead(array);
         return false;
     }
     const int32_t had = ArrayCount(array);
-    if (count > std::numeric_limits<int32_t>::max() - had) return false;
+    if (count > std::numeric_limits<int32_t>::max() - had) {
+        ReleaseRead(array);
+        return false;
+    }
+    if (older) return AppendOlderTexts(array, buffer, lengths, count);
     if (fKind == eVK_ArrayUnistring) {
         PA_ResizeArray(&array, had + count);
     } else {
@@ -485,6 +535,33 @@ bool VariantAbstract::AppendElements(const void* buffer, const SQLLEN* lengths, 
     return true;
 }
 
+// A host that hands text arrays over in the older kind takes them back so: a new array of new
+// text handles, the elements it had copied and the rows appended in the Mac set.
+bool VariantAbstract::AppendOlderTexts(PA_Variable& array, const void* buffer,
+                                       const SQLLEN* lengths, int32_t count) {
+    const int32_t had = ArrayCount(array);
+    PA_Variable grown = EmptyVariable();
+    PA_AllocateArrayVariable(&grown, eVK_ArrayText, had + count, 0);
+    if (!grown.uValue.fArray.fData || ArrayCount(grown) != had + count) {
+        ReleaseRead(array);
+        return false;
+    }
+    for (int32_t i = 1; i <= had; ++i) {
+        const PA_Text element = PA_GetTextElemInArray(array, i);
+        PutOlderText(grown, i, HandleBytes(element.fHandle, element.fSize));
+    }
+    ReleaseRead(array);
+    for (int32_t j = 0; j < count; ++j) {
+        const char* slot = static_cast<const char*>(buffer) + static_cast<size_t>(j) * fStride;
+        const ODBCUnicodeString text = TextOfSlot(slot, fStride, lengths ? lengths + j : nullptr);
+        PutOlderText(grown, had + 1 + j, MacBytes(text, std::numeric_limits<int16_t>::max()));
+    }
+    PA_SetPointerValue(fPointer, grown);
+    // The host makes its own elements from these and keeps the texts.
+    PA_DisposeHandle(grown.uValue.fArray.fData);
+    return true;
+}
+
 void VariantAbstract::CopyElement(const PA_Variable& from, PA_Variable& to, int32_t i) const {
     switch (fKind) {
     case eVK_ArrayReal:
@@ -522,7 +599,7 @@ SQLLEN VariantAbstract::GetStrLen(int32_t element) const {
         if (fKind == eVK_Unistring)
             text = TextOfVariable(value);
         else if (element >= 1 && element <= ArrayCount(value))
-            text = ODBCUnicodeString(PA_GetStringInArray(value, element));
+            text = TextElement(value, element);
         text.CreateCharsBuffer(kODBCCharSetBytes, &length);
     }
     ReleaseRead(value);

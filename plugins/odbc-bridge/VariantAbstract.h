@@ -46,6 +46,8 @@ public:
 private:
     void ElementToBuffer(const PA_Variable& array, int32_t i, char* slot) const;
     bool AppendElements(const void* buffer, const SQLLEN* lengths, int32_t count);
+    bool AppendOlderTexts(PA_Variable& array, const void* buffer, const SQLLEN* lengths,
+                          int32_t count);
     void CopyElement(const PA_Variable& from, PA_Variable& to, int32_t i) const;
 
     PA_Pointer fPointer = nullptr;

@@ -823,3 +823,72 @@ TEST_F(BindCommandsTest, EverySlotHoldsAnSQLLEN) {
 }
 
 } // namespace
+
+namespace {
+
+// The parameter descriptor is asked for once and kept; a field set on it reads back where the
+// driver keeps it.
+TEST_F(BindCommandsTest, DescriptorFieldsGoThroughTheParameterDescriptor) {
+    fHost.SetLongint("vN", 5);
+    ASSERT_EQ(BridgeCall().Long(fStatementId).Text(u"select ?").Run(ODBC_SQLPrepare), SQL_SUCCESS);
+    SQLHDESC descriptor = Stmt().GetDescHandle();
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(Stmt().GetDescHandle(), descriptor);
+    fHost.SetLongint("vType", SQL_INTEGER);
+    const int32_t set = BridgeCall()
+                            .Long(fStatementId)
+                            .Long(1)
+                            .Long(SQL_DESC_TYPE)
+                            .Pointer(HostVariables::Pointer("vType"))
+                            .Run(ODBC_SQLSetDescField);
+    fHost.SetLongint("vRead", -1);
+    const int32_t read = BridgeCall()
+                             .Long(fStatementId)
+                             .Long(1)
+                             .Long(SQL_DESC_TYPE)
+                             .Pointer(HostVariables::Pointer("vRead"))
+                             .Run(ODBC_SQLGetDescField);
+    // The SQLite driver keeps no parameter descriptor fields: it refuses both, and the target
+    // keeps its value.
+    for (int32_t status : {set, read})
+        EXPECT_TRUE(status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO || status == SQL_ERROR)
+            << status;
+    EXPECT_EQ(fHost.Longint("vRead"), SQL_SUCCEEDED(read) ? SQL_INTEGER : -1);
+}
+
+} // namespace
+
+namespace {
+
+// A host that hands text arrays over in the older kind gets the rows back in that kind: new
+// text handles in the Mac set, the ones it had copied rather than handed back.
+TEST_F(BindCommandsTest, OlderTextArraysReceiveRowsInTheirOwnKind) {
+    Sql("create table s (t text)");
+    for (const char* text : {"two", "three"})
+        Sql(std::string("insert into s values ('") + text + "')");
+    ASSERT_EQ(SetRowArraySize(2), SQL_SUCCESS);
+    fHost.SetOlderTextArray("aOld", {"one"});
+    PointerBlock pointer = HostVariables::Pointer("aOld");
+    {
+        const VariantAbstract value(&pointer);
+        EXPECT_EQ(value.GetKind(), eVK_ArrayUnistring);
+        EXPECT_EQ(value.GetStrLen(1), 3);
+    }
+    ASSERT_EQ(ExecDirect(u"select t from s order by rowid"), SQL_SUCCESS);
+    ASSERT_EQ(BindCol(1, "aOld"), SQL_SUCCESS);
+    ASSERT_EQ(Fetch(), SQL_SUCCESS);
+    EXPECT_EQ(fHost.OlderTextArray("aOld"), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(fHost.TextsHandedBack(), 0);
+
+    // Sent as a parameter, each element goes as its bytes.
+    Sql("create table c (t text)");
+    std::unique_ptr<BindBase> bind = BindBase::NewBindBase(&pointer, 1, nullptr, BindBase::kInput);
+    ASSERT_TRUE(bind);
+    EXPECT_EQ(bind->GetCount(), 3);
+    ASSERT_TRUE(bind->UpdateBuffer(false));
+    const char* slots = static_cast<const char*>(bind->GetBuffer());
+    EXPECT_STREQ(slots + kTextSlot, "two");
+    EXPECT_EQ(bind->GetLengths()[2], 5);
+}
+
+} // namespace

@@ -22,6 +22,7 @@ constexpr int32_t kCreateUnistringService = 612;
 constexpr int32_t kSetUnistringService = 613;
 constexpr int32_t kDisposeUnistringService = 614;
 constexpr int32_t kGetStringVariableService = 615;
+constexpr int32_t kConvertCharsetsService = 675;
 
 PA_Variable Undefined() {
     PA_Variable variable;
@@ -40,6 +41,8 @@ size_t ElementSize(uint8_t kind) {
         return 8;
     case eVK_ArrayUnistring:
         return sizeof(PA_Unistring);
+    case eVK_ArrayText:
+        return sizeof(PA_Text);
     default:
         return 0;
     }
@@ -66,6 +69,52 @@ size_t UnitCount(const PA_Unichar* units) {
         while (units[n])
             ++n;
     return n;
+}
+
+// The elements of an older text array in a new elements handle; the texts are shared.
+Handle CopyOfElements(const PA_Variable& array) {
+    Handle data = reinterpret_cast<Handle>(array.uValue.fArray.fData);
+    if (!data) return nullptr;
+    const Size size = GetHandleSize(data);
+    Handle copy = NewHandle(size);
+    std::memcpy(*copy, *data, static_cast<size_t>(size));
+    return copy;
+}
+
+PA_Text OlderElement(const PA_Variable& array, size_t i) {
+    PA_Text element;
+    std::memcpy(&element, ElementAt(array, i), sizeof element);
+    return element;
+}
+
+// The Mac set as the conversion here knows it: the ASCII the tests use, byte for unit.
+bool ServeMacConversion(UnicodeEngineBlock& b) {
+    const intptr_t from = b.fBlock.fParam2;
+    const intptr_t to = b.fBlock.fParam4;
+    if (from != ePA_CharSetMac && to != ePA_CharSetMac) return false;
+    const auto* source = static_cast<const uint8_t*>(b.fRef1);
+    auto* dest = static_cast<uint8_t*>(b.fRef2);
+    const intptr_t size = b.fBlock.fParam1;
+    const intptr_t room = b.fBlock.fParam3;
+    int32_t written = 0;
+    if (from == ePA_CharSetMac && to == ePA_CharSetUTF16) {
+        for (intptr_t i = 0; i < size && 2 * (i + 1) <= room; ++i, written += 2) {
+            const PA_Unichar unit = source[i];
+            std::memcpy(dest + 2 * i, &unit, sizeof unit);
+        }
+    } else if (from == ePA_CharSetUTF16 && to == ePA_CharSetMac) {
+        for (intptr_t i = 0; 2 * (i + 1) <= size && i < room; ++i, ++written) {
+            PA_Unichar unit;
+            std::memcpy(&unit, source + 2 * i, sizeof unit);
+            dest[i] = static_cast<uint8_t>(unit < 0x80 ? unit : '?');
+        }
+    } else {
+        b.fBlock.fError = -50;
+        return true;
+    }
+    b.fBlock.fLongint = written;
+    b.fBlock.fError = 0;
+    return true;
 }
 
 std::u16string TextOf(const PA_Unistring& text) {
@@ -136,10 +185,27 @@ void HostVariables::Serve() {
         auto* out = reinterpret_cast<PA_Variable*>(b.fHandle);
         const auto found = fVariables.find(NameOf(b.fParam1));
         *out = found == fVariables.end() ? Undefined() : found->second;
+        if (out->fType == eVK_ArrayText)
+            out->uValue.fArray.fData = reinterpret_cast<PA_Handle>(CopyOfElements(*out));
+    });
+    kzfixture::AnswerUnicode(kConvertCharsetsService, [](UnicodeEngineBlock& b) {
+        if (!ServeMacConversion(b)) kzfixture::ServeCharsetConversion(b);
     });
     kzfixture::Answer(kSetPointerValueService, [this](EngineBlock& b) {
-        const auto* given = reinterpret_cast<const PA_Variable*>(b.fHandle);
-        Store(NameOf(b.fParam1), *given);
+        PA_Variable given = *reinterpret_cast<const PA_Variable*>(b.fHandle);
+        // Older text arrays cross with elements of the host's own; the texts are taken over.
+        if (given.fType == eVK_ArrayText) {
+            const auto found = fVariables.find(NameOf(b.fParam1));
+            if (found != fVariables.end() && found->second.fType == eVK_ArrayText)
+                for (int32_t i = 0; i <= +given.uValue.fArray.fNbElements; ++i)
+                    for (int32_t k = 0; k <= +found->second.uValue.fArray.fNbElements; ++k)
+                        if (OlderElement(given, size_t(i)).fHandle &&
+                            OlderElement(given, size_t(i)).fHandle ==
+                                OlderElement(found->second, size_t(k)).fHandle)
+                            ++fTextsHandedBack;
+            given.uValue.fArray.fData = reinterpret_cast<PA_Handle>(CopyOfElements(given));
+        }
+        Store(NameOf(b.fParam1), given);
     });
     kzfixture::AnswerUnicode(kCreateUnistringService, [this](UnicodeEngineBlock& b) {
         const auto* units = reinterpret_cast<const PA_Unichar*>(b.fBlock.fHandle);
@@ -209,6 +275,12 @@ void HostVariables::Release(PA_Variable& variable) {
                 std::memcpy(&element, *data + i * sizeof element, sizeof element);
                 FreeUnistring(element.fString);
             }
+        }
+        if (data && variable.fType == eVK_ArrayText) {
+            const size_t slots = static_cast<size_t>(GetHandleSize(data)) / sizeof(PA_Text);
+            for (size_t i = 0; i < slots; ++i)
+                if (PA_Handle text = OlderElement(variable, i).fHandle)
+                    DisposeHandle(reinterpret_cast<Handle>(text));
         }
         if (data) DisposeHandle(data);
     } else if (variable.fType == eVK_Blob && variable.uValue.fBlob.fHandle) {
@@ -302,6 +374,32 @@ void HostVariables::SetTextArray(const std::string& name,
         std::memcpy(ElementAt(array, i + 1), &made, sizeof made);
     }
     Store(name, array);
+}
+
+void HostVariables::SetOlderTextArray(const std::string& name,
+                                      const std::vector<std::string>& texts) {
+    PA_Variable array = NewArray(eVK_ArrayText, texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Handle text = NewHandle(static_cast<Size>(texts[i].size()));
+        if (!texts[i].empty()) std::memcpy(*text, texts[i].data(), texts[i].size());
+        const PA_Text element{static_cast<int16_t>(texts[i].size()),
+                              reinterpret_cast<PA_Handle>(text)};
+        std::memcpy(ElementAt(array, i + 1), &element, sizeof element);
+    }
+    Store(name, array);
+}
+
+std::vector<std::string> HostVariables::OlderTextArray(const std::string& name) const {
+    std::vector<std::string> texts;
+    const auto found = fVariables.find(name);
+    if (found == fVariables.end() || found->second.fType != eVK_ArrayText) return texts;
+    for (int32_t i = 1; i <= found->second.uValue.fArray.fNbElements; ++i) {
+        const PA_Text element = OlderElement(found->second, static_cast<size_t>(i));
+        const int16_t size = element.fSize;
+        texts.push_back(element.fHandle ? std::string(*element.fHandle, static_cast<size_t>(size))
+                                        : std::string());
+    }
+    return texts;
 }
 
 PA_VariableKind HostVariables::Kind(const std::string& name) const {

@@ -34,6 +34,10 @@ public:
     void SetIntegerArray(const std::string& name, const std::vector<int16_t>& values);
     void SetBooleanArray(const std::string& name, const std::vector<bool>& values);
     void SetTextArray(const std::string& name, const std::vector<std::u16string>& texts);
+    // A text array in the older kind (18), its texts in handles of Mac-set bytes, as a host of
+    // the older generation keeps it: reading it lends a new elements handle whose texts stay the
+    // host's, setting it takes the texts and frees the old ones.
+    void SetOlderTextArray(const std::string& name, const std::vector<std::string>& texts);
 
     PA_VariableKind Kind(const std::string& name) const;
     int32_t Longint(const std::string& name) const;
@@ -42,11 +46,14 @@ public:
     std::vector<int32_t> LongintArray(const std::string& name) const;
     std::vector<int16_t> IntegerArray(const std::string& name) const;
     std::vector<std::u16string> TextArray(const std::string& name) const;
+    std::vector<std::string> OlderTextArray(const std::string& name) const;
 
     // Unistrings made through the host that no variable holds (the bridge's leaks).
     size_t StrayUnistrings() const;
     // Numeric arrays set with the very elements handle that reading them lent out.
     int LentHandlesBack() const { return fLentHandlesBack; }
+    // Older text arrays set with a text handle the array already held.
+    int TextsHandedBack() const { return fTextsHandedBack; }
 
 private:
     void Serve();
@@ -59,6 +66,7 @@ private:
     std::map<std::string, PA_Variable> fVariables;
     std::set<PA_Unichar*> fUnistrings;
     int fLentHandlesBack = 0;
+    int fTextsHandedBack = 0;
 };
 
 } // namespace kztest
