@@ -542,6 +542,11 @@ SelectorInfo DescribeSelector(int32_t selector) {
 }
 
 void DispatchExternCall(int32_t selector, EngineBlock* block) {
+    DispatchExternCallServedBy(selector, block, nullptr);
+}
+
+void DispatchExternCallServedBy(int32_t selector, EngineBlock* block,
+                                void (*handler)(EngineBlock&)) {
     if (!block) return;
     switch (selector) {
     case kSemaphoreTestAndSet:
@@ -584,6 +589,8 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
         const SelectorEntry& e = kSelectorTable[static_cast<size_t>(magnitude)];
         if (e.blocked && blocking) {
             // Refused without a word: the caller sees success.
+        } else if (handler && e.handler) {
+            handler(*block);
         } else if (e.handler) {
             e.handler(*block);
         } else if (!e.noOp) {

@@ -25,6 +25,10 @@ constexpr int32_t kSelectorCount = 608;
 // blocked selectors refused: nothing done, fError 0.
 // Positive 602 to 604 go straight to the named-semaphore handlers, with none of that.
 void DispatchExternCall(int32_t selector, EngineBlock* block);
+// The same, with `handler` serving the selector in place of its table entry's (the newer block's
+// own form of a served selector); the entry's refusals and everything around the call stay.
+void DispatchExternCallServedBy(int32_t selector, EngineBlock* block,
+                                void (*handler)(EngineBlock&));
 
 // What the table holds for a selector's magnitude.
 enum class SelectorKind : uint8_t {

@@ -202,7 +202,10 @@ namespace {
 
 // The plug-in's cells as the language's: a copy of each (reals made doubles for a positive
 // selector), its flag byte cleared. False when one cannot be had.
-bool CellsFromVariables(Handle variables, int32_t count, bool nativeReal, Handle* out) {
+// A newer plug-in's text and text-array parameters (kinds 33 and 34) cross as copies of their
+// characters, which the cells own; the plug-in keeps its Unistrings.
+bool CellsFromVariables(Handle variables, int32_t count, bool nativeReal, VariableForm form,
+                        Handle* out) {
     Handle cells = NewHandleClear(count * kCellSize);
     *out = cells;
     if (!cells) return false;
@@ -212,7 +215,15 @@ bool CellsFromVariables(Handle variables, int32_t count, bool nativeReal, Handle
         if (!nativeReal) ExtendedToReal(variable);
         ValueCell cell{};
         cell.fType = ValueKind::kUndefined;
-        if (i > 0 && VariableToCell(variable, cell) != noErr) cell.fType = ValueKind::kUndefined;
+        if (i > 0 && form == VariableForm::kNewer && IsNewerTextVariable(variable)) {
+            if (!NewerVariableToCell(variable, nullptr, cell, false)) {
+                DisposeHandle(cells);
+                *out = nullptr;
+                return false;
+            }
+        } else if (i > 0 && VariableToCell(variable, cell) != noErr) {
+            cell.fType = ValueKind::kUndefined;
+        }
         cell.fFiller = 0;
         std::memcpy(*cells + i * kCellSize, &cell, sizeof cell);
         (*variables)[i * kCellSize + kCellFlagByte] = 0;
@@ -221,16 +232,26 @@ bool CellsFromVariables(Handle variables, int32_t count, bool nativeReal, Handle
 }
 
 // Frees what the crossing made for the parameters and hands the result to cell 0.
-void CellsBackToVariables(Handle cells, int32_t count, Handle variables, bool nativeReal) {
+// A newer plug-in's text result becomes a Unistring the host makes for it.
+void CellsBackToVariables(Handle cells, int32_t count, Handle variables, bool nativeReal,
+                          VariableForm form) {
     for (int32_t i = 1; i < count; ++i) {
         ValueCell cell;
         std::memcpy(&cell, *cells + i * kCellSize, sizeof cell);
-        DisposeConvertedElements(cell);
+        PA_Variable sent;
+        std::memcpy(&sent, *variables + i * kCellSize, sizeof sent);
+        if (form == VariableForm::kNewer && IsNewerTextVariable(sent))
+            DisposeValue(cell);
+        else
+            DisposeConvertedElements(cell);
     }
     ValueCell result;
     std::memcpy(&result, *cells, sizeof result);
     PA_Variable variable{};
-    ResultToVariable(result, &variable, nativeReal);
+    if (form == VariableForm::kNewer && CellToNewerVariable(result, variable))
+        DisposeValue(result);
+    else
+        ResultToVariable(result, &variable, nativeReal);
     std::memcpy(*variables, &variable, sizeof variable);
     DisposeHandle(cells);
 }
@@ -254,6 +275,10 @@ void RunMethodByNumber(int16_t method, int16_t parameterCount, Handle cells) {
 } // namespace
 
 void ExecuteMethodByIdOp(EngineBlock& block) {
+    ExecuteMethodByIdOp(block, VariableForm::kOlder);
+}
+
+void ExecuteMethodByIdOp(EngineBlock& block, VariableForm form) {
     const bool nativeReal = block.fNativeReal != 0;
     const intptr_t method = block.fParam1;
     if (method < 1 || method > ProjectMethodCount()) {
@@ -274,12 +299,12 @@ void ExecuteMethodByIdOp(EngineBlock& block) {
         return;
     }
     Handle cells = nullptr;
-    if (!CellsFromVariables(variables, static_cast<int32_t>(count + 1), nativeReal, &cells)) {
+    if (!CellsFromVariables(variables, static_cast<int32_t>(count + 1), nativeReal, form, &cells)) {
         block.fError = memFullErr;
         return;
     }
     RunMethodByNumber(static_cast<int16_t>(method), static_cast<int16_t>(count), cells);
-    CellsBackToVariables(cells, static_cast<int32_t>(count + 1), variables, nativeReal);
+    CellsBackToVariables(cells, static_cast<int32_t>(count + 1), variables, nativeReal, form);
 }
 
 namespace {

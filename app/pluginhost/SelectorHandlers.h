@@ -11,6 +11,10 @@
 #include "KzPluginTypes.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;
+// How a variable crosses: as the older generation's kinds, or through the newer block, where texts
+// and text arrays are kinds 33 and 34 (Unistrings the host makes, and takes back as characters).
+enum class VariableForm { kOlder, kNewer };
+
 struct ValueCell;
 
 using SelectorHandler = void (*)(EngineBlock& block);
@@ -130,6 +134,11 @@ void MethodNameByIdOp(EngineBlock& block);
 // of a length-byte name (0 when none), and the name of the method of an id (empty when none).
 int32_t MethodIdOfName(const uint8_t* name);
 void MethodNameOfId(int16_t id, uint8_t* name);
+// The number 117 answers and 118 runs: that of the project method named (at most 31 characters
+// compared) among those the current module may use, 0 when none; and the name of a number
+// (empty when none). The newer block's 508 and 509 take these numbers for ids.
+int16_t MethodNumberOfName(const uint8_t* name);
+void MethodNameOfNumber(int32_t number, uint8_t* name);
 // Methods and tokens (30, 31, 82, 83, 84, 116, 118, 162, 442): lines of text, token handles
 // and project methods by number run for plug-ins, text and tokens converted, the method list.
 void ExecuteTextLineOp(EngineBlock& block);
@@ -139,6 +148,8 @@ void ExecuteTokensOp(EngineBlock& block);
 void EvaluateTokensOp(EngineBlock& block);
 void DetokenizeToTextEditOp(EngineBlock& block);
 void ExecuteMethodByIdOp(EngineBlock& block);
+// The same through the newer block: kinds 33 and 34 cross as VariableForm says.
+void ExecuteMethodByIdOp(EngineBlock& block, VariableForm form);
 void ByteSwapTokensOp(EngineBlock& block);
 void MethodNamesOp(EngineBlock& block);
 // Area navigation (306) and redraws (511, 512) through the form runtime; the printing port
@@ -201,14 +212,22 @@ void CurrentTableOp(EngineBlock& block);
 void TableNotBeingDeletedOp(EngineBlock& block);
 
 // Variables by name and by pointer (19, 20, 125, 126, 514, 585, 586). A positive selector's
-// real variable carries a 10-byte extended real, on the way in and out.
+// real variable carries a 10-byte extended real, on the way in and out. Through the newer block
+// (kNewer) the Unistrings a plug-in hands over are taken as characters of the kind the variable
+// has, and freed.
 void GetVariableByNameOp(EngineBlock& block);
+void GetVariableByNameOp(EngineBlock& block, VariableForm form);
 void SetVariableByNameOp(EngineBlock& block);
+void SetVariableByNameOp(EngineBlock& block, VariableForm form);
 void GetInterprocessVariableOp(EngineBlock& block);
+void GetInterprocessVariableOp(EngineBlock& block, VariableForm form);
 void SetInterprocessVariableOp(EngineBlock& block);
+void SetInterprocessVariableOp(EngineBlock& block, VariableForm form);
 void DeclareVariableOp(EngineBlock& block);
 void GetPointerValueOp(EngineBlock& block);
+void GetPointerValueOp(EngineBlock& block, VariableForm form);
 void SetPointerValueOp(EngineBlock& block);
+void SetPointerValueOp(EngineBlock& block, VariableForm form);
 // What the variable pointer at fParam1 designates, nothing copied: its kind in fParam2, the
 // declared length of a string (81 for a string field) in fParam3 and an array's element count in
 // fParam4 (0 otherwise). fError -50, the kind undefined, for no pointer or one of another class.

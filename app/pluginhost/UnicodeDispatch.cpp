@@ -61,6 +61,29 @@ void FieldToUnits(const uint8_t* field, size_t size, bool zeroTerminated, PA_Uni
     units[n] = 0;
 }
 
+// The older selectors whose variables cross in the newer form (kinds 33 and 34).
+using OlderHandler = void (*)(EngineBlock&);
+OlderHandler NewerFormHandler(int64_t magnitude) {
+    switch (magnitude) {
+    case 19:
+        return [](EngineBlock& b) { GetVariableByNameOp(b, VariableForm::kNewer); };
+    case 20:
+        return [](EngineBlock& b) { SetVariableByNameOp(b, VariableForm::kNewer); };
+    case 125:
+        return [](EngineBlock& b) { GetInterprocessVariableOp(b, VariableForm::kNewer); };
+    case 126:
+        return [](EngineBlock& b) { SetInterprocessVariableOp(b, VariableForm::kNewer); };
+    case 118:
+        return [](EngineBlock& b) { ExecuteMethodByIdOp(b, VariableForm::kNewer); };
+    case 585:
+        return [](EngineBlock& b) { GetPointerValueOp(b, VariableForm::kNewer); };
+    case 586:
+        return [](EngineBlock& b) { SetPointerValueOp(b, VariableForm::kNewer); };
+    default:
+        return nullptr;
+    }
+}
+
 // The older handler on the older block, the names and strings converted both ways.
 void RunOlderHandler(int32_t selector, UnicodeEngineBlock& block) {
     EngineBlock& older = block.fBlock;
@@ -78,7 +101,7 @@ void RunOlderHandler(int32_t selector, UnicodeEngineBlock& block) {
     std::memcpy(nameSent, older.fName, sizeof nameSent);
     std::memcpy(stringSent, older.fString, sizeof stringSent);
 
-    DispatchExternCall(selector, &older);
+    DispatchExternCallServedBy(selector, &older, NewerFormHandler(magnitude));
 
     // Only an answer goes back: a field the handler left alone keeps the caller's own units,
     // which a round trip through the Mac set could lose.

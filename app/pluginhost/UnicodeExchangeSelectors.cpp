@@ -209,9 +209,9 @@ void DragVariableOp(UnicodeEngineBlock& block) {
     b.fName[0] = length;
     std::memcpy(b.fName + 1, info.fVariableName + 1, length);
     if (info.fInterProcess)
-        GetInterprocessVariableOp(b);
+        GetInterprocessVariableOp(b, VariableForm::kNewer);
     else
-        GetVariableByNameOp(b);
+        GetVariableByNameOp(b, VariableForm::kNewer);
     b.fParam1 = info.fFromArrayIndice;
 }
 

@@ -258,18 +258,20 @@ void UnicodeCommandNameOp(UnicodeEngineBlock& block) {
     PStringToName(name, block.fUName);
 }
 
+// A newer plug-in's method id is the number its PA_ExecuteMethodByID runs (118's, which 117
+// answers too), so that the id it asks for a name runs that method; -1 when no method has it.
 void UnicodeMethodIdOp(UnicodeEngineBlock& block) {
     Str255 name;
     NameToPString(block.fUName, name);
-    block.fBlock.fParam1 = MethodIdOfName(name);
+    const int32_t number = MethodNumberOfName(name);
+    block.fBlock.fParam1 = number > 0 ? number : -1;
 }
 
-// The method id in fParam1; ids are 16-bit, so any other number names none.
+// The method of that number in fParam1; any other number names none.
 void UnicodeMethodNameOp(UnicodeEngineBlock& block) {
     Str255 name;
-    name[0] = 0;
-    const intptr_t id = block.fBlock.fParam1;
-    if (id >= INT16_MIN && id <= INT16_MAX) MethodNameOfId(static_cast<int16_t>(id), name);
+    const intptr_t number = block.fBlock.fParam1;
+    MethodNameOfNumber(number >= 1 && number <= INT32_MAX ? int32_t(number) : 0, name);
     PStringToName(name, block.fUName);
 }
 

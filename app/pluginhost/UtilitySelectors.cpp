@@ -33,13 +33,6 @@ constexpr int32_t kArrayNameSize = 32;
 // The first process, whose lock waits hold the table check back.
 constexpr int16_t kFirstProcess = 1;
 
-// The number of the project method named fName (at most 31 characters are compared) among
-// those the current module may use, 0 when none.
-int16_t MethodNumberOfName(const uint8_t* given) {
-    Str255 name;
-    CopyPString(name, kProjectMethodNameMax + 1, given);
-    return FindProjectMethodByName(ProjectMethodList(), ProjectMethodCount(), name, false);
-}
 
 // The names of both lists, the first list's first: counts in fParam1 and fParam2, a new handle
 // of 32-byte names in fHandle. `record` gives the record of list l's entry k (1-based).
@@ -168,6 +161,19 @@ void ShowHideToolBarOp(EngineBlock& block) {
 
 void MethodIdOp(EngineBlock& block) {
     block.fParam1 = MethodNumberOfName(block.fName);
+}
+
+int16_t MethodNumberOfName(const uint8_t* given) {
+    Str255 name;
+    CopyPString(name, kProjectMethodNameMax + 1, given);
+    return FindProjectMethodByName(ProjectMethodList(), ProjectMethodCount(), name, false);
+}
+
+void MethodNameOfNumber(int32_t number, uint8_t* name) {
+    name[0] = 0;
+    if (number >= 1 && number <= ProjectMethodCount())
+        GetProjectMethodName(ProjectMethodList(), ProjectMethodCount(),
+                             static_cast<int16_t>(number), name);
 }
 
 int32_t MethodIdOfName(const uint8_t* name) {

@@ -881,3 +881,50 @@ void UnicodeRoutineVariableToCell(PA_Variable& variable, const PA_Variable& sent
     std::memset(&variable, 0, sizeof variable);
     variable.fType = eVK_Undefined;
 }
+
+bool CellToNewerVariable(const ValueCell& cell, PA_Variable& variable) {
+    const bool text = IsUnicodeTextKind(cell.fType);
+    if (!text && !(IsUnicodeArrayKind(cell.fType) && IsSoundArray(cell))) return false;
+    if (!CellToUnicodeRoutineVariable(cell, false, variable)) {
+        std::memset(&variable, 0, sizeof variable);
+        variable.fType = eVK_Undefined;
+    }
+    return true;
+}
+
+bool IsNewerTextVariable(const PA_Variable& variable) {
+    return variable.fType == eVK_Unistring || variable.fType == eVK_ArrayUnistring;
+}
+
+bool NewerVariableToCell(PA_Variable& variable, const ValueCell* existing, ValueCell& cell,
+                         bool takeOver) {
+    std::memset(&cell, 0, sizeof cell);
+    bool made = false;
+    if (variable.fType == eVK_Unistring) {
+        cell.fType = existing && IsUnicodeTextKind(existing->fType) ? existing->fType : K::kText;
+        // A string keeps its declared size; a text gets a handle of its own.
+        if (cell.fType == K::kString) cell.uValue.fString.fSize = existing->uValue.fString.fSize;
+        std::vector<uint8_t> bytes;
+        UnistringBytes(UnistringOf(variable), kTextCellMax, &bytes);
+        made = PutCharacters(bytes, static_cast<int32_t>(bytes.size()), cell);
+    } else if (variable.fType == eVK_ArrayUnistring) {
+        const bool keepsKind = existing && IsUnicodeArrayKind(existing->fType) &&
+                               (existing->fType == K::kArrayText || IsSoundArray(*existing));
+        ValueCell shape{};
+        shape.fType = K::kArrayText;
+        if (keepsKind) shape = *existing;
+        CellArray back{};
+        made = UnistringsToArray(variable, shape, &back);
+        if (made) {
+            cell.fType = shape.fType;
+            cell.uValue.fArray = back;
+        }
+    }
+    // What the plug-in handed over is the host's to free, converted or not.
+    if (takeOver) DisposeVariable(variable);
+    if (!made) {
+        std::memset(&cell, 0, sizeof cell);
+        cell.fType = K::kUndefined;
+    }
+    return made;
+}

@@ -83,3 +83,20 @@ void RoutineVariableToCell(PA_Variable& variable, bool extendedReals, ValueCell&
 bool CellToUnicodeRoutineVariable(const ValueCell& cell, bool extendedReals, PA_Variable& variable);
 void UnicodeRoutineVariableToCell(PA_Variable& variable, const PA_Variable& sent,
                                   bool extendedReals, ValueCell& cell);
+
+// Variables read and written by a newer plug-in through the host's variable services. A text,
+// string field or string cell becomes kind 33 and a sound text or string array kind 34, with
+// Unistrings (and an elements handle) the host makes for the plug-in; true when the cell was of
+// such a kind (the variable is undefined when memory ran out), false for any other cell, which
+// the caller converts as for the older generation.
+bool CellToNewerVariable(const ValueCell& cell, PA_Variable& variable);
+// Kind 33 or 34.
+bool IsNewerTextVariable(const PA_Variable& variable);
+// A kind-33 or kind-34 variable the plug-in hands over as a new cell of its own handles: a text
+// takes the kind of `existing` when that is a text, string field or string (a string its declared
+// size), else it is a text; an array takes the kind of an existing text or string array (a string
+// array its width), else it is a text array. Unistrings the host did not make read as empty. When
+// taken over, the variable's Unistrings and elements handle are freed (it is left undefined);
+// false, with an undefined cell, when memory runs out.
+bool NewerVariableToCell(PA_Variable& variable, const ValueCell* existing, ValueCell& cell,
+                         bool takeOver = true);

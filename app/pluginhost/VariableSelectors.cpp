@@ -50,27 +50,40 @@ void NativeToExtended(const EngineBlock& block, PA_Variable& variable) {
     std::memcpy(&variable.uValue, &x80, sizeof x80);
 }
 
-// The cell read out to the plug-in: its handles stay the host's.
-void CellToPlugin(const EngineBlock& block, const ValueCell& cell, PA_Variable& variable) {
+// The cell read out to the plug-in: its handles stay the host's. A newer plug-in gets texts and
+// text arrays as Unistrings the host makes for it.
+void CellToPlugin(const EngineBlock& block, const ValueCell& cell, PA_Variable& variable,
+                  VariableForm form) {
+    if (form == VariableForm::kNewer && CellToNewerVariable(cell, variable)) return;
     if (CellToVariable(cell, variable) != noErr) return;
     NativeToExtended(block, variable);
 }
 
-// The plug-in's variable as a cell; its handles are handed over to the host.
-bool PluginToCell(const EngineBlock& block, PA_Variable variable, ValueCell& cell) {
-    ExtendedToNative(block, variable);
-    return VariableToCell(variable, cell) == noErr;
+// The plug-in's variable as a cell; its handles are handed over to the host. A newer plug-in's
+// Unistrings become characters of the kind `existing` has (a text when it has none) and are
+// freed; `ownsCopy` then tells that the cell's handles are its own, not the plug-in's.
+bool PluginToCell(const EngineBlock& block, PA_Variable& variable, ValueCell& cell,
+                  VariableForm form, const ValueCell* existing = nullptr,
+                  bool* ownsCopy = nullptr) {
+    if (ownsCopy) *ownsCopy = false;
+    if (form == VariableForm::kNewer && IsNewerTextVariable(variable)) {
+        if (ownsCopy) *ownsCopy = true;
+        return NewerVariableToCell(variable, existing, cell);
+    }
+    PA_Variable copy = variable;
+    ExtendedToNative(block, copy);
+    return VariableToCell(copy, cell) == noErr;
 }
 
-void GetByName(EngineBlock& block, int16_t scope) {
+void GetByName(EngineBlock& block, int16_t scope, VariableForm form) {
     PA_Variable* variable = PluginVariable(block);
     if (!variable) return;
     ValueCell cell{};
     GetVariableValueByName(scope, block.fName, &cell);
-    CellToPlugin(block, cell, *variable);
+    CellToPlugin(block, cell, *variable, form);
 }
 
-void SetByName(EngineBlock& block, int16_t scope) {
+void SetByName(EngineBlock& block, int16_t scope, VariableForm form) {
     PA_Variable* variable = PluginVariable(block);
     if (!variable) return;
     if (block.fClearOldVariable) {
@@ -83,8 +96,11 @@ void SetByName(EngineBlock& block, int16_t scope) {
             SetVariableValueByName(scope, block.fName, &undefined);
         }
     }
+    ValueCell existing{};
+    const bool exists = GetVariableValueByName(scope, block.fName, &existing);
     ValueCell cell{};
-    if (PluginToCell(block, *variable, cell)) SetVariableValueByName(scope, block.fName, &cell);
+    if (PluginToCell(block, *variable, cell, form, exists ? &existing : nullptr))
+        SetVariableValueByName(scope, block.fName, &cell);
 }
 
 // The variable a variable pointer names, as a name of at most 31 characters.
@@ -95,18 +111,18 @@ void PointerVariableName(const PointerBlock& pointer, Str255 name) {
 }
 
 void GetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
-                               PA_Variable& variable) {
+                               PA_Variable& variable, VariableForm form) {
     Str255 name;
     PointerVariableName(pointer, name);
     ValueCell whole{};
     GetVariableValueByName(pointer.fScope, name, &whole);
     const int32_t element = pointer.uValue.fVariable.fIndice;
     if (element == kWholeVariableIndex) {
-        CellToPlugin(block, whole, variable);
+        CellToPlugin(block, whole, variable, form);
     } else {
         ValueCell cell{};
         GetArrayElement(whole, element, -1, false, &cell);
-        CellToPlugin(block, cell, variable);
+        CellToPlugin(block, cell, variable, form);
     }
     block.fError = 0;
 }
@@ -119,21 +135,31 @@ bool SharesArrayData(const ValueCell& old, const ValueCell& given) {
 }
 
 void SetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
-                               PA_Variable& variable) {
+                               PA_Variable& variable, VariableForm form) {
     Str255 name;
     PointerVariableName(pointer, name);
-    ValueCell cell{};
-    if (!PluginToCell(block, variable, cell)) return;
     const int32_t element = pointer.uValue.fVariable.fIndice;
     ValueCell whole{};
     const bool exists = GetVariableValueByName(pointer.fScope, name, &whole);
+    // A newer plug-in's text keeps the kind of what it replaces: the variable's, or its element's.
+    ValueCell target{};
+    if (exists && element != kWholeVariableIndex)
+        GetArrayElement(whole, element, -1, false, &target);
+    const ValueCell* existing =
+        !exists ? nullptr : element == kWholeVariableIndex ? &whole : &target;
+    ValueCell cell{};
+    bool ownsCopy = false;
+    if (!PluginToCell(block, variable, cell, form, existing, &ownsCopy)) return;
     if (element == kWholeVariableIndex) {
         if (exists && !SharesArrayData(whole, cell)) DisposeValue(whole);
         SetVariableValueByName(pointer.fScope, name, &cell);
     } else {
-        // The element takes copies: the plug-in's value is freed after.
+        // The element takes copies: the plug-in's value (or the copy made of it) is freed after.
         if (exists) SetArrayElementAt(whole, element, -1, cell);
-        DisposeVariable(variable);
+        if (ownsCopy)
+            DisposeValue(cell);
+        else
+            DisposeVariable(variable);
     }
     block.fError = 0;
 }
@@ -153,7 +179,7 @@ bool FieldPointerToken(EngineBlock& block, const PointerBlock& pointer, MethodTo
 
 // The field pointer's read or store; fError is the engine's error of the operation.
 void ThroughFieldPointer(EngineBlock& block, const PointerBlock& pointer, PA_Variable& variable,
-                         bool store) {
+                         bool store, VariableForm form) {
     MethodToken token{};
     if (!FieldPointerToken(block, pointer, token)) return;
     int16_t* error = AccessProcessServices().CommandError();
@@ -161,11 +187,15 @@ void ThroughFieldPointer(EngineBlock& block, const PointerBlock& pointer, PA_Var
     *error = 0;
     if (store) {
         ValueCell cell{};
-        if (PluginToCell(block, variable, cell)) StoreValueInField(token, cell);
+        bool ownsCopy = false;
+        if (PluginToCell(block, variable, cell, form, nullptr, &ownsCopy)) {
+            StoreValueInField(token, cell);
+            if (ownsCopy) DisposeValue(cell);
+        }
     } else {
         ValueCell cell{};
         FieldValueToCellOp(token, &cell);
-        CellToPlugin(block, cell, variable);
+        CellToPlugin(block, cell, variable, form);
     }
     block.fError = *error;
     if (*error == 0) *error = kept;
@@ -198,22 +228,22 @@ private:
 
 } // namespace
 
-void GetVariableByNameOp(EngineBlock& block) {
+void GetVariableByNameOp(EngineBlock& block, VariableForm form) {
     ProcessOwnVariables own;
-    GetByName(block, kVariableScopeProcess);
+    GetByName(block, kVariableScopeProcess, form);
 }
 
-void SetVariableByNameOp(EngineBlock& block) {
+void SetVariableByNameOp(EngineBlock& block, VariableForm form) {
     ProcessOwnVariables own;
-    SetByName(block, kVariableScopeProcess);
+    SetByName(block, kVariableScopeProcess, form);
 }
 
-void GetInterprocessVariableOp(EngineBlock& block) {
-    GetByName(block, kVariableScopeInterprocess);
+void GetInterprocessVariableOp(EngineBlock& block, VariableForm form) {
+    GetByName(block, kVariableScopeInterprocess, form);
 }
 
-void SetInterprocessVariableOp(EngineBlock& block) {
-    SetByName(block, kVariableScopeInterprocess);
+void SetInterprocessVariableOp(EngineBlock& block, VariableForm form) {
+    SetByName(block, kVariableScopeInterprocess, form);
 }
 
 void DeclareVariableOp(EngineBlock& block) {
@@ -239,7 +269,7 @@ void DeclareVariableOp(EngineBlock& block) {
     SetVariableValueByName(scope, name, &empty);
 }
 
-void GetPointerValueOp(EngineBlock& block) {
+void GetPointerValueOp(EngineBlock& block, VariableForm form) {
     ProcessOwnVariables own;
     block.fError = eER_CallNotImplemented;
     if (PA_Variable* cell = PluginVariable(block)) cell->fType = eVK_Undefined;
@@ -247,21 +277,21 @@ void GetPointerValueOp(EngineBlock& block) {
     PA_Variable* variable = nullptr;
     if (!PointerRequest(block, pointer, variable)) return;
     if (pointer.fClass == kPointerClassVariable)
-        GetThroughVariablePointer(block, pointer, *variable);
+        GetThroughVariablePointer(block, pointer, *variable, form);
     else
-        ThroughFieldPointer(block, pointer, *variable, false);
+        ThroughFieldPointer(block, pointer, *variable, false, form);
 }
 
-void SetPointerValueOp(EngineBlock& block) {
+void SetPointerValueOp(EngineBlock& block, VariableForm form) {
     ProcessOwnVariables own;
     block.fError = eER_CallNotImplemented;
     PointerBlock pointer;
     PA_Variable* variable = nullptr;
     if (!PointerRequest(block, pointer, variable)) return;
     if (pointer.fClass == kPointerClassVariable)
-        SetThroughVariablePointer(block, pointer, *variable);
+        SetThroughVariablePointer(block, pointer, *variable, form);
     else
-        ThroughFieldPointer(block, pointer, *variable, true);
+        ThroughFieldPointer(block, pointer, *variable, true, form);
 }
 
 void PointerVariablePropertiesOp(EngineBlock& block) {
@@ -310,4 +340,28 @@ void RequestProcessVariablesUpdate(EngineBlock& block) {
     if (block.fParam1 < 1 || block.fParam1 > gProcessRecordCount) return;
     taskuser* const process = GetLiveProcessRecord(static_cast<int16_t>(block.fParam1));
     if (process && !process->free) process->variablesUpdateRequested = 1;
+}
+
+void GetVariableByNameOp(EngineBlock& block) {
+    GetVariableByNameOp(block, VariableForm::kOlder);
+}
+
+void SetVariableByNameOp(EngineBlock& block) {
+    SetVariableByNameOp(block, VariableForm::kOlder);
+}
+
+void GetInterprocessVariableOp(EngineBlock& block) {
+    GetInterprocessVariableOp(block, VariableForm::kOlder);
+}
+
+void SetInterprocessVariableOp(EngineBlock& block) {
+    SetInterprocessVariableOp(block, VariableForm::kOlder);
+}
+
+void GetPointerValueOp(EngineBlock& block) {
+    GetPointerValueOp(block, VariableForm::kOlder);
+}
+
+void SetPointerValueOp(EngineBlock& block) {
+    SetPointerValueOp(block, VariableForm::kOlder);
 }

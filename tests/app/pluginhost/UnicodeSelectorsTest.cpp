@@ -495,7 +495,9 @@ TEST_F(UnicodeServices, CommandNumbersAndNamesAsOnTheOlderBlock) {
     CloseResFile(resources);
 }
 
-TEST_F(UnicodeServices, MethodIdsAndNamesAsOnTheOlderBlock) {
+// A newer plug-in's method id is the number 117 answers and 118 runs (the 'CCKz' ids 1001 and
+// 1002 are not), so the id it asks for by name runs that method; -1 names none.
+TEST_F(UnicodeServices, MethodIdsAreTheNumbersThatRunByIdTakes) {
     Handle list = NewHandleClear(44 * 2);
     const auto put = [&](int i, const std::string& name, int16_t id) {
         uint8_t* r = reinterpret_cast<uint8_t*>(*list) + 44 * i;
@@ -509,26 +511,35 @@ TEST_F(UnicodeServices, MethodIdsAndNamesAsOnTheOlderBlock) {
     SetProjectMethodList(list, 2);
     struct Row {
         std::u16string name;
+        const char* macName;
         int32_t id;
     };
-    for (const Row& row : {Row{u"Alpha", 1001}, Row{u"Caf\u00E9", 1002}, Row{u"Gamma", 0}}) {
+    for (const Row& row : {Row{u"Alpha", "Alpha", 1}, Row{u"Caf\u00E9", "Caf\x8E", 2},
+                           Row{u"Gamma", "Gamma", -1}}) {
         auto block = NewBlock();
         SetUName(*block, row.name);
-        block->fBlock.fParam1 = -1;
+        block->fBlock.fParam1 = 0;
         ASSERT_TRUE(Serve(-508, *block));
         EXPECT_EQ(+block->fBlock.fError, 0);
         EXPECT_EQ(+block->fBlock.fParam1, row.id);
-        if (row.id == 0) continue;
+        EngineBlock older{};
+        older.fName[0] = static_cast<uint8_t>(std::strlen(row.macName));
+        std::memcpy(older.fName + 1, row.macName, older.fName[0]);
+        DispatchExternCall(-117, &older);
+        EXPECT_EQ(+older.fParam1, row.id > 0 ? row.id : 0) << "117 answers the same number";
+        if (row.id < 0) continue;
         auto name = NewBlock();
         name->fBlock.fParam1 = row.id;
         ASSERT_TRUE(Serve(-509, *name));
         EXPECT_EQ(UName(*name), row.name);
     }
-    auto none = NewBlock();
-    SetUName(*none, u"old");
-    none->fBlock.fParam1 = 70000;
-    ASSERT_TRUE(Serve(-509, *none));
-    EXPECT_EQ(UName(*none), u"");
+    for (const intptr_t number : {intptr_t{0}, intptr_t{3}, intptr_t{1001}, intptr_t{70000}}) {
+        auto none = NewBlock();
+        SetUName(*none, u"old");
+        none->fBlock.fParam1 = number;
+        ASSERT_TRUE(Serve(-509, *none));
+        EXPECT_EQ(UName(*none), u"") << number;
+    }
     SetProjectMethodList(nullptr, 0);
     DisposeHandle(list);
 }
