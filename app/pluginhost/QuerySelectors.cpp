@@ -1,8 +1,8 @@
 // Queries and sorts that plug-ins run: the 50-byte lines that follow the caller's block become the
 // query's criteria, each value converted by its field's type, and the query runs on the table's
-// records; or they become the sort criteria of the table's selection, which is sorted. The lines are read only inside the live block the caller's block starts; any other
-// block (one on the caller's stack) holds at most its one line, and a count past the lines held
-// runs nothing.
+// records; or they become the sort criteria of the table's selection, which is sorted. The lines
+// are read only inside the live block the caller's block starts; any other block (one on the
+// caller's stack) holds at most its one line, and a count past the lines held runs nothing.
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>

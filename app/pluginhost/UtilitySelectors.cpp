@@ -33,7 +33,6 @@ constexpr int32_t kArrayNameSize = 32;
 // The first process, whose lock waits hold the table check back.
 constexpr int16_t kFirstProcess = 1;
 
-
 // The names of both lists, the first list's first: counts in fParam1 and fParam2, a new handle
 // of 32-byte names in fHandle. `record` gives the record of list l's entry k (1-based).
 using ListRecord = Handle (*)(const PasswordTables& tables, int list, int16_t k);

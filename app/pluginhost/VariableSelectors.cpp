@@ -145,8 +145,9 @@ void SetThroughVariablePointer(EngineBlock& block, const PointerBlock& pointer,
     ValueCell target{};
     if (exists && element != kWholeVariableIndex)
         GetArrayElement(whole, element, -1, false, &target);
-    const ValueCell* existing =
-        !exists ? nullptr : element == kWholeVariableIndex ? &whole : &target;
+    const ValueCell* existing = !exists                          ? nullptr
+                                : element == kWholeVariableIndex ? &whole
+                                                                 : &target;
     ValueCell cell{};
     bool ownsCopy = false;
     if (!PluginToCell(block, variable, cell, form, existing, &ownsCopy)) return;

@@ -514,8 +514,8 @@ TEST_F(UnicodeServices, MethodIdsAreTheNumbersThatRunByIdTakes) {
         const char* macName;
         int32_t id;
     };
-    for (const Row& row : {Row{u"Alpha", "Alpha", 1}, Row{u"Caf\u00E9", "Caf\x8E", 2},
-                           Row{u"Gamma", "Gamma", -1}}) {
+    for (const Row& row :
+         {Row{u"Alpha", "Alpha", 1}, Row{u"Caf\u00E9", "Caf\x8E", 2}, Row{u"Gamma", "Gamma", -1}}) {
         auto block = NewBlock();
         SetUName(*block, row.name);
         block->fBlock.fParam1 = 0;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacFP.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,10 @@
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
 
@@ -488,3 +492,179 @@ TEST(StringConversions, TextFormsRefuseNegativeLengthsAndCutAt32000) {
 }
 
 } // namespace
+
+// Through the newer block the variable services hand texts and text arrays over as Unistrings
+// the host makes (kinds 33 and 34), and take a plug-in's back as characters of the kind the
+// variable has (a string its declared size), freeing them; the older block is unchanged.
+class NewerVariableSelectors : public VariableSelectors {
+protected:
+    void SetUp() override {
+        VariableSelectors::SetUp();
+        fResources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+        ASSERT_GE(fResources, 0);
+        ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
+        fLive = newerhost::LiveUnistringCount();
+    }
+    void TearDown() override {
+        EXPECT_EQ(newerhost::LiveUnistringCount(), fLive) << "a Unistring was left";
+        DisposeIntlManagerRoot();
+        CloseResFile(fResources);
+        VariableSelectors::TearDown();
+    }
+    static std::u16string Units(const PA_Unistring& string) {
+        int32_t length = 0;
+        const PA_Unichar* units = newerhost::UnistringUnits(string, &length);
+        return units ? std::u16string(reinterpret_cast<const char16_t*>(units), size_t(length))
+                     : std::u16string();
+    }
+    static PA_Variable Text(const std::u16string& text) {
+        PA_Variable variable{};
+        variable.fType = eVK_Unistring;
+        const PA_Unistring made = newerhost::UnistringOf(
+            reinterpret_cast<const PA_Unichar*>(text.data()), int32_t(text.size()));
+        std::memcpy(&variable.uValue, &made, sizeof made);
+        return variable;
+    }
+    static PA_Variable Texts(const std::vector<std::u16string>& texts) {
+        PA_Variable variable{};
+        variable.fType = eVK_ArrayUnistring;
+        Handle data = NewHandleClear(Size(texts.size() + 1) * Size{sizeof(PA_Unistring)});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const PA_Unistring made = newerhost::UnistringOf(
+                reinterpret_cast<const PA_Unichar*>(texts[i].data()), int32_t(texts[i].size()));
+            std::memcpy(*data + (i + 1) * sizeof made, &made, sizeof made);
+        }
+        variable.uValue.fArray.fNbElements = int32_t(texts.size());
+        variable.uValue.fArray.fData = reinterpret_cast<PA_Handle>(data);
+        return variable;
+    }
+    static void Serve(int32_t selector, const std::string& name, PA_Variable* variable) {
+        auto block = std::make_unique<UnicodeEngineBlock>();
+        std::memset(block.get(), 0, sizeof *block);
+        for (size_t i = 0; i < name.size(); ++i)
+            block->fUName[i] = PA_Unichar(uint8_t(name[i]));
+        block->fBlock.fHandle = reinterpret_cast<PA_Handle>(variable);
+        DispatchUnicodeExternCall(selector, block.get());
+        EXPECT_EQ(+block->fBlock.fError, 0) << selector << " " << name;
+    }
+    static void ServePointer(int32_t selector, const std::string& name, int32_t element,
+                             PA_Variable* variable) {
+        PointerBlock pointer{};
+        pointer.fClass = 1;
+        pointer.fScope = 1;
+        pointer.uValue.fVariable.fIndice = element;
+        SetPString(pointer.uValue.fVariable.fName, sizeof pointer.uValue.fVariable.fName, name);
+        auto block = std::make_unique<UnicodeEngineBlock>();
+        std::memset(block.get(), 0, sizeof *block);
+        block->fBlock.fHandle = reinterpret_cast<PA_Handle>(variable);
+        block->fBlock.fParam1 = reinterpret_cast<intptr_t>(&pointer);
+        DispatchUnicodeExternCall(selector, block.get());
+        EXPECT_EQ(+block->fBlock.fError, 0) << selector << " " << name;
+    }
+    static std::string Characters(const ValueCell& cell) {
+        if (cell.fType == K::kString) return kztest::PascalText(cell.uValue.fString.fString);
+        Handle h = cell.uValue.fText.fHandle.get();
+        return h ? std::string(*h, size_t(cell.uValue.fText.fSize)) : std::string();
+    }
+    int16_t fResources = -1;
+    int32_t fLive = 0;
+};
+
+TEST_F(NewerVariableSelectors, TextsCrossAsUnistringsAndKeepTheVariablesKind) {
+    ValueCell string{};
+    string.fType = K::kString;
+    string.uValue.fString.fSize = 4;
+    Put("vS", string);
+    ValueCell text{};
+    text.fType = K::kText;
+    Put("vT", text);
+    // The newer plug-in writes its texts: each keeps its kind (the string its size), and the
+    // plug-in's Unistrings are the host's to free.
+    for (const int32_t selector : {-20, -586}) {
+        PA_Variable s = Text(u"Caf\u00E9 au lait");
+        PA_Variable t = Text(u"Caf\u00E9 au lait");
+        if (selector == -20) {
+            Serve(selector, "vS", &s);
+            Serve(selector, "vT", &t);
+        } else {
+            ServePointer(selector, "vS", -1, &s);
+            ServePointer(selector, "vT", -1, &t);
+        }
+        ASSERT_EQ(Get("vS").fType, K::kString) << selector;
+        EXPECT_EQ(Characters(Get("vS")), "Caf\x8E") << selector;
+        ASSERT_EQ(Get("vT").fType, K::kText) << selector;
+        EXPECT_EQ(Characters(Get("vT")), "Caf\x8E au lait") << selector;
+        EXPECT_EQ(newerhost::LiveUnistringCount(), fLive) << selector;
+    }
+    // Read back, by name and through a pointer, each is a Unistring the plug-in frees.
+    for (const int32_t selector : {-19, -585}) {
+        PA_Variable got{};
+        if (selector == -19)
+            Serve(selector, "vT", &got);
+        else
+            ServePointer(selector, "vT", -1, &got);
+        ASSERT_EQ(got.fType, eVK_Unistring) << selector;
+        PA_Unistring string{};
+        std::memcpy(&string, &got.uValue, sizeof string);
+        EXPECT_EQ(Units(string), u"Caf\u00E9 au lait") << selector;
+        newerhost::FreeUnistring(&string);
+    }
+    // The older block still reads the text as a text.
+    PA_Variable older{};
+    EngineBlock block = NamedBlock("vT", &older);
+    DispatchExternCall(-19, &block);
+    EXPECT_EQ(older.fType, eVK_Text);
+}
+
+TEST_F(NewerVariableSelectors, TextArraysCrossAsUnistringArraysAndKeepTheirKind) {
+    ValueCell strings{};
+    strings.fType = K::kArrayString;
+    Handle data = NewHandleClear(2 + 6 * 1);
+    const int16_t width = 6;
+    std::memcpy(*data, &width, sizeof width);
+    strings.uValue.fArray.fData.set(data);
+    Put("aS", strings);
+    ValueCell texts{};
+    texts.fType = K::kArrayText;
+    texts.uValue.fArray.fData.set(NewHandleClear(Size{sizeof(CellText)}));
+    Put("aT", texts);
+
+    for (const char* name : {"aS", "aT"}) {
+        PA_Variable given = Texts({u"\u00E9t\u00E9 long", u"\u20AC"});
+        ServePointer(-586, name, -1, &given);
+        const ValueCell cell = Get(name);
+        ASSERT_EQ(+cell.uValue.fArray.fNbElements, 2) << name;
+        PA_Variable got{};
+        ServePointer(-585, name, -1, &got);
+        ASSERT_EQ(got.fType, eVK_ArrayUnistring) << name;
+        ASSERT_EQ(+got.uValue.fArray.fNbElements, 2) << name;
+        std::vector<std::u16string> read;
+        Handle elements = reinterpret_cast<Handle>(got.uValue.fArray.fData);
+        for (int32_t i = 1; i <= 2; ++i) {
+            PA_Unistring element{};
+            std::memcpy(&element, *elements + i * sizeof element, sizeof element);
+            read.push_back(Units(element));
+        }
+        // A string array cuts to its width; the euro sign is not in the Mac set.
+        const std::u16string first =
+            std::string(name) == "aS" ? u"\u00E9t\u00E9 l" : u"\u00E9t\u00E9 long";
+        EXPECT_EQ(read[0], first) << name;
+        EXPECT_EQ(Get(name).fType, std::string(name) == "aS" ? K::kArrayString : K::kArrayText);
+        // The read copy is the plug-in's: cleared, its Unistrings go.
+        auto clear = std::make_unique<UnicodeEngineBlock>();
+        std::memset(clear.get(), 0, sizeof *clear);
+        clear->fBlock.fParam1 = reinterpret_cast<intptr_t>(&got);
+        DispatchUnicodeExternCall(-410, clear.get());
+    }
+    // An element set through a pointer takes the text into that element only.
+    PA_Variable one = Text(u"x\u00E9");
+    ServePointer(-586, "aT", 1, &one);
+    PA_Variable back{};
+    ServePointer(-585, "aT", 1, &back);
+    ASSERT_EQ(back.fType, eVK_Unistring);
+    PA_Unistring element{};
+    std::memcpy(&element, &back.uValue, sizeof element);
+    EXPECT_EQ(Units(element), u"x\u00E9");
+    newerhost::FreeUnistring(&element);
+    EXPECT_EQ(+Get("aT").uValue.fArray.fNbElements, 2);
+}
