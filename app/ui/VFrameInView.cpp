@@ -26,6 +26,13 @@ VFrame::VFrame(VView* parent, const VRect* bounds) : fParent(parent) {
         fWidth = fParent->fWidth;
         fHeight = fParent->fHeight;
     }
+    // Inside a scrolled view the frame's place is in content coordinates.
+    if (fParent && fParent->ScrollsChildren()) {
+        int32_t sh = 0, sv = 0;
+        fParent->GetScrollPosition(&sh, &sv);
+        fOriginH -= sh;
+        fOriginV -= sv;
+    }
     if (GetWindowRef()) Invalidate(kInvalMark);
 }
 

@@ -241,6 +241,17 @@ bool IsControlMouseDown(bool track) {
     return MouseDownWithControl(track, true);
 }
 
+bool IsMouseStillDown(bool track) {
+    // A wait that ends without a mouse event says nothing of the button: a button already up
+    // answers false, or a tracking loop would never end.
+    if (track && GetSystemVersion() >= kFirstMacOSXVersion)
+        return MouseDownWithControl(true, false) && Button();
+    EventRecord event{};
+    EventAvail(everyEvent, &event);
+    if (event.modifiers & controlKey) return false;
+    return track ? StillDown() : Button();
+}
+
 void GetGlobalMousePosition(int32_t& h, int32_t& v) {
     Point where{};
     GetGlobalMouse(&where);
@@ -570,6 +581,14 @@ VRect VSystem::GetScreenBounds(const VPoint* point) const {
         if (bounds.ContainsPoint(*point)) return bounds;
     }
     return VRect();
+}
+
+int32_t VSystem::GetScreenWidthAt(const VPoint* point) const {
+    return GetScreenBounds(point).GetWidth();
+}
+
+int32_t VSystem::GetScreenHeightAt(const VPoint* point) const {
+    return GetScreenBounds(point).GetHeight();
 }
 
 GDHandle VSystem::GetBestScreenForRect(const VRect& rect) const {

@@ -58,7 +58,8 @@ constexpr int32_t kNoClickPosition = -32000;
 constexpr int32_t kClickSlop = 3;
 
 constexpr int16_t kDefaultMenuBarHeight = 18;
-constexpr uint32_t kTipDelayTicks = 30;
+// Ticks the mouse rests before a help tag shows.
+constexpr uint32_t kHelpTagDelayTicks = 30;
 
 // Selectors of GetMachineInfoString.
 enum : int32_t {
@@ -110,6 +111,9 @@ bool IsMouseButtonDown(bool track);
 bool IsPlainMouseDown(bool track);
 // As IsMouseButtonDown, true only while Control is held.
 bool IsControlMouseDown(bool track);
+// The framework's still-down test: false while Control is held; with track on Mac OS X the
+// plain tracking answer, with track before it the system's StillDown, without track Button.
+bool IsMouseStillDown(bool track);
 void GetGlobalMousePosition(int32_t& h, int32_t& v);
 
 class VSystem : public VObject {
@@ -146,7 +150,11 @@ public:
     // without, the bounds of the whole desktop.
     VRect GetScreenBounds(const VPoint* point) const;
     GDHandle GetBestScreenForRect(const VRect& rect) const;
-    uint32_t GetTipDelayTicks() const { return kTipDelayTicks; }
+    // The width and height of GetScreenBounds: of the whole desktop without a point, of the
+    // active screen holding the point (0 when none does) with one.
+    int32_t GetScreenWidthAt(const VPoint* point) const;
+    int32_t GetScreenHeightAt(const VPoint* point) const;
+    uint32_t GetHelpTagDelay() const { return kHelpTagDelayTicks; }
 
     // Clicks: the count of the click (1 single, 2 double …), 0 for a release.
     int16_t CountClicks(const VClic& click); // defined with the click record

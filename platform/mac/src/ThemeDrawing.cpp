@@ -51,34 +51,34 @@ constexpr Inset kNone{0, 0, 0, 0};
 constexpr Inset kShadow{1, 1, 1, 2};
 
 constexpr ButtonLook kButtons[kThemeLastButtonKind + 1] = {
-    {Shape::Push, {10, 2, 10, 3}, kShadow, 0, 0, 8},   // 0 push button
-    {Shape::Check, {18, 0, 0, 0}, kNone, 14, 16, 0},   // 1 check box
-    {Shape::Radio, {18, 0, 0, 0}, kNone, 14, 16, 0},   // 2 radio button
-    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},      // 3 bevel button
-    {Shape::Arrow, {3, 3, 3, 3}, kNone, 0, 0, 0},      // 4 arrow button
-    {Shape::Popup, {8, 2, 24, 3}, kShadow, 0, 0, 8},   // 5 pop-up button
-    {Shape::Disclosure, kNone, kNone, 0, 0, 0},        // 6 disclosure button
-    {Shape::IncDec, kNone, kNone, 0, 0, 0},            // 7 little arrows
-    {Shape::Bevel, {2, 2, 2, 2}, kNone, 0, 0, 0},      // 8 small bevel button
-    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},      // 9 medium bevel button
-    {Shape::Header, {4, 1, 4, 1}, kNone, 0, 0, 0},     // 10 list header button
-    {Shape::Round, {4, 4, 4, 4}, kNone, 0, 0, 0},      // 11 round button
-    {Shape::Round, {5, 5, 5, 5}, kNone, 0, 0, 0},      // 12 large round button
-    {Shape::Check, {16, 0, 0, 0}, kNone, 12, 14, 0},   // 13 small check box
-    {Shape::Radio, {16, 0, 0, 0}, kNone, 12, 14, 0},   // 14 small radio button
-    {Shape::Bevel, {4, 3, 4, 3}, kNone, 0, 0, 6},      // 15 rounded bevel button
-    {Shape::Popup, {4, 2, 22, 3}, kShadow, 0, 0, 4},   // 16 combo box
-    {Shape::Popup, {6, 1, 20, 2}, kShadow, 0, 0, 6},   // 17 small combo box
-    {Shape::Popup, {5, 1, 16, 1}, kShadow, 0, 0, 4},   // 18 mini combo box
-    {Shape::Check, {14, 0, 0, 0}, kNone, 10, 11, 0},   // 19 mini check box
-    {Shape::Radio, {14, 0, 0, 0}, kNone, 10, 11, 0},   // 20 mini radio button
-    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},      // 21
-    {Shape::Popup, {6, 1, 20, 2}, kShadow, 0, 0, 6},   // 22 small pop-up button
-    {Shape::Popup, {5, 1, 16, 1}, kShadow, 0, 0, 4},   // 23 mini pop-up button
-    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},      // 24
-    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},      // 25
-    {Shape::Push, {8, 2, 8, 2}, kShadow, 0, 0, 6},     // 26 small push button
-    {Shape::Push, {6, 1, 6, 1}, kShadow, 0, 0, 4},     // 27 mini push button
+    {Shape::Push, {10, 2, 10, 3}, kShadow, 0, 0, 8}, // 0 push button
+    {Shape::Check, {18, 0, 0, 0}, kNone, 14, 16, 0}, // 1 check box
+    {Shape::Radio, {18, 0, 0, 0}, kNone, 14, 16, 0}, // 2 radio button
+    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},    // 3 bevel button
+    {Shape::Arrow, {3, 3, 3, 3}, kNone, 0, 0, 0},    // 4 arrow button
+    {Shape::Popup, {8, 2, 24, 3}, kShadow, 0, 0, 8}, // 5 pop-up button
+    {Shape::Disclosure, kNone, kNone, 0, 0, 0},      // 6 disclosure button
+    {Shape::IncDec, kNone, kNone, 0, 0, 0},          // 7 little arrows
+    {Shape::Bevel, {2, 2, 2, 2}, kNone, 0, 0, 0},    // 8 small bevel button
+    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},    // 9 medium bevel button
+    {Shape::Header, {4, 1, 4, 1}, kNone, 0, 0, 0},   // 10 list header button
+    {Shape::Round, {4, 4, 4, 4}, kNone, 0, 0, 0},    // 11 round button
+    {Shape::Round, {5, 5, 5, 5}, kNone, 0, 0, 0},    // 12 large round button
+    {Shape::Check, {16, 0, 0, 0}, kNone, 12, 14, 0}, // 13 small check box
+    {Shape::Radio, {16, 0, 0, 0}, kNone, 12, 14, 0}, // 14 small radio button
+    {Shape::Bevel, {4, 3, 4, 3}, kNone, 0, 0, 6},    // 15 rounded bevel button
+    {Shape::Popup, {4, 2, 22, 3}, kShadow, 0, 0, 4}, // 16 combo box
+    {Shape::Popup, {6, 1, 20, 2}, kShadow, 0, 0, 6}, // 17 small combo box
+    {Shape::Popup, {5, 1, 16, 1}, kShadow, 0, 0, 4}, // 18 mini combo box
+    {Shape::Check, {14, 0, 0, 0}, kNone, 10, 11, 0}, // 19 mini check box
+    {Shape::Radio, {14, 0, 0, 0}, kNone, 10, 11, 0}, // 20 mini radio button
+    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},    // 21
+    {Shape::Popup, {6, 1, 20, 2}, kShadow, 0, 0, 6}, // 22 small pop-up button
+    {Shape::Popup, {5, 1, 16, 1}, kShadow, 0, 0, 4}, // 23 mini pop-up button
+    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},    // 24
+    {Shape::Bevel, {3, 3, 3, 3}, kNone, 0, 0, 0},    // 25
+    {Shape::Push, {8, 2, 8, 2}, kShadow, 0, 0, 6},   // 26 small push button
+    {Shape::Push, {6, 1, 6, 1}, kShadow, 0, 0, 4},   // 27 mini push button
 };
 
 // The width of a pop-up button's arrow part.
@@ -112,7 +112,7 @@ StateInk InkOf(ThemeDrawState state) {
     }
 }
 
-constexpr RGBColor kOnFill = Grey(0xD6D6);           // a sticky bevel or header that is on
+constexpr RGBColor kOnFill = Grey(0xD6D6); // a sticky bevel or header that is on
 constexpr RGBColor kHeaderOnFill{0xBBBB, 0xD4D4, 0xF0F0};
 constexpr RGBColor kDefaultRing{0x3838, 0x7575, 0xD7D7};
 constexpr RGBColor kFocusRing{0x6B6B, 0x9F9F, 0xE8E8};
@@ -315,20 +315,19 @@ void PaintButton(const Rect& r, ThemeButtonKind kind, const ThemeButtonDrawInfo&
     case Shape::Popup: {
         const bool arrowOnly =
             look.shape == Shape::Popup && (info.adornment & kThemeAdornmentArrowDownArrow);
-        if (r.bottom - r.top > 4)
-            p.Line(r.left + 2, r.bottom, r.right - 3, r.bottom, kShadowLine);
+        if (r.bottom - r.top > 4) p.Line(r.left + 2, r.bottom, r.right - 3, r.bottom, kShadowLine);
         p.FillRound(r, look.corner, ink.fill);
         p.FrameRound(r, look.corner, ink.frame);
         if ((info.adornment & kThemeAdornmentDefault) && r.right - r.left > 2 &&
             r.bottom - r.top > 2) {
             const Rect inner = Outset(r, -1, -1, -1, -1);
             p.FrameRound(r, look.corner, Active(info.state) ? kDefaultRing : ink.frame);
-            p.FrameRound(inner, std::max(0, look.corner - 2), Active(info.state) ? kDefaultRing
-                                                                                 : ink.frame);
+            p.FrameRound(inner, std::max(0, look.corner - 2),
+                         Active(info.state) ? kDefaultRing : ink.frame);
         }
         if (look.shape == Shape::Popup) {
-            const int32_t part = arrowOnly ? r.right - r.left
-                                           : std::min<int32_t>(kPopupArrowPart, r.right - r.left);
+            const int32_t part =
+                arrowOnly ? r.right - r.left : std::min<int32_t>(kPopupArrowPart, r.right - r.left);
             const Rect arrow = Paint::Box(int32_t{r.right} - part, r.top, r.right, r.bottom);
             if (!arrowOnly) p.Line(arrow.left, r.top + 1, arrow.left, r.bottom - 2, ink.frame);
             p.Triangle(arrow, 7, kThemeArrowDown, ink.mark);
@@ -338,8 +337,8 @@ void PaintButton(const Rect& r, ThemeButtonKind kind, const ThemeButtonDrawInfo&
     case Shape::Check:
     case Shape::Radio: {
         const Rect box = MarkBox(r, look);
-        const Rect dot = Outset(box, -look.mark / 3, -look.mark / 3, -look.mark / 3,
-                                -look.mark / 3);
+        const Rect dot =
+            Outset(box, -look.mark / 3, -look.mark / 3, -look.mark / 3, -look.mark / 3);
         if (look.shape == Shape::Check) {
             p.Fill(box, ink.fill);
             p.Frame(box, ink.frame);
@@ -479,7 +478,8 @@ OSStatus DisposeThemeDrawingState(ThemeDrawingState inState) {
 namespace {
 std::string ColourArgs(const char* what, int16_t id, int16_t depth, Boolean color, OSStatus err) {
     return std::string(what) + " " + std::to_string(id) + " depth " + std::to_string(depth) +
-           " color " + (color ? "1" : "0") + (err == noErr ? "" : " -> error " + std::to_string(err));
+           " color " + (color ? "1" : "0") +
+           (err == noErr ? "" : " -> error " + std::to_string(err));
 }
 } // namespace
 
@@ -555,14 +555,14 @@ void InvokeThemeButtonDrawUPP(const Rect* bounds, ThemeButtonKind kind,
     if (!userUPP) return;
     const ThemeButtonDrawInfo shown = info ? *info : ThemeButtonDrawInfo{0, 0, 0};
     Record("InvokeThemeButtonDrawUPP",
-           (bounds ? RectText(*bounds) + " " : std::string()) + InfoText(kind, shown) +
-               " depth " + std::to_string(depth) + " color " + (isColorDev ? "1" : "0"),
+           (bounds ? RectText(*bounds) + " " : std::string()) + InfoText(kind, shown) + " depth " +
+               std::to_string(depth) + " color " + (isColorDev ? "1" : "0"),
            bounds, userData);
     userUPP(bounds, kind, info, userData, depth, isColorDev);
 }
 
-void InvokeThemeEraseUPP(const Rect* bounds, URefCon eraseData, int16_t depth,
-                         Boolean isColorDev, ThemeEraseUPP userUPP) {
+void InvokeThemeEraseUPP(const Rect* bounds, URefCon eraseData, int16_t depth, Boolean isColorDev,
+                         ThemeEraseUPP userUPP) {
     if (!userUPP) return;
     Record("InvokeThemeEraseUPP",
            (bounds ? RectText(*bounds) + " " : std::string()) + "depth " + std::to_string(depth) +
@@ -705,13 +705,20 @@ namespace {
 
 RGBColor TabFill(ThemeTabStyle style) {
     switch (style) {
-    case kThemeTabNonFrontPressed: return Grey(0xB5B5);
-    case kThemeTabNonFrontInactive: return Grey(0xE6E6);
-    case kThemeTabFront: return Grey(0xF8F8);
-    case kThemeTabFrontInactive: return Grey(0xF0F0);
-    case kThemeTabNonFrontUnavailable: return Grey(0xEAEA);
-    case kThemeTabFrontUnavailable: return Grey(0xF4F4);
-    default: return Grey(0xDEDE); // non-front
+    case kThemeTabNonFrontPressed:
+        return Grey(0xB5B5);
+    case kThemeTabNonFrontInactive:
+        return Grey(0xE6E6);
+    case kThemeTabFront:
+        return Grey(0xF8F8);
+    case kThemeTabFrontInactive:
+        return Grey(0xF0F0);
+    case kThemeTabNonFrontUnavailable:
+        return Grey(0xEAEA);
+    case kThemeTabFrontUnavailable:
+        return Grey(0xF4F4);
+    default:
+        return Grey(0xDEDE); // non-front
     }
 }
 
@@ -744,8 +751,8 @@ OSStatus DrawThemeTab(const Rect* inRect, ThemeTabStyle inStyle, ThemeTabDirecti
            inUserData, true);
     {
         Paint p;
-        const RGBColor edge = TabActive(inStyle) ? InkOf(kThemeStateActive).frame
-                                                 : InkOf(kThemeStateInactive).frame;
+        const RGBColor edge =
+            TabActive(inStyle) ? InkOf(kThemeStateActive).frame : InkOf(kThemeStateInactive).frame;
         p.Fill(r, TabFill(inStyle));
         const int32_t l = r.left, t = r.top, rr = int32_t{r.right} - 1, b = int32_t{r.bottom} - 1;
         if (r.right > r.left && r.bottom > r.top) {
@@ -773,8 +780,8 @@ OSStatus DrawThemeTabPane(const Rect* inRect, ThemeDrawState inState) {
     return noErr;
 }
 
-OSStatus GetThemeTabRegion(const Rect* inRect, ThemeTabStyle inStyle,
-                           ThemeTabDirection inDirection, RgnHandle ioRgn) {
+OSStatus GetThemeTabRegion(const Rect* inRect, ThemeTabStyle inStyle, ThemeTabDirection inDirection,
+                           RgnHandle ioRgn) {
     if (!inRect || !ioRgn || inStyle > kThemeTabFrontUnavailable || inDirection > kThemeTabWest) {
         Record("GetThemeTabRegion", "-> error -50", inRect);
         return paramErr;
@@ -793,12 +800,16 @@ enum class TrackFamily { ScrollBar, Slider, Progress, None };
 TrackFamily FamilyOf(ThemeTrackKind kind) {
     switch (kind) {
     case kThemeMediumScrollBar:
-    case kThemeSmallScrollBar: return TrackFamily::ScrollBar;
+    case kThemeSmallScrollBar:
+        return TrackFamily::ScrollBar;
     case kThemeMediumSlider:
-    case kThemeSmallSlider: return TrackFamily::Slider;
+    case kThemeSmallSlider:
+        return TrackFamily::Slider;
     case kThemeMediumProgressBar:
-    case kThemeLargeProgressBar: return TrackFamily::Progress;
-    default: return TrackFamily::None;
+    case kThemeLargeProgressBar:
+        return TrackFamily::Progress;
+    default:
+        return TrackFamily::None;
     }
 }
 
@@ -839,9 +850,49 @@ struct TrackInk {
 
 TrackInk TrackInkOf(ThemeTrackEnableState enable) {
     if (enable == kThemeTrackActive) return {InkOf(kThemeStateActive).frame, kTrackFill};
-    if (enable == kThemeTrackDisabled)
+    if (enable == kThemeTrackDisabled || enable == kThemeTrackNothingToScroll)
         return {InkOf(kThemeStateUnavailable).frame, kTrackFillInactive};
     return {InkOf(kThemeStateInactive).frame, kTrackFillInactive};
+}
+
+// Where a scroll bar's thumb lies: a proportional one for a view size, else as long as the
+// track is thick. False when the track shows none (not active, no range, no thumb, no room).
+bool ScrollThumb(const ThemeTrackDrawInfo& d, Rect* thumb) {
+    const Rect& r = d.bounds;
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    if (d.max <= d.min || !(d.attributes & kThemeTrackShowThumb) ||
+        d.enableState != kThemeTrackActive)
+        return false;
+    const bool horizontal = (d.attributes & kThemeTrackHorizontal) != 0;
+    const int32_t length = horizontal ? int32_t{r.right} - r.left : int32_t{r.bottom} - r.top;
+    const int32_t thickness = horizontal ? int32_t{r.bottom} - r.top : int32_t{r.right} - r.left;
+    int64_t side = thickness;
+    const int32_t view = d.trackInfo.scrollbar.viewsize;
+    if (view > 0) {
+        const int64_t whole = int64_t{d.max} - d.min + view;
+        side = std::max<int64_t>(thickness, int64_t{length} * view / whole);
+    }
+    side = std::min<int64_t>(side, length);
+    const int32_t at = Along(d, length - static_cast<int32_t>(side));
+    const int32_t s = static_cast<int32_t>(side);
+    *thumb = horizontal ? Paint::Box(r.left + at, r.top, r.left + at + s, r.bottom)
+                        : Paint::Box(r.left, r.top + at, r.right, r.top + at + s);
+    return true;
+}
+
+// A slider's square thumb, as thick as the track; false when it shows none.
+bool SliderThumb(const ThemeTrackDrawInfo& d, Rect* thumb) {
+    const Rect& r = d.bounds;
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    if (d.max <= d.min || !(d.attributes & kThemeTrackShowThumb)) return false;
+    const bool horizontal = (d.attributes & kThemeTrackHorizontal) != 0;
+    const int32_t length = horizontal ? int32_t{r.right} - r.left : int32_t{r.bottom} - r.top;
+    const int32_t thickness = horizontal ? int32_t{r.bottom} - r.top : int32_t{r.right} - r.left;
+    const int32_t side = std::min(thickness, length);
+    const int32_t at = Along(d, length - side);
+    *thumb = horizontal ? Paint::Box(r.left + at, r.top, r.left + at + side, r.top + side)
+                        : Paint::Box(r.left, r.bottom - at - side, r.left + side, r.bottom - at);
+    return true;
 }
 
 void PaintTrack(const ThemeTrackDrawInfo& d) {
@@ -851,18 +902,16 @@ void PaintTrack(const ThemeTrackDrawInfo& d) {
     const bool ranged = d.max > d.min; // never divide by an empty range
     const TrackInk ink = TrackInkOf(d.enableState);
     const int32_t length = horizontal ? int32_t{r.right} - r.left : int32_t{r.bottom} - r.top;
-    const int32_t thickness = horizontal ? int32_t{r.bottom} - r.top : int32_t{r.right} - r.left;
     Paint p;
     switch (FamilyOf(d.kind)) {
     case TrackFamily::Progress: {
         p.Fill(r, kLight);
         if (ranged && length > 2) {
             const int32_t filled = Along(d, length - 2);
-            const Rect part = horizontal
-                                  ? Paint::Box(r.left + 1, r.top + 1, r.left + 1 + filled,
-                                               r.bottom - 1)
-                                  : Paint::Box(r.left + 1, r.bottom - 1 - filled, r.right - 1,
-                                               r.bottom - 1);
+            const Rect part =
+                horizontal
+                    ? Paint::Box(r.left + 1, r.top + 1, r.left + 1 + filled, r.bottom - 1)
+                    : Paint::Box(r.left + 1, r.bottom - 1 - filled, r.right - 1, r.bottom - 1);
             p.Fill(part, ink.fill);
         }
         p.Frame(r, ink.frame);
@@ -870,21 +919,15 @@ void PaintTrack(const ThemeTrackDrawInfo& d) {
     }
     case TrackFamily::Slider: {
         // A groove 4 wide along the middle, and a square thumb as thick as the track.
-        const int32_t mid = horizontal ? (int32_t{r.top} + r.bottom) / 2
-                                       : (int32_t{r.left} + r.right) / 2;
+        const int32_t mid =
+            horizontal ? (int32_t{r.top} + r.bottom) / 2 : (int32_t{r.left} + r.right) / 2;
         const Rect groove = horizontal ? Paint::Box(r.left, mid - 2, r.right, mid + 2)
                                        : Paint::Box(mid - 2, r.top, mid + 2, r.bottom);
         p.Fill(groove, kTrackGroove);
         p.Frame(groove, ink.frame);
-        if (ranged && (d.attributes & kThemeTrackShowThumb)) {
-            const int32_t side = std::min(thickness, length);
-            const int32_t at = Along(d, length - side);
-            const Rect thumb = horizontal ? Paint::Box(r.left + at, r.top, r.left + at + side,
-                                                       r.top + side)
-                                          : Paint::Box(r.left, r.bottom - at - side,
-                                                       r.left + side, r.bottom - at);
+        if (Rect thumb{}; SliderThumb(d, &thumb)) {
             p.Fill(thumb, InkOf(d.enableState == kThemeTrackActive ? kThemeStateActive
-                                                                    : kThemeStateInactive)
+                                                                   : kThemeStateInactive)
                               .fill);
             p.Frame(thumb, ink.frame);
             const uint8_t dir = d.trackInfo.slider.thumbDir;
@@ -900,22 +943,13 @@ void PaintTrack(const ThemeTrackDrawInfo& d) {
     case TrackFamily::ScrollBar: {
         p.Fill(r, kTrackGroove);
         p.Frame(r, ink.frame);
-        if (ranged && (d.attributes & kThemeTrackShowThumb) && d.enableState == kThemeTrackActive) {
-            // A proportional thumb for a view size; else as long as the track is thick.
-            int64_t side = thickness;
-            const int32_t view = d.trackInfo.scrollbar.viewsize;
-            if (view > 0) {
-                const int64_t whole = int64_t{d.max} - d.min + view;
-                side = std::max<int64_t>(thickness, int64_t{length} * view / whole);
-            }
-            side = std::min<int64_t>(side, length);
-            const int32_t at = Along(d, length - static_cast<int32_t>(side));
-            const int32_t s = static_cast<int32_t>(side);
-            const Rect thumb = horizontal
-                                   ? Paint::Box(r.left + at, r.top, r.left + at + s, r.bottom)
-                                   : Paint::Box(r.left, r.top + at, r.right, r.top + at + s);
-            PaintBevelBody(p, thumb, InkOf(kThemeStateActive), false, 0);
-        }
+        Rect thumb{};
+        if (ScrollThumb(d, &thumb))
+            PaintBevelBody(p, thumb,
+                           InkOf((d.trackInfo.scrollbar.pressState & kThemeThumbPressed)
+                                     ? kThemeStatePressed
+                                     : kThemeStateActive),
+                           false, 0);
         break;
     }
     case TrackFamily::None:
@@ -946,6 +980,43 @@ OSStatus DrawThemeTrack(const ThemeTrackDrawInfo* inDrawInfo, RgnHandle inGhostR
     return noErr;
 }
 
+namespace {
+
+// The two arrows together at the right or bottom end, each a square as thick as the bar, and
+// the rest of the bounds where the track goes.
+struct ArrowPlaces {
+    Rect back, forward, track;
+    int32_t side;
+};
+
+ArrowPlaces PlaceArrows(const Rect& r, bool horizontal) {
+    const int32_t thickness = horizontal ? int32_t{r.bottom} - r.top : int32_t{r.right} - r.left;
+    const int32_t length = horizontal ? int32_t{r.right} - r.left : int32_t{r.bottom} - r.top;
+    ArrowPlaces a{{}, {}, r, std::max<int32_t>(0, std::min(thickness, length / 2))};
+    if (horizontal) {
+        a.forward = Paint::Box(int32_t{r.right} - a.side, r.top, r.right, r.bottom);
+        a.back =
+            Paint::Box(int32_t{r.right} - 2 * a.side, r.top, int32_t{r.right} - a.side, r.bottom);
+        a.track.right = a.back.left;
+    } else {
+        a.forward = Paint::Box(r.left, int32_t{r.bottom} - a.side, r.right, r.bottom);
+        a.back =
+            Paint::Box(r.left, int32_t{r.bottom} - 2 * a.side, r.right, int32_t{r.bottom} - a.side);
+        a.track.bottom = a.back.top;
+    }
+    return a;
+}
+
+bool Holds(const Rect& r, Point p) {
+    return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
+}
+
+std::string PartText(ControlPartCode part) {
+    return " -> part " + std::to_string(part);
+}
+
+} // namespace
+
 OSStatus DrawThemeScrollBarArrows(const Rect* inBounds, ThemeTrackEnableState inEnableState,
                                   ThemeTrackPressState inPressState, Boolean inIsHoriz,
                                   Rect* outTrackBounds) {
@@ -954,38 +1025,81 @@ OSStatus DrawThemeScrollBarArrows(const Rect* inBounds, ThemeTrackEnableState in
         return paramErr;
     }
     const Rect r = *inBounds;
-    // Both arrows together at the lower or right end, each a square as thick as the bar.
-    const int32_t thickness = inIsHoriz ? int32_t{r.bottom} - r.top : int32_t{r.right} - r.left;
-    const int32_t length = inIsHoriz ? int32_t{r.right} - r.left : int32_t{r.bottom} - r.top;
-    const int32_t side = std::max<int32_t>(0, std::min(thickness, length / 2));
-    Rect track = r, back{}, forward{};
-    if (inIsHoriz) {
-        forward = Paint::Box(int32_t{r.right} - side, r.top, r.right, r.bottom);
-        back = Paint::Box(int32_t{r.right} - 2 * side, r.top, int32_t{r.right} - side, r.bottom);
-        track.right = back.left;
-    } else {
-        forward = Paint::Box(r.left, int32_t{r.bottom} - side, r.right, r.bottom);
-        back = Paint::Box(r.left, int32_t{r.bottom} - 2 * side, r.right, int32_t{r.bottom} - side);
-        track.bottom = back.top;
-    }
-    if (outTrackBounds) *outTrackBounds = track;
+    const ArrowPlaces a = PlaceArrows(r, inIsHoriz);
+    if (outTrackBounds) *outTrackBounds = a.track;
     Record("DrawThemeScrollBarArrows",
            RectText(r) + " enable " + std::to_string(inEnableState) + " press " +
                std::to_string(inPressState) + " horizontal " + (inIsHoriz ? "1" : "0") + " -> " +
-               RectText(track),
+               RectText(a.track),
            &r, 0, true);
-    if (side <= 0) return noErr;
+    if (a.side <= 0) return noErr;
     Paint p;
-    const ThemeDrawState state =
-        inEnableState == kThemeTrackActive
-            ? kThemeStateActive
-            : inEnableState == kThemeTrackDisabled ? kThemeStateUnavailable : kThemeStateInactive;
-    const StateInk ink = InkOf(state);
-    PaintBevelBody(p, back, ink, false, 0);
-    PaintBevelBody(p, forward, ink, false, 0);
-    p.Triangle(back, 5, inIsHoriz ? kThemeArrowLeft : kThemeArrowUp, ink.mark);
-    p.Triangle(forward, 5, inIsHoriz ? kThemeArrowRight : kThemeArrowDown, ink.mark);
+    const ThemeDrawState state = inEnableState == kThemeTrackActive     ? kThemeStateActive
+                                 : inEnableState == kThemeTrackInactive ? kThemeStateInactive
+                                                                        : kThemeStateUnavailable;
+    const bool active = inEnableState == kThemeTrackActive;
+    const StateInk back = InkOf(
+        active && (inPressState & kThemeRightInsideArrowPressed) ? kThemeStatePressed : state);
+    const StateInk forward = InkOf(
+        active && (inPressState & kThemeRightOutsideArrowPressed) ? kThemeStatePressed : state);
+    PaintBevelBody(p, a.back, back, false, 0);
+    PaintBevelBody(p, a.forward, forward, false, 0);
+    p.Triangle(a.back, 5, inIsHoriz ? kThemeArrowLeft : kThemeArrowUp, back.mark);
+    p.Triangle(a.forward, 5, inIsHoriz ? kThemeArrowRight : kThemeArrowDown, forward.mark);
     return noErr;
+}
+
+Boolean HitTestThemeScrollBarArrows(const Rect* inBounds, ThemeTrackEnableState inEnableState,
+                                    ThemeTrackPressState inPressState, Boolean inIsHoriz,
+                                    Point inPoint, Rect* outTrackBounds, ControlPartCode* outPart) {
+    if (!inBounds || !outPart) {
+        Record("HitTestThemeScrollBarArrows", "null -> false");
+        return false;
+    }
+    const ArrowPlaces a = PlaceArrows(*inBounds, inIsHoriz);
+    if (outTrackBounds) *outTrackBounds = a.track;
+    ControlPartCode part = kControlNoPart;
+    if (inEnableState == kThemeTrackActive && a.side > 0) {
+        if (Holds(a.back, inPoint)) part = kControlUpButtonPart;
+        if (Holds(a.forward, inPoint)) part = kControlDownButtonPart;
+    }
+    *outPart = part;
+    Record("HitTestThemeScrollBarArrows",
+           RectText(*inBounds) + " enable " + std::to_string(inEnableState) + " press " +
+               std::to_string(inPressState) + " horizontal " + (inIsHoriz ? "1" : "0") + " point " +
+               std::to_string(inPoint.h) + "," + std::to_string(inPoint.v) + PartText(part),
+           inBounds);
+    return part != kControlNoPart;
+}
+
+Boolean HitTestThemeTrack(const ThemeTrackDrawInfo* inDrawInfo, Point inPoint,
+                          ControlPartCode* outPart) {
+    if (!inDrawInfo || !outPart) {
+        Record("HitTestThemeTrack", "null -> false");
+        return false;
+    }
+    const ThemeTrackDrawInfo& d = *inDrawInfo;
+    ControlPartCode part = kControlNoPart;
+    Rect thumb{};
+    const TrackFamily family = FamilyOf(d.kind);
+    const bool shown = family == TrackFamily::ScrollBar ? ScrollThumb(d, &thumb)
+                       : family == TrackFamily::Slider  ? SliderThumb(d, &thumb)
+                                                        : false;
+    if (shown && d.enableState == kThemeTrackActive && Holds(d.bounds, inPoint)) {
+        const bool horizontal = (d.attributes & kThemeTrackHorizontal) != 0;
+        const int32_t at = horizontal ? inPoint.h : inPoint.v;
+        const int32_t start = horizontal ? thumb.left : thumb.top;
+        const int32_t end = horizontal ? thumb.right : thumb.bottom;
+        part = at < start  ? kControlPageUpPart
+               : at >= end ? kControlPageDownPart
+                           : kControlIndicatorPart;
+    }
+    *outPart = part;
+    Record("HitTestThemeTrack",
+           TrackText(d) + " point " + std::to_string(inPoint.h) + "," + std::to_string(inPoint.v) +
+               PartText(part),
+           &d.bounds);
+    return part != kControlNoPart;
 }
 
 // --- the pop-up arrow ---

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <kzmac/CFString.h>
+#include <kzmac/Controls.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
@@ -309,8 +310,8 @@ void DisposeThemeTabTitleDrawUPP(ThemeTabTitleDrawUPP userUPP);
 void InvokeThemeButtonDrawUPP(const Rect* bounds, ThemeButtonKind kind,
                               const ThemeButtonDrawInfo* info, URefCon userData, int16_t depth,
                               Boolean isColorDev, ThemeButtonDrawUPP userUPP);
-void InvokeThemeEraseUPP(const Rect* bounds, URefCon eraseData, int16_t depth,
-                         Boolean isColorDev, ThemeEraseUPP userUPP);
+void InvokeThemeEraseUPP(const Rect* bounds, URefCon eraseData, int16_t depth, Boolean isColorDev,
+                         ThemeEraseUPP userUPP);
 void InvokeThemeTabTitleDrawUPP(const Rect* bounds, ThemeTabStyle style,
                                 ThemeTabDirection direction, int16_t depth, Boolean isColorDev,
                                 URefCon userData, ThemeTabTitleDrawUPP userUPP);
@@ -368,8 +369,8 @@ OSStatus DrawThemeTab(const Rect* inRect, ThemeTabStyle inStyle, ThemeTabDirecti
 // The pane below the tabs: a frame around the rectangle on the pane colour.
 OSStatus DrawThemeTabPane(const Rect* inRect, ThemeDrawState inState);
 // The region the tab of the rectangle covers, into the caller's region.
-OSStatus GetThemeTabRegion(const Rect* inRect, ThemeTabStyle inStyle,
-                           ThemeTabDirection inDirection, RgnHandle ioRgn);
+OSStatus GetThemeTabRegion(const Rect* inRect, ThemeTabStyle inStyle, ThemeTabDirection inDirection,
+                           RgnHandle ioRgn);
 
 // --- tracks: scroll bars, sliders and progress bars ---
 
@@ -390,10 +391,28 @@ enum : ThemeTrackKind {
 enum : ThemeTrackEnableState {
     kThemeTrackActive = 0,
     kThemeTrackDisabled = 1,
+    // Drawn like a disabled track: the range is empty, no thumb.
+    kThemeTrackNothingToScroll = 2,
     kThemeTrackInactive = 3,
 };
+// The parts drawn pressed, one bit each. A scroll bar's arrows sit together at its right or
+// bottom end here: the decrement arrow is the right inside one, the increment arrow the right
+// outside one.
 enum : ThemeTrackPressState {
     kThemeTrackNothingPressed = 0,
+    kThemeLeftOutsideArrowPressed = 0x01,
+    kThemeLeftInsideArrowPressed = 0x02,
+    kThemeLeftTrackPressed = 0x04,
+    kThemeThumbPressed = 0x08,
+    kThemeRightTrackPressed = 0x10,
+    kThemeRightInsideArrowPressed = 0x20,
+    kThemeRightOutsideArrowPressed = 0x40,
+    kThemeTopOutsideArrowPressed = kThemeLeftOutsideArrowPressed,
+    kThemeTopInsideArrowPressed = kThemeLeftInsideArrowPressed,
+    kThemeTopTrackPressed = kThemeLeftTrackPressed,
+    kThemeBottomTrackPressed = kThemeRightTrackPressed,
+    kThemeBottomInsideArrowPressed = kThemeRightInsideArrowPressed,
+    kThemeBottomOutsideArrowPressed = kThemeRightOutsideArrowPressed,
 };
 enum : ThemeThumbDirection {
     kThemeThumbPlain = 0,
@@ -446,6 +465,19 @@ OSStatus DrawThemeTrack(const ThemeTrackDrawInfo* inDrawInfo, RgnHandle inGhostR
 OSStatus DrawThemeScrollBarArrows(const Rect* inBounds, ThemeTrackEnableState inEnableState,
                                   ThemeTrackPressState inPressState, Boolean inIsHoriz,
                                   Rect* outTrackBounds);
+// Whether the point hits one of the arrows DrawThemeScrollBarArrows draws in the bounds:
+// *outPart becomes kControlUpButtonPart (the decrement arrow), kControlDownButtonPart or
+// kControlNoPart; *outTrackBounds (may be null) the track's rest of the bounds, as drawing gives
+// it. An enable state other than active hits nothing. False for a null bounds or part.
+Boolean HitTestThemeScrollBarArrows(const Rect* inBounds, ThemeTrackEnableState inEnableState,
+                                    ThemeTrackPressState inPressState, Boolean inIsHoriz,
+                                    Point inPoint, Rect* outTrackBounds, ControlPartCode* outPart);
+// Whether the point hits the track that DrawThemeTrack draws from the description: a scroll
+// bar's thumb (kControlIndicatorPart) or its track before or after it (kControlPageUpPart,
+// kControlPageDownPart); a slider's thumb or track. A track that is not active, has no range
+// or shows no thumb hits nothing (kControlNoPart). False for a null argument.
+Boolean HitTestThemeTrack(const ThemeTrackDrawInfo* inDrawInfo, Point inPoint,
+                          ControlPartCode* outPart);
 
 // --- the pop-up arrow ---
 

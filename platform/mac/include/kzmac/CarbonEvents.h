@@ -4,6 +4,7 @@
 
 #include <kzmac/AEDataModel.h>
 #include <kzmac/CFBase.h>
+#include <kzmac/CoreGraphics.h>
 #include <kzmac/Events.h>
 
 extern "C" {
@@ -39,6 +40,9 @@ enum : uint32_t {
 enum : uint32_t {
     kEventMouseDown = 1,
     kEventMouseUp = 2,
+    // The wheel turned: its delta, its axis and the mouse location (kEventParamMouseWheel…,
+    // kEventParamMouseLocation as typeHIPoint).
+    kEventMouseWheelMoved = 10,
     kEventRawKeyDown = 1,
     kEventRawKeyRepeat = 2,
     kEventRawKeyUp = 3,
@@ -57,7 +61,9 @@ enum : EventAttributes {
 
 enum : EventParamName {
     kEventParamDirectObject = 0x2D2D2D2D,    // '----'
-    kEventParamMouseLocation = 0x6D6C6F63,   // 'mloc'
+    kEventParamMouseLocation = 0x6D6C6F63,   // 'mloc': typeQDPoint, or typeHIPoint
+    kEventParamMouseWheelAxis = 0x6D776178,  // 'mwax': typeMouseWheelAxis
+    kEventParamMouseWheelDelta = 0x6D77646C, // 'mwdl': typeSInt32, notches
     kEventParamKeyModifiers = 0x6B6D6F64,    // 'kmod'
     kEventParamKeyMacCharCodes = 0x6B636872, // 'kchr'
     kEventParamKeyCode = 0x6B636F64,         // 'kcod'
@@ -70,15 +76,25 @@ enum : EventParamName {
     kEventParamTextInputSendFixLen = 0x74736678,        // 'tsfx'
 };
 enum : EventParamType {
-    typeQDPoint = 0x51447074,     // 'QDpt'
-    typeUInt32 = 0x6D61676E,      // 'magn'
-    typeChar = 0x54455854,        // 'TEXT'
-    typeUnicodeText = 0x75747874, // 'utxt'
-    typeSInt32 = 0x6C6F6E67,      // 'long'
-    typeBoolean = 0x626F6F6C,     // 'bool'
-    typeEventRef = 0x65767266,    // 'evrf'
-    typeControlRef = 0x6374726C,  // 'ctrl'
-    typeWindowRef = 0x77696E64,   // 'wind'
+    typeQDPoint = 0x51447074,        // 'QDpt'
+    typeUInt32 = 0x6D61676E,         // 'magn'
+    typeChar = 0x54455854,           // 'TEXT'
+    typeUnicodeText = 0x75747874,    // 'utxt'
+    typeSInt32 = 0x6C6F6E67,         // 'long'
+    typeBoolean = 0x626F6F6C,        // 'bool'
+    typeEventRef = 0x65767266,       // 'evrf'
+    typeControlRef = 0x6374726C,     // 'ctrl'
+    typeWindowRef = 0x77696E64,      // 'wind'
+    typeHIPoint = 0x68697074,        // 'hipt'
+    typeMouseWheelAxis = 0x6D776178, // 'mwax'
+};
+
+// A point in floating-point coordinates, global for a mouse event.
+typedef CGPoint HIPoint;
+typedef uint16_t EventMouseWheelAxis;
+enum : EventMouseWheelAxis {
+    kEventMouseWheelAxisX = 0,
+    kEventMouseWheelAxisY = 1,
 };
 
 enum : MouseTrackingResult {

@@ -297,7 +297,14 @@ TEST(Screens, BoundsAndTheBestScreenWithTies) {
         EXPECT_EQ(system.GetBestScreenForRect(c.rect), list[c.device]) << c.device;
     EXPECT_EQ(system.GetMenuBarHeight(true), kDefaultMenuBarHeight);
     EXPECT_EQ(system.GetMenuBarHeight(false), kKzMenuBarHeight);
-    EXPECT_EQ(system.GetTipDelayTicks(), 30u);
+    EXPECT_EQ(system.GetHelpTagDelay(), 30u);
+    // Widths and heights of the same bounds: the screen under the point, none, the desktop.
+    EXPECT_EQ(system.GetScreenWidthAt(&onSecond), 1024);
+    EXPECT_EQ(system.GetScreenHeightAt(&onSecond), 768);
+    EXPECT_EQ(system.GetScreenWidthAt(&nowhere), 0);
+    EXPECT_EQ(system.GetScreenHeightAt(&nowhere), 0);
+    EXPECT_EQ(system.GetScreenWidthAt(nullptr), 2048);
+    EXPECT_EQ(system.GetScreenHeightAt(nullptr), 1536);
 }
 
 TEST(Clicks, CountedBySeriesAndTheSameClickKeepsItsCount) {
@@ -539,6 +546,39 @@ TEST(MouseAndKeys, TrackingOnTheCurrentWindowPort) {
     press.modifiers = 0;
     kzplat::PostEvent(press);
     EXPECT_TRUE(IsPlainMouseDown(true));
+}
+
+// Control held, a plain press, a release and no event at all, with and without tracking: a
+// wait that times out with the button up ends the press.
+TEST(MouseAndKeys, StillDownRefusesControlAndEndsAtTheRelease) {
+    WindowRef window = kzplat::NewTestWindow(Rect{50, 100, 250, 400});
+    ASSERT_NE(window, nullptr);
+    SetPort(GetWindowPort(window));
+    EXPECT_FALSE(IsMouseStillDown(false));
+    EXPECT_FALSE(IsMouseStillDown(true));
+    const struct {
+        EventKind what;
+        EventModifiers modifiers;
+        bool track;
+        bool expected;
+    } cases[] = {
+        {mouseDown, controlKey, true, false},
+        {mouseDown, controlKey, false, false},
+        {mouseDown, 0, true, true},
+        {mouseDown, 0, false, true},
+        {mouseUp, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        FlushEvents(everyEvent, 0);
+        EventRecord event{};
+        event.what = c.what;
+        event.where = Point{70, 130};
+        event.modifiers = c.modifiers;
+        kzplat::PostEvent(event);
+        EXPECT_EQ(IsMouseStillDown(c.track), c.expected)
+            << c.what << " " << c.modifiers << " " << c.track;
+    }
+    FlushEvents(everyEvent, 0);
 }
 
 } // namespace

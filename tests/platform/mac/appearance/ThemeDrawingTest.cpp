@@ -62,10 +62,15 @@ void LabelSeen(const Rect* bounds, ThemeButtonKind kind, const ThemeButtonDrawIn
     gSeen.push_back({"label", *bounds, kind, *info, data, depth, color != 0});
 }
 
-void TitleSeen(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
-               int16_t depth, Boolean color, URefCon data) {
-    gSeen.push_back({"title " + std::to_string(style) + " " + std::to_string(direction), *bounds,
-                     0, {}, data, depth, color != 0});
+void TitleSeen(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction, int16_t depth,
+               Boolean color, URefCon data) {
+    gSeen.push_back({"title " + std::to_string(style) + " " + std::to_string(direction),
+                     *bounds,
+                     0,
+                     {},
+                     data,
+                     depth,
+                     color != 0});
 }
 
 bool SameRect(const Rect& a, const Rect& b) {
@@ -200,15 +205,31 @@ TEST_F(ThemeDrawing, ButtonPixelsFollowTheStateAndValue) {
         {kThemePushButton, {kThemeStatePressed, 0, 0}, 50, 30, 0x9CC6EF, "pressed body"},
         {kThemePushButton, {kThemeStateInactive, 0, 0}, 50, 30, 0xEEEEEE, "inactive body"},
         {kThemePushButton, {kThemeStateUnavailable, 0, 0}, 50, 30, 0xF4F4F4, "unavailable"},
-        {kThemePushButton, {kThemeStateUnavailableInactive, 0, 0}, 50, 30, 0xF0F0F0,
+        {kThemePushButton,
+         {kThemeStateUnavailableInactive, 0, 0},
+         50,
+         30,
+         0xF0F0F0,
          "unavailable inactive"},
         {kThemePushButton, {kThemeStateActive, 0, 0}, 50, 20, 0x6E6E6E, "frame top"},
         {kThemePushButton, {kThemeStateActive, 0, 0}, 50, 40, 0xC6C6C6, "shadow"},
-        {kThemePushButton, {kThemeStateActive, 0, kThemeAdornmentDefault}, 50, 21, 0x3875D7,
+        {kThemePushButton,
+         {kThemeStateActive, 0, kThemeAdornmentDefault},
+         50,
+         21,
+         0x3875D7,
          "default ring"},
-        {kThemePushButton, {kThemeStateActive, 0, kThemeAdornmentFocus}, 50, 17, 0x6B9FE8,
+        {kThemePushButton,
+         {kThemeStateActive, 0, kThemeAdornmentFocus},
+         50,
+         17,
+         0x6B9FE8,
          "focus ring"},
-        {kThemePushButton, {kThemeStateActive, 0, kThemeAdornmentFocus}, 50, 19, kWhite,
+        {kThemePushButton,
+         {kThemeStateActive, 0, kThemeAdornmentFocus},
+         50,
+         19,
+         kWhite,
          "between the ring and the button"},
         // Check box: the 14-pixel mark at (12, 23); its middle is marked when on.
         {kThemeCheckBox, {kThemeStateActive, kThemeButtonOn, 0}, 18, 29, 0x000000, "check mark"},
@@ -217,7 +238,11 @@ TEST_F(ThemeDrawing, ButtonPixelsFollowTheStateAndValue) {
         {kThemeCheckBox, {kThemeStateActive, kThemeButtonOff, 0}, 40, 29, kWhite, "label area"},
         // Radio button: the dot in the middle when on.
         {kThemeRadioButton, {kThemeStateActive, kThemeButtonOn, 0}, 18, 29, 0x000000, "dot"},
-        {kThemeRadioButton, {kThemeStateInactive, kThemeButtonOn, 0}, 18, 29, 0x7F7F7F,
+        {kThemeRadioButton,
+         {kThemeStateInactive, kThemeButtonOn, 0},
+         18,
+         29,
+         0x7F7F7F,
          "inactive dot"},
         // Bevel button: light inner top-left, dark inner bottom-right; on darkens the body.
         {kThemeBevelButton, {kThemeStateActive, 0, 0}, 11, 30, kWhite, "bevel light"},
@@ -308,12 +333,11 @@ TEST_F(ThemeDrawing, TheDrawingStateRoundTrips) {
     EXPECT_EQ(kzplat::LiveThemeDrawingStates(), 1);
     EXPECT_EQ(DisposeThemeDrawingState(kept), noErr);
     EXPECT_EQ(kzplat::LiveThemeDrawingStates(), 0);
-    EXPECT_EQ(Names(), (std::vector<std::string>{
-                           "GetThemeDrawingState", "NormalizeThemeDrawingState",
-                           "SetThemeDrawingState", "SetThemeDrawingState",
-                           "DisposeThemeDrawingState", "GetThemeDrawingState",
-                           "GetThemeDrawingState", "SetThemeDrawingState",
-                           "DisposeThemeDrawingState"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{
+                  "GetThemeDrawingState", "NormalizeThemeDrawingState", "SetThemeDrawingState",
+                  "SetThemeDrawingState", "DisposeThemeDrawingState", "GetThemeDrawingState",
+                  "GetThemeDrawingState", "SetThemeDrawingState", "DisposeThemeDrawingState"}));
     EXPECT_EQ(kzplat::ThemeCalls()[2].args, "dispose");
     EXPECT_EQ(kzplat::ThemeCalls()[3].args, "dispose -> error -50");
 }
@@ -459,8 +483,8 @@ TEST_F(ThemeDrawing, TabsPaneAndRegion) {
               "10,10,60,31 style 3 direction 0 label");
 }
 
-ThemeTrackDrawInfo Track(ThemeTrackKind kind, Rect bounds, int32_t min, int32_t max,
-                         int32_t value, ThemeTrackAttributes attributes) {
+ThemeTrackDrawInfo Track(ThemeTrackKind kind, Rect bounds, int32_t min, int32_t max, int32_t value,
+                         ThemeTrackAttributes attributes) {
     ThemeTrackDrawInfo d{};
     d.kind = kind;
     d.bounds = bounds;
@@ -565,12 +589,112 @@ TEST_F(ThemeDrawing, SliderAndScrollBarThumbs) {
     EXPECT_TRUE(SameRect(track, stub));
 }
 
+// A horizontal bar 100 long and 15 thick at (10, 10): arrows at 80..95 and 95..110, the track
+// 10..80; a thumb of view 50 over a range of 100 is max(15, 70 * 50 / 150) = 23 long.
+TEST_F(ThemeDrawing, HitTestsFindTheArrowsAndTheTrackPartsWhereTheyAreDrawn) {
+    const Rect bar{10, 10, 25, 110};
+    const struct {
+        int16_t h;
+        ThemeTrackEnableState enable;
+        ControlPartCode part;
+    } arrows[] = {
+        {85, kThemeTrackActive, kControlUpButtonPart},
+        {79, kThemeTrackActive, kControlNoPart},
+        {80, kThemeTrackActive, kControlUpButtonPart},
+        {95, kThemeTrackActive, kControlDownButtonPart},
+        {109, kThemeTrackActive, kControlDownButtonPart},
+        {110, kThemeTrackActive, kControlNoPart},
+        {100, kThemeTrackInactive, kControlNoPart},
+        {100, kThemeTrackNothingToScroll, kControlNoPart},
+    };
+    for (const auto& c : arrows) {
+        Rect track{};
+        ControlPartCode part = -1;
+        EXPECT_EQ(HitTestThemeScrollBarArrows(&bar, c.enable, 0, true, Point{15, c.h}, &track,
+                                              &part) != 0,
+                  c.part != kControlNoPart)
+            << c.h;
+        EXPECT_EQ(part, c.part) << c.h;
+        EXPECT_TRUE(SameRect(track, Rect{10, 10, 25, 80}));
+    }
+    ThemeTrackDrawInfo d = Track(kThemeMediumScrollBar, Rect{10, 10, 25, 80}, 0, 100, 50,
+                                 kThemeTrackHorizontal | kThemeTrackShowThumb);
+    d.trackInfo.scrollbar.viewsize = 50;
+    // The thumb at 47 * 50 / 100 = 23 from the start: 33..56.
+    const struct {
+        int16_t h;
+        ControlPartCode part;
+    } track[] = {{10, kControlPageUpPart},    {32, kControlPageUpPart},
+                 {33, kControlIndicatorPart}, {55, kControlIndicatorPart},
+                 {56, kControlPageDownPart},  {79, kControlPageDownPart},
+                 {80, kControlNoPart},        {9, kControlNoPart}};
+    for (const auto& c : track) {
+        ControlPartCode part = -1;
+        HitTestThemeTrack(&d, Point{15, c.h}, &part);
+        EXPECT_EQ(part, c.part) << c.h;
+    }
+    // Drawn where it is hit.
+    ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
+    EXPECT_EQ(At(33, 15), 0x6E6E6Eu) << "thumb frame";
+    EXPECT_EQ(At(32, 15), 0xE0E0E0u) << "groove";
+    // Nothing to scroll, no range, an inactive track: nothing is hit.
+    ThemeTrackDrawInfo idle[3] = {d, d, d};
+    idle[0].enableState = kThemeTrackNothingToScroll;
+    idle[1].max = 0;
+    idle[2].enableState = kThemeTrackInactive;
+    for (const ThemeTrackDrawInfo& e : idle) {
+        ControlPartCode part = -1;
+        EXPECT_FALSE(HitTestThemeTrack(&e, Point{15, 40}, &part));
+        EXPECT_EQ(part, kControlNoPart);
+    }
+    ControlPartCode part = 0;
+    EXPECT_FALSE(HitTestThemeTrack(nullptr, Point{0, 0}, &part));
+    EXPECT_FALSE(HitTestThemeScrollBarArrows(nullptr, 0, 0, true, Point{0, 0}, nullptr, &part));
+    EXPECT_FALSE(HitTestThemeScrollBarArrows(&bar, 0, 0, true, Point{15, 100}, nullptr, nullptr));
+    EXPECT_EQ(kzplat::ThemeCallsNamed("HitTestThemeScrollBarArrows")[0].args,
+              "10,10,110,25 enable 0 press 0 horizontal 1 point 85,15 -> part 20");
+}
+
+// The press states 0x21, 0x42 and 0x08 draw the decrement arrow, the increment arrow and the
+// thumb pressed; nothing to scroll draws the track without a thumb.
+TEST_F(ThemeDrawing, PressedArrowsAndThumbAndANothingToScrollTrack) {
+    const Rect bar{10, 10, 25, 110};
+    const uint32_t pressed = 0x9CC6EF, normal = 0xF8F8F8;
+    const struct {
+        ThemeTrackPressState press;
+        uint32_t back, forward;
+    } cases[] = {{0, normal, normal},
+                 {kThemeLeftOutsideArrowPressed | kThemeRightInsideArrowPressed, pressed, normal},
+                 {kThemeLeftInsideArrowPressed | kThemeRightOutsideArrowPressed, normal, pressed}};
+    for (const auto& c : cases) {
+        Rect track{};
+        ASSERT_EQ(DrawThemeScrollBarArrows(&bar, kThemeTrackActive, c.press, true, &track), noErr);
+        EXPECT_EQ(At(83, 12), c.back) << int{c.press};
+        EXPECT_EQ(At(98, 12), c.forward) << int{c.press};
+    }
+    EXPECT_EQ(kzplat::ThemeCallsNamed("DrawThemeScrollBarArrows")[1].args,
+              "10,10,110,25 enable 0 press 33 horizontal 1 -> 10,10,80,25");
+    ThemeTrackDrawInfo d = Track(kThemeMediumScrollBar, Rect{10, 10, 25, 80}, 0, 100, 0,
+                                 kThemeTrackHorizontal | kThemeTrackShowThumb);
+    d.trackInfo.scrollbar.pressState = kThemeThumbPressed;
+    ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
+    EXPECT_EQ(At(14, 15), pressed) << "thumb pressed";
+    d.enableState = kThemeTrackNothingToScroll;
+    d.max = 0;
+    d.trackInfo.scrollbar.pressState = 0;
+    ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
+    EXPECT_EQ(At(14, 15), 0xE0E0E0u) << "no thumb";
+    EXPECT_EQ(At(10, 15), 0xBDBDBDu) << "the disabled frame";
+    EXPECT_EQ(kzplat::ThemeCallsNamed("DrawThemeTrack").back().args,
+              "10,10,80,25 kind 0 min 0 max 0 value 0 attributes 0x5 enable 2 view 0 press 0");
+}
+
 TEST_F(ThemeDrawing, ThePopupArrowIsATriangleOfItsSize) {
     // 9 wide, 5 high, centred on (50, 50): rows 48 to 52 narrowing from 46..54.
     const Rect r{40, 40, 60, 60};
-    ASSERT_EQ(DrawThemePopupArrow(&r, kThemeArrowDown, kThemeArrow9pt, kThemeStateActive,
-                                  nullptr, 0),
-              noErr);
+    ASSERT_EQ(
+        DrawThemePopupArrow(&r, kThemeArrowDown, kThemeArrow9pt, kThemeStateActive, nullptr, 0),
+        noErr);
     EXPECT_EQ(At(46, 48), 0x000000u);
     EXPECT_EQ(At(54, 48), 0x000000u);
     EXPECT_EQ(At(45, 48), kWhite);
@@ -612,10 +736,12 @@ TEST(ThemeRenditions, EveryRenditionMatchesTheGolden) {
                                      kThemeStateUnavailable, kThemeStateUnavailableInactive};
     for (int16_t kind = 0; kind <= kThemeLastButtonKind; ++kind) {
         for (int s = 0; s < 5; ++s) {
-            const int16_t x = static_cast<int16_t>(10 + s * 130), y = static_cast<int16_t>(10 + kind * 19);
+            const int16_t x = static_cast<int16_t>(10 + s * 130),
+                          y = static_cast<int16_t>(10 + kind * 19);
             const Rect off{y, x, static_cast<int16_t>(y + 15), static_cast<int16_t>(x + 60)};
-            const ThemeButtonAdornment adornment =
-                s == 0 ? kThemeAdornmentDefault : s == 1 ? kThemeAdornmentFocus : 0;
+            const ThemeButtonAdornment adornment = s == 0   ? kThemeAdornmentDefault
+                                                   : s == 1 ? kThemeAdornmentFocus
+                                                            : 0;
             const ThemeButtonDrawInfo first{states[s], kThemeButtonOff, adornment};
             ASSERT_EQ(DrawThemeButton(&off, kind, &first, nullptr, nullptr, nullptr, 0), noErr);
             const Rect on{y, static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 15),
@@ -624,8 +750,8 @@ TEST(ThemeRenditions, EveryRenditionMatchesTheGolden) {
             ASSERT_EQ(DrawThemeButton(&on, kind, &second, nullptr, nullptr, nullptr, 0), noErr);
         }
     }
-    ThemeTrackDrawInfo d = Track(kThemeMediumProgressBar, Rect{560, 10, 574, 200}, 0, 100, 40,
-                                 kThemeTrackHorizontal);
+    ThemeTrackDrawInfo d =
+        Track(kThemeMediumProgressBar, Rect{560, 10, 574, 200}, 0, 100, 40, kThemeTrackHorizontal);
     ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
     d = Track(kThemeMediumSlider, Rect{580, 10, 598, 200}, 0, 100, 40,
               kThemeTrackHorizontal | kThemeTrackShowThumb);
@@ -634,13 +760,15 @@ TEST(ThemeRenditions, EveryRenditionMatchesTheGolden) {
     const Rect bar{610, 10, 625, 200};
     Rect track{};
     ASSERT_EQ(DrawThemeScrollBarArrows(&bar, kThemeTrackActive, 0, true, &track), noErr);
-    d = Track(kThemeMediumScrollBar, track, 0, 100, 40, kThemeTrackHorizontal | kThemeTrackShowThumb);
+    d = Track(kThemeMediumScrollBar, track, 0, 100, 40,
+              kThemeTrackHorizontal | kThemeTrackShowThumb);
     d.trackInfo.scrollbar.viewsize = 20;
     ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
     const Rect pane{580, 220, 650, 420};
     ASSERT_EQ(DrawThemeTabPane(&pane, kThemeStateActive), noErr);
     for (int16_t i = 0; i < 3; ++i) {
-        const Rect tab{560, static_cast<int16_t>(230 + i * 60), 581, static_cast<int16_t>(288 + i * 60)};
+        const Rect tab{560, static_cast<int16_t>(230 + i * 60), 581,
+                       static_cast<int16_t>(288 + i * 60)};
         ASSERT_EQ(DrawThemeTab(&tab, i == 1 ? kThemeTabFront : kThemeTabNonFront, kThemeTabNorth,
                                nullptr, 0),
                   noErr);
@@ -667,8 +795,8 @@ TEST(ThemeRenditions, EveryRenditionMatchesTheGolden) {
               kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) +
                                     "/platform/appearance/theme-renditions.png"));
     // Worked out from the table: the active push button's default ring (its frame, 2 wide) and
-    // body; the pressed one's focus ring 3 outside; the inactive check box's body, frame and mark; the
-    // progress bar's fill ends at 1 + 40% of 188.
+    // body; the pressed one's focus ring 3 outside; the inactive check box's body, frame and mark;
+    // the progress bar's fill ends at 1 + 40% of 188.
     EXPECT_EQ(kzplat::PortPixel(world, 40, 11), 0x3875D7u);
     EXPECT_EQ(kzplat::PortPixel(world, 40, 17), 0xF8F8F8u);
     EXPECT_EQ(kzplat::PortPixel(world, 170, 7), 0x6B9FE8u);
@@ -706,12 +834,12 @@ TEST_F(ThemeDrawing, TruncatingThemeTextCases) {
         std::u16string expected;
         bool truncated;
     } const cases[] = {
-        {"abcdef", 48, truncEnd, u"abcdef", false},     // fits exactly
-        {"abcdef", 47, truncEnd, u"abcd\u2026", true},  // 5 characters' room: 4 and "…"
+        {"abcdef", 48, truncEnd, u"abcdef", false},    // fits exactly
+        {"abcdef", 47, truncEnd, u"abcd\u2026", true}, // 5 characters' room: 4 and "…"
         {"abcdefgh", 40, truncMiddle, u"ab\u2026gh", true},
-        {"abcdef", 7, truncEnd, u"\u2026", true},       // no room for a character
+        {"abcdef", 7, truncEnd, u"\u2026", true}, // no room for a character
         {"abcdef", -3, truncEnd, u"\u2026", true},
-        {"", -3, truncEnd, u"", false},                 // nothing to shorten
+        {"", -3, truncEnd, u"", false}, // nothing to shorten
         {"", 0, truncMiddle, u"", false},
     };
     for (const Case& c : cases) {
@@ -726,7 +854,8 @@ TEST_F(ThemeDrawing, TruncatingThemeTextCases) {
     }
     const std::vector<kzplat::ThemeCall> calls = kzplat::ThemeCallsNamed("TruncateThemeText");
     ASSERT_EQ(calls.size(), std::size(cases));
-    EXPECT_EQ(calls[1].args, "\"abcdef\" font 200 state 1 width 47 where 0 -> \"abcd\xC9\" truncated");
+    EXPECT_EQ(calls[1].args,
+              "\"abcdef\" font 200 state 1 width 47 where 0 -> \"abcd\xC9\" truncated");
 }
 
 TEST_F(ThemeDrawing, TextCallsAreRecordedWithTheirAnswers) {
@@ -738,9 +867,9 @@ TEST_F(ThemeDrawing, TextCallsAreRecordedWithTheirAnswers) {
                                      &baseline),
               noErr);
     const Rect box{10, 10, 30, 60};
-    ASSERT_EQ(DrawThemeTextBox(s, kThemeCurrentPortFont, kThemeStatePressed, false, &box, 1,
-                               nullptr),
-              noErr);
+    ASSERT_EQ(
+        DrawThemeTextBox(s, kThemeCurrentPortFont, kThemeStatePressed, false, &box, 1, nullptr),
+        noErr);
     EXPECT_EQ(kzplat::ThemeCallLines(),
               (std::vector<std::string>{
                   "GetThemeTextDimensions \"OK\" font 200 state 1 wrap 0 width 0 -> 16x15 "
@@ -780,9 +909,15 @@ TEST(ThemeWorldPixels, PixelsOfEightSixteenAndThirtyTwoBitWorldsAreReachable) {
         ASSERT_NE(base, nullptr);
         uint8_t* row = base + rowBytes * 1;
         switch (c.depth) {
-        case 8: row[2] = static_cast<uint8_t>(c.raw); break;
-        case 16: reinterpret_cast<uint16_t*>(row)[2] = static_cast<uint16_t>(c.raw); break;
-        default: reinterpret_cast<uint32_t*>(row)[2] = c.raw; break;
+        case 8:
+            row[2] = static_cast<uint8_t>(c.raw);
+            break;
+        case 16:
+            reinterpret_cast<uint16_t*>(row)[2] = static_cast<uint16_t>(c.raw);
+            break;
+        default:
+            reinterpret_cast<uint32_t*>(row)[2] = c.raw;
+            break;
         }
         UnlockPixels(pm);
         EXPECT_EQ(kzplat::PortPixel(world, 22, 11), c.expected) << c.depth;

@@ -396,3 +396,45 @@ TEST_F(SerialPorts, NoneAndOtherClassesGiveEmptyIterators) {
 }
 
 } // namespace
+
+// A wheel-moved event carries its delta, axis and floating-point location; it has no event
+// record of its own.
+TEST(CarbonEvents, WheelMovedCarriesDeltaAxisAndLocation) {
+    EventRef ev = nullptr;
+    ASSERT_EQ(CreateEvent(nullptr, kEventClassMouse, kEventMouseWheelMoved, 0, 0, &ev), noErr);
+    EXPECT_EQ(GetEventKind(ev), 10u);
+    const int32_t delta = -3;
+    const EventMouseWheelAxis axis = kEventMouseWheelAxisX;
+    const HIPoint where{120.5, 64.0};
+    ASSERT_EQ(SetEventParameter(ev, kEventParamMouseWheelDelta, typeSInt32, sizeof delta, &delta),
+              noErr);
+    ASSERT_EQ(
+        SetEventParameter(ev, kEventParamMouseWheelAxis, typeMouseWheelAxis, sizeof axis, &axis),
+        noErr);
+    ASSERT_EQ(SetEventParameter(ev, kEventParamMouseLocation, typeHIPoint, sizeof where, &where),
+              noErr);
+    int32_t gotDelta = 0;
+    EventMouseWheelAxis gotAxis = 9;
+    HIPoint gotWhere{};
+    EXPECT_EQ(GetEventParameter(ev, kEventParamMouseWheelDelta, typeSInt32, nullptr,
+                                sizeof gotDelta, nullptr, &gotDelta),
+              noErr);
+    EXPECT_EQ(GetEventParameter(ev, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr,
+                                sizeof gotAxis, nullptr, &gotAxis),
+              noErr);
+    EXPECT_EQ(GetEventParameter(ev, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof gotWhere,
+                                nullptr, &gotWhere),
+              noErr);
+    EXPECT_EQ(gotDelta, -3);
+    EXPECT_EQ(gotAxis, kEventMouseWheelAxisX);
+    EXPECT_DOUBLE_EQ(gotWhere.x, 120.5);
+    EXPECT_DOUBLE_EQ(gotWhere.y, 64.0);
+    // The location is not a QuickDraw point.
+    Point qd{};
+    EXPECT_EQ(GetEventParameter(ev, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof qd,
+                                nullptr, &qd),
+              paramErr);
+    EventRecord rec;
+    EXPECT_FALSE(ConvertEventRefToEventRecord(ev, &rec));
+    ReleaseEvent(ev);
+}
