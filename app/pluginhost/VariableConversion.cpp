@@ -645,12 +645,12 @@ bool PutCharacters(const std::vector<uint8_t>& bytes, int32_t n, ValueCell& cell
     if (cell.fType == K::kStringField) {
         const auto length = static_cast<uint8_t>(std::min<int32_t>(n, kStringFieldMax));
         v.fStringField.fString[0] = length;
-        std::memcpy(v.fStringField.fString + 1, bytes.data(), length);
+        if (length > 0) std::memcpy(v.fStringField.fString + 1, bytes.data(), length);
     } else if (cell.fType == K::kString) {
         const int32_t most = std::clamp<int32_t>(v.fString.fSize, 0, 255);
         const auto length = static_cast<uint8_t>(std::min(n, most));
         v.fString.fString[0] = length;
-        std::memcpy(v.fString.fString + 1, bytes.data(), length);
+        if (length > 0) std::memcpy(v.fString.fString + 1, bytes.data(), length);
     } else {
         const int32_t length = std::min(n, kTextCellMax);
         Handle h = LiveHandleOf(reinterpret_cast<PA_Handle>(v.fText.fHandle.get()));
@@ -786,7 +786,7 @@ bool UnistringsToArray(const PA_Variable& variable, const ValueCell& cell, CellA
         uint8_t* at = reinterpret_cast<uint8_t*>(*made) + header + int64_t{i} * width;
         if (strings) {
             at[0] = static_cast<uint8_t>(bytes.size());
-            std::memcpy(at + 1, bytes.data(), bytes.size());
+            if (!bytes.empty()) std::memcpy(at + 1, bytes.data(), bytes.size());
             continue;
         }
         Handle h = NewHandle(static_cast<Size>(bytes.size()));
