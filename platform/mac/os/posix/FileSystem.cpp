@@ -270,8 +270,9 @@ struct WriteQueue {
     std::vector<QueuedPiece> spare;  // emptied pieces kept for reuse
     size_t spareBytes = 0;
     std::map<int, QueuedFile> files;
-    size_t bytes = 0; // waiting or being written
-    int waiting = 0;  // callers waiting for pieces to be written
+    size_t bytes = 0;        // waiting or being written
+    size_t waitingBytes = 0; // waiting
+    int waiting = 0;         // callers waiting for pieces to be written
     bool started = false;
     std::condition_variable syncWork; // files to sync (toSync)
     std::deque<int> toSync;
@@ -279,9 +280,13 @@ struct WriteQueue {
     bool syncStarted = false;
     bool syncRefused = false; // no thread was had for the data syncs
     // Whether the worker takes the front piece now.
+    // Lent buffers are small pieces of their own: the worker takes them once they hold half a
+    // piece's bytes together, so that it wakes about once a piece as for copied writes.
     bool FrontTaken() const {
         if (pieces.empty()) return false;
         const QueuedPiece& front = pieces.front();
+        if (front.capacity < kQueuedPieceBytes)
+            return waiting > 0 || 2 * waitingBytes >= kQueuedPieceBytes;
         return pieces.size() > 1 || waiting > 0 || 2 * front.used >= front.capacity;
     }
 };
@@ -394,6 +399,7 @@ void WriteQueuedPieces() {
         q.work.wait(guard, [&] { return q.FrontTaken(); });
         QueuedPiece piece = std::move(q.pieces.front());
         q.pieces.pop_front();
+        q.waitingBytes -= piece.used;
         const bool failedBefore = q.files[piece.fd].error != 0;
         guard.unlock();
         const int failed = failedBefore ? 0 : WritePiece(piece);
@@ -507,6 +513,7 @@ Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* er
             std::memcpy(last.bytes.get() + last.used, from, count);
             last.used += count;
             q.bytes += count;
+            q.waitingBytes += count;
             file.end = std::max(file.end, offset + static_cast<int64_t>(count));
             if (!wasTaken && q.FrontTaken()) q.work.notify_one();
             return Queued::Taken;
@@ -529,6 +536,7 @@ Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* er
         return direct();
     }
     q.bytes += count;
+    q.waitingBytes += count;
     ++file.pieces;
     file.end = std::max(file.end, offset + static_cast<int64_t>(count));
     if (q.FrontTaken()) q.work.notify_one();
@@ -572,6 +580,7 @@ Queued QueueBuffer(int fd, uint8_t* buffer, size_t capacity, size_t count, int64
         return Queued::Failed;
     }
     q.bytes += count;
+    q.waitingBytes += count;
     ++file.pieces;
     file.end = std::max(file.end, offset + static_cast<int64_t>(count));
     if (q.FrontTaken()) q.work.notify_one();
