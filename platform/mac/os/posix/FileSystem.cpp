@@ -269,6 +269,9 @@ struct WriteQueue {
     std::deque<QueuedPiece> pieces;  // the front one is being written once taken
     std::vector<QueuedPiece> spare;  // emptied pieces kept for reuse
     size_t spareBytes = 0;
+    // The buffers lent (TakeWriteBuffer) and not yet given back, with their sizes: a buffer
+    // handed back is one of these, never any other address.
+    std::map<const void*, size_t> lent;
     std::map<int, QueuedFile> files;
     size_t bytes = 0;        // waiting or being written
     size_t waitingBytes = 0; // waiting
@@ -1121,33 +1124,69 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
     return WriteDirect(fd, buf, count, offset, done);
 }
 
+namespace {
+
+// Under the queue's lock: whether buffer is lent, of size bytes; if so it is lent no longer.
+bool GiveBackLent(WriteQueue& q, const void* buffer, size_t size) {
+    const auto it = q.lent.find(buffer);
+    if (!buffer || it == q.lent.end() || it->second != size) return false;
+    q.lent.erase(it);
+    return true;
+}
+
+} // namespace
+
 void* TakeWriteBuffer(int fd, size_t size) {
     if (size == 0 || size > kQueuedPieceBytes || gQueuedFiles.load(std::memory_order_acquire) == 0)
         return nullptr;
     WriteQueue& q = Queue();
+    QueuedPiece kept;
     {
         std::lock_guard<std::mutex> guard(q.lock);
         if (!q.files.count(fd) || steps::Watched()) return nullptr;
-        QueuedPiece kept;
-        if (TakeSpare(q, size, &kept)) return kept.bytes.release();
+        (void)TakeSpare(q, size, &kept);
     }
-    return new (std::nothrow) uint8_t[size];
+    if (!kept.bytes) kept.bytes.reset(new (std::nothrow) uint8_t[size]);
+    if (!kept.bytes) return nullptr;
+    std::lock_guard<std::mutex> guard(q.lock);
+    try {
+        q.lent.emplace(kept.bytes.get(), size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return kept.bytes.release();
 }
 
-void DropWriteBuffer(void* buffer, size_t size) {
-    if (!buffer) return;
+namespace {
+
+// Under the queue's lock: a buffer given back (no longer lent) kept for reuse, or freed.
+void KeepGivenBack(WriteQueue& q, void* buffer, size_t size) {
     QueuedPiece piece;
     piece.bytes.reset(static_cast<uint8_t*>(buffer));
     piece.capacity = size;
+    KeepSpare(q, std::move(piece));
+}
+
+} // namespace
+
+void DropWriteBuffer(void* buffer, size_t size) {
     WriteQueue& q = Queue();
     std::lock_guard<std::mutex> guard(q.lock);
-    KeepSpare(q, std::move(piece));
+    if (GiveBackLent(q, buffer, size)) KeepGivenBack(q, buffer, size);
 }
 
 int16_t WriteBufferAt(int fd, void* buffer, size_t size, size_t count, int64_t offset,
                       size_t& done) {
     done = 0;
-    if (!buffer) return paramErr;
+    WriteQueue& q = Queue();
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (count > size || !GiveBackLent(q, buffer, size)) {
+            // A buffer that is lent goes back all the same; any other address is not touched.
+            if (GiveBackLent(q, buffer, size)) KeepGivenBack(q, buffer, size);
+            return paramErr;
+        }
+    }
     int16_t err = noErr;
     int failed = 0;
     if (StepFails()) {
@@ -1166,7 +1205,8 @@ int16_t WriteBufferAt(int fd, void* buffer, size_t size, size_t count, int64_t o
             break;
         }
     }
-    DropWriteBuffer(buffer, size);
+    std::lock_guard<std::mutex> guard(q.lock);
+    KeepGivenBack(q, buffer, size);
     return err;
 }
 

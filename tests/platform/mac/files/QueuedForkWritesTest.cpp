@@ -210,6 +210,19 @@ TEST_F(QueuedForkWrites, NoBufferIsLentLargerThanAPieceOrForAForkThatIsNotQueued
     EXPECT_EQ(KzWriteForkBuffer(fork, lent, 4096, 0, 4097, &done), paramErr);
     EXPECT_EQ(done, 0u);
     KzDropForkWriteBuffer(KzTakeForkWriteBuffer(fork, 4096), 4096);
+    // Only a buffer that is lent is taken: any other address, one given back already, or one
+    // named with another size is refused and left alone.
+    std::vector<uint8_t> own(4096, 0x5A);
+    EXPECT_EQ(KzWriteForkBuffer(fork, own.data(), 4096, 0, 16, &done), paramErr);
+    KzDropForkWriteBuffer(own.data(), 4096);
+    void* again = KzTakeForkWriteBuffer(fork, 4096);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(KzWriteForkBuffer(fork, again, 8192, 0, 16, &done), paramErr);
+    KzDropForkWriteBuffer(again, 4096);
+    EXPECT_EQ(KzWriteForkBuffer(fork, again, 4096, 0, 16, &done), paramErr);
+    KzDropForkWriteBuffer(again, 4096);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(own[0], 0x5A);
     int64_t size = -1;
     EXPECT_EQ(FSGetForkSize(fork, &size), noErr);
     EXPECT_EQ(size, 0);
