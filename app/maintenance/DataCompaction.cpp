@@ -1113,37 +1113,22 @@ struct PageCopy {
 // are read exactly, those less than kIndexImageGap apart together: they lie far apart, and the
 // scans' reads from page boundaries would read a page and a half for each. A page that is not
 // kept (one larger than kIndexImageLargest, past kIndexImagesBytes, or whose read failed) is
-// read where it lies when it is needed. The pages of a mapped segment are kept where they lie
-// in the mapping, not copied (their copy is translated in a buffer of its own).
+// read where it lies when it is needed.
 struct IndexImages {
     ByteStore bytes;
-    // Per page (as in the copies): where its bytes start in bytes, or in a mapping (mapped), and
-    // how many are kept (-1 none).
+    // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
     std::vector<int64_t> at;
-    std::vector<const uint8_t*> mapped;
     std::vector<int32_t> held;
     // Per page: the key-order walk took its kept image, which it tests as the copy would
     // (CheckIndexPageImage with the same image, space, capacity and page count) before it uses
     // it; once the walk found the whole tree in order, every such page passed that test.
     std::vector<uint8_t> viewed;
     bool walkedInOrder = false;
-
-    // Page j's kept bytes (held[j] of them), or null.
-    const uint8_t* Kept(size_t j) const {
-        if (j >= held.size() || held[j] < 0) return nullptr;
-        return mapped[j] ? mapped[j] : bytes.At(size_t(at[j]));
-    }
-    // Page j's kept bytes where the copy may translate them in place, or null.
-    uint8_t* Writable(size_t j) {
-        if (j >= held.size() || held[j] < 0 || mapped[j]) return nullptr;
-        return bytes.At(size_t(at[j]));
-    }
 };
 
 void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& images) {
     images.bytes.Clear();
     images.at.assign(copies.size(), -1);
-    images.mapped.assign(copies.size(), nullptr);
     images.held.assign(copies.size(), -1);
     images.viewed.assign(copies.size(), 0);
     images.walkedInOrder = false;
@@ -1169,11 +1154,7 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
         int64_t from, to;
     };
     std::vector<Run> runs;
-    int64_t room = 0, copied = 0;
-    const auto isMapped = [&](int32_t k) {
-        return size_t(k) < w.readers.scans.size() && w.readers.scans[size_t(k)] &&
-               w.readers.scans[size_t(k)]->IsMapped();
-    };
+    int64_t room = 0;
     for (size_t first = 0; first < order.size();) {
         const int32_t k = PlaceSegmentIndex(order[first]);
         const int64_t from = PlaceOffset(order[first]);
@@ -1190,11 +1171,10 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
         if (room + (to - from) <= kIndexImagesBytes) {
             runs.push_back({first, last, from, to});
             room += to - from;
-            if (!isMapped(k)) copied += to - from;
         }
         first = last;
     }
-    if (!images.bytes.Reserve(size_t(copied))) return;
+    if (!images.bytes.Reserve(size_t(room))) return;
     // A mapped segment's system reads the runs meanwhile, the pages and nothing between them.
     for (const Run& run : runs) {
         const size_t k = size_t(PlaceSegmentIndex(order[run.first]));
@@ -1202,19 +1182,13 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
             w.readers.scans[k]->ReadAhead(run.from, run.to - run.from);
     }
     for (const Run& run : runs) {
-        const int32_t k = PlaceSegmentIndex(order[run.first]);
         size_t base = 0;
-        const uint8_t* lies = nullptr;
-        if (isMapped(k)) {
-            lies = w.readers.scans[size_t(k)]->Bytes(run.from, int32_t(run.to - run.from));
-            if (!lies) continue;
-        } else {
-            uint8_t* into = images.bytes.Append(size_t(run.to - run.from), &base);
-            if (!into) break;
-            if (!ReadOldDirect(w.readers, k, int32_t(run.from), into, int32_t(run.to - run.from))) {
-                images.bytes.Truncate(base);
-                continue;
-            }
+        uint8_t* into = images.bytes.Append(size_t(run.to - run.from), &base);
+        if (!into) break;
+        if (!ReadOldDirect(w.readers, PlaceSegmentIndex(order[run.first]), int32_t(run.from), into,
+                           int32_t(run.to - run.from))) {
+            images.bytes.Truncate(base);
+            continue;
         }
         // A page whose bytes overlap those of the page before it is read where it lies: the
         // copy translates a kept image in place, which must belong to that page alone.
@@ -1223,10 +1197,7 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
             const size_t j = size_t(PlaceItem(order[n]));
             const int64_t offset = PlaceOffset(order[n]);
             if (offset < keptEnd) continue;
-            if (lies)
-                images.mapped[j] = lies + (offset - run.from);
-            else
-                images.at[j] = int64_t(base) + (offset - run.from);
+            images.at[j] = int64_t(base) + (offset - run.from);
             images.held[j] = held(order[n]);
             keptEnd = offset + images.held[j];
         }
@@ -1237,8 +1208,8 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
 // else where it lies; false when the file does not hold them.
 bool ReadIndexPage(Work& w, const IndexImages& images, size_t j, DataAddress a, int32_t count,
                    uint8_t* out) {
-    if (const uint8_t* kept = images.Kept(j); kept && count <= images.held[j]) {
-        std::memcpy(out, kept, size_t(count));
+    if (j < images.at.size() && images.at[j] >= 0 && count <= images.held[j]) {
+        std::memcpy(out, images.bytes.At(size_t(images.at[j])), size_t(count));
         return true;
     }
     return ReadOldDirect(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), out, count);
@@ -1278,10 +1249,10 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
         if (p < 0 || size_t(p) >= pages.size()) return nullptr;
         const size_t j = size_t(p);
         space = pages[j].size;
-        const uint8_t* image = images.Kept(j);
-        if (!IsValidDataAddress(pages[j].address, DataSegmentCount(w.old)) || !image ||
-            images.held[j] < 4)
+        if (!IsValidDataAddress(pages[j].address, DataSegmentCount(w.old)) ||
+            j >= images.at.size() || images.at[j] < 0 || images.held[j] < 4)
             return nullptr;
+        const uint8_t* image = images.bytes.At(size_t(images.at[j]));
         const int32_t bytesUsed = int16_t(LoadU16Native(image));
         const int32_t keys = int16_t(LoadU16Native(image + 2));
         const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
@@ -1352,8 +1323,8 @@ enum class PageOutcome : uint8_t { kCopied, kDropped, kEnded };
 
 // Copies one page: read and checked inside the page and its recorded space, every key's record
 // number translated through the table's map, written to new space. A page that is not sound is
-// dropped; a failure ends the copy. A page whose image is kept whole in memory is translated
-// where it lies (its image is not needed after its copy), any other in the buffer image.
+// dropped; a failure ends the copy. A page whose image is kept whole is translated where it lies
+// (its image is not needed after its copy), any other in the buffer image.
 PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* map,
                           int32_t capacity, int32_t pages, PageCopy& c, IndexImages& images,
                           size_t j, std::vector<uint8_t>& image) {
@@ -1371,20 +1342,18 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
     const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
     bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
                  total <= size && size > 0;
-    const uint8_t* page = nullptr;
-    bool fromKept = false;
+    uint8_t* page = nullptr;
     if (sound) {
-        if (const uint8_t* kept = images.Kept(j); kept && total <= images.held[j]) {
-            page = kept;
-            fromKept = true;
+        if (j < images.at.size() && images.at[j] >= 0 && total <= images.held[j]) {
+            page = images.bytes.At(size_t(images.at[j]));
         } else {
             // The read sets every byte: the buffer is only sized, not cleared.
             image.resize(size_t(total));
             if (ReadIndexPage(w, images, j, a, int32_t(total), image.data())) page = image.data();
         }
         // A page the walk of a tree in order tested from the same kept image is not tested again.
-        const bool tested =
-            images.walkedInOrder && j < images.viewed.size() && images.viewed[j] && fromKept;
+        const bool tested = images.walkedInOrder && j < images.viewed.size() && images.viewed[j] &&
+                            page != image.data();
         sound = page && (tested || CheckIndexPageImage(page, int32_t(total), true, old.fKeyType,
                                                        capacity, pages, size) == noErr);
     }
@@ -1401,25 +1370,17 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
         return PageOutcome::kEnded;
     }
     if (!sound) return PageOutcome::kDropped;
-    // The numbers are translated in the kept copy, else in the buffer: a page kept where it lies
-    // in a mapping is copied into it first.
-    uint8_t* out = fromKept ? images.Writable(j) : image.data();
-    if (!out) {
-        image.assign(page, page + total);
-        out = image.data();
-    }
     if (map) {
         const int32_t slots = map->Slots();
-        const uint8_t* table = out + 8 + bytesUsed;
         for (int32_t e = 0; e < keys; ++e) {
-            uint8_t* rec = out + 8 + (fixed > 0 ? e * fixed : LoadS32Native(table + 4 * e));
+            uint8_t* rec = page + 8 + (fixed > 0 ? e * fixed : LoadS32Native(offsets + 4 * e));
             const int32_t r = LoadS32Native(rec);
             if (r >= 0 && r < slots) Store32Native(rec, uint32_t(map->NewNumber(r)));
         }
     }
     const DataAddress placed = w.Place(int32_t(total));
     if (placed == kNoDataAddress) return PageOutcome::kEnded;
-    if (!w.Put(placed, out, int32_t(total))) return PageOutcome::kEnded;
+    if (!w.Put(placed, page, int32_t(total))) return PageOutcome::kEnded;
     c.address = placed;
     c.size = int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
     ++w.state.fIndexPagesCopied;
