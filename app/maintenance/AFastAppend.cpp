@@ -1,5 +1,7 @@
 #include "maintenance/AFastAppend.h"
 
+#include <kzmac/QueuedForkWrites.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,7 +14,8 @@ AFastAppend::AFastAppend(FSIORefNum file, int32_t blockSize, OSErr* firstError)
 }
 
 AFastAppend::~AFastAppend() {
-    (void)Flush(); // the error stays in GetError() and the caller's error word
+    (void)WriteWindow(false); // the error stays in GetError() and the caller's error word
+    if (fLent) KzDropForkWriteBuffer(fBytes, kFastAppendBufferSize);
 }
 
 void AFastAppend::Keep(OSErr err) {
@@ -22,8 +25,15 @@ void AFastAppend::Keep(OSErr err) {
 }
 
 void AFastAppend::StartWindow(int32_t position) {
+    if (!fBytes) TakeBuffer();
     fBufferPosition = position;
     fWindowFilled = 0;
+}
+
+void AFastAppend::TakeBuffer() {
+    void* lent = KzTakeForkWriteBuffer(fFile, kFastAppendBufferSize);
+    fLent = lent != nullptr;
+    fBytes = fLent ? static_cast<uint8_t*>(lent) : fBuffer;
 }
 
 void AFastAppend::SyncWindow(int32_t position, const uint8_t* bytes, int32_t count) {
@@ -32,15 +42,34 @@ void AFastAppend::SyncWindow(int32_t position, const uint8_t* bytes, int32_t cou
     const int64_t to =
         std::min<int64_t>(int64_t{position} + count, int64_t{fBufferPosition} + fWindowFilled);
     if (from < to)
-        std::memcpy(fBuffer + (from - fBufferPosition), bytes + (from - position),
+        std::memcpy(fBytes + (from - fBufferPosition), bytes + (from - position),
                     size_t(to - from));
 }
 
 OSErr AFastAppend::Flush() {
+    return WriteWindow(true);
+}
+
+OSErr AFastAppend::WriteWindow(bool windowStays) {
     if (fBufferedCount == 0 || fBufferPosition == -1) return noErr;
     ByteCount written = 0;
-    OSErr err = FSWriteFork(fFile, fsFromStart, fBufferPosition, ByteCount(fBufferedCount), fBuffer,
-                            &written);
+    OSErr err = noErr;
+    if (fLent) {
+        // The buffer goes to the writing thread with its bytes; a window that stays keeps its
+        // bytes in the next buffer.
+        uint8_t* handed = fBytes;
+        fBytes = nullptr;
+        fLent = false;
+        if (windowStays) {
+            TakeBuffer();
+            std::memcpy(fBytes, handed, size_t(fWindowFilled));
+        }
+        err = KzWriteForkBuffer(fFile, handed, kFastAppendBufferSize, fBufferPosition,
+                                ByteCount(fBufferedCount), &written);
+    } else {
+        err = FSWriteFork(fFile, fsFromStart, fBufferPosition, ByteCount(fBufferedCount), fBytes,
+                          &written);
+    }
     if (err == noErr && written != ByteCount(fBufferedCount)) err = ioErr;
     Keep(err);
     fBufferedCount = 0;
@@ -65,14 +94,14 @@ int32_t AFastAppend::Append(const void* source, int32_t count) {
     }
     if (fBufferPosition == -1 || fAppendPosition < fBufferPosition ||
         int64_t{fAppendPosition} + count >= int64_t{fBufferPosition} + kFastAppendBufferSize) {
-        (void)Flush(); // the error stays in GetError() and the caller's error word
+        (void)WriteWindow(false); // the error stays in GetError() and the caller's error word
         StartWindow(fAppendPosition);
     }
     const int32_t offset = fAppendPosition - fBufferPosition;
     // A skipped gap holds zeros, never an earlier window's bytes.
     if (offset > fWindowFilled)
-        std::memset(fBuffer + fWindowFilled, 0, size_t(offset - fWindowFilled));
-    std::memcpy(fBuffer + offset, source, size_t(count));
+        std::memset(fBytes + fWindowFilled, 0, size_t(offset - fWindowFilled));
+    std::memcpy(fBytes + offset, source, size_t(count));
     if (offset + count > fWindowFilled) fWindowFilled = offset + count;
     fAppendPosition += count;
     if (fAppendPosition - fBufferPosition > fBufferedCount)
@@ -87,7 +116,7 @@ void AFastAppend::MoveTo(int32_t position) {
         fAppendPosition = position;
         return;
     }
-    (void)Flush(); // the error stays in GetError() and the caller's error word
+    (void)WriteWindow(false); // the error stays in GetError() and the caller's error word
     if (position < 0) {
         fBufferPosition = -1;
         fAppendPosition = -1;

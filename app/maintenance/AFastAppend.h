@@ -14,6 +14,10 @@
 // the writer, so the failure of the flush that deleting a writer does is not lost: callers
 // delete every writer and test the place before they make the new file the data file.
 //
+// A writer of a fork whose writes are queued (kzmac/QueuedForkWrites.h) fills a buffer lent by
+// the file layer and hands it over whole, so that a record's bytes are copied once on their way
+// to the writing thread; any other writer fills a buffer of its own.
+//
 // The writer does not own the file: it never closes it. Deleting a writer flushes it; that is
 // the only place where the last bytes reach the file, so callers delete every writer before
 // they close or swap the files. Objects are made and deleted through the root class.
@@ -63,12 +67,19 @@ public:
 
 private:
     void StartWindow(int32_t position);
+    // A buffer for the window: lent by the file layer where it lends one, else the writer's own.
+    void TakeBuffer();
+    // Flush; a window that does not stay is about to be left, so its bytes need not be kept.
+    OSErr WriteWindow(bool windowStays);
     // A write straight to the file over bytes the window holds: the window takes them too, so
     // that its next flush does not put older bytes back.
     void SyncWindow(int32_t position, const uint8_t* bytes, int32_t count);
     void Keep(OSErr err);
 
     uint8_t fBuffer[kFastAppendBufferSize];
+    // The window's bytes: fBuffer or a lent buffer (fLent); null once a lent one was handed over.
+    uint8_t* fBytes = nullptr;
+    bool fLent = false;
     int32_t fAppendPosition = 0;
     int32_t fBufferPosition = -1;
     int32_t fBufferedCount = 0;

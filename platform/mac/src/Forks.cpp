@@ -505,6 +505,52 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t position
     return result;
 }
 
+void* KzTakeForkWriteBuffer(FSIORefNum forkRefNum, ByteCount size) {
+    const Fork* f = Find(forkRefNum);
+    if (!f || f->resource || f->fd < 0 || !CanWrite(f->permission)) return nullptr;
+    return os::TakeWriteBuffer(f->fd, size);
+}
+
+void KzDropForkWriteBuffer(void* buffer, ByteCount size) {
+    os::DropWriteBuffer(buffer, size);
+}
+
+OSErr KzWriteForkBuffer(FSIORefNum forkRefNum, void* buffer, ByteCount size, int64_t offset,
+                        ByteCount requestCount, ByteCount* actualCount) {
+    if (actualCount) *actualCount = 0;
+    // Every way out gives the buffer back; the checks are FSWriteFork's.
+    const auto refuse = [&](OSErr err) {
+        os::DropWriteBuffer(buffer, size);
+        return err;
+    };
+    Fork* f = Find(forkRefNum);
+    if (!f) return refuse(rfNumErr);
+    if (!CanWrite(f->permission)) return refuse(wrPermErr);
+    if (!buffer || requestCount > size || f->resource || f->fd < 0) return refuse(paramErr);
+    int64_t start = 0;
+    OSErr err = StartOf(*f, fsFromStart, offset, start);
+    if (err != noErr) return refuse(err);
+    if (requestCount && TakeIoFault(start, requestCount)) return refuse(ioErr);
+    size_t want = requestCount;
+    OSErr result = noErr;
+    const int64_t limit = DiskFullLimit();
+    if (limit >= 0 && start + int64_t(want) > limit) {
+        want = start < limit ? size_t(limit - start) : 0;
+        result = dskFulErr;
+        TakeDiskFull();
+    }
+    size_t done = 0;
+    if (want) {
+        err = os::WriteBufferAt(f->fd, buffer, size, want, start, done);
+        if (err != noErr) result = err;
+    } else {
+        os::DropWriteBuffer(buffer, size);
+    }
+    f->mark = start + int64_t(done);
+    if (actualCount) *actualCount = done;
+    return result;
+}
+
 OSErr FSGetForkPosition(FSIORefNum forkRefNum, int64_t* position) {
     Fork* f = Find(forkRefNum);
     if (!f) return rfNumErr;

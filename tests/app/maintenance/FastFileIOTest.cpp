@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QueuedForkWrites.h>
 #include <kzmac/Test.h>
 
 #include <algorithm>
@@ -429,12 +430,19 @@ TEST_F(FastFileIO, WritersShareOnePlaceForTheFirstFailure) {
 }
 
 // A seeded workload as the copying tools make it: moves forward (mostly to the next block,
-// sometimes over a gap of less than a block, sometimes far ahead), appends of every size and
-// flushes, checked against a model of the file in which every byte never written is zero.
+// sometimes over a gap of less than a block, sometimes far ahead, now and then back over what
+// was written), appends of every size and flushes, checked against a model of the file in which
+// every byte never written is zero; on a fork of its own and on one whose writes are queued,
+// where the writer fills the buffers the file layer lends.
 TEST_F(FastFileIO, ASeededWorkloadWritesWhatAModelHolds) {
-    for (uint32_t seed = 1; seed <= 10; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (uint32_t run = 0; run < 20; ++run) {
+        const uint32_t seed = run % 10 + 1;
+        const bool queued = run >= 10;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (queued ? ", queued" : ""));
         OpenEmptyFile();
+        if (queued) {
+            ASSERT_EQ(KzQueueForkWrites(fFile), noErr);
+        }
         std::mt19937 random(seed);
         auto below = [&](uint32_t n) { return int32_t(random() % n); };
         constexpr int32_t kBlock = 64;
@@ -449,6 +457,8 @@ TEST_F(FastFileIO, ASeededWorkloadWritesWhatAModelHolds) {
                 at = next + below(2000) * kBlock; // far ahead
             else if (kind == 1)
                 at = next + below(kBlock); // a gap of less than a block
+            else if (kind == 2)
+                at = std::max(0, next - 1 - below(4 * kBlock)); // back over written bytes
             writer->MoveTo(at);
             const int32_t count = below(10) == 0 ? 33000 + below(10000) : 1 + below(3000);
             Bytes data(static_cast<size_t>(count));
@@ -463,9 +473,10 @@ TEST_F(FastFileIO, ASeededWorkloadWritesWhatAModelHolds) {
             }
         }
         delete writer;
-        ASSERT_EQ(FileBytes(), model);
+        // Queued bytes reach the file by its name once the fork is closed.
         FSClose(fFile);
         fFile = 0;
+        ASSERT_EQ(FileBytes(), model);
     }
 }
 

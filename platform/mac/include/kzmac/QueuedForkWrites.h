@@ -27,4 +27,16 @@ extern "C" {
 // unknown fork; noErr otherwise, whether or not queueing is had.
 OSErr KzQueueForkWrites(FSIORefNum fork);
 
+// A buffer of size bytes (at most 1 MB) that a writer of a queued fork fills in place and hands
+// over whole (KzWriteForkBuffer), so that its bytes are not copied again on their way to the
+// writing thread; null when the fork's writes are not queued (the writer then keeps a buffer
+// of its own). A buffer not written goes back with KzDropForkWriteBuffer.
+void* KzTakeForkWriteBuffer(FSIORefNum fork, ByteCount size);
+void KzDropForkWriteBuffer(void* buffer, ByteCount size);
+// FSWriteFork from the start of the fork of the buffer's first requestCount bytes (a buffer of
+// KzTakeForkWriteBuffer of size bytes), with the same answers; the buffer is taken back whatever
+// the answer.
+OSErr KzWriteForkBuffer(FSIORefNum fork, void* buffer, ByteCount size, int64_t offset,
+                        ByteCount requestCount, ByteCount* actualCount);
+
 } // extern "C"

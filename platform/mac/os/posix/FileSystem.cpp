@@ -238,6 +238,7 @@ void NoteRenamed(const std::string& from, const std::string& to) {
 constexpr size_t kQueuedPieceBytes = size_t(1) << 20;
 constexpr size_t kQueuedBytesMost = size_t(16) << 20;
 constexpr int64_t kEarlySyncBytes = int64_t(16) << 20;
+constexpr size_t kSpareBytesMost = kQueuedBytesMost + 2 * kQueuedPieceBytes;
 
 struct QueuedRun {
     int64_t offset; // in the file
@@ -267,9 +268,14 @@ struct WriteQueue {
     std::condition_variable written; // a piece was written
     std::deque<QueuedPiece> pieces;  // the front one is being written once taken
     std::vector<QueuedPiece> spare;  // emptied pieces kept for reuse
+    size_t spareBytes = 0;
+    // The buffers lent (TakeWriteBuffer) and not yet given back, with their sizes: a buffer
+    // handed back is one of these, never any other address.
+    std::map<const void*, size_t> lent;
     std::map<int, QueuedFile> files;
-    size_t bytes = 0; // waiting or being written
-    int waiting = 0;  // callers waiting for pieces to be written
+    size_t bytes = 0;        // waiting or being written
+    size_t waitingBytes = 0; // waiting
+    int waiting = 0;         // callers waiting for pieces to be written
     bool started = false;
     std::condition_variable syncWork; // files to sync (toSync)
     std::deque<int> toSync;
@@ -277,9 +283,13 @@ struct WriteQueue {
     bool syncStarted = false;
     bool syncRefused = false; // no thread was had for the data syncs
     // Whether the worker takes the front piece now.
+    // Lent buffers are small pieces of their own: the worker takes them once they hold half a
+    // piece's bytes together, so that it wakes about once a piece as for copied writes.
     bool FrontTaken() const {
         if (pieces.empty()) return false;
         const QueuedPiece& front = pieces.front();
+        if (front.capacity < kQueuedPieceBytes)
+            return waiting > 0 || 2 * waitingBytes >= kQueuedPieceBytes;
         return pieces.size() > 1 || waiting > 0 || 2 * front.used >= front.capacity;
     }
 };
@@ -291,6 +301,35 @@ WriteQueue& Queue() {
 
 // Whether any file has its writes queued: the files that never had take no lock.
 std::atomic<int> gQueuedFiles{0};
+
+// Under the queue's lock: an emptied piece (one written, or a lent buffer given back) kept for
+// reuse while a file queues, within kSpareBytesMost.
+void KeepSpare(WriteQueue& q, QueuedPiece&& piece) {
+    if (!piece.bytes || piece.capacity > kQueuedPieceBytes || gQueuedFiles.load() == 0 ||
+        q.spareBytes + piece.capacity > kSpareBytesMost)
+        return;
+    piece.fd = -1;
+    piece.used = 0;
+    piece.runs.clear();
+    try {
+        q.spare.push_back(std::move(piece));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    q.spareBytes += q.spare.back().capacity;
+}
+
+// Under the queue's lock: a kept piece of exactly capacity bytes (false when none).
+bool TakeSpare(WriteQueue& q, size_t capacity, QueuedPiece* out) {
+    for (size_t k = q.spare.size(); k-- > 0;) {
+        if (q.spare[k].capacity != capacity) continue;
+        *out = std::move(q.spare[k]);
+        q.spare.erase(q.spare.begin() + static_cast<std::ptrdiff_t>(k));
+        q.spareBytes -= capacity;
+        return true;
+    }
+    return false;
+}
 
 int WritePiece(const QueuedPiece& piece) {
     for (const QueuedRun& run : piece.runs) {
@@ -363,6 +402,7 @@ void WriteQueuedPieces() {
         q.work.wait(guard, [&] { return q.FrontTaken(); });
         QueuedPiece piece = std::move(q.pieces.front());
         q.pieces.pop_front();
+        q.waitingBytes -= piece.used;
         const bool failedBefore = q.files[piece.fd].error != 0;
         guard.unlock();
         const int failed = failedBefore ? 0 : WritePiece(piece);
@@ -375,9 +415,7 @@ void WriteQueuedPieces() {
         q.bytes -= piece.used;
         piece.used = 0;
         piece.runs.clear();
-        if (piece.capacity == kQueuedPieceBytes && gQueuedFiles.load() > 0 &&
-            q.spare.size() < kQueuedBytesMost / kQueuedPieceBytes + 2)
-            q.spare.push_back(std::move(piece));
+        KeepSpare(q, std::move(piece));
         q.written.notify_all();
     }
 }
@@ -408,7 +446,10 @@ int WaitForQueuedFile(int fd, bool forget, bool synced = false) {
     const int error = it->second.error;
     if (forget) {
         q.files.erase(it);
-        if (gQueuedFiles.fetch_sub(1, std::memory_order_acq_rel) == 1) q.spare.clear();
+        if (gQueuedFiles.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            q.spare.clear();
+            q.spareBytes = 0;
+        }
     }
     return error;
 }
@@ -475,16 +516,14 @@ Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* er
             std::memcpy(last.bytes.get() + last.used, from, count);
             last.used += count;
             q.bytes += count;
+            q.waitingBytes += count;
             file.end = std::max(file.end, offset + static_cast<int64_t>(count));
             if (!wasTaken && q.FrontTaken()) q.work.notify_one();
             return Queued::Taken;
         }
     }
     QueuedPiece piece;
-    if (count <= kQueuedPieceBytes && !q.spare.empty()) {
-        piece = std::move(q.spare.back());
-        q.spare.pop_back();
-    } else {
+    if (count > kQueuedPieceBytes || !TakeSpare(q, kQueuedPieceBytes, &piece)) {
         const size_t capacity = std::max(count, kQueuedPieceBytes);
         piece.bytes.reset(new (std::nothrow) uint8_t[capacity]);
         if (!piece.bytes) return direct();
@@ -500,6 +539,51 @@ Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* er
         return direct();
     }
     q.bytes += count;
+    q.waitingBytes += count;
+    ++file.pieces;
+    file.end = std::max(file.end, offset + static_cast<int64_t>(count));
+    if (q.FrontTaken()) q.work.notify_one();
+    return Queued::Taken;
+}
+
+// Hands a lent buffer's first count bytes, to be written at offset of fd, to the worker as a
+// piece of its own, without copying them; as QueueWrite otherwise. Taken: the buffer is the
+// worker's; else it stays the caller's.
+Queued QueueBuffer(int fd, uint8_t* buffer, size_t capacity, size_t count, int64_t offset,
+                   int* error) {
+    if (gQueuedFiles.load(std::memory_order_acquire) == 0) return Queued::No;
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    const auto it = q.files.find(fd);
+    if (it == q.files.end()) return Queued::No;
+    QueuedFile& file = it->second;
+    if (steps::Watched()) {
+        WaitForWorker(guard, [&] { return file.pieces == 0; });
+        if (file.error == 0) return Queued::No;
+    }
+    if (file.error != 0) {
+        *error = file.error;
+        return Queued::Failed;
+    }
+    WaitForWorker(guard, [&] { return q.bytes == 0 || q.bytes + count <= kQueuedBytesMost; });
+    QueuedPiece piece;
+    piece.fd = fd;
+    piece.used = count;
+    piece.capacity = capacity;
+    try {
+        piece.runs.push_back(QueuedRun{offset, 0, count});
+        piece.bytes.reset(buffer);
+        q.pieces.push_back(std::move(piece));
+    } catch (const std::bad_alloc&) {
+        // Without memory for the piece the write is made at the call, after the file's pieces.
+        (void)piece.bytes.release();
+        WaitForWorker(guard, [&] { return file.pieces == 0; });
+        if (file.error == 0) return Queued::No;
+        *error = file.error;
+        return Queued::Failed;
+    }
+    q.bytes += count;
+    q.waitingBytes += count;
     ++file.pieces;
     file.end = std::max(file.end, offset + static_cast<int64_t>(count));
     if (q.FrontTaken()) q.work.notify_one();
@@ -1002,6 +1086,27 @@ void Unmap(const uint8_t* bytes, int64_t mapped) {
     ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
 }
 
+namespace {
+
+// The write made at the call.
+int16_t WriteDirect(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {
+    auto* p = static_cast<const uint8_t*>(buf);
+    while (done < count) {
+        NoteWritten(fd);
+        ssize_t n = ::pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return MapErrno(errno);
+        }
+        if (n == 0) return dskFulErr;
+        NoteWrittenRange(fd, offset + static_cast<int64_t>(done), n);
+        done += static_cast<size_t>(n);
+    }
+    return noErr;
+}
+
+} // namespace
+
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {
     done = 0;
     if (StepFails()) return ioErr;
@@ -1016,19 +1121,93 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
     case Queued::No:
         break;
     }
-    auto* p = static_cast<const uint8_t*>(buf);
-    while (done < count) {
-        NoteWritten(fd);
-        ssize_t n = ::pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return MapErrno(errno);
-        }
-        if (n == 0) return dskFulErr;
-        NoteWrittenRange(fd, offset + static_cast<int64_t>(done), n);
-        done += static_cast<size_t>(n);
+    return WriteDirect(fd, buf, count, offset, done);
+}
+
+namespace {
+
+// Under the queue's lock: whether buffer is lent, of size bytes; if so it is lent no longer.
+bool GiveBackLent(WriteQueue& q, const void* buffer, size_t size) {
+    const auto it = q.lent.find(buffer);
+    if (!buffer || it == q.lent.end() || it->second != size) return false;
+    q.lent.erase(it);
+    return true;
+}
+
+} // namespace
+
+void* TakeWriteBuffer(int fd, size_t size) {
+    if (size == 0 || size > kQueuedPieceBytes || gQueuedFiles.load(std::memory_order_acquire) == 0)
+        return nullptr;
+    WriteQueue& q = Queue();
+    QueuedPiece kept;
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (!q.files.count(fd) || steps::Watched()) return nullptr;
+        (void)TakeSpare(q, size, &kept);
     }
-    return noErr;
+    if (!kept.bytes) kept.bytes.reset(new (std::nothrow) uint8_t[size]);
+    if (!kept.bytes) return nullptr;
+    std::lock_guard<std::mutex> guard(q.lock);
+    try {
+        q.lent.emplace(kept.bytes.get(), size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return kept.bytes.release();
+}
+
+namespace {
+
+// Under the queue's lock: a buffer given back (no longer lent) kept for reuse, or freed.
+void KeepGivenBack(WriteQueue& q, void* buffer, size_t size) {
+    QueuedPiece piece;
+    piece.bytes.reset(static_cast<uint8_t*>(buffer));
+    piece.capacity = size;
+    KeepSpare(q, std::move(piece));
+}
+
+} // namespace
+
+void DropWriteBuffer(void* buffer, size_t size) {
+    WriteQueue& q = Queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (GiveBackLent(q, buffer, size)) KeepGivenBack(q, buffer, size);
+}
+
+int16_t WriteBufferAt(int fd, void* buffer, size_t size, size_t count, int64_t offset,
+                      size_t& done) {
+    done = 0;
+    WriteQueue& q = Queue();
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (count > size || !GiveBackLent(q, buffer, size)) {
+            // A buffer that is lent goes back all the same; any other address is not touched.
+            if (GiveBackLent(q, buffer, size)) KeepGivenBack(q, buffer, size);
+            return paramErr;
+        }
+    }
+    int16_t err = noErr;
+    int failed = 0;
+    if (StepFails()) {
+        err = ioErr;
+    } else {
+        switch (QueueBuffer(fd, static_cast<uint8_t*>(buffer), size, count, offset, &failed)) {
+        case Queued::Taken:
+            NoteWritten(fd);
+            done = count;
+            return noErr;
+        case Queued::Failed:
+            err = MapErrno(failed);
+            break;
+        case Queued::No:
+            err = WriteDirect(fd, buffer, count, offset, done);
+            break;
+        }
+    }
+    std::lock_guard<std::mutex> guard(q.lock);
+    KeepGivenBack(q, buffer, size);
+    return err;
 }
 
 int16_t Truncate(int fd, int64_t size) {

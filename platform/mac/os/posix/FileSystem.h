@@ -79,6 +79,16 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
 // False, and the writes stay direct, while the test hook watches the steps (steps::Watched; a later
 // watch makes them direct again) or without a thread. Closing fd ends it.
 bool QueueWrites(int fd);
+// A buffer of size bytes (at most a piece of the queue, 1 MB) for bytes to be written to fd,
+// filled by the caller and handed over whole with WriteBufferAt, so that they are not copied
+// again on their way: null when fd does not queue its writes (or without memory). A buffer
+// not written goes back with DropWriteBuffer.
+void* TakeWriteBuffer(int fd, size_t size);
+void DropWriteBuffer(void* buffer, size_t size);
+// Writes the first count bytes of a buffer of TakeWriteBuffer (of size bytes) at offset, as
+// WriteAt does; the buffer is taken back whatever the answer.
+int16_t WriteBufferAt(int fd, void* buffer, size_t size, size_t count, int64_t offset,
+                      size_t& done);
 // Waits until fd's queued writes are written and ends the queueing (before a descriptor is
 // closed other than by CloseFd); the first failure among them.
 int16_t FinishQueuedWrites(int fd);

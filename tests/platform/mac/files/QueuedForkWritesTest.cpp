@@ -45,7 +45,9 @@ protected:
 };
 
 // What a step of the table does to the fork, queued or not.
-enum class Act { Write, Read, Size, Lengthen, Flush };
+// WriteLent fills a buffer the file layer lends (KzTakeForkWriteBuffer) where it lends one, and
+// writes it as FSWriteFork otherwise.
+enum class Act { Write, WriteLent, Read, Size, Lengthen, Flush };
 struct Step {
     Act act;
     int64_t offset;
@@ -76,6 +78,23 @@ Outcome RunSteps(FSIORefNum fork, const std::string& path, const std::vector<Ste
             ByteCount done = 0;
             EXPECT_EQ(
                 FSWriteFork(fork, fsFromStart, s.offset, ByteCount(s.length), bytes.data(), &done),
+                noErr);
+            EXPECT_EQ(done, ByteCount(s.length));
+            ++pass;
+            break;
+        }
+        case Act::WriteLent: {
+            void* lent = KzTakeForkWriteBuffer(fork, ByteCount(s.length));
+            EXPECT_EQ(lent != nullptr, queued);
+            std::vector<uint8_t> own(lent ? 0 : size_t(s.length));
+            auto* bytes = lent ? static_cast<uint8_t*>(lent) : own.data();
+            for (int64_t i = 0; i < s.length; ++i)
+                bytes[i] = PatternAt(s.offset + i, pass);
+            ByteCount done = 0;
+            EXPECT_EQ(
+                lent ? KzWriteForkBuffer(fork, lent, ByteCount(s.length), s.offset,
+                                         ByteCount(s.length), &done)
+                     : FSWriteFork(fork, fsFromStart, s.offset, ByteCount(s.length), bytes, &done),
                 noErr);
             EXPECT_EQ(done, ByteCount(s.length));
             ++pass;
@@ -149,6 +168,67 @@ TEST_F(QueuedForkWrites, EveryCallSeesTheBytesAsTheDirectWritesLeaveThem) {
     EXPECT_TRUE(queued.file == direct.file);
 }
 
+TEST_F(QueuedForkWrites, ALentBufferIsWrittenAsTheSameBytesThroughFSWriteFork) {
+    const std::vector<Step> steps = {
+        {Act::WriteLent, 0, 32768},
+        {Act::Write, 32768, 100},
+        {Act::WriteLent, 32868, 32768},
+        {Act::Read, 32000, 2000}, // still on its way
+        {Act::Size, 0, 0},
+        // over bytes on their way, and behind them
+        {Act::WriteLent, 40000, 5000},
+        {Act::WriteLent, 10, 20},
+        {Act::Write, 2 * kMB, 3 * kMB},
+        {Act::WriteLent, 1 * kMB, kMB},
+        {Act::Flush, 0, 0},
+        {Act::WriteLent, 6 * kMB, 32768},
+        {Act::Read, 0, 70000},
+        {Act::Size, 0, 0},
+    };
+    const Outcome direct = RunSteps(OpenNew("direct"), fFolder.Path("direct"), steps, false);
+    const Outcome queued = RunSteps(OpenNew("queued"), fFolder.Path("queued"), steps, true);
+    ASSERT_EQ(direct.sizes.size(), 2u);
+    EXPECT_EQ(queued.sizes, direct.sizes);
+    ASSERT_EQ(queued.reads.size(), direct.reads.size());
+    for (size_t i = 0; i < direct.reads.size(); ++i)
+        EXPECT_TRUE(queued.reads[i] == direct.reads[i]) << "read " << i;
+    ASSERT_EQ(direct.file.size(), size_t(6 * kMB + 32768));
+    EXPECT_TRUE(queued.file == direct.file);
+}
+
+TEST_F(QueuedForkWrites, NoBufferIsLentLargerThanAPieceOrForAForkThatIsNotQueued) {
+    const FSIORefNum fork = OpenNew("lent");
+    EXPECT_EQ(KzTakeForkWriteBuffer(fork, 4096), nullptr);
+    EXPECT_EQ(KzTakeForkWriteBuffer(0, 4096), nullptr);
+    ASSERT_EQ(KzQueueForkWrites(fork), noErr);
+    EXPECT_EQ(KzTakeForkWriteBuffer(fork, 2 * kMB), nullptr);
+    EXPECT_EQ(KzTakeForkWriteBuffer(fork, 0), nullptr);
+    void* lent = KzTakeForkWriteBuffer(fork, 4096);
+    ASSERT_NE(lent, nullptr);
+    // A count past the buffer is refused, and the buffer is taken back all the same.
+    ByteCount done = 7;
+    EXPECT_EQ(KzWriteForkBuffer(fork, lent, 4096, 0, 4097, &done), paramErr);
+    EXPECT_EQ(done, 0u);
+    KzDropForkWriteBuffer(KzTakeForkWriteBuffer(fork, 4096), 4096);
+    // Only a buffer that is lent is taken: any other address, one given back already, or one
+    // named with another size is refused and left alone.
+    std::vector<uint8_t> own(4096, 0x5A);
+    EXPECT_EQ(KzWriteForkBuffer(fork, own.data(), 4096, 0, 16, &done), paramErr);
+    KzDropForkWriteBuffer(own.data(), 4096);
+    void* again = KzTakeForkWriteBuffer(fork, 4096);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(KzWriteForkBuffer(fork, again, 8192, 0, 16, &done), paramErr);
+    KzDropForkWriteBuffer(again, 4096);
+    EXPECT_EQ(KzWriteForkBuffer(fork, again, 4096, 0, 16, &done), paramErr);
+    KzDropForkWriteBuffer(again, 4096);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(own[0], 0x5A);
+    int64_t size = -1;
+    EXPECT_EQ(FSGetForkSize(fork, &size), noErr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(FSCloseFork(fork), noErr);
+}
+
 TEST_F(QueuedForkWrites, AnUnknownForkIsRefused) {
     EXPECT_EQ(KzQueueForkWrites(2047), rfNumErr);
 }
@@ -190,7 +270,7 @@ TEST_F(QueuedForkWrites, ARefusedWriteIsAnsweredByTheNextWriteTheFlushAndTheClos
     const FSIORefNum fork = OpenNew("limited");
     ASSERT_EQ(KzQueueForkWrites(fork), noErr);
     std::vector<OSErr> answers;
-    OSErr flushed = noErr, after = noErr, closed = noErr;
+    OSErr flushed = noErr, after = noErr, lentAfter = noErr, closed = noErr;
     {
         FileSizeLimit limit;
         answers = WritePastTheLimit(fork);
@@ -199,6 +279,10 @@ TEST_F(QueuedForkWrites, ARefusedWriteIsAnsweredByTheNextWriteTheFlushAndTheClos
         ByteCount done = 0;
         after = FSWriteFork(fork, fsFromStart, 0, ByteCount(bytes.size()), bytes.data(), &done);
         EXPECT_EQ(done, 0u);
+        void* lent = KzTakeForkWriteBuffer(fork, 16);
+        EXPECT_NE(lent, nullptr);
+        if (lent) lentAfter = KzWriteForkBuffer(fork, lent, 16, 0, 16, &done);
+        EXPECT_EQ(done, 0u);
         closed = FSCloseFork(fork);
     }
     // Every write up to the limit went through; the refusal shows at the latest at the flush.
@@ -206,6 +290,7 @@ TEST_F(QueuedForkWrites, ARefusedWriteIsAnsweredByTheNextWriteTheFlushAndTheClos
         EXPECT_EQ(answers[i], noErr) << i;
     EXPECT_EQ(flushed, dskFulErr);
     EXPECT_EQ(after, dskFulErr);
+    EXPECT_EQ(lentAfter, dskFulErr);
     EXPECT_EQ(closed, dskFulErr);
     EXPECT_EQ(kztest::ReadFileBytes(fFolder.Path("limited")).size(), size_t(kMB));
 }
