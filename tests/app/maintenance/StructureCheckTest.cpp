@@ -1551,7 +1551,7 @@ TEST_F(StructureCheckReaders, TheRunReportsEachStepsEndAndItsCloseOnce) {
     StructureCheckOutcome outcome;
     EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
     EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 8, 8}), dialog.stepStates);
-    // Steps 0 to 8 ran and ended sound; the unused methods are an option, off.
+    // The check kinds 0 to 8 ran and ended sound; the unused methods are an option, off.
     std::vector<std::pair<int32_t, int32_t>> done;
     for (int32_t kind = 0; kind <= 8; ++kind)
         done.push_back({kind, kStepStatusDone});
