@@ -645,7 +645,7 @@ TEST_F(UsersCommandsTest, AnEditThatFailsAtAnyStepLeavesTheTablesAsTheyWere) {
     for (const char* line : kEdits) {
         for (const kzplat::StepKind kind :
              {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation}) {
-            // Step 0 fails none and counts the steps of a whole edit.
+            // Failing at 0 fails none and counts the steps of a whole edit.
             long steps = 0;
             Bytes edited;
             for (long failAt = 0; failAt == 0 || failAt <= steps; ++failAt) {

@@ -349,7 +349,7 @@ TEST_F(StructureCheckDialog, AMarkTheTestFileLacksIsTheApplicationsOwn) {
     EXPECT_FALSE(RunDialog(c));
     ASSERT_EQ(1u, gShown.size());
     ASSERT_EQ(12u, gShown[0].marks.size());
-    // Step 10 is locked off: mark 807, which only the application's resource file holds.
+    // The check at row 10 is locked off: mark 807, which only the application's resource file holds.
     EXPECT_FALSE(gShown[0].marks[10].empty());
     EXPECT_NE(MarkBytes(kMarkStepOffLocked), gShown[0].marks[10]);
     EXPECT_EQ(MarkBytes(kMarkStepOn), gShown[0].marks[0]);
