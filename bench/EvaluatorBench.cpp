@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "PluginAppBenchSupport.h"
 #include "TestLineEvaluator.h"
 #include "dbfiles/SpecialFolders.h"
 #include "language/CommandCall.h"
@@ -268,18 +268,9 @@ public:
         }
         char pattern[] = "/tmp/kzroutinebenchXXXXXX";
         if (const char* folder = mkdtemp(pattern)) fFolder = folder;
-        const std::filesystem::path contents = std::filesystem::path(fFolder) / "App.app/Contents";
-        std::filesystem::create_directories(contents / "MacOS");
-        std::filesystem::create_directories(contents / "Plugins");
-        std::ofstream(contents / "MacOS" / "KzMender") << "x";
-        kzplat::SetApplicationFile((contents / "MacOS" / "KzMender").c_str());
-        InstallFolderServices();
-        InstallPluginTables();
-        std::error_code ec; // a tree built without the tests has no such bundle
-        std::filesystem::copy(KZ_TEST_ROUTINE_PLUGIN_BUNDLE,
-                              contents / "Plugins" / "TestRoutinePlugin.bundle",
-                              std::filesystem::copy_options::recursive, ec);
-        loaded = LoadPluginsFromFolder((contents / "Plugins").string(), nullptr);
+        // A tree built without the tests has no such bundle.
+        loaded = kzbench::LoadBundleInOwnApplication(fFolder, KZ_TEST_ROUTINE_PLUGIN_BUNDLE,
+                                                     "TestRoutinePlugin.bundle");
     }
     ~RoutinePluginWorld() {
         UnloadPlugins();

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginAppBenchSupport.h"
 #include "dbfiles/SpecialFolders.h"
 #include "language/ExpressionEvaluator.h"
 #include "language/LanguageArrays.h"
@@ -114,17 +115,8 @@ public:
         gCurrentProcessRecord = &fRecord;
         // The loader takes the application's plug-ins folder: an application of its own whose
         // Plugins folder holds the product bundle.
-        const std::filesystem::path contents = std::filesystem::path(folder) / "App.app/Contents";
-        std::filesystem::create_directories(contents / "MacOS");
-        std::filesystem::create_directories(contents / "Plugins");
-        std::ofstream(contents / "MacOS" / "KzMender") << "x";
-        kzplat::SetApplicationFile((contents / "MacOS" / "KzMender").c_str());
-        InstallFolderServices();
-        InstallPluginTables();
-        std::error_code ec;
-        std::filesystem::copy(KZ_ODBC_BRIDGE_BUNDLE, contents / "Plugins" / "ODBC Bridge.bundle",
-                              std::filesystem::copy_options::recursive, ec);
-        loaded = ec ? 0 : LoadPluginsFromFolder((contents / "Plugins").string(), nullptr);
+        loaded = kzbench::LoadBundleInOwnApplication(folder, KZ_ODBC_BRIDGE_BUNDLE,
+                                                     "ODBC Bridge.bundle");
         InstallMethodNameLookups();
     }
     ~BridgeWorld() {

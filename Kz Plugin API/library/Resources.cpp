@@ -2,54 +2,14 @@
 #include <cstring>
 
 #include "LibraryState.h"
+#include "ResourceServices.h"
 
 namespace {
 
-enum ResourceService : int32_t {
-    kCreateResource = 310,
-    kRemoveResource = 311,
-    kGetResource = 312,
-    kGetIndexedResource = 313,
-    kReleaseResource = 314,
-    kDetachResource = 315,
-    kWriteResource = 316,
-    kCountResources = 317,
-    kResourceName = 318,
-    kSetResourceName = 319,
-    kCountResourceKinds = 320,
-    kIndexedResourceKind = 321,
-    kLockResource = 322,
-    kResourceIdList = 324,
-    kResourceNameList = 325,
-    kResourceKindList = 326,
-    kOpenResFile = 342,
-    kCloseResFile = 343,
-    kCreateResFile = 346,
-    kStructureResFile = 347,
-    kUpdateResFile = 348,
-    kUseResFile = 384,
-    kUniqueResourceId = 392,
-    kResourceTimeStamp = 417,
-    kUnlockResource = 439,
-};
+using namespace kzpa::resources;
 
-// What 'PRez' tells the host of the file to open: a resource file of the environment's kind.
-constexpr intptr_t kEnvironmentResFileTag = 0x5052657A; // 'PRez'
 // The size of an entry of the name list: a length-byte name of up to 31 characters.
 constexpr int32_t kNameEntrySize = 32;
-
-EngineBlock FileBlock(int16_t resfile) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = resfile;
-    return block;
-}
-
-EngineBlock ResourceBlock(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = FileBlock(resfile);
-    block.fParam1 = static_cast<int32_t>(kind);
-    block.fParam2 = id;
-    return block;
-}
 
 #ifndef KZ_PLUGIN_API_NEWER
 void SetName(EngineBlock& block, const char* name) {
@@ -63,28 +23,12 @@ int16_t OpenOrCreate(ResourceService service, const char* filePath) {
     uint8_t path[257] = {};
     if (filePath) FromUserString(filePath, path);
     path[1 + path[0]] = 0;
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = -1;
-    block.fHandle = reinterpret_cast<PA_Handle>(path + 1);
-    if (service == kOpenResFile) {
-        block.fManyToOne = 0;
-        block.fParam1 = kEnvironmentResFileTag;
-    }
-    kzpa::SendKeepError(service, block);
-    return block.fTable;
+    return kzpa::resources::OpenOrCreate<EngineBlock>(service, path + 1);
 }
 
 int16_t Create(EngineBlock& block, int16_t id, const char* name) {
     SetName(block, name);
-    if (id == -1) {
-        block.fParam2 = 0;
-        block.fManyToOne = 1;
-    } else {
-        block.fParam2 = id;
-        block.fManyToOne = 0;
-    }
-    kzpa::SendKeepError(kCreateResource, block);
-    return static_cast<int16_t>(block.fParam2);
+    return kzpa::resources::Create(block, id);
 }
 #endif
 
@@ -96,7 +40,7 @@ int32_t CopyResource(ResourceService service, EngineBlock& block, void* data) {
 }
 
 void SendHandle(ResourceService service, int16_t resfile, PA_Handle handle, uint8_t manyToOne = 0) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     block.fHandle = handle;
     block.fManyToOne = manyToOne;
     kzpa::SendKeepError(service, block);
@@ -143,30 +87,30 @@ int16_t PA_CreateResFile(const char* filePath) {
 #endif
 
 int16_t PA_GetDatabaseResFile() {
-    EngineBlock block = FileBlock(0);
+    EngineBlock block = FileBlock<EngineBlock>(0);
     kzpa::Send(kStructureResFile, block);
     sErrorCode = eER_NoErr;
     return block.fTable;
 }
 
 void PA_UseResFile(int16_t resfile) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     kzpa::SendKeepError(kUseResFile, block);
 }
 
 void PA_UpdateResFile(int16_t resfile) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     kzpa::Send(kUpdateResFile, block);
     sErrorCode = eER_NoErr;
 }
 
 void PA_CloseResFile(int16_t resfile) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     kzpa::SendKeepError(kCloseResFile, block);
 }
 
 int16_t PA_GetUniqueResID(int16_t resfile, uint32_t kind) {
-    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, 0);
     kzpa::SendKeepError(kUniqueResourceId, block);
     return static_cast<int16_t>(block.fParam2);
 }
@@ -174,45 +118,45 @@ int16_t PA_GetUniqueResID(int16_t resfile, uint32_t kind) {
 #ifndef KZ_PLUGIN_API_NEWER
 int16_t PA_CreateResource(int16_t resfile, uint32_t kind, int16_t id, const char* name,
                           const void* data, int32_t len) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     block.fHandle = FromUserData(data, len);
     return Create(block, id, name);
 }
 
 int16_t PA_CreateResourceFromHandle(int16_t resfile, uint32_t kind, int16_t id, const char* name,
                                     PA_Handle handle) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     block.fHandle = handle;
     return Create(block, id, name);
 }
 #endif
 
 void PA_RemoveResourceByID(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kRemoveResource, block);
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_RemoveResourceByName(int16_t resfile, uint32_t kind, const char* name) {
-    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, 0);
     SetName(block, name);
     kzpa::SendKeepError(kRemoveResource, block);
 }
 #endif
 
 int32_t PA_GetResource(int16_t resfile, uint32_t kind, int16_t id, void* data) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     return CopyResource(kGetResource, block, data);
 }
 
 PA_Handle PA_GetResourceHandle(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kGetResource, block);
     return block.fHandle;
 }
 
 void PA_SetResource(int16_t resfile, uint32_t kind, int16_t id, const void* data, int32_t len) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kGetResource, block);
     // A resource that does not exist is not created.
     if (sErrorCode != 0 || !block.fHandle || !data) return;
@@ -230,14 +174,14 @@ void PA_WriteResourceHandle(int16_t resfile, PA_Handle handle) {
 }
 
 uint8_t PA_LockResource(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     block.fManyToOne = 1;
     kzpa::SendKeepError(kGetResource, block);
     return block.fManyToOne == 0 ? 1 : 0;
 }
 
 void PA_UnlockResource(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kUnlockResource, block);
 }
 
@@ -250,7 +194,7 @@ void PA_UnlockResourceHandle(int16_t resfile, PA_Handle handle) {
 }
 
 void PA_ReleaseResource(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kReleaseResource, block);
 }
 
@@ -263,24 +207,24 @@ void PA_DetachResource(int16_t resfile, PA_Handle handle) {
 }
 
 int32_t PA_GetIndexedResource(int16_t resfile, uint32_t kind, int16_t index, void* data) {
-    EngineBlock block = ResourceBlock(resfile, kind, index);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, index);
     return CopyResource(kGetIndexedResource, block, data);
 }
 
 int32_t PA_CountResources(int16_t resfile, uint32_t kind) {
-    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, 0);
     kzpa::SendKeepError(kCountResources, block);
     return static_cast<int32_t>(block.fParam3);
 }
 
 int32_t PA_CountResourceKinds(int16_t resfile) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     kzpa::SendKeepError(kCountResourceKinds, block);
     return static_cast<int32_t>(block.fParam3);
 }
 
 uint32_t PA_GetIndexedResourceKind(int16_t resfile, int16_t index) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     block.fParam3 = index;
     kzpa::SendKeepError(kIndexedResourceKind, block);
     return static_cast<uint32_t>(block.fParam1);
@@ -288,28 +232,28 @@ uint32_t PA_GetIndexedResourceKind(int16_t resfile, int16_t index) {
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetResourceName(int16_t resfile, uint32_t kind, int16_t id, char* name) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kResourceName, block);
     if (sErrorCode == 0 && name) ToUserString(block.fName, name);
 }
 #endif
 
 int32_t PA_GetResourceSize(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kResourceName, block);
     return static_cast<int32_t>(block.fParam3);
 }
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_SetResourceName(int16_t resfile, uint32_t kind, int16_t id, const char* name) {
-    EngineBlock block = ResourceBlock(resfile, kind, id);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, id);
     SetName(block, name);
     kzpa::SendKeepError(kSetResourceName, block);
 }
 #endif
 
 int32_t PA_GetResourceTimeStamp(int16_t resfile, uint32_t kind, int16_t id) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     block.fLongint = static_cast<int32_t>(kind);
     block.fShort = id;
     kzpa::SendKeepError(kResourceTimeStamp, block);
@@ -317,14 +261,14 @@ int32_t PA_GetResourceTimeStamp(int16_t resfile, uint32_t kind, int16_t id) {
 }
 
 int32_t PA_GetResourceIDList(int16_t resfile, uint32_t kind, int16_t* ids) {
-    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, 0);
     return TakeList(kResourceIdList, block, sizeof(int16_t), [ids](int32_t i, const char* entry) {
         if (ids) ids[i] = static_cast<int16_t>(BigEndian(entry, 2));
     });
 }
 
 int32_t PA_GetResourceKindList(int16_t resfile, uint32_t* kinds) {
-    EngineBlock block = FileBlock(resfile);
+    EngineBlock block = FileBlock<EngineBlock>(resfile);
     return TakeList(kResourceKindList, block, sizeof(uint32_t),
                     [kinds](int32_t i, const char* entry) {
                         if (kinds) kinds[i] = BigEndian(entry, 4);
@@ -337,7 +281,7 @@ namespace {
 // written into the next entry of the caller's buffer by `convert`.
 template <class Char, class Convert>
 int32_t TakeNameList(int16_t resfile, uint32_t kind, Char* names, Convert convert) {
-    EngineBlock block = ResourceBlock(resfile, kind, 0);
+    EngineBlock block = ResourceBlock<EngineBlock>(resfile, kind, 0);
     return TakeList(kResourceNameList, block, kNameEntrySize,
                     [names, convert](int32_t i, const char* entry) {
                         if (!names) return;

@@ -4,27 +4,11 @@
 #include <cstring>
 
 #include "LibraryState.h"
+#include "StructureServices.h"
 
 namespace {
 
-enum StructureService : int32_t {
-    kCountTablesService = 9,
-    kCountFieldsService = 10,
-    kTableInfoService = 11,
-    kFieldInfoService = 12,
-    kFieldPopupService = 48,
-    kTableAndFieldPopupService = 49,
-    kTableAndFieldNumbersService = 50,
-    kFieldListService = 131,
-    kUpdateCacheService = 146,
-    kCreateTableService = 167,
-    kVirtualStructureDefinedService = 301,
-    kTrueTableNumberService = 302,
-    kTrueFieldNumberService = 303,
-    kVirtualTableNumberService = 382,
-    kVirtualFieldNumberService = 383,
-    kTemplateNamesService = 593,
-};
+using namespace kzpa::structure;
 
 // A table reference: the field count, then the field blocks.
 constexpr int32_t kTableRefHeaderSize = 2;
@@ -32,23 +16,6 @@ constexpr int32_t kMaxFieldsPerTableRef = 511;
 // The longest field name a field block holds, and the longest template name.
 constexpr uint8_t kMaxFieldNameLength = sizeof(PA_FieldBlock::fName) - 1;
 constexpr uint8_t kMaxTemplateNameLength = sizeof(EngineBlock::fString) - 1;
-
-// A block naming a table and a field, with the library's numbering in fParam4.
-EngineBlock StructureBlock(int16_t table, int16_t field = 0) {
-    EngineBlock block = kzpa::NewBlock();
-    block.fTable = table;
-    block.fField = field;
-    block.fParam4 = sVirtualStructureMode;
-    return block;
-}
-
-int16_t Low16(intptr_t value) {
-    return static_cast<int16_t>(value & 0xFFFF);
-}
-
-PA_FieldKind KindOf(intptr_t value) {
-    return static_cast<PA_FieldKind>(Low16(value));
-}
 
 #ifndef KZ_PLUGIN_API_NEWER
 // The block's name in the user's form, or an empty name when the host reported an error; the
@@ -63,11 +30,6 @@ void TakeName(const EngineBlock& block, char* dest) {
     sErrorCode = block.fError;
 }
 #endif
-
-void TakeNumbers(const EngineBlock& block, int16_t* table, int16_t* field) {
-    if (table) *table = block.fTable;
-    if (field) *field = block.fField;
-}
 
 #ifndef KZ_PLUGIN_API_NEWER
 // The user's string as a length-byte Mac string of at most maxLength characters, written into
@@ -159,7 +121,7 @@ EngineBlock TableFieldCall(int32_t service, int16_t table, int16_t field = 0) {
 
 // Service 12 on one field: its kind, name, length, indexed flag and attributes.
 EngineBlock FieldInfo(int16_t table, int16_t field) {
-    EngineBlock block = StructureBlock(table, field);
+    EngineBlock block = StructureBlock<EngineBlock>(table, field);
     block.fParam1 = -1;
     kzpa::Send(kFieldInfoService, block);
     return block;
@@ -203,7 +165,7 @@ void PA_GetVirtualFieldNumber(int16_t trueTable, int16_t trueField, int16_t* vir
 }
 
 int16_t PA_CountTables() {
-    EngineBlock block = StructureBlock(0);
+    EngineBlock block = StructureBlock<EngineBlock>(0);
     kzpa::Send(kCountTablesService, block);
     sErrorCode = eER_NoErr;
     return Low16(block.fParam1);
@@ -211,21 +173,21 @@ int16_t PA_CountTables() {
 
 #ifndef KZ_PLUGIN_API_NEWER
 void PA_GetTableAndFieldNumbers(const char* tableAndFieldNames, int16_t* table, int16_t* field) {
-    EngineBlock block = StructureBlock(0);
+    EngineBlock block = StructureBlock<EngineBlock>(0);
     if (tableAndFieldNames) FromUserString(tableAndFieldNames, block.fName);
     kzpa::SendKeepError(kTableAndFieldNumbersService, block);
     TakeNumbers(block, table, field);
 }
 
 void PA_GetTableName(int16_t table, char* tableName) {
-    EngineBlock block = StructureBlock(table);
+    EngineBlock block = StructureBlock<EngineBlock>(table);
     kzpa::Send(kTableInfoService, block);
     TakeName(block, tableName);
 }
 #endif
 
 uint8_t PA_IsTableVisible(int16_t table) {
-    EngineBlock block = StructureBlock(table);
+    EngineBlock block = StructureBlock<EngineBlock>(table);
     kzpa::SendKeepError(kTableInfoService, block);
     return static_cast<uint8_t>(block.fParam1 & 0xFF);
 }
@@ -235,7 +197,7 @@ void PA_UpdateInternalCache(int16_t table) {
 }
 
 int16_t PA_CountFields(int16_t table) {
-    EngineBlock block = StructureBlock(table);
+    EngineBlock block = StructureBlock<EngineBlock>(table);
     kzpa::SendKeepError(kCountFieldsService, block);
     return Low16(block.fParam1);
 }
@@ -292,7 +254,7 @@ void PA_GetFieldList(int16_t table, int16_t field, char* listName) {
 #endif
 
 void PA_TableAndFieldPopup(int16_t x, int16_t y, int16_t* table, int16_t* field) {
-    EngineBlock block = StructureBlock(0);
+    EngineBlock block = StructureBlock<EngineBlock>(0);
     block.fParam1 = x;
     block.fParam2 = y;
     kzpa::SendKeepError(kTableAndFieldPopupService, block);
@@ -300,7 +262,7 @@ void PA_TableAndFieldPopup(int16_t x, int16_t y, int16_t* table, int16_t* field)
 }
 
 void PA_FieldPopup(int16_t x, int16_t y, int16_t table, int16_t* field) {
-    EngineBlock block = StructureBlock(table);
+    EngineBlock block = StructureBlock<EngineBlock>(table);
     block.fParam1 = x;
     block.fParam2 = y;
     kzpa::SendKeepError(kFieldPopupService, block);

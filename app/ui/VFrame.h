@@ -280,6 +280,9 @@ protected:
     }
     // Stores the name without invalidating.
     void StoreName(const VString& name);
+    // Draws the frame at once, buffered, clipped to `clip` (`intersect` as ClipToRegion takes
+    // it), its content moved by (h, v) when `offset`; false when no painter can be had.
+    bool DrawClippedNow(VRegion& clip, bool intersect, bool offset, int32_t h, int32_t v);
 
     VView* fParent;
     int32_t fLeft = 0;

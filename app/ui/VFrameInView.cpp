@@ -83,13 +83,13 @@ void VFrame::InvalidateRect(int32_t h, int32_t v, int32_t width, int32_t height,
         GetClipRegion(clip);
         // Entirely covered: nothing to draw and nothing left to update.
         if (clip.IsEmpty()) return;
-        VPainter* painter = GetPainter();
-        if (!painter) {
-            mode = kInvalMark;
-        } else {
-            painter->PushClip(false);
-            painter->ClipToRegion(&clip, false);
-            if (fTransparent && fParent) {
+        if (fTransparent && fParent) {
+            VPainter* painter = GetPainter();
+            if (!painter) {
+                mode = kInvalMark;
+            } else {
+                painter->PushClip(false);
+                painter->ClipToRegion(&clip, false);
                 // The parent paints itself and every child, this one included, into a buffer
                 // of which only this frame's rectangle reaches the window.
                 painter->PushOffset(-fLeft, -fTop);
@@ -98,24 +98,33 @@ void VFrame::InvalidateRect(int32_t h, int32_t v, int32_t width, int32_t height,
                 fParent->Draw(*painter);
                 if (buffered) painter->EndBufferedRect(VRect(fLeft, fTop, fWidth, fHeight), false);
                 painter->PopOffset();
-            } else {
-                int32_t sh = 0, sv = 0;
-                const bool scrolls = ScrollsChildren();
-                if (scrolls) {
-                    GetScrollPosition(&sh, &sv);
-                    painter->PushOffset(sh, sv);
-                }
-                const bool buffered = painter->BeginBuffered(this) == -1;
-                Draw(*painter);
-                if (buffered) painter->EndBuffered(false);
-                if (scrolls) painter->PopOffset();
+                painter->PopClip();
+                ReleasePainter();
             }
-            painter->PopClip();
-            ReleasePainter();
+        } else {
+            int32_t sh = 0, sv = 0;
+            const bool scrolls = ScrollsChildren();
+            if (scrolls) GetScrollPosition(&sh, &sv);
+            if (!DrawClippedNow(clip, false, scrolls, sh, sv)) mode = kInvalMark;
         }
     }
     const VRect rect(fOriginH + h, fOriginV + v, width, height);
     UpdateWindowRect(window, &rect, mode == kInvalDrawNow);
+}
+
+bool VFrame::DrawClippedNow(VRegion& clip, bool intersect, bool offset, int32_t h, int32_t v) {
+    VPainter* painter = GetPainter();
+    if (!painter) return false;
+    painter->PushClip(false);
+    painter->ClipToRegion(&clip, intersect);
+    if (offset) painter->PushOffset(h, v);
+    const bool buffered = painter->BeginBuffered(this) == -1;
+    Draw(*painter);
+    if (buffered) painter->EndBuffered(false);
+    if (offset) painter->PopOffset();
+    painter->PopClip();
+    ReleasePainter();
+    return true;
 }
 
 void VFrame::InvalidateChild(VFrame* child) {

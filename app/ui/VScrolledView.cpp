@@ -87,21 +87,8 @@ void VScrolledView::InvalidateRect(int32_t h, int32_t v, int32_t width, int32_t 
         GetClipRegion(clip);
         clip.IntersectRect(rect);
         if (clip.IsEmpty()) return;
-        VPainter* painter = GetPainter();
-        if (!painter) {
-            mode = kInvalMark;
-        } else {
-            painter->PushClip(false);
-            painter->ClipToRegion(&clip, true);
-            // Back from content to frame coordinates for Draw.
-            painter->PushOffset(fScrollH, fScrollV);
-            const bool buffered = painter->BeginBuffered(this) == -1;
-            Draw(*painter);
-            if (buffered) painter->EndBuffered(false);
-            painter->PopOffset();
-            painter->PopClip();
-            ReleasePainter();
-        }
+        // Back from content to frame coordinates for Draw.
+        if (!DrawClippedNow(clip, true, true, fScrollH, fScrollV)) mode = kInvalMark;
     }
     UpdateWindowRect(window, &rect, mode == kInvalDrawNow);
 }

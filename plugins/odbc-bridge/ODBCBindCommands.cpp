@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "CommandSupport.h"
 #include "Environment.h"
 #include "ODBCCommands.h"
 #include "ODBCUnicodeString.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-const char kBadIDMessage[] = "Bad Statement/Connection ID";
-const char kNoDescriptorMessage[] = "Impossible to retrieve DESC handle";
 const char kBadParamTypeMessage[] = "The param type should be input/output/Input-Output";
 const char kPointerAttributeMessage[] =
     "The SQLSetStmtAttr needs int or longint array to work properly with SQL_ATTR_X_X_PTR";
@@ -30,32 +29,15 @@ constexpr int32_t kODBC2FunctionCount = 100;
 
 using EMap = Statement::EMap;
 
-Environment& Env() {
-    return Environment::GetEnvironment();
-}
+using commandsupport::ConnectionOf;
+using commandsupport::DescriptorOf;
+using commandsupport::Env;
+using commandsupport::kBadIDMessage;
+using commandsupport::kNoDescriptorMessage;
+using commandsupport::StatementOf;
 
 int32_t LongParameter(PA_PluginParameters params, int16_t index) {
     return PA_GetLongParameter(params, index);
-}
-
-// The statement of the id in parameter `index`; null after error 11003.
-Statement* StatementOf(PA_PluginParameters params, int16_t index) {
-    Statement* statement = Env().GetStmtByID(LongParameter(params, index));
-    if (!statement) Env().SetLastError(kODBCErrorBadID, kBadIDMessage);
-    return statement;
-}
-
-SQLHDBC ConnectionOf(PA_PluginParameters params, int16_t index) {
-    SQLHDBC connection = Env().GetConnexionHandleByID(LongParameter(params, index));
-    if (connection == SQL_NULL_HDBC) Env().SetLastError(kODBCErrorBadID, kBadIDMessage);
-    return connection;
-}
-
-SQLHDESC DescriptorOf(Statement& statement) {
-    SQLHDESC descriptor = statement.GetDescHandle();
-    if (descriptor == SQL_NULL_HDESC)
-        Env().SetLastError(kODBCErrorNoDescriptor, kNoDescriptorMessage);
-    return descriptor;
 }
 
 template <typename To> To Narrow(int64_t value) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "CommandSupport.h"
 #include "Environment.h"
 #include "ODBCCommands.h"
 #include "ODBCUnicodeString.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr char kBadIDMessage[] = "Bad Statement/Connection ID";
-constexpr char kNoDescriptorMessage[] = "Impossible to retrieve DESC handle";
 constexpr char kNoEnvironmentMessage[] = "Failed to retrieve environment handle";
 constexpr char kBadFreeOptionMessage[] =
     "The option should be one of SQL_DROP:1 SQL_CLOSE:0 SQL_UNBIND:2 SQL_RESET_PARAMS:3";
@@ -29,9 +28,12 @@ constexpr SQLSMALLINT kDriversBufferSize = 512;
 constexpr SQLSMALLINT kConnectionStringSize = 1024;
 constexpr SQLINTEGER kLongTextBufferSize = 32763;
 
-Environment& Env() {
-    return Environment::GetEnvironment();
-}
+using commandsupport::ConnectionOf;
+using commandsupport::DescriptorOf;
+using commandsupport::Env;
+using commandsupport::kBadIDMessage;
+using commandsupport::kNoDescriptorMessage;
+using commandsupport::StatementOf;
 
 bool Succeeded(SQLRETURN status) {
     return status == SQL_SUCCESS || status == SQL_SUCCESS_WITH_INFO;
@@ -53,18 +55,6 @@ SQLSMALLINT Short(PA_PluginParameters params, int16_t index) {
 
 SQLUSMALLINT UShort(PA_PluginParameters params, int16_t index) {
     return static_cast<SQLUSMALLINT>(PA_GetLongParameter(params, index));
-}
-
-Statement* StatementParameter(PA_PluginParameters params, int16_t index) {
-    Statement* statement = Env().GetStmtByID(PA_GetLongParameter(params, index));
-    if (!statement) Env().SetLastError(kODBCErrorBadID, kBadIDMessage);
-    return statement;
-}
-
-SQLHDBC ConnectionParameter(PA_PluginParameters params, int16_t index) {
-    SQLHDBC connection = Env().GetConnexionHandleByID(PA_GetLongParameter(params, index));
-    if (connection == SQL_NULL_HDBC) Env().SetLastError(kODBCErrorBadID, kBadIDMessage);
-    return connection;
 }
 
 ODBCUnicodeString TextParameter(PA_PluginParameters params, int16_t index) {
@@ -199,7 +189,7 @@ SQLHANDLE DiagnosticHandle(SQLSMALLINT type, int32_t id) {
 // A statement command without further parameters.
 void OnStatement(PA_PluginParameters params, SQLRETURN (*call)(SQLHSTMT)) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) status = call(statement->GetHandle());
+    if (Statement* statement = StatementOf(params, 1)) status = call(statement->GetHandle());
     Env().TriggerError(params, status);
 }
 
@@ -207,7 +197,7 @@ void OnStatement(PA_PluginParameters params, SQLRETURN (*call)(SQLHSTMT)) {
 void CountOnStatement(PA_PluginParameters params, SQLRETURN (*call)(SQLHSTMT, SQLSMALLINT*)) {
     SQLRETURN status = SQL_SUCCESS;
     SQLSMALLINT count = 0;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         status = call(statement->GetHandle(), &count);
         PA_SetLongParameter(params, 2, count);
     }
@@ -226,7 +216,7 @@ void ODBC_LenDataAtExec(PA_PluginParameters params) {
 
 void ODBC_SQLSetCursorName(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText name(params, 2);
         status = SQLSetCursorName(statement->GetHandle(), name.Text(),
                                   static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(
@@ -256,14 +246,14 @@ void ODBC_SQLGetDiagRec(PA_PluginParameters params) {
 
 void ODBC_SQLGetTypeInfo(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1))
+    if (Statement* statement = StatementOf(params, 1))
         status = SQLGetTypeInfo(statement->GetHandle(), Short(params, 2));
     Env().TriggerError(params, status);
 }
 
 void ODBC_SQLPrepare(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText text(params, 2);
         status = SQLPrepare(statement->GetHandle(), text.Text(), text.Length());
     }
@@ -274,7 +264,7 @@ void ODBC_SQLAllocStmt(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
     const int32_t connectionId = PA_GetLongParameter(params, 1);
     int32_t id = 0;
-    if (SQLHDBC connection = ConnectionParameter(params, 1)) {
+    if (SQLHDBC connection = ConnectionOf(params, 1)) {
         SQLHSTMT handle = SQL_NULL_HSTMT;
         status = SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle);
         if (Succeeded(status) && handle != SQL_NULL_HSTMT)
@@ -286,7 +276,7 @@ void ODBC_SQLAllocStmt(PA_PluginParameters params) {
 
 void ODBC_SQLConnect(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (SQLHDBC connection = ConnectionParameter(params, 1)) {
+    if (SQLHDBC connection = ConnectionOf(params, 1)) {
         FixedText source(params, 2, kNameBufferSize);
         FixedText user(params, 3, kNameBufferSize);
         FixedText password(params, 4, kNameBufferSize);
@@ -315,7 +305,7 @@ void ODBC_SQLSetEnvAttr(PA_PluginParameters params) {
 void ODBC_SQLFreeStmt(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
     const int32_t id = PA_GetLongParameter(params, 1);
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         const SQLUSMALLINT option = UShort(params, 2);
         status = SQLFreeStmt(statement->GetHandle(), option);
         if (Succeeded(status)) {
@@ -359,7 +349,7 @@ void ODBC_SQLGetEnvAttr(PA_PluginParameters params) {
 
 void ODBC_SQLGetCursorName(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         OutBuffer name(kCursorNameBufferSize);
         SQLSMALLINT length = 0;
         if (MemoryFor(name)) {
@@ -373,7 +363,7 @@ void ODBC_SQLGetCursorName(PA_PluginParameters params) {
 
 void ODBC_SQLBrowseConnect(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (SQLHDBC connection = ConnectionParameter(params, 1)) {
+    if (SQLHDBC connection = ConnectionOf(params, 1)) {
         FixedText request(params, 2, kBrowseBufferSize);
         OutBuffer result(kBrowseBufferSize);
         SQLSMALLINT length = 0;
@@ -389,7 +379,7 @@ void ODBC_SQLBrowseConnect(PA_PluginParameters params) {
 void ODBC_SQLDisconnect(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
     const int32_t id = PA_GetLongParameter(params, 1);
-    if (SQLHDBC connection = ConnectionParameter(params, 1)) {
+    if (SQLHDBC connection = ConnectionOf(params, 1)) {
         status = SQLDisconnect(connection);
         // The driver manager frees the connection's statements with it: their ids must go too.
         if (Succeeded(status)) Env().DropStmtOnConn(id);
@@ -418,7 +408,7 @@ void ODBC_SQLMoreResults(PA_PluginParameters params) {
 
 void ODBC_SQLNativeSql(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (SQLHDBC connection = ConnectionParameter(params, 1)) {
+    if (SQLHDBC connection = ConnectionOf(params, 1)) {
         InText text(params, 2);
         OutBuffer native(kLongTextBufferSize);
         SQLINTEGER length = 0;
@@ -441,7 +431,7 @@ void ODBC_SQLNumResultCols(PA_PluginParameters params) {
 
 void ODBC_SQLProcedureColumns(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), procedure(params, 4), column(params, 5);
         status = SQLProcedureColumns(
             statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(), schema.Pattern(),
@@ -453,7 +443,7 @@ void ODBC_SQLProcedureColumns(PA_PluginParameters params) {
 
 void ODBC_SQLProcedures(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), procedure(params, 4);
         status = SQLProcedures(statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(),
                                schema.Pattern(), schema.PatternLength(), procedure.Pattern(),
@@ -464,7 +454,7 @@ void ODBC_SQLProcedures(PA_PluginParameters params) {
 
 void ODBC_SQLRowCount(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         SQLLEN count = 0;
         status = SQLRowCount(statement->GetHandle(), &count);
         PA_SetLongParameter(params, 2, Narrow(count));
@@ -474,7 +464,7 @@ void ODBC_SQLRowCount(PA_PluginParameters params) {
 
 void ODBC_SQLStatistics(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), table(params, 4);
         status = SQLStatistics(statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(),
                                schema.Pattern(), schema.PatternLength(), table.Pattern(),
@@ -485,7 +475,7 @@ void ODBC_SQLStatistics(PA_PluginParameters params) {
 
 void ODBC_SQLTablePrivileges(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), table(params, 4);
         status = SQLTablePrivileges(statement->GetHandle(), catalog.Pattern(),
                                     catalog.PatternLength(), schema.Pattern(),
@@ -496,7 +486,7 @@ void ODBC_SQLTablePrivileges(PA_PluginParameters params) {
 
 void ODBC_SQLTables(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), table(params, 4), type(params, 5);
         status = SQLTables(statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(),
                            schema.Pattern(), schema.PatternLength(), table.Pattern(),
@@ -507,12 +497,10 @@ void ODBC_SQLTables(PA_PluginParameters params) {
 
 void ODBC_SQLGetDescRec(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
-        const SQLHDESC descriptor = statement->GetDescHandle();
+    if (Statement* statement = StatementOf(params, 1)) {
+        const SQLHDESC descriptor = DescriptorOf(*statement);
         OutBuffer name(kNameBufferSize);
-        if (descriptor == SQL_NULL_HDESC) {
-            Env().SetLastError(kODBCErrorNoDescriptor, kNoDescriptorMessage);
-        } else if (MemoryFor(name)) {
+        if (descriptor != SQL_NULL_HDESC && MemoryFor(name)) {
             SQLSMALLINT nameLength = 0, type = 0, subtype = 0, precision = 0, scale = 0,
                         nullable = 0;
             SQLLEN length = 0;
@@ -541,7 +529,7 @@ void ODBC_SQLAllocConnect(PA_PluginParameters params) {
 
 void ODBC_SQLColumns(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), table(params, 4), column(params, 5);
         status = SQLColumns(statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(),
                             schema.Pattern(), schema.PatternLength(), table.Pattern(),
@@ -552,7 +540,7 @@ void ODBC_SQLColumns(PA_PluginParameters params) {
 
 void ODBC_SQLPrimaryKeys(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), table(params, 4);
         status = SQLPrimaryKeys(statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(),
                                 schema.Pattern(), schema.PatternLength(), table.Pattern(),
@@ -563,7 +551,7 @@ void ODBC_SQLPrimaryKeys(PA_PluginParameters params) {
 
 void ODBC_SQLForeignKeys(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText pkCatalog(params, 2), pkSchema(params, 3), pkTable(params, 4);
         InText fkCatalog(params, 5), fkSchema(params, 6), fkTable(params, 7);
         status =
@@ -578,7 +566,7 @@ void ODBC_SQLForeignKeys(PA_PluginParameters params) {
 
 void ODBC_SQLColumnPrivileges(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 2), schema(params, 3), table(params, 4), column(params, 5);
         status =
             SQLColumnPrivileges(statement->GetHandle(), catalog.Pattern(), catalog.PatternLength(),
@@ -603,7 +591,7 @@ void ODBC_SQLDataSources(PA_PluginParameters params) {
 
 void ODBC_SQLDescribeCol(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         OutBuffer name(kNameBufferSize);
         if (MemoryFor(name)) {
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -622,7 +610,7 @@ void ODBC_SQLDescribeCol(PA_PluginParameters params) {
 
 void ODBC_SQLDescribeParam(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         SQLSMALLINT type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         status = SQLDescribeParam(statement->GetHandle(), UShort(params, 2), &type, &size, &digits,
@@ -650,7 +638,7 @@ void ODBC_SQLDrivers(PA_PluginParameters params) {
 
 void ODBC_SQLSpecialColumns(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
-    if (Statement* statement = StatementParameter(params, 1)) {
+    if (Statement* statement = StatementOf(params, 1)) {
         InText catalog(params, 3), schema(params, 4), table(params, 5);
         status = SQLSpecialColumns(statement->GetHandle(), UShort(params, 2), catalog.Pattern(),
                                    catalog.PatternLength(), schema.Pattern(),
@@ -673,7 +661,7 @@ void ODBC_SQLDriverConnect(PA_PluginParameters params) {
     SQLRETURN status = SQL_SUCCESS;
     OutBuffer completed(kLongTextBufferSize);
     SQLSMALLINT length = 0;
-    if (SQLHDBC connection = ConnectionParameter(params, 1)) {
+    if (SQLHDBC connection = ConnectionOf(params, 1)) {
         FixedText request(params, 2, kConnectionStringSize);
         if (MemoryFor(request) && MemoryFor(completed))
             status = SQLDriverConnect(

@@ -47,6 +47,43 @@ int32_t FixedStride(PA_VariableKind kind) {
     }
 }
 
+// The SQL type a kind binds as and the C type its buffer holds; 0 for a kind that binds as none.
+struct KindTypes {
+    SQLSMALLINT sql;
+    SQLSMALLINT c;
+};
+
+KindTypes TypesOf(PA_VariableKind kind) {
+    switch (kind) {
+    case eVK_Real:
+    case eVK_ArrayReal:
+        return {SQL_DOUBLE, SQL_C_DOUBLE};
+    case eVK_Date:
+    case eVK_ArrayDate:
+        return {SQL_TYPE_DATE, SQL_C_TYPE_DATE};
+    case eVK_Time:
+        return {SQL_TYPE_TIME, SQL_C_TYPE_TIME};
+    case eVK_Boolean:
+    case eVK_ArrayBoolean:
+        return {SQL_BIT, SQL_C_BIT};
+    case eVK_Longint:
+    case eVK_ArrayLongint:
+        return {SQL_INTEGER, SQL_C_SLONG};
+    // Integer-array elements are 16 bits: ODBC must step through them as such.
+    case eVK_ArrayInteger:
+        return {SQL_SMALLINT, SQL_C_SSHORT};
+    case eVK_Picture:
+    case eVK_ArrayPicture:
+    case eVK_Blob:
+        return {SQL_BINARY, SQL_C_BINARY};
+    case eVK_Unistring:
+    case eVK_ArrayUnistring:
+        return {SQL_CHAR, SQL_C_CHAR};
+    default:
+        return {0, 0};
+    }
+}
+
 template <typename T> T LoadAt(const void* buffer, size_t offset) {
     T value;
     std::memcpy(&value, static_cast<const char*>(buffer) + offset, sizeof value);
@@ -265,64 +302,11 @@ int32_t VariantAbstract::LookUpVarSize() const {
 }
 
 SQLSMALLINT VariantAbstract::MapToSQLDataType(PA_VariableKind kind) {
-    switch (kind) {
-    case eVK_Real:
-    case eVK_ArrayReal:
-        return SQL_DOUBLE;
-    case eVK_Date:
-    case eVK_ArrayDate:
-        return SQL_TYPE_DATE;
-    case eVK_Time:
-        return SQL_TYPE_TIME;
-    case eVK_Boolean:
-    case eVK_ArrayBoolean:
-        return SQL_BIT;
-    case eVK_Longint:
-    case eVK_ArrayLongint:
-        return SQL_INTEGER;
-    case eVK_ArrayInteger:
-        return SQL_SMALLINT;
-    case eVK_Picture:
-    case eVK_ArrayPicture:
-    case eVK_Blob:
-        return SQL_BINARY;
-    case eVK_Unistring:
-    case eVK_ArrayUnistring:
-        return SQL_CHAR;
-    default:
-        return 0;
-    }
+    return TypesOf(kind).sql;
 }
 
 SQLSMALLINT VariantAbstract::MapToCType(PA_VariableKind kind) {
-    switch (kind) {
-    case eVK_Real:
-    case eVK_ArrayReal:
-        return SQL_C_DOUBLE;
-    case eVK_Date:
-    case eVK_ArrayDate:
-        return SQL_C_TYPE_DATE;
-    case eVK_Time:
-        return SQL_C_TYPE_TIME;
-    case eVK_Boolean:
-    case eVK_ArrayBoolean:
-        return SQL_C_BIT;
-    case eVK_Longint:
-    case eVK_ArrayLongint:
-        return SQL_C_SLONG;
-    // Integer-array elements are 16 bits: ODBC must step through them as such.
-    case eVK_ArrayInteger:
-        return SQL_C_SSHORT;
-    case eVK_Picture:
-    case eVK_ArrayPicture:
-    case eVK_Blob:
-        return SQL_C_BINARY;
-    case eVK_Unistring:
-    case eVK_ArrayUnistring:
-        return SQL_C_CHAR;
-    default:
-        return 0;
-    }
+    return TypesOf(kind).c;
 }
 
 int32_t VariantAbstract::GetRowStride() const {

@@ -1,54 +1,22 @@
 // Resource files and resource names of the newer generation: a path goes to the host as
 // zero-terminated UTF-16 by its address, a resource name travels in fUName.
 #include "NewerSupport.h"
+#include "ResourceServices.h"
 
 namespace {
 
-enum ResourceService : int32_t {
-    kCreateResource = 310,
-    kRemoveResource = 311,
-    kResourceName = 318,
-    kSetResourceName = 319,
-    kOpenResFile = 342,
-    kCreateResFile = 346,
-};
-
-constexpr intptr_t kEnvironmentResFileTag = 0x5052657A; // 'PRez'
-
-UnicodeEngineBlock ResourceBlock(int16_t resfile, uint32_t kind, int16_t id) {
-    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
-    block.fBlock.fTable = resfile;
-    block.fBlock.fParam1 = static_cast<int32_t>(kind);
-    block.fBlock.fParam2 = id;
-    return block;
-}
+using namespace kzpa::resources;
 
 int16_t OpenOrCreate(ResourceService service, const PA_Unichar* filePath) {
     // The host reads the path in place: a copy held to 255 units and always terminated.
     PA_Unichar path[256] = {};
     kzpa::PutUnichars(filePath, path);
-    UnicodeEngineBlock block = kzpa::NewUnicodeBlock();
-    block.fBlock.fTable = -1;
-    block.fBlock.fHandle = reinterpret_cast<PA_Handle>(path);
-    if (service == kOpenResFile) {
-        block.fBlock.fManyToOne = 0;
-        block.fBlock.fParam1 = kEnvironmentResFileTag;
-    }
-    kzpa::SendKeepError(service, block);
-    return block.fBlock.fTable;
+    return kzpa::resources::OpenOrCreate<UnicodeEngineBlock>(service, path);
 }
 
 int16_t Create(UnicodeEngineBlock& block, int16_t id, const PA_Unichar* name) {
     kzpa::PutUnichars(name, block.fUName);
-    if (id == -1) {
-        block.fBlock.fParam2 = 0;
-        block.fBlock.fManyToOne = 1;
-    } else {
-        block.fBlock.fParam2 = id;
-        block.fBlock.fManyToOne = 0;
-    }
-    kzpa::SendKeepError(kCreateResource, block);
-    return static_cast<int16_t>(block.fBlock.fParam2);
+    return kzpa::resources::Create(block, id);
 }
 
 } // namespace
@@ -63,32 +31,32 @@ int16_t PA_CreateResFile(const PA_Unichar* filePath) {
 
 int16_t PA_CreateResource(int16_t resfile, uint32_t kind, int16_t id, const PA_Unichar* name,
                           const void* data, int32_t len) {
-    UnicodeEngineBlock block = ResourceBlock(resfile, kind, id);
+    UnicodeEngineBlock block = ResourceBlock<UnicodeEngineBlock>(resfile, kind, id);
     block.fBlock.fHandle = FromUserData(data, len);
     return Create(block, id, name);
 }
 
 int16_t PA_CreateResourceFromHandle(int16_t resfile, uint32_t kind, int16_t id,
                                     const PA_Unichar* name, PA_Handle handle) {
-    UnicodeEngineBlock block = ResourceBlock(resfile, kind, id);
+    UnicodeEngineBlock block = ResourceBlock<UnicodeEngineBlock>(resfile, kind, id);
     block.fBlock.fHandle = handle;
     return Create(block, id, name);
 }
 
 void PA_RemoveResourceByName(int16_t resfile, uint32_t kind, const PA_Unichar* name) {
-    UnicodeEngineBlock block = ResourceBlock(resfile, kind, 0);
+    UnicodeEngineBlock block = ResourceBlock<UnicodeEngineBlock>(resfile, kind, 0);
     kzpa::PutUnichars(name, block.fUName);
     kzpa::SendKeepError(kRemoveResource, block);
 }
 
 void PA_GetResourceName(int16_t resfile, uint32_t kind, int16_t id, PA_Unichar* name) {
-    UnicodeEngineBlock block = ResourceBlock(resfile, kind, id);
+    UnicodeEngineBlock block = ResourceBlock<UnicodeEngineBlock>(resfile, kind, id);
     kzpa::SendKeepError(kResourceName, block);
     if (sErrorCode == 0) kzpa::TakeUnichars(block.fUName, name);
 }
 
 void PA_SetResourceName(int16_t resfile, uint32_t kind, int16_t id, const PA_Unichar* name) {
-    UnicodeEngineBlock block = ResourceBlock(resfile, kind, id);
+    UnicodeEngineBlock block = ResourceBlock<UnicodeEngineBlock>(resfile, kind, id);
     kzpa::PutUnichars(name, block.fUName);
     kzpa::SendKeepError(kSetResourceName, block);
 }

@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "HandleService.h"
 #include "LibraryReset.h"
 
 namespace kztest {
@@ -41,31 +42,7 @@ std::vector<UnicodeEngineBlock> NewerLibraryTest::CallsOf(int32_t service) {
 }
 
 void NewerLibraryTest::ServeHandles() {
-    kzfixture::Answer(434, [](EngineBlock& b) {
-        Handle h = reinterpret_cast<Handle>(b.fHandle);
-        switch (b.fParam1) {
-        case 1:
-            b.fHandle = reinterpret_cast<PA_Handle>(NewHandle(static_cast<Size>(b.fParam2)));
-            if (!b.fHandle) b.fError = eER_NotEnoughMemory;
-            break;
-        case 2:
-            DisposeHandle(h);
-            break;
-        case 3:
-            SetHandleSize(h, static_cast<Size>(b.fParam2));
-            if (MemError() != noErr) b.fError = eER_NotEnoughMemory;
-            break;
-        case 5:
-            HLock(h);
-            b.fParam3 = reinterpret_cast<intptr_t>(*h);
-            break;
-        case 6:
-            HUnlock(h);
-            break;
-        default:
-            b.fError = -1;
-        }
-    });
+    kzfixture::ServeHandles();
 }
 
 std::vector<PA_Unichar> Units(size_t n) {

@@ -12,6 +12,7 @@
 #include <KzPluginTypes.h>
 
 #include "ApiFamiliesPlugin.h"
+#include "FamiliesRowRun.h"
 #include "PluginFolderFixture.h"
 #include "SampleOpenFixture.h"
 #include "access/CurrentRecords.h"
@@ -43,16 +44,7 @@ protected:
         SampleOpen::TearDown();
     }
     static RowCall Run(Row row, std::initializer_list<int32_t> args, const char* text) {
-        RowCall call{};
-        call.row = row;
-        int n = 0;
-        for (int32_t a : args)
-            call.args[n++] = a;
-        std::strncpy(call.text, text, sizeof call.text - 1);
-        call.result = -999;
-        void* parameters[] = {&call, nullptr};
-        CallPluginCommand(kzfamilies::kRowRoutine, parameters, 0, nullptr, false);
-        return call;
+        return kztest::RunFamiliesRow(row, args, text);
     }
     // The size of the Customers selection (6) and its current record (73), from the host.
     static int32_t Selected() {

@@ -18,6 +18,7 @@
 #include <KzPluginTypes.h>
 
 #include "ApiFamiliesPlugin.h"
+#include "FamiliesRowRun.h"
 #include "PluginFolderFixture.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
@@ -61,16 +62,7 @@ protected:
     }
     // Runs the row in the module with the arguments and the text.
     static RowCall Run(Row row, std::initializer_list<int32_t> args = {}, const char* text = "") {
-        RowCall call{};
-        call.row = row;
-        int n = 0;
-        for (int32_t a : args)
-            call.args[n++] = a;
-        std::strncpy(call.text, text, sizeof call.text - 1);
-        call.result = -999;
-        void* parameters[] = {&call, nullptr};
-        CallPluginCommand(kzfamilies::kRowRoutine, parameters, 0, nullptr, false);
-        return call;
+        return kztest::RunFamiliesRow(row, args, text);
     }
     std::unique_ptr<kztest::PluginFolderFixture> fPlugins;
 };

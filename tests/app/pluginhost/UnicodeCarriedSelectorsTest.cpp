@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockUnits.h"
 #include "commands/CommandDialogs.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/NewerHostObjects.h"
@@ -34,17 +35,8 @@ std::unique_ptr<UnicodeEngineBlock> NewBlock() {
     return block;
 }
 
-void SetUnits(PA_Unichar* units, const std::u16string& text) {
-    std::memcpy(units, text.data(), text.size() * sizeof(PA_Unichar));
-    units[text.size()] = 0;
-}
-
-std::u16string Units(const PA_Unichar* units) {
-    std::u16string text;
-    for (size_t i = 0; i < 256 && units[i] != 0; ++i)
-        text.push_back(static_cast<char16_t>(units[i]));
-    return text;
-}
+using kztest::SetUnits;
+using kztest::Units;
 
 std::u16string TextOf(const PA_Unistring& s) {
     const PA_Unichar* chars = s.fString;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockUnits.h"
 #include "PascalStrings.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "pluginhost/DispatchExternCall.h"
@@ -27,17 +28,8 @@ UnicodeEngineBlock* NewUnicodeBlock() {
     return block;
 }
 
-void SetUnits(PA_Unichar* units, const std::u16string& text) {
-    std::memcpy(units, text.data(), text.size() * sizeof(PA_Unichar));
-    units[text.size()] = 0;
-}
-
-std::u16string Units(const PA_Unichar* units) {
-    std::u16string text;
-    for (size_t i = 0; i < 256 && units[i] != 0; ++i)
-        text.push_back(static_cast<char16_t>(units[i]));
-    return text;
-}
+using kztest::SetUnits;
+using kztest::Units;
 
 bool SameOlderBlock(const EngineBlock& a, const EngineBlock& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ protected:
 
     Statement& Stmt() { return *Environment::GetEnvironment().GetStmtByID(fStatementId); }
 
+    // A command whose arguments are longs and then one pointer to a host variable.
+    static int32_t PointerCall(void (*command)(PA_PluginParameters),
+                               std::initializer_list<int32_t> longs, const char* variable) {
+        BridgeCall call;
+        for (int32_t value : longs)
+            call.Long(value);
+        return call.Pointer(HostVariables::Pointer(variable)).Run(command);
+    }
     // A statement of the test's own on the same connection.
     void Sql(const std::string& sql) {
         SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -606,53 +615,26 @@ TEST_F(BindCommandsTest, OneShotReadsCopyWhatTheDriverWrote) {
 
     // Statement and connection attributes are SQLULEN: they land in a slot that holds one.
     fHost.SetLongint("vAttr", -1);
-    EXPECT_EQ(BridgeCall()
-                  .Long(fStatementId)
-                  .Long(SQL_ATTR_ROW_ARRAY_SIZE)
-                  .Pointer(HostVariables::Pointer("vAttr"))
-                  .Run(ODBC_SQLGetStmtAttr),
+    EXPECT_EQ(PointerCall(ODBC_SQLGetStmtAttr, {fStatementId, SQL_ATTR_ROW_ARRAY_SIZE}, "vAttr"),
               SQL_SUCCESS);
     EXPECT_EQ(fHost.Longint("vAttr"), 1);
     fHost.SetLongint("vOff", SQL_AUTOCOMMIT_OFF);
-    EXPECT_EQ(BridgeCall()
-                  .Long(fConnectionId)
-                  .Long(SQL_ATTR_AUTOCOMMIT)
-                  .Pointer(HostVariables::Pointer("vOff"))
-                  .Run(ODBC_SQLSetConnectAttr),
+    EXPECT_EQ(PointerCall(ODBC_SQLSetConnectAttr, {fConnectionId, SQL_ATTR_AUTOCOMMIT}, "vOff"),
               SQL_SUCCESS);
-    EXPECT_EQ(BridgeCall()
-                  .Long(fConnectionId)
-                  .Long(SQL_ATTR_AUTOCOMMIT)
-                  .Pointer(HostVariables::Pointer("vAttr"))
-                  .Run(ODBC_SQLGetConnectAttr),
+    EXPECT_EQ(PointerCall(ODBC_SQLGetConnectAttr, {fConnectionId, SQL_ATTR_AUTOCOMMIT}, "vAttr"),
               SQL_SUCCESS);
     EXPECT_EQ(fHost.Longint("vAttr"), SQL_AUTOCOMMIT_OFF);
 
     fHost.SetText("vName", u"");
-    EXPECT_EQ(BridgeCall()
-                  .Long(fStatementId)
-                  .Long(2)
-                  .Long(SQL_DESC_NAME)
-                  .Pointer(HostVariables::Pointer("vName"))
-                  .Run(ODBC_SQLColAttribute),
+    EXPECT_EQ(PointerCall(ODBC_SQLColAttribute, {fStatementId, 2, SQL_DESC_NAME}, "vName"),
               SQL_SUCCESS);
     EXPECT_EQ(fHost.Text("vName"), u"t");
-    EXPECT_EQ(BridgeCall()
-                  .Long(fStatementId)
-                  .Long(1)
-                  .Long(SQL_DESC_TYPE)
-                  .Pointer(HostVariables::Pointer("vAttr"))
-                  .Run(ODBC_SQLColAttribute),
+    EXPECT_EQ(PointerCall(ODBC_SQLColAttribute, {fStatementId, 1, SQL_DESC_TYPE}, "vAttr"),
               SQL_SUCCESS);
     EXPECT_EQ(fHost.Longint("vAttr"), SQL_INTEGER);
 
     fHost.SetText("vInfo", u"");
-    EXPECT_EQ(BridgeCall()
-                  .Long(fConnectionId)
-                  .Long(SQL_DBMS_NAME)
-                  .Pointer(HostVariables::Pointer("vInfo"))
-                  .Run(ODBC_SQLGetInfo),
-              SQL_SUCCESS);
+    EXPECT_EQ(PointerCall(ODBC_SQLGetInfo, {fConnectionId, SQL_DBMS_NAME}, "vInfo"), SQL_SUCCESS);
     EXPECT_EQ(fHost.Text("vInfo"), u"SQLite");
     EXPECT_EQ(fHost.StrayUnistrings(), 0u);
 }
@@ -660,22 +642,15 @@ TEST_F(BindCommandsTest, OneShotReadsCopyWhatTheDriverWrote) {
 // All of ODBC 3's functions: 250 flag words into an integer array, whatever its size.
 TEST_F(BindCommandsTest, GetFunctionsFillsTheWholeBitmap) {
     fHost.SetIntegerArray("aFlags", {});
-    ASSERT_EQ(BridgeCall()
-                  .Long(fConnectionId)
-                  .Long(SQL_API_ODBC3_ALL_FUNCTIONS)
-                  .Pointer(HostVariables::Pointer("aFlags"))
-                  .Run(ODBC_SQLGetFunctions),
-              SQL_SUCCESS);
+    ASSERT_EQ(
+        PointerCall(ODBC_SQLGetFunctions, {fConnectionId, SQL_API_ODBC3_ALL_FUNCTIONS}, "aFlags"),
+        SQL_SUCCESS);
     const std::vector<int16_t> flags = fHost.IntegerArray("aFlags");
     ASSERT_EQ(flags.size(), size_t{SQL_API_ODBC3_ALL_FUNCTIONS_SIZE});
     std::vector<SQLUSMALLINT> words(flags.begin(), flags.end());
     EXPECT_EQ(SQL_FUNC_EXISTS(words.data(), SQL_API_SQLFETCH), SQL_TRUE);
     fHost.SetLongint("vOne", 0);
-    ASSERT_EQ(BridgeCall()
-                  .Long(fConnectionId)
-                  .Long(SQL_API_SQLFETCH)
-                  .Pointer(HostVariables::Pointer("vOne"))
-                  .Run(ODBC_SQLGetFunctions),
+    ASSERT_EQ(PointerCall(ODBC_SQLGetFunctions, {fConnectionId, SQL_API_SQLFETCH}, "vOne"),
               SQL_SUCCESS);
     EXPECT_EQ(fHost.Longint("vOne"), SQL_TRUE);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "PascalStrings.h"
 #include "SampleDatabase.h"
@@ -75,6 +76,20 @@ private:
     const std::vector<BridgeStep>& fSteps;
 };
 
+// Each element of the process array, read into one value; none when there is no such array.
+template <typename Read> auto EachElement(const std::string& name, Read read) {
+    std::vector<decltype(read(std::declval<const ValueCell&>()))> out;
+    ValueCell array{};
+    if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &array)) return out;
+    for (int32_t i = 1; i <= GetArraySize(array); ++i) {
+        ValueCell e{};
+        GetArrayElement(array, i, -1, true, &e);
+        out.push_back(read(e));
+        DisposeValue(e);
+    }
+    return out;
+}
+
 } // namespace
 
 void BridgeProcess::SetText(const std::string& name, const std::string& macText) {
@@ -118,48 +133,23 @@ int32_t BridgeProcess::Count(const std::string& name) {
 }
 
 std::vector<double> BridgeProcess::Numbers(const std::string& name) {
-    std::vector<double> out;
-    ValueCell array{};
-    if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &array)) return out;
-    for (int32_t i = 1; i <= GetArraySize(array); ++i) {
-        ValueCell e{};
-        GetArrayElement(array, i, -1, true, &e);
-        out.push_back(CellNumber(e));
-        DisposeValue(e);
-    }
-    return out;
+    return EachElement(name, [](const ValueCell& e) { return CellNumber(e); });
 }
 
 std::vector<std::string> BridgeProcess::Texts(const std::string& name) {
-    std::vector<std::string> out;
-    ValueCell array{};
-    if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &array)) return out;
-    for (int32_t i = 1; i <= GetArraySize(array); ++i) {
-        ValueCell e{};
-        GetArrayElement(array, i, -1, true, &e);
-        out.push_back(CellText(e));
-        DisposeValue(e);
-    }
-    return out;
+    return EachElement(name, [](const ValueCell& e) { return CellText(e); });
 }
 
 std::vector<std::string> BridgeProcess::Dates(const std::string& name) {
-    std::vector<std::string> out;
-    ValueCell array{};
-    if (!GetVariableValueByName(kVariableScopeProcess, kztest::PStr(name), &array)) return out;
-    for (int32_t i = 1; i <= GetArraySize(array); ++i) {
-        ValueCell e{};
-        GetArrayElement(array, i, -1, true, &e);
+    return EachElement(name, [](const ValueCell& e) {
         char text[32];
         if (e.fType == ValueKind::kDate)
             std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(e.uValue.fDate.fYear),
                           int(e.uValue.fDate.fMonth), int(e.uValue.fDate.fDay));
         else
             std::snprintf(text, sizeof text, "kind %d", int(e.fType));
-        out.push_back(text);
-        DisposeValue(e);
-    }
-    return out;
+        return std::string(text);
+    });
 }
 
 bool BridgeProcess::StoreMethod(const std::string& name, const std::vector<std::string>& lines) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FixtureHost.h"
+#include "HandleService.h"
 
 extern "C" void KazenPackex(int32_t selector, void* parameters, intptr_t* data, intptr_t* result);
 
@@ -67,31 +68,7 @@ void ServeHost() {
         }
         gAlerts.push_back(text);
     });
-    kzfixture::Answer(kHandlesService, [](EngineBlock& b) {
-        Handle h = reinterpret_cast<Handle>(b.fHandle);
-        switch (b.fParam1) {
-        case 1:
-            b.fHandle = reinterpret_cast<PA_Handle>(NewHandle(static_cast<Size>(b.fParam2)));
-            if (!b.fHandle) b.fError = eER_NotEnoughMemory;
-            break;
-        case 2:
-            DisposeHandle(h);
-            break;
-        case 3:
-            SetHandleSize(h, static_cast<Size>(b.fParam2));
-            if (MemError() != noErr) b.fError = eER_NotEnoughMemory;
-            break;
-        case 5:
-            HLock(h);
-            b.fParam3 = reinterpret_cast<intptr_t>(*h);
-            break;
-        case 6:
-            HUnlock(h);
-            break;
-        default:
-            b.fError = -1;
-        }
-    });
+    kzfixture::ServeHandles(kHandlesService);
     kzfixture::Answer(kExecuteMethodService, [](EngineBlock& b) {
         Handle cells = reinterpret_cast<Handle>(b.fHandle);
         MethodRun run{static_cast<int32_t>(b.fParam1), 0, u""};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FixtureHost.h"
+#include "HandleService.h"
 #include "LibraryReset.h"
 #include "LibraryState.h"
 
@@ -142,34 +143,7 @@ HostVariables::~HostVariables() {
 }
 
 void HostVariables::Serve() {
-    kzfixture::Answer(kHandleService, [](EngineBlock& b) {
-        Handle h = reinterpret_cast<Handle>(b.fHandle);
-        switch (b.fParam1) {
-        case 1:
-            b.fHandle = reinterpret_cast<PA_Handle>(NewHandle(static_cast<Size>(b.fParam2)));
-            if (!b.fHandle) b.fError = eER_NotEnoughMemory;
-            break;
-        case 2:
-            DisposeHandle(h);
-            break;
-        case 3:
-            SetHandleSize(h, static_cast<Size>(b.fParam2));
-            if (MemError() != noErr) b.fError = eER_NotEnoughMemory;
-            break;
-        case 4:
-            b.fParam2 = GetHandleSize(h);
-            break;
-        case 5:
-            HLock(h);
-            b.fParam3 = reinterpret_cast<intptr_t>(*h);
-            break;
-        case 6:
-            HUnlock(h);
-            break;
-        default:
-            b.fError = -1;
-        }
-    });
+    kzfixture::ServeHandles(kHandleService);
     kzfixture::Answer(kAlertService, [](EngineBlock&) {});
     kzfixture::AnswerUnicode(kPointerPropertiesService, [this](UnicodeEngineBlock& b) {
         const auto found = fVariables.find(NameOf(b.fBlock.fParam1));

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ModuleExports.h"
 #include "PluginFolderFixture.h"
-#include "ProgramRun.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginLoader.h"
 #include "pluginhost/PluginProcessMessages.h"
@@ -87,23 +86,8 @@ TEST_F(KzPluginTemplate, CommandsAndOtherMessagesLeaveTheResultUntouched) {
 }
 
 TEST(KzPluginTemplateModule, ItsOneExportIsKazenPackex) {
-    kztest::ProgramRun run;
-    run.program = "/usr/bin/nm";
-    run.args = {"-D", "--defined-only",
-                std::string(KZ_TEMPLATE_BUNDLE) + "/Contents/MacOS/Kz Plugin"};
-    run.env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
-    const kztest::ProgramResult done = kztest::RunProgram(run);
-    ASSERT_TRUE(done.exited) << done.err;
-    ASSERT_EQ(done.status, 0) << done.err;
-    std::vector<std::string> exported;
-    std::istringstream lines(done.out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string address, kind, name;
-        fields >> address >> kind >> name;
-        // Text, data and other code symbols; the linker's own section marks are none of ours.
-        if (!name.empty() && kind != "A" && kind != "w" && kind != "v") exported.push_back(name);
-    }
+    const std::vector<std::string> exported =
+        kztest::ExportedNames(std::string(KZ_TEMPLATE_BUNDLE) + "/Contents/MacOS/Kz Plugin");
     EXPECT_EQ(exported, (std::vector<std::string>{"KazenPackex"}));
 }
 
