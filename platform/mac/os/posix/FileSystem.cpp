@@ -475,29 +475,55 @@ enum class Queued { No, Taken, Failed };
 // Hands count bytes at offset of fd to the worker when the file queues its writes (and no
 // test watches the steps: then the file's pieces are waited for and the write is made here).
 // Taken: the bytes are the worker's to write; Failed: *error is the file's earlier failure.
+// The write is made at the call, after the file's pieces: No, or Failed with the file's failure.
+Queued WriteAtCall(std::unique_lock<std::mutex>& guard, QueuedFile& file, int* error) {
+    WaitForWorker(guard, [&] { return file.pieces == 0; });
+    if (file.error == 0) return Queued::No;
+    *error = file.error;
+    return Queued::Failed;
+}
+
+// The queued file of fd once the queue has room for count more bytes; null with *refused set
+// when the write is not queued (No: not a queued file, or a test watches the steps and the
+// file's pieces are written; Failed: *error is the file's earlier failure).
+QueuedFile* AdmitQueuedWrite(WriteQueue& q, std::unique_lock<std::mutex>& guard, int fd,
+                             size_t count, int* error, Queued* refused) {
+    *refused = Queued::No;
+    const auto it = q.files.find(fd);
+    if (it == q.files.end()) return nullptr;
+    QueuedFile& file = it->second;
+    if (steps::Watched()) {
+        WaitForWorker(guard, [&] { return file.pieces == 0; });
+        if (file.error == 0) return nullptr;
+    }
+    if (file.error != 0) {
+        *error = file.error;
+        *refused = Queued::Failed;
+        return nullptr;
+    }
+    WaitForWorker(guard, [&] { return q.bytes == 0 || q.bytes + count <= kQueuedBytesMost; });
+    return &file;
+}
+
+// A new piece of count bytes at offset of the file is counted and the worker woken.
+void CountNewPiece(WriteQueue& q, QueuedFile& file, size_t count, int64_t offset) {
+    q.bytes += count;
+    q.waitingBytes += count;
+    ++file.pieces;
+    file.end = std::max(file.end, offset + static_cast<int64_t>(count));
+    if (q.FrontTaken()) q.work.notify_one();
+}
+
 Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* error) {
     if (gQueuedFiles.load(std::memory_order_acquire) == 0) return Queued::No;
     WriteQueue& q = Queue();
     std::unique_lock<std::mutex> guard(q.lock);
-    const auto it = q.files.find(fd);
-    if (it == q.files.end()) return Queued::No;
-    QueuedFile& file = it->second;
-    if (steps::Watched()) {
-        WaitForWorker(guard, [&] { return file.pieces == 0; });
-        if (file.error == 0) return Queued::No;
-    }
-    if (file.error != 0) {
-        *error = file.error;
-        return Queued::Failed;
-    }
-    WaitForWorker(guard, [&] { return q.bytes == 0 || q.bytes + count <= kQueuedBytesMost; });
+    Queued refused = Queued::No;
+    QueuedFile* admitted = AdmitQueuedWrite(q, guard, fd, count, error, &refused);
+    if (!admitted) return refused;
+    QueuedFile& file = *admitted;
     // Without memory for the copy the write is made at the call, after the file's pieces.
-    const auto direct = [&] {
-        WaitForWorker(guard, [&] { return file.pieces == 0; });
-        if (file.error == 0) return Queued::No;
-        *error = file.error;
-        return Queued::Failed;
-    };
+    const auto direct = [&] { return WriteAtCall(guard, file, error); };
     const auto* from = static_cast<const uint8_t*>(buf);
     if (!q.pieces.empty()) {
         QueuedPiece& last = q.pieces.back();
@@ -538,11 +564,7 @@ Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* er
     } catch (const std::bad_alloc&) {
         return direct();
     }
-    q.bytes += count;
-    q.waitingBytes += count;
-    ++file.pieces;
-    file.end = std::max(file.end, offset + static_cast<int64_t>(count));
-    if (q.FrontTaken()) q.work.notify_one();
+    CountNewPiece(q, file, count, offset);
     return Queued::Taken;
 }
 
@@ -554,18 +576,10 @@ Queued QueueBuffer(int fd, uint8_t* buffer, size_t capacity, size_t count, int64
     if (gQueuedFiles.load(std::memory_order_acquire) == 0) return Queued::No;
     WriteQueue& q = Queue();
     std::unique_lock<std::mutex> guard(q.lock);
-    const auto it = q.files.find(fd);
-    if (it == q.files.end()) return Queued::No;
-    QueuedFile& file = it->second;
-    if (steps::Watched()) {
-        WaitForWorker(guard, [&] { return file.pieces == 0; });
-        if (file.error == 0) return Queued::No;
-    }
-    if (file.error != 0) {
-        *error = file.error;
-        return Queued::Failed;
-    }
-    WaitForWorker(guard, [&] { return q.bytes == 0 || q.bytes + count <= kQueuedBytesMost; });
+    Queued refused = Queued::No;
+    QueuedFile* admitted = AdmitQueuedWrite(q, guard, fd, count, error, &refused);
+    if (!admitted) return refused;
+    QueuedFile& file = *admitted;
     QueuedPiece piece;
     piece.fd = fd;
     piece.used = count;
@@ -577,16 +591,9 @@ Queued QueueBuffer(int fd, uint8_t* buffer, size_t capacity, size_t count, int64
     } catch (const std::bad_alloc&) {
         // Without memory for the piece the write is made at the call, after the file's pieces.
         (void)piece.bytes.release();
-        WaitForWorker(guard, [&] { return file.pieces == 0; });
-        if (file.error == 0) return Queued::No;
-        *error = file.error;
-        return Queued::Failed;
+        return WriteAtCall(guard, file, error);
     }
-    q.bytes += count;
-    q.waitingBytes += count;
-    ++file.pieces;
-    file.end = std::max(file.end, offset + static_cast<int64_t>(count));
-    if (q.FrontTaken()) q.work.notify_one();
+    CountNewPiece(q, file, count, offset);
     return Queued::Taken;
 }
 
