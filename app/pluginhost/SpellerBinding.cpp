@@ -46,8 +46,13 @@ using InitializeProc = int16_t (*)(uint32_t* session);
 using SetOptionsProc = int16_t (*)(uint32_t session, int32_t option, int32_t value);
 using TerminateProc = int16_t (*)(uint32_t session);
 
-SpellerBinding gSpellerBinding;
-TerminateProc gTerminate = nullptr;
+// The one binding the application shares (reset with the plug-in host's state-table entry),
+// with the kit's function that ends its session.
+struct LoadedSpellKit {
+    SpellerBinding binding;
+    TerminateProc terminate = nullptr;
+};
+LoadedSpellKit gSpellKit;
 
 bool IsSecondKitLanguage(int32_t language) {
     return language >= kSecondSpellKitFirstLanguage && language <= kSecondSpellKitLastLanguage;
@@ -82,14 +87,13 @@ bool FindKitBundle(int32_t language, FSSpec* bundle) {
 }
 
 void Clear() {
-    gSpellerBinding = SpellerBinding{};
-    gTerminate = nullptr;
+    gSpellKit = LoadedSpellKit{};
 }
 
 } // namespace
 
 const SpellerBinding& CurrentSpellerBinding() {
-    return gSpellerBinding;
+    return gSpellKit.binding;
 }
 
 int32_t DefaultSpellLanguage() {
@@ -111,7 +115,7 @@ int32_t DefaultSpellLanguage() {
 }
 
 void LoadSpellKit(int32_t language) {
-    if (gSpellerBinding.kit) return;
+    if (gSpellKit.binding.kit) return;
     FSSpec bundle{};
     if (!FindKitBundle(language, &bundle)) return;
     auto kit = std::make_unique<VLibrary>(bundle);
@@ -131,21 +135,23 @@ void LoadSpellKit(int32_t language) {
     }
     reinterpret_cast<SetOptionsProc>(functions[kSetOptions])(session, kSessionOptions,
                                                              kSessionOptionsValue);
-    gTerminate = reinterpret_cast<TerminateProc>(functions[kTerminate]);
-    gSpellerBinding.kit = kit.release();
-    gSpellerBinding.speller = session;
-    gSpellerBinding.language = language;
+    gSpellKit.terminate = reinterpret_cast<TerminateProc>(functions[kTerminate]);
+    gSpellKit.binding.kit = kit.release();
+    gSpellKit.binding.speller = session;
+    gSpellKit.binding.language = language;
 }
 
 void UnloadSpellKit() {
-    if (!gSpellerBinding.kit) return;
-    if (gSpellerBinding.speller && gTerminate) gTerminate(gSpellerBinding.speller);
-    gSpellerBinding.kit->Unload();
-    delete gSpellerBinding.kit;
+    if (!gSpellKit.binding.kit) return;
+    if (gSpellKit.binding.speller && gSpellKit.terminate)
+        gSpellKit.terminate(gSpellKit.binding.speller);
+    gSpellKit.binding.kit->Unload();
+    delete gSpellKit.binding.kit;
     Clear();
 }
 
 bool SpellerBindingAtStart() {
-    return gSpellerBinding.kit == nullptr && gSpellerBinding.speller == 0 &&
-           gSpellerBinding.dictionary == 0 && gSpellerBinding.language == 0;
+    return gSpellKit.binding.kit == nullptr && gSpellKit.binding.speller == 0 &&
+           gSpellKit.binding.dictionary == 0 && gSpellKit.binding.language == 0 &&
+           gSpellKit.terminate == nullptr;
 }
