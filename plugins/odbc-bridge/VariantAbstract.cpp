@@ -108,8 +108,13 @@ int32_t ArrayCount(const PA_Variable& array) {
     return value.fData && value.fNbElements > 0 ? value.fNbElements : 0;
 }
 
-// A read value whose elements handle the host made for the crossing is the reader's to free.
+// A read value is the reader's to free where the host made it for the crossing: the Unistrings
+// of a text or text array, and the elements handle of an older text or picture array.
 void ReleaseRead(PA_Variable& variable) {
+    if (variable.fType == eVK_Unistring || variable.fType == eVK_ArrayUnistring) {
+        PA_ClearVariable(&variable);
+        return;
+    }
     if (variable.fType != eVK_ArrayText && variable.fType != eVK_ArrayPicture) return;
     PA_Handle data = variable.uValue.fArray.fData;
     if (data) PA_DisposeHandle(data);
@@ -479,7 +484,11 @@ bool VariantAbstract::AppendElements(const void* buffer, const SQLLEN* lengths, 
             CopyElement(array, grown, i);
         array = grown;
     }
-    if (ArrayCount(array) != had + count) return false;
+    if (ArrayCount(array) != had + count) {
+        // A text array that could not grow is still the read copy of it.
+        if (fKind == eVK_ArrayUnistring) ReleaseRead(array);
+        return false;
+    }
     const size_t stride = static_cast<size_t>(std::max(GetRowStride(), 0));
     for (int32_t j = 0; j < count; ++j) {
         const char* slot = static_cast<const char*>(buffer) + static_cast<size_t>(j) * stride;

@@ -21,6 +21,7 @@
 #include "OdbcFixture.h"
 #include "PascalStrings.h"
 #include "ProgramRun.h"
+#include "pluginhost/NewerHostObjects.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/VDebugLogger.h"
@@ -196,7 +197,10 @@ TEST_F(OdbcBridgeSqlite, TheSampleMethodReadsItsTextsBackAndListsTheTable) {
     const std::string connection = kztest::OdbcFixture::SqliteConnection(fDatabase);
     const int status = RunSteps({[&](BridgeProcess& p) {
         p.SetText("odbcConnection", connection);
+        // Every text the host hands the bridge to read is freed once read.
+        const int32_t live = newerhost::LiveUnistringCount();
         ASSERT_TRUE(p.Run("OdbcRoundTrip"));
+        EXPECT_EQ(live, newerhost::LiveUnistringCount()) << "a Unistring was left";
         CheckTexts(p);
     }});
     EXPECT_EQ(0, status);
