@@ -1,6 +1,7 @@
 # The colour icons the classic Mac and Windows framework looks find by name: the scroll and
-# drop-down arrows of each look, and the Windows check boxes and radio buttons in each widget
-# state. 8 bits a pixel. Each resource: the pixel map record, the mask and one-bit bitmap
+# drop-down arrows of each look (classic Mac 14 x 14 outlined, Windows 7 x 4 or 4 x 7 solid), and
+# the Windows check boxes (13 x 13) and radio buttons (12 x 12) in each widget state. 8 bits a
+# pixel. Each resource: the pixel map record, the mask and one-bit bitmap
 # records, the icon-data slot, the mask rows, the one-bit rows, the colour table, then the pixel
 # rows (each commented with its picture: . clear, w white, k black, g shadow grey, f face grey,
 # d dark grey, l light grey). Clear pixels are white in the pixel rows and left out of the mask.
@@ -229,144 +230,126 @@ resource 'cicn' 11703 "ArrowBottomMac" purgeable {
     hex "00 00 00 00 00 00 00 00 00 00 00 00 00 00"  # ..............
 }
 resource 'cicn' 11704 "ArrowLeft" purgeable {
-    long 0 word 0x8008 word 0 word 0 word 7 word 7 word 0 word 0 long 0
+    long 0 word 0x8004 word 0 word 0 word 7 word 4 word 0 word 0 long 0
     long 0x00480000 long 0x00480000 word 0 word 8 word 1 word 8 long 0 long 0 long 0
-    long 0 word 2 word 0 word 0 word 7 word 7
-    long 0 word 2 word 0 word 0 word 7 word 7
+    long 0 word 2 word 0 word 0 word 7 word 4
+    long 0 word 2 word 0 word 0 word 7 word 4
     long 0
     # mask
-    hex "08 00"
-    hex "18 00"
-    hex "38 00"
-    hex "78 00"
-    hex "38 00"
-    hex "18 00"
-    hex "08 00"
+    hex "10 00"
+    hex "30 00"
+    hex "70 00"
+    hex "F0 00"
+    hex "70 00"
+    hex "30 00"
+    hex "10 00"
     # one-bit image
-    hex "08 00"
-    hex "18 00"
-    hex "38 00"
-    hex "78 00"
-    hex "38 00"
-    hex "18 00"
-    hex "08 00"
+    hex "10 00"
+    hex "30 00"
+    hex "70 00"
+    hex "F0 00"
+    hex "70 00"
+    hex "30 00"
+    hex "10 00"
     # colour table
     long 0 word 0 word 1
     word 0 word 0xFFFF word 0xFFFF word 0xFFFF
     word 1 word 0x0000 word 0x0000 word 0x0000
     # pixels
-    hex "00 00 00 00 01 00 00 00"  # ....k..
-    hex "00 00 00 01 01 00 00 00"  # ...kk..
-    hex "00 00 01 01 01 00 00 00"  # ..kkk..
-    hex "00 01 01 01 01 00 00 00"  # .kkkk..
-    hex "00 00 01 01 01 00 00 00"  # ..kkk..
-    hex "00 00 00 01 01 00 00 00"  # ...kk..
-    hex "00 00 00 00 01 00 00 00"  # ....k..
+    hex "00 00 00 01"  # ...k
+    hex "00 00 01 01"  # ..kk
+    hex "00 01 01 01"  # .kkk
+    hex "01 01 01 01"  # kkkk
+    hex "00 01 01 01"  # .kkk
+    hex "00 00 01 01"  # ..kk
+    hex "00 00 00 01"  # ...k
 }
 resource 'cicn' 11705 "ArrowRight" purgeable {
-    long 0 word 0x8008 word 0 word 0 word 7 word 7 word 0 word 0 long 0
+    long 0 word 0x8004 word 0 word 0 word 7 word 4 word 0 word 0 long 0
     long 0x00480000 long 0x00480000 word 0 word 8 word 1 word 8 long 0 long 0 long 0
-    long 0 word 2 word 0 word 0 word 7 word 7
-    long 0 word 2 word 0 word 0 word 7 word 7
+    long 0 word 2 word 0 word 0 word 7 word 4
+    long 0 word 2 word 0 word 0 word 7 word 4
     long 0
     # mask
-    hex "40 00"
-    hex "60 00"
-    hex "70 00"
-    hex "78 00"
-    hex "70 00"
-    hex "60 00"
-    hex "40 00"
+    hex "80 00"
+    hex "C0 00"
+    hex "E0 00"
+    hex "F0 00"
+    hex "E0 00"
+    hex "C0 00"
+    hex "80 00"
     # one-bit image
-    hex "40 00"
-    hex "60 00"
-    hex "70 00"
-    hex "78 00"
-    hex "70 00"
-    hex "60 00"
-    hex "40 00"
+    hex "80 00"
+    hex "C0 00"
+    hex "E0 00"
+    hex "F0 00"
+    hex "E0 00"
+    hex "C0 00"
+    hex "80 00"
     # colour table
     long 0 word 0 word 1
     word 0 word 0xFFFF word 0xFFFF word 0xFFFF
     word 1 word 0x0000 word 0x0000 word 0x0000
     # pixels
-    hex "00 01 00 00 00 00 00 00"  # .k.....
-    hex "00 01 01 00 00 00 00 00"  # .kk....
-    hex "00 01 01 01 00 00 00 00"  # .kkk...
-    hex "00 01 01 01 01 00 00 00"  # .kkkk..
-    hex "00 01 01 01 00 00 00 00"  # .kkk...
-    hex "00 01 01 00 00 00 00 00"  # .kk....
-    hex "00 01 00 00 00 00 00 00"  # .k.....
+    hex "01 00 00 00"  # k...
+    hex "01 01 00 00"  # kk..
+    hex "01 01 01 00"  # kkk.
+    hex "01 01 01 01"  # kkkk
+    hex "01 01 01 00"  # kkk.
+    hex "01 01 00 00"  # kk..
+    hex "01 00 00 00"  # k...
 }
 resource 'cicn' 11706 "ArrowTop" purgeable {
-    long 0 word 0x8008 word 0 word 0 word 7 word 7 word 0 word 0 long 0
+    long 0 word 0x8008 word 0 word 0 word 4 word 7 word 0 word 0 long 0
     long 0x00480000 long 0x00480000 word 0 word 8 word 1 word 8 long 0 long 0 long 0
-    long 0 word 2 word 0 word 0 word 7 word 7
-    long 0 word 2 word 0 word 0 word 7 word 7
+    long 0 word 2 word 0 word 0 word 4 word 7
+    long 0 word 2 word 0 word 0 word 4 word 7
     long 0
     # mask
-    hex "00 00"
     hex "10 00"
     hex "38 00"
     hex "7C 00"
     hex "FE 00"
-    hex "00 00"
-    hex "00 00"
     # one-bit image
-    hex "00 00"
     hex "10 00"
     hex "38 00"
     hex "7C 00"
     hex "FE 00"
-    hex "00 00"
-    hex "00 00"
     # colour table
     long 0 word 0 word 1
     word 0 word 0xFFFF word 0xFFFF word 0xFFFF
     word 1 word 0x0000 word 0x0000 word 0x0000
     # pixels
-    hex "00 00 00 00 00 00 00 00"  # .......
     hex "00 00 00 01 00 00 00 00"  # ...k...
     hex "00 00 01 01 01 00 00 00"  # ..kkk..
     hex "00 01 01 01 01 01 00 00"  # .kkkkk.
     hex "01 01 01 01 01 01 01 00"  # kkkkkkk
-    hex "00 00 00 00 00 00 00 00"  # .......
-    hex "00 00 00 00 00 00 00 00"  # .......
 }
 resource 'cicn' 11707 "ArrowBottom" purgeable {
-    long 0 word 0x8008 word 0 word 0 word 7 word 7 word 0 word 0 long 0
+    long 0 word 0x8008 word 0 word 0 word 4 word 7 word 0 word 0 long 0
     long 0x00480000 long 0x00480000 word 0 word 8 word 1 word 8 long 0 long 0 long 0
-    long 0 word 2 word 0 word 0 word 7 word 7
-    long 0 word 2 word 0 word 0 word 7 word 7
+    long 0 word 2 word 0 word 0 word 4 word 7
+    long 0 word 2 word 0 word 0 word 4 word 7
     long 0
     # mask
-    hex "00 00"
     hex "FE 00"
     hex "7C 00"
     hex "38 00"
     hex "10 00"
-    hex "00 00"
-    hex "00 00"
     # one-bit image
-    hex "00 00"
     hex "FE 00"
     hex "7C 00"
     hex "38 00"
     hex "10 00"
-    hex "00 00"
-    hex "00 00"
     # colour table
     long 0 word 0 word 1
     word 0 word 0xFFFF word 0xFFFF word 0xFFFF
     word 1 word 0x0000 word 0x0000 word 0x0000
     # pixels
-    hex "00 00 00 00 00 00 00 00"  # .......
     hex "01 01 01 01 01 01 01 00"  # kkkkkkk
     hex "00 01 01 01 01 01 00 00"  # .kkkkk.
     hex "00 00 01 01 01 00 00 00"  # ..kkk..
     hex "00 00 00 01 00 00 00 00"  # ...k...
-    hex "00 00 00 00 00 00 00 00"  # .......
-    hex "00 00 00 00 00 00 00 00"  # .......
 }
 resource 'cicn' 11708 "WinCheckNormal" purgeable {
     long 0 word 0x800E word 0 word 0 word 13 word 13 word 0 word 0 long 0
