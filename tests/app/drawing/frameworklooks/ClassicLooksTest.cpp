@@ -1,8 +1,9 @@
 // The classic Mac and Windows framework looks drawing their widgets: a recorded draw list per
 // look and kind over the states (compared with golden logs), the edge cases worked out by hand
 // from the drawing rules (pixels and recorded calls), the icons by name, bad input, and a PNG
-// sheet of every kind and state per look. KZ_GOLDEN_DIR names a folder where the logs and sheets
-// are written anew, to be looked at and committed as the goldens.
+// sheet of every kind and state per look. The logs are <look>-logs/kind-NN.txt beside the
+// sheets; KZ_GOLDEN_DIR names a folder where logs and sheets are written anew, to be looked at
+// and committed as the goldens.
 #include <gtest/gtest.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -149,9 +151,11 @@ std::string KindLog(int32_t kind,
 }
 
 void ExpectMatchesGoldenText(const std::string& name, const std::string& text) {
-    if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-        kztest::WriteFileBytes(std::string(out) + "/" + name,
-                               std::vector<uint8_t>(text.begin(), text.end()));
+    if (const char* out = std::getenv("KZ_GOLDEN_DIR")) {
+        const std::string path = std::string(out) + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        kztest::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    }
     const std::vector<uint8_t> golden = kztest::ReadFileBytes(kFixtures + name);
     const std::string expected(golden.begin(), golden.end());
     if (expected == text) return;
@@ -178,7 +182,8 @@ TEST_F(ClassicLooks, EveryKindAndStateMatchesItsGoldenLog) {
                 return Record(l.look, kind, state, 10, 10, 80, 20, &fText, extra);
             });
             char name[64];
-            std::snprintf(name, sizeof name, "%s-kind-%02d.log", l.name, static_cast<int>(kind));
+            std::snprintf(name, sizeof name, "%s-logs/kind-%02d.txt", l.name,
+                          static_cast<int>(kind));
             ExpectMatchesGoldenText(name, log);
         }
     }
