@@ -142,12 +142,7 @@ bool LookWidgetCanvas::DrawShared(int32_t kind, int32_t state, const LookBox& bo
         EtchedLine(box);
         return true;
     case 2:
-        fLook.DrawWidget(&fPainter, 0, state, box.x, box.y, box.w, box.h, nullptr, nullptr);
-        fLook.DrawWidget(&fPainter, 17, state, box.x, box.y, box.w, box.h, nullptr, nullptr);
-        if (HasLookText(text)) {
-            Font(kFontSmallMenu);
-            Text(*text, state == kWidgetNormal ? kText : kDisabledText, true, box);
-        }
+        TitlePanel(state, box, text);
         return true;
     case 3:
         ListItem(state, box, text);
@@ -180,7 +175,8 @@ bool LookWidgetCanvas::DrawShared(int32_t kind, int32_t state, const LookBox& bo
         return true;
     case 19:
     case 20:
-        ScrollTrack(state, box);
+        // The scroll track: the 50 % pattern, darker when pressed.
+        FillHalf(IsWindows() ? kWhite : kItem, state == kWidgetPressed ? kDarkShadow : kTrack, box);
         return true;
     case 21:
     case 22:
@@ -193,6 +189,15 @@ bool LookWidgetCanvas::DrawShared(int32_t kind, int32_t state, const LookBox& bo
     default:
         return false;
     }
+}
+
+// The panel framed sunken in the look's own way, its text centred.
+void LookWidgetCanvas::TitlePanel(int32_t state, const LookBox& box, const VString* text) {
+    fLook.DrawWidget(&fPainter, 0, state, box.x, box.y, box.w, box.h, nullptr, nullptr);
+    fLook.DrawWidget(&fPainter, 17, state, box.x, box.y, box.w, box.h, nullptr, nullptr);
+    if (!HasLookText(text)) return;
+    Font(kFontSmallMenu);
+    Text(*text, state == kWidgetNormal ? kText : kDisabledText, true, box);
 }
 
 void LookWidgetCanvas::EtchedLine(const LookBox& b) {
@@ -254,10 +259,6 @@ void LookWidgetCanvas::MenuItem(int32_t kind, int32_t state, const LookBox& box,
     }
     const int32_t pressed = IsWindows() ? kSelectedMenuTextWindows : kSelectedText;
     Text(*text, state == kWidgetPressed ? pressed : kMenuText, true, box);
-}
-
-void LookWidgetCanvas::ScrollTrack(int32_t state, const LookBox& box) {
-    FillHalf(IsWindows() ? kWhite : kItem, state == kWidgetPressed ? kDarkShadow : kTrack, box);
 }
 
 void LookWidgetCanvas::HeaderCell(int32_t kind, int32_t state, const LookBox& box,

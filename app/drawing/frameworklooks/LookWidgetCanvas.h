@@ -80,7 +80,7 @@ private:
     void MenuItem(int32_t kind, int32_t state, const LookBox& box, const VString* text);
     void SunkenField(int32_t state, const LookBox& box, const VString* text);
     void ListItem(int32_t state, const LookBox& box, const VString* text);
-    void ScrollTrack(int32_t state, const LookBox& box);
+    void TitlePanel(int32_t state, const LookBox& box, const VString* text);
     void EtchedLine(const LookBox& box);
     void SplitLine(const LookBox& box);
     // The header bevel by state; answers the rectangle the text goes in.
