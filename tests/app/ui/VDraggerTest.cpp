@@ -15,6 +15,7 @@
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 #include "ui/AppDragHandlers.h"
+#include "ui/VCursor.h"
 #include "ui/VDragDropDragger.h"
 #include "ui/VDragDropProperties.h"
 #include "ui/VScrolledView.h"
@@ -294,6 +295,87 @@ TEST_F(Drags, PointsInEachMode) {
         EXPECT_EQ(p.GetY(), 700);
     }
     EXPECT_EQ(dragger.ReceiveAnswer(), -1857);
+}
+
+// A drag of data that looks at its outline on the screen after each move: shown, erased once,
+// erased again (nothing changes), shown again.
+class OutlineDragger : public VDragDropDragger {
+public:
+    OutlineDragger(VFrame* source, const VClic& click) : VDragDropDragger(source, click, 1) {
+        SetDragKind(kDragKindMouse);
+    }
+    void DragMoved(VFrame* previous, VFrame* next, int32_t dh, int32_t dv,
+                   DragDropInfo& info) override {
+        VDragDropDragger::DragMoved(previous, next, dh, dv, info);
+        if (gCursor) fCursors.push_back(gCursor->GetCursorId());
+        std::vector<int> seen;
+        seen.push_back(Inverted());
+        ShowFeedback(true);
+        seen.push_back(Inverted());
+        ShowFeedback(true);
+        seen.push_back(Inverted());
+        ShowFeedback(false);
+        seen.push_back(Inverted());
+        fSeen.push_back(seen);
+    }
+    // Pixels of the outline's top edge that are not white, on the screen port.
+    int Inverted() const {
+        if (!GetPainter() || !GetDragRegion()) return -1;
+        CGrafPtr port = GetPainter()->GetAttachedPort();
+        int32_t sh = 0, sv = 0;
+        GetSourceFrame()->GetScreenOrigin(&sh, &sv);
+        const VRegion& r = *GetDragRegion();
+        int count = 0;
+        for (int32_t x = r.GetLeft(); x < r.GetLeft() + r.GetWidth(); ++x)
+            if (kzplat::PortPixel(port, int16_t(sh + x), int16_t(sv + r.GetTop())) != 0xFFFFFF)
+                ++count;
+        return count;
+    }
+    std::vector<std::vector<int>> fSeen;
+    std::vector<int32_t> fCursors;
+};
+
+TEST_F(Drags, TheOutlineIsFramedInvertingAndErasedByTheSameFraming) {
+    auto* source = new ColourFrame(fRoot, VRect(10, 10, 20, 10), kRed);
+    const uint32_t t = TickCount();
+    PostMouse(mouseDown, GH(15), GV(15), t);
+    PostMouse(osEvt, GH(25), GV(18), t + 5);
+    PostMouse(osEvt, GH(40), GV(40), t + 10);
+    PostMouse(mouseUp, GH(40), GV(40), t + 15);
+    auto* dragger = new OutlineDragger(source, ClickAt(5, 5));
+    dragger->DoDrag(); // without a region: the source's rectangle
+    ASSERT_EQ(dragger->fSeen.size(), 2u);
+    for (const auto& seen : dragger->fSeen) {
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_GT(seen[0], 0);       // a grey frame: some of the edge inverted
+        EXPECT_LT(seen[0], 20);      // and some not
+        EXPECT_EQ(seen[1], 0);       // erased
+        EXPECT_EQ(seen[2], 0);       // erasing twice changes nothing
+        EXPECT_EQ(seen[3], seen[0]); // shown again
+    }
+    ASSERT_NE(dragger->GetDragRegion(), nullptr);
+    EXPECT_EQ(dragger->GetDragRegion()->GetLeft(), 25);
+    EXPECT_EQ(dragger->GetDragRegion()->GetTop(), 25);
+    EXPECT_EQ(dragger->GetDragRegion()->GetWidth(), 20);
+    delete dragger;
+}
+
+TEST_F(Drags, TheDragCursorShowsWhileTrackingAndTheSavedOneComesBackOverNoFrame) {
+    VCursor cursor;
+    gCursor = &cursor;
+    cursor.SetCursor(2);
+    auto* source = new ColourFrame(fRoot, VRect(10, 10, 20, 10), kRed);
+    const uint32_t t = TickCount();
+    PostMouse(mouseDown, GH(15), GV(15), t);
+    PostMouse(osEvt, GH(25), GV(18), t + 5);
+    PostMouse(osEvt, 900, 700, t + 10); // over no window
+    PostMouse(mouseUp, 900, 700, t + 15);
+    auto* dragger = new OutlineDragger(source, ClickAt(5, 5));
+    dragger->DoDrag();
+    EXPECT_EQ(dragger->fCursors, (std::vector<int32_t>{kDragDropCursor, kDragDropCursor}));
+    EXPECT_EQ(cursor.GetCursorId(), 2);
+    delete dragger;
+    gCursor = nullptr;
 }
 
 // --- auto-scroll ---
