@@ -168,3 +168,7 @@ bool VDragDropProperties::Accepts(const VDragDropDragger* dragger) const {
         source = dragger->GetSourceFrame()->GetDragDropProperties();
     return AcceptsOffer(dragger->GetKindBits(), source);
 }
+
+bool VDragDropProperties::AcceptsDrag(const VDragger* drag) const {
+    return Accepts(dynamic_cast<const VDragDropDragger*>(drag));
+}

@@ -99,12 +99,6 @@ void VDragger::Unregister() {
     fLive = false;
 }
 
-bool VDragger::IsLiveDragger(const VDragger* dragger) {
-    for (const VDragger* d = gLiveDraggers; d; d = d->fNextLive)
-        if (d == dragger) return dragger != nullptr;
-    return false;
-}
-
 int32_t VDragger::CountLiveDraggers() {
     int32_t count = 0;
     for (const VDragger* d = gLiveDraggers; d; d = d->fNextLive)

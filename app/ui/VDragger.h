@@ -160,10 +160,10 @@ public:
     // noErr when there is a target frame, -1857 otherwise.
     OSErr ReceiveAnswer() const;
 
-    // The registry: whether the dragger is live (a reference that was checked against it).
-    static bool IsLiveDragger(const VDragger* dragger);
+    // The registry of live draggers.
     static int32_t CountLiveDraggers();
-    // The tests' reset: the registry forgets every dragger (their destructors still run).
+    // The registry forgets every dragger, for the process-wide reset and shut-down; their
+    // destructors still run and leave the registry alone.
     static void ForgetLiveDraggers();
 
 protected:
@@ -195,7 +195,7 @@ protected:
     int32_t fDragCursor = 0;
     int32_t fSavedCursor = 0;
     int32_t fDragKind = kDragKindMouse;
-    int32_t fCleared = 0;
+    int32_t fCleared = 0; // the tracking record's last long, never set
     uint8_t fTracking = 0;
     uint8_t fWatchCommand = 0;
     uint8_t fWatchOption = 0;

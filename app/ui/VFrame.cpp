@@ -9,7 +9,6 @@
 #include "toolbox/system/VResourceFile.h"
 #include "ui/VClic.h"
 #include "ui/VCursor.h"
-#include "ui/VDragDropDragger.h"
 #include "ui/VDragDropProperties.h"
 #include "ui/VEngine.h"
 
@@ -225,7 +224,7 @@ void VFrame::DragHookA(VDragDropDragger*, const VPoint&, int16_t, DragDropInfo&)
 bool VFrame::CanAcceptDrag(VDragger* drag, const VPoint&) {
     const VDragDropProperties* properties = GetDragDropProperties();
     if (!properties) return false;
-    return properties->Accepts(dynamic_cast<VDragDropDragger*>(drag));
+    return properties->AcceptsDrag(drag);
 }
 
 void VFrame::DragHookB(VDragDropDragger*, const VPoint&, DragDropInfo&) {}
