@@ -121,7 +121,7 @@ protected:
 
 std::string KindLogName(int32_t kind) {
     char name[32];
-    std::snprintf(name, sizeof name, "kind-%02d.log", kind);
+    std::snprintf(name, sizeof name, "kind-%02d.txt", kind);
     return name;
 }
 
