@@ -58,8 +58,10 @@ private:
     bool fNewAppearance = false;
 };
 
-// The shared accent table: whether it is held, and letting it go (the shut-down and the tests'
-// reset; the next handler made asks for it again).
+// The shared accent table: asking the theme for it while none is held (a table that does not
+// reach entry 7 is let go at once), whether it is held, and letting it go (the shut-down and
+// the tests' reset; the next handler made asks for it again).
+void LoadCopAccentTable();
 bool HasCopAccentTable();
 void DisposeCopAccentTable();
 
