@@ -15,6 +15,7 @@
 
 #include "drawing/VCopLookHandler.h"
 #include "drawing/frameworklooks/VLookHandler.h"
+#include "drawing/frameworklooks/VMacThemeLookHandler.h"
 
 // Classic Mac OS look (entries 1 and 7).
 class VMacLookHandler : public VLookHandler {
@@ -33,19 +34,6 @@ public:
     bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
                  uint8_t* italic) override;
     int32_t GetMetric(int32_t code) override;
-};
-
-// Theme look (entries 4, 5 and 6): the Appearance Manager's answers for the codes it has, the
-// rest from its embedded grey look.
-class VMacThemeLookHandler : public VLookHandler {
-public:
-    PackedColor GetColor(int32_t code) override;
-    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
-                 uint8_t* italic) override;
-    int32_t GetMetric(int32_t code) override;
-
-private:
-    VCopLookHandler fFallback;
 };
 
 // Fills entries 1 to 7 in that order and clears the painters' text-box bottleneck record. A
