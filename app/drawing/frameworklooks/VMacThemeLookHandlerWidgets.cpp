@@ -83,6 +83,7 @@ Rect PortRectOf(const VPainter& painter, int32_t left, int32_t top, int32_t widt
 
 // The rectangle in global coordinates of the painter's port.
 Rect GlobalRectOf(const VPainter& painter, const Rect& r) {
+    if (!painter.GetDrawingPort() || !IsValidPort(painter.GetDrawingPort())) return r;
     CGrafPtr savedPort = nullptr;
     GDHandle savedDevice = nullptr;
     GetGWorld(&savedPort, &savedDevice);

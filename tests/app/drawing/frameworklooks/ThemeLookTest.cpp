@@ -105,7 +105,7 @@ protected:
     };
     Drawn Draw(int32_t kind, int32_t state, int32_t x, int32_t y, int32_t w, int32_t h,
                const char* label = nullptr, void* extra = nullptr,
-               VMacThemeLookHandler* handler = nullptr) {
+               VLookHandler* handler = nullptr) {
         VMacStr<80> text;
         if (label) text.FromMacCString(label);
         kzplat::RecordPort(fWorld, true);
@@ -443,8 +443,13 @@ TEST_F(ThemeLook, BelowAppearanceOnePointOneTheFallbackDrawsFirst) {
     EXPECT_EQ(old.GetMetric(4), 0);
     EXPECT_EQ(fHandler->GetMetric(0), 1); // the flag is taken once, at construction
     const Drawn d = Draw(15, 0, 4, 4, 60, 10, nullptr, nullptr, &old);
-    ASSERT_GE(d.port.size(), 2u);
-    EXPECT_NE(d.port[0].rfind("DrawThemeSeparator", 0), 0u) << d.port[0];
+    // The grey look's drawing of the kind, then the theme's.
+    VCopLookHandler fallback;
+    const Drawn alone = Draw(15, 0, 4, 4, 60, 10, nullptr, nullptr, &fallback);
+    ASSERT_FALSE(alone.port.empty());
+    std::vector<std::string> both = alone.port;
+    both.insert(both.end(), modern.port.begin(), modern.port.end());
+    EXPECT_EQ(d.port, both);
     EXPECT_EQ(Count(d.port, "DrawThemeSeparator"), 1u);
     EXPECT_EQ(d.port.back().rfind("DrawThemeSeparator", 0), 0u);
 }
@@ -518,12 +523,19 @@ TEST_F(ThemeLook, TheDropDownArrowCentresItsIconLoadedOnce) {
     EXPECT_FALSE(Has(on.port, "CopyBits"));
 }
 
+// The kinds it hands over are drawn exactly as the grey look draws them alone.
 TEST_F(ThemeLook, KindsItDoesNotDrawGoToTheFallbackOrAreWhiteFramedInBlack) {
-    for (int32_t kind : {1, 2, 3, 7, 11, 14, 16, 19, 23, 26, 29, 31, 33, 35}) {
-        const Drawn d = Draw(kind, 0, 4, 4, 60, 18, "Ab");
-        EXPECT_TRUE(d.answer);
-        EXPECT_FALSE(Has(d.theme, "DrawTheme")) << kind;
-    }
+    VCopLookHandler fallback;
+    const int32_t handed[] = {1,  2,  3,  7,  11, 14, 16, 17, 18, 19, 20, 21,
+                              22, 23, 24, 25, 26, 27, 28, 29, 31, 33, 34, 35};
+    for (int32_t kind : handed)
+        for (int32_t state : {0, -100, -96}) {
+            const Drawn theme = Draw(kind, state, 4, 4, 60, 18, "Ab");
+            const Drawn alone = Draw(kind, state, 4, 4, 60, 18, "Ab", nullptr, &fallback);
+            EXPECT_EQ(theme.answer, alone.answer) << kind;
+            EXPECT_EQ(theme.port, alone.port) << kind << " " << state;
+            EXPECT_EQ(theme.theme, alone.theme) << kind << " " << state;
+        }
     for (int32_t kind : {38, 42, 43, 45, 1000, -1}) {
         const Drawn d = Draw(kind, 0, 4, 4, 60, 18, "Ab");
         EXPECT_TRUE(d.answer);
