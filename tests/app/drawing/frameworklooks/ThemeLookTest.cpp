@@ -400,6 +400,24 @@ TEST_F(ThemeLook, TheDrawContextPutsThePortAndTheThemeStateBack) {
     GDHandle device = nullptr;
     GetGWorld(&port, &device);
     EXPECT_EQ(port, other);
+    // While a picture is recorded the drawing goes offscreen; a world that cannot be made
+    // (an empty rectangle) leaves it going to the port, begun, with the world's error.
+    SetGWorld(fWorld, nullptr);
+    const Rect frame{0, 0, 48, 160};
+    PicHandle picture = OpenPicture(&frame);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(context.Begin(fPainter.get(), r), noErr);
+    EXPECT_NE(context.GetOffscreenWorld(), nullptr);
+    context.End();
+    EXPECT_EQ(context.GetOffscreenWorld(), nullptr);
+    const Rect empty{5, 5, 5, 5};
+    EXPECT_EQ(context.Begin(fPainter.get(), empty), paramErr);
+    EXPECT_TRUE(context.IsBegun());
+    EXPECT_EQ(context.GetOffscreenWorld(), nullptr);
+    context.End();
+    ClosePicture();
+    KillPicture(picture);
+    EXPECT_EQ(kzplat::LiveThemeDrawingStates(), 0);
     DisposeGWorld(other);
 }
 
