@@ -387,6 +387,11 @@ void PaintButton(const Rect& r, ThemeButtonKind kind, const ThemeButtonDrawInfo&
         p.Fill(r, on ? kHeaderOnFill : ink.fill);
         p.Line(r.left, r.bottom - 1, r.right - 1, r.bottom - 1, ink.frame);
         p.Line(r.right - 1, r.top, r.right - 1, r.bottom - 1, ink.frame);
+        // The edge toward a selected neighbour takes the selected column's colour.
+        if (info.adornment & kThemeAdornmentHeaderButtonLeftNeighborSelected)
+            p.Line(r.left, r.top, r.left, r.bottom - 2, kHeaderOnFill);
+        else if (info.adornment & kThemeAdornmentHeaderButtonRightNeighborSelected)
+            p.Line(r.right - 2, r.top, r.right - 2, r.bottom - 2, kHeaderOnFill);
         const Rect sort = Paint::Box(int32_t{r.right} - 14, r.top, int32_t{r.right} - 4, r.bottom);
         if (info.adornment & kThemeAdornmentHeaderButtonSortUp)
             p.Triangle(sort, 7, kThemeArrowUp, ink.mark);

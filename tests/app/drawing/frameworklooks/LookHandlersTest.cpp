@@ -331,6 +331,7 @@ TEST_F(LookTable, MetricTablesOfTheLooks) {
     // Without the Appearance Manager 1.1 the styles are not asked.
     kzplat::SetAppearanceVersion(0x0100);
     RecordAppearanceVersion();
+    CreateLookHandlers(); // the theme takes the version when it is made
     VCopLookHandler old;
     EXPECT_FALSE(old.HasNewAppearance());
     for (int32_t code : {0, 4}) {
