@@ -145,7 +145,9 @@ void VTextDropDownList::RedrawRows(int32_t oldRow, int32_t newRow) {
 
 void VTextDropDownList::MouseMoved(VClic& click) {
     if (CountRows() == 0 || fRowHeight <= 0) return;
-    const int32_t row = Narrow(int64_t{click.GetY()} / fRowHeight + 1);
+    // The row the array will keep: below the last row is the last, above the first none.
+    const int32_t row =
+        Narrow(std::clamp<int64_t>(int64_t{click.GetY()} / fRowHeight + 1, 0, CountRows()));
     const int32_t current = CurrentRow();
     if (row == current) return;
     RedrawRows(current, row);

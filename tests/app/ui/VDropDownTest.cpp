@@ -602,3 +602,32 @@ TEST_F(DropDowns, AWindowWithAScrollerBothBarsAndAnOpenDropDownMatchesTheGolden)
 }
 
 } // namespace
+
+namespace {
+
+// A click in the list follows the mouse while the button is held, scrolling one row per 3
+// ticks below it, and closes the list when the button goes up.
+TEST_F(DropDowns, AClickInTheListFollowsTheMouseAndClosesOnRelease) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 20; ++i)
+        texts.push_back("row " + std::to_string(i));
+    auto items = Items(texts);
+    TestDropDown* dd = Make(100, 100, items.get());
+    const uint32_t t0 = PostPress(10, 10);
+    int32_t gh = 0, gv = 0;
+    PopupPoint(30, 20, gh, gv);
+    Post(mouseDown, gh, gv, t0 + 4);
+    PopupPoint(30, 50, gh, gv);
+    Post(osEvt, gh, gv, t0 + 6);
+    // Below the list for 9 ticks: three rows more.
+    PopupPoint(30, 90, gh, gv);
+    Post(osEvt, gh, gv, t0 + 10);
+    Post(mouseUp, gh, gv, t0 + 19);
+    ClickPress();
+    EXPECT_FALSE(dd->IsPopupCancelled());
+    EXPECT_EQ(dd->fScrollV, 3 * 14);
+    EXPECT_EQ(items->GetCurrentElement(), 4);
+    EXPECT_EQ(dd->GetPopupWindow(), nullptr);
+}
+
+} // namespace
