@@ -244,8 +244,9 @@ void VDropDown::PlacePopup() {
     const int64_t menuBar = gSystem ? gSystem->GetMenuBarHeight(false) : GetMBarHeight();
     int64_t available = screenH - y - fHeight - kPopupScreenMargin;
     if (y - kPopupScreenMargin - menuBar > available) available = y - menuBar - kPopupScreenMargin;
-    const int64_t listW = GetListWidth(Narrow(screenW));
-    const int64_t listH = GetListHeight(Narrow(available));
+    // A subclass's negative size gives a window of no size, which takes no clicks.
+    const int64_t listW = std::max(0, GetListWidth(Narrow(screenW)));
+    const int64_t listH = std::max(0, GetListHeight(Narrow(available)));
     int64_t left = x, top = y;
     if (left + listW + kPopupGap > screenW)
         left = left + fWidth - kPopupGap - listW;
