@@ -524,8 +524,15 @@ TEST_F(DropDowns, DrawStyle2DrawsNothing) {
         TestDropDown* dd = Make(100, 100, items.get());
         dd->UseDrawStyle(style);
         DrawWindow(fRoot);
-        const uint32_t corner = fRoot->Pixel(kControlLeft, kControlTop);
-        EXPECT_EQ(corner, style == 2 ? kzframes::kWhitePixel : kzdrawtest::kBlackPixel) << +style;
+        // Styles 0 and 1 draw the look's field and arrow box; style 2 leaves the window's white.
+        int32_t drawn = 0;
+        for (int32_t y = kControlTop; y < kControlTop + kControlHeight; ++y)
+            for (int32_t x = kControlLeft; x < kControlLeft + kControlWidth; ++x)
+                drawn += fRoot->Pixel(x, y) != kzframes::kWhitePixel;
+        if (style == 2)
+            EXPECT_EQ(drawn, 0);
+        else
+            EXPECT_GT(drawn, 0) << +style;
     }
 }
 
