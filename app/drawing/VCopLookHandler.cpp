@@ -208,27 +208,29 @@ bool VCopLookHandler::GetFont(CGrafPtr, int32_t kind, VString* name, int16_t* si
     return true;
 }
 
+bool AppearanceThumbIsProportional(bool newAppearance) {
+    ThemeScrollBarThumbStyle style = kThemeScrollBarThumbNormal;
+    return newAppearance && GetThemeScrollBarThumbStyle(&style) == noErr &&
+           style == kThemeScrollBarThumbProportional;
+}
+
+bool AppearanceArrowsAreTogether(bool newAppearance) {
+    ThemeScrollBarArrowStyle style = kThemeScrollBarArrowsSingle;
+    return newAppearance && GetThemeScrollBarArrowStyle(&style, nullptr) == noErr &&
+           style == kThemeScrollBarArrowsLowerRight;
+}
+
 int32_t VCopLookHandler::GetMetric(int32_t code) {
     switch (code) {
-    case kLookMetricProportionalThumb: {
-        ThemeScrollBarThumbStyle style = kThemeScrollBarThumbNormal;
-        return fNewAppearance && GetThemeScrollBarThumbStyle(&style) == noErr &&
-                       style == kThemeScrollBarThumbProportional
-                   ? 1
-                   : 0;
-    }
+    case kLookMetricProportionalThumb:
+        return AppearanceThumbIsProportional(fNewAppearance) ? 1 : 0;
     case kLookMetricScrollBarWidth:
     case kLookMetricScrollBarLayoutWidth:
     case kLookMetricThumbLength:
     case kLookMetricSmallScrollBarWidth:
         return ThemeScrollBarWidth();
-    case kLookMetricArrowsTogether: {
-        ThemeScrollBarArrowStyle style = kThemeScrollBarArrowsSingle;
-        return fNewAppearance && GetThemeScrollBarArrowStyle(&style, nullptr) == noErr &&
-                       style == kThemeScrollBarArrowsLowerRight
-                   ? 1
-                   : 0;
-    }
+    case kLookMetricArrowsTogether:
+        return AppearanceArrowsAreTogether(fNewAppearance) ? 1 : 0;
     case kLookMetric7:
         return kMetric7;
     case kLookMetricDropDownButtonWidth:

@@ -16,7 +16,7 @@ class VIcon;
 
 class VCopLookHandler : public VLookHandler {
 public:
-    // Icons in the order of their states; see IconSlotOfState.
+    // Icons in the order of their states; see LookIconSlotOfState.
     static constexpr int kIconSlots = 9;
 
     VCopLookHandler();
@@ -38,9 +38,6 @@ public:
     // Set at construction: the Appearance Manager is there, at version 1.1 or later.
     bool HasNewAppearance() const { return fNewAppearance; }
 
-    // The icon slot of a check box or radio state: normal, on, mixed, pushed normal, pushed on,
-    // pushed mixed, disabled normal, disabled on, disabled mixed; any other state is normal.
-    static int IconSlotOfState(int32_t state);
     // The names of the icons, found in the application's resource file.
     static const char* CheckIconName(int slot);
     static const char* RadioIconName(int slot);
@@ -64,6 +61,11 @@ private:
 void LoadCopAccentTable();
 bool HasCopAccentTable();
 void DisposeCopAccentTable();
+
+// The Appearance Manager's scroll-bar styles, asked only with the manager at 1.1 or later
+// (newAppearance): a proportional thumb; both arrows together at the lower right.
+bool AppearanceThumbIsProportional(bool newAppearance);
+bool AppearanceArrowsAreTogether(bool newAppearance);
 
 // The names of the system's current font families: the system font's and the application
 // font's; the system font size.

@@ -660,29 +660,6 @@ VCopLookHandler::VCopLookHandler() {
     if (present && version > kAccentAppearanceVersion) LoadCopAccentTable();
 }
 
-int VCopLookHandler::IconSlotOfState(int32_t state) {
-    switch (state) {
-    case kWidgetOn:
-        return 1;
-    case kWidgetMixed:
-        return 2;
-    case kWidgetPressed:
-        return 3;
-    case kWidgetPressedOn:
-        return 4;
-    case kWidgetPressedMixed:
-        return 5;
-    case kWidgetDisabled:
-        return 6;
-    case kWidgetDisabledOn:
-        return 7;
-    case kWidgetDisabledMixed:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 const char* VCopLookHandler::CheckIconName(int slot) {
     return slot >= 0 && slot < kIconSlots ? kCheckIconNames[slot] : nullptr;
 }
@@ -726,9 +703,9 @@ bool VCopLookHandler::DrawWidget(VPainter* painter, int32_t kind, int32_t state,
     painter->SetPenMode(kModeCopy);
     VIcon* icon = nullptr;
     if (kind == kKindCheck)
-        icon = CheckIcon(IconSlotOfState(state));
+        icon = CheckIcon(LookIconSlotOfState(state));
     else if (kind == kKindRadio)
-        icon = RadioIcon(IconSlotOfState(state));
+        icon = RadioIcon(LookIconSlotOfState(state));
     else if (kind == kKindArrowBox &&
              (state == kWidgetNormal || IsPushed(state) || IsDisabled(state)))
         icon = ArrowIcon();

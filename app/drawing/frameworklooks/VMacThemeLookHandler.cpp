@@ -102,24 +102,14 @@ bool VMacThemeLookHandler::GetFont(CGrafPtr port, int32_t kind, VString* name, i
 
 int32_t VMacThemeLookHandler::GetMetric(int32_t code) {
     switch (code) {
-    case kLookMetricProportionalThumb: {
-        ThemeScrollBarThumbStyle style = kThemeScrollBarThumbNormal;
-        return fAppearance11 && GetThemeScrollBarThumbStyle(&style) == noErr &&
-                       style == kThemeScrollBarThumbProportional
-                   ? 1
-                   : 0;
-    }
+    case kLookMetricProportionalThumb:
+        return AppearanceThumbIsProportional(fAppearance11) ? 1 : 0;
     case kLookMetricScrollBarWidth:
     case kLookMetricScrollBarLayoutWidth:
     case kLookMetricThumbLength:
         return ThemeMetricOr(kThemeMetricScrollBarWidth, kClassicScrollBarWidth);
-    case kLookMetricArrowsTogether: {
-        ThemeScrollBarArrowStyle style = kThemeScrollBarArrowsSingle;
-        return fAppearance11 && GetThemeScrollBarArrowStyle(&style, nullptr) == noErr &&
-                       style == kThemeScrollBarArrowsLowerRight
-                   ? 1
-                   : 0;
-    }
+    case kLookMetricArrowsTogether:
+        return AppearanceArrowsAreTogether(fAppearance11) ? 1 : 0;
     case kLookMetricWholeScrollBar:
         return 1;
     case kLookMetricDisclosureWidth:

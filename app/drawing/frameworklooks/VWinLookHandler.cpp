@@ -41,30 +41,6 @@ constexpr const char* kRadioNames[kWinButtonIconCount] = {
     "WinRadioPushedNormal",   "WinRadioPushedChecked",   "WinRadioPushedMixed",
     "WinRadioDisabledNormal", "WinRadioDisabledChecked", "WinRadioDisabledMixed"};
 
-// The slot of a widget state; a state without an icon of its own takes the normal one.
-size_t ButtonIconSlot(int32_t state) {
-    switch (state) {
-    case kWidgetOn:
-        return 1;
-    case kWidgetMixed:
-        return 2;
-    case kWidgetPressed:
-        return 3;
-    case kWidgetPressedOn:
-        return 4;
-    case kWidgetPressedMixed:
-        return 5;
-    case kWidgetDisabled:
-        return 6;
-    case kWidgetDisabledOn:
-        return 7;
-    case kWidgetDisabledMixed:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 void SetPlainFont(VString* name, int16_t* size, uint8_t* bold, uint8_t* italic, const char* family,
                   int16_t points) {
     name->FromCString(family, kCharSetMac);
@@ -91,7 +67,7 @@ VIcon* VWinLookHandler::GetArrowIcon(int32_t kind) {
 }
 
 VIcon* VWinLookHandler::GetButtonIcon(int32_t kind, int32_t state) {
-    const size_t slot = ButtonIconSlot(state);
+    const size_t slot = static_cast<size_t>(LookIconSlotOfState(state));
     if (kind == 13) return LoadLookIcon(fCheckIcons[slot], kCheckNames[slot]);
     if (kind == 12) return LoadLookIcon(fRadioIcons[slot], kRadioNames[slot]);
     return nullptr;

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "QuickDrawState.h"
+#include "ThemePaint.h"
 #include "ThemeRecorder.h"
 #include "WindowPorts.h"
 
 using kzplat::appearance::Record;
 using kzplat::appearance::RectText;
+using kzplat::appearance::ThemePaint;
 
 namespace {
 
@@ -27,51 +29,6 @@ constexpr RGBColor kMenuSelection{0x3838, 0x7575, 0xD7D7};
 constexpr RGBColor kSeparatorDark = Grey(0x9C9C);
 constexpr RGBColor kSeparatorDarkInactive = Grey(0xC6C6);
 constexpr RGBColor kSeparatorLight = Grey(0xFFFF);
-
-// Paints into the current port with its own colours, logging nothing; the port's drawing state,
-// pen location and log setting come back when it ends.
-class MenuPaint {
-public:
-    MenuPaint() {
-        GrafPtr port = nullptr;
-        GetPort(&port);
-        fPort = port;
-        fState = kzplat::ports::SaveDrawingState(fPort);
-        GetPen(&fPen);
-        fLogging = kzplat::ports::SetPortLogging(fPort, false);
-        PenNormal();
-    }
-    ~MenuPaint() {
-        MoveTo(fPen.h, fPen.v);
-        kzplat::ports::RestoreDrawingState(fPort, fState);
-        kzplat::ports::SetPortLogging(fPort, fLogging);
-    }
-    MenuPaint(const MenuPaint&) = delete;
-    MenuPaint& operator=(const MenuPaint&) = delete;
-
-    void Fill(const Rect& r, const RGBColor& c) {
-        if (r.right <= r.left || r.bottom <= r.top) return;
-        RGBForeColor(&c);
-        PaintRect(&r);
-    }
-    void RoundFill(const Rect& r, int16_t corner, const RGBColor& c) {
-        if (r.right <= r.left || r.bottom <= r.top) return;
-        RGBForeColor(&c);
-        PaintRoundRect(&r, corner, corner);
-    }
-    void Line(int32_t h0, int32_t v0, int32_t h1, int32_t v1, const RGBColor& c) {
-        RGBForeColor(&c);
-        MoveTo(kzplat::qd::Clamp16(h0), kzplat::qd::Clamp16(v0));
-        LineTo(kzplat::qd::Clamp16(h1), kzplat::qd::Clamp16(v1));
-    }
-    int16_t Depth() const { return kzplat::ports::PortDepth(fPort); }
-
-private:
-    CGrafPtr fPort = nullptr;
-    kzplat::ports::DrawingState fState;
-    Point fPen{0, 0};
-    bool fLogging = false;
-};
 
 bool KnownMenuState(ThemeMenuState state) {
     return state == kThemeMenuActive || state == kThemeMenuSelected || state == kThemeMenuDisabled;
@@ -110,11 +67,11 @@ OSStatus DrawThemeMenuBarBackground(const Rect* inBounds, ThemeMenuBarState inSt
            RectText(r) + " state " + std::to_string(inState) + " attributes " + Hex(inAttributes),
            &r, 0, true);
     if (r.right <= r.left || r.bottom <= r.top) return noErr;
-    MenuPaint p;
+    ThemePaint p;
     if (inAttributes & kThemeMenuSquareMenuBar)
         p.Fill(r, kMenuBarBand);
     else
-        p.RoundFill(r, 8, kMenuBarBand);
+        p.FillRound(r, 8, kMenuBarBand);
     p.Line(r.left, int32_t{r.bottom} - 1, int32_t{r.right} - 1, int32_t{r.bottom} - 1,
            kMenuBarLine);
     return noErr;
@@ -137,7 +94,7 @@ OSStatus DrawThemeMenuTitle(const Rect* inMenuBarRect, const Rect* inTitleRect,
                " attributes " + Hex(inAttributes) + (inTitleProc ? " draw" : ""),
            &title, inTitleData, true);
     {
-        MenuPaint p;
+        ThemePaint p;
         p.Fill(title, inState == kThemeMenuSelected ? kMenuSelection : kMenuBarBand);
     }
     if (inTitleProc) {
@@ -173,7 +130,7 @@ OSStatus DrawThemeMenuItem(const Rect* inMenuRect, const Rect* inItemRect, int16
                (inDrawProc ? " draw" : ""),
            &item, inUserData, true);
     {
-        MenuPaint p;
+        ThemePaint p;
         p.Fill(Common(item, menu),
                inState == kThemeMenuSelected ? kMenuSelection : kMenuBackground);
     }
@@ -197,7 +154,7 @@ OSStatus DrawThemeSeparator(const Rect* inBounds, ThemeDrawState inState) {
     Record("DrawThemeSeparator", RectText(r) + " state " + std::to_string(inState), &r, 0, true);
     const int32_t w = int32_t{r.right} - r.left, h = int32_t{r.bottom} - r.top;
     if (w <= 0 && h <= 0) return noErr;
-    MenuPaint p;
+    ThemePaint p;
     const bool active = inState == kThemeStateActive || inState == kThemeStatePressed;
     const RGBColor dark = active ? kSeparatorDark : kSeparatorDarkInactive;
     if (w < h) {
