@@ -400,6 +400,42 @@ TEST_F(PaneSplitters, TwoByTwoSplitsGiveEachPaneItsPiecesAndBars) {
     ExpectInvariant();
 }
 
+TEST_F(PaneSplitters, BadNumbersNeverCrash) {
+    Make(300, 300);
+    EXPECT_FALSE(fSplitter->AddSplit(true, 1, INT32_MAX, true, false));
+    EXPECT_FALSE(fSplitter->AddSplit(false, INT16_MIN, 50, false, false));
+    ASSERT_TRUE(fSplitter->AddSplit(true, 1, 100, false, false));
+    ASSERT_TRUE(fSplitter->AddSplit(false, 1, 100, false, false));
+    fSplitter->ScrollPanes(INT32_MAX, INT32_MIN, 1, 1, kInvalMark, true);
+    fSplitter->ScrollPanes(INT32_MIN, INT32_MAX, 2, 2, kInvalDrawNow, false);
+    fSplitter->ScrollPanes(5, 5, -1, INT16_MAX, kInvalDrawNow, true);
+    for (const auto& size : {VPoint(-50, -50), VPoint(0, 0), VPoint(40000, 40000),
+                             VPoint(INT32_MAX, INT32_MAX), VPoint(300, 300)}) {
+        fSplitter->SetSize(size.GetX(), size.GetY(), true);
+        for (int16_t c = 1; c <= fSplitter->GetColumnCount(); ++c)
+            for (int16_t r = 1; r <= fSplitter->GetRowCount(); ++r) {
+                ASSERT_NE(fSplitter->GetPane(c, r), nullptr);
+                EXPECT_GE(fSplitter->GetPane(c, r)->GetWidth(), 0);
+                EXPECT_GE(fSplitter->GetPane(c, r)->GetHeight(), 0);
+            }
+    }
+    fSplitter->Layout(-7, INT32_MIN);
+    fSplitter->GetMultiSplitBar()->DeleteRowBar(9);
+    fSplitter->GetMultiSplitBar()->SetRowBarPosition(-3, 5);
+    EXPECT_EQ(fSplitter->GetMultiSplitBar()->GetRowBarPosition(40), 0);
+    EXPECT_FALSE(fSplitter->IsRowFixed(-1));
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    fSplitter->GetPaneMargins(-4, 99, l, t, r, b);
+    EXPECT_EQ(l, 16);
+    // Messages from frames that are not its panes scroll nothing.
+    VSplittedPane stranger(nullptr);
+    fSplitter->SendMessage(&stranger, kMsgScrollBoth, MessageParam(0x00100010));
+    fSplitter->SendMessage(nullptr, kMsgSplitAreaPressed, nullptr);
+    fSplitter->SendMessage(nullptr, kMsgGetFocusedView, nullptr);
+    EXPECT_EQ(fSplitter->GetRowCount(), 2);
+    EXPECT_EQ(fSplitter->GetColumnCount(), 2);
+}
+
 // A 2 x 2 pane splitter with its bars, scroll bars, split areas, accessories and corner
 // pieces, drawn in the theme look.
 TEST_F(PaneSplitters, ATwoByTwoPaneSplitterMatchesTheGolden) {

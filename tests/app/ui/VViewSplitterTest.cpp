@@ -324,6 +324,13 @@ TEST_F(ViewSplitters, PlacesReplaceTheirFrameAndKeepOneSetAgain) {
     delete box;
     EXPECT_EQ(fSplitter->GetPlace(VViewSplitter::kCornerBox), nullptr);
     fSplitter->Layout(true);
+    // The horizontal split area lies between the bottom-left box and the bar.
+    auto* left = new VFrame(nullptr, nullptr);
+    left->SetSize(30, 1, false);
+    fSplitter->SetBottomLeftBox(left, true);
+    EXPECT_EQ(Text(left), "0,285 30x15");
+    EXPECT_EQ(Text(fSplitter->GetHorizontalSplitArea()), "30,285 5x15");
+    EXPECT_EQ(Text(fSplitter->GetHorizontalBar()), "35,285 351x15");
 }
 
 TEST_F(ViewSplitters, UnsplitKeepsOnePaneAndTheFocus) {
