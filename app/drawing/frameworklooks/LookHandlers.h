@@ -15,25 +15,8 @@
 
 #include "drawing/VCopLookHandler.h"
 #include "drawing/frameworklooks/VLookHandler.h"
-
-// Classic Mac OS look (entries 1 and 7).
-class VMacLookHandler : public VLookHandler {
-public:
-    PackedColor GetColor(int32_t code) override;
-    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
-                 uint8_t* italic) override;
-    int32_t GetMetric(int32_t code) override;
-};
-
-// Windows looks (entries 2 and 3).
-class VWinLookHandler : public VLookHandler {
-public:
-    PackedColor GetColor(int32_t code) override;
-    // "Geneva" 9 for every kind, negative ones too, but 6: "New York" 10.
-    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
-                 uint8_t* italic) override;
-    int32_t GetMetric(int32_t code) override;
-};
+#include "drawing/frameworklooks/VMacLookHandler.h"
+#include "drawing/frameworklooks/VWinLookHandler.h"
 
 // Theme look (entries 4, 5 and 6): the Appearance Manager's answers for the codes it has, the
 // rest from its embedded grey look.
