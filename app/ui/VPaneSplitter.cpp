@@ -9,6 +9,7 @@
 #include "ui/VClic.h"
 #include "ui/VCursor.h"
 #include "ui/VScrolledView.h"
+#include "ui/VSplitDragger.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ bool VMultiSplitBar::MouseDown(VClic& click) {
         SendMessage(this, kMsgRemoveSplit, MessageParam(isRow ? -p : p));
         return true;
     }
+    DragBar(click, isRow, p, index);
     return true;
 }
 
@@ -818,6 +820,69 @@ void VPaneSplitter::MoveBar(uint32_t packed) {
     BarsMoved();
 }
 
+// ---- Drags ----
+
+void VMultiSplitBar::DragBar(VClic& click, bool isRow, int16_t position, int16_t index) {
+    auto* splitter = dynamic_cast<VPaneSplitter*>(fParent);
+    if (!splitter) return;
+    const int32_t t = Thickness();
+    const int16_t bars = isRow ? CountRowBars() : CountColumnBars();
+    auto bar = [&](int16_t i) { return isRow ? GetRowBarPosition(i) : GetColumnBarPosition(i); };
+    const int32_t minimum = index == 1 ? 0 : bar(index - 1) + t;
+    int32_t maximum = 0;
+    if (index < bars) {
+        maximum = bar(index + 1) - t;
+    } else if (isRow) {
+        const VSplittedPane* pane = splitter->GetPane(1, splitter->GetRowCount());
+        maximum = fHeight - t -
+                  (pane && HasVisible(pane->GetHorizontalBar()) ? splitter->ScrollBarWidth() : 0);
+    } else {
+        const VSplittedPane* pane = splitter->GetPane(splitter->GetColumnCount(), 1);
+        maximum = fWidth - t -
+                  (pane && HasVisible(pane->GetVerticalBar()) ? splitter->ScrollBarWidth() : 0);
+    }
+    int32_t d = 0;
+    {
+        VSplitDragger dragger(this, click, position, minimum, maximum, isRow);
+        dragger.DoDrag();
+        d = dragger.GetMovement();
+    }
+    const auto delta = static_cast<uint16_t>(Clamp16(d));
+    const intptr_t packed =
+        isRow ? intptr_t{delta} - intptr_t{position} * 65536 : intptr_t{position} * 65536 + delta;
+    SendMessage(this, kMsgMoveBar, MessageParam(packed));
+}
+
+void VPaneSplitter::DragSplitArea(VSplitArea* area, VClic& click) {
+    if (!area) return;
+    auto* pane = dynamic_cast<VSplittedPane*>(area->GetParent());
+    if (!pane || !HoldsPane(pane)) return;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    GetPaneMargins(pane->GetColumn(), pane->GetRow(), left, top, right, bottom);
+    int32_t ah = 0, av = 0, ph = 0, pv = 0;
+    area->GetPosition(ah, av);
+    pane->GetPosition(ph, pv);
+    VClic here(click);
+    here.SetPosBy(Clamp32(int64_t{ah} + ph), Clamp32(int64_t{av} + pv));
+    const bool across = area->GetOrientation() != 0;
+    const int64_t origin = across ? pv : ph;
+    const int64_t extent = across ? pane->GetHeight() : pane->GetWidth();
+    const int32_t start = Clamp32(origin + (across ? av : ah));
+    const int32_t maximum = Clamp32(origin + extent - fBarThickness);
+    int32_t d = 0;
+    {
+        VSplitDragger dragger(this, here, start, Clamp32(origin), maximum, across);
+        dragger.DoDrag();
+        d = dragger.GetMovement();
+    }
+    const int32_t nearMargin = across ? top : left;
+    const int32_t farMargin = across ? bottom : right;
+    const int64_t at = int64_t{start} + d;
+    // A drag that ends within the margins adds nothing.
+    if (d > nearMargin && origin + nearMargin < at && at < origin + extent - farMargin)
+        AddSplit(across, across ? pane->GetRow() : pane->GetColumn(), d, false, false);
+}
+
 // ---- Messages ----
 
 int32_t VPaneSplitter::SendMessage(VFrame* sender, int32_t message, void* param) {
@@ -847,6 +912,8 @@ int32_t VPaneSplitter::SendMessage(VFrame* sender, int32_t message, void* param)
         Layout(0, 0);
         return 1;
     case kMsgSplitAreaPressed:
+        if (auto* area = dynamic_cast<VSplitArea*>(sender); area && param)
+            DragSplitArea(area, *static_cast<VClic*>(param));
         return 1;
     case kMsgMoveBar:
         MoveBar(static_cast<uint32_t>(MessageValue(param)));

@@ -9,6 +9,7 @@
 #include "ui/VClic.h"
 #include "ui/VCursor.h"
 #include "ui/VScrolledView.h"
+#include "ui/VSplitDragger.h"
 
 namespace {
 
@@ -869,6 +870,60 @@ void VViewSplitter::MoveSplit(int32_t delta) {
     Invalidate(kInvalDrawNow);
 }
 
+// ---- Drags ----
+
+void VViewSplitter::DragSplitArea(VSplitArea* area, VClic& click) {
+    if (IsSplit() || !fScrolledView || !area || area->GetParent() != this) return;
+    int32_t h = 0, v = 0;
+    area->GetPosition(h, v);
+    VClic here(click);
+    here.SetPosBy(h, v);
+    int32_t viewH = 0, viewV = 0;
+    fScrolledView->GetPosition(viewH, viewV);
+    const bool across = area->GetOrientation() != 0;
+    const int32_t start = across ? v : h;
+    const int64_t end = across ? int64_t{viewV} + fScrolledView->GetHeight()
+                               : int64_t{viewH} + fScrolledView->GetWidth();
+    const int32_t maximum = Clamp32(end - kSplitBarThickness);
+    int32_t distance = 0;
+    {
+        VSplitDragger dragger(this, here, start, 0, maximum, across);
+        dragger.DoDrag();
+        distance = dragger.GetMovement();
+    }
+    if (distance > -kLeastSplitDrag && distance < kLeastSplitDrag) return;
+    Split(across, distance);
+}
+
+void VViewSplitter::DragSplitBar(VClic& click) {
+    if (!IsSplit() || !fSplitBar) return;
+    int32_t h = 0, v = 0;
+    fSplitBar->GetPosition(h, v);
+    VClic here(click);
+    here.SetPosBy(h, v);
+    const bool across = fSplitHorizontal != 0;
+    const int32_t start = across ? v : h;
+    const int32_t maximum = (across ? fHeight : fWidth) - kSplitBarThickness;
+    int32_t delta = 0;
+    {
+        VSplitDragger dragger(this, here, start, 0, maximum, across);
+        dragger.DoDrag();
+        delta = dragger.GetMovement();
+    }
+    int32_t firstWidth = 0, firstHeight = 0, secondWidth = 0, secondHeight = 0;
+    GetSplitMinimums(firstWidth, firstHeight, secondWidth, secondHeight);
+    const int64_t at = int64_t{start} + delta;
+    const int64_t size = across ? fHeight : fWidth;
+    const int64_t thickness = across ? fSplitBar->GetHeight() : fSplitBar->GetWidth();
+    const int32_t firstLeast = across ? firstHeight : firstWidth;
+    const int32_t secondLeast = across ? secondHeight : secondWidth;
+    // Dragged into a pane's minimum, the bar removes that pane.
+    if (at < firstLeast || size - at - thickness < secondLeast)
+        Unsplit(delta < 0);
+    else
+        MoveSplit(delta);
+}
+
 // ---- Messages ----
 
 int32_t VViewSplitter::SendMessage(VFrame* sender, int32_t message, void* param) {
@@ -882,6 +937,13 @@ int32_t VViewSplitter::SendMessage(VFrame* sender, int32_t message, void* param)
             if (fFirstPane) fFirstPane->SendMessage(this, message, param);
             if (fSecondPane) fSecondPane->SendMessage(this, message, param);
         }
+        return 1;
+    case kMsgSplitAreaPressed:
+        if (auto* area = dynamic_cast<VSplitArea*>(sender); area && param)
+            DragSplitArea(area, *static_cast<VClic*>(param));
+        return 1;
+    case kMsgSplitBarPressed:
+        if (sender && sender == fSplitBar && param) DragSplitBar(*static_cast<VClic*>(param));
         return 1;
     case kMsgRemoveSplit:
         Unsplit(true);
