@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "ui/VFrame.h"
-#include "ui/VViewSplitter.h"
 
 VSplitDragger::VSplitDragger(VFrame* source, const VClic& click, int32_t start, int32_t minimum,
                              int32_t maximum, bool horizontal)
@@ -12,8 +11,8 @@ VSplitDragger::VSplitDragger(VFrame* source, const VClic& click, int32_t start, 
       fAccumulated(start), fMinimum(minimum), fMaximum(std::max(minimum, maximum)) {
     const int32_t width = source ? source->GetWidth() : 0;
     const int32_t height = source ? source->GetHeight() : 0;
-    fOutline = horizontal ? VRect(0, start, width, kSplitBarThickness)
-                          : VRect(start, 0, kSplitBarThickness, height);
+    fOutline = horizontal ? VRect(0, start, width, kSplitOutlineThickness)
+                          : VRect(start, 0, kSplitOutlineThickness, height);
     // The framework follows the mouse itself, with this outline.
     SetDragKind(kDragKindMouse);
 }

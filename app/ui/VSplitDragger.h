@@ -8,7 +8,9 @@
 #include "toolbox/core/VShape.h"
 #include "ui/VDragger.h"
 
-// The outline's look: colour code, the grey pattern, the inverting mode.
+// The outline's thickness, as the bars', and its look: colour code, the grey pattern, the
+// inverting mode.
+constexpr int32_t kSplitOutlineThickness = 5;
 constexpr int32_t kSplitOutlineColor = 10;
 constexpr int16_t kSplitOutlinePattern = 3;
 constexpr int16_t kSplitOutlineMode = 2; // exclusive or

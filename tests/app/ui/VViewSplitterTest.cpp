@@ -372,6 +372,35 @@ TEST_F(ViewSplitters, MoveSplitKeepsTheMinimums) {
     }
 }
 
+TEST_F(ViewSplitters, AccessoriesThatScrollFollowTheViewAlongTheirAxis) {
+    Make(400, 300);
+    auto* top = new VScrolledView(nullptr);
+    top->SetSize(10, 20, false);
+    auto* left = new VScrolledView(nullptr);
+    left->SetSize(30, 10, false);
+    fSplitter->SetTopAccessory(top, false);
+    fSplitter->SetLeftAccessory(left, false);
+    fView->SetScrollPosition(40, 50, false, 0);
+    fSplitter->Layout(false);
+    EXPECT_EQ(top->GetContentWidth(), 2000);
+    EXPECT_EQ(top->GetScrollH(), 40);
+    EXPECT_EQ(left->GetContentHeight(), 2000);
+    EXPECT_EQ(left->GetScrollV(), 50);
+    fSplitter->ScrollBy(10, 0, kInvalMark);
+    EXPECT_EQ(fView->GetScrollH(), 50);
+    EXPECT_EQ(top->GetScrollH(), 50);
+    EXPECT_EQ(left->GetScrollV(), 50);
+    fSplitter->ScrollBy(0, 7, kInvalMark);
+    EXPECT_EQ(top->GetScrollH(), 50);
+    EXPECT_EQ(left->GetScrollV(), 57);
+    // Drawn at once, the hidden one only moves.
+    fSplitter->ShowTopAccessory(false, true);
+    fSplitter->ScrollBy(5, 5, kInvalDrawNow);
+    EXPECT_EQ(fView->GetScrollH(), 55);
+    EXPECT_EQ(top->GetScrollH(), 55);
+    EXPECT_EQ(left->GetScrollV(), 62);
+}
+
 TEST_F(ViewSplitters, BadNumbersNeverCrash) {
     Make(300, 205);
     fSplitter->SetMinimumPaneSize(-5, 1 << 30);
