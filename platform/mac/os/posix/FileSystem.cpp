@@ -969,7 +969,9 @@ void NoteUnmapped(const void* at) {
 // bytes before them; the reader then finds them mapped instead of stopping at each window of
 // pages. Only advice: a system without it, or a step that fails (a file made shorter, whose
 // lost bytes the reader meets as before), ends the mapping's read-ahead. Unmap waits for the
-// step under way of its mapping.
+// step under way of its mapping. A second thread of the layer gives the mappings back: taking
+// down the page tables of a mapping of hundreds of megabytes takes tens of milliseconds, which
+// the reader spends going on instead (no address of the range is reused before it is given back).
 constexpr size_t kReadAheadStep = size_t(4) << 20;
 constexpr size_t kReadAheadMost = size_t(1) << 30;
 
@@ -978,9 +980,12 @@ struct ReadAhead {
     std::condition_variable work;    // mappings to read ahead
     std::condition_variable stepped; // a step ended
     std::deque<std::pair<uintptr_t, size_t>> mappings;
+    std::condition_variable unmapWork; // mappings to give back
+    std::deque<std::pair<uintptr_t, size_t>> unmaps;
     uintptr_t current = 0; // the mapping being read ahead
     bool stop = false;     // its read-ahead is to stop after the step under way
     bool started = false;
+    bool unmapperStarted = false;
 };
 
 ReadAhead& TheReadAhead() {
@@ -1037,6 +1042,39 @@ void StartReadAhead(const void* at, size_t size) {
 #endif
 }
 
+// Gives back the mappings queued, one after the other, outside the lock.
+void UnmapQueued() {
+    ReadAhead& r = TheReadAhead();
+    std::unique_lock<std::mutex> guard(r.lock);
+    for (;;) {
+        r.unmapWork.wait(guard, [&] { return !r.unmaps.empty(); });
+        const auto [start, size] = r.unmaps.front();
+        r.unmaps.pop_front();
+        guard.unlock();
+        ::munmap(reinterpret_cast<void*>(start), size);
+        guard.lock();
+    }
+}
+
+// The mapping given back by the layer's unmapping thread, or here when there is none.
+void UnmapLater(const void* at, size_t size) {
+    ReadAhead& r = TheReadAhead();
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        try {
+            if (!r.unmapperStarted) {
+                std::thread(UnmapQueued).detach();
+                r.unmapperStarted = true;
+            }
+            r.unmaps.emplace_back(reinterpret_cast<uintptr_t>(at), size);
+            r.unmapWork.notify_one();
+            return;
+        } catch (...) {
+        }
+    }
+    ::munmap(const_cast<void*>(at), size);
+}
+
 // The mapping at `at` is no longer read ahead once this answers.
 void StopReadAhead(const void* at) {
     ReadAhead& r = TheReadAhead();
@@ -1090,7 +1128,7 @@ void Unmap(const uint8_t* bytes, int64_t mapped) {
     if (!bytes || mapped <= 0) return;
     StopReadAhead(bytes);
     NoteUnmapped(bytes);
-    ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
+    UnmapLater(bytes, size_t(mapped));
 }
 
 namespace {
