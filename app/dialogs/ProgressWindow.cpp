@@ -80,7 +80,8 @@ void ProgressRestoreTitle() {
 }
 
 bool ProgressIsStopped() {
-    return *CurrentProgressFields().useCount > 0 && gStopRequest != 0;
+    // Asked at every record of a long job: the flag first, which mostly decides alone.
+    return gStopRequest != 0 && *CurrentProgressFields().useCount > 0;
 }
 
 bool ProgressPressStop() {

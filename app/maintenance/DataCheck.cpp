@@ -981,6 +981,9 @@ bool VisitPlaces(Check& c, AheadPlan& plan) {
     LargeBlockVector<int32_t> planned;
     size_t seenBlocks = 0;
     const LargeBlockVector<uint64_t>& places = plan.places;
+    // A segment's scan goes once the next one's is made: giving back a mapping holds the
+    // process's mappings while its page tables are taken down, which would hold up the next.
+    std::unique_ptr<SegmentPlaceScan> scanning;
     for (size_t k = 0; k < places.size();) {
         const int32_t segment = PlaceSegmentIndex(places[k]);
         size_t last = k;
@@ -995,7 +998,9 @@ bool VisitPlaces(Check& c, AheadPlan& plan) {
         planned.resize(here.size());
         for (size_t j = 0; j < here.size(); ++j)
             planned[j] = plan.sizes[size_t(PlaceItem(here[j]))];
-        SegmentPlaceScan scan(s.fFile, length);
+        auto next = std::make_unique<SegmentPlaceScan>(s.fFile, length);
+        scanning = std::move(next);
+        SegmentPlaceScan& scan = *scanning;
         scan.Plan(here, planned);
         for (const uint64_t place : here) {
             if (++seenBlocks % kBlocksBetweenYields == 0) {

@@ -415,6 +415,10 @@ void KzReadMappingAhead(const uint8_t* bytes, int64_t mapped) {
     os::ReadMappingAhead(bytes, mapped);
 }
 
+void KzReadMappedBytesAhead(const uint8_t* bytes, int64_t mapped, int64_t offset, int64_t count) {
+    os::ReadMappedBytesAhead(bytes, mapped, offset, count);
+}
+
 void KzUnmapForkBytes(const uint8_t* bytes, int64_t mapped) {
     os::Unmap(bytes, mapped);
 }

@@ -173,8 +173,11 @@ void SegmentPlaceScan::Plan(std::span<const uint64_t> places, std::span<const in
 }
 
 void SegmentPlaceScan::ReadAhead(int64_t offset, int64_t count) {
-    if (fMapped && !fAllAskedAhead && offset >= 0 && count > 0 && offset < fLength)
-        KzReadForkBytesAhead(fFile, offset, std::min(count, fLength - offset));
+    if (fMapped && !fAllAskedAhead && offset >= 0 && count > 0 && offset < fLength) {
+        const int64_t n = std::min(count, fLength - offset);
+        KzReadForkBytesAhead(fFile, offset, n);
+        KzReadMappedBytesAhead(fMapped, fMappedLength, offset, n);
+    }
 }
 
 int64_t SegmentPlaceScan::PlannedEnd(int64_t start, int64_t end) {

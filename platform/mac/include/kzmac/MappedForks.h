@@ -30,6 +30,9 @@ const uint8_t* KzMapForkBytesToPlan(FSIORefNum fork, int64_t length, int64_t* ma
 // A mapping of KzMapForkBytesToPlan (of mapped bytes) read ahead whole, front to back, as
 // KzMapForkBytes reads its mappings, while the reader goes on.
 void KzReadMappingAhead(const uint8_t* bytes, int64_t mapped);
+// Count bytes at offset of such a mapping read ahead the same way (the reader finds them mapped
+// rather than stopping at each touch to have them mapped); only advice.
+void KzReadMappedBytesAhead(const uint8_t* bytes, int64_t mapped, int64_t offset, int64_t count);
 // Asks the system to read count bytes of the fork at offset into its copy of the file now,
 // while the caller goes on (a mapped reader's touch of the bytes then waits for them at most);
 // only advice, nothing is answered.

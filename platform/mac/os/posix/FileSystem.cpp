@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -822,14 +823,22 @@ int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
     return noErr;
 }
 
+namespace {
+void WaitForGivenBackMappings();
+} // namespace
+
 int16_t CloseFd(int fd) {
     const int queued = WaitForQueuedFile(fd, true);
     NoteClosed(fd);
+    int16_t err = ioErr;
     if (StepFails()) { // the descriptor goes all the same, as after a failed close(2)
         ::close(fd);
-        return ioErr;
+    } else {
+        err = ::close(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
     }
-    const int16_t err = ::close(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
+    // A mapping keeps the open file, and with it the file's claims, until it is given back:
+    // once closed, the file is free for a claim of its next open.
+    WaitForGivenBackMappings();
     return queued != 0 ? MapErrno(queued) : err;
 }
 
@@ -969,7 +978,9 @@ void NoteUnmapped(const void* at) {
 // bytes before them; the reader then finds them mapped instead of stopping at each window of
 // pages. Only advice: a system without it, or a step that fails (a file made shorter, whose
 // lost bytes the reader meets as before), ends the mapping's read-ahead. Unmap waits for the
-// step under way of its mapping.
+// step under way of its mapping. A second thread of the layer gives the mappings back: taking
+// down the page tables of a mapping of hundreds of megabytes takes tens of milliseconds, which
+// the reader spends going on instead (no address of the range is reused before it is given back).
 constexpr size_t kReadAheadStep = size_t(4) << 20;
 constexpr size_t kReadAheadMost = size_t(1) << 30;
 
@@ -977,10 +988,16 @@ struct ReadAhead {
     std::mutex lock;
     std::condition_variable work;    // mappings to read ahead
     std::condition_variable stepped; // a step ended
-    std::deque<std::pair<uintptr_t, size_t>> mappings;
+    // What to read ahead: the mapping's start, then the part's start and length.
+    std::deque<std::tuple<uintptr_t, uintptr_t, size_t>> mappings;
+    std::condition_variable unmapWork; // mappings to give back
+    std::deque<std::pair<uintptr_t, size_t>> unmaps;
+    std::condition_variable unmapped; // the queue and the unmapping under way are done
+    int unmapping = 0;
     uintptr_t current = 0; // the mapping being read ahead
     bool stop = false;     // its read-ahead is to stop after the step under way
     bool started = false;
+    bool unmapperStarted = false;
 };
 
 ReadAhead& TheReadAhead() {
@@ -994,9 +1011,9 @@ void ReadMappingsAhead() {
     std::unique_lock<std::mutex> guard(r.lock);
     for (;;) {
         r.work.wait(guard, [&] { return !r.mappings.empty(); });
-        const auto [start, size] = r.mappings.front();
+        const auto [mapping, start, size] = r.mappings.front();
         r.mappings.pop_front();
-        r.current = start;
+        r.current = mapping;
         r.stop = false;
         for (size_t done = 0; done < size && !r.stop;) {
             const size_t step = std::min(kReadAheadStep, size - done);
@@ -1013,7 +1030,8 @@ void ReadMappingsAhead() {
 #endif
 }
 
-void StartReadAhead(const void* at, size_t size) {
+// Bytes [from, from + size) of the mapping at `at` read ahead by the layer's thread.
+void StartReadAhead(const void* at, const void* from, size_t size) {
 #ifdef MADV_POPULATE_READ
     ReadAhead& r = TheReadAhead();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -1026,15 +1044,59 @@ void StartReadAhead(const void* at, size_t size) {
         r.started = true;
     }
     try {
-        r.mappings.emplace_back(reinterpret_cast<uintptr_t>(at), std::min(size, kReadAheadMost));
+        r.mappings.emplace_back(reinterpret_cast<uintptr_t>(at), reinterpret_cast<uintptr_t>(from),
+                                std::min(size, kReadAheadMost));
     } catch (const std::bad_alloc&) {
         return;
     }
     r.work.notify_one();
 #else
     (void)at;
+    (void)from;
     (void)size;
 #endif
+}
+
+// Gives back the mappings queued, one after the other, outside the lock.
+void UnmapQueued() {
+    ReadAhead& r = TheReadAhead();
+    std::unique_lock<std::mutex> guard(r.lock);
+    for (;;) {
+        r.unmapWork.wait(guard, [&] { return !r.unmaps.empty(); });
+        const auto [start, size] = r.unmaps.front();
+        r.unmaps.pop_front();
+        ++r.unmapping;
+        guard.unlock();
+        ::munmap(reinterpret_cast<void*>(start), size);
+        guard.lock();
+        if (--r.unmapping == 0 && r.unmaps.empty()) r.unmapped.notify_all();
+    }
+}
+
+// Returns once every mapping handed to the unmapping thread is given back.
+void WaitForGivenBackMappings() {
+    ReadAhead& r = TheReadAhead();
+    std::unique_lock<std::mutex> guard(r.lock);
+    r.unmapped.wait(guard, [&] { return r.unmaps.empty() && r.unmapping == 0; });
+}
+
+// The mapping given back by the layer's unmapping thread, or here when there is none.
+void UnmapLater(const void* at, size_t size) {
+    ReadAhead& r = TheReadAhead();
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        try {
+            if (!r.unmapperStarted) {
+                std::thread(UnmapQueued).detach();
+                r.unmapperStarted = true;
+            }
+            r.unmaps.emplace_back(reinterpret_cast<uintptr_t>(at), size);
+            r.unmapWork.notify_one();
+            return;
+        } catch (...) {
+        }
+    }
+    ::munmap(const_cast<void*>(at), size);
 }
 
 // The mapping at `at` is no longer read ahead once this answers.
@@ -1043,11 +1105,7 @@ void StopReadAhead(const void* at) {
     std::unique_lock<std::mutex> guard(r.lock);
     if (!r.started) return;
     const uintptr_t start = reinterpret_cast<uintptr_t>(at);
-    for (auto it = r.mappings.begin(); it != r.mappings.end(); ++it)
-        if (it->first == start) {
-            r.mappings.erase(it);
-            break;
-        }
+    std::erase_if(r.mappings, [&](const auto& part) { return std::get<0>(part) == start; });
     if (r.current != start) return;
     r.stop = true;
     r.stepped.wait(guard, [&] { return r.current != start; });
@@ -1079,7 +1137,16 @@ void ReadMappingAhead(const uint8_t* bytes, int64_t mapped) {
     if (!bytes || mapped <= 0) return;
     // Only advice: a system that ignores it reads ahead less.
     (void)::madvise(const_cast<uint8_t*>(bytes), size_t(mapped), MADV_SEQUENTIAL);
-    StartReadAhead(bytes, size_t(mapped));
+    StartReadAhead(bytes, bytes, size_t(mapped));
+}
+
+void ReadMappedBytesAhead(const uint8_t* bytes, int64_t mapped, int64_t offset, int64_t count) {
+    if (!bytes || offset < 0 || count <= 0 || offset >= mapped) return;
+    // From the start of the page that holds offset: the system maps whole pages only.
+    const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    const int64_t from = offset / page * page;
+    const int64_t end = std::min(offset + count, mapped);
+    StartReadAhead(bytes, bytes + from, size_t(end - from));
 }
 
 void ReadBytesAhead(int fd, int64_t offset, int64_t count) {
@@ -1090,7 +1157,7 @@ void Unmap(const uint8_t* bytes, int64_t mapped) {
     if (!bytes || mapped <= 0) return;
     StopReadAhead(bytes);
     NoteUnmapped(bytes);
-    ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
+    UnmapLater(bytes, size_t(mapped));
 }
 
 namespace {

@@ -69,6 +69,9 @@ void Unmap(const uint8_t* bytes, int64_t mapped);
 // The mapping at bytes (of mapped bytes) read ahead whole, front to back, while its reader goes
 // on, and a touch of it reading ahead of the place touched.
 void ReadMappingAhead(const uint8_t* bytes, int64_t mapped);
+// Count bytes at offset of the mapping at bytes (of mapped bytes) read ahead the same way, so that
+// its reader finds them mapped; nothing outside the mapping is touched.
+void ReadMappedBytesAhead(const uint8_t* bytes, int64_t mapped, int64_t offset, int64_t count);
 // Advice that count bytes at offset of the file are read soon (the system reads them now).
 void ReadBytesAhead(int fd, int64_t offset, int64_t count);
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);

@@ -44,6 +44,27 @@ TEST_F(MappedForks, TheBytesAreTheFilesAndStayAfterTheForkCloses) {
     KzUnmapForkBytes(bytes, mapped);
 }
 
+// A mapping keeps its open file, and that file's claim, until it is given back: once the fork
+// that was mapped is closed, its file is open to a writer's claim at once, every time.
+TEST_F(MappedForks, AClosedForkWhoseMappingWentBackIsClaimedAgainAtOnce) {
+    FSCloseFork(fFork);
+    fFork = 0;
+    FSRef ref;
+    Boolean isDir = false;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(fPath.c_str()), &ref, &isDir), noErr);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        FSIORefNum fork = 0;
+        ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork), noErr);
+        int64_t mapped = 0;
+        const uint8_t* bytes = KzMapForkBytes(fork, kFileBytes, &mapped);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(bytes[kFileBytes / 2], 'k');
+        KzUnmapForkBytes(bytes, mapped);
+        ASSERT_EQ(FSCloseFork(fork), noErr);
+    }
+}
+
 // The mapped bytes are the reader's to read only: a write into them never reaches the file or
 // a copy, it ends the run.
 TEST_F(MappedForks, TheMappedBytesAreReadOnly) {
