@@ -5,6 +5,7 @@
 # records, the icon-data slot, the mask rows, the one-bit rows, the colour table, then the pixel
 # rows (each commented with its picture: . clear, w white, k black, g shadow grey, f face grey,
 # d dark grey, l light grey). Clear pixels are white in the pixel rows and left out of the mask.
+# The Windows look's down arrow is the grey look's "ArrowBottom" (CopLookIcons.r), one icon for both.
 resource 'cicn' 11700 "ArrowLeftMac" purgeable {
     long 0 word 0x800E word 0 word 0 word 14 word 14 word 0 word 0 long 0
     long 0x00480000 long 0x00480000 word 0 word 8 word 1 word 8 long 0 long 0 long 0
@@ -324,32 +325,6 @@ resource 'cicn' 11706 "ArrowTop" purgeable {
     hex "00 00 01 01 01 00 00 00"  # ..kkk..
     hex "00 01 01 01 01 01 00 00"  # .kkkkk.
     hex "01 01 01 01 01 01 01 00"  # kkkkkkk
-}
-resource 'cicn' 11707 "ArrowBottom" purgeable {
-    long 0 word 0x8008 word 0 word 0 word 4 word 7 word 0 word 0 long 0
-    long 0x00480000 long 0x00480000 word 0 word 8 word 1 word 8 long 0 long 0 long 0
-    long 0 word 2 word 0 word 0 word 4 word 7
-    long 0 word 2 word 0 word 0 word 4 word 7
-    long 0
-    # mask
-    hex "FE 00"
-    hex "7C 00"
-    hex "38 00"
-    hex "10 00"
-    # one-bit image
-    hex "FE 00"
-    hex "7C 00"
-    hex "38 00"
-    hex "10 00"
-    # colour table
-    long 0 word 0 word 1
-    word 0 word 0xFFFF word 0xFFFF word 0xFFFF
-    word 1 word 0x0000 word 0x0000 word 0x0000
-    # pixels
-    hex "01 01 01 01 01 01 01 00"  # kkkkkkk
-    hex "00 01 01 01 01 01 00 00"  # .kkkkk.
-    hex "00 00 01 01 01 00 00 00"  # ..kkk..
-    hex "00 00 00 01 00 00 00 00"  # ...k...
 }
 resource 'cicn' 11708 "WinCheckNormal" purgeable {
     long 0 word 0x800E word 0 word 0 word 13 word 13 word 0 word 0 long 0
