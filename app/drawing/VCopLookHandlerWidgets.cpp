@@ -674,19 +674,16 @@ const char* VCopLookHandler::ArrowIconName() {
 
 VIcon* VCopLookHandler::CheckIcon(int slot) {
     if (slot < 0 || slot >= kIconSlots) return nullptr;
-    if (!fCheckIcons[slot]) fCheckIcons[slot] = new VIcon(nullptr, nullptr, kCheckIconNames[slot]);
-    return fCheckIcons[slot];
+    return LoadLookIcon(fCheckIcons[slot], kCheckIconNames[slot]);
 }
 
 VIcon* VCopLookHandler::RadioIcon(int slot) {
     if (slot < 0 || slot >= kIconSlots) return nullptr;
-    if (!fRadioIcons[slot]) fRadioIcons[slot] = new VIcon(nullptr, nullptr, kRadioIconNames[slot]);
-    return fRadioIcons[slot];
+    return LoadLookIcon(fRadioIcons[slot], kRadioIconNames[slot]);
 }
 
 VIcon* VCopLookHandler::ArrowIcon() {
-    if (!fArrowIcon) fArrowIcon = new VIcon(nullptr, nullptr, kArrowIconName);
-    return fArrowIcon;
+    return LoadLookIcon(fArrowIcon, kArrowIconName);
 }
 
 bool VCopLookHandler::DrawWidget(VPainter* painter, int32_t kind, int32_t state, int32_t left,

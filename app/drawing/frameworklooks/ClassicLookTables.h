@@ -42,11 +42,3 @@ constexpr int16_t kLookSmallFontSize = 9;
 constexpr int16_t kLookApplicationFontSize = 10;
 constexpr int32_t kLookMetric10Value = 18;
 constexpr int32_t kLookDisclosureWidth = 12;
-
-// The icon of the slot, made by name from the application's resources the first time. An icon
-// whose resource is missing is kept empty, so that it is not looked up again; without memory
-// for it the slot stays null.
-inline VIcon* LoadLookIcon(VIcon*& slot, const char* name) {
-    if (!slot) slot = new VIcon(nullptr, nullptr, name);
-    return slot;
-}

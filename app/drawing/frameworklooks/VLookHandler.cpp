@@ -1,5 +1,7 @@
 #include "drawing/frameworklooks/VLookHandler.h"
 
+#include "toolbox/core/VIcon.h"
+
 PackedColor SystemHighlightColor() {
     RGBColor c{};
     LMGetHiliteRGB(&c);
@@ -27,4 +29,9 @@ int LookIconSlotOfState(int32_t state) {
     default:
         return 0;
     }
+}
+
+VIcon* LoadLookIcon(VIcon*& slot, const char* name) {
+    if (!slot) slot = new VIcon(nullptr, nullptr, name);
+    return slot;
 }

@@ -11,6 +11,7 @@
 #include "drawing/quickdraw/PackedColor.h"
 #include "toolbox/core/VObject.h"
 
+class VIcon;
 class VPainter;
 class VString;
 
@@ -90,6 +91,11 @@ enum : int32_t {
     kWidgetDisabledMixed = -94,
     kWidgetInactive = -93,
 };
+
+// The icon of the slot, made by name from the application's resources the first time. An icon
+// whose resource is missing is kept empty, so that it is not looked up again; without memory for
+// it the slot stays null.
+VIcon* LoadLookIcon(VIcon*& slot, const char* name);
 
 // The icon of a state in a look's nine-icon set (normal, on, mixed, then pressed and disabled of
 // each): 0 to 8; a state without an icon of its own takes the normal one, 0.

@@ -533,8 +533,7 @@ void VMacThemeLookHandler::DrawWholeScrollBar(VPainter* painter, int32_t state, 
 void VMacThemeLookHandler::DrawArrowIcon(VPainter* painter, int32_t state, int32_t left,
                                          int32_t top, int32_t width, int32_t height) {
     if (state != kWidgetNormal && state != kWidgetDisabled && state != kWidgetPressed) return;
-    if (!fArrowIcon) fArrowIcon = new VIcon(nullptr, nullptr, "ArrowBottom");
-    if (!fArrowIcon) return;
+    if (!LoadLookIcon(fArrowIcon, VCopLookHandler::ArrowIconName())) return;
     int64_t x = left + ((int64_t{width} - fArrowIcon->GetWidth()) >> 1);
     int64_t y = top + ((int64_t{height} - fArrowIcon->GetHeight()) >> 1);
     if (state == kWidgetPressed) {
