@@ -1,0 +1,121 @@
+// The grid: the geometry of 10^5 rows of which 10^3 have records of their own (row edges, the
+// row at a position, the visible rows of a view), and AddTo and SubtractFrom on a selection of
+// 100 disjoint ranges (a 10 x 10 pattern of 2 x 2 blocks one cell apart). Measured, not
+// asserted.
+#include <benchmark/benchmark.h>
+
+#include "DrawingBenchSupport.h"
+#include "grid/CellGeometry.h"
+#include "grid/VCell.h"
+#include "grid/VCellRange.h"
+#include "grid/VCellRecords.h"
+
+namespace {
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kRowRecords = 1000;
+
+// Every 100th row has a record: alternately 35 pixels high and hidden.
+struct RowGeometry {
+    RowGeometry() : list((StartDrawingBenchOnce(), kCellIndexLimit)) {
+        for (int32_t i = 1; i <= kRowRecords; ++i) {
+            auto* row = new VCellRow(i % 2 ? 35 : kCellSizeDefault);
+            if (i % 2 == 0) row->SetVisible(false);
+            list.SetItem(row, i * (kRows / kRowRecords));
+        }
+        axis.records = &list;
+        axis.rows = true;
+        axis.count = axis.visibleCount = kRows;
+        axis.defaultSize = 20;
+    }
+    ~RowGeometry() { list.DeleteAll(false); }
+    VIndexedList list;
+    CellAxis axis;
+};
+
+// The top of rows spread over the whole count.
+void BM_CellRowTopOverHundredThousandRows(benchmark::State& state) {
+    RowGeometry g;
+    int32_t row = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StartOf(g.axis, row, true));
+        row = row % kRows + 7919;
+    }
+}
+BENCHMARK(BM_CellRowTopOverHundredThousandRows);
+
+// The row at positions spread over the whole extent.
+void BM_CellRowAtOverHundredThousandRows(benchmark::State& state) {
+    RowGeometry g;
+    const int32_t extent = EndOf(g.axis, kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LineAt(g.axis, y, true));
+        y = (y + 104729) % extent;
+    }
+}
+BENCHMARK(BM_CellRowAtOverHundredThousandRows);
+
+// The rows a 400-pixel view shows, scrolled anywhere.
+void BM_CellVisibleRowsOverHundredThousandRows(benchmark::State& state) {
+    RowGeometry g;
+    const int32_t extent = EndOf(g.axis, kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        int32_t first = 0, last = 0;
+        VisibleLines(g.axis, y, 400, first, last);
+        benchmark::DoNotOptimize(first + last);
+        y = (y + 104729) % extent;
+    }
+}
+BENCHMARK(BM_CellVisibleRowsOverHundredThousandRows);
+
+void FillSelection(VCellRangeList& list) {
+    for (int32_t r = 0; r < 10; ++r)
+        for (int32_t c = 0; c < 10; ++c)
+            AppendCellRange(list, VCellRange(c * 3 + 1, r * 3 + 1, c * 3 + 2, r * 3 + 2));
+}
+
+// Each step works on a fresh copy of the selection, made outside the timing.
+template <typename Step> void RunOnSelection(benchmark::State& state, Step step) {
+    StartDrawingBenchOnce();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VCellRangeList list;
+        FillSelection(list);
+        state.ResumeTiming();
+        step(list);
+        benchmark::DoNotOptimize(list.GetCount());
+        state.PauseTiming();
+        list.DeleteAll(false);
+        state.ResumeTiming();
+    }
+}
+
+// A band over the third row of blocks: it overlaps ten blocks and joins them.
+void BM_CellRangeAddToHundredRanges(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) { VCellRange(1, 8, 30, 9).AddTo(list); });
+}
+BENCHMARK(BM_CellRangeAddToHundredRanges);
+
+// A range apart from all: every range is visited, then it is appended.
+void BM_CellRangeAddToDisjointOfHundred(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) { VCellRange(40, 40, 41, 41).AddTo(list); });
+}
+BENCHMARK(BM_CellRangeAddToDisjointOfHundred);
+
+// A column band through ten blocks, each cut in two.
+void BM_CellRangeSubtractFromHundredRanges(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) { VCellRange(2, 1, 4, 30).SubtractFrom(list); });
+}
+BENCHMARK(BM_CellRangeSubtractFromHundredRanges);
+
+// An open-ended whole column over the selection.
+void BM_CellRangeSubtractOpenColumnFromHundred(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) {
+        VCellRange(5, 1, 5, kCellRangeOpenEnd).SubtractFrom(list);
+    });
+}
+BENCHMARK(BM_CellRangeSubtractOpenColumnFromHundred);
+
+} // namespace
