@@ -151,6 +151,24 @@ TEST(CellRange, EmptinessRule) {
     EXPECT_EQ(copy.left + copy.top * 10 + copy.right * 100 + copy.bottom * 1000, 4321);
 }
 
+// The Part's own count for the overlap of (1,1,4,4) and (3,3,6,6), and empty ranges.
+TEST(CellRange, OverlapLeavesThreeRangesAndEmptyOnesAreAppended) {
+    VCellRangeList list;
+    AppendCellRange(list, VCellRange(3, 3, 6, 6));
+    VCellRange(1, 1, 4, 4).AddTo(list);
+    EXPECT_EQ(list.GetCount(), 3);
+    ExpectRules(list);
+    // An empty range that no range contains is appended as it is; one inside a range is not.
+    VCellRange(9, 9, 8, 8).AddTo(list);
+    EXPECT_EQ(list.GetCount(), 4);
+    VCellRange(4, 4, 3, 3).AddTo(list);
+    EXPECT_EQ(list.GetCount(), 4);
+    // Subtracting an empty range changes nothing.
+    VCellRange(1, 1, 6, 0).SubtractFrom(list);
+    EXPECT_EQ(list.GetCount(), 4);
+    list.DeleteAll(false);
+}
+
 struct ShiftCase {
     const char* name;
     bool insert;
