@@ -15,27 +15,47 @@ namespace {
 constexpr int32_t kRows = 100000;
 constexpr int32_t kRowRecords = 1000;
 
-// Every 100th row has a record: alternately 35 pixels high and hidden.
-struct RowGeometry {
-    RowGeometry() : list((StartDrawingBenchOnce(), kCellIndexLimit)) {
+// Every 100th line has a record: alternately 35 pixels and hidden. Rows 20 pixels high by
+// default, columns 80 wide.
+struct LineGeometry {
+    explicit LineGeometry(bool rows) : list((StartDrawingBenchOnce(), kCellIndexLimit)) {
         for (int32_t i = 1; i <= kRowRecords; ++i) {
-            auto* row = new VCellRow(i % 2 ? 35 : kCellSizeDefault);
-            if (i % 2 == 0) row->SetVisible(false);
-            list.SetItem(row, i * (kRows / kRowRecords));
+            VObject* record = nullptr;
+            if (rows) {
+                auto* row = new VCellRow(i % 2 ? 35 : kCellSizeDefault);
+                if (i % 2 == 0) row->SetVisible(false);
+                record = row;
+            } else {
+                auto* column = new VCellColumn(i % 2 ? 35 : kCellSizeDefault);
+                if (i % 2 == 0) column->SetVisible(false);
+                record = column;
+            }
+            list.SetItem(record, i * (kRows / kRowRecords));
         }
         axis.records = &list;
-        axis.rows = true;
+        axis.rows = rows;
         axis.count = axis.visibleCount = kRows;
-        axis.defaultSize = 20;
+        axis.defaultSize = rows ? 20 : 80;
     }
-    ~RowGeometry() { list.DeleteAll(false); }
+    ~LineGeometry() { list.DeleteAll(false); }
     VIndexedList list;
     CellAxis axis;
 };
 
+// The left edge of columns spread over 10^5 columns with 10^3 records.
+void BM_CellColumnLeftOverHundredThousandColumns(benchmark::State& state) {
+    LineGeometry g(false);
+    int32_t column = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StartOf(g.axis, column, true));
+        column = column % kRows + 7919;
+    }
+}
+BENCHMARK(BM_CellColumnLeftOverHundredThousandColumns);
+
 // The top of rows spread over the whole count.
 void BM_CellRowTopOverHundredThousandRows(benchmark::State& state) {
-    RowGeometry g;
+    LineGeometry g(true);
     int32_t row = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(StartOf(g.axis, row, true));
@@ -46,7 +66,7 @@ BENCHMARK(BM_CellRowTopOverHundredThousandRows);
 
 // The row at positions spread over the whole extent.
 void BM_CellRowAtOverHundredThousandRows(benchmark::State& state) {
-    RowGeometry g;
+    LineGeometry g(true);
     const int32_t extent = EndOf(g.axis, kRows, true);
     int32_t y = 0;
     for (auto _ : state) {
@@ -58,7 +78,7 @@ BENCHMARK(BM_CellRowAtOverHundredThousandRows);
 
 // The rows a 400-pixel view shows, scrolled anywhere.
 void BM_CellVisibleRowsOverHundredThousandRows(benchmark::State& state) {
-    RowGeometry g;
+    LineGeometry g(true);
     const int32_t extent = EndOf(g.axis, kRows, true);
     int32_t y = 0;
     for (auto _ : state) {
