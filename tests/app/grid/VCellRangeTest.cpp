@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -108,6 +109,10 @@ const ListCase kListCases[] = {
     {"WholeOpenRangeMinusItself", {{1, 1, kOpen, kOpen}}, false, {1, 1, kOpen, kOpen}, {}},
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CellRangeListCase : public testing::TestWithParam<ListCase> {};
 
 TEST_P(CellRangeListCase, GivesTheCellsAndRanges) {
@@ -210,6 +215,10 @@ const ShiftCase kShiftCases[] = {
     {"RowsInsertInside", true, true, 3, 2, {1, 1, 1, 3}, {1, 1, 1, 5}},
     {"RowsInsertBeforeOpen", true, true, 3, 2, {1, 4, 1, kOpen}, {1, 6, 1, kOpen}},
 };
+
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CellRangeShiftCase : public testing::TestWithParam<ShiftCase> {};
 
