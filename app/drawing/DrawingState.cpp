@@ -6,6 +6,7 @@
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
 #include "drawing/TextRendering.h"
+#include "drawing/VCopLookHandler.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
 #include "drawing/pictures/PictureFiles.h"
@@ -55,7 +56,17 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) {
          if (!CreateLookHandlers()) MarkProcessWideEntryIncomplete(ProcessWidePlace::kLookHandlers);
      },
-     DisposeLookHandlers, ClearTextBoxProcs, AreLookHandlersAsMade},
+     // The grey look's shared accent table goes with the handlers; the next one made asks for
+     // it again.
+     [] {
+         DisposeLookHandlers();
+         DisposeCopAccentTable();
+     },
+     [] {
+         ClearTextBoxProcs();
+         DisposeCopAccentTable();
+     },
+     AreLookHandlersAsMade},
     {ProcessWidePlace::kPainterState, "painters and drawing settings",
      // The settings the start read stay after the shut-down, for what runs after it.
      [](const ProcessWideStart&) { ResetDrawingSettings(); }, ResetPainterProcessState,

@@ -2,10 +2,14 @@
 
 #include <kzmac/Appearance.h>
 #include <kzmac/Fonts.h>
+#include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "drawing/quickdraw/ScreenMetrics.h"
+#include "toolbox/core/VIcon.h"
 #include "toolbox/core/VString.h"
 
 namespace {
@@ -19,8 +23,8 @@ constexpr int32_t kTextOnSelection = -4;
 constexpr int32_t kWhite = 0xFFFFFF;
 constexpr int32_t kBlack = 0x000000;
 
-// Codes 49 to 58 and 34 are the theme's accent colours; these stand in while the system gives
-// no accent table.
+// Codes 49 to 58 and 34 are the theme's accent colours; these stand in while there is no accent
+// table.
 constexpr std::array<int32_t, kColorCodeCount> kCopColors = {
     // 0 to 16: the grey ramp and the pure colours
     0xFFFFFF, 0xE6E6E6, 0xCCCCCC, 0xB3B3B3, 0x999999, 0x808080, 0x686868, 0x4D4D4D, 0x343434,
@@ -46,6 +50,57 @@ constexpr int32_t kMetric7 = 24;
 constexpr int32_t kDropDownArrowBoxWidth = 22;
 constexpr int32_t kMetric10 = 18;
 
+// The accent table keeps entries 0 to 7 at least: codes 49 to 56 read them all.
+constexpr int16_t kLeastAccentTableSize = 7;
+constexpr int32_t kFirstAccentCode = 49;
+constexpr int32_t kLastRampAccentCode = 56;
+constexpr int32_t kAccentCode34 = 34;
+constexpr int32_t kAccentCode57 = 57;
+constexpr int32_t kAccentCode58 = 58;
+// The theme's accent colours, shared by every grey look; null while none is kept.
+struct CopAccentState {
+    CTabHandle table = nullptr;
+};
+CopAccentState gCopAccents;
+
+// The accent entry a colour code reads, or -1 for a code that is no accent.
+int32_t AccentEntryOf(int32_t code) {
+    if (code >= kFirstAccentCode && code <= kLastRampAccentCode) return code - kFirstAccentCode;
+    switch (code) {
+    case kAccentCode34:
+        return 4;
+    case kAccentCode57:
+        return 3;
+    case kAccentCode58:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+// The entries a table handle really holds, by its size; -1 for none.
+int32_t LastHeldEntry(CTabHandle table) {
+    if (!table || !*table) return -1;
+    const Size bytes = GetHandleSize(reinterpret_cast<Handle>(table));
+    if (bytes < kColorTableHeaderSize) return -1;
+    const int32_t held = (bytes - kColorTableHeaderSize) / kColorSpecSize - 1;
+    return std::min<int32_t>(held, (*table)->ctSize);
+}
+
+// Entry i of the kept table with the low byte of each component, or kNone past its last entry.
+PackedColor AccentColor(int32_t entry) {
+    CTabHandle table = gCopAccents.table;
+    if (entry < 0 || entry > LastHeldEntry(table)) return PackedColor::kNone;
+    ColorSpec spec{};
+    std::memcpy(&spec,
+                reinterpret_cast<const uint8_t*>(*table) + kColorTableHeaderSize +
+                    static_cast<size_t>(entry) * kColorSpecSize,
+                sizeof spec);
+    return PackedColorFromBytes(static_cast<uint8_t>(spec.rgb.red & 0xFF),
+                                static_cast<uint8_t>(spec.rgb.green & 0xFF),
+                                static_cast<uint8_t>(spec.rgb.blue & 0xFF));
+}
+
 int32_t ThemeScrollBarWidth() {
     int32_t width = kClassicScrollBarWidth;
     if (GetThemeMetric(kThemeMetricScrollBarWidth, &width) != noErr) width = kClassicScrollBarWidth;
@@ -53,6 +108,17 @@ int32_t ThemeScrollBarWidth() {
 }
 
 } // namespace
+
+void LoadCopAccentTable() {
+    if (gCopAccents.table) return;
+    CTabHandle table = nullptr;
+    if (GetThemeAccentColors(&table) != noErr || !table) return;
+    if (LastHeldEntry(table) < kLeastAccentTableSize) {
+        DisposeCTable(table);
+        return;
+    }
+    gCopAccents.table = table;
+}
 
 void GetSystemFontFamilyName(VString* name) {
     Str255 family{};
@@ -70,11 +136,37 @@ int16_t GetSystemFontSizeNow() {
     return GetDefFontSize();
 }
 
-VCopLookHandler::VCopLookHandler()
-    : fNewAppearance(AskAppearanceVersion() >= kAppearanceVersion11) {}
+bool HasCopAccentTable() {
+    return gCopAccents.table != nullptr;
+}
+
+void DisposeCopAccentTable() {
+    if (gCopAccents.table) DisposeCTable(gCopAccents.table);
+    gCopAccents.table = nullptr;
+}
+
+VCopLookHandler::~VCopLookHandler() {
+    for (VIcon*& icon : fCheckIcons) {
+        delete icon;
+        icon = nullptr;
+    }
+    for (VIcon*& icon : fRadioIcons) {
+        delete icon;
+        icon = nullptr;
+    }
+    delete fArrowIcon;
+    fArrowIcon = nullptr;
+}
 
 PackedColor VCopLookHandler::GetColor(int32_t code) {
     if (code < 0 || code >= kColorCodeCount) return PackedColor::kNone;
+    if (gCopAccents.table) {
+        const int32_t entry = AccentEntryOf(code);
+        if (entry >= 0) {
+            const PackedColor accent = AccentColor(entry);
+            if (accent != PackedColor::kNone) return accent;
+        }
+    }
     const int32_t v = kCopColors[static_cast<size_t>(code)];
     if (v == kSelection) {
         const PackedColor h = SystemHighlightColor();
@@ -116,27 +208,29 @@ bool VCopLookHandler::GetFont(CGrafPtr, int32_t kind, VString* name, int16_t* si
     return true;
 }
 
+bool AppearanceThumbIsProportional(bool newAppearance) {
+    ThemeScrollBarThumbStyle style = kThemeScrollBarThumbNormal;
+    return newAppearance && GetThemeScrollBarThumbStyle(&style) == noErr &&
+           style == kThemeScrollBarThumbProportional;
+}
+
+bool AppearanceArrowsAreTogether(bool newAppearance) {
+    ThemeScrollBarArrowStyle style = kThemeScrollBarArrowsSingle;
+    return newAppearance && GetThemeScrollBarArrowStyle(&style, nullptr) == noErr &&
+           style == kThemeScrollBarArrowsLowerRight;
+}
+
 int32_t VCopLookHandler::GetMetric(int32_t code) {
     switch (code) {
-    case kLookMetricProportionalThumb: {
-        ThemeScrollBarThumbStyle style = kThemeScrollBarThumbNormal;
-        return fNewAppearance && GetThemeScrollBarThumbStyle(&style) == noErr &&
-                       style == kThemeScrollBarThumbProportional
-                   ? 1
-                   : 0;
-    }
+    case kLookMetricProportionalThumb:
+        return AppearanceThumbIsProportional(fNewAppearance) ? 1 : 0;
     case kLookMetricScrollBarWidth:
     case kLookMetricScrollBarLayoutWidth:
     case kLookMetricThumbLength:
     case kLookMetricSmallScrollBarWidth:
         return ThemeScrollBarWidth();
-    case kLookMetricArrowsTogether: {
-        ThemeScrollBarArrowStyle style = kThemeScrollBarArrowsSingle;
-        return fNewAppearance && GetThemeScrollBarArrowStyle(&style, nullptr) == noErr &&
-                       style == kThemeScrollBarArrowsLowerRight
-                   ? 1
-                   : 0;
-    }
+    case kLookMetricArrowsTogether:
+        return AppearanceArrowsAreTogether(fNewAppearance) ? 1 : 0;
     case kLookMetric7:
         return kMetric7;
     case kLookMetricDropDownButtonWidth:

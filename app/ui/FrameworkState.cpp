@@ -3,9 +3,11 @@
 #include <iterator>
 
 #include "toolbox/core/ProcessWideState.h"
+#include "ui/AppDragHandlers.h"
 #include "ui/FlushWindow.h"
 #include "ui/MenuSupport.h"
 #include "ui/VCursor.h"
+#include "ui/VDragger.h"
 #include "ui/VEngine.h"
 #include "ui/VFocusMgr.h"
 #include "ui/VWindow.h"
@@ -41,6 +43,15 @@ void DeleteCursor() {
     gCursor = nullptr;
 }
 
+void MakeDragHandlers(const ProcessWideStart&) {
+    if (!InstallAppDragHandlers()) MarkProcessWideEntryIncomplete(ProcessWidePlace::kDragHandlers);
+}
+
+void DestroyDragHandlers() {
+    RemoveAppDragHandlers();
+    VDragger::ForgetLiveDraggers();
+}
+
 // The bridge's services are its own only while they are in place for it.
 bool AreEngineServicesAsMade() {
     return IsFlushWindowInstalled() && GetServicesEngine() == gEngine;
@@ -68,6 +79,16 @@ constexpr ProcessWideEntry kEntries[] = {
     // Made on first use; windows left at the end stay their owners'.
     {ProcessWidePlace::kWindowList, "window list", nullptr, DisposeWindowList, DisposeWindowList,
      [] { return !HasWindowList(); }},
+    // Draggers belong to their creators; the registry only forgets them.
+    {ProcessWidePlace::kDragHandlers, "drag handlers", MakeDragHandlers, DestroyDragHandlers,
+     [] {
+         DestroyDragHandlers();
+         MakeDragHandlers(ProcessWideStart{});
+     },
+     [] {
+         return VDragger::CountLiveDraggers() == 0 && CountReceivingDraggers() == 0 &&
+                !HasPendingOutsideAnswer();
+     }},
 };
 
 } // namespace

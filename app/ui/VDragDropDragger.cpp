@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "drawing/painters/VPainter.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VUniString.h"
 #include "ui/VDragDropProperties.h"
@@ -104,6 +105,57 @@ VDragDropDragger::~VDragDropDragger() {
     delete fProperties;
 }
 
+void VDragDropDragger::BeginDrag(DragDropInfo& info) {
+    if (fOwnFeedback) SetDragCursor(kDragDropCursor);
+    LocateTarget();
+    if (fTarget) fTarget->DragHookA(this, VPoint(fTargetH, fTargetV), kDragStateEntered, info);
+}
+
+void VDragDropDragger::DragMoved(VFrame* previousTarget, VFrame* newTarget, int32_t dh, int32_t dv,
+                                 DragDropInfo& info) {
+    ShowFeedback(true);
+    const VPoint current(fTargetH, fTargetV);
+    if (previousTarget && previousTarget == newTarget &&
+        fHiliteRegion.ContainsPoint(CurrentPoint())) {
+        newTarget->DragHookA(this, current, kDragStateMoved, info);
+    } else {
+        if (previousTarget)
+            previousTarget->DragHookA(this, LocalTo(previousTarget, PreviousPoint()),
+                                      kDragStateLeft, info);
+        if (newTarget) newTarget->DragHookA(this, current, kDragStateEntered, info);
+    }
+    if (fRegion)
+        fRegion->SetPosTo(static_cast<int32_t>(int64_t{fRegion->GetLeft()} + dh),
+                          static_cast<int32_t>(int64_t{fRegion->GetTop()} + dv));
+    ShowFeedback(false);
+}
+
+void VDragDropDragger::EndDrag(VFrame* target, DragDropInfo& info) {
+    if (!target) return;
+    const VPoint local = LocalTo(target, CurrentPoint());
+    target->DragHookA(this, local, kDragStateLeft, info);
+    target->DragHookB(this, local, info);
+}
+
+void VDragDropDragger::ShowFeedback(bool erase) {
+    if (!fOwnFeedback || !fRegion || !fPainter) return;
+    // Exclusive-or: the same framing draws and erases, so it is done once each way.
+    if (erase != fFeedbackDrawn) return;
+    constexpr int16_t kPatternGray = 3;
+    uint8_t pattern[8] = {};
+    fPainter->GetLinePatternBits(pattern);
+    const int16_t mode = fPainter->SetPenMode(kModeXor);
+    fPainter->SetLinePattern(kPatternGray);
+    fPainter->FrameRegion(fRegion);
+    fPainter->SetPenMode(mode);
+    fPainter->SetLinePatternBits(pattern);
+    fFeedbackDrawn = !erase;
+}
+
+VFrame* VDragDropDragger::FindFrameAt(WindowRef window, const VPoint& local) {
+    return fLocator ? fLocator->FindDropFrame(this, window, local) : nullptr;
+}
+
 VDragScrap* VDragDropDragger::GetScrap() {
     if (!fScrap) fScrap = new VDragScrap(this);
     return fScrap;
@@ -115,4 +167,8 @@ bool VDragDropProperties::Accepts(const VDragDropDragger* dragger) const {
     if (!source && dragger->GetSourceFrame())
         source = dragger->GetSourceFrame()->GetDragDropProperties();
     return AcceptsOffer(dragger->GetKindBits(), source);
+}
+
+bool VDragDropProperties::AcceptsDrag(const VDragger* drag) const {
+    return Accepts(dynamic_cast<const VDragDropDragger*>(drag));
 }

@@ -15,6 +15,12 @@ class VDragDropProperties;
 constexpr int32_t kDropKindOutside = 2;
 // The item under which a drag scrap adds its flavours.
 constexpr DragItemRef kDragScrapItem = 100;
+// The cursor of a drag of data with its own feedback.
+constexpr int32_t kDragDropCursor = 601;
+// What DragHookA tells a frame: the drag entered it, left it, or moved within it.
+constexpr int16_t kDragStateEntered = 0;
+constexpr int16_t kDragStateLeft = 1;
+constexpr int16_t kDragStateMoved = 2;
 
 // The flavours of a dragger's drag, over all its items; without a drag every operation answers
 // its empty value.
@@ -56,6 +62,19 @@ public:
     explicit VDragDropDragger(DragRef drag);
     ~VDragDropDragger() override;
 
+    // The frame under the mouse is told it was entered.
+    void BeginDrag(DragDropInfo& info) override;
+    // Within the hilite region of the same frame the frame is told of a move; otherwise the
+    // previous frame that it was left and the new one that it was entered. The outline follows.
+    void DragMoved(VFrame* previousTarget, VFrame* newTarget, int32_t dh, int32_t dv,
+                   DragDropInfo& info) override;
+    // The target is left and dropped on, at the point local to it.
+    void EndDrag(VFrame* target, DragDropInfo& info) override;
+    // The outline framed in grey with an inverting pen: drawn once, erased once.
+    void ShowFeedback(bool erase) override;
+    // The locator's drop frame for this dragger; null without a locator.
+    VFrame* FindFrameAt(WindowRef window, const VPoint& local) override;
+
     // Made on first use and kept; null only without memory.
     VDragScrap* GetScrap();
     int32_t GetKindBits() const { return fKindBits; }
@@ -69,4 +88,5 @@ private:
     int32_t fKindBits = 0;
     VDragDropProperties* fProperties = nullptr;
     VDragScrap* fScrap = nullptr;
+    bool fFeedbackDrawn = false;
 };

@@ -32,6 +32,7 @@
 #include "toolbox/core/VObject.h"
 
 class VDragDropDragger;
+class VDragger;
 class VString;
 
 constexpr int32_t kDragDropBlockHeaderSize = 26;
@@ -81,6 +82,8 @@ public:
     // the source's block (the dragger's own properties, else its source frame's).
     // (Defined with the dragger, VDragDropDragger.cpp.)
     bool Accepts(const VDragDropDragger* dragger) const;
+    // The same for any drag: a drag that is not one of data (a VDragDropDragger) is refused.
+    bool AcceptsDrag(const VDragger* drag) const;
     // The same for the kind bits and the source's block (null: nothing is accepted).
     bool AcceptsOffer(uint32_t kindBits, const VDragDropProperties* source) const;
 

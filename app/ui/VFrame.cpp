@@ -9,6 +9,7 @@
 #include "toolbox/system/VResourceFile.h"
 #include "ui/VClic.h"
 #include "ui/VCursor.h"
+#include "ui/VDragDropProperties.h"
 #include "ui/VEngine.h"
 
 namespace {
@@ -200,17 +201,30 @@ VFrame* VFrame::HitTest(const VPoint& local) {
     return ContainsLocalPoint(local) ? this : nullptr;
 }
 
+// The drop rectangle is the frame's, widened by the properties' margins.
 VFrame* VFrame::FindDropTarget(VDragger* drag, const VPoint& local) {
-    if (!IsVisible() || !GetDragDropProperties()) return nullptr;
-    if (!ContainsLocalPoint(local)) return nullptr;
+    if (!IsVisible()) return nullptr;
+    const VDragDropProperties* properties = GetDragDropProperties();
+    if (!properties || properties->GetAttributes() == 0 ||
+        properties->CountEntries(false, true) == 0)
+        return nullptr;
+    int32_t margins[4] = {0, 0, 0, 0};
+    properties->GetMargins(margins);
+    const int64_t x = local.GetX(), y = local.GetY();
+    if (x < -int64_t{margins[0]} || y < -int64_t{margins[1]} || x >= int64_t{fWidth} + margins[2] ||
+        y >= int64_t{fHeight} + margins[3])
+        return nullptr;
     return CanAcceptDrag(drag, local) ? this : nullptr;
 }
 
 void VFrame::DragHookA(VDragDropDragger*, const VPoint&, int16_t, DragDropInfo&) {}
 
-// The frame's drag-and-drop properties decide; a frame without them accepts nothing.
-bool VFrame::CanAcceptDrag(VDragger*, const VPoint&) {
-    return false;
+// The frame's drag-and-drop properties decide; a frame without them, or a drag that carries
+// no data, is refused.
+bool VFrame::CanAcceptDrag(VDragger* drag, const VPoint&) {
+    const VDragDropProperties* properties = GetDragDropProperties();
+    if (!properties) return false;
+    return properties->AcceptsDrag(drag);
 }
 
 void VFrame::DragHookB(VDragDropDragger*, const VPoint&, DragDropInfo&) {}

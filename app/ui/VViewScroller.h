@@ -66,6 +66,17 @@ protected:
     // The incremental drawing of a scroll: the content's pixels move, only what they did not
     // cover is drawn again.
     void SetRedrawChildrenOnScroll(bool redraw) { fRedrawChildrenOnScroll = redraw ? 1 : 0; }
+    void PlaceBar(VScrollBar* bar, int32_t h, int32_t v, int32_t width, int32_t height,
+                  int32_t value, int32_t maximum, int32_t page);
+
+    // Splitters hand the view and the bars over between their panes.
+    VScrolledView* fScrolledView = nullptr;
+    VScrollBar* fHorizontalBar = nullptr;
+    VScrollBar* fVerticalBar = nullptr;
+    uint8_t fWantsHorizontalBar = 0;
+    uint8_t fWantsVerticalBar = 0;
+    uint8_t fAtGrowCorner = 0;
+    uint8_t fSmallBars = 0;
 
 private:
     void BeginBurst();
@@ -74,18 +85,9 @@ private:
     void RestoreBurstOffset();
     void DrawScroll(int32_t dh, int32_t dv);
     void DrawScrollIncrementally(VPainter& painter, int32_t dh, int32_t dv);
-    void PlaceBar(VScrollBar* bar, int32_t h, int32_t v, int32_t width, int32_t height,
-                  int32_t value, int32_t maximum, int32_t page);
 
-    VScrolledView* fScrolledView = nullptr;
-    VScrollBar* fHorizontalBar = nullptr;
-    VScrollBar* fVerticalBar = nullptr;
-    uint8_t fWantsHorizontalBar = 0;
-    uint8_t fWantsVerticalBar = 0;
     VPainter* fBurstPainter = nullptr;
-    uint8_t fAtGrowCorner = 0;
     uint8_t fRedrawChildrenOnScroll = 0;
-    uint8_t fSmallBars = 0;
     uint8_t fBurstBuffered = 0;
     int32_t fBurstOffsetLeft = 0;
     int32_t fBurstOffsetTop = 0;

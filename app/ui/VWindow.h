@@ -127,6 +127,8 @@ public:
     VWindow* GetNewerWrapper() const { return fNewerWrapper; }
     VWindow* GetOlderWrapper() const { return fOlderWrapper; }
     void SetOwner(IWindowOwner* owner) { fOwner = owner; }
+    // The frame that receives the messages nobody in the window handled.
+    VFrame* GetMessageTarget() const { return fMessageTarget; }
     void SetClickChecksFocus(bool check) { fClickChecksFocus = check; }
     // rect in window coordinates, null for the whole port.
     void UpdateWindowArea(WindowRef window, const VRect* rect, bool validate);

@@ -15,38 +15,9 @@
 
 #include "drawing/VCopLookHandler.h"
 #include "drawing/frameworklooks/VLookHandler.h"
-
-// Classic Mac OS look (entries 1 and 7).
-class VMacLookHandler : public VLookHandler {
-public:
-    PackedColor GetColor(int32_t code) override;
-    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
-                 uint8_t* italic) override;
-    int32_t GetMetric(int32_t code) override;
-};
-
-// Windows looks (entries 2 and 3).
-class VWinLookHandler : public VLookHandler {
-public:
-    PackedColor GetColor(int32_t code) override;
-    // "Geneva" 9 for every kind, negative ones too, but 6: "New York" 10.
-    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
-                 uint8_t* italic) override;
-    int32_t GetMetric(int32_t code) override;
-};
-
-// Theme look (entries 4, 5 and 6): the Appearance Manager's answers for the codes it has, the
-// rest from its embedded grey look.
-class VMacThemeLookHandler : public VLookHandler {
-public:
-    PackedColor GetColor(int32_t code) override;
-    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
-                 uint8_t* italic) override;
-    int32_t GetMetric(int32_t code) override;
-
-private:
-    VCopLookHandler fFallback;
-};
+#include "drawing/frameworklooks/VMacLookHandler.h"
+#include "drawing/frameworklooks/VWinLookHandler.h"
+#include "drawing/frameworklooks/VMacThemeLookHandler.h"
 
 // Fills entries 1 to 7 in that order and clears the painters' text-box bottleneck record. A
 // handler whose memory cannot be had leaves its entry null; the answer is then false (every

@@ -91,6 +91,10 @@ enum : int32_t {
     kWidgetInactive = -93,
 };
 
+// The icon of a state in a look's nine-icon set (normal, on, mixed, then pressed and disabled of
+// each): 0 to 8; a state without an icon of its own takes the normal one, 0.
+int LookIconSlotOfState(int32_t state);
+
 // The kind field and pressed parts of the extra argument of the whole scroll bar (kind 36).
 struct LookScrollBarInfo {
     int32_t kind; // always 0

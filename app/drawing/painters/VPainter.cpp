@@ -280,12 +280,20 @@ void VPainter::SetTextColorFromLook(int32_t code) {
 }
 
 void VPainter::SetFontFromLook(int32_t kind) {
+    VLookHandler* handler = fLookHandler;
+    if (!handler) handler = GetPainterLookHandler(MakeFrameworkLook(static_cast<int32_t>(fLook)));
+    SetFontFromHandler(handler, kind);
+}
+
+void VPainter::SetFontFromLook(VLookHandler& handler, int32_t kind) {
+    SetFontFromHandler(&handler, kind);
+}
+
+void VPainter::SetFontFromHandler(VLookHandler* handler, int32_t kind) {
     MakeDrawingPortCurrent();
     VStr<80> name;
     int16_t size = 0;
     uint8_t bold = 0, italic = 0;
-    VLookHandler* handler = fLookHandler;
-    if (!handler) handler = GetPainterLookHandler(MakeFrameworkLook(static_cast<int32_t>(fLook)));
     if (!handler || !handler->GetFont(fDrawingPort, kind, &name, &size, &bold, &italic)) {
         name.FromMacCString(kFallbackFontName);
         size = kFallbackFontSize;

@@ -154,6 +154,8 @@ public:
     void SetBackColorFromLook(int32_t code);
     void SetTextColorFromLook(int32_t code);
     void SetFontFromLook(int32_t kind);
+    // The same from a given handler, for a look that draws through a painter of another look.
+    void SetFontFromLook(VLookHandler& handler, int32_t kind);
 
     // Colours, patterns, modes and line width: stored, applied by the next drawing.
     void SetLineColor(PackedColor color);
@@ -342,6 +344,7 @@ protected:
 
 private:
     void ResetPortToDefaults() const;
+    void SetFontFromHandler(VLookHandler* handler, int32_t kind);
     void ApplyPenMode() const;
 
     uint32_t fNestingDepth = 0;

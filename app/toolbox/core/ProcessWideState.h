@@ -41,6 +41,8 @@ enum class ProcessWidePlace : uint8_t {
     kActiveFocus,       // UI framework: the focus manager of the active window
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
     kWindowList,        // UI framework: the list of window wrappers
+    kDragHandlers,      // UI framework: the application's drag handlers, the receiving
+                        // draggers of drags from outside and the registry of live draggers
     kTextServicesProcs, // text: the text services callbacks of the text-edit frames
     kTextEngine,        // text: the multilingual text engine
     kQuickTimeVersion,  // system: QuickTime's version

@@ -61,6 +61,7 @@
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VSystem.h"
 #include "toolbox/system/VTip.h"
+#include "ui/AppDragHandlers.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
 #include "ui/VFocusMgr.h"
@@ -83,8 +84,17 @@ void TestHost(int32_t selector, EngineBlock* block) {
 // The services the higher layers put in place for the lower ones.
 struct InstalledServices {
     bool language, folders, engine, dialogs, tips, platformLook, applicationFile, lookColors,
-        pictureScan, textSettings, pictureFiles, drawingShell;
+        pictureScan, textSettings, pictureFiles, drawingShell, dragHandlers;
 };
+
+// Whether the application's drag handlers are in the Drag Manager; the probe leaves it as it was.
+bool AppDragHandlersInstalled() {
+    const OSErr tracking = InstallTrackingHandler(AppDragTrackingHandler, nullptr, nullptr);
+    if (tracking == noErr) RemoveTrackingHandler(AppDragTrackingHandler, nullptr);
+    const OSErr receive = InstallReceiveHandler(AppDragReceiveHandler, nullptr, nullptr);
+    if (receive == noErr) RemoveReceiveHandler(AppDragReceiveHandler, nullptr);
+    return tracking == duplicateHandlerErr && receive == duplicateHandlerErr;
+}
 
 InstalledServices Installed() {
     return {HasLanguageServices(),
@@ -98,7 +108,8 @@ InstalledServices Installed() {
             GetClipPictureScanProc() != nullptr,
             GetSystemTextSettings().booleanWord != nullptr,
             ArePictureFileServicesInstalled(),
-            AreDrawingShellServicesInstalled()};
+            AreDrawingShellServicesInstalled(),
+            AppDragHandlersInstalled()};
 }
 
 void ExpectAllNull() {
@@ -108,7 +119,7 @@ void ExpectAllNull() {
     for (bool installed :
          {none.language, none.folders, none.engine, none.dialogs, none.tips, none.platformLook,
           none.applicationFile, none.lookColors, none.pictureScan, none.textSettings,
-          none.pictureFiles, none.drawingShell})
+          none.pictureFiles, none.drawingShell, none.dragHandlers})
         EXPECT_FALSE(installed);
     EXPECT_EQ(gSmallBlockHeap, nullptr);
     EXPECT_EQ(gMemoryMgr, nullptr);
@@ -178,7 +189,7 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         for (bool installed :
              {all.language, all.folders, all.engine, all.dialogs, all.tips, all.platformLook,
               all.applicationFile, all.lookColors, all.pictureScan, all.textSettings,
-              all.pictureFiles, all.drawingShell})
+              all.pictureFiles, all.drawingShell, all.dragHandlers})
             EXPECT_TRUE(installed);
         ASSERT_NE(gSmallBlockHeap, nullptr) << run;
         EXPECT_NE(gSmallBlockHeap->Allocate(32), nullptr);

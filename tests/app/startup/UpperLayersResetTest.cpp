@@ -81,7 +81,8 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
         P::kAccessDialogs, P::kDamageRegisters,    P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {
         P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
-        P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kTextServicesProcs};
+        P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kDragHandlers,
+        P::kTextServicesProcs};
     for (ProcessWidePlace place : changed)
         EXPECT_TRUE(AtStart(place)) << GetProcessWideEntry(place)->name;
     ChangeUpperLayersState();

@@ -4,6 +4,7 @@
 
 #include <kzmac/Events.h>
 
+#include "textedit/VDropFrameLocatorVFrameTextEdit.h"
 #include "ui/VDragDropDragger.h"
 
 namespace {
@@ -306,6 +307,28 @@ TEST_F(FrameAutoScroll, AFieldThatDoesNotScrollOnlyShowsTheCaret) {
     frame->SetSelection(0, 0);
     EXPECT_EQ(HoldAt(frame, VPoint(95, 5), 50), 0);
     EXPECT_LT(fEnded, 50u);
+}
+
+TEST_F(FrameDrag, TheTextEditLocatorKeepsOnlyTextEditFrames) {
+    VFrameTextEdit* frame = NewFrame(kEditable); // at (10, 10), 200 x 20
+    const VRect plainBounds(10, 100, 50, 20);
+    auto* plain = new VFrame(fWindow.get(), &plainBounds); // the window's to delete
+    VDropFrameLocatorVFrameTextEdit textOnly;
+    VDropFrameLocator any;
+    EXPECT_EQ(textOnly.FindFrameAt(Window(), VPoint(15, 15)), frame);
+    EXPECT_EQ(any.FindFrameAt(Window(), VPoint(15, 105)), plain);
+    EXPECT_EQ(textOnly.FindFrameAt(Window(), VPoint(15, 105)), nullptr);
+    EXPECT_EQ(any.FindFrameAt(Window(), VPoint(300, 200)), fWindow.get());
+    EXPECT_EQ(textOnly.FindFrameAt(Window(), VPoint(300, 200)), nullptr);
+    auto drag = DragFrom(nullptr, kUtxt, Utf16(u"x"));
+    EXPECT_EQ(textOnly.FindDropFrame(drag.get(), Window(), VPoint(15, 15)), frame);
+    EXPECT_EQ(textOnly.FindDropFrame(drag.get(), Window(), VPoint(15, 105)), nullptr);
+    // Windows the framework does not own have no frames.
+    const auto forged = reinterpret_cast<WindowRef>(uintptr_t{0x1234});
+    for (WindowRef window : {WindowRef{nullptr}, forged}) {
+        EXPECT_EQ(any.FindFrameAt(window, VPoint(15, 15)), nullptr);
+        EXPECT_EQ(textOnly.FindDropFrame(drag.get(), window, VPoint(15, 15)), nullptr);
+    }
 }
 
 } // namespace

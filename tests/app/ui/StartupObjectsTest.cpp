@@ -76,6 +76,19 @@ TEST_F(CursorObject, EachIdShowsItsCursor) {
     }
 }
 
+// -2, the start's id, becomes the watch's 4 when it is shown; a later 4 then changes nothing.
+TEST_F(CursorObject, MinusTwoIsStoredAsTheWatch) {
+    VCursor cursor;
+    cursor.SetCursor(kCursorIdArrow);
+    ASSERT_TRUE(kzplat::IsArrowCursor());
+    cursor.SetCursor(kCursorIdStart);
+    EXPECT_EQ(cursor.GetCursorId(), watchCursor);
+    EXPECT_TRUE(ShowsSystemCursor(watchCursor));
+    InitCursor();
+    cursor.SetCursor(watchCursor);
+    EXPECT_TRUE(kzplat::IsArrowCursor());
+}
+
 TEST_F(CursorObject, MinusOneIsStoredWithoutShowing) {
     VCursor cursor;
     cursor.SetCursor(kCursorIdSplitColumns);

@@ -54,6 +54,12 @@ enum : ThemeTextColor {
     kThemeTextColorBevelButtonInactive = 16,
     kThemeTextColorPopupButtonActive = 18,
     kThemeTextColorPopupButtonInactive = 19,
+    kThemeTextColorRootMenuActive = 31,
+    kThemeTextColorRootMenuSelected = 32,
+    kThemeTextColorRootMenuDisabled = 33,
+    kThemeTextColorMenuItemActive = 34,
+    kThemeTextColorMenuItemSelected = 35,
+    kThemeTextColorMenuItemDisabled = 36,
     kThemeTextColorTabFrontActive = 39,
     kThemeTextColorTabNonFrontActive = 40,
     kThemeTextColorTabNonFrontPressed = 41,
@@ -263,6 +269,9 @@ enum : ThemeButtonAdornment {
     kThemeAdornmentRightToLeft = 0x10,
     // A pop-up button drawn as its arrow part only, the arrow pointing down.
     kThemeAdornmentArrowDownArrow = 0x80,
+    // A list header whose left or right neighbour is the selected column.
+    kThemeAdornmentHeaderButtonLeftNeighborSelected = 0x40,
+    kThemeAdornmentHeaderButtonRightNeighborSelected = 0x80,
     // A list header sorted upward; an arrow button whose arrow points up.
     kThemeAdornmentHeaderButtonSortUp = 0x100,
 };
@@ -501,5 +510,58 @@ enum : ThemePopupArrowSize {
 OSStatus DrawThemePopupArrow(const Rect* inBounds, ThemeArrowOrientation inOrientation,
                              ThemePopupArrowSize inSize, ThemeDrawState inState,
                              ThemeEraseUPP inEraseProc, URefCon inEraseData);
+
+// --- menus and separators ---
+
+typedef uint16_t ThemeMenuState;
+typedef uint16_t ThemeMenuItemType;
+typedef uint16_t ThemeMenuBarState;
+enum : ThemeMenuState {
+    kThemeMenuActive = 0,
+    kThemeMenuSelected = 1,
+    kThemeMenuDisabled = 3,
+};
+enum : ThemeMenuItemType {
+    kThemeMenuItemPlain = 0,
+};
+enum : ThemeMenuBarState {
+    kThemeMenuBarNormal = 0,
+    kThemeMenuBarSelected = 1,
+};
+// Menu-bar attributes: square corners at both ends of the bar.
+enum : uint32_t {
+    kThemeMenuSquareMenuBar = 1u << 0,
+};
+
+// The content of a menu item or title that the caller draws over the theme's rendition: the
+// content bounds, the depth and colour-device flag, the caller's data.
+typedef void (*MenuItemDrawingProcPtr)(const Rect* inBounds, int16_t inDepth,
+                                       Boolean inIsColorDevice, URefCon inUserData);
+typedef MenuItemDrawingProcPtr MenuItemDrawingUPP;
+typedef void (*MenuTitleDrawingProcPtr)(const Rect* inBounds, int16_t inDepth,
+                                        Boolean inIsColorDevice, URefCon inUserData);
+typedef MenuTitleDrawingProcPtr MenuTitleDrawingUPP;
+
+// The menu bar's background across the bounds: a light band with a darker bottom line; the
+// ends rounded unless kThemeMenuSquareMenuBar. paramErr for null bounds.
+OSStatus DrawThemeMenuBarBackground(const Rect* inBounds, ThemeMenuBarState inState,
+                                    uint32_t inAttributes);
+// A menu title in the menu bar: the title's bounds filled with the menu-bar band, or with the
+// selection colour when selected; the draw procedure (may be null) runs over the title. The
+// menu-bar rectangle is only recorded. paramErr for a null rectangle or an unknown state.
+OSStatus DrawThemeMenuTitle(const Rect* inMenuBarRect, const Rect* inTitleRect,
+                            ThemeMenuState inState, uint32_t inAttributes,
+                            MenuTitleDrawingUPP inTitleProc, URefCon inTitleData);
+// A menu item: the item's bounds (clipped to the menu's) filled with the menu background, or
+// with the selection colour when selected; the draw procedure (may be null) runs over the
+// item. The virtual top and bottom are only recorded. paramErr for a null rectangle, an
+// unknown state or an item type other than plain.
+OSStatus DrawThemeMenuItem(const Rect* inMenuRect, const Rect* inItemRect, int16_t inVirtualMenuTop,
+                           int16_t inVirtualMenuBottom, ThemeMenuState inState,
+                           ThemeMenuItemType inItemType, MenuItemDrawingUPP inDrawProc,
+                           URefCon inUserData);
+// An etched separator along the longer side of the bounds, centred across it: a dark line
+// and a light one beside it (greyer when not active). paramErr for null bounds.
+OSStatus DrawThemeSeparator(const Rect* inBounds, ThemeDrawState inState);
 
 } // extern "C"

@@ -96,10 +96,10 @@ TEST_F(LookTable, ColourTablesOfTheLooks) {
         {21, 0x666666, 0x7F7F7F, 0x888888},
         {24, 0xFFFFFF, 0x000000, 0xFFFFFF},
         {28, 0x000000, 0xFFFFFF, 0x000000},
-        {34, 0x666666, 0x800000, 0x993333},
+        {34, 0x666666, 0x800000, 0x9C3131}, // the theme's accent entry 4
         {36, 0xAAFFFF, 0xAAFFFF, 0xAAFFFF},
         {37, -1, -1, 0xEEEEEE},
-        {58, -1, -1, 0x880000},
+        {58, -1, -1, 0x8C0000}, // the theme's accent entry 5
         {59, -1, 0xE0E0E0, -1},
         {60, -1, 0x505050, 0xD4D4D4},
         {61, 0x000000, 0xFFFFFF, 0x000000},
@@ -154,6 +154,8 @@ TEST_F(LookTable, FallbackColoursOfTheThemeLook) {
         {55, 0x550000}, {56, 0},        {46, -1},       {59, -1},       {63, -1},
         {64, -1},       {66, -1},       {1000, -1},     {-1, -1},
     };
+    kzplat::SetThemeAccentColors(nullptr, -1);
+    DisposeCopAccentTable();
     VCopLookHandler cop;
     for (const Case& c : cases)
         EXPECT_EQ(PackedColorValue(cop.GetColor(c.code)), c.color) << c.code;
@@ -329,6 +331,7 @@ TEST_F(LookTable, MetricTablesOfTheLooks) {
     // Without the Appearance Manager 1.1 the styles are not asked.
     kzplat::SetAppearanceVersion(0x0100);
     RecordAppearanceVersion();
+    CreateLookHandlers(); // the theme takes the version when it is made
     VCopLookHandler old;
     EXPECT_FALSE(old.HasNewAppearance());
     for (int32_t code : {0, 4}) {
