@@ -317,3 +317,52 @@ TEST(CellView, FramesInEveryPaneAndDisposal) {
 }
 
 } // namespace
+
+namespace {
+
+// Two panes side by side: a frame placed before the split is cloned onto the same cell of the
+// new pane; one placed in every pane afterwards gets a clone there too.
+TEST(CellView, SplitPanesShowTheFramesOfCells) {
+    TestCellView view(6, 6);
+    VCellScrolledView* first = VCellView::ContentViewOf(view.GetPane(1, 1));
+    ASSERT_NE(first, nullptr);
+    auto* before = new VFrame(nullptr, nullptr);
+    ASSERT_TRUE(view.SetCellFrame(first, 2, 2, before, false));
+    ASSERT_TRUE(view.AddSplit(false, 1, 200, false, false));
+    ASSERT_EQ(view.Panes().size(), 2u);
+    VCellScrolledView* second = VCellView::ContentViewOf(view.Panes()[1]);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->GetOwner(), &view);
+    VCell* cell = view.GetColumnRecord(2)->GetCell(2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetFrames().GetCount(), 2);
+    EXPECT_EQ(cell->FindFrameOfView(first), before);
+    ASSERT_NE(cell->FindFrameOfView(second), nullptr);
+
+    auto* frame = new VFrame(nullptr, nullptr);
+    view.SetCellFrameInPanes(4, 5, frame, false, false);
+    VCell* placed = view.GetColumnRecord(4)->GetCell(5);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->FindFrameOfView(first), frame);
+    VFrame* clone = placed->FindFrameOfView(second);
+    ASSERT_NE(clone, nullptr);
+    int32_t h = 0, v = 0;
+    clone->GetPosition(h, v);
+    EXPECT_EQ(h * 1000 + v, 240080);
+    // Removing it in every pane destroys both and prunes the record.
+    view.SetCellFrameInPanes(4, 5, nullptr, false, true);
+    EXPECT_EQ(view.GetColumnRecord(4), nullptr);
+    // Deleting the column with frames in both panes disposes them; later records move left.
+    view.SetColumnWidth(120, 3, false);
+    const int32_t firstChildren = first->CountChildren();
+    const int32_t secondChildren = second->CountChildren();
+    view.DeleteColumns(2, 1, true, true);
+    EXPECT_EQ(first->CountChildren(), firstChildren - 1);
+    EXPECT_EQ(second->CountChildren(), secondChildren - 1);
+    EXPECT_EQ(view.GetColumnRecord(3), nullptr);
+    ASSERT_NE(view.GetColumnRecord(2), nullptr);
+    EXPECT_EQ(view.GetColumnRecord(2)->width, 120);
+}
+
+} // namespace
