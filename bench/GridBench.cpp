@@ -1,7 +1,7 @@
-// The grid: the geometry of 10^5 rows of which 10^3 have records of their own (row edges, the
-// row at a position, the visible rows of a view), and AddTo and SubtractFrom on a selection of
-// 100 disjoint ranges (a 10 x 10 pattern of 2 x 2 blocks one cell apart). Measured, not
-// asserted.
+// The grid: the geometry of 10^5 rows (columns) of which 10^3 have records of their own, on an
+// axis alone and through a cell view (GetColumnLeft, GetRowAt, GetVisibleCells), and AddTo and
+// SubtractFrom on a selection of 100 disjoint ranges (a 10 x 10 pattern of 2 x 2 blocks one cell
+// apart). Measured, not asserted.
 #include <benchmark/benchmark.h>
 
 #include "DrawingBenchSupport.h"
@@ -9,6 +9,8 @@
 #include "grid/VCell.h"
 #include "grid/VCellRange.h"
 #include "grid/VCellRecords.h"
+#include "grid/VCellScrolledView.h"
+#include "grid/VCellView.h"
 
 namespace {
 
@@ -89,6 +91,65 @@ void BM_CellVisibleRowsOverHundredThousandRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CellVisibleRowsOverHundredThousandRows);
+
+// A cell view of 10^5 rows (or columns) of which every 100th has its own size.
+VCellView* MakeCellView(bool manyRows) {
+    StartDrawingBenchOnce();
+    auto* view = new VCellView(nullptr, true, true, false, false, manyRows ? 10 : kRows,
+                               manyRows ? kRows : 10, false, false, false);
+    view->SetSize(600, 400, false);
+    view->BeginLayoutBatch();
+    for (int32_t i = 1; i <= kRowRecords; ++i) {
+        const int32_t line = i * (kRows / kRowRecords);
+        if (manyRows)
+            view->SetRowHeight(i % 2 ? 35 : 10, line, false);
+        else
+            view->SetColumnWidth(i % 2 ? 35 : 10, line, false);
+    }
+    view->EndLayoutBatch();
+    view->UpdateRowLayout(false);
+    view->UpdateColumnLayout(false);
+    return view;
+}
+
+void BM_CellViewGetColumnLeft(benchmark::State& state) {
+    VCellView* view = MakeCellView(false);
+    int32_t column = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view->GetColumnLeft(column, true));
+        column = column % kRows + 7919;
+    }
+    delete view;
+}
+BENCHMARK(BM_CellViewGetColumnLeft);
+
+void BM_CellViewGetRowAt(benchmark::State& state) {
+    VCellView* view = MakeCellView(true);
+    const int32_t extent = view->GetRowBottom(kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view->GetRowAt(y, true));
+        y = (y + 104729) % extent;
+    }
+    delete view;
+}
+BENCHMARK(BM_CellViewGetRowAt);
+
+void BM_CellViewGetVisibleCells(benchmark::State& state) {
+    VCellView* view = MakeCellView(true);
+    VCellScrolledView* content = VCellView::ContentViewOf(view->GetPane(1, 1));
+    const int32_t extent = view->GetRowBottom(kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        if (content) content->SetScrollV(y, false, 0);
+        VCellRange range;
+        view->GetVisibleCells(content, range);
+        benchmark::DoNotOptimize(range.bottom);
+        y = (y + 104729) % extent;
+    }
+    delete view;
+}
+BENCHMARK(BM_CellViewGetVisibleCells);
 
 void FillSelection(VCellRangeList& list) {
     for (int32_t r = 0; r < 10; ++r)
