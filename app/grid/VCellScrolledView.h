@@ -26,10 +26,8 @@ public:
     VSplittedPane* GetPane() const;
     Role GetRole() const;
     int32_t GetFirstScrollingColumn() const { return firstScrollingColumn; }
-    int32_t GetDrawStamp() const { return drawStamp; }
 
 private:
     VCellView* fOwner;
     int32_t firstScrollingColumn = 1;
-    int32_t drawStamp;
 };

@@ -913,18 +913,8 @@ void VCellView::DrawFocusFrame(VPainter&, int32_t, int32_t, const VRect&) {}
 
 // The scrolled views of a cell view, here beside the view they call.
 
-namespace {
-
-// Each new view starts its drawing stamp apart from the others.
-int32_t NextDrawStamp() {
-    static int32_t counter = 1024;
-    return counter--;
-}
-
-} // namespace
-
 VCellScrolledView::VCellScrolledView(VSplittedPane* pane, VCellView* owner)
-    : VScrolledView(pane), fOwner(owner), drawStamp(NextDrawStamp()) {}
+    : VScrolledView(pane), fOwner(owner) {}
 
 void VCellScrolledView::RemoveChild(VFrame* child) {
     VScrolledView::RemoveChild(child);
