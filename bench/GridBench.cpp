@@ -1,0 +1,202 @@
+// The grid: the geometry of 10^5 rows (columns) of which 10^3 have records of their own, on an
+// axis alone and through a cell view (GetColumnLeft, GetRowAt, GetVisibleCells), and AddTo and
+// SubtractFrom on a selection of 100 disjoint ranges (a 10 x 10 pattern of 2 x 2 blocks one cell
+// apart). Measured, not asserted.
+#include <benchmark/benchmark.h>
+
+#include "DrawingBenchSupport.h"
+#include "grid/CellGeometry.h"
+#include "grid/VCell.h"
+#include "grid/VCellRange.h"
+#include "grid/VCellRecords.h"
+#include "grid/VCellScrolledView.h"
+#include "grid/VCellView.h"
+
+namespace {
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kRowRecords = 1000;
+
+// Every 100th line has a record: alternately 35 pixels and hidden. Rows 20 pixels high by
+// default, columns 80 wide.
+struct LineGeometry {
+    explicit LineGeometry(bool rows) : list((StartDrawingBenchOnce(), kCellIndexLimit)) {
+        for (int32_t i = 1; i <= kRowRecords; ++i) {
+            VObject* record = nullptr;
+            if (rows) {
+                auto* row = new VCellRow(i % 2 ? 35 : kCellSizeDefault);
+                if (i % 2 == 0) row->SetVisible(false);
+                record = row;
+            } else {
+                auto* column = new VCellColumn(i % 2 ? 35 : kCellSizeDefault);
+                if (i % 2 == 0) column->SetVisible(false);
+                record = column;
+            }
+            list.SetItem(record, i * (kRows / kRowRecords));
+        }
+        axis.records = &list;
+        axis.rows = rows;
+        axis.count = axis.visibleCount = kRows;
+        axis.defaultSize = rows ? 20 : 80;
+    }
+    ~LineGeometry() { list.DeleteAll(false); }
+    VIndexedList list;
+    CellAxis axis;
+};
+
+// The left edge of columns spread over 10^5 columns with 10^3 records.
+void BM_CellColumnLeftOverHundredThousandColumns(benchmark::State& state) {
+    LineGeometry g(false);
+    int32_t column = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StartOf(g.axis, column, true));
+        column = column % kRows + 7919;
+    }
+}
+BENCHMARK(BM_CellColumnLeftOverHundredThousandColumns);
+
+// The top of rows spread over the whole count.
+void BM_CellRowTopOverHundredThousandRows(benchmark::State& state) {
+    LineGeometry g(true);
+    int32_t row = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StartOf(g.axis, row, true));
+        row = row % kRows + 7919;
+    }
+}
+BENCHMARK(BM_CellRowTopOverHundredThousandRows);
+
+// The row at positions spread over the whole extent.
+void BM_CellRowAtOverHundredThousandRows(benchmark::State& state) {
+    LineGeometry g(true);
+    const int32_t extent = EndOf(g.axis, kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LineAt(g.axis, y, true));
+        y = (y + 104729) % extent;
+    }
+}
+BENCHMARK(BM_CellRowAtOverHundredThousandRows);
+
+// The rows a 400-pixel view shows, scrolled anywhere.
+void BM_CellVisibleRowsOverHundredThousandRows(benchmark::State& state) {
+    LineGeometry g(true);
+    const int32_t extent = EndOf(g.axis, kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        int32_t first = 0, last = 0;
+        VisibleLines(g.axis, y, 400, first, last);
+        benchmark::DoNotOptimize(first + last);
+        y = (y + 104729) % extent;
+    }
+}
+BENCHMARK(BM_CellVisibleRowsOverHundredThousandRows);
+
+// A cell view of 10^5 rows (or columns) of which every 100th has its own size.
+VCellView* MakeCellView(bool manyRows) {
+    StartDrawingBenchOnce();
+    auto* view = new VCellView(nullptr, true, true, false, false, manyRows ? 10 : kRows,
+                               manyRows ? kRows : 10, false, false, false);
+    view->SetSize(600, 400, false);
+    view->BeginLayoutBatch();
+    for (int32_t i = 1; i <= kRowRecords; ++i) {
+        const int32_t line = i * (kRows / kRowRecords);
+        if (manyRows)
+            view->SetRowHeight(i % 2 ? 35 : 10, line, false);
+        else
+            view->SetColumnWidth(i % 2 ? 35 : 10, line, false);
+    }
+    view->EndLayoutBatch();
+    view->UpdateRowLayout(false);
+    view->UpdateColumnLayout(false);
+    return view;
+}
+
+void BM_CellViewGetColumnLeft(benchmark::State& state) {
+    VCellView* view = MakeCellView(false);
+    int32_t column = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view->GetColumnLeft(column, true));
+        column = column % kRows + 7919;
+    }
+    delete view;
+}
+BENCHMARK(BM_CellViewGetColumnLeft);
+
+void BM_CellViewGetRowAt(benchmark::State& state) {
+    VCellView* view = MakeCellView(true);
+    const int32_t extent = view->GetRowBottom(kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view->GetRowAt(y, true));
+        y = (y + 104729) % extent;
+    }
+    delete view;
+}
+BENCHMARK(BM_CellViewGetRowAt);
+
+void BM_CellViewGetVisibleCells(benchmark::State& state) {
+    VCellView* view = MakeCellView(true);
+    VCellScrolledView* content = VCellView::ContentViewOf(view->GetPane(1, 1));
+    const int32_t extent = view->GetRowBottom(kRows, true);
+    int32_t y = 0;
+    for (auto _ : state) {
+        if (content) content->SetScrollV(y, false, 0);
+        VCellRange range;
+        view->GetVisibleCells(content, range);
+        benchmark::DoNotOptimize(range.bottom);
+        y = (y + 104729) % extent;
+    }
+    delete view;
+}
+BENCHMARK(BM_CellViewGetVisibleCells);
+
+void FillSelection(VCellRangeList& list) {
+    for (int32_t r = 0; r < 10; ++r)
+        for (int32_t c = 0; c < 10; ++c)
+            AppendCellRange(list, VCellRange(c * 3 + 1, r * 3 + 1, c * 3 + 2, r * 3 + 2));
+}
+
+// Each step works on a fresh copy of the selection, made outside the timing.
+template <typename Step> void RunOnSelection(benchmark::State& state, Step step) {
+    StartDrawingBenchOnce();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VCellRangeList list;
+        FillSelection(list);
+        state.ResumeTiming();
+        step(list);
+        benchmark::DoNotOptimize(list.GetCount());
+        state.PauseTiming();
+        list.DeleteAll(false);
+        state.ResumeTiming();
+    }
+}
+
+// A band over the third row of blocks: it overlaps ten blocks and joins them.
+void BM_CellRangeAddToHundredRanges(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) { VCellRange(1, 8, 30, 9).AddTo(list); });
+}
+BENCHMARK(BM_CellRangeAddToHundredRanges);
+
+// A range apart from all: every range is visited, then it is appended.
+void BM_CellRangeAddToDisjointOfHundred(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) { VCellRange(40, 40, 41, 41).AddTo(list); });
+}
+BENCHMARK(BM_CellRangeAddToDisjointOfHundred);
+
+// A column band through ten blocks, each cut in two.
+void BM_CellRangeSubtractFromHundredRanges(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) { VCellRange(2, 1, 4, 30).SubtractFrom(list); });
+}
+BENCHMARK(BM_CellRangeSubtractFromHundredRanges);
+
+// An open-ended whole column over the selection.
+void BM_CellRangeSubtractOpenColumnFromHundred(benchmark::State& state) {
+    RunOnSelection(state, [](VCellRangeList& list) {
+        VCellRange(5, 1, 5, kCellRangeOpenEnd).SubtractFrom(list);
+    });
+}
+BENCHMARK(BM_CellRangeSubtractOpenColumnFromHundred);
+
+} // namespace
