@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPictures.h>
+#include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -425,6 +428,43 @@ TEST_F(VGridFormatDrawTest, MissingColumnsValuesAndDrawersDrawNothing) {
     VEmpty empty;
     f.DrawValue(&column, &painter, &empty, cell);
     EXPECT_TRUE(column.drawn.texts.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VGridFormatDrawTest, APictureIsDrawnInTheCellUnderItsClip) {
+    CGrafPtr oldPort = nullptr;
+    GDHandle oldDevice = nullptr;
+    GetGWorld(&oldPort, &oldDevice);
+    GWorldPtr world = nullptr;
+    const Rect bounds{0, 0, 100, 200};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+    const Rect frame{0, 0, 20, 40};
+    PicHandle recorded = OpenPicture(&frame);
+    ASSERT_NE(recorded, nullptr);
+    PaintRect(&frame);
+    ClosePicture();
+    {
+        VPictData picture(reinterpret_cast<Handle>(recorded), true);
+        VPainter drawing(world, true);
+        VGridFormat f;
+        f.SetPictureFormatCode(kPlaceStretched);
+        TestColumn column(1);
+        kzplat::RecordPort(world, true);
+        const size_t depth = drawing.GetClipDepth();
+        f.DrawValue(&column, &drawing, &picture, cell);
+        const std::vector<std::string> log = kzplat::PortLog(world);
+        kzplat::RecordPort(world, false);
+        EXPECT_EQ(drawing.GetClipDepth(), depth);
+        EXPECT_TRUE(column.drawn.texts.empty());
+        // Stretched over the cell, its picture code being the placement.
+        EXPECT_EQ(log, std::vector<std::string>{"CopyBits 0,0,100,30 to 10,20,110,50 mode 36"});
+    }
+    SetGWorld(oldPort, oldDevice);
+    DisposeGWorld(world);
 }
 
 } // namespace
