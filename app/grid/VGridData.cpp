@@ -152,6 +152,11 @@ VValue* VGridVarData::GetCell(int32_t row) {
     }
     case K::kArrayText: {
         VMacText* t = new VMacText;
+        // The entry's length is held to its handle's size; a handle the memory manager does
+        // not know gives an empty text.
+        uint8_t* e = ElementAt(a, row);
+        Handle own = arraycells::HandleAt(e + 2);
+        if (own && LiveSize(own) == 0) return t;
         Handle bytes = NewHandle(0);
         if (bytes && GetTextArrayElementAsHandle(a, row, bytes) && SizeOf(bytes) > 0)
             t->SetFromBlock(reinterpret_cast<const uint8_t*>(*bytes), 0, SizeOf(bytes), kCharSetMac,
@@ -217,6 +222,8 @@ void VGridVarData::SetCell(int32_t row, const VValue* value) {
         break;
     }
     case K::kArrayText: {
+        Handle own = arraycells::HandleAt(ElementAt(a, row) + 2);
+        if (own && LiveSize(own) == 0) return;
         VMacText text;
         if (v->GetValueKind() == VValueKind::String)
             text.FromString(*static_cast<const VString*>(v));

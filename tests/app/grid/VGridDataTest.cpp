@@ -432,6 +432,25 @@ TEST_F(VGridDataTest, ForgedArraysNeverCrash) {
         d->Refresh();
         EXPECT_EQ(d->GetRowCount(), 0) << name;
     }
+    // Text entries: a length past the handle reads what the handle holds; a handle that is
+    // none reads and takes nothing.
+    ValueCell t{};
+    ASSERT_TRUE(InitEmptyTextArray(t));
+    ASSERT_TRUE(AppendTextArrayElement(t, reinterpret_cast<const uint8_t*>("\x03" "abc")));
+    ASSERT_TRUE(AppendTextArrayElement(t, reinterpret_cast<const uint8_t*>("\x03" "def")));
+    Store("t", t);
+    ValueCell tt = Read("t");
+    const int16_t tooLong = 30000;
+    std::memcpy(arraycells::ElementAt(tt, 1), &tooLong, 2);
+    std::memcpy(arraycells::ElementAt(tt, 2) + 2, &junk, 4);
+    auto td = Bound("t", 0);
+    std::unique_ptr<VValue> t1(td->GetCell(1));
+    EXPECT_EQ(TextOf(t1.get()), "abc");
+    std::unique_ptr<VValue> t2(td->GetCell(2));
+    EXPECT_EQ(TextOf(t2.get()), "");
+    VMacText word;
+    word.FromMacCString("word");
+    td->SetCell(2, &word);
     std::unique_ptr<VValue> pict(pd->GetCell(1));
     EXPECT_EQ(pict->GetValueKind(), VValueKind::Picture);
     // A reference whose length byte passes its 32 bytes names nothing.
