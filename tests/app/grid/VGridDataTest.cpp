@@ -453,6 +453,11 @@ TEST_F(VGridDataTest, ForgedArraysNeverCrash) {
     td->SetCell(2, &word);
     std::unique_ptr<VValue> pict(pd->GetCell(1));
     EXPECT_EQ(pict->GetValueKind(), VValueKind::Picture);
+    VReal notAPicture(2);
+    pd->SetCell(1, &notAPicture);
+    EXPECT_TRUE(pd->DeleteRows(1, 1));
+    EXPECT_TRUE(td->DeleteRows(1, 2));
+    EXPECT_EQ(CountOf("t"), 0);
     // A reference whose length byte passes its 32 bytes names nothing.
     uint8_t bad[32];
     std::memset(bad, 0xFF, sizeof bad);
