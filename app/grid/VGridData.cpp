@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "KzPluginTypes.h"
@@ -352,8 +353,9 @@ bool VGridVarData::Refresh() {
 
 void VGridVarData::SetCurrentRow(int32_t row, bool resync) {
     ArrayRead r = ReadVariable(fReference, fScope);
-    if (IsGridArray(r.cell.fType) && ArrayHoldsIndex(r.cell, row)) {
-        r.cell.uValue.fArray.fCurrent = int16_t(std::min<int32_t>(row, 32767));
+    // The current element is a 16-bit number: a row past it is not made current.
+    if (IsGridArray(r.cell.fType) && ArrayHoldsIndex(r.cell, row) && row <= INT16_MAX) {
+        r.cell.uValue.fArray.fCurrent = int16_t(row);
         WriteVariable(fReference, fScope, r.cell);
     }
     if (resync) Refresh();

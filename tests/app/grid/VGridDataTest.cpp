@@ -370,6 +370,11 @@ TEST_F(VGridDataTest, RefreshSeesAnotherProcesssAssignmentOnce) {
     d->SetCurrentRow(2, true);
     EXPECT_EQ(d->GetCurrentRow(), 2);
     EXPECT_FALSE(d->Refresh());
+    // Rows outside the array are not made current.
+    for (int32_t row : {-1, 3, 40000}) {
+        d->SetCurrentRow(row, true);
+        EXPECT_EQ(d->GetCurrentRow(), 2) << row;
+    }
     kztest::EndAllScriptedProcesses();
 }
 
@@ -436,8 +441,10 @@ TEST_F(VGridDataTest, ForgedArraysNeverCrash) {
     // none reads and takes nothing.
     ValueCell t{};
     ASSERT_TRUE(InitEmptyTextArray(t));
-    ASSERT_TRUE(AppendTextArrayElement(t, reinterpret_cast<const uint8_t*>("\x03" "abc")));
-    ASSERT_TRUE(AppendTextArrayElement(t, reinterpret_cast<const uint8_t*>("\x03" "def")));
+    ASSERT_TRUE(AppendTextArrayElement(t, reinterpret_cast<const uint8_t*>("\x03"
+                                                                           "abc")));
+    ASSERT_TRUE(AppendTextArrayElement(t, reinterpret_cast<const uint8_t*>("\x03"
+                                                                           "def")));
     Store("t", t);
     ValueCell tt = Read("t");
     const int16_t tooLong = 30000;
