@@ -215,6 +215,14 @@ void VDragger::LocateTarget() {
     fTargetV = target.GetY();
 }
 
+void VDragger::ForgetGoneTarget() {
+    if (fTarget && !IsLiveFrame(fTarget)) fTarget = nullptr;
+}
+
+bool VDragger::IsLiveFrame(const VFrame* frame) {
+    return VWindow::AnyWindowHolds(frame);
+}
+
 // --- the default steps ---
 
 void VDragger::ShowFeedback(bool) {}
@@ -292,6 +300,7 @@ void VDragger::TrackMouse() {
 
     DragDropInfo begin(0);
     BeginDrag(begin);
+    ForgetGoneTarget();
     ShowFeedback(false);
 
     auto keys = [this] {
@@ -317,6 +326,7 @@ void VDragger::TrackMouse() {
     ShowFeedback(true);
     DragDropInfo drop(0, IsShiftKeyDown(), IsOptionKeyDown(), IsCommandKeyDown());
     EndDrag(fTarget, drop);
+    ForgetGoneTarget();
     delete fPainter;
     fPainter = nullptr;
     if (port) DisposePort(port);
@@ -389,10 +399,12 @@ void VDragger::MoveTo(const VPoint& global, DragDropInfo& info) {
         AutoScrollDeltas(dh, dv);
         if (dh != 0 || dv != 0) AutoScroll(dh, dv);
     }
+    ForgetGoneTarget();
     VFrame* previousTarget = fTarget;
     LocateTarget();
     DragMoved(previousTarget, fTarget, static_cast<int32_t>(int64_t{fCurrentH} - fPreviousH),
               static_cast<int32_t>(int64_t{fCurrentV} - fPreviousV), info);
+    ForgetGoneTarget();
 }
 
 // --- Drag Manager glue ---
@@ -428,6 +440,7 @@ void VDragger::HandleTrackingMessage(DragTrackingMessage message, DragRef drag) 
         LocateTarget();
         DragDropInfo info(DragDropInfo::kEnteredWindow);
         BeginDrag(info);
+        ForgetGoneTarget();
         break;
     }
     case kDragTrackingInWindow: {
@@ -440,6 +453,7 @@ void VDragger::HandleTrackingMessage(DragTrackingMessage message, DragRef drag) 
                           IsCommandKeyDown());
         MoveTo(point, info);
         EndDrag(fTarget, info);
+        ForgetGoneTarget();
         break;
     }
     default:

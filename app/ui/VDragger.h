@@ -169,6 +169,9 @@ public:
 protected:
     // Finds the window and the frame under the current point: the target and its point.
     void LocateTarget();
+    // A hook may delete its frame: the target is kept only while a live window holds it.
+    void ForgetGoneTarget();
+    static bool IsLiveFrame(const VFrame* frame);
     // Global.
     VPoint CurrentPoint() const { return VPoint(fCurrentH, fCurrentV); }
     VPoint PreviousPoint() const { return VPoint(fPreviousH, fPreviousV); }

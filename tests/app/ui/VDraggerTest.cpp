@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrameTestSupport.h"
@@ -497,6 +498,67 @@ TEST_F(Drags, FramesAreToldOfEnteringMovingLeavingAndTheDrop) {
     // The dragger's own messages.
     const std::vector<std::string> messages = {"moved 3", "end 5"};
     EXPECT_EQ(dragger.fMessages, messages);
+}
+
+// A frame whose handler deletes it on the state named ("entered", "left" or "drop").
+class DyingFrame : public DropFrame {
+public:
+    DyingFrame(VView* parent, const VRect& bounds, const char* name, std::vector<std::string>* log,
+               std::string dieOn)
+        : DropFrame(parent, bounds, name, log), fDieOn(std::move(dieOn)) {
+        fProperties.AddAttributes(1);
+        fProperties.AddEntry(false, true, Name("rows"));
+    }
+    void DragHookA(VDragDropDragger* d, const VPoint& local, int16_t state,
+                   DragDropInfo& info) override {
+        DropFrame::DragHookA(d, local, state, info);
+        if ((state == kDragStateEntered && fDieOn == "entered") ||
+            (state == kDragStateLeft && fDieOn == "left"))
+            delete this;
+    }
+    void DragHookB(VDragDropDragger* d, const VPoint& local, DragDropInfo& info) override {
+        DropFrame::DragHookB(d, local, info);
+        if (fDieOn == "drop") delete this;
+    }
+    std::string fDieOn;
+};
+
+TEST_F(Drags, AFrameThatDeletesItselfInItsHandlerIsNoLongerTheTarget) {
+    MakeDataFrames();
+    RecordingDataDragger dragger(fSource, ClickAt(5, 5), 1);
+    dragger.SetDropLocator(new VDropFrameLocator);
+    new DyingFrame(fRoot, VRect(10, 200, 100, 50), "D", &fLog, "entered");
+    DragDropInfo info(3);
+    dragger.MoveTo(VPoint(GH(15), GV(205)), info); // into D, which goes
+    VPoint local;
+    ASSERT_EQ(dragger.GetTarget(local), nullptr);
+    dragger.MoveTo(VPoint(GH(15), GV(105)), info); // into B: nothing is told D left
+    const std::vector<std::string> expected = {"D entered 5,5 m3", "B entered 5,5 m3"};
+    EXPECT_EQ(fLog, expected);
+
+    // Deleted on leaving at the drop: no drop on it.
+    fLog.clear();
+    auto* leaving = new DyingFrame(fRoot, VRect(200, 200, 50, 50), "L", &fLog, "left");
+    DragDropInfo drop(5);
+    dragger.EndDrag(leaving, drop);
+    EXPECT_EQ(fLog, std::vector<std::string>{"L left -185,-95 m5"});
+}
+
+TEST_F(Drags, AFrameDeletedByItsDropHandlerIsNotTrackedAfterTheDrag) {
+    MakeDataFrames();
+    auto* dying = new DyingFrame(fRoot, VRect(300, 200, 50, 50), "D", &fLog, "drop");
+    const uint32_t t = TickCount();
+    PostMouse(mouseDown, GH(205), GV(15), t);
+    PostMouse(osEvt, GH(310), GV(210), t + 5);
+    PostMouse(mouseUp, GH(310), GV(210), t + 10);
+    auto* dragger = new OutlineDragger(fSource, ClickAt(5, 5));
+    dragger->DoDrag();
+    ASSERT_FALSE(fLog.empty());
+    EXPECT_EQ(fLog.back(), "D drop 10,10 m0");
+    VPoint local;
+    EXPECT_EQ(dragger->GetTarget(local), nullptr);
+    EXPECT_FALSE(fRoot->TreeHolds(dying));
+    delete dragger;
 }
 
 TEST_F(Drags, ADropRectangleReachesAsFarAsItsMarginsAndItsKinds) {
