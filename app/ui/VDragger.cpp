@@ -448,6 +448,18 @@ void VDragger::HandleTrackingMessage(DragTrackingMessage message, DragRef drag) 
         MoveTo(point, info);
         break;
     }
+    case kDragTrackingLeaveWindow: {
+        // The frame entered in this window is told it was left; the next window finds its own.
+        ForgetGoneTarget();
+        if (fTarget) {
+            fPreviousH = fCurrentH;
+            fPreviousV = fCurrentV;
+            DragDropInfo info(DragDropInfo::kLeftWindow);
+            DragMoved(fTarget, nullptr, 0, 0, info);
+        }
+        fTarget = nullptr;
+        break;
+    }
     case kDragTrackingLeaveHandler: {
         DragDropInfo info(DragDropInfo::kDrop, IsShiftKeyDown(), IsOptionKeyDown(),
                           IsCommandKeyDown());

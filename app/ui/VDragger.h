@@ -54,6 +54,7 @@ public:
     // Drag Manager messages of the steps; 0 while the framework tracks the mouse.
     static constexpr int16_t kEnteredWindow = 2;
     static constexpr int16_t kWithinWindow = 3;
+    static constexpr int16_t kLeftWindow = 4;
     static constexpr int16_t kDrop = 5;
 
     explicit DragDropInfo(int16_t message = 0, bool shift = false, bool option = false,

@@ -623,7 +623,8 @@ TEST_F(Drags, ThroughTrackDragTheDraggerGetsEnterMovesAndTheDrop) {
         PostMouse(mouseUp, GH(r.h), GV(r.v), t + 10);
         dragger->DoDrag();
         EXPECT_FALSE(dragger->HasOwnFeedback());
-        const std::vector<std::string> seen = {"begin 2", "moved 3", "moved 5", "end 5"};
+        // Leaving the window at the end tells A it was left; the drop finds it again.
+        const std::vector<std::string> seen = {"begin 2", "moved 3", "moved 4", "moved 5", "end 5"};
         if (r.dropped) {
             EXPECT_EQ(dragger->fMessages, seen);
             ASSERT_FALSE(fLog.empty());
@@ -652,6 +653,22 @@ TEST_F(Drags, ThroughTrackDragTheDraggerGetsEnterMovesAndTheDrop) {
         delete dragger;
         EXPECT_EQ(VDragger::FromDrag(drag), nullptr);
     }
+}
+
+TEST_F(Drags, ThroughTrackDragLeavingAWindowTellsItsFrameItWasLeft) {
+    MakeDataFrames();
+    ASSERT_TRUE(InstallAppDragHandlers());
+    TestRoot other(Rect{450, 100, 600, 400});
+    auto* dragger = new RecordingDataDragger(fSource, ClickAt(5, 5), 1);
+    const uint32_t t = TickCount();
+    PostMouse(osEvt, GH(27), GV(28), t + 2); // into A
+    PostMouse(osEvt, 150, 500, t + 6);       // into the other window
+    PostMouse(mouseUp, 150, 500, t + 10);
+    dragger->DoDrag();
+    const std::vector<std::string> expected = {"A entered 17,18 m3", "A left 17,18 m4"};
+    EXPECT_EQ(fLog, expected);
+    EXPECT_EQ(dragger->ReceiveAnswer(), -1857);
+    delete dragger;
 }
 
 // One entry "__SCRAP__", offered: header, then the entry's flags, length 9 and units.
