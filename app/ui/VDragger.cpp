@@ -285,6 +285,8 @@ void VDragger::TrackMouse() {
     if (!fLocator) fLocator = new VDropFrameLocator;
     if (!fRegion && fSource) fRegion = new VRegion(0, 0, fSource->GetWidth(), fSource->GetHeight());
     fTracking = 1;
+    GrafPtr savedPort = nullptr;
+    GetPort(&savedPort);
     CGrafPtr port = CreateNewPort();
     fPainter = port ? new VScreenPainter(port) : nullptr;
     WindowRef sourceWindow = fSource ? fSource->GetWindowRef() : nullptr;
@@ -340,6 +342,8 @@ void VDragger::TrackMouse() {
     } else {
         ShowCursor(fSavedCursor);
     }
+    // The caller's port comes back, unless the drag's handlers disposed of it.
+    if (savedPort && IsValidPort(reinterpret_cast<CGrafPtr>(savedPort))) SetPort(savedPort);
     fTracking = 0;
 }
 

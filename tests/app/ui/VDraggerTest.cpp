@@ -336,6 +336,24 @@ public:
     std::vector<int32_t> fCursors;
 };
 
+TEST_F(Drags, TheCallersPortComesBackAfterTheDrag) {
+    auto* source = new ColourFrame(fRoot, VRect(10, 10, 20, 10), kRed);
+    CGrafPtr mine = CreateNewPort();
+    ASSERT_NE(mine, nullptr);
+    SetPort(reinterpret_cast<GrafPtr>(mine));
+    const uint32_t t = TickCount();
+    PostMouse(mouseDown, GH(15), GV(15), t);
+    PostMouse(osEvt, GH(25), GV(18), t + 5);
+    PostMouse(mouseUp, GH(25), GV(18), t + 10);
+    auto* dragger = new OutlineDragger(source, ClickAt(5, 5));
+    dragger->DoDrag();
+    GrafPtr after = nullptr;
+    GetPort(&after);
+    EXPECT_EQ(after, reinterpret_cast<GrafPtr>(mine));
+    delete dragger;
+    DisposePort(mine);
+}
+
 TEST_F(Drags, TheOutlineIsFramedInvertingAndErasedByTheSameFraming) {
     auto* source = new ColourFrame(fRoot, VRect(10, 10, 20, 10), kRed);
     const uint32_t t = TickCount();
