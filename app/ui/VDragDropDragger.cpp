@@ -122,6 +122,7 @@ void VDragDropDragger::DragMoved(VFrame* previousTarget, VFrame* newTarget, int3
         if (previousTarget)
             previousTarget->DragHookA(this, LocalTo(previousTarget, PreviousPoint()),
                                       kDragStateLeft, info);
+        if (newTarget && !IsLiveFrame(newTarget)) newTarget = nullptr;
         if (newTarget) newTarget->DragHookA(this, current, kDragStateEntered, info);
     }
     if (fRegion)
@@ -134,7 +135,7 @@ void VDragDropDragger::EndDrag(VFrame* target, DragDropInfo& info) {
     if (!target) return;
     const VPoint local = LocalTo(target, CurrentPoint());
     target->DragHookA(this, local, kDragStateLeft, info);
-    target->DragHookB(this, local, info);
+    if (IsLiveFrame(target)) target->DragHookB(this, local, info);
 }
 
 void VDragDropDragger::ShowFeedback(bool erase) {

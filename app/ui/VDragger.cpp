@@ -215,6 +215,14 @@ void VDragger::LocateTarget() {
     fTargetV = target.GetY();
 }
 
+void VDragger::ForgetGoneTarget() {
+    if (fTarget && !IsLiveFrame(fTarget)) fTarget = nullptr;
+}
+
+bool VDragger::IsLiveFrame(const VFrame* frame) {
+    return VWindow::AnyWindowHolds(frame);
+}
+
 // --- the default steps ---
 
 void VDragger::ShowFeedback(bool) {}
@@ -277,6 +285,8 @@ void VDragger::TrackMouse() {
     if (!fLocator) fLocator = new VDropFrameLocator;
     if (!fRegion && fSource) fRegion = new VRegion(0, 0, fSource->GetWidth(), fSource->GetHeight());
     fTracking = 1;
+    GrafPtr savedPort = nullptr;
+    GetPort(&savedPort);
     CGrafPtr port = CreateNewPort();
     fPainter = port ? new VScreenPainter(port) : nullptr;
     WindowRef sourceWindow = fSource ? fSource->GetWindowRef() : nullptr;
@@ -292,6 +302,7 @@ void VDragger::TrackMouse() {
 
     DragDropInfo begin(0);
     BeginDrag(begin);
+    ForgetGoneTarget();
     ShowFeedback(false);
 
     auto keys = [this] {
@@ -317,6 +328,7 @@ void VDragger::TrackMouse() {
     ShowFeedback(true);
     DragDropInfo drop(0, IsShiftKeyDown(), IsOptionKeyDown(), IsCommandKeyDown());
     EndDrag(fTarget, drop);
+    ForgetGoneTarget();
     delete fPainter;
     fPainter = nullptr;
     if (port) DisposePort(port);
@@ -330,6 +342,8 @@ void VDragger::TrackMouse() {
     } else {
         ShowCursor(fSavedCursor);
     }
+    // The caller's port comes back, unless the drag's handlers disposed of it.
+    if (savedPort && IsValidPort(reinterpret_cast<CGrafPtr>(savedPort))) SetPort(savedPort);
     fTracking = 0;
 }
 
@@ -389,10 +403,12 @@ void VDragger::MoveTo(const VPoint& global, DragDropInfo& info) {
         AutoScrollDeltas(dh, dv);
         if (dh != 0 || dv != 0) AutoScroll(dh, dv);
     }
+    ForgetGoneTarget();
     VFrame* previousTarget = fTarget;
     LocateTarget();
     DragMoved(previousTarget, fTarget, static_cast<int32_t>(int64_t{fCurrentH} - fPreviousH),
               static_cast<int32_t>(int64_t{fCurrentV} - fPreviousV), info);
+    ForgetGoneTarget();
 }
 
 // --- Drag Manager glue ---
@@ -428,6 +444,7 @@ void VDragger::HandleTrackingMessage(DragTrackingMessage message, DragRef drag) 
         LocateTarget();
         DragDropInfo info(DragDropInfo::kEnteredWindow);
         BeginDrag(info);
+        ForgetGoneTarget();
         break;
     }
     case kDragTrackingInWindow: {
@@ -435,11 +452,24 @@ void VDragger::HandleTrackingMessage(DragTrackingMessage message, DragRef drag) 
         MoveTo(point, info);
         break;
     }
+    case kDragTrackingLeaveWindow: {
+        // The frame entered in this window is told it was left; the next window finds its own.
+        ForgetGoneTarget();
+        if (fTarget) {
+            fPreviousH = fCurrentH;
+            fPreviousV = fCurrentV;
+            DragDropInfo info(DragDropInfo::kLeftWindow);
+            DragMoved(fTarget, nullptr, 0, 0, info);
+        }
+        fTarget = nullptr;
+        break;
+    }
     case kDragTrackingLeaveHandler: {
         DragDropInfo info(DragDropInfo::kDrop, IsShiftKeyDown(), IsOptionKeyDown(),
                           IsCommandKeyDown());
         MoveTo(point, info);
         EndDrag(fTarget, info);
+        ForgetGoneTarget();
         break;
     }
     default:

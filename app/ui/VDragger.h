@@ -54,6 +54,7 @@ public:
     // Drag Manager messages of the steps; 0 while the framework tracks the mouse.
     static constexpr int16_t kEnteredWindow = 2;
     static constexpr int16_t kWithinWindow = 3;
+    static constexpr int16_t kLeftWindow = 4;
     static constexpr int16_t kDrop = 5;
 
     explicit DragDropInfo(int16_t message = 0, bool shift = false, bool option = false,
@@ -169,6 +170,9 @@ public:
 protected:
     // Finds the window and the frame under the current point: the target and its point.
     void LocateTarget();
+    // A hook may delete its frame: the target is kept only while a live window holds it.
+    void ForgetGoneTarget();
+    static bool IsLiveFrame(const VFrame* frame);
     // Global.
     VPoint CurrentPoint() const { return VPoint(fCurrentH, fCurrentV); }
     VPoint PreviousPoint() const { return VPoint(fPreviousH, fPreviousV); }

@@ -36,18 +36,6 @@ void ClipPortToBounds(WindowRef window) {
     ClipRect(&bounds);
 }
 
-// Whether the frame is in the view's tree, found by its address alone: a frame that has gone
-// is never touched.
-bool TreeHolds(const VView* view, const VFrame* frame) {
-    for (int32_t i = 1; i <= view->CountChildren(); ++i) {
-        VFrame* child = view->GetChild(i);
-        if (child == frame) return true;
-        if (const auto* inner = dynamic_cast<const VView*>(child); inner && TreeHolds(inner, frame))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 VDropDown::VDropDown(VView* parent, int32_t commandId) : VListControl(parent, commandId) {}
@@ -411,7 +399,7 @@ void VDropDown::TrackPopupMouse(PopupTracking& tracking) {
 void VDropDown::HoverAt(const VPoint& point, PopupTracking& tracking) {
     // The hovered frame is trusted only while it is still in the pop-up.
     if (tracking.hovered && tracking.hovered != fPopupWindow &&
-        !TreeHolds(fPopupWindow, tracking.hovered))
+        !fPopupWindow->TreeHolds(tracking.hovered))
         tracking.hovered = nullptr;
     VFrame* frame = fPopupWindow->FindTarget(point, false);
     VClic click;

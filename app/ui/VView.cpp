@@ -251,3 +251,13 @@ void VView::GetScreenOriginPoint(VPoint& point) const {
 VFrame* VView::GetChild(int32_t position) const {
     return static_cast<VFrame*>(fChildren.GetItem(position));
 }
+
+bool VView::TreeHolds(const VFrame* frame) const {
+    for (int32_t i = 1; i <= CountChildren(); ++i) {
+        VFrame* child = GetChild(i);
+        if (child == frame) return true;
+        if (const auto* inner = dynamic_cast<const VView*>(child); inner && inner->TreeHolds(frame))
+            return true;
+    }
+    return false;
+}

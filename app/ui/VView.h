@@ -59,6 +59,9 @@ public:
     // 1-based; null outside 1..count.
     VFrame* GetChild(int32_t position) const;
     const VChainListPtrOf<VObject*>& GetChildren() const { return fChildren; }
+    // Whether the frame is in the view's tree below it, found by its address alone: a frame
+    // that has gone is never touched.
+    bool TreeHolds(const VFrame* frame) const;
 
 protected:
     VChainListPtrOf<VObject*> fChildren;

@@ -230,6 +230,15 @@ VWindow* VWindow::FindWindowByRef(WindowRef window) {
     return nullptr;
 }
 
+bool VWindow::AnyWindowHolds(const VFrame* frame) {
+    if (!gWindowList || !frame) return false;
+    for (const VChainNode* node = gWindowList->Nodes().FirstNode(); node; node = node->next) {
+        const VWindow* wrapper = WindowOf(node);
+        if (wrapper == frame || wrapper->TreeHolds(frame)) return true;
+    }
+    return false;
+}
+
 void VWindow::ReleaseFocusManager() {
     VFocusMgr* manager = fFocusManager;
     fFocusManager = nullptr;

@@ -116,6 +116,8 @@ public:
 
     // The newest wrapper of the window, or null (also for anything that is not a live window).
     static VWindow* FindWindowByRef(WindowRef window);
+    // Whether the frame is a live window wrapper or in one's tree, found by address alone.
+    static bool AnyWindowHolds(const VFrame* frame);
     bool HasGrowBox() const { return fHasGrowBox != 0; }
     bool HasCloseBox() const { return fHasCloseBox != 0; }
     bool HasZoomBox() const { return fHasZoomBox != 0; }

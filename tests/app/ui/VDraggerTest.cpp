@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrameTestSupport.h"
@@ -335,6 +336,24 @@ public:
     std::vector<int32_t> fCursors;
 };
 
+TEST_F(Drags, TheCallersPortComesBackAfterTheDrag) {
+    auto* source = new ColourFrame(fRoot, VRect(10, 10, 20, 10), kRed);
+    CGrafPtr mine = CreateNewPort();
+    ASSERT_NE(mine, nullptr);
+    SetPort(reinterpret_cast<GrafPtr>(mine));
+    const uint32_t t = TickCount();
+    PostMouse(mouseDown, GH(15), GV(15), t);
+    PostMouse(osEvt, GH(25), GV(18), t + 5);
+    PostMouse(mouseUp, GH(25), GV(18), t + 10);
+    auto* dragger = new OutlineDragger(source, ClickAt(5, 5));
+    dragger->DoDrag();
+    GrafPtr after = nullptr;
+    GetPort(&after);
+    EXPECT_EQ(after, reinterpret_cast<GrafPtr>(mine));
+    delete dragger;
+    DisposePort(mine);
+}
+
 TEST_F(Drags, TheOutlineIsFramedInvertingAndErasedByTheSameFraming) {
     auto* source = new ColourFrame(fRoot, VRect(10, 10, 20, 10), kRed);
     const uint32_t t = TickCount();
@@ -499,6 +518,67 @@ TEST_F(Drags, FramesAreToldOfEnteringMovingLeavingAndTheDrop) {
     EXPECT_EQ(dragger.fMessages, messages);
 }
 
+// A frame whose handler deletes it on the state named ("entered", "left" or "drop").
+class DyingFrame : public DropFrame {
+public:
+    DyingFrame(VView* parent, const VRect& bounds, const char* name, std::vector<std::string>* log,
+               std::string dieOn)
+        : DropFrame(parent, bounds, name, log), fDieOn(std::move(dieOn)) {
+        fProperties.AddAttributes(1);
+        fProperties.AddEntry(false, true, Name("rows"));
+    }
+    void DragHookA(VDragDropDragger* d, const VPoint& local, int16_t state,
+                   DragDropInfo& info) override {
+        DropFrame::DragHookA(d, local, state, info);
+        if ((state == kDragStateEntered && fDieOn == "entered") ||
+            (state == kDragStateLeft && fDieOn == "left"))
+            delete this;
+    }
+    void DragHookB(VDragDropDragger* d, const VPoint& local, DragDropInfo& info) override {
+        DropFrame::DragHookB(d, local, info);
+        if (fDieOn == "drop") delete this;
+    }
+    std::string fDieOn;
+};
+
+TEST_F(Drags, AFrameThatDeletesItselfInItsHandlerIsNoLongerTheTarget) {
+    MakeDataFrames();
+    RecordingDataDragger dragger(fSource, ClickAt(5, 5), 1);
+    dragger.SetDropLocator(new VDropFrameLocator);
+    new DyingFrame(fRoot, VRect(10, 200, 100, 50), "D", &fLog, "entered");
+    DragDropInfo info(3);
+    dragger.MoveTo(VPoint(GH(15), GV(205)), info); // into D, which goes
+    VPoint local;
+    ASSERT_EQ(dragger.GetTarget(local), nullptr);
+    dragger.MoveTo(VPoint(GH(15), GV(105)), info); // into B: nothing is told D left
+    const std::vector<std::string> expected = {"D entered 5,5 m3", "B entered 5,5 m3"};
+    EXPECT_EQ(fLog, expected);
+
+    // Deleted on leaving at the drop: no drop on it.
+    fLog.clear();
+    auto* leaving = new DyingFrame(fRoot, VRect(200, 200, 50, 50), "L", &fLog, "left");
+    DragDropInfo drop(5);
+    dragger.EndDrag(leaving, drop);
+    EXPECT_EQ(fLog, std::vector<std::string>{"L left -185,-95 m5"});
+}
+
+TEST_F(Drags, AFrameDeletedByItsDropHandlerIsNotTrackedAfterTheDrag) {
+    MakeDataFrames();
+    auto* dying = new DyingFrame(fRoot, VRect(300, 200, 50, 50), "D", &fLog, "drop");
+    const uint32_t t = TickCount();
+    PostMouse(mouseDown, GH(205), GV(15), t);
+    PostMouse(osEvt, GH(310), GV(210), t + 5);
+    PostMouse(mouseUp, GH(310), GV(210), t + 10);
+    auto* dragger = new OutlineDragger(fSource, ClickAt(5, 5));
+    dragger->DoDrag();
+    ASSERT_FALSE(fLog.empty());
+    EXPECT_EQ(fLog.back(), "D drop 10,10 m0");
+    VPoint local;
+    EXPECT_EQ(dragger->GetTarget(local), nullptr);
+    EXPECT_FALSE(fRoot->TreeHolds(dying));
+    delete dragger;
+}
+
 TEST_F(Drags, ADropRectangleReachesAsFarAsItsMarginsAndItsKinds) {
     MakeDataFrames();
     // Left and up by 4, right by 2; nothing down.
@@ -561,7 +641,8 @@ TEST_F(Drags, ThroughTrackDragTheDraggerGetsEnterMovesAndTheDrop) {
         PostMouse(mouseUp, GH(r.h), GV(r.v), t + 10);
         dragger->DoDrag();
         EXPECT_FALSE(dragger->HasOwnFeedback());
-        const std::vector<std::string> seen = {"begin 2", "moved 3", "moved 5", "end 5"};
+        // Leaving the window at the end tells A it was left; the drop finds it again.
+        const std::vector<std::string> seen = {"begin 2", "moved 3", "moved 4", "moved 5", "end 5"};
         if (r.dropped) {
             EXPECT_EQ(dragger->fMessages, seen);
             ASSERT_FALSE(fLog.empty());
@@ -590,6 +671,22 @@ TEST_F(Drags, ThroughTrackDragTheDraggerGetsEnterMovesAndTheDrop) {
         delete dragger;
         EXPECT_EQ(VDragger::FromDrag(drag), nullptr);
     }
+}
+
+TEST_F(Drags, ThroughTrackDragLeavingAWindowTellsItsFrameItWasLeft) {
+    MakeDataFrames();
+    ASSERT_TRUE(InstallAppDragHandlers());
+    TestRoot other(Rect{450, 100, 600, 400});
+    auto* dragger = new RecordingDataDragger(fSource, ClickAt(5, 5), 1);
+    const uint32_t t = TickCount();
+    PostMouse(osEvt, GH(27), GV(28), t + 2); // into A
+    PostMouse(osEvt, 150, 500, t + 6);       // into the other window
+    PostMouse(mouseUp, 150, 500, t + 10);
+    dragger->DoDrag();
+    const std::vector<std::string> expected = {"A entered 17,18 m3", "A left 17,18 m4"};
+    EXPECT_EQ(fLog, expected);
+    EXPECT_EQ(dragger->ReceiveAnswer(), -1857);
+    delete dragger;
 }
 
 // One entry "__SCRAP__", offered: header, then the entry's flags, length 9 and units.
