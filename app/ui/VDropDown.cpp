@@ -53,7 +53,7 @@ bool TreeHolds(const VView* view, const VFrame* frame) {
 VDropDown::VDropDown(VView* parent, int32_t commandId) : VListControl(parent, commandId) {}
 
 VDropDown::~VDropDown() {
-    DisposePopupWindow();
+    DisposePopupWindow(false);
 }
 
 void VDropDown::SetSize(int32_t width, int32_t height, bool redraw) {
@@ -182,17 +182,18 @@ void VDropDown::WindowActivated(bool) {
     fPopupOpen = 0;
 }
 
-void VDropDown::DisposePopupWindow() {
+void VDropDown::DisposePopupWindow(bool giveFocusBack) {
     VDropWindow* window = fPopupWindow;
     if (!window) return;
     fPopupWindow = nullptr;
     fPopupOpen = 0;
+    if (!giveFocusBack) window->SetMessageTarget(nullptr);
     window->PrepareToDie();
     delete window;
 }
 
 void VDropDown::PrepareToDie() {
-    DisposePopupWindow();
+    DisposePopupWindow(false);
     if (fEditor) CloseEditor(nullptr);
     VListControl::PrepareToDie();
 }
@@ -327,7 +328,7 @@ void VDropDown::TrackPopup(VClic& click) {
     if (fPopupWindow) EmptyPopupWindow();
     ReleasePainter();
     fPopupPainter = nullptr;
-    DisposePopupWindow();
+    DisposePopupWindow(true);
     FlushEvents(kPopupFlushMask, 0);
     FlushEvents(kPopupFlushMask, 0);
 }

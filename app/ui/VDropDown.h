@@ -137,5 +137,6 @@ private:
     // The mouse in the pop-up's port, which becomes current.
     VPoint PopupMouse();
     void CloseEditor(VFrame* newFocus);
-    void DisposePopupWindow();
+    // giveFocusBack false: the control is going, the window forgets it before it goes.
+    void DisposePopupWindow(bool giveFocusBack);
 };

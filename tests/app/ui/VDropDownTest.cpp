@@ -163,7 +163,11 @@ public:
         fSeen.push_back({key.GetKeyCode(), answer,
                          fList ? kztest::Ascii(fList->GetSearchText()) : std::string(),
                          fItems ? fItems->GetCurrentElement() : 0, IsPopupOpen()});
-        if (fOnKey) fOnKey(*this);
+        // The hook may delete the control: it runs from a copy, and nothing follows it.
+        if (fOnKey) {
+            const std::function<void(TestDropDown&)> hook = fOnKey;
+            hook(*this);
+        }
         return answer;
     }
     void UseDrawStyle(uint8_t style) { SetDrawStyle(style); }
@@ -181,6 +185,19 @@ public:
     int fEmptied = 0;
     int fSelectionChanges = 0;
     std::function<void(TestDropDown&)> fOnKey;
+};
+
+// An editable drop-down whose pop-up window is made without the loop, and whose own end leaves
+// the window to the drop-down's.
+class BareDropDown : public VDropDown {
+public:
+    explicit BareDropDown(VView* parent) : VDropDown(parent, kPickId) { SetEditable(true); }
+    void OpenBarePopup() { fPopupWindow = new VDropWindow(this); }
+    void FillPopupWindow(VDropWindow*) override {}
+    void EmptyPopupWindow() override {}
+    void OpenPopup(VClic&) override {}
+    VFrame* CreateEditor() override { return nullptr; }
+    void SelectionChanged() override {}
 };
 
 class DropDowns : public FrameTest {
@@ -635,6 +652,24 @@ TEST_F(DropDowns, AClickInTheListFollowsTheMouseAndClosesOnRelease) {
     EXPECT_EQ(dd->fScrollV, 3 * 14);
     EXPECT_EQ(items->GetCurrentElement(), 4);
     EXPECT_EQ(dd->GetPopupWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Deleting a drop-down whose pop-up is open gives it no focus back on its way out: the editable
+// one would make its editor while it is being destroyed.
+TEST_F(DropDowns, DeletingADropDownWithItsPopupOpenGivesItNoFocus) {
+    Make(100, 100, nullptr);
+    const int32_t children = fRoot->CountChildren();
+    auto* dd = new BareDropDown(fRoot);
+    dd->OpenBarePopup();
+    ASSERT_NE(dd->GetPopupWindow(), nullptr);
+    EXPECT_EQ(dd->GetPopupWindow()->GetMessageTarget(), dd);
+    // Reached only when the end made no editor: the call would be to the pure one.
+    delete dd;
+    EXPECT_EQ(fRoot->CountChildren(), children);
 }
 
 } // namespace
