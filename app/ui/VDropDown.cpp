@@ -48,6 +48,20 @@ bool TreeHolds(const VView* view, const VFrame* frame) {
     return false;
 }
 
+// Whether the control still lives in its window: the window found among the live ones by its
+// WindowRef is the one it was in, and holds the control by its address.
+bool StillInWindow(WindowRef ref, const VWindow* window, const VFrame* control) {
+    VWindow* found = VWindow::FindWindowByRef(ref);
+    return found && found == window && TreeHolds(found, control);
+}
+
+// The loop's end for a control a handler destroyed: only what does not need the control.
+void EndLoopOfGoneControl() {
+    if (gEngine) gEngine->EndPopupTracking();
+    FlushEvents(kPopupFlushMask, 0);
+    FlushEvents(kPopupFlushMask, 0);
+}
+
 } // namespace
 
 VDropDown::VDropDown(VView* parent, int32_t commandId) : VListControl(parent, commandId) {}
@@ -316,12 +330,20 @@ void VDropDown::TrackPopup(VClic& click) {
     fChoiceApplied = 0;
     if (gEngine) gEngine->BeginPopupTracking();
     tracking.lastMouse = PopupMouse();
+    // A handler may close the owner window and so delete the control: after each dispatch the
+    // control is looked for before it is used again.
+    const WindowRef ownerRef = GetWindowRef();
+    const VWindow* ownerWindow = GetWindow();
     while (fPopupOpen && fPopupWindow) {
         EventRecord event{};
         if (WaitNextEvent(everyEvent, &event, kPopupSleepTicks, nullptr))
             HandlePopupEvent(event, tracking);
         else
             TrackPopupMouse(tracking);
+        if (!StillInWindow(ownerRef, ownerWindow, this)) {
+            EndLoopOfGoneControl();
+            return;
+        }
     }
 
     if (gEngine) gEngine->EndPopupTracking();

@@ -9,6 +9,7 @@
 #include <kzmac/Test.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,6 +199,28 @@ public:
     void OpenPopup(VClic&) override {}
     VFrame* CreateEditor() override { return nullptr; }
     void SelectionChanged() override {}
+};
+
+// A drop-down whose memory, once deleted, is kept filled with a pattern until the test frees it,
+// so that any later use of it reads nonsense instead of what it held; its own open does nothing
+// after the loop.
+class PoisonedDropDown : public TestDropDown {
+public:
+    using TestDropDown::TestDropDown;
+    void OpenPopup(VClic& click) override { TrackPopup(click); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        std::memset(p, 0xA5, size);
+        Graveyard().push_back(p);
+    }
+    static void FreeGraveyard() {
+        for (void* p : Graveyard())
+            VObject::operator delete(p);
+        Graveyard().clear();
+    }
+    static std::vector<void*>& Graveyard() {
+        static std::vector<void*> dead;
+        return dead;
+    }
 };
 
 class DropDowns : public FrameTest {
@@ -670,6 +693,34 @@ TEST_F(DropDowns, DeletingADropDownWithItsPopupOpenGivesItNoFocus) {
     // Reached only when the end made no editor: the call would be to the pure one.
     delete dd;
     EXPECT_EQ(fRoot->CountChildren(), children);
+}
+
+} // namespace
+
+namespace {
+
+// A key whose handler closes the owner window deletes the control inside its own loop: the loop
+// ends at once, without touching the control again.
+TEST_F(DropDowns, AHandlerClosingTheOwnerWindowEndsTheLoopAtOnce) {
+    auto items = Items({"a", "b", "c"});
+    Make(100, 100, items.get());
+    delete fDropDown;
+    auto* dd = new PoisonedDropDown(fRoot, items.get());
+    fDropDown = dd;
+    int keys = 0;
+    dd->fOnKey = [this, &keys](TestDropDown&) {
+        ++keys;
+        delete fRoot;
+        fRoot = nullptr;
+    };
+    const uint32_t t0 = PostPress(10, 10);
+    PostKey(0, 'a', t0 + 2);
+    PostKey(0, 'b', t0 + 4);
+    ClickPress();
+    fDropDown = nullptr;
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(PoisonedDropDown::Graveyard().size(), 1u);
+    PoisonedDropDown::FreeGraveyard();
 }
 
 } // namespace
