@@ -62,6 +62,24 @@ void EndLoopOfGoneControl() {
     FlushEvents(kPopupFlushMask, 0);
 }
 
+// The whole window drawn at once with its painter, clipped to its size.
+void DrawWholeWindow(VWindow* window) {
+    if (!window) return;
+    VPainter* painter = window->GetPainter();
+    if (!painter) return;
+    painter->PushClip(true);
+    painter->ClipToRect(VRect(0, 0, window->GetWidth(), window->GetHeight()), true);
+    const bool buffered = painter->BeginBuffered(window) == -1;
+    window->Draw(*painter);
+    if (buffered) painter->EndBuffered(false);
+    painter->PopClip();
+    window->ReleasePainter();
+}
+
+WindowRef WindowOfMessage(uint32_t message) {
+    return reinterpret_cast<WindowRef>(static_cast<uintptr_t>(message));
+}
+
 } // namespace
 
 VDropDown::VDropDown(VView* parent, int32_t commandId) : VListControl(parent, commandId) {}
@@ -276,16 +294,7 @@ void VDropDown::PlacePopup() {
 }
 
 void VDropDown::DrawPopupWindow() {
-    if (!fPopupWindow) return;
-    VPainter* painter = fPopupWindow->GetPainter();
-    if (!painter) return;
-    painter->PushClip(true);
-    painter->ClipToRect(VRect(0, 0, fPopupWindow->GetWidth(), fPopupWindow->GetHeight()), true);
-    const bool buffered = painter->BeginBuffered(fPopupWindow) == -1;
-    fPopupWindow->Draw(*painter);
-    if (buffered) painter->EndBuffered(false);
-    painter->PopClip();
-    fPopupWindow->ReleasePainter();
+    DrawWholeWindow(fPopupWindow);
 }
 
 VPoint VDropDown::PopupMouse() {
@@ -336,10 +345,17 @@ void VDropDown::TrackPopup(VClic& click) {
     const VWindow* ownerWindow = GetWindow();
     while (fPopupOpen && fPopupWindow) {
         EventRecord event{};
-        if (WaitNextEvent(everyEvent, &event, kPopupSleepTicks, nullptr))
+        if (WaitNextEvent(everyEvent, &event, kPopupSleepTicks, nullptr)) {
             HandlePopupEvent(event, tracking);
-        else
-            TrackPopupMouse(tracking);
+            if (!StillInWindow(ownerRef, ownerWindow, this)) {
+                EndLoopOfGoneControl();
+                return;
+            }
+            if (!fPopupOpen || !fPopupWindow) break;
+        }
+        // Every pass, so that events that keep coming still let the hover and the owner
+        // window's test run.
+        TrackPopupMouse(tracking);
         if (!StillInWindow(ownerRef, ownerWindow, this)) {
             EndLoopOfGoneControl();
             return;
@@ -385,12 +401,22 @@ void VDropDown::HandlePopupEvent(const EventRecord& event, PopupTracking& tracki
         if (key.IsValid()) HandleKey(key);
         break;
     }
-    case updateEvt:
-        if (event.message != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(popupRef))) break;
-        BeginUpdate(popupRef);
-        DrawPopupWindow();
-        EndUpdate(popupRef);
+    case updateEvt: {
+        WindowRef window = WindowOfMessage(event.message);
+        if (window == popupRef) {
+            BeginUpdate(popupRef);
+            DrawPopupWindow();
+            EndUpdate(popupRef);
+            break;
+        }
+        // Another window's update is drawn and emptied, as the application's loop does, or it
+        // would come back at every pass.
+        if (!IsValidWindowPtr(window)) break;
+        BeginUpdate(window);
+        DrawWholeWindow(VWindow::FindWindowByRef(window));
+        EndUpdate(window);
         break;
+    }
     default:
         break;
     }

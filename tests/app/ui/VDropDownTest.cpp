@@ -724,3 +724,45 @@ TEST_F(DropDowns, AHandlerClosingTheOwnerWindowEndsTheLoopAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// An update of another window inside the loop is drawn and emptied.
+TEST_F(DropDowns, AnotherWindowsUpdateInsideTheLoopIsDrawnAndEmptied) {
+    auto items = Items({"a", "b"});
+    TestDropDown* dd = Make(100, 100, items.get());
+    auto other = std::make_unique<TestRoot>(Rect{400, 500, 500, 700});
+    auto* content = new kzframes::ColourFrame(other.get(), VRect(0, 0, 200, 100), kzframes::kRed);
+    Rect all{0, 0, 100, 200};
+    InvalWindowRect(other->GetWindowRef(), &all);
+    ASSERT_FALSE(other->UpdateEmpty());
+    const uint32_t t0 = PostPress(10, 10);
+    const auto ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(other->GetWindowRef()));
+    Post(updateEvt, 0, 0, t0, ref);
+    PostKey(kVirtualEscape, 0x1B, t0 + 4);
+    ClickPress();
+    EXPECT_TRUE(dd->IsPopupCancelled());
+    EXPECT_GT(content->fDrawn, 0);
+    EXPECT_TRUE(other->UpdateEmpty());
+}
+
+// Events that keep coming do not keep the loop from testing the owner window: a collapsed one
+// cancels at the pass that saw it collapse, with the other window's updates still waiting.
+TEST_F(DropDowns, EventsThatKeepComingStillLetACollapsedOwnerCancel) {
+    auto items = Items({"a", "b"});
+    TestDropDown* dd = Make(100, 100, items.get());
+    auto other = std::make_unique<TestRoot>(Rect{400, 500, 500, 700});
+    dd->fOnKey = [this](TestDropDown&) { CollapseWindow(fRoot->GetWindowRef(), true); };
+    const uint32_t t0 = PostPress(10, 10);
+    PostKey(0, 'q', t0);
+    const auto ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(other->GetWindowRef()));
+    for (int i = 0; i < 20; ++i)
+        Post(updateEvt, 0, 0, t0, ref);
+    ClickPress();
+    EXPECT_TRUE(dd->IsPopupCancelled());
+    EXPECT_EQ(dd->GetPopupWindow(), nullptr);
+    EventRecord event{};
+    EXPECT_TRUE(EventAvail(updateMask, &event));
+}
+
+} // namespace
