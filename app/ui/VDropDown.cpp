@@ -36,12 +36,44 @@ void ClipPortToBounds(WindowRef window) {
     ClipRect(&bounds);
 }
 
+// Whether the control still lives in its window: the window found among the live ones by its
+// WindowRef is the one it was in, and holds the control by its address.
+bool StillInWindow(WindowRef ref, const VWindow* window, const VFrame* control) {
+    VWindow* found = VWindow::FindWindowByRef(ref);
+    return found && found == window && found->TreeHolds(control);
+}
+
+// The loop's end for a control a handler destroyed: only what does not need the control.
+void EndLoopOfGoneControl() {
+    if (gEngine) gEngine->EndPopupTracking();
+    FlushEvents(kPopupFlushMask, 0);
+    FlushEvents(kPopupFlushMask, 0);
+}
+
+// The whole window drawn at once with its painter, clipped to its size.
+void DrawWholeWindow(VWindow* window) {
+    if (!window) return;
+    VPainter* painter = window->GetPainter();
+    if (!painter) return;
+    painter->PushClip(true);
+    painter->ClipToRect(VRect(0, 0, window->GetWidth(), window->GetHeight()), true);
+    const bool buffered = painter->BeginBuffered(window) == -1;
+    window->Draw(*painter);
+    if (buffered) painter->EndBuffered(false);
+    painter->PopClip();
+    window->ReleasePainter();
+}
+
+WindowRef WindowOfMessage(uint32_t message) {
+    return reinterpret_cast<WindowRef>(static_cast<uintptr_t>(message));
+}
+
 } // namespace
 
 VDropDown::VDropDown(VView* parent, int32_t commandId) : VListControl(parent, commandId) {}
 
 VDropDown::~VDropDown() {
-    DisposePopupWindow();
+    DisposePopupWindow(false);
 }
 
 void VDropDown::SetSize(int32_t width, int32_t height, bool redraw) {
@@ -170,17 +202,18 @@ void VDropDown::WindowActivated(bool) {
     fPopupOpen = 0;
 }
 
-void VDropDown::DisposePopupWindow() {
+void VDropDown::DisposePopupWindow(bool giveFocusBack) {
     VDropWindow* window = fPopupWindow;
     if (!window) return;
     fPopupWindow = nullptr;
     fPopupOpen = 0;
+    if (!giveFocusBack) window->SetMessageTarget(nullptr);
     window->PrepareToDie();
     delete window;
 }
 
 void VDropDown::PrepareToDie() {
-    DisposePopupWindow();
+    DisposePopupWindow(false);
     if (fEditor) CloseEditor(nullptr);
     VListControl::PrepareToDie();
 }
@@ -249,16 +282,7 @@ void VDropDown::PlacePopup() {
 }
 
 void VDropDown::DrawPopupWindow() {
-    if (!fPopupWindow) return;
-    VPainter* painter = fPopupWindow->GetPainter();
-    if (!painter) return;
-    painter->PushClip(true);
-    painter->ClipToRect(VRect(0, 0, fPopupWindow->GetWidth(), fPopupWindow->GetHeight()), true);
-    const bool buffered = painter->BeginBuffered(fPopupWindow) == -1;
-    fPopupWindow->Draw(*painter);
-    if (buffered) painter->EndBuffered(false);
-    painter->PopClip();
-    fPopupWindow->ReleasePainter();
+    DrawWholeWindow(fPopupWindow);
 }
 
 VPoint VDropDown::PopupMouse() {
@@ -303,19 +327,34 @@ void VDropDown::TrackPopup(VClic& click) {
     fChoiceApplied = 0;
     if (gEngine) gEngine->BeginPopupTracking();
     tracking.lastMouse = PopupMouse();
+    // A handler may close the owner window and so delete the control: after each dispatch the
+    // control is looked for before it is used again.
+    const WindowRef ownerRef = GetWindowRef();
+    const VWindow* ownerWindow = GetWindow();
     while (fPopupOpen && fPopupWindow) {
         EventRecord event{};
-        if (WaitNextEvent(everyEvent, &event, kPopupSleepTicks, nullptr))
+        if (WaitNextEvent(everyEvent, &event, kPopupSleepTicks, nullptr)) {
             HandlePopupEvent(event, tracking);
-        else
-            TrackPopupMouse(tracking);
+            if (!StillInWindow(ownerRef, ownerWindow, this)) {
+                EndLoopOfGoneControl();
+                return;
+            }
+            if (!fPopupOpen || !fPopupWindow) break;
+        }
+        // Every pass, so that events that keep coming still let the hover and the owner
+        // window's test run.
+        TrackPopupMouse(tracking);
+        if (!StillInWindow(ownerRef, ownerWindow, this)) {
+            EndLoopOfGoneControl();
+            return;
+        }
     }
 
     if (gEngine) gEngine->EndPopupTracking();
     if (fPopupWindow) EmptyPopupWindow();
     ReleasePainter();
     fPopupPainter = nullptr;
-    DisposePopupWindow();
+    DisposePopupWindow(true);
     FlushEvents(kPopupFlushMask, 0);
     FlushEvents(kPopupFlushMask, 0);
 }
@@ -350,12 +389,22 @@ void VDropDown::HandlePopupEvent(const EventRecord& event, PopupTracking& tracki
         if (key.IsValid()) HandleKey(key);
         break;
     }
-    case updateEvt:
-        if (event.message != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(popupRef))) break;
-        BeginUpdate(popupRef);
-        DrawPopupWindow();
-        EndUpdate(popupRef);
+    case updateEvt: {
+        WindowRef window = WindowOfMessage(event.message);
+        if (window == popupRef) {
+            BeginUpdate(popupRef);
+            DrawPopupWindow();
+            EndUpdate(popupRef);
+            break;
+        }
+        // Another window's update is drawn and emptied, as the application's loop does, or it
+        // would come back at every pass.
+        if (!IsValidWindowPtr(window)) break;
+        BeginUpdate(window);
+        DrawWholeWindow(VWindow::FindWindowByRef(window));
+        EndUpdate(window);
         break;
+    }
     default:
         break;
     }

@@ -8,8 +8,8 @@
 //                               the click swallowed
 //   mouse up                 -> the arrow box released; in the pop-up, the window's HandleClick
 //   key down, auto-key       -> the control's own HandleKey (the subclass forwards or closes)
-//   update of the pop-up     -> drawn again
-//   no event                 -> mouse moved: the arrow test in the owner window, the hover test
+//   update of a window       -> drawn again and emptied
+//   then, at every pass      -> mouse moved: the arrow test in the owner window, the hover test
 //                               in the pop-up; not moved: a collapsed or hidden owner cancels
 //
 // Rules:
@@ -137,5 +137,6 @@ private:
     // The mouse in the pop-up's port, which becomes current.
     VPoint PopupMouse();
     void CloseEditor(VFrame* newFocus);
-    void DisposePopupWindow();
+    // giveFocusBack false: the control is going, the window forgets it before it goes.
+    void DisposePopupWindow(bool giveFocusBack);
 };

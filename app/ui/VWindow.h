@@ -131,6 +131,7 @@ public:
     void SetOwner(IWindowOwner* owner) { fOwner = owner; }
     // The frame that receives the messages nobody in the window handled.
     VFrame* GetMessageTarget() const { return fMessageTarget; }
+    void SetMessageTarget(VFrame* target) { fMessageTarget = target; }
     void SetClickChecksFocus(bool check) { fClickChecksFocus = check; }
     // rect in window coordinates, null for the whole port.
     void UpdateWindowArea(WindowRef window, const VRect* rect, bool validate);

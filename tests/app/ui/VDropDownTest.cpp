@@ -9,6 +9,7 @@
 #include <kzmac/Test.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -163,7 +164,11 @@ public:
         fSeen.push_back({key.GetKeyCode(), answer,
                          fList ? kztest::Ascii(fList->GetSearchText()) : std::string(),
                          fItems ? fItems->GetCurrentElement() : 0, IsPopupOpen()});
-        if (fOnKey) fOnKey(*this);
+        // The hook may delete the control: it runs from a copy, and nothing follows it.
+        if (fOnKey) {
+            const std::function<void(TestDropDown&)> hook = fOnKey;
+            hook(*this);
+        }
         return answer;
     }
     void UseDrawStyle(uint8_t style) { SetDrawStyle(style); }
@@ -181,6 +186,41 @@ public:
     int fEmptied = 0;
     int fSelectionChanges = 0;
     std::function<void(TestDropDown&)> fOnKey;
+};
+
+// An editable drop-down whose pop-up window is made without the loop, and whose own end leaves
+// the window to the drop-down's.
+class BareDropDown : public VDropDown {
+public:
+    explicit BareDropDown(VView* parent) : VDropDown(parent, kPickId) { SetEditable(true); }
+    void OpenBarePopup() { fPopupWindow = new VDropWindow(this); }
+    void FillPopupWindow(VDropWindow*) override {}
+    void EmptyPopupWindow() override {}
+    void OpenPopup(VClic&) override {}
+    VFrame* CreateEditor() override { return nullptr; }
+    void SelectionChanged() override {}
+};
+
+// A drop-down whose memory, once deleted, is kept filled with a pattern until the test frees it,
+// so that any later use of it reads nonsense instead of what it held; its own open does nothing
+// after the loop.
+class PoisonedDropDown : public TestDropDown {
+public:
+    using TestDropDown::TestDropDown;
+    void OpenPopup(VClic& click) override { TrackPopup(click); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        std::memset(p, 0xA5, size);
+        Graveyard().push_back(p);
+    }
+    static void FreeGraveyard() {
+        for (void* p : Graveyard())
+            VObject::operator delete(p);
+        Graveyard().clear();
+    }
+    static std::vector<void*>& Graveyard() {
+        static std::vector<void*> dead;
+        return dead;
+    }
 };
 
 class DropDowns : public FrameTest {
@@ -635,6 +675,94 @@ TEST_F(DropDowns, AClickInTheListFollowsTheMouseAndClosesOnRelease) {
     EXPECT_EQ(dd->fScrollV, 3 * 14);
     EXPECT_EQ(items->GetCurrentElement(), 4);
     EXPECT_EQ(dd->GetPopupWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Deleting a drop-down whose pop-up is open gives it no focus back on its way out: the editable
+// one would make its editor while it is being destroyed.
+TEST_F(DropDowns, DeletingADropDownWithItsPopupOpenGivesItNoFocus) {
+    Make(100, 100, nullptr);
+    const int32_t children = fRoot->CountChildren();
+    auto* dd = new BareDropDown(fRoot);
+    dd->OpenBarePopup();
+    ASSERT_NE(dd->GetPopupWindow(), nullptr);
+    EXPECT_EQ(dd->GetPopupWindow()->GetMessageTarget(), dd);
+    // Reached only when the end made no editor: the call would be to the pure one.
+    delete dd;
+    EXPECT_EQ(fRoot->CountChildren(), children);
+}
+
+} // namespace
+
+namespace {
+
+// A key whose handler closes the owner window deletes the control inside its own loop: the loop
+// ends at once, without touching the control again.
+TEST_F(DropDowns, AHandlerClosingTheOwnerWindowEndsTheLoopAtOnce) {
+    auto items = Items({"a", "b", "c"});
+    Make(100, 100, items.get());
+    delete fDropDown;
+    auto* dd = new PoisonedDropDown(fRoot, items.get());
+    fDropDown = dd;
+    int keys = 0;
+    dd->fOnKey = [this, &keys](TestDropDown&) {
+        ++keys;
+        delete fRoot;
+        fRoot = nullptr;
+    };
+    const uint32_t t0 = PostPress(10, 10);
+    PostKey(0, 'a', t0 + 2);
+    PostKey(0, 'b', t0 + 4);
+    ClickPress();
+    fDropDown = nullptr;
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(PoisonedDropDown::Graveyard().size(), 1u);
+    PoisonedDropDown::FreeGraveyard();
+}
+
+} // namespace
+
+namespace {
+
+// An update of another window inside the loop is drawn and emptied.
+TEST_F(DropDowns, AnotherWindowsUpdateInsideTheLoopIsDrawnAndEmptied) {
+    auto items = Items({"a", "b"});
+    TestDropDown* dd = Make(100, 100, items.get());
+    auto other = std::make_unique<TestRoot>(Rect{400, 500, 500, 700});
+    auto* content = new kzframes::ColourFrame(other.get(), VRect(0, 0, 200, 100), kzframes::kRed);
+    Rect all{0, 0, 100, 200};
+    InvalWindowRect(other->GetWindowRef(), &all);
+    ASSERT_FALSE(other->UpdateEmpty());
+    const uint32_t t0 = PostPress(10, 10);
+    const auto ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(other->GetWindowRef()));
+    Post(updateEvt, 0, 0, t0, ref);
+    PostKey(kVirtualEscape, 0x1B, t0 + 4);
+    ClickPress();
+    EXPECT_TRUE(dd->IsPopupCancelled());
+    EXPECT_GT(content->fDrawn, 0);
+    EXPECT_TRUE(other->UpdateEmpty());
+}
+
+// Events that keep coming do not keep the loop from testing the owner window: a collapsed one
+// cancels at the pass that saw it collapse, with the other window's updates still waiting.
+TEST_F(DropDowns, EventsThatKeepComingStillLetACollapsedOwnerCancel) {
+    auto items = Items({"a", "b"});
+    TestDropDown* dd = Make(100, 100, items.get());
+    auto other = std::make_unique<TestRoot>(Rect{400, 500, 500, 700});
+    dd->fOnKey = [this](TestDropDown&) { CollapseWindow(fRoot->GetWindowRef(), true); };
+    const uint32_t t0 = PostPress(10, 10);
+    PostKey(0, 'q', t0);
+    const auto ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(other->GetWindowRef()));
+    for (int i = 0; i < 20; ++i)
+        Post(updateEvt, 0, 0, t0, ref);
+    ClickPress();
+    EXPECT_TRUE(dd->IsPopupCancelled());
+    EXPECT_EQ(dd->GetPopupWindow(), nullptr);
+    EventRecord event{};
+    EXPECT_TRUE(EventAvail(updateMask, &event));
 }
 
 } // namespace
