@@ -778,10 +778,9 @@ void VViewSplitter::MakePanes() {
     fHorizontalSplitArea = nullptr;
     fVerticalSplitArea = nullptr;
 
-    // The clone measures while it is built.
-    VComputingPainter* measuring = new VComputingPainter();
-    fSecondPane = dynamic_cast<VViewSplitter*>(first->Clone(this, measuring != nullptr));
-    delete measuring;
+    // The clone measures through this port while it is built.
+    const VComputingPainter measuring;
+    fSecondPane = dynamic_cast<VViewSplitter*>(first->Clone(this, true));
 }
 
 void VViewSplitter::Unsplit(bool keepSecond) {
