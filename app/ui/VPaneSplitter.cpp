@@ -412,13 +412,16 @@ void VPaneSplitter::Layout(int32_t oldWidth, int32_t oldHeight) {
         if (fixed == oldSize) fixed = (count - 1) * t;
         const int64_t divisor = oldSize - fixed;
         // Every size 0, or an old size below the fixed part, leaves nothing to scale.
-        const double ratio =
-            divisor <= 0 ? 0.0 : static_cast<double>(size - fixed) / static_cast<double>(divisor);
+        // Shrunk below the fixed part, the free sizes go to 0 rather than below.
+        const double ratio = divisor <= 0 || size <= fixed
+                                 ? 0.0
+                                 : static_cast<double>(size - fixed) / static_cast<double>(divisor);
         int64_t total = (count - 1) * t;
         int16_t firstFree = 0;
         for (int16_t i = 1; i <= count; ++i) {
             if (!isFixed(i)) {
-                w[i] = static_cast<int64_t>(static_cast<double>(w[i]) * ratio);
+                w[i] =
+                    std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(w[i]) * ratio));
                 if (!firstFree) firstFree = i;
             }
             total += w[i];
@@ -426,7 +429,7 @@ void VPaneSplitter::Layout(int32_t oldWidth, int32_t oldHeight) {
         if (firstFree) w[firstFree] = std::max<int64_t>(0, w[firstFree] + size - total);
         int64_t edge = 0;
         for (int16_t i = 1; i < count; ++i) {
-            edge += w[i];
+            edge += std::max<int64_t>(0, w[i]);
             setBar(i, Clamp16(edge + (i - 1) * t));
         }
     };
@@ -633,14 +636,53 @@ bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool v
     const int16_t across = isRow ? fColumnCount : fRowCount;
     for (int16_t i = 1; i <= across; ++i)
         if (!(isRow ? GetPane(i, index) : GetPane(index, i))) return false;
-    if (isRow)
-        fMultiSplitBar->InsertRowBar(static_cast<int16_t>(at), fixed);
-    else
-        fMultiSplitBar->InsertColumnBar(static_cast<int16_t>(at), fixed);
+    const auto& clonePieces = isRow ? kRowClonePieces : kColumnClonePieces;
+    const auto& keptPieces = isRow ? kRowKeptPieces : kColumnKeptPieces;
 
     VFrame* focus = GetFocus();
     const bool active = IsWindowActive();
-    VComputingPainter* measuring = new VComputingPainter();
+    // The clones measure through this port while they are built.
+    const VComputingPainter measuring;
+    // Every clone is made, and the bar put in, before anything changes: a failure undoes them
+    // and leaves the splitter as it was.
+    std::vector<VSplittedPane*> clones;
+    for (int16_t i = 1; i <= across; ++i) {
+        VSplittedPane* old = isRow ? GetPane(i, index) : GetPane(index, i);
+        // The pieces are not copied: they go to the one pane or the other.
+        VFrame* going[4];
+        VFrame* staying[4];
+        for (int k = 0; k < 4; ++k) {
+            going[k] = old->TakePlace(clonePieces[k]);
+            staying[k] = old->TakePlace(keptPieces[k]);
+        }
+        VFrame* made = old->Clone(this, true);
+        for (int k = 0; k < 4; ++k) {
+            if (going[k]) old->SetPlace(clonePieces[k], going[k], false);
+            if (staying[k]) old->SetPlace(keptPieces[k], staying[k], false);
+        }
+        auto* clone = dynamic_cast<VSplittedPane*>(made);
+        if (!clone) {
+            if (made) {
+                made->PrepareToDie();
+                delete made;
+            }
+            break;
+        }
+        clones.push_back(clone);
+    }
+    const bool cloned = clones.size() == static_cast<size_t>(across);
+    const int16_t inserted = !cloned ? int16_t{-1}
+                             : isRow
+                                 ? fMultiSplitBar->InsertRowBar(static_cast<int16_t>(at), fixed)
+                                 : fMultiSplitBar->InsertColumnBar(static_cast<int16_t>(at), fixed);
+    if (inserted < 1) {
+        for (VSplittedPane* clone : clones) {
+            clone->PrepareToDie();
+            delete clone;
+        }
+        if (focus && GetFocus() != focus) focus->GainFocus();
+        return false;
+    }
     ForEachPane([&](VSplittedPane* pane) {
         if (isRow && pane->GetRow() >= index) pane->SetRow(pane->GetRow() + 1);
         if (!isRow && pane->GetColumn() >= index) pane->SetColumn(pane->GetColumn() + 1);
@@ -652,12 +694,10 @@ bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool v
         ++fColumnCount;
         if (fCurrentColumn >= index) ++fCurrentColumn;
     }
-    const auto& clonePieces = isRow ? kRowClonePieces : kColumnClonePieces;
-    const auto& keptPieces = isRow ? kRowKeptPieces : kColumnKeptPieces;
     const int32_t t = fBarThickness;
     for (int16_t i = 1; i <= across; ++i) {
         VSplittedPane* old = isRow ? GetPane(i, index + 1) : GetPane(index + 1, i);
-        if (!old) continue;
+        VSplittedPane* clone = clones[static_cast<size_t>(i - 1)];
         int32_t x = 0, y = 0;
         old->GetPosition(x, y);
         const int32_t w = old->GetWidth(), h = old->GetHeight();
@@ -671,35 +711,25 @@ bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool v
             going[k] = old->TakePlace(clonePieces[k]);
             staying[k] = old->TakePlace(keptPieces[k]);
         }
-        auto* clone = dynamic_cast<VSplittedPane*>(old->Clone(this, measuring != nullptr));
-        if (clone) {
-            if (isRow) {
-                clone->SetVerticalBar(HasVisible(old->GetVerticalBar()), false);
-                clone->SetHorizontalBar(false, false);
-            } else {
-                clone->SetHorizontalBar(HasVisible(old->GetHorizontalBar()), false);
-                clone->SetVerticalBar(false, false);
-            }
+        if (isRow) {
+            clone->SetVerticalBar(HasVisible(old->GetVerticalBar()), false);
+            clone->SetHorizontalBar(false, false);
+        } else {
+            clone->SetHorizontalBar(HasVisible(old->GetHorizontalBar()), false);
+            clone->SetVerticalBar(false, false);
         }
         for (int k = 0; k < 4; ++k) {
-            if (going[k]) {
-                if (clone)
-                    clone->SetPlace(clonePieces[k], going[k], false);
-                else
-                    old->SetPlace(clonePieces[k], going[k], false);
-            }
+            if (going[k]) clone->SetPlace(clonePieces[k], going[k], false);
             if (staying[k]) old->SetPlace(keptPieces[k], staying[k], false);
         }
-        if (clone) {
-            if (isRow)
-                clone->SetPlaceInGrid(i, index);
-            else
-                clone->SetPlaceInGrid(index, i);
-            clone->SetPosition(x, y, true);
-            clone->SetSize(isRow ? w : position, isRow ? position : h, true);
-            clone->SetWindowActive(active);
-            fPanes.Add(clone);
-        }
+        if (isRow)
+            clone->SetPlaceInGrid(i, index);
+        else
+            clone->SetPlaceInGrid(index, i);
+        clone->SetPosition(x, y, true);
+        clone->SetSize(isRow ? w : position, isRow ? position : h, true);
+        clone->SetWindowActive(active);
+        fPanes.Add(clone);
         if (isRow) {
             old->SetPosition(x, y + position + t, true);
             old->SetSize(w, h - position - t, true);
@@ -711,7 +741,6 @@ bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool v
             old->ScrollBy(position + t - lead, 0, kInvalMark);
         }
     }
-    delete measuring;
     if (focus && GetFocus() != focus) focus->GainFocus();
     return true;
 }
@@ -734,14 +763,15 @@ void VPaneSplitter::RemoveSplit(bool isRow, int16_t index) {
         fMultiSplitBar->DeleteRowBar(index);
     else
         fMultiSplitBar->DeleteColumnBar(index);
-    const auto& leadingPieces = isRow ? kRowClonePieces : kColumnClonePieces;
+    // The pane that goes is always the lower (right) one: it holds the far pieces the split
+    // left on it, which the pane that stays takes over.
+    const auto& farPieces = isRow ? kRowKeptPieces : kColumnKeptPieces;
     for (int16_t i = 1; i <= across; ++i) {
         VSplittedPane* gone = isRow ? GetPane(i, index + 1) : GetPane(index + 1, i);
         VSplittedPane* stay = isRow ? GetPane(i, index) : GetPane(index, i);
         if (!gone || !stay) continue;
-        if (index == 1)
-            for (const VViewSplitter::Place place : leadingPieces)
-                if (VFrame* piece = gone->TakePlace(place)) stay->SetPlace(place, piece, false);
+        for (const VViewSplitter::Place place : farPieces)
+            if (VFrame* piece = gone->TakePlace(place)) stay->SetPlace(place, piece, false);
         const bool hadBar =
             isRow ? gone->GetHorizontalBar() != nullptr : gone->GetVerticalBar() != nullptr;
         // The focus does not go down with the pane.
@@ -770,6 +800,26 @@ void VPaneSplitter::RemoveSplit(bool isRow, int16_t index) {
     ApplyPanePositions();
 }
 
+void VPaneSplitter::GetBarLimits(bool isRow, int16_t index, int32_t& minimum,
+                                 int32_t& maximum) const {
+    minimum = maximum = 0;
+    if (!fMultiSplitBar) return;
+    const int32_t t = fBarThickness;
+    const int16_t bars = isRow ? fMultiSplitBar->CountRowBars() : fMultiSplitBar->CountColumnBars();
+    auto bar = [&](int16_t i) {
+        return isRow ? fMultiSplitBar->GetRowBarPosition(i)
+                     : fMultiSplitBar->GetColumnBarPosition(i);
+    };
+    // A bar goes no nearer than the far edge of the bar before it.
+    minimum = index <= 1 ? 0 : bar(index - 1) + t;
+    if (index < bars)
+        maximum = bar(index + 1) - t;
+    else
+        maximum =
+            (isRow ? fHeight : fWidth) - t -
+            ((isRow ? HasHorizontalScrollBar() : HasVerticalScrollBar()) ? ScrollBarWidth() : 0);
+}
+
 void VPaneSplitter::MoveBar(uint32_t packed) {
     const auto high = static_cast<int16_t>(packed >> 16);
     const auto delta = static_cast<int16_t>(packed & 0xFFFF);
@@ -778,23 +828,9 @@ void VPaneSplitter::MoveBar(uint32_t packed) {
         const int16_t p = isRow ? static_cast<int16_t>(-high) : high;
         const int16_t index =
             isRow ? fMultiSplitBar->FindRowBar(p) : fMultiSplitBar->FindColumnBar(p);
-        const int16_t bars =
-            isRow ? fMultiSplitBar->CountRowBars() : fMultiSplitBar->CountColumnBars();
         if (index >= 1) {
-            const int32_t t = fBarThickness;
-            auto bar = [&](int16_t i) {
-                return isRow ? fMultiSplitBar->GetRowBarPosition(i)
-                             : fMultiSplitBar->GetColumnBarPosition(i);
-            };
-            const int32_t previous = index == 1 ? 0 : bar(index - 1);
-            int32_t next = 0;
-            if (index == bars)
-                next =
-                    (isRow ? fHeight : fWidth) - t -
-                    ((isRow ? HasHorizontalScrollBar() : HasVerticalScrollBar()) ? ScrollBarWidth()
-                                                                                 : 0);
-            else
-                next = bar(index + 1) - t;
+            int32_t previous = 0, next = 0;
+            GetBarLimits(isRow, index, previous, next);
             int32_t left = 0, top = 0, right = 0, bottom = 0;
             if (isRow)
                 GetPaneMargins(1, index, left, top, right, bottom);
@@ -825,22 +861,8 @@ void VPaneSplitter::MoveBar(uint32_t packed) {
 void VMultiSplitBar::DragBar(VClic& click, bool isRow, int16_t position, int16_t index) {
     auto* splitter = dynamic_cast<VPaneSplitter*>(fParent);
     if (!splitter) return;
-    const int32_t t = Thickness();
-    const int16_t bars = isRow ? CountRowBars() : CountColumnBars();
-    auto bar = [&](int16_t i) { return isRow ? GetRowBarPosition(i) : GetColumnBarPosition(i); };
-    const int32_t minimum = index == 1 ? 0 : bar(index - 1) + t;
-    int32_t maximum = 0;
-    if (index < bars) {
-        maximum = bar(index + 1) - t;
-    } else if (isRow) {
-        const VSplittedPane* pane = splitter->GetPane(1, splitter->GetRowCount());
-        maximum = fHeight - t -
-                  (pane && HasVisible(pane->GetHorizontalBar()) ? splitter->ScrollBarWidth() : 0);
-    } else {
-        const VSplittedPane* pane = splitter->GetPane(splitter->GetColumnCount(), 1);
-        maximum = fWidth - t -
-                  (pane && HasVisible(pane->GetVerticalBar()) ? splitter->ScrollBarWidth() : 0);
-    }
+    int32_t minimum = 0, maximum = 0;
+    splitter->GetBarLimits(isRow, index, minimum, maximum);
     int32_t d = 0;
     {
         VSplitDragger dragger(this, click, position, minimum, maximum, isRow);

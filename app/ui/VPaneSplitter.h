@@ -137,6 +137,8 @@ protected:
     // The panes in list order.
     template <typename Visit> void ForEachPane(Visit visit) const;
     void MoveBar(uint32_t packed);
+    // Where the bar may go: from the far edge of the bar before it to the near edge of the next.
+    void GetBarLimits(bool isRow, int16_t index, int32_t& minimum, int32_t& maximum) const;
     void DragSplitArea(VSplitArea* area, VClic& click);
     void BeginBurst();
     void EndBurst();

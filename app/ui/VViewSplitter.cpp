@@ -228,7 +228,15 @@ void VViewSplitter::SetVerticalSplitArea(bool wanted, bool relayout) {
 // ---- Places ----
 
 void VViewSplitter::SetPlace(Place place, VFrame* frame, bool relayout) {
-    if (place < 0 || place >= kPlaceCount || IsSplit()) return;
+    if (IsSplit()) {
+        // The frame handed over is ours to keep, and a split splitter holds no place: it goes,
+        // unless it is already part of this splitter or holds it.
+        const auto* view = dynamic_cast<const VView*>(frame);
+        if (frame && !Inside(this, frame) && !(view && view->IsAncestorOf(this, false)))
+            Destroy(frame);
+        return;
+    }
+    if (place < 0 || place >= kPlaceCount) return;
     VFrame* held = fPlaces[place];
     // A frame set again in its own place must survive.
     if (held && held != frame) Destroy(held);
@@ -778,10 +786,9 @@ void VViewSplitter::MakePanes() {
     fHorizontalSplitArea = nullptr;
     fVerticalSplitArea = nullptr;
 
-    // The clone measures while it is built.
-    VComputingPainter* measuring = new VComputingPainter();
-    fSecondPane = dynamic_cast<VViewSplitter*>(first->Clone(this, measuring != nullptr));
-    delete measuring;
+    // The clone measures through this port while it is built.
+    const VComputingPainter measuring;
+    fSecondPane = dynamic_cast<VViewSplitter*>(first->Clone(this, true));
 }
 
 void VViewSplitter::Unsplit(bool keepSecond) {

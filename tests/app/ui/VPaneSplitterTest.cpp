@@ -475,3 +475,96 @@ TEST_F(PaneSplitters, ATwoByTwoPaneSplitterMatchesTheGolden) {
 }
 
 } // namespace
+
+TEST_F(PaneSplitters, RemovingASplitKeepsTheFarPieces) {
+    // The bottom (right) pieces stay on the far pane when splitting, so removing the split must
+    // hand them to the pane that stays, whichever bar goes.
+    const struct {
+        bool rows;
+        int16_t removed;
+    } cases[] = {{true, 1}, {true, 2}, {false, 1}, {false, 2}};
+    for (const auto& c : cases) {
+        Make(400, 300);
+        auto* piece = new VFrame(nullptr, nullptr);
+        piece->SetSize(20, 20, false);
+        if (c.rows)
+            fSplitter->GetPane(1, 1)->SetBottomAccessory(piece, true);
+        else
+            fSplitter->GetPane(1, 1)->SetRightAccessory(piece, true);
+        ASSERT_TRUE(fSplitter->AddSplit(c.rows, 1, 150, false, false));
+        fSplitter->RemoveSplit(c.rows, c.removed);
+        ASSERT_EQ(c.rows ? fSplitter->GetRowCount() : fSplitter->GetColumnCount(), 1);
+        VSplittedPane* pane = fSplitter->GetPane(1, 1);
+        EXPECT_EQ(pane->GetPlace(c.rows ? VViewSplitter::kBottomAccessory
+                                        : VViewSplitter::kRightAccessory),
+                  piece)
+            << c.rows << " " << c.removed;
+        EXPECT_EQ(piece->GetParent(), pane);
+        ExpectInvariant();
+    }
+}
+
+TEST_F(PaneSplitters, ShrinkingBelowTheFixedColumnsKeepsBarsInOrder) {
+    Make(500, 200);
+    ASSERT_TRUE(fSplitter->AddSplit(false, 1, 100, false, false));
+    ASSERT_TRUE(fSplitter->AddSplit(false, 2, 190, false, false));
+    fSplitter->GetMultiSplitBar()->SetLastColumnFixed(true);
+    ASSERT_EQ(fSplitter->GetColumnWidth(3), 200);
+    fSplitter->SetSize(150, 200, true);
+    int32_t previous = 0;
+    for (int16_t i = 1; i <= 2; ++i) {
+        EXPECT_GE(ColumnBar(i), previous) << i;
+        previous = ColumnBar(i) + 5;
+    }
+    for (int16_t i = 1; i <= 3; ++i)
+        EXPECT_GE(fSplitter->GetColumnWidth(i), 0) << i;
+    ExpectInvariant();
+}
+
+TEST_F(PaneSplitters, AMovedBarIsJudgedFromTheFarEdgeOfTheBarBefore) {
+    // Bars at 100 and 300: the second column starts at 105, so a bar moved to 118 leaves it 13,
+    // under the margin of 16, and the split goes; at 125 it stays.
+    const struct {
+        int32_t to;
+        int16_t columns;
+    } cases[] = {{118, 2}, {125, 3}};
+    for (const auto& c : cases) {
+        Make(500, 200);
+        ASSERT_TRUE(fSplitter->AddSplit(false, 1, 100, false, false));
+        ASSERT_TRUE(fSplitter->AddSplit(false, 2, 195, false, false));
+        ASSERT_EQ(ColumnBar(2), 300);
+        fSplitter->SendMessage(nullptr, kMsgMoveBar, MessageParam(ColumnMove(300, c.to - 300)));
+        EXPECT_EQ(fSplitter->GetColumnCount(), c.columns) << c.to;
+        ExpectInvariant();
+    }
+}
+
+// A pane that cannot be copied.
+class UncopiedPane : public VSplittedPane {
+public:
+    explicit UncopiedPane(VView* parent) : VSplittedPane(parent) {}
+    VFrame* Clone(VView*, bool) override { return nullptr; }
+};
+
+TEST_F(PaneSplitters, ASplitWhosePaneCannotBeCopiedChangesNothing) {
+    for (const bool rows : {true, false}) {
+        delete fWindow;
+        fWindow = new TestRoot(kContent);
+        fSplitter = new CountingSplitter(fWindow);
+        fSplitter->SetSize(400, 300, false);
+        auto* pane = new UncopiedPane(fSplitter);
+        pane->SetSize(400, 300, false);
+        auto* bottom = new VFrame(nullptr, nullptr);
+        bottom->SetSize(20, 20, false);
+        pane->SetBottomAccessory(bottom, false);
+        pane->SetVerticalBar(true, false);
+        pane->SetHorizontalBar(true, true);
+        fSplitter->AddFirstPane(pane, true);
+        EXPECT_FALSE(fSplitter->AddSplit(rows, 1, 150, false, false)) << rows;
+        EXPECT_EQ(fSplitter->GetRowCount(), 1);
+        EXPECT_EQ(fSplitter->GetColumnCount(), 1);
+        EXPECT_EQ(fSplitter->GetPane(1, 1), pane);
+        EXPECT_EQ(pane->GetBottomAccessory(), bottom);
+        ExpectInvariant();
+    }
+}

@@ -421,3 +421,26 @@ TEST_F(ViewSplitters, BadNumbersNeverCrash) {
 }
 
 } // namespace
+
+TEST_F(ViewSplitters, AFrameHandedToASplitSplitterGoes) {
+    Make(400, 300);
+    ASSERT_TRUE(fSplitter->Split(true, 100));
+    // A frame held elsewhere in the window is not left there, nor leaked.
+    int gone = 0;
+    auto* piece = new kzframes::ColourFrame(fWindow, VRect(0, 0, 10, 20), kzframes::kRed);
+    piece->fDestroyed = &gone;
+    const int32_t before = fWindow->CountChildren();
+    fSplitter->SetTopAccessory(piece, true);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(fWindow->CountChildren(), before - 1);
+    EXPECT_EQ(fSplitter->GetTopAccessory(), nullptr);
+    // What belongs to the splitter or holds it stays.
+    VScrolledView* view = fSplitter->GetScrolledView(false);
+    ASSERT_NE(view, nullptr);
+    fSplitter->SetLeftAccessory(view, true);
+    fSplitter->SetBottomAccessory(fWindow, true);
+    fSplitter->SetRightAccessory(fSplitter, true);
+    EXPECT_EQ(fSplitter->GetScrolledView(false), view);
+    EXPECT_TRUE(fSplitter->IsSplit());
+    EXPECT_EQ(fSplitter->GetParent(), fWindow);
+}
