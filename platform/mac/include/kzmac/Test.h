@@ -64,6 +64,11 @@ void ApplyFileHooksFromEnvironment();
 // Whether a file's sync reaches the disk (the start state); off, a sync is still a step but
 // returns at once, for tests that run a save thousands of times.
 void SetDiskSync(bool on);
+// While held, the file layer's thread that gives mappings back gives none back: the mappings
+// given up wait in its queue until the hold ends.
+void HoldMappingsGivenBack(bool hold);
+// The bytes of mappings handed to the file layer's read-ahead thread since the process started.
+int64_t MappedBytesAskedAhead();
 
 // The clock: the virtual one (the test start state) starts at tick 0 and
 // 2004-04-07 16:06:00 local and moves on AdvanceTicks, on the waits of the event calls, and by

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdio.h>
 #include <sys/file.h>
@@ -824,11 +825,14 @@ int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
 }
 
 namespace {
-void WaitForGivenBackMappings();
+using FileKey = std::pair<uint64_t, uint64_t>;
+std::optional<FileKey> FileWithMappingsGivenBack(int fd);
+void WaitForGivenBackMappings(const FileKey& file);
 } // namespace
 
 int16_t CloseFd(int fd) {
     const int queued = WaitForQueuedFile(fd, true);
+    const std::optional<FileKey> mappedFile = FileWithMappingsGivenBack(fd);
     NoteClosed(fd);
     int16_t err = ioErr;
     if (StepFails()) { // the descriptor goes all the same, as after a failed close(2)
@@ -838,7 +842,7 @@ int16_t CloseFd(int fd) {
     }
     // A mapping keeps the open file, and with it the file's claims, until it is given back:
     // once closed, the file is free for a claim of its next open.
-    WaitForGivenBackMappings();
+    if (mappedFile) WaitForGivenBackMappings(*mappedFile);
     return queued != 0 ? MapErrno(queued) : err;
 }
 
@@ -984,21 +988,35 @@ void NoteUnmapped(const void* at) {
 constexpr size_t kReadAheadStep = size_t(4) << 20;
 constexpr size_t kReadAheadMost = size_t(1) << 30;
 
+// The file a mapping holds open, by device and inode.
+using FileKey = std::pair<uint64_t, uint64_t>;
+
+// A mapping's bytes still to read ahead, and all it was asked for so far (up to kReadAheadMost).
+struct AheadMapping {
+    uintptr_t mapping = 0;
+    size_t asked = 0;
+    std::deque<std::pair<uintptr_t, size_t>> parts; // start and length
+};
+
 struct ReadAhead {
     std::mutex lock;
     std::condition_variable work;    // mappings to read ahead
     std::condition_variable stepped; // a step ended
-    // What to read ahead: the mapping's start, then the part's start and length.
-    std::deque<std::tuple<uintptr_t, uintptr_t, size_t>> mappings;
+    std::deque<AheadMapping> mappings;
+    size_t partsWaiting = 0;
     std::condition_variable unmapWork; // mappings to give back
-    std::deque<std::pair<uintptr_t, size_t>> unmaps;
-    std::condition_variable unmapped; // the queue and the unmapping under way are done
-    int unmapping = 0;
-    uintptr_t current = 0; // the mapping being read ahead
-    bool stop = false;     // its read-ahead is to stop after the step under way
+    std::deque<std::tuple<uintptr_t, size_t, FileKey>> unmaps;
+    std::condition_variable unmapped;   // a mapping was given back
+    std::map<uintptr_t, FileKey> files; // the file of each live mapping
+    std::map<FileKey, int> giving;      // the mappings of a file queued or being given back
+    bool held = false;                  // HoldMappingsGivenBack
+    uintptr_t current = 0;              // the mapping being read ahead
+    bool stop = false;                  // its read-ahead is to stop after the step under way
     bool started = false;
     bool unmapperStarted = false;
 };
+
+std::atomic<int64_t> gAskedAhead{0};
 
 ReadAhead& TheReadAhead() {
     static auto* readAhead = new ReadAhead; // never destroyed, as its thread
@@ -1010,9 +1028,17 @@ void ReadMappingsAhead() {
     ReadAhead& r = TheReadAhead();
     std::unique_lock<std::mutex> guard(r.lock);
     for (;;) {
-        r.work.wait(guard, [&] { return !r.mappings.empty(); });
-        const auto [mapping, start, size] = r.mappings.front();
-        r.mappings.pop_front();
+        r.work.wait(guard, [&] { return r.partsWaiting > 0; });
+        auto it = std::find_if(r.mappings.begin(), r.mappings.end(),
+                               [](const AheadMapping& m) { return !m.parts.empty(); });
+        if (it == r.mappings.end()) { // not to be: the count follows the parts
+            r.partsWaiting = 0;
+            continue;
+        }
+        const uintptr_t mapping = it->mapping;
+        const auto [start, size] = it->parts.front();
+        it->parts.pop_front();
+        --r.partsWaiting;
         r.current = mapping;
         r.stop = false;
         for (size_t done = 0; done < size && !r.stop;) {
@@ -1030,7 +1056,8 @@ void ReadMappingsAhead() {
 #endif
 }
 
-// Bytes [from, from + size) of the mapping at `at` read ahead by the layer's thread.
+// Bytes [from, from + size) of the mapping at `at` read ahead by the layer's thread, as far as
+// the mapping's kReadAheadMost allows.
 void StartReadAhead(const void* at, const void* from, size_t size) {
 #ifdef MADV_POPULATE_READ
     ReadAhead& r = TheReadAhead();
@@ -1043,12 +1070,33 @@ void StartReadAhead(const void* at, const void* from, size_t size) {
         }
         r.started = true;
     }
+    const uintptr_t mapping = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(from);
     try {
-        r.mappings.emplace_back(reinterpret_cast<uintptr_t>(at), reinterpret_cast<uintptr_t>(from),
-                                std::min(size, kReadAheadMost));
+        auto it = std::find_if(r.mappings.begin(), r.mappings.end(),
+                               [&](const AheadMapping& m) { return m.mapping == mapping; });
+        if (it == r.mappings.end()) {
+            r.mappings.emplace_back();
+            it = std::prev(r.mappings.end());
+            it->mapping = mapping;
+        }
+        size = std::min(size, kReadAheadMost - it->asked);
+        if (size == 0) return;
+        // A part that goes on from the last one waiting joins it.
+        auto& parts = it->parts;
+        if (!parts.empty() && start >= parts.back().first &&
+            start <= parts.back().first + parts.back().second) {
+            auto& last = parts.back();
+            last.second = std::max(last.second, start + size - last.first);
+        } else {
+            parts.emplace_back(start, size);
+            ++r.partsWaiting;
+        }
+        it->asked += size;
     } catch (const std::bad_alloc&) {
         return;
     }
+    gAskedAhead.fetch_add(int64_t(size), std::memory_order_relaxed);
     r.work.notify_one();
 #else
     (void)at;
@@ -1062,38 +1110,79 @@ void UnmapQueued() {
     ReadAhead& r = TheReadAhead();
     std::unique_lock<std::mutex> guard(r.lock);
     for (;;) {
-        r.unmapWork.wait(guard, [&] { return !r.unmaps.empty(); });
-        const auto [start, size] = r.unmaps.front();
+        r.unmapWork.wait(guard, [&] { return !r.unmaps.empty() && !r.held; });
+        const auto [start, size, file] = r.unmaps.front();
         r.unmaps.pop_front();
-        ++r.unmapping;
         guard.unlock();
         ::munmap(reinterpret_cast<void*>(start), size);
         guard.lock();
-        if (--r.unmapping == 0 && r.unmaps.empty()) r.unmapped.notify_all();
+        const auto it = r.giving.find(file);
+        if (it != r.giving.end() && --it->second <= 0) r.giving.erase(it);
+        r.unmapped.notify_all();
     }
 }
 
-// Returns once every mapping handed to the unmapping thread is given back.
-void WaitForGivenBackMappings() {
+// The file fd has open, when mappings of some file wait to be given back (else none is needed).
+std::optional<FileKey> FileWithMappingsGivenBack(int fd) {
     ReadAhead& r = TheReadAhead();
-    std::unique_lock<std::mutex> guard(r.lock);
-    r.unmapped.wait(guard, [&] { return r.unmaps.empty() && r.unmapping == 0; });
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (r.giving.empty()) return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return FileKey(uint64_t(st.st_dev), uint64_t(st.st_ino));
 }
 
-// The mapping given back by the layer's unmapping thread, or here when there is none.
+// Returns once the mappings of the file that were handed to the unmapping thread are given back;
+// those of other files, queued before or after, are not waited for.
+void WaitForGivenBackMappings(const FileKey& file) {
+    ReadAhead& r = TheReadAhead();
+    std::unique_lock<std::mutex> guard(r.lock);
+    r.unmapped.wait(guard, [&] { return !r.giving.count(file); });
+}
+
+// Notes the file of the mapping at `at` (of fd), which its unmapping then names.
+bool NoteMappingFile(const void* at, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    ReadAhead& r = TheReadAhead();
+    std::lock_guard<std::mutex> guard(r.lock);
+    try {
+        r.files[reinterpret_cast<uintptr_t>(at)] =
+            FileKey(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The mapping given back by the layer's unmapping thread, or here when there is none (or its
+// file is not known, which a close could then not wait for).
 void UnmapLater(const void* at, size_t size) {
     ReadAhead& r = TheReadAhead();
     {
         std::lock_guard<std::mutex> guard(r.lock);
-        try {
-            if (!r.unmapperStarted) {
-                std::thread(UnmapQueued).detach();
-                r.unmapperStarted = true;
+        const auto known = r.files.find(reinterpret_cast<uintptr_t>(at));
+        if (known != r.files.end()) {
+            const FileKey file = known->second;
+            r.files.erase(known);
+            try {
+                if (!r.unmapperStarted) {
+                    std::thread(UnmapQueued).detach();
+                    r.unmapperStarted = true;
+                }
+                ++r.giving[file];
+                try {
+                    r.unmaps.emplace_back(reinterpret_cast<uintptr_t>(at), size, file);
+                } catch (...) {
+                    if (--r.giving[file] <= 0) r.giving.erase(file);
+                    throw;
+                }
+                r.unmapWork.notify_one();
+                return;
+            } catch (...) {
             }
-            r.unmaps.emplace_back(reinterpret_cast<uintptr_t>(at), size);
-            r.unmapWork.notify_one();
-            return;
-        } catch (...) {
         }
     }
     ::munmap(const_cast<void*>(at), size);
@@ -1105,7 +1194,12 @@ void StopReadAhead(const void* at) {
     std::unique_lock<std::mutex> guard(r.lock);
     if (!r.started) return;
     const uintptr_t start = reinterpret_cast<uintptr_t>(at);
-    std::erase_if(r.mappings, [&](const auto& part) { return std::get<0>(part) == start; });
+    const auto it = std::find_if(r.mappings.begin(), r.mappings.end(),
+                                 [&](const AheadMapping& m) { return m.mapping == start; });
+    if (it != r.mappings.end()) {
+        r.partsWaiting -= std::min(r.partsWaiting, it->parts.size());
+        r.mappings.erase(it);
+    }
     if (r.current != start) return;
     r.stop = true;
     r.stepped.wait(guard, [&] { return r.current != start; });
@@ -1127,6 +1221,7 @@ const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped, bool whole
     mapped = size;
     gMappedBytes.fetch_add(size, std::memory_order_relaxed);
     NoteMapped(at, size_t(size), fd);
+    (void)NoteMappingFile(at, fd);
     // Without, the reader asks for what it touches ahead (ReadBytesAhead): a touch then finds
     // the pages in the system's copy, and reads around only a page that is not there.
     if (wholeAhead) ReadMappingAhead(static_cast<const uint8_t*>(at), size);
@@ -1345,6 +1440,25 @@ int64_t SyncCallsMade() {
 int64_t MappedBytesMade() {
     return gMappedBytes.load(std::memory_order_relaxed);
 }
+
+} // namespace kzplat::os
+
+namespace kzplat {
+
+void HoldMappingsGivenBack(bool hold) {
+    os::ReadAhead& r = os::TheReadAhead();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.held = hold;
+    if (!hold) r.unmapWork.notify_all();
+}
+
+int64_t MappedBytesAskedAhead() {
+    return os::gAskedAhead.load(std::memory_order_relaxed);
+}
+
+} // namespace kzplat
+
+namespace kzplat::os {
 
 int16_t SyncAll() {
     if (const int queued = WaitForAllQueued()) return MapErrno(queued);

@@ -3,9 +3,15 @@
 #include <kzmac/MappedForks.h>
 #include <kzmac/Test.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Bytes.h"
@@ -63,6 +69,91 @@ TEST_F(MappedForks, AClosedForkWhoseMappingWentBackIsClaimedAgainAtOnce) {
         KzUnmapForkBytes(bytes, mapped);
         ASSERT_EQ(FSCloseFork(fork), noErr);
     }
+}
+
+// Holds the layer's giving back of mappings, and ends the hold from another thread once `after`
+// has passed (or the test is done): a close that waits for a held mapping then ends all the same.
+class HeldGivingBack {
+public:
+    explicit HeldGivingBack(std::chrono::milliseconds after) {
+        kzplat::HoldMappingsGivenBack(true);
+        fThread = std::thread([this, after] {
+            std::unique_lock<std::mutex> guard(fLock);
+            fDoneCalled.wait_for(guard, after, [this] { return fDone; });
+            fEnded = true;
+            kzplat::HoldMappingsGivenBack(false);
+        });
+    }
+    ~HeldGivingBack() { End(); }
+    // Whether the hold had ended before this call.
+    bool End() {
+        const bool ended = fEnded;
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            fDone = true;
+        }
+        fDoneCalled.notify_all();
+        if (fThread.joinable()) fThread.join();
+        return ended;
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fDoneCalled;
+    bool fDone = false;
+    std::atomic<bool> fEnded{false};
+    std::thread fThread;
+};
+
+// A fork closes without waiting for the mappings of another file that wait to be given back.
+TEST_F(MappedForks, AForkClosesWithoutWaitingForAnotherFilesMappingsToGoBack) {
+    const std::string other = fFolder.Path("other");
+    ASSERT_TRUE(kztest::WriteFileText(other, "other"));
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(other.c_str()), &ref, nullptr), noErr);
+    FSIORefNum otherFork = 0;
+    ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &otherFork), noErr);
+    HeldGivingBack held(std::chrono::seconds(20));
+    for (int k = 0; k < 3; ++k) {
+        int64_t mapped = 0;
+        const uint8_t* bytes = KzMapForkBytes(fFork, kFileBytes, &mapped);
+        ASSERT_NE(bytes, nullptr);
+        KzUnmapForkBytes(bytes, mapped);
+    }
+    EXPECT_EQ(FSCloseFork(otherFork), noErr);
+    EXPECT_FALSE(held.End()) << "the close waited for the other file's mappings";
+}
+
+// A fork's close still waits for its own file's mappings to go back, so that its claims are free.
+TEST_F(MappedForks, AForksCloseWaitsForItsOwnFilesMappingsToGoBack) {
+    HeldGivingBack held(std::chrono::milliseconds(100));
+    int64_t mapped = 0;
+    const uint8_t* bytes = KzMapForkBytes(fFork, kFileBytes, &mapped);
+    ASSERT_NE(bytes, nullptr);
+    KzUnmapForkBytes(bytes, mapped);
+    EXPECT_EQ(FSCloseFork(fFork), noErr);
+    fFork = 0;
+    EXPECT_TRUE(held.End()) << "the close did not wait for its file's mapping";
+}
+
+// However often the bytes of a mapping are asked ahead, no more than 1 GiB of it is read ahead.
+TEST_F(MappedForks, AMappingIsReadAheadNoFurtherThanItsLimitHoweverOftenAsked) {
+    int64_t mapped = 0;
+    const uint8_t* bytes = KzMapForkBytesToPlan(fFork, kFileBytes, &mapped);
+    ASSERT_NE(bytes, nullptr);
+    const int64_t before = kzplat::MappedBytesAskedAhead();
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    const int64_t asks = kLimit / (kFileBytes / 4) + 1000; // a quarter of the file each
+    for (int64_t k = 0; k < asks; ++k) // apart and joined parts, as a plan asks them
+        KzReadMappedBytesAhead(
+            bytes, mapped, k % 3 == 0 ? kFileBytes / 2 : (k % 3) * kFileBytes / 4, kFileBytes / 4);
+    const int64_t asked = kzplat::MappedBytesAskedAhead() - before;
+#ifdef MADV_POPULATE_READ
+    EXPECT_EQ(asked, kLimit);
+#else
+    EXPECT_EQ(asked, 0);
+#endif
+    KzUnmapForkBytes(bytes, mapped);
 }
 
 // The mapped bytes are the reader's to read only: a write into them never reaches the file or
