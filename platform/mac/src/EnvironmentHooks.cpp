@@ -84,6 +84,7 @@ void ApplyFileHooksFromEnvironment() {
             if (kind == "diskfull") InjectFileFault(FileFault::DiskFullPast, n);
         }
     }
+    if (ParseCount(std::getenv("KZ_DISK_FREE_BYTES"), &n)) os::ReportFreeBytes(n);
     const char* virtualClock = std::getenv("KZ_VIRTUAL_CLOCK");
     if (virtualClock && std::strcmp(virtualClock, "1") == 0) UseVirtualClock(true);
     const char* out = std::getenv("KZ_FILE_STEPS_OUT");

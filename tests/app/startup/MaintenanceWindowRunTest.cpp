@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(KZ_APP_BUNDLE) + "/Contents/MacOS/KzMender";
+constexpr int64_t kDiskFreeBytes = 12345678901;
 constexpr char kLogName[] = "Maintenance Log.txt";
 constexpr char kSoundText[] = "The data file is sound.\n";
 constexpr uint32_t kRecordRegister = 0x52656752; // 'RegR'
@@ -102,6 +103,8 @@ protected:
         env.push_back("KZ_EVENT_SCRIPT=" + path);
         env.push_back("KZ_TEST_GLYPHS=box");
         env.push_back("KZ_VIRTUAL_CLOCK=1");
+        // The data page shows the disk's free space: the same figure on every machine.
+        env.push_back("KZ_DISK_FREE_BYTES=" + std::to_string(kDiskFreeBytes));
         kztest::ProgramRun run = fBox.Prepare(kProgram, args, env);
         run.timeLimitSeconds = 120;
         return kzstartuptest::RunToItsEnd(run);

@@ -1636,12 +1636,22 @@ int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime) {
     return noErr;
 }
 
+namespace {
+std::atomic<int64_t> gReportedFreeBytes{-1};
+} // namespace
+
+void ReportFreeBytes(int64_t bytes) {
+    gReportedFreeBytes.store(bytes < 0 ? -1 : bytes);
+}
+
 int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes,
                 uint32_t& blockSize) {
     struct statvfs sv;
     if (::statvfs(path.c_str(), &sv) != 0) return MapErrno(errno);
     blockSize = static_cast<uint32_t>(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
     freeBytes = static_cast<uint64_t>(sv.f_bavail) * blockSize;
+    if (const int64_t reported = gReportedFreeBytes.load(); reported >= 0)
+        freeBytes = static_cast<uint64_t>(reported);
     totalBytes = static_cast<uint64_t>(sv.f_blocks) * blockSize;
     return noErr;
 }

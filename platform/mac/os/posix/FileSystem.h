@@ -118,6 +118,9 @@ int16_t SyncAll();
 int64_t SyncCallsMade();
 // The bytes MapForReading has mapped since the process started.
 int64_t MappedBytesMade();
+// Whole-program runs whose pictures show a disk's free space see this many bytes free on every
+// disk instead of the machine's own figure, which changes from run to run; negative: the real one.
+void ReportFreeBytes(int64_t bytes);
 
 int16_t MakeDir(const std::string& path, uint32_t mode);
 int16_t RemoveFile(const std::string& path);
