@@ -613,7 +613,119 @@ constexpr VViewSplitter::Place kColumnKeptPieces[] = {
     VViewSplitter::kTopRightCorner, VViewSplitter::kRightAccessory,
     VViewSplitter::kBottomRightCorner, VViewSplitter::kTopRightBox};
 
+// The pieces of a pane taken off while it is copied or split: those that go with the new pane
+// and those the pane keeps.
+struct SplitPieces {
+    VFrame* going[4] = {};
+    VFrame* staying[4] = {};
+};
+
+SplitPieces TakeSplitPieces(VSplittedPane* pane, bool isRow) {
+    const auto& clonePieces = isRow ? kRowClonePieces : kColumnClonePieces;
+    const auto& keptPieces = isRow ? kRowKeptPieces : kColumnKeptPieces;
+    SplitPieces pieces;
+    for (int k = 0; k < 4; ++k) {
+        pieces.going[k] = pane->TakePlace(clonePieces[k]);
+        pieces.staying[k] = pane->TakePlace(keptPieces[k]);
+    }
+    return pieces;
+}
+
+// The pieces put back: those that go on `going`, those kept on `staying`.
+void PutSplitPieces(const SplitPieces& pieces, bool isRow, VSplittedPane* going,
+                    VSplittedPane* staying) {
+    const auto& clonePieces = isRow ? kRowClonePieces : kColumnClonePieces;
+    const auto& keptPieces = isRow ? kRowKeptPieces : kColumnKeptPieces;
+    for (int k = 0; k < 4; ++k) {
+        if (pieces.going[k]) going->SetPlace(clonePieces[k], pieces.going[k], false);
+        if (pieces.staying[k]) staying->SetPlace(keptPieces[k], pieces.staying[k], false);
+    }
+}
+
 } // namespace
+
+int32_t VPaneSplitter::SplitBarPlace(bool isRow, int16_t index, int32_t position) const {
+    VSplittedPane* first = isRow ? GetPane(1, index) : GetPane(index, 1);
+    if (!first || position <= 0) return -1;
+    const int32_t extent = isRow ? first->GetHeight() : first->GetWidth();
+    const int32_t minimum = isRow ? first->GetMinPaneHeight() : first->GetMinPaneWidth();
+    // The pane that goes on beyond the bar keeps a size of 0 or more.
+    if (position > extent - fBarThickness) return -1;
+    if (minimum != -1 && ((extent - fBarThickness) >> 1) < minimum) return -1;
+    int32_t left = 0, top = 0;
+    first->GetPosition(left, top);
+    const int64_t at = int64_t{position} + (isRow ? top : left);
+    if (at > INT16_MAX) return -1;
+    // Every pane of the row (column) must be there before anything changes.
+    const int16_t across = isRow ? fColumnCount : fRowCount;
+    for (int16_t i = 1; i <= across; ++i)
+        if (!(isRow ? GetPane(i, index) : GetPane(index, i))) return -1;
+    return static_cast<int32_t>(at);
+}
+
+bool VPaneSplitter::MakeSplitCopies(bool isRow, int16_t index,
+                                    std::vector<VSplittedPane*>& copies) {
+    // The copies measure through this port while they are built.
+    const VComputingPainter measuring;
+    const int16_t across = isRow ? fColumnCount : fRowCount;
+    for (int16_t i = 1; i <= across; ++i) {
+        VSplittedPane* old = isRow ? GetPane(i, index) : GetPane(index, i);
+        // The pieces are not copied: they go to the one pane or the other.
+        const SplitPieces pieces = TakeSplitPieces(old, isRow);
+        VFrame* made = old->Clone(this, true);
+        PutSplitPieces(pieces, isRow, old, old);
+        auto* copy = dynamic_cast<VSplittedPane*>(made);
+        if (!copy) {
+            if (made) {
+                made->PrepareToDie();
+                delete made;
+            }
+            return false;
+        }
+        copies.push_back(copy);
+    }
+    return true;
+}
+
+void VPaneSplitter::PlaceSplitCopy(bool isRow, int16_t index, int16_t i, int32_t position,
+                                   VSplittedPane* copy, bool active) {
+    VSplittedPane* old = isRow ? GetPane(i, index + 1) : GetPane(index + 1, i);
+    const int32_t t = fBarThickness;
+    int32_t x = 0, y = 0;
+    old->GetPosition(x, y);
+    const int32_t w = old->GetWidth(), h = old->GetHeight();
+    const VFrame* leading =
+        old->GetPlace(isRow ? VViewSplitter::kTopAccessory : VViewSplitter::kLeftAccessory);
+    const int32_t lead =
+        index == 1 && leading ? (isRow ? leading->GetHeight() : leading->GetWidth()) : 0;
+    const SplitPieces pieces = TakeSplitPieces(old, isRow);
+    if (isRow) {
+        copy->SetVerticalBar(HasVisible(old->GetVerticalBar()), false);
+        copy->SetHorizontalBar(false, false);
+    } else {
+        copy->SetHorizontalBar(HasVisible(old->GetHorizontalBar()), false);
+        copy->SetVerticalBar(false, false);
+    }
+    PutSplitPieces(pieces, isRow, copy, old);
+    if (isRow)
+        copy->SetPlaceInGrid(i, index);
+    else
+        copy->SetPlaceInGrid(index, i);
+    copy->SetPosition(x, y, true);
+    copy->SetSize(isRow ? w : position, isRow ? position : h, true);
+    copy->SetWindowActive(active);
+    fPanes.Add(copy);
+    if (isRow) {
+        old->SetPosition(x, y + position + t, true);
+        old->SetSize(w, h - position - t, true);
+        // The lower pane's content continues where the upper pane's ends.
+        old->ScrollBy(0, position + t - lead, kInvalMark);
+    } else {
+        old->SetPosition(x + position + t, y, true);
+        old->SetSize(w - position - t, h, true);
+        old->ScrollBy(position + t - lead, 0, kInvalMark);
+    }
+}
 
 bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool validate,
                              bool fixed) {
@@ -621,64 +733,23 @@ bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool v
     const int16_t count = isRow ? fRowCount : fColumnCount;
     if (count >= INT16_MAX) return false;
     if (validate) position = ValidateBarPosition(isRow, index, position);
-    VSplittedPane* first = isRow ? GetPane(1, index) : GetPane(index, 1);
-    if (!first || position <= 0) return false;
-    const int32_t extent = isRow ? first->GetHeight() : first->GetWidth();
-    const int32_t minimum = isRow ? first->GetMinPaneHeight() : first->GetMinPaneWidth();
-    // The pane that goes on beyond the bar keeps a size of 0 or more.
-    if (position > extent - fBarThickness) return false;
-    if (minimum != -1 && ((extent - fBarThickness) >> 1) < minimum) return false;
-    int32_t left = 0, top = 0;
-    first->GetPosition(left, top);
-    const int64_t at = int64_t{position} + (isRow ? top : left);
-    if (at > INT16_MAX) return false;
-    // Every pane of the row (column) must be there before anything changes.
-    const int16_t across = isRow ? fColumnCount : fRowCount;
-    for (int16_t i = 1; i <= across; ++i)
-        if (!(isRow ? GetPane(i, index) : GetPane(index, i))) return false;
-    const auto& clonePieces = isRow ? kRowClonePieces : kColumnClonePieces;
-    const auto& keptPieces = isRow ? kRowKeptPieces : kColumnKeptPieces;
+    const int32_t at = SplitBarPlace(isRow, index, position);
+    if (at < 0) return false;
 
     VFrame* focus = GetFocus();
     const bool active = IsWindowActive();
-    // The clones measure through this port while they are built.
-    const VComputingPainter measuring;
-    // Every clone is made, and the bar put in, before anything changes: a failure undoes them
+    // Every copy is made, and the bar put in, before anything changes: a failure undoes them
     // and leaves the splitter as it was.
-    std::vector<VSplittedPane*> clones;
-    for (int16_t i = 1; i <= across; ++i) {
-        VSplittedPane* old = isRow ? GetPane(i, index) : GetPane(index, i);
-        // The pieces are not copied: they go to the one pane or the other.
-        VFrame* going[4];
-        VFrame* staying[4];
-        for (int k = 0; k < 4; ++k) {
-            going[k] = old->TakePlace(clonePieces[k]);
-            staying[k] = old->TakePlace(keptPieces[k]);
-        }
-        VFrame* made = old->Clone(this, true);
-        for (int k = 0; k < 4; ++k) {
-            if (going[k]) old->SetPlace(clonePieces[k], going[k], false);
-            if (staying[k]) old->SetPlace(keptPieces[k], staying[k], false);
-        }
-        auto* clone = dynamic_cast<VSplittedPane*>(made);
-        if (!clone) {
-            if (made) {
-                made->PrepareToDie();
-                delete made;
-            }
-            break;
-        }
-        clones.push_back(clone);
-    }
-    const bool cloned = clones.size() == static_cast<size_t>(across);
-    const int16_t inserted = !cloned ? int16_t{-1}
+    std::vector<VSplittedPane*> copies;
+    const bool copied = MakeSplitCopies(isRow, index, copies);
+    const int16_t inserted = !copied ? int16_t{-1}
                              : isRow
                                  ? fMultiSplitBar->InsertRowBar(static_cast<int16_t>(at), fixed)
                                  : fMultiSplitBar->InsertColumnBar(static_cast<int16_t>(at), fixed);
     if (inserted < 1) {
-        for (VSplittedPane* clone : clones) {
-            clone->PrepareToDie();
-            delete clone;
+        for (VSplittedPane* copy : copies) {
+            copy->PrepareToDie();
+            delete copy;
         }
         if (focus && GetFocus() != focus) focus->GainFocus();
         return false;
@@ -694,53 +765,8 @@ bool VPaneSplitter::AddSplit(bool isRow, int16_t index, int32_t position, bool v
         ++fColumnCount;
         if (fCurrentColumn >= index) ++fCurrentColumn;
     }
-    const int32_t t = fBarThickness;
-    for (int16_t i = 1; i <= across; ++i) {
-        VSplittedPane* old = isRow ? GetPane(i, index + 1) : GetPane(index + 1, i);
-        VSplittedPane* clone = clones[static_cast<size_t>(i - 1)];
-        int32_t x = 0, y = 0;
-        old->GetPosition(x, y);
-        const int32_t w = old->GetWidth(), h = old->GetHeight();
-        const VFrame* leading =
-            old->GetPlace(isRow ? VViewSplitter::kTopAccessory : VViewSplitter::kLeftAccessory);
-        const int32_t lead =
-            index == 1 && leading ? (isRow ? leading->GetHeight() : leading->GetWidth()) : 0;
-        VFrame* going[4];
-        VFrame* staying[4];
-        for (int k = 0; k < 4; ++k) {
-            going[k] = old->TakePlace(clonePieces[k]);
-            staying[k] = old->TakePlace(keptPieces[k]);
-        }
-        if (isRow) {
-            clone->SetVerticalBar(HasVisible(old->GetVerticalBar()), false);
-            clone->SetHorizontalBar(false, false);
-        } else {
-            clone->SetHorizontalBar(HasVisible(old->GetHorizontalBar()), false);
-            clone->SetVerticalBar(false, false);
-        }
-        for (int k = 0; k < 4; ++k) {
-            if (going[k]) clone->SetPlace(clonePieces[k], going[k], false);
-            if (staying[k]) old->SetPlace(keptPieces[k], staying[k], false);
-        }
-        if (isRow)
-            clone->SetPlaceInGrid(i, index);
-        else
-            clone->SetPlaceInGrid(index, i);
-        clone->SetPosition(x, y, true);
-        clone->SetSize(isRow ? w : position, isRow ? position : h, true);
-        clone->SetWindowActive(active);
-        fPanes.Add(clone);
-        if (isRow) {
-            old->SetPosition(x, y + position + t, true);
-            old->SetSize(w, h - position - t, true);
-            // The lower pane's content continues where the upper pane's ends.
-            old->ScrollBy(0, position + t - lead, kInvalMark);
-        } else {
-            old->SetPosition(x + position + t, y, true);
-            old->SetSize(w - position - t, h, true);
-            old->ScrollBy(position + t - lead, 0, kInvalMark);
-        }
-    }
+    for (size_t i = 0; i < copies.size(); ++i)
+        PlaceSplitCopy(isRow, index, static_cast<int16_t>(i + 1), position, copies[i], active);
     if (focus && GetFocus() != focus) focus->GainFocus();
     return true;
 }

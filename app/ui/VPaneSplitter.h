@@ -17,6 +17,8 @@
 //    bars and panes before use; one that names nothing changes nothing.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "toolbox/core/VTypedArrays.h"
@@ -140,6 +142,12 @@ protected:
     // Where the bar may go: from the far edge of the bar before it to the near edge of the next.
     void GetBarLimits(bool isRow, int16_t index, int32_t& minimum, int32_t& maximum) const;
     void DragSplitArea(VSplitArea* area, VClic& click);
+    // The steps of AddSplit: where the new bar goes (-1: refused), the copies of the row's
+    // (column's) panes made before anything changes, and each copy placed before its pane.
+    int32_t SplitBarPlace(bool isRow, int16_t index, int32_t position) const;
+    bool MakeSplitCopies(bool isRow, int16_t index, std::vector<VSplittedPane*>& copies);
+    void PlaceSplitCopy(bool isRow, int16_t index, int16_t i, int32_t position, VSplittedPane* copy,
+                        bool active);
     void BeginBurst();
     void EndBurst();
     void DrawScroll(VPainter& painter, bool burst, const VSplittedPane* const* panes,
