@@ -456,68 +456,95 @@ void VViewSplitter::LayoutSplit() {
     }
 }
 
-void VViewSplitter::LayoutUnsplit(bool redraw) {
-    if (!fScrolledView) return;
+// The measures one unsplit layout reads: the splitter's size, the accessories' and bars'
+// thicknesses, the grow-corner inset, the view's size, the boxes' sizes, the bars' edges, and
+// the sizes the corner pieces take.
+struct VViewSplitter::UnsplitMeasures {
+    int64_t W = 0, H = 0;
+    int32_t N = 0, O = 0, P = 0, Q = 0, R = 0, U = 0;
+    int32_t inset = 0;
+    int32_t viewW = 0, viewH = 0;
+    int32_t Z = 0, ab = 0;
+    int32_t right = 0, bottom = 0;
+    int32_t cornerW[kPlaceCount] = {};
+    int32_t cornerH[kPlaceCount] = {};
+};
+
+VViewSplitter::UnsplitMeasures VViewSplitter::MeasureUnsplit() {
     auto height = [this](Place p) { return Counts(p) ? fPlaces[p]->GetHeight() : 0; };
     auto width = [this](Place p) { return Counts(p) ? fPlaces[p]->GetWidth() : 0; };
-    const int64_t W = fWidth, H = fHeight;
-    const int32_t N = height(kTopAccessory), O = width(kLeftAccessory);
-    const int32_t P = width(kRightAccessory), Q = height(kBottomAccessory);
-    const int32_t R = fHorizontalBar ? fHorizontalBar->GetHeight() : 0;
-    const int32_t U = fVerticalBar ? fVerticalBar->GetWidth() : 0;
+    UnsplitMeasures m;
+    m.W = fWidth;
+    m.H = fHeight;
+    m.N = height(kTopAccessory);
+    m.O = width(kLeftAccessory);
+    m.P = width(kRightAccessory);
+    m.Q = height(kBottomAccessory);
+    m.R = fHorizontalBar ? fHorizontalBar->GetHeight() : 0;
+    m.U = fVerticalBar ? fVerticalBar->GetWidth() : 0;
     fAtGrowCorner = IsAtGrowCorner() ? 1 : 0;
-    int32_t inset = 0;
-    if (R != U && fAtGrowCorner) {
+    if (m.R != m.U && fAtGrowCorner) {
         VLookHandler* handler = GetLookHandler();
         const int32_t code =
             fSmallBars ? kLookMetricSmallScrollBarWidth : kLookMetricScrollBarLayoutWidth;
-        inset = handler ? handler->GetMetric(code) : kLeastPaneSize;
+        m.inset = handler ? handler->GetMetric(code) : kLeastPaneSize;
     }
-    const int32_t viewH = Clamp32(std::max<int64_t>(0, H - R - N - Q));
-    const int32_t viewW = Clamp32(std::max<int64_t>(0, W - U - O - P));
+    m.viewH = Clamp32(std::max<int64_t>(0, m.H - m.R - m.N - m.Q));
+    m.viewW = Clamp32(std::max<int64_t>(0, m.W - m.U - m.O - m.P));
+    m.Z = width(kBottomLeftBox);
+    m.ab = height(kTopRightBox);
+    m.right = Clamp32(m.W - m.U);
+    m.bottom = Clamp32(m.H - m.R);
+    return m;
+}
+
+void VViewSplitter::PlaceUnsplitView(const UnsplitMeasures& m) {
     VScrolledView* view = fScrolledView;
-    view->SetPosition(O, N, false);
-    view->SetSize(viewW, viewH, false);
+    view->SetPosition(m.O, m.N, false);
+    view->SetSize(m.viewW, m.viewH, false);
     if (view->WidthFollowsView()) {
-        view->SetContentWidth(viewW, false, 0);
+        view->SetContentWidth(m.viewW, false, 0);
         view->SetScrollH(0, false, 0);
     } else if (view->GetScrollH() < 0) {
         view->SetScrollH(0, false, 0);
     }
     if (view->HeightFollowsView()) {
-        view->SetContentHeight(viewH, false, 0);
+        view->SetContentHeight(m.viewH, false, 0);
         view->SetScrollV(0, false, 0);
     } else if (view->GetScrollV() < 0) {
         view->SetScrollV(0, false, 0);
     }
+}
 
-    const int32_t Z = width(kBottomLeftBox), ab = height(kTopRightBox);
-    const int32_t right = Clamp32(W - U), bottom = Clamp32(H - R);
+void VViewSplitter::PlaceUnsplitBoxes(const UnsplitMeasures& m) {
     if (VFrame* box = fPlaces[kTopRightBox]) {
         if (fVerticalBar) {
-            box->SetPosition(right, 0, false);
-            box->SetSize(U, ab, false);
+            box->SetPosition(m.right, 0, false);
+            box->SetSize(m.U, m.ab, false);
         } else {
             Park(box);
         }
     }
     if (VFrame* box = fPlaces[kBottomLeftBox]) {
         if (fHorizontalBar) {
-            box->SetPosition(0, bottom, false);
-            box->SetSize(Z, R, false);
+            box->SetPosition(0, m.bottom, false);
+            box->SetSize(m.Z, m.R, false);
         } else {
             Park(box);
         }
     }
     if (VFrame* box = fPlaces[kCornerBox]) {
         if (fHorizontalBar && fVerticalBar) {
-            box->SetPosition(right, bottom, false);
-            box->SetSize(U, R, false);
+            box->SetPosition(m.right, m.bottom, false);
+            box->SetSize(m.U, m.R, false);
         } else {
             Park(box);
         }
     }
+}
 
+void VViewSplitter::PlaceUnsplitBars(const UnsplitMeasures& m) {
+    VScrolledView* view = fScrolledView;
     int32_t value = 0, maximum = 0, page = 0;
     view->GetHorizontalBarState(value, maximum, page);
     if (fVerticalBar) {
@@ -525,16 +552,17 @@ void VViewSplitter::LayoutUnsplit(bool redraw) {
         const int32_t E = room && fVerticalSplitArea ? kSplitBarThickness : 0;
         if (fVerticalSplitArea) {
             if (E) {
-                fVerticalSplitArea->SetPosition(right, ab, false);
-                fVerticalSplitArea->SetSize(U, kSplitBarThickness, false);
+                fVerticalSplitArea->SetPosition(m.right, m.ab, false);
+                fVerticalSplitArea->SetSize(m.U, kSplitBarThickness, false);
             } else {
                 Park(fVerticalSplitArea);
             }
         }
-        int32_t v = 0, m = 0, pg = 0;
-        view->GetVerticalBarState(v, m, pg);
-        const int64_t length = (H - inset - E - R) + (fHorizontalBar ? 1 : 0) - ab;
-        PlaceBar(fVerticalBar, right, ab + E, U, Clamp32(std::max<int64_t>(0, length)), v, m, pg);
+        int32_t v = 0, vMaximum = 0, pg = 0;
+        view->GetVerticalBarState(v, vMaximum, pg);
+        const int64_t length = (m.H - m.inset - E - m.R) + (fHorizontalBar ? 1 : 0) - m.ab;
+        PlaceBar(fVerticalBar, m.right, m.ab + E, m.U, Clamp32(std::max<int64_t>(0, length)), v,
+                 vMaximum, pg);
     }
     if (fHorizontalBar) {
         const bool room = fMinPaneWidth == -1 || fMinPaneWidth < (fWidth >> 1);
@@ -542,17 +570,19 @@ void VViewSplitter::LayoutUnsplit(bool redraw) {
         if (fHorizontalSplitArea) {
             // Between the box and the bar, as the vertical area lies below its box.
             if (D) {
-                fHorizontalSplitArea->SetPosition(Z, bottom, false);
-                fHorizontalSplitArea->SetSize(kSplitBarThickness, R, false);
+                fHorizontalSplitArea->SetPosition(m.Z, m.bottom, false);
+                fHorizontalSplitArea->SetSize(kSplitBarThickness, m.R, false);
             } else {
                 Park(fHorizontalSplitArea);
             }
         }
-        const int64_t length = (W - inset - D - U) + (fVerticalBar ? 1 : 0) - Z;
-        PlaceBar(fHorizontalBar, Z + D, bottom, Clamp32(std::max<int64_t>(0, length)), R, value,
-                 maximum, page);
+        const int64_t length = (m.W - m.inset - D - m.U) + (fVerticalBar ? 1 : 0) - m.Z;
+        PlaceBar(fHorizontalBar, m.Z + D, m.bottom, Clamp32(std::max<int64_t>(0, length)), m.R,
+                 value, maximum, page);
     }
+}
 
+void VViewSplitter::PlaceCornerPieces(UnsplitMeasures& m) {
     // Each corner piece in its own corner, against the bars.
     struct Corner {
         Place place;
@@ -561,12 +591,11 @@ void VViewSplitter::LayoutUnsplit(bool redraw) {
         bool right, bottom;
     };
     const Corner corners[] = {
-        {kTopLeftCorner, fTopLeftMode, N, O, false, false},
-        {kTopRightCorner, fTopRightMode, N, P, true, false},
-        {kBottomLeftCorner, fBottomLeftMode, Q, O, false, true},
-        {kBottomRightCorner, fBottomRightMode, Q, P, true, true},
+        {kTopLeftCorner, fTopLeftMode, m.N, m.O, false, false},
+        {kTopRightCorner, fTopRightMode, m.N, m.P, true, false},
+        {kBottomLeftCorner, fBottomLeftMode, m.Q, m.O, false, true},
+        {kBottomRightCorner, fBottomRightMode, m.Q, m.P, true, true},
     };
-    int32_t cornerW[kPlaceCount] = {}, cornerH[kPlaceCount] = {};
     for (const Corner& c : corners) {
         VFrame* piece = fPlaces[c.place];
         if (!piece) continue;
@@ -575,13 +604,16 @@ void VViewSplitter::LayoutUnsplit(bool redraw) {
             Park(piece);
             continue;
         }
-        cornerW[c.place] = w;
-        cornerH[c.place] = h;
-        piece->SetPosition(c.right ? Clamp32(W - U - w) : 0, c.bottom ? Clamp32(H - R - h) : 0,
-                           false);
+        m.cornerW[c.place] = w;
+        m.cornerH[c.place] = h;
+        piece->SetPosition(c.right ? Clamp32(m.W - m.U - w) : 0,
+                           c.bottom ? Clamp32(m.H - m.R - h) : 0, false);
         piece->SetSize(w, h, false);
     }
+}
 
+void VViewSplitter::PlaceAccessories(const UnsplitMeasures& m) {
+    VScrolledView* view = fScrolledView;
     auto followsH = [view](VFrame* frame) {
         if (auto* scrolled = dynamic_cast<VScrolledView*>(frame);
             scrolled && frame->ScrollsChildren()) {
@@ -596,38 +628,49 @@ void VViewSplitter::LayoutUnsplit(bool redraw) {
             scrolled->SetScrollV(view->GetScrollV(), false, 0);
         }
     };
-    const int32_t topLeftW = O != 0 ? O : cornerW[kTopLeftCorner];
-    const int32_t topRightW = P != 0 ? P : cornerW[kTopRightCorner];
-    const int32_t bottomLeftW = O != 0 ? O : cornerW[kBottomLeftCorner];
-    const int32_t bottomRightW = P != 0 ? P : cornerW[kBottomRightCorner];
+    const int32_t topLeftW = m.O != 0 ? m.O : m.cornerW[kTopLeftCorner];
+    const int32_t topRightW = m.P != 0 ? m.P : m.cornerW[kTopRightCorner];
+    const int32_t bottomLeftW = m.O != 0 ? m.O : m.cornerW[kBottomLeftCorner];
+    const int32_t bottomRightW = m.P != 0 ? m.P : m.cornerW[kBottomRightCorner];
     if (Counts(kTopAccessory)) {
         VFrame* top = fPlaces[kTopAccessory];
         top->SetPosition(topLeftW, 0, false);
-        top->SetSize(Clamp32(std::max<int64_t>(0, W - topRightW - topLeftW - U)), N, false);
+        top->SetSize(Clamp32(std::max<int64_t>(0, m.W - topRightW - topLeftW - m.U)), m.N, false);
         followsH(top);
     }
     if (Counts(kLeftAccessory)) {
         VFrame* left = fPlaces[kLeftAccessory];
-        const int32_t y = N != 0 ? N : cornerH[kTopLeftCorner];
-        const int32_t below = Q != 0 ? Q : cornerH[kBottomLeftCorner];
+        const int32_t y = m.N != 0 ? m.N : m.cornerH[kTopLeftCorner];
+        const int32_t below = m.Q != 0 ? m.Q : m.cornerH[kBottomLeftCorner];
         left->SetPosition(0, y, false);
-        left->SetSize(O, Clamp32(std::max<int64_t>(0, H - y - R - below)), false);
+        left->SetSize(m.O, Clamp32(std::max<int64_t>(0, m.H - y - m.R - below)), false);
         followsV(left);
     }
     if (Counts(kBottomAccessory)) {
         VFrame* foot = fPlaces[kBottomAccessory];
-        foot->SetPosition(bottomLeftW, N + viewH, false);
-        foot->SetSize(Clamp32(std::max<int64_t>(0, W - bottomRightW - bottomLeftW - U)), Q, false);
+        foot->SetPosition(bottomLeftW, m.N + m.viewH, false);
+        foot->SetSize(Clamp32(std::max<int64_t>(0, m.W - bottomRightW - bottomLeftW - m.U)), m.Q,
+                      false);
         followsH(foot);
     }
     if (Counts(kRightAccessory)) {
         VFrame* side = fPlaces[kRightAccessory];
-        const int32_t y = N != 0 ? N : cornerH[kTopRightCorner];
-        const int32_t below = Q != 0 ? Q : cornerH[kBottomRightCorner];
-        side->SetPosition(O + viewW, y, false);
-        side->SetSize(P, Clamp32(std::max<int64_t>(0, H - y - R - below)), false);
+        const int32_t y = m.N != 0 ? m.N : m.cornerH[kTopRightCorner];
+        const int32_t below = m.Q != 0 ? m.Q : m.cornerH[kBottomRightCorner];
+        side->SetPosition(m.O + m.viewW, y, false);
+        side->SetSize(m.P, Clamp32(std::max<int64_t>(0, m.H - y - m.R - below)), false);
         followsV(side);
     }
+}
+
+void VViewSplitter::LayoutUnsplit(bool redraw) {
+    if (!fScrolledView) return;
+    UnsplitMeasures m = MeasureUnsplit();
+    PlaceUnsplitView(m);
+    PlaceUnsplitBoxes(m);
+    PlaceUnsplitBars(m);
+    PlaceCornerPieces(m);
+    PlaceAccessories(m);
     if (IsVisible()) Invalidate(redraw ? kInvalMark : kInvalNothing);
 }
 

@@ -181,6 +181,15 @@ protected:
     bool Counts(Place place) const;
     void LayoutSplit();
     void LayoutUnsplit(bool redraw);
+    // The steps of LayoutUnsplit on one set of measures: the view, the boxes, the bars with
+    // their split areas, the corner pieces, then the accessories between them.
+    struct UnsplitMeasures;
+    UnsplitMeasures MeasureUnsplit();
+    void PlaceUnsplitView(const UnsplitMeasures& m);
+    void PlaceUnsplitBoxes(const UnsplitMeasures& m);
+    void PlaceUnsplitBars(const UnsplitMeasures& m);
+    void PlaceCornerPieces(UnsplitMeasures& m);
+    void PlaceAccessories(const UnsplitMeasures& m);
     void DragSplitArea(VSplitArea* area, VClic& click);
     void DragSplitBar(VClic& click);
     void CopySettingsTo(VViewSplitter* other) const;
