@@ -78,6 +78,18 @@ public:
     const VIcon* GetArrowIcon() const { return fArrowIcon; }
 
 private:
+    // The widgets DrawWidget hands on, each in its port rectangle: the label in a colour code
+    // (left-aligned 0 or centred 1, vertically centred), the sunken field, the header buttons
+    // and cells, check boxes and radio buttons, and the list header buttons.
+    void DrawLabel(VPainter* painter, const VString* text, int32_t code, int32_t hAlign, int64_t x,
+                   int64_t y, int64_t w, int64_t h);
+    void DrawSunkenField(VPainter* painter, int32_t state, int32_t left, int32_t top, int32_t width,
+                         int32_t height, const Rect& portRect, const VString* text);
+    void DrawHeaderWidget(VPainter* painter, int32_t kind, int32_t state, int32_t left, int32_t top,
+                          int32_t width, int32_t height, const Rect& portRect, const VString* text);
+    void DrawButtonWidget(VPainter* painter, int32_t kind, int32_t state, int32_t left, int32_t top,
+                          int32_t width, int32_t height, const Rect& portRect, const VString* text);
+    void DrawListHeader(VPainter* painter, int32_t state, const Rect& portRect, const void* extra);
     bool DrawMenuWidget(VPainter* painter, int32_t kind, int32_t state, int32_t left, int32_t top,
                         int32_t width, int32_t height, const VString* text, const void* extra);
     void DrawWholeScrollBar(VPainter* painter, int32_t state, int32_t width, int32_t height,

@@ -197,6 +197,137 @@ void LabelRectProc(const Rect* bounds, ThemeButtonKind, const ThemeButtonDrawInf
     *reinterpret_cast<Rect*>(userData) = *bounds;
 }
 
+void VMacThemeLookHandler::DrawLabel(VPainter* painter, const VString* text, int32_t code,
+                                     int32_t hAlign, int64_t x, int64_t y, int64_t w, int64_t h) {
+    painter->SetTextColor(GetColor(code));
+    painter->DrawTextBox(*text, hAlign, 1, Sat(x), Sat(y), Sat(w), Sat(h), false);
+}
+
+void VMacThemeLookHandler::DrawSunkenField(VPainter* painter, int32_t state, int32_t left,
+                                           int32_t top, int32_t width, int32_t height,
+                                           const Rect& portRect, const VString* text) {
+    painter->SetFillColor(GetColor(kLookColorWhite));
+    painter->PaintRect(left, top, width, height);
+    fDrawContext.Begin(painter, portRect);
+    if (fDrawContext.IsBegun()) {
+        const Rect frame{ClampToQDCoord(int32_t{portRect.top} + 2),
+                         ClampToQDCoord(int32_t{portRect.left} + 2),
+                         ClampToQDCoord(int32_t{portRect.bottom} - 2),
+                         ClampToQDCoord(int32_t{portRect.right} - 2)};
+        DrawThemeEditTextFrame(&frame,
+                               state == kWidgetDisabled ? kThemeStateInactive : kThemeStateActive);
+        fDrawContext.End();
+    }
+    if (HasText(text)) {
+        const int32_t in = height < kTallFieldHeight ? 2 : 3;
+        DrawLabel(painter, text,
+                  state == kWidgetDisabled  ? kCodeDisabledText
+                  : state == kWidgetPressed ? kCodeTextOnSelection
+                                            : kCodeText,
+                  0, int64_t{left} + in, int64_t{top} + in, int64_t{width} - 2 * in,
+                  int64_t{height} - 2 * in);
+    }
+}
+
+void VMacThemeLookHandler::DrawHeaderWidget(VPainter* painter, int32_t kind, int32_t state,
+                                            int32_t left, int32_t top, int32_t width,
+                                            int32_t height, const Rect& portRect,
+                                            const VString* text) {
+    fDrawContext.Begin(painter, portRect);
+    if (fDrawContext.IsBegun()) {
+        if (kind == kKindHeaderCell && (state == kWidgetNormal || state == kWidgetDisabled)) {
+            SetThemeBackground(kThemeBrushDialogBackgroundActive, fDrawContext.GetDepth(), true);
+            EraseRect(&portRect);
+        } else {
+            const ThemeButtonDrawInfo info = PlainButton(HeaderDrawState(state));
+            DrawThemeButton(&portRect, kThemeSmallBevelButton, &info, nullptr, nullptr, nullptr, 0);
+        }
+        fDrawContext.End();
+    }
+    if (!HasText(text)) return;
+    switch (state) {
+    case kWidgetDisabled:
+        DrawLabel(painter, text, kCodeHighlight, 1, int64_t{left} + 1, int64_t{top} + 1, width,
+                  height);
+        DrawLabel(painter, text, kCodeDisabledText, 1, left, top, width, height);
+        break;
+    case kWidgetPressed:
+    case kWidgetOn:
+        DrawLabel(painter, text, kCodeText, 1, int64_t{left} + 1, int64_t{top} + 1, width, height);
+        break;
+    case kWidgetMixed:
+        DrawLabel(painter, text, kCodeDisabledText, 1, left, top, width, height);
+        break;
+    default:
+        DrawLabel(painter, text, kCodeText, 1, left, top, width, height);
+        break;
+    }
+}
+
+void VMacThemeLookHandler::DrawButtonWidget(VPainter* painter, int32_t kind, int32_t state,
+                                            int32_t left, int32_t top, int32_t width,
+                                            int32_t height, const Rect& portRect,
+                                            const VString* text) {
+    const bool small = gRunningOnMacOSX && height <= kSmallButtonHeight;
+    const ThemeButtonKind buttonKind = kind == kKindRadioButton
+                                           ? (small ? kThemeSmallRadioButton : kThemeRadioButton)
+                                           : (small ? kThemeSmallCheckBox : kThemeCheckBox);
+    ThemeButtonDrawInfo info{kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone};
+    if (state == kWidgetOn || state == kWidgetPressedOn || state == kWidgetDisabledOn)
+        info.value = kThemeButtonOn;
+    else if (state == kWidgetMixed || state == kWidgetPressedMixed || state == kWidgetDisabledMixed)
+        info.value = kThemeButtonMixed;
+    if (state == kWidgetPressed || state == kWidgetPressedOn || state == kWidgetPressedMixed)
+        info.state = kThemeStatePressed;
+    else if (state == kWidgetDisabled || state == kWidgetDisabledOn ||
+             state == kWidgetDisabledMixed)
+        info.state = kThemeStateInactive;
+    // Without a label from the Appearance Manager the text starts at the widget's left.
+    Rect labelBounds = portRect;
+    fDrawContext.Begin(painter, portRect);
+    if (fDrawContext.IsBegun()) {
+        DrawThemeButton(&portRect, buttonKind, &info, nullptr, nullptr, fLabelProc,
+                        reinterpret_cast<URefCon>(&labelBounds));
+        fDrawContext.End();
+    }
+    if (!HasText(text)) return;
+    const int64_t o = int64_t{labelBounds.left} - portRect.left;
+    painter->SetFontFromLook(2);
+    if (state == kWidgetDisabled) {
+        DrawLabel(painter, text, kCodeHighlight, 0, left + o + 1, int64_t{top} + 1, width - o,
+                  height);
+        DrawLabel(painter, text, kCodeDisabledText, 0, left + o, top, width - o, height);
+    } else {
+        DrawLabel(painter, text, kCodeText, 0, left + o, top, width - o, height);
+    }
+}
+
+void VMacThemeLookHandler::DrawListHeader(VPainter* painter, int32_t state, const Rect& portRect,
+                                          const void* extra) {
+    // The flags must be there; without them the button is drawn off, with no adornment.
+    const uint32_t flags = extra ? *static_cast<const uint32_t*>(extra) : 0;
+    ThemeButtonDrawInfo info{kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone};
+    if (state == kWidgetPressed)
+        info.state = kThemeStatePressed;
+    else if (state == kWidgetDisabled)
+        info.state = kThemeStateInactive;
+    if (flags & kHeaderSortedAscending) {
+        info.value = kThemeButtonOn;
+        info.adornment = kThemeAdornmentHeaderButtonSortUp;
+    } else if (flags & kHeaderSortedDescending) {
+        info.value = kThemeButtonOn;
+    }
+    if (flags & kHeaderLeftNeighbourSelected)
+        info.adornment |= kThemeAdornmentHeaderButtonLeftNeighborSelected;
+    else if (flags & kHeaderRightNeighbourSelected)
+        info.adornment |= kThemeAdornmentHeaderButtonRightNeighborSelected;
+    fDrawContext.Begin(painter, portRect);
+    if (fDrawContext.IsBegun()) {
+        DrawThemeButton(&portRect, kThemeListHeaderButton, &info, nullptr, nullptr, nullptr, 0);
+        fDrawContext.End();
+    }
+}
+
 bool VMacThemeLookHandler::DrawWidget(VPainter* painter, int32_t kind, int32_t state, int32_t left,
                                       int32_t top, int32_t width, int32_t height,
                                       const VString* text, void* extra) {
@@ -208,11 +339,6 @@ bool VMacThemeLookHandler::DrawWidget(VPainter* painter, int32_t kind, int32_t s
     painter->SetLineWidth(1.0);
     painter->SetPenMode(kModeCopy);
     const Rect portRect = PortRectOf(*painter, left, top, width, height);
-    // The label in a colour code, left-aligned or centred, vertically centred.
-    auto label = [&](int32_t code, int32_t hAlign, int64_t x, int64_t y, int64_t w, int64_t h) {
-        painter->SetTextColor(GetColor(code));
-        painter->DrawTextBox(*text, hAlign, 1, Sat(x), Sat(y), Sat(w), Sat(h), false);
-    };
     switch (kind) {
     case kKindPanel:
         fDrawContext.Begin(painter, portRect);
@@ -222,104 +348,22 @@ bool VMacThemeLookHandler::DrawWidget(VPainter* painter, int32_t kind, int32_t s
             fDrawContext.End();
         }
         return true;
-    case kKindSunkenField: {
-        painter->SetFillColor(GetColor(kLookColorWhite));
-        painter->PaintRect(left, top, width, height);
-        fDrawContext.Begin(painter, portRect);
-        if (fDrawContext.IsBegun()) {
-            const Rect frame{ClampToQDCoord(int32_t{portRect.top} + 2),
-                             ClampToQDCoord(int32_t{portRect.left} + 2),
-                             ClampToQDCoord(int32_t{portRect.bottom} - 2),
-                             ClampToQDCoord(int32_t{portRect.right} - 2)};
-            DrawThemeEditTextFrame(&frame, state == kWidgetDisabled ? kThemeStateInactive
-                                                                    : kThemeStateActive);
-            fDrawContext.End();
-        }
-        if (HasText(text)) {
-            const int32_t in = height < kTallFieldHeight ? 2 : 3;
-            label(state == kWidgetDisabled  ? kCodeDisabledText
-                  : state == kWidgetPressed ? kCodeTextOnSelection
-                                            : kCodeText,
-                  0, int64_t{left} + in, int64_t{top} + in, int64_t{width} - 2 * in,
-                  int64_t{height} - 2 * in);
-        }
+    case kKindSunkenField:
+        DrawSunkenField(painter, state, left, top, width, height, portRect, text);
         return true;
-    }
     case kKindMenuItem:
     case kKindSmallMenuItem:
     case kKindMenuTitle:
         return DrawMenuWidget(painter, kind, state, left, top, width, height, text, extra);
     case kKindHeaderButton:
     case kKindHeaderCell:
-    case kKindGridHeaderCell: {
-        fDrawContext.Begin(painter, portRect);
-        if (fDrawContext.IsBegun()) {
-            if (kind == kKindHeaderCell && (state == kWidgetNormal || state == kWidgetDisabled)) {
-                SetThemeBackground(kThemeBrushDialogBackgroundActive, fDrawContext.GetDepth(),
-                                   true);
-                EraseRect(&portRect);
-            } else {
-                const ThemeButtonDrawInfo info = PlainButton(HeaderDrawState(state));
-                DrawThemeButton(&portRect, kThemeSmallBevelButton, &info, nullptr, nullptr, nullptr,
-                                0);
-            }
-            fDrawContext.End();
-        }
-        if (!HasText(text)) return true;
-        switch (state) {
-        case kWidgetDisabled:
-            label(kCodeHighlight, 1, int64_t{left} + 1, int64_t{top} + 1, width, height);
-            label(kCodeDisabledText, 1, left, top, width, height);
-            break;
-        case kWidgetPressed:
-        case kWidgetOn:
-            label(kCodeText, 1, int64_t{left} + 1, int64_t{top} + 1, width, height);
-            break;
-        case kWidgetMixed:
-            label(kCodeDisabledText, 1, left, top, width, height);
-            break;
-        default:
-            label(kCodeText, 1, left, top, width, height);
-            break;
-        }
+    case kKindGridHeaderCell:
+        DrawHeaderWidget(painter, kind, state, left, top, width, height, portRect, text);
         return true;
-    }
     case kKindRadioButton:
-    case kKindCheckBox: {
-        const bool small = gRunningOnMacOSX && height <= kSmallButtonHeight;
-        const ThemeButtonKind buttonKind =
-            kind == kKindRadioButton ? (small ? kThemeSmallRadioButton : kThemeRadioButton)
-                                     : (small ? kThemeSmallCheckBox : kThemeCheckBox);
-        ThemeButtonDrawInfo info{kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone};
-        if (state == kWidgetOn || state == kWidgetPressedOn || state == kWidgetDisabledOn)
-            info.value = kThemeButtonOn;
-        else if (state == kWidgetMixed || state == kWidgetPressedMixed ||
-                 state == kWidgetDisabledMixed)
-            info.value = kThemeButtonMixed;
-        if (state == kWidgetPressed || state == kWidgetPressedOn || state == kWidgetPressedMixed)
-            info.state = kThemeStatePressed;
-        else if (state == kWidgetDisabled || state == kWidgetDisabledOn ||
-                 state == kWidgetDisabledMixed)
-            info.state = kThemeStateInactive;
-        // Without a label from the Appearance Manager the text starts at the widget's left.
-        Rect labelBounds = portRect;
-        fDrawContext.Begin(painter, portRect);
-        if (fDrawContext.IsBegun()) {
-            DrawThemeButton(&portRect, buttonKind, &info, nullptr, nullptr, fLabelProc,
-                            reinterpret_cast<URefCon>(&labelBounds));
-            fDrawContext.End();
-        }
-        if (!HasText(text)) return true;
-        const int64_t o = int64_t{labelBounds.left} - portRect.left;
-        painter->SetFontFromLook(2);
-        if (state == kWidgetDisabled) {
-            label(kCodeHighlight, 0, left + o + 1, int64_t{top} + 1, width - o, height);
-            label(kCodeDisabledText, 0, left + o, top, width - o, height);
-        } else {
-            label(kCodeText, 0, left + o, top, width - o, height);
-        }
+    case kKindCheckBox:
+        DrawButtonWidget(painter, kind, state, left, top, width, height, portRect, text);
         return true;
-    }
     case kKindSplitLine:
         fDrawContext.Begin(painter, portRect);
         if (fDrawContext.IsBegun()) {
@@ -379,28 +423,7 @@ bool VMacThemeLookHandler::DrawWidget(VPainter* painter, int32_t kind, int32_t s
         break;
     }
     if (kind >= kKindFirstListHeader && kind <= kKindLastListHeader) {
-        // The flags must be there; without them the button is drawn off, with no adornment.
-        const uint32_t flags = extra ? *static_cast<const uint32_t*>(extra) : 0;
-        ThemeButtonDrawInfo info{kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone};
-        if (state == kWidgetPressed)
-            info.state = kThemeStatePressed;
-        else if (state == kWidgetDisabled)
-            info.state = kThemeStateInactive;
-        if (flags & kHeaderSortedAscending) {
-            info.value = kThemeButtonOn;
-            info.adornment = kThemeAdornmentHeaderButtonSortUp;
-        } else if (flags & kHeaderSortedDescending) {
-            info.value = kThemeButtonOn;
-        }
-        if (flags & kHeaderLeftNeighbourSelected)
-            info.adornment |= kThemeAdornmentHeaderButtonLeftNeighborSelected;
-        else if (flags & kHeaderRightNeighbourSelected)
-            info.adornment |= kThemeAdornmentHeaderButtonRightNeighborSelected;
-        fDrawContext.Begin(painter, portRect);
-        if (fDrawContext.IsBegun()) {
-            DrawThemeButton(&portRect, kThemeListHeaderButton, &info, nullptr, nullptr, nullptr, 0);
-            fDrawContext.End();
-        }
+        DrawListHeader(painter, state, portRect, extra);
         return true;
     }
     // 38, 42, 43, any kind above 44 and any negative kind.
