@@ -1,0 +1,557 @@
+// The in-cell editors over a stand-in grid in a shown window: values shown as entry text,
+// scripted keys and clicks, the typed text converted back with the entry checks and their
+// alerts (the lists read from a structure's 'List' resources), the editor's placement and the
+// text drawer's measures.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApplicationResources.h"
+#include "Bytes.h"
+#include "DialogRecorder.h"
+#include "FrameTextEditTestSupport.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "dialogs/HierLists.h"
+#include "drawing/painters/VPainter.h"
+#include "forms/execution/EntryValues.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "grid/VGridFont.h"
+#include "grid/VGridInputControl.h"
+#include "language/ValueConversions.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/helpers/StringHelpers.h"
+#include "toolbox/core/VArrayString.h"
+#include "toolbox/core/VByteString.h"
+#include "toolbox/core/VDate.h"
+#include "toolbox/core/VScalar.h"
+#include "ui/VClic.h"
+#include "ui/VCommand.h"
+#include "ui/VDropDown.h"
+
+namespace {
+
+using kztest::PStr;
+
+// The grid as its editors see it: a plain view that records the grid lines it is asked for.
+class StandInGrid final : public VView, public IGridEditorGrid {
+public:
+    explicit StandInGrid(VView* parent) : VView(parent) {}
+    void DrawCellGridLines(VPainter&, const VRect& box, bool bottom, bool right) override {
+        lines.push_back(std::to_string(box.GetWidth()) + "x" + std::to_string(box.GetHeight()) +
+                        (bottom ? " bottom" : "") + (right ? " right" : ""));
+    }
+    std::vector<std::string> lines;
+};
+
+// The arrow the cell controls give a box: answers its rectangle and a click as told.
+class StandInArrow final : public IGridDropDownArrow {
+public:
+    explicit StandInArrow(VView* box, bool chooses) : fBox(box), fChooses(chooses) {}
+    void GetControlRect(VRect& rect) override {
+        int32_t h = 0, v = 0;
+        fBox->GetPosition(h, v);
+        rect = VRect(h + fBox->GetWidth() - 9, v + fBox->GetHeight() - 9, 7, 7);
+    }
+    bool HandleClick(VClic&) override {
+        ++clicks;
+        return fChooses;
+    }
+    void Draw(VPainter&) override { ++draws; }
+    void GainFocus() override { ++focused; }
+    int32_t GetWidth() const override { return 7; }
+
+    int clicks = 0;
+    int draws = 0;
+    int focused = 0;
+
+private:
+    VView* fBox;
+    bool fChooses;
+};
+
+// An item of a 'List' resource: its text and reference.
+void PutItem(kztest::Bytes& b, const std::string& text, int32_t reference) {
+    b.push_back(0);
+    b.push_back(1);
+    const size_t at = b.size();
+    b.resize(at + kListResourceItemSize, 0);
+    uint8_t* r = b.data() + at;
+    for (int i = 0; i < 4; ++i)
+        r[4 + i] = uint8_t(uint32_t(reference) >> (24 - 8 * i));
+    r[10] = uint8_t(text.size());
+    std::copy(text.begin(), text.end(), r + 11);
+}
+
+kztest::Bytes ListOf(const std::vector<std::string>& texts) {
+    kztest::Bytes b(kListResourceHeaderSize, 0);
+    b[36] = 255;
+    int32_t reference = 1;
+    for (const std::string& t : texts)
+        PutItem(b, t, reference++);
+    b.push_back(0);
+    b.push_back(0);
+    return b;
+}
+
+// The character code of the Escape key.
+constexpr uint8_t kEscapeCharCode = 0x1B;
+
+// A mouse-down at a point of the receiver.
+VClic ClickAt(int32_t h, int32_t v) {
+    VClic click;
+    click.SetPosTo(h, v);
+    click.SetMouseUp(false);
+    click.SetControlKey(false);
+    click.SetShiftKey(false);
+    return click;
+}
+
+// Where a frame lies in its window.
+int32_t WindowLeft(const VFrame* frame) {
+    int32_t h = 0, v = 0;
+    frame->GetWindowOrigin(&h, &v);
+    return h;
+}
+int32_t WindowTop(const VFrame* frame) {
+    int32_t h = 0, v = 0;
+    frame->GetWindowOrigin(&h, &v);
+    return v;
+}
+
+std::string Alert(int16_t list, int16_t item) {
+    return "attention:" + kztest::IndexedString(list, item);
+}
+
+std::string ValueText(const VValue* value) {
+    if (!value) return "<null>";
+    VMacText text;
+    value->GetFormattedString(&text, nullptr, kCurrentElement);
+    Str255 p = {0};
+    text.ToPString(p, 255, kCharSetMac);
+    return kztest::PascalText(p);
+}
+
+VMacText Mac(const std::string& s) {
+    VMacText text;
+    text.SetFromBlock(reinterpret_cast<const uint8_t*>(s.data()), 0, int32_t(s.size()), kCharSetMac,
+                      nullptr);
+    return text;
+}
+
+// Lists: 1 holds the range 10..20, 2 the texts Apple and Pear.
+constexpr int16_t kRangeList = 1;
+constexpr int16_t kFruitList = 2;
+
+class GridEditorsTest : public kztextedit::TextEditInputTest {
+protected:
+    void SetUp() override {
+        TextEditInputTest::SetUp();
+        ResetIndStringCache();
+        fResources = std::make_unique<kztest::ApplicationResourcesInChain>();
+        SetShellDialogs(&fAlerts);
+        InstallFormObjectContexts();
+        CreatePseudoResManager();
+        FSSpec spec;
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fStructure = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        ASSERT_GT(fStructure, 0);
+        AddList(kRangeList, ListOf({"10..20"}));
+        AddList(kFruitList, ListOf({"Apple", "Pear"}));
+        InstallFormChoiceLists();
+        fGrid = new StandInGrid(fWindow.get());
+        fGrid->SetPosition(20, 30, false);
+        fGrid->SetSize(300, 150, false);
+        fChoices.AppendString(&fApple, false);
+        fChoices.AppendString(&fPear, false);
+        fChoices.AppendString(&fPlum, false);
+    }
+    void TearDown() override {
+        fBoxes.clear();
+        delete fGrid;
+        fGrid = nullptr;
+        RemoveFormChoiceLists();
+        if (PseudoFindResFile(fStructure)) PseudoCloseResFile(fStructure, false);
+        RemoveFormObjectContexts();
+        SetShellDialogs(nullptr);
+        fResources.reset();
+        ResetIndStringCache();
+        TextEditInputTest::TearDown();
+    }
+    void AddList(int16_t id, const kztest::Bytes& bytes) {
+        PseudoAddResource(kztest::NewHandleWith(bytes), kHierListResourceType, id);
+        ASSERT_EQ(noErr, gPseudoLastError);
+    }
+    template <class Box, class... Args> Box* Place(Args&&... args) {
+        auto box = std::make_unique<Box>(fGrid, std::forward<Args>(args)...);
+        Box* raw = box.get();
+        raw->SetPosition(10, 20, false);
+        raw->SetSize(120, 24, false);
+        fBoxes.push_back(std::move(box));
+        return raw;
+    }
+    VGridInputTextBoxWithDropDown* DropDownBox(const VArrayValue* choices) {
+        return Place<VGridInputTextBoxWithDropDown>(choices, fFormat, ValueKind::kText);
+    }
+    int16_t Type(VGridInputControl* box, uint8_t code) {
+        EventRecord record{};
+        record.what = keyDown;
+        record.message = code;
+        VKzEvent classic(record);
+        fHost.current = &classic;
+        VKeySwitch key(record, false);
+        const int16_t answer = box->HandleKey(key);
+        fHost.current = nullptr;
+        return answer;
+    }
+    static std::string Shown(VGridInputTextBox* box) {
+        VText text;
+        box->GetEditor()->GetText(text, 0, -1);
+        Str255 p = {0};
+        text.ToPString(p, 255, kCharSetMac);
+        return kztest::PascalText(p);
+    }
+    static bool AllSelected(VGridInputTextBox* box) {
+        int32_t start = 0, end = 0;
+        box->GetEditor()->GetSelection(&start, &end);
+        VText text;
+        return start == 0 && end == box->GetEditor()->GetText(text, 0, -1);
+    }
+
+    kztest::TempFolder fFolder{"grideditors"};
+    std::unique_ptr<kztest::ApplicationResourcesInChain> fResources;
+    kztest::DialogRecorder fAlerts{true};
+    int16_t fStructure = 0;
+    StandInGrid* fGrid = nullptr;
+    VGridFormat fFormat;
+    VMacText fApple = Mac("Apple"), fPear = Mac("Pear"), fPlum = Mac("Plum");
+    VArrayString fChoices;
+    std::vector<std::unique_ptr<VGridInputControl>> fBoxes;
+};
+
+TEST_F(GridEditorsTest, TheEditorLivesInTheGridsWindowAndAnswersItsKind) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(fWindow.get(), editor->GetParent());
+    EXPECT_EQ(kGridTextEditorKind, editor->GetSignature());
+    EXPECT_EQ(fGrid, dynamic_cast<StandInGrid*>(box->GetGrid()));
+    EXPECT_EQ(kGridNoList, editor->GetChoiceList());
+    EXPECT_EQ(kGridNoList, editor->GetRequiredList());
+    EXPECT_EQ(kGridNoList, editor->GetExcludedList());
+    // Box at (10, 20) in the grid at (20, 30): the text lies 2 inside, in window coordinates,
+    // against the box's bottom.
+    EXPECT_EQ(32, WindowLeft(editor));
+    EXPECT_EQ(116, editor->GetFrameWidth());
+    EXPECT_EQ(30 + 20 + 24 - 2, WindowTop(editor) + editor->GetFrameHeight());
+}
+
+TEST_F(GridEditorsTest, AnEmptyEditorStillMeasuresOneLine) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    const int32_t emptyHeight = editor->GetFrameHeight();
+    EXPECT_GT(emptyHeight, 0);
+    VMacText one = Mac("x");
+    box->DisplayValue(&one, &fFormat, false);
+    box->LayoutEditor(false);
+    EXPECT_EQ(emptyHeight, editor->GetFrameHeight());
+    // The text drawer's measure of nothing is that of the sample line too.
+    VMacText none;
+    VMacText sample = Mac(kGridSampleText);
+    EXPECT_EQ(editor->MeasureTextHeight(sample, 116), emptyHeight);
+    VRect placed;
+    PlaceTextRect(placed, editor, VRect(0, 0, 116, 100), kPlaceCentre, sample);
+    EXPECT_EQ((100 - emptyHeight) / 2, placed.GetTop());
+    PlaceTextRect(placed, editor, VRect(0, 10, 116, 100), kPlaceTop, sample);
+    EXPECT_EQ(10, placed.GetTop());
+    PlaceTextRect(placed, editor, VRect(0, 10, 116, 100), 7, sample);
+    EXPECT_EQ(110 - emptyHeight, placed.GetTop());
+}
+
+TEST_F(GridEditorsTest, EscapeKeepsTheValue) {
+    VGridInputTextBoxWithDropDown* box = DropDownBox(&fChoices);
+    ASSERT_NE(nullptr, box->GetEditor());
+    box->GainFocus();
+    box->DisplayValue(&fPear, &fFormat, true);
+    EXPECT_EQ("Pear", Shown(box));
+    EXPECT_EQ(2, box->GetChoices()->GetCurrentElement());
+    box->SetModified(false);
+    Type(box, kEscapeCharCode);
+    EXPECT_EQ("Pear", Shown(box));
+    std::unique_ptr<VValue> value(box->GetValue());
+    EXPECT_EQ("Pear", ValueText(value.get()));
+    // A list closed without a choice leaves the text and the command's value.
+    auto arrow = std::make_unique<StandInArrow>(box, false);
+    StandInArrow* a = arrow.get();
+    box->AttachArrow(std::move(arrow));
+    VClic click = ClickAt(116, 20);
+    EXPECT_TRUE(box->HandleClick(click));
+    EXPECT_EQ(1, a->clicks);
+    EXPECT_EQ(1, a->focused);
+    EXPECT_EQ("Pear", Shown(box));
+    EXPECT_EQ("Pear", ValueText(box->GetCommand(kGridDropDownCommand)->GetValue()));
+    EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+TEST_F(GridEditorsTest, UpAndDownStepTheChoicesFromAValueThatIsNoneOfThem) {
+    struct Row {
+        const char* shown;
+        uint8_t key;
+        const char* expected;
+        int32_t current;
+    } rows[] = {
+        {"Kiwi", kGridKeyUp, "Plum", 3},   {"Kiwi", kGridKeyDown, "Apple", 1},
+        {"Apple", kGridKeyUp, "Apple", 1}, {"Plum", kGridKeyDown, "Plum", 3},
+        {"Pear", kGridKeyUp, "Apple", 1},  {"Pear", kGridKeyDown, "Plum", 3},
+    };
+    VGridInputTextBoxWithDropDown* box = DropDownBox(&fChoices);
+    ASSERT_NE(nullptr, box->GetEditor());
+    box->GainFocus();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.shown) + " " + std::to_string(row.key));
+        VMacText value = Mac(row.shown);
+        box->DisplayValue(&value, &fFormat, false);
+        box->SetModified(false);
+        EXPECT_EQ(1, Type(box, row.key));
+        EXPECT_EQ(row.expected, Shown(box));
+        EXPECT_TRUE(AllSelected(box));
+        EXPECT_TRUE(box->IsModified());
+        EXPECT_EQ(row.current, box->GetChoices()->GetCurrentElement());
+    }
+}
+
+TEST_F(GridEditorsTest, AChoiceMadeInTheListIsShownSelected) {
+    VGridInputTextBoxWithDropDown* box = DropDownBox(&fChoices);
+    ASSERT_NE(nullptr, box->GetEditor());
+    box->DisplayValue(&fApple, &fFormat, false);
+    box->SetModified(false);
+    VCommand* command = box->GetCommand(kGridDropDownCommand);
+    ASSERT_NE(nullptr, command);
+    EXPECT_EQ(nullptr, box->GetCommand(20001));
+    command->SetValue(nullptr, &fPlum, false, false);
+    EXPECT_EQ(1, box->SendMessage(nullptr, kGridDropDownCommand, nullptr));
+    EXPECT_EQ("Plum", Shown(box));
+    EXPECT_TRUE(AllSelected(box));
+    EXPECT_TRUE(box->IsModified());
+    EXPECT_EQ(0, box->SendMessage(nullptr, kMsgListSelectionChanged, nullptr));
+    // The arrow takes its width from the text.
+    VRect text;
+    box->GetTextRect(text);
+    EXPECT_EQ(120, text.GetWidth());
+    box->AttachArrow(std::make_unique<StandInArrow>(box, true));
+    box->GetTextRect(text);
+    EXPECT_EQ(113, text.GetWidth());
+    // Inset by 2 from the box's left, ending where the arrow begins.
+    EXPECT_EQ(113 - 2, box->GetEditor()->GetFrameWidth());
+}
+
+TEST_F(GridEditorsTest, EmptyOrMissingChoicesNeverCrash) {
+    VArrayString empty;
+    for (const VArrayValue* choices :
+         {static_cast<const VArrayValue*>(&empty), static_cast<const VArrayValue*>(nullptr)}) {
+        VGridInputTextBoxWithDropDown* box = DropDownBox(choices);
+        ASSERT_NE(nullptr, box->GetEditor());
+        box->GainFocus();
+        box->DisplayValue(&fPear, &fFormat, false);
+        box->SetModified(false);
+        EXPECT_EQ(1, Type(box, kGridKeyUp));
+        EXPECT_EQ(1, Type(box, kGridKeyDown));
+        EXPECT_EQ("Pear", Shown(box));
+        EXPECT_FALSE(box->IsModified());
+        EXPECT_EQ(1, box->SendMessage(nullptr, kGridDropDownCommand, nullptr));
+        VClic click = ClickAt(5, 5);
+        EXPECT_TRUE(box->HandleClick(click));
+    }
+}
+
+TEST_F(GridEditorsTest, TypedTextsAreRefusedWithTheirAlerts) {
+    struct Row {
+        const char* name;
+        ValueKind kind;
+        const char* text;
+        int16_t required;
+        int16_t excluded;
+        const char* value; // null: refused
+        int16_t alertList;
+        int16_t alertItem;
+    } rows[] = {
+        {"inside the range", ValueKind::kReal, "15.5", kRangeList, -1, "15.5", 0, 0},
+        {"at its top", ValueKind::kReal, "20", kRangeList, -1, "20", 0, 0},
+        {"past its top", ValueKind::kReal, "20.01", kRangeList, -1, nullptr, kEntryLimitList,
+         kEntryListItem},
+        {"in the excluded range", ValueKind::kReal, "12", -1, kRangeList, nullptr, kEntryLimitList,
+         kEntryListItem},
+        {"outside the excluded range", ValueKind::kReal, "9", -1, kRangeList, "9", 0, 0},
+        {"a required text", ValueKind::kText, "Pear", kFruitList, -1, "Pear", 0, 0},
+        {"a text not required", ValueKind::kText, "Plum", kFruitList, -1, nullptr, kEntryLimitList,
+         kEntryListItem},
+        {"an excluded text", ValueKind::kText, "Apple", -1, kFruitList, nullptr, kEntryLimitList,
+         kEntryListItem},
+        {"a bad date", ValueKind::kDate, "45/13/2020", -1, -1, nullptr, kEntryDateList,
+         kEntryNoDateItem},
+        {"an integer out of range", ValueKind::kInteger, "40000", -1, -1, nullptr, kEntryNumberList,
+         kEntryIntegerItem},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fAlerts.shown.clear();
+        std::unique_ptr<VValue> value(
+            GridTextToValue(Mac(row.text), row.kind, -1, row.required, row.excluded));
+        if (row.value) {
+            EXPECT_EQ(row.value, ValueText(value.get()));
+            EXPECT_TRUE(fAlerts.shown.empty());
+        } else {
+            EXPECT_EQ(nullptr, value.get());
+            EXPECT_EQ(std::vector<std::string>{Alert(row.alertList, row.alertItem)}, fAlerts.shown);
+        }
+    }
+}
+
+TEST_F(GridEditorsTest, TheBoxReadsItsTypedValueThroughItsListsAndFilter) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kReal);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->SetLists(-1, kRangeList, -1);
+    box->GainFocus();
+    VReal eighteen(18);
+    box->DisplayValue(&eighteen, &fFormat, true);
+    EXPECT_EQ("18", Shown(box));
+    EXPECT_TRUE(AllSelected(box));
+    std::unique_ptr<VValue> value(box->GetValue());
+    EXPECT_EQ("18", ValueText(value.get()));
+    Type(box, '2');
+    Type(box, '1');
+    EXPECT_EQ("21", Shown(box));
+    value.reset(box->GetValue());
+    EXPECT_EQ(nullptr, value.get());
+    EXPECT_EQ(std::vector<std::string>{Alert(kEntryLimitList, kEntryListItem)}, fAlerts.shown);
+}
+
+TEST_F(GridEditorsTest, ADateFilterOfEightSlotsShowsFormatSeven) {
+    const DateRecord date{3, 4, 2021};
+    uint8_t long7[256] = {0}, short4[256] = {0};
+    DateToText(date, long7, 7);
+    DateToText(date, short4, 4);
+    ASSERT_NE(kztest::PascalText(long7), kztest::PascalText(short4));
+    struct Row {
+        const char* filter;
+        std::string shown;
+    } rows[] = {
+        {"&9##/##/####", kztest::PascalText(long7)},
+        {"&9##/##/##", kztest::PascalText(short4)},
+        {"", kztest::PascalText(short4)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.filter);
+        VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kDate);
+        ASSERT_NE(nullptr, box->GetEditor());
+        VMacText filter = Mac(row.filter);
+        box->SetFormatText(filter);
+        box->GetEditor()->SetEntryFilter(PStr(row.filter));
+        VDate value(date);
+        box->DisplayValue(&value, &fFormat, false);
+        EXPECT_EQ(row.shown, Shown(box));
+        // The whole text converts back, literals included.
+        std::unique_ptr<VValue> back(box->GetValue());
+        ASSERT_NE(nullptr, back.get());
+        DateRecord read{};
+        back->GetDate(read, kCurrentElement);
+        EXPECT_EQ(3, read.day);
+        EXPECT_EQ(4, read.month);
+        EXPECT_EQ(2021, read.year);
+    }
+    EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+TEST_F(GridEditorsTest, TheFontGoesToTheWholeTextAndAlignmentZeroIsRight) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    VMacText text = Mac("abc");
+    box->DisplayValue(&text, &fFormat, true);
+    VGridFont font;
+    font.SetBold(1);
+    font.SetAlignment(kGridAlignDefault);
+    editor->SetGridFont(font, kGridFontAll & ~kGridFontAlignment);
+    int16_t bold = 0;
+    EXPECT_EQ(0, editor->GetBold(&bold, kTextEditScopeAll));
+    EXPECT_EQ(1, bold);
+    const int32_t before = editor->GetAlignment();
+    editor->SetGridFont(font, kGridFontAlignment);
+    EXPECT_EQ(kGridAlignRight, editor->GetAlignment());
+    font.SetAlignment(kGridAlignCentre);
+    editor->SetGridFont(font, kGridFontAlignment);
+    EXPECT_EQ(kGridAlignCentre, editor->GetAlignment());
+    (void)before;
+}
+
+TEST_F(GridEditorsTest, TheBackgroundAsksTheGridForTheCellsLines) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    box->SetGridLines(true, false);
+    VPainter* painter = fWindow->GetPainter();
+    ASSERT_NE(nullptr, painter);
+    box->DrawBackground(*painter);
+    box->SetGridLines(false, true);
+    box->DrawBackground(*painter);
+    fWindow->ReleasePainter();
+    EXPECT_EQ((std::vector<std::string>{"120x24 bottom", "120x24 right"}), fGrid->lines);
+}
+
+TEST_F(GridEditorsTest, SuspendedDrawingEndsOnResumeAndWithTheBox) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(0, editor->GetOption(kTextEditDrawingSuspended));
+    box->SuspendDrawing();
+    box->SuspendDrawing();
+    EXPECT_TRUE(box->IsDrawingSuspended());
+    EXPECT_NE(0, editor->GetOption(kTextEditDrawingSuspended));
+    box->ResumeDrawing();
+    EXPECT_FALSE(box->IsDrawingSuspended());
+    EXPECT_EQ(0, editor->GetOption(kTextEditDrawingSuspended));
+    // Hidden with the box.
+    box->SetVisible(false);
+    EXPECT_EQ(0, editor->GetOption(kTextEditVisible));
+    box->SetVisible(true);
+    EXPECT_NE(0, editor->GetOption(kTextEditVisible));
+    // A box going while its drawing is suspended takes its editor with it.
+    box->SuspendDrawing();
+    const int32_t children = fWindow->CountChildren();
+    fBoxes.pop_back();
+    EXPECT_EQ(children - 1, fWindow->CountChildren());
+}
+
+TEST_F(GridEditorsTest, ABoxOutsideAWindowHasNoEditorAndAnswersSafely) {
+    VView loose(nullptr);
+    VGridInputTextBoxWithDropDown box(&loose, &fChoices, fFormat, ValueKind::kText);
+    EXPECT_EQ(nullptr, box.GetEditor());
+    EXPECT_EQ(nullptr, box.GetGrid());
+    box.DisplayValue(&fPear, &fFormat, true);
+    EXPECT_EQ(nullptr, box.GetValue());
+    EXPECT_EQ(1, Type(&box, 'a'));
+    EXPECT_EQ(1, Type(&box, kGridKeyUp));
+    EXPECT_FALSE(box.IsModified());
+    box.SetModified(true);
+    EXPECT_FALSE(box.IsModified());
+    box.Cut();
+    box.Copy();
+    box.Paste();
+    box.ClearAll();
+    box.SelectAll();
+    box.SuspendDrawing();
+    EXPECT_FALSE(box.IsDrawingSuspended());
+    VClic click = ClickAt(1, 1);
+    EXPECT_TRUE(box.HandleClick(click));
+    EXPECT_EQ(1, box.SendMessage(nullptr, kGridDropDownCommand, nullptr));
+    box.SetPosition(4, 4, false);
+    box.SetSize(3, 3, false);
+}
+
+} // namespace
