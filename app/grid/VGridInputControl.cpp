@@ -82,6 +82,8 @@ void VGridInputTextBox::LayoutEditor(bool redraw) {
     if (!fEditor) return;
     VRect area(fLeft, fTop, fWidth, fHeight);
     area.Inset(kGridEditorInset, kGridEditorInset);
+    // A box narrower than its insets leaves the editor no room, never a negative one.
+    area.SetSizeTo(std::max(area.GetWidth(), 0), std::max(area.GetHeight(), 0));
     VRect text;
     GetTextRect(text);
     area.Intersect(text);
@@ -309,8 +311,8 @@ int16_t VGridInputTextBoxWithDropDown::HandleKey(VKeySwitch& key) {
         return 1;
     }
     VGridTextEditor* editor = GetEditor();
-    VWindow* window = editor ? editor->GetWindow() : nullptr;
-    if (editor && window && window->GetFocus() == editor) return editor->HandleKey(key);
+    const VTextEngine* engine = editor ? editor->GetTextEngine() : nullptr;
+    if (engine && engine->IsFocused()) return editor->HandleKey(key);
     return 1;
 }
 

@@ -47,7 +47,13 @@ public:
         lines.push_back(std::to_string(box.GetWidth()) + "x" + std::to_string(box.GetHeight()) +
                         (bottom ? " bottom" : "") + (right ? " right" : ""));
     }
+    bool GetVisibleContent(VRect& shown) override {
+        if (visible.IsEmpty()) return false;
+        shown = visible;
+        return true;
+    }
     std::vector<std::string> lines;
+    VRect visible;
 };
 
 // The arrow the cell controls give a box: answers its rectangle and a click as told.
@@ -252,6 +258,32 @@ TEST_F(GridEditorsTest, TheEditorLivesInTheGridsWindowAndAnswersItsKind) {
     EXPECT_EQ(30 + 20 + 24 - 2, WindowTop(editor) + editor->GetFrameHeight());
 }
 
+TEST_F(GridEditorsTest, TheEditorKeepsToTheGridsVisibleContent) {
+    // Only the grid's first 60 pixels show: the editor ends there, in window coordinates.
+    fGrid->visible = VRect(0, 0, 60, 150);
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(32, WindowLeft(editor));
+    EXPECT_EQ(60 - 12, editor->GetFrameWidth());
+    // Moving the box lays the editor out again.
+    box->SetPosition(0, 20, false);
+    EXPECT_EQ(22, WindowLeft(editor));
+    EXPECT_EQ(60 - 2, editor->GetFrameWidth());
+}
+
+TEST_F(GridEditorsTest, PendingInlineInputMarksTheBoxChangedOnce) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    ASSERT_NE(nullptr, box->GetEditor());
+    box->SetModified(false);
+    EXPECT_FALSE(box->IsModified());
+    SetInlineInputPending(true);
+    EXPECT_TRUE(box->IsModified());
+    EXPECT_FALSE(IsInlineInputPending());
+    box->SetModified(false);
+    EXPECT_FALSE(box->IsModified());
+}
+
 TEST_F(GridEditorsTest, AnEmptyEditorStillMeasuresOneLine) {
     VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
     VGridTextEditor* editor = box->GetEditor();
@@ -325,6 +357,13 @@ TEST_F(GridEditorsTest, UpAndDownStepTheChoicesFromAValueThatIsNoneOfThem) {
         EXPECT_TRUE(box->IsModified());
         EXPECT_EQ(row.current, box->GetChoices()->GetCurrentElement());
     }
+    // Other keys reach the editor only while it has the focus.
+    box->SelectAll();
+    Type(box, 'K');
+    EXPECT_EQ("K", Shown(box));
+    box->LoseFocus(nullptr);
+    EXPECT_EQ(1, Type(box, 'i'));
+    EXPECT_EQ("K", Shown(box));
 }
 
 TEST_F(GridEditorsTest, AChoiceMadeInTheListIsShownSelected) {
