@@ -4,6 +4,8 @@
 // text drawer's measures.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 
 #include <memory>
 #include <string>
@@ -332,6 +334,41 @@ TEST_F(GridEditorsTest, EscapeKeepsTheValue) {
     EXPECT_TRUE(fAlerts.shown.empty());
 }
 
+TEST_F(GridEditorsTest, AnArrowClickOnAnInvalidTextAlertsAndKeepsTheCommandsValue) {
+    VArrayString dates;
+    VMacText first = Mac("01/02/2020");
+    dates.AppendString(&first, false);
+    VGridInputTextBoxWithDropDown* box =
+        Place<VGridInputTextBoxWithDropDown>(&dates, fFormat, ValueKind::kDate);
+    ASSERT_NE(nullptr, box->GetEditor());
+    VDate shown(DateRecord{2, 1, 2020});
+    box->DisplayValue(&shown, &fFormat, false);
+    auto arrow = std::make_unique<StandInArrow>(box, true);
+    StandInArrow* a = arrow.get();
+    box->AttachArrow(std::move(arrow));
+    box->GetEditor()->SelectAll();
+    VMacText typed = Mac("45/45/2020");
+    box->GetEditor()->SetText(typed, true);
+    VClic click = ClickAt(116, 20);
+    EXPECT_TRUE(box->HandleClick(click));
+    EXPECT_EQ(std::vector<std::string>{Alert(kEntryDateList, kEntryNoDateItem)}, fAlerts.shown);
+    EXPECT_EQ(1, a->clicks);
+    DateRecord held{};
+    box->GetCommand(kGridDropDownCommand)->GetValue()->GetDate(held, kCurrentElement);
+    EXPECT_EQ(2, held.day);
+    EXPECT_EQ(1, held.month);
+    // Elsewhere the click goes to the text, the arrow untouched.
+    VClic inText = ClickAt(20, 10);
+    EXPECT_TRUE(box->HandleClick(inText));
+    EXPECT_EQ(1, a->clicks);
+    // The arrow is drawn over the background.
+    VPainter* painter = fWindow->GetPainter();
+    ASSERT_NE(nullptr, painter);
+    box->DrawBackground(*painter);
+    fWindow->ReleasePainter();
+    EXPECT_EQ(1, a->draws);
+}
+
 TEST_F(GridEditorsTest, UpAndDownStepTheChoicesFromAValueThatIsNoneOfThem) {
     struct Row {
         const char* shown;
@@ -529,6 +566,41 @@ TEST_F(GridEditorsTest, TheFontGoesToTheWholeTextAndAlignmentZeroIsRight) {
     editor->SetGridFont(font, kGridFontAlignment);
     EXPECT_EQ(kGridAlignCentre, editor->GetAlignment());
     (void)before;
+}
+
+// A column whose text drawer is an editor of its own, as the grid column keeps one.
+class DrawerColumn final : public IGridFormatColumn {
+public:
+    explicit DrawerColumn(VGridTextEditor* drawer) : fDrawer(drawer) {}
+    IGridTextDrawer* GetTextDrawer() override { return fDrawer; }
+
+private:
+    VGridTextEditor* fDrawer;
+};
+
+TEST_F(GridEditorsTest, AColumnsEditorDrawsItsCellTextsInsideTheCell) {
+    const VRect nowhere(0, 0, 0, 0);
+    VGridTextEditor drawer(fWindow.get(), kGridTextEditorOptions & ~kTextEditVisible, &nowhere,
+                           ValueKind::kText);
+    DrawerColumn column(&drawer);
+    VPainter* painter = fWindow->GetPainter();
+    ASSERT_NE(nullptr, painter);
+    painter->SetFillColor(MakePackedColor(0xFFFFFF));
+    painter->PaintRect(0, 0, 300, 150);
+    VMacText text = Mac("Hello");
+    const VRect cell(40, 40, 100, 24);
+    fFormat.DrawValue(&column, painter, &text, cell);
+    fWindow->ReleasePainter();
+    CGrafPtr port = GetWindowPort(fWindow->GetWindowRef());
+    int inside = 0, outside = 0;
+    for (int16_t v = 0; v < 150; ++v)
+        for (int16_t h = 0; h < 300; ++h) {
+            const bool dark = (kzplat::PortPixel(port, h, v) & 0xFFFFFF) != 0xFFFFFF;
+            const bool in = h >= 40 && h < 140 && v >= 40 && v < 64;
+            if (dark) ++(in ? inside : outside);
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(0, outside);
 }
 
 TEST_F(GridEditorsTest, TheBackgroundAsksTheGridForTheCellsLines) {
