@@ -358,7 +358,8 @@ void VGridHeader::Draw(IGridHeaderView* view, VPainter* painter, int32_t columnN
         content.SetSizeTo(std::max(0, content.GetWidth() - arrow), content.GetHeight());
     } else if (view->IsSortedColumn(columnNumber + 1)) {
         flags = kHeaderRightNeighbourSelected;
-    } else if (view->IsSortedColumn(columnNumber - 1)) {
+    } else if (columnNumber > 1 && view->IsSortedColumn(columnNumber - 1)) {
+        // Column 0 is "sorted by none", never a neighbour.
         flags = kHeaderLeftNeighbourSelected;
     }
     const int32_t widgetWidth = width + 1 + (columnNumber == view->LastVisibleColumn() ? 1 : 0);

@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <memory>
@@ -13,6 +14,8 @@
 
 #include "Bytes.h"
 #include "CharsetTestSupport.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
 #include "ToolboxText.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
@@ -134,6 +137,15 @@ TEST_F(VGridHeaderDrawTest, TheWidgetSitsOnePixelLeftWithTheSortFlags) {
         EXPECT_NE(buttons[0].args.find("kind 10 "), std::string::npos) << buttons[0].args;
         EXPECT_NE(buttons[0].args.find(row.args), std::string::npos) << buttons[0].args;
     }
+    // Sorted column 0 is no column: the first header has no sorted neighbour on its left.
+    kzplat::ClearThemeCalls();
+    view.sorted = 0;
+    view.last = 0;
+    VGridHeader first(nullptr, nullptr);
+    first.Draw(&view, fPainter.get(), 1, 0, 5, 80, 20, false, true, 0);
+    const auto buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_NE(buttons[0].args.find("value 0 adornment 0x0"), std::string::npos) << buttons[0].args;
 }
 
 // (left 40, top 5, width 80, height 20): the picture's area is inset by 2 and 3, (42, 8, 76,
@@ -155,8 +167,10 @@ TEST_F(VGridHeaderDrawTest, APictureOnTheRightLeavesTheTitleTheWidthOnItsLeft) {
     const size_t at = texts[0].find(" at ");
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(std::sscanf(texts[0].c_str() + at, " at %d,%d", &h0, &v0), 2);
-    EXPECT_GE(h0, 42);
-    EXPECT_LT(h0 + int(fPainter->MeasureString(kztest::Text("Name"))), 98);
+    // Centred in it.
+    const int w = int(fPainter->MeasureString(kztest::Text("Name")));
+    EXPECT_NEAR(h0, 42 + (56 - w) / 2, 1);
+    EXPECT_LT(h0 + w, 98);
     // The picture's own size comes back after it is drawn.
     EXPECT_EQ(h.picture->GetWidth(), 20);
     EXPECT_EQ(h.picture->GetHeight(), 10);
@@ -237,6 +251,39 @@ TEST_F(VGridHeaderDrawTest, AReloadTakesThePictureAgainAndNoViewIsSafe) {
     EXPECT_TRUE(Lines("DrawPicture").empty());
     EXPECT_EQ(Buttons().size(), 1u);
     h.Draw(nullptr, nullptr, 1, 0, 0, 80, 20, false, true, 0);
+}
+
+// Kind 3: the application's picture resource whose id is the name's number, taken at the first
+// drawing after a reload and kept for the next ones.
+TEST_F(VGridHeaderDrawTest, AResourcePictureIsLoadedAtTheNextDrawing) {
+    kztest::TempFolder folder{"gridheaders"};
+    const std::string path = folder.Path("application.rsrc");
+    ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
+    const short ref = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    AddResource(kztest::NewHandleWith(kPicture), 0x50494354 /* PICT */, 300, kztest::PStr(""));
+    VGridHeader h(nullptr, nullptr);
+    h.pictureKind = kHeaderPictureResource;
+    h.pictureName.FromString(kztest::Text("300"));
+    h.reloadCount = 1;
+    h.Draw(&view, fPainter.get(), 1, 40, 5, 80, 20, false, true, 0);
+    ASSERT_NE(h.picture, nullptr);
+    EXPECT_EQ(h.reloadCount, 0);
+    EXPECT_EQ(h.picture->GetPlacement(), kPlaceAtTopLeft);
+    EXPECT_EQ(h.picture->GetDrawingMode(), kPictureDrawTransparent);
+    // Drawn transparent: through an offscreen copy.
+    const auto pictures = Lines("CopyBits");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_NE(pictures[0].find("0,0,20,10 to 42,10,62,20"), std::string::npos) << pictures[0];
+    VPicture* kept = h.picture;
+    h.Draw(&view, fPainter.get(), 1, 40, 5, 80, 20, false, true, 0);
+    EXPECT_EQ(h.picture, kept);
+    // A number with no resource gives none.
+    h.pictureName.FromString(kztest::Text("301"));
+    h.reloadCount = 1;
+    h.Draw(&view, fPainter.get(), 1, 40, 5, 80, 20, false, true, 0);
+    EXPECT_EQ(h.picture, nullptr);
+    CloseResFile(ref);
 }
 
 } // namespace

@@ -356,6 +356,37 @@ TEST(VGridHeaderTest, StreamRecordsRoundTripInBothOrdersWithAndWithoutTheirParts
     }
 }
 
+TEST(VGridHeaderTest, LoadingTheStreamRecordFailingEachAllocationLeaksNothing) {
+    VGridHeader model(nullptr, nullptr);
+    Fill(model);
+    model.font = new VGridFont;
+    model.font->SetSize(14);
+    const Bytes bytes = Saved(model, kByteOrderArgBig);
+    HeaderFields seen = kFresh;
+    bool withFont = false;
+    kztest::FailEachStepSpec spec;
+    spec.operation = [&] {
+        VPtrStream in(bytes.data(), int32_t(bytes.size()));
+        if (in.OpenReading() != 0) return false;
+        VGridHeader h(nullptr, nullptr);
+        const int32_t err = h.LoadFromStream(&in, 0);
+        seen = Fields(h);
+        withFont = h.font != nullptr;
+        return err == 0;
+    };
+    spec.verify = [&](const kztest::StepRun& run) {
+        if (run.failingStep == 0 || !run.reached) {
+            EXPECT_EQ(seen, kSample);
+            EXPECT_TRUE(withFont);
+            return;
+        }
+        EXPECT_TRUE(seen.name == "" || seen.name == "H1");
+        EXPECT_TRUE(seen.title == "" || seen.title == "Name");
+        EXPECT_TRUE(seen.pictureName == "" || seen.pictureName == "7");
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
+}
+
 TEST(VGridHeaderTest, StreamTextsLongerThanTheirFieldsAreCut) {
     VText longText = kztest::Text(std::string(100, 'x'));
     Handle handle = nullptr;
