@@ -8,6 +8,7 @@
 #include "forms/definitions/FormStreamState.h"
 #include "forms/definitions/LabelReferences.h"
 #include "grid/GridColumnDrawing.h"
+#include "grid/GridStreamTexts.h"
 #include "toolbox/core/DateRecord.h"
 #include "toolbox/core/VPictData.h"
 #include "toolbox/core/VShape.h"
@@ -106,23 +107,6 @@ int32_t ReadCode(IffContext* reader, uint8_t* member) {
     return err;
 }
 
-// An empty string is a bare 0 length, which the string's own reader refuses.
-int32_t LoadText(VStream* stream, VString* member) {
-    const int32_t start = stream->GetPos();
-    int32_t n = 0;
-    int32_t err = stream->GetLong(&n);
-    if (err != 0) return err;
-    if (n == 0) {
-        member->Clear(kCurrentElement);
-        return 0;
-    }
-    stream->SetPos(start);
-    VText text;
-    err = text.LoadFromStream(stream, 0);
-    if (err == 0) member->FromString(text);
-    return err;
-}
-
 int32_t LoadCode(VStream* stream, uint8_t* member) {
     uint8_t b = 0;
     const int32_t err = stream->GetByte(&b);
@@ -161,15 +145,15 @@ int32_t VGridFormat::SaveToStream(VStream* stream, uint32_t) {
 
 int32_t VGridFormat::LoadFromStream(VStream* stream, uint32_t) {
     if (!stream) return kErrSystem;
-    int32_t err = LoadText(stream, &fTextFormat);
-    if (err == 0) err = LoadText(stream, &fNumberFormat);
+    int32_t err = LoadStreamText(stream, &fTextFormat);
+    if (err == 0) err = LoadStreamText(stream, &fNumberFormat);
     if (err == 0) err = LoadCode(stream, &fDateCode);
     if (err == 0) err = LoadCode(stream, &fTimeCode);
     if (err == 0) err = LoadCode(stream, &fPictureCode);
     if (err == 0) err = LoadCode(stream, &fBooleanDisplay);
-    if (err == 0) err = LoadText(stream, &fFirstText);
-    if (err == 0) err = LoadText(stream, &fSecondText);
-    if (err == 0) err = LoadText(stream, &fCheckBoxTitle);
+    if (err == 0) err = LoadStreamText(stream, &fFirstText);
+    if (err == 0) err = LoadStreamText(stream, &fSecondText);
+    if (err == 0) err = LoadStreamText(stream, &fCheckBoxTitle);
     return err;
 }
 

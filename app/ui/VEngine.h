@@ -135,7 +135,8 @@ private:
 // The scope of a length-byte name of the kind (10: a variable): a variable name that begins
 // with the character 0xD7 or with "<>" loses it and answers 2 (interprocess), one that begins
 // with "$" loses it and answers 0 (local), any other (the empty one too) answers 1 (process).
-// Any other kind leaves the name whole and answers the kind.
+// Any other kind leaves the name whole and answers the kind. The rule is ParseVariableScope's
+// (ui/VariableScopes.h), done in place.
 int32_t SplitVariableScope(uint8_t* name, int32_t kind);
 
 // The one bridge; null until the framework's start-up creates it.

@@ -694,25 +694,3 @@ VValue* VEngine::EngineValueToVValue(PA_Variable& variable, bool takeHandles) {
         return ArrayToValue(variable, takeHandles);
     }
 }
-
-int32_t SplitVariableScope(uint8_t* name, int32_t kind) {
-    constexpr int32_t kVariableKind = 10;
-    if (kind != kVariableKind || !name || name[0] == 0) return kind == kVariableKind ? 1 : kind;
-    int32_t drop = 0;
-    int32_t scope = 1;
-    if (name[1] == 0xD7) {
-        drop = 1;
-        scope = 2;
-    } else if (name[0] >= 2 && name[1] == '<' && name[2] == '>') {
-        drop = 2;
-        scope = 2;
-    } else if (name[1] == '$') {
-        drop = 1;
-        scope = 0;
-    }
-    if (drop) {
-        std::memmove(name + 1, name + 1 + drop, name[0] - drop);
-        name[0] = static_cast<uint8_t>(name[0] - drop);
-    }
-    return scope;
-}

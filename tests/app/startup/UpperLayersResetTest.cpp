@@ -21,6 +21,8 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "grid/GridDefaults.h"
+#include "grid/VGridFont.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "maintenancewindow/MaintenanceLoop.h"
@@ -63,6 +65,7 @@ void ChangeUpperLayersState() {
     SetTableInEntry(7, true);
     gInFormEventHandler = 1;
     SharedTypeAheadBuffer().AddKey('a', 1);
+    DefaultHeaderFont()->SetSize(20);
     TheMaintenanceLoop().leave = true;
     SetAccessDialogServices(nullptr);
     SetStorageDamageServices(nullptr);
@@ -75,14 +78,14 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     ASSERT_TRUE(InitToolbox(nullptr, 0));
     // The places whose state the change above reaches: each answers no before the reset.
     const ProcessWidePlace changed[] = {
-        P::kPainterState,  P::kPrintSession,       P::kOffscreenBuffer, P::kTextEngine,
-        P::kTextBoxFrames, P::kLookManager,        P::kIconLists,       P::kLayoutObjectNames,
-        P::kFormObjects,   P::kFormContexts,       P::kFormProcessGlobals, P::kFormDialogs,
-        P::kAccessDialogs, P::kDamageRegisters,    P::kMaintenanceLoop};
-    const ProcessWidePlace others[] = {
-        P::kLookHandlers, P::kPictureServices, P::kEngineBridge, P::kEngineServices,   P::kCursor,
-        P::kActiveFocus,  P::kMenuSupport,     P::kWindowList,   P::kDragHandlers,
-        P::kTextServicesProcs};
+        P::kPainterState,  P::kPrintSession,  P::kOffscreenBuffer,    P::kTextEngine,
+        P::kTextBoxFrames, P::kLookManager,   P::kIconLists,          P::kLayoutObjectNames,
+        P::kFormObjects,   P::kFormContexts,  P::kFormProcessGlobals, P::kGridDefaults,
+        P::kFormDialogs,   P::kAccessDialogs, P::kDamageRegisters,    P::kMaintenanceLoop};
+    const ProcessWidePlace others[] = {P::kLookHandlers,     P::kPictureServices, P::kEngineBridge,
+                                       P::kEngineServices,   P::kCursor,          P::kActiveFocus,
+                                       P::kMenuSupport,      P::kWindowList,      P::kDragHandlers,
+                                       P::kTextServicesProcs};
     for (ProcessWidePlace place : changed)
         EXPECT_TRUE(AtStart(place)) << GetProcessWideEntry(place)->name;
     ChangeUpperLayersState();
