@@ -62,10 +62,10 @@ OSErr ApplicationFolderRef(FSRef& folder) {
     err = GetProcessInformation(&psn, &info);
     if (err != noErr) return err;
     if (spec.name[0] == 0) return fnfErr;
-    FSRef file;
-    err = FSpMakeFSRef(&spec, &file);
-    if (err != noErr) return err;
-    return FSGetCatalogInfo(&file, kFSCatInfoNone, nullptr, nullptr, nullptr, &folder);
+    // The file's spec names its folder by id: the folder is reached from that, without the
+    // file being looked up again.
+    spec.name[0] = 0;
+    return FSpMakeFSRef(&spec, &folder);
 }
 
 // Takes the folder over: answers it when it exists or, with create, once it is made.

@@ -179,8 +179,10 @@ bool StartApplication() {
     // The state the quit leaves behind.
     AppState().databaseOpen = false;
     InitApplicationGlobals();
-    // The plug-ins of the application's folder, into the tables the globals left empty.
-    PluginStartupHook();
+    // The plug-ins of the application's folder, into the tables the globals left empty. A job
+    // that shows nothing (the check, the command-line compaction) runs no method that could call
+    // one, so it loads none, nor the libraries they stand on.
+    if (!ShellMaintenance().ShowsNothing()) PluginStartupHook();
     MakeHiddenMainWindow(0);
     InitCursor();
     InitScheduler();

@@ -16,6 +16,7 @@
 #include "dbfiles/SpecialFolders.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "storage/Tables.h"
@@ -105,6 +106,8 @@ void LoadInterfaceFontSettings() {
 }
 
 void ComputeInterfaceFontMetrics() {
+    // The metrics size lists drawn on screen: a job that shows nothing measures no text.
+    if (ShellMaintenance().ShowsNothing()) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);
     CGrafPtr scratch = CreateNewPort();

@@ -2,6 +2,7 @@
 
 #include <kzmac/StoredFields.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,36 @@ Type* FindType(Map& map, uint32_t type) {
         if (t.type == type) return &t;
     return nullptr;
 }
+
+// The length words before each resource's data, read through a window of the data area: a
+// fork of many small resources is read in a few calls rather than one call per resource.
+class LengthWords {
+public:
+    LengthWords(const ForkReader& fork, uint64_t dataOff, uint64_t dataLen)
+        : fork_(fork), dataOff_(dataOff), dataLen_(dataLen) {}
+
+    // The word at dataRel (dataRel + 4 <= the data area's length).
+    OSErr Read(uint64_t dataRel, uint32_t* word) {
+        if (dataRel < windowStart_ || dataRel + 4 > windowStart_ + window_.size()) {
+            const uint64_t n = std::min<uint64_t>(kWindowSize, dataLen_ - dataRel);
+            window_.resize(static_cast<size_t>(n));
+            windowStart_ = dataRel;
+            if (OSErr e = fork_.Read(dataOff_ + dataRel, window_.data(), window_.size())) {
+                window_.clear();
+                return e;
+            }
+        }
+        *word = LoadU32BE(window_.data() + (dataRel - windowStart_));
+        return noErr;
+    }
+
+private:
+    static constexpr uint64_t kWindowSize = 16384;
+    const ForkReader& fork_;
+    const uint64_t dataOff_, dataLen_;
+    std::vector<uint8_t> window_;
+    uint64_t windowStart_ = 0;
+};
 
 OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
     const uint64_t size = fork.Size();
@@ -33,6 +64,7 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
     const uint32_t typeList = LoadU16BE(m + 24);
     const uint32_t nameList = LoadU16BE(m + 26);
     if (typeList + 2 > mapLen || nameList > mapLen) return mapReadErr;
+    LengthWords lengths(fork, dataOff, dataLen);
     const uint32_t rawTypes = LoadU16BE(m + typeList);
     const uint32_t typeCount = rawTypes == 0xFFFF ? 0 : rawTypes + 1;
     if (typeList + 2 + uint64_t{kTypeEntrySize} * typeCount > mapLen) return mapReadErr;
@@ -63,9 +95,7 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
                 ref.name.assign(reinterpret_cast<const char*>(m + at + 1), m[at]);
             }
             if (dataRel + 4 > dataLen) return mapReadErr;
-            uint8_t lenBytes[4];
-            if (OSErr e = fork.Read(dataOff + dataRel, lenBytes, 4)) return e;
-            ref.dataLength = LoadU32BE(lenBytes);
+            if (OSErr e = lengths.Read(dataRel, &ref.dataLength)) return e;
             if (dataRel + 4 + ref.dataLength > dataLen) return mapReadErr;
             ref.dataPos = dataOff + dataRel + 4;
             into->refs.push_back(std::move(ref));

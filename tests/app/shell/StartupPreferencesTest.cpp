@@ -716,6 +716,26 @@ TEST_F(StartupPreferencesTest, AJobThatShowsNothingLeavesTheCommandListsToTheOpe
     SetShellMaintenance(nullptr);
 }
 
+// The interface fonts are measured for a run that shows its window, not for a job that shows
+// nothing, at the start-up and at a structure's open alike.
+TEST_F(StartupPreferencesTest, AJobThatShowsNothingMeasuresNoInterfaceFont) {
+    struct ShowsNothingSession final : IShellMaintenance {
+        bool ShowsNothing() override { return true; }
+    };
+    ShowsNothingSession quiet;
+    gInterfaceFonts = InterfaceFontSet{3, 10, 14, 4, 11};
+    for (const bool showsNothing : {true, false}) {
+        SCOPED_TRACE(showsNothing ? "shows nothing" : "shows its window");
+        SetShellMaintenance(showsNothing ? &quiet : nullptr);
+        gSmallTextMetrics = gLargeTextMetrics = gFixedTextMetrics = InterfaceFontMetrics{};
+        ComputeInterfaceFontMetrics();
+        EXPECT_EQ(gSmallTextMetrics.lineHeight == 0, showsNothing);
+        EXPECT_EQ(gLargeTextMetrics.lineHeight == 0, showsNothing);
+        EXPECT_EQ(gFixedTextMetrics.lineHeight == 0, showsNothing);
+    }
+    SetShellMaintenance(nullptr);
+}
+
 // Without the whole look manager no form object could be drawn: the start-up reports the memory
 // error on standard error and ends with status 1.
 TEST_F(StartupPreferencesTest, TheStartUpEndsWhenTheLookManagerCannotBeMade) {
