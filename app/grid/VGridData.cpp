@@ -1,5 +1,7 @@
 #include "grid/VGridData.h"
 
+#include "grid/GridStreamTexts.h"
+
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
@@ -119,10 +121,11 @@ int32_t VGridVarData::SaveToStream(VStream* stream, uint32_t) {
 }
 
 int32_t VGridVarData::LoadFromStream(VStream* stream, uint32_t tag) {
-    VStr<31> name;
-    int32_t err = name.LoadFromStream(stream, tag);
+    // The name through the grid's text reader: an empty name is a record of its own, and a
+    // longer one is cut to the field.
+    (void)tag;
+    int32_t err = LoadStreamText(stream, &fName);
     if (err != 0) return err;
-    fName.FromString(name);
     uint8_t scope = 0, kind = 0;
     if ((err = stream->GetByte(&scope)) != 0) return err;
     fScope = int8_t(scope);

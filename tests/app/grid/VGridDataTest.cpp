@@ -656,41 +656,44 @@ TEST_F(VGridDataTest, AChunkNameOfFortyCharactersIsCutToThirtyOne) {
     EXPECT_EQ(d.GetDataKind(), 3);
 }
 
+// An empty name is written as its 0 length alone, which the record reads back as empty.
 TEST_F(VGridDataTest, TheStreamRecordRoundTripsInBothOrders) {
-    for (int16_t order : {kByteOrderArgBig, kByteOrderArgLittle}) {
-        VGridVarData a;
-        a.SetVariableName(kztest::Text("rows"));
-        a.SetScope(2);
-        a.SetDataKind(7);
-        Handle h = nullptr;
-        VHandleStream out(&h);
-        out.SetByteOrders(order, order);
-        ASSERT_EQ(out.OpenWriting(), 0);
-        ASSERT_EQ(a.SaveToStream(&out, kGridVarDataTag), 0);
-        out.CloseWriting(true);
-        VHandleStream in(&h);
-        in.SetByteOrders(order, order);
-        ASSERT_EQ(in.OpenReading(), 0);
-        int32_t tag = 0;
-        ASSERT_EQ(in.GetLong(&tag), 0);
-        EXPECT_EQ(uint32_t(tag), kGridVarDataTag);
-        VGridVarData b;
-        ASSERT_EQ(b.LoadFromStream(&in, kGridVarDataTag), 0);
-        in.CloseReading();
-        EXPECT_EQ(kztest::Ascii(b.GetVariableName()), "rows");
-        EXPECT_EQ(b.GetScope(), 2);
-        EXPECT_EQ(b.GetDataKind(), 7);
-        // Cut short: an error, never a crash.
-        SetHandleSize(h, 9);
-        VHandleStream cut(&h);
-        cut.SetByteOrders(order, order);
-        ASSERT_EQ(cut.OpenReading(), 0);
-        cut.GetLong(&tag);
-        VGridVarData c;
-        EXPECT_NE(c.LoadFromStream(&cut, kGridVarDataTag), 0);
-        cut.CloseReading();
-        DisposeHandle(h);
-    }
+    for (const char* name : {"rows", ""})
+        for (int16_t order : {kByteOrderArgBig, kByteOrderArgLittle}) {
+            SCOPED_TRACE(std::string(name) + (order == kByteOrderArgBig ? " big" : " little"));
+            VGridVarData a;
+            a.SetVariableName(kztest::Text(name));
+            a.SetScope(2);
+            a.SetDataKind(7);
+            Handle h = nullptr;
+            VHandleStream out(&h);
+            out.SetByteOrders(order, order);
+            ASSERT_EQ(out.OpenWriting(), 0);
+            ASSERT_EQ(a.SaveToStream(&out, kGridVarDataTag), 0);
+            out.CloseWriting(true);
+            VHandleStream in(&h);
+            in.SetByteOrders(order, order);
+            ASSERT_EQ(in.OpenReading(), 0);
+            int32_t tag = 0;
+            ASSERT_EQ(in.GetLong(&tag), 0);
+            EXPECT_EQ(uint32_t(tag), kGridVarDataTag);
+            VGridVarData b;
+            ASSERT_EQ(b.LoadFromStream(&in, kGridVarDataTag), 0);
+            in.CloseReading();
+            EXPECT_EQ(kztest::Ascii(b.GetVariableName()), name);
+            EXPECT_EQ(b.GetScope(), 2);
+            EXPECT_EQ(b.GetDataKind(), 7);
+            // Cut short: an error, never a crash.
+            SetHandleSize(h, 9);
+            VHandleStream cut(&h);
+            cut.SetByteOrders(order, order);
+            ASSERT_EQ(cut.OpenReading(), 0);
+            cut.GetLong(&tag);
+            VGridVarData c;
+            EXPECT_NE(c.LoadFromStream(&cut, kGridVarDataTag), 0);
+            cut.CloseReading();
+            DisposeHandle(h);
+        }
 }
 
 } // namespace
