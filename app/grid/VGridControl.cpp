@@ -193,14 +193,20 @@ VGridDropDown::VGridDropDown(VView* host) : VGridControl(host, kGridDropDownComm
     SetBoxSize(kGridArrowSize, kGridArrowSize);
     SetAlignments(kGridControlAlignEnd, kGridControlAlignEnd);
     if (fHost) fList = new VGridDropDownList(fHost);
+    if (fList) fList->SetOwnerControl(this);
 }
 
 VGridDropDown::~VGridDropDown() {
     VGridDropDownList* list = fList;
     fList = nullptr;
     if (!list) return;
+    list->SetOwnerControl(nullptr);
     list->PrepareToDie();
     delete list;
+}
+
+void VGridDropDown::ForgetList(const VGridDropDownList* list) {
+    if (list == fList) fList = nullptr;
 }
 
 bool VGridDropDown::Act(VClic& click) {

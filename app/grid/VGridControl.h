@@ -148,6 +148,8 @@ public:
     void LoseFocus() override;
 
     VGridDropDownList* GetList() const { return fList; }
+    // The list tells its control that it is going.
+    void ForgetList(const VGridDropDownList* list);
 
 private:
     VGridDropDownList* fList = nullptr;

@@ -33,6 +33,7 @@ bool IsListNavigationKey(int16_t code) {
 VGridDropDownList::VGridDropDownList(VView* parent) : VDropDown(parent, kGridDropDownCommand) {}
 
 VGridDropDownList::~VGridDropDownList() {
+    if (fOwnerControl) fOwnerControl->ForgetList(this);
     // The scroller lives in the pop-up window: it goes before the window does.
     EmptyPopupWindow();
 }
@@ -107,6 +108,11 @@ void VGridDropDownList::EmptyPopupWindow() {
     delete scroller;
 }
 
+bool VGridDropDownList::StillIn(WindowRef ownerRef, const VWindow* ownerWindow) const {
+    VWindow* found = ownerRef ? VWindow::FindWindowByRef(ownerRef) : nullptr;
+    return found && found == ownerWindow && found->TreeHolds(this);
+}
+
 int32_t VGridDropDownList::FindValueElement(VArrayString* choices) const {
     const VValue* value = fCommand ? fCommand->GetValue() : nullptr;
     if (!value) return 1;
@@ -123,8 +129,7 @@ void VGridDropDownList::OpenPopup(VClic& click) {
     const WindowRef ownerRef = GetWindowRef();
     const VWindow* ownerWindow = GetWindow();
     TrackPopup(click);
-    VWindow* still = VWindow::FindWindowByRef(ownerRef);
-    if (!ownerRef || !still || still != ownerWindow || !still->TreeHolds(this)) return;
+    if (!StillIn(ownerRef, ownerWindow)) return;
     // The choices may have been replaced while the loop ran.
     choices = GetChoices();
     if (!choices) return;
@@ -171,7 +176,13 @@ int16_t VGridDropDownList::HandleKey(VKeySwitch& key) {
         if (fTextList && IsPopupOpen()) fTextList->HandleKey(key);
         return kKeyHandled;
     }
-    if (fParent) fParent->HandleKey(key);
+    if (fParent) {
+        // The parent's handling may close the window and so delete the list.
+        const WindowRef ownerRef = GetWindowRef();
+        const VWindow* ownerWindow = GetWindow();
+        fParent->HandleKey(key);
+        if (ownerRef && !StillIn(ownerRef, ownerWindow)) return kKeyHandled;
+    }
     if (IsPopupOpen() && fTextList) return fTextList->HandleKey(key);
     return kKeyHandled;
 }

@@ -8,6 +8,8 @@
 //  - A cancelled pop-up leaves the command's value and puts back the element that was current.
 //  - At most one commit per key: the mark set by a commit is cleared by the next key.
 //  - Empty or missing choices never open the pop-up.
+//  - The arrow control owns the list; a list that its parent deletes first (a closing window
+//    deletes every frame in it) tells the control, which then holds none.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,10 @@
 #include "ui/VDropDown.h"
 
 class VArrayString;
+class VGridDropDown;
 class VTextDropDownList;
 class VViewScroller;
+class VWindow;
 
 constexpr OSType kGridDropListKind = 0x4C424444; // 'LBDD'
 constexpr int32_t kGridDropListRowHeight = 14;
@@ -59,6 +63,7 @@ public:
     void SetMaximumHeight(int32_t height) { fMaximumHeight = height; }
     int32_t GetMaximumHeight() const { return fMaximumHeight; }
     int32_t GetRowHeight() const { return fRowHeight; }
+    void SetOwnerControl(VGridDropDown* control) { fOwnerControl = control; }
     VViewScroller* GetScroller() const { return fScroller; }
     VTextDropDownList* GetTextList() const { return fTextList; }
 
@@ -67,7 +72,11 @@ private:
     // 0 when no element holds it.
     int32_t FindValueElement(VArrayString* choices) const;
     void CommitCurrentChoice(VArrayString* choices);
+    // Whether the list is still in the window it was in, found among the live ones by its
+    // WindowRef; compares addresses only, so the list itself may be gone.
+    bool StillIn(WindowRef ownerRef, const VWindow* ownerWindow) const;
 
+    VGridDropDown* fOwnerControl = nullptr;
     VViewScroller* fScroller = nullptr;
     VTextDropDownList* fTextList = nullptr;
     int32_t fRowHeight = kGridDropListRowHeight;

@@ -240,6 +240,19 @@ TEST_F(GridControls, AThreeStateValueOfFiveDrawsMixedAndAClickSetsZero) {
     EXPECT_EQ(view->GetValue()->GetLong(kCurrentElement), 1);
 }
 
+// A value below 0 draws as mixed like any value but 0 and 1, and so a click takes it to 0 as it
+// does every mixed value; stepping it by one would leave -5 at -4, mixed still.
+TEST_F(GridControls, ANegativeThreeStateValueGoesToZeroOnAClick) {
+    auto* view = Place(new VGridCheckBoxView(fRoot, true));
+    for (int32_t start : {-1, -5, INT32_MIN, 2, 3, INT32_MAX}) {
+        VLong v(start);
+        view->SetValue(&v, false);
+        VClic in = ClickAt(15, 40);
+        EXPECT_TRUE(view->Click(in));
+        EXPECT_EQ(view->GetValue()->GetLong(kCurrentElement), 0) << start;
+    }
+}
+
 TEST_F(GridControls, ATwoStateBoxFlipsItsBooleanAndDrawsEachState) {
     auto* view = Place(new VGridCheckBoxView(fRoot, false));
     ASSERT_EQ(view->GetValue()->GetValueKind(), VValueKind::Boolean);
@@ -372,8 +385,19 @@ TEST_F(GridControls, TheArrowIsThreeLinesFromTheInsetCornerAndThePenIsRestored) 
 TEST_F(GridControls, NineChoicesGive98PixelsAndAPresetMaximumOf50Gives47) {
     const struct {
         int32_t count, maximum, height;
-    } rows[] = {{9, -1, 98}, {9, 50, 47}, {1, -1, 14}, {7, -1, 98}, {3, 50, 42},
-                {3, 45, 42}, {4, 50, 47}, {0, -1, 0},  {0, 50, 0},  {2, 1, 0}};
+    } rows[] = {{9, -1, 98},
+                {9, 50, 47},
+                {1, -1, 14},
+                {7, -1, 98},
+                {3, 50, 42},
+                {3, 45, 42},
+                {4, 50, 47},
+                {0, -1, 0},
+                {0, 50, 0},
+                {2, 1, 0},
+                // A maximum below the slack gives no height rather than a negative one.
+                {9, 2, 0},
+                {9, 0, 0}};
     for (const auto& r : rows) {
         std::vector<std::string> texts;
         for (int32_t i = 1; i <= r.count; ++i)
@@ -439,6 +463,8 @@ TEST_F(GridDropDowns, KeysInTheOpenListPickOrKeepTheValue) {
         {"zz", {{kVirtualDown, 0}, {kVirtualReturn, '\r'}}, "a", 1, 1},
         {"b", {{kVirtualUp, 0}, {kVirtualTab, '\t'}}, "a", 1, 1},
         {nullptr, {{kVirtualReturn, '\r'}}, "a", 1, 1},
+        // Opened on no element and closed without a pick: nothing is committed or sent.
+        {"zz", {{kVirtualReturn, '\r'}}, "zz", 0, 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.value ? r.value : "none") + " -> " + r.after);
@@ -460,6 +486,48 @@ TEST_F(GridDropDowns, KeysInTheOpenListPickOrKeepTheValue) {
         EXPECT_EQ(list->GetPopupWindow(), nullptr);
         delete view;
     }
+}
+
+// A drop-down view whose key handling closes the window, as a method may.
+class ClosingView : public VGridDropDownView {
+public:
+    ClosingView(VView* parent, const VArrayString* choices, TestRoot** root)
+        : VGridDropDownView(parent, choices), fRoot(root) {}
+    int16_t HandleKey(VKeySwitch&) override {
+        ++*fKeys;
+        TestRoot* root = *fRoot;
+        *fRoot = nullptr;
+        delete root;
+        return kKeyHandled;
+    }
+    TestRoot** fRoot;
+    int* fKeys = nullptr;
+};
+
+// A key that the list hands to its parent while open may close the window and so delete the
+// list, its view and command: neither the key handling nor the pick that follows the loop
+// touches them afterwards, and the keys still queued are not read by a loop that is gone.
+TEST_F(GridDropDowns, AWindowClosedByAKeyInTheOpenListEndsEverythingQuietly) {
+    auto choices = Choices({"a", "b"});
+    int keys = 0;
+    auto* view = Place(new ClosingView(fRoot, choices.get(), &fRoot));
+    view->fKeys = &keys;
+    EXPECT_TRUE(ClickArrow(view, {{11, 'q'}, {kVirtualReturn, '\r'}}));
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(fRoot, nullptr);
+    FlushEvents(everyEvent, 0);
+}
+
+// A closing window deletes every frame in it, the drop-down list before its view: the view
+// then deletes its control and command without the list.
+TEST_F(GridDropDowns, ClosingTheWindowTakesTheViewsAndTheirListsWithIt) {
+    auto choices = Choices({"a", "b"});
+    Place(new VGridDropDownView(fRoot, choices.get()));
+    Place(new VGridCheckBoxView(fRoot, true));
+    TestRoot* root = fRoot;
+    fRoot = nullptr;
+    delete root;
+    SUCCEED();
 }
 
 // No choices, or no choices array at all: a click opens nothing and changes nothing.
