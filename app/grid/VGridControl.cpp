@@ -4,7 +4,6 @@
 
 #include "drawing/painters/VPainter.h"
 #include "grid/GridColumnDrawing.h"
-#include "grid/VGridDropDownList.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/core/VShape.h"
 #include "ui/VClic.h"

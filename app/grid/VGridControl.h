@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "grid/GridControlCommands.h"
+#include "grid/VGridDropDownList.h"
 #include "grid/VGridFont.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VUniString.h"
@@ -21,14 +23,9 @@
 class IGridFormatColumn;
 class VClic;
 class VCommand;
-class VGridDropDownList;
 class VPainter;
 class VRect;
 class VView;
-
-// Command ids of the controls, also the messages they send their host.
-constexpr int32_t kGridCheckBoxCommand = 20001;
-constexpr int32_t kGridDropDownCommand = 20000;
 
 // Alignments of the box in the host: horizontal 0 left, 1 centred, 2 right; vertical 0 top,
 // 1 centred, 2 bottom; anything else as 0.
@@ -135,7 +132,7 @@ private:
     uint8_t fThreeStates;
 };
 
-class VGridDropDown : public VGridControl {
+class VGridDropDown : public VGridControl, public IGridDropListOwner {
 public:
     // The list is made in the host under the host's drop-down command.
     explicit VGridDropDown(VView* host);
@@ -148,8 +145,7 @@ public:
     void LoseFocus() override;
 
     VGridDropDownList* GetList() const { return fList; }
-    // The list tells its control that it is going.
-    void ForgetList(const VGridDropDownList* list);
+    void ForgetList(const VGridDropDownList* list) override;
 
 private:
     VGridDropDownList* fList = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "grid/VGridControl.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VUniString.h"

@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
+#include "grid/GridControlCommands.h"
 #include "ui/VDropDown.h"
 
 class VArrayString;
-class VGridDropDown;
 class VTextDropDownList;
 class VViewScroller;
 class VWindow;
@@ -28,6 +28,17 @@ constexpr int32_t kGridDropListRowHeight = 14;
 constexpr int32_t kGridDropListVisibleRows = 7;
 constexpr int32_t kGridDropListMaxSlack = 3;
 constexpr int32_t kGridDropListNoMaximum = -1;
+
+class VGridDropDownList;
+
+// The control that owns a list hears when the list goes before it.
+class IGridDropListOwner {
+public:
+    virtual void ForgetList(const VGridDropDownList* list) = 0;
+
+protected:
+    ~IGridDropListOwner() = default;
+};
 
 class VGridDropDownList : public VDropDown {
 public:
@@ -63,7 +74,7 @@ public:
     void SetMaximumHeight(int32_t height) { fMaximumHeight = height; }
     int32_t GetMaximumHeight() const { return fMaximumHeight; }
     int32_t GetRowHeight() const { return fRowHeight; }
-    void SetOwnerControl(VGridDropDown* control) { fOwnerControl = control; }
+    void SetOwnerControl(IGridDropListOwner* control) { fOwnerControl = control; }
     VViewScroller* GetScroller() const { return fScroller; }
     VTextDropDownList* GetTextList() const { return fTextList; }
 
@@ -76,7 +87,7 @@ private:
     // WindowRef; compares addresses only, so the list itself may be gone.
     bool StillIn(WindowRef ownerRef, const VWindow* ownerWindow) const;
 
-    VGridDropDown* fOwnerControl = nullptr;
+    IGridDropListOwner* fOwnerControl = nullptr;
     VViewScroller* fScroller = nullptr;
     VTextDropDownList* fTextList = nullptr;
     int32_t fRowHeight = kGridDropListRowHeight;
