@@ -1,7 +1,8 @@
 // What a cell format asks of the column it draws for: its control kind, its cell control view
 // and its text drawer. The grid column implements these; until a column stands behind a format
 // the defaults answer a standard column with neither a control view nor a text drawer, so that
-// no text is drawn.
+// no text is drawn. The cell controls (VGridControl.h) ask the column that owns them for the
+// same text drawer to place and draw a check box's title; without one no title is drawn.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +26,24 @@ public:
     virtual void Draw(VPainter* painter) = 0;
 };
 
+// Vertical placements of a text in its area.
+constexpr int32_t kGridPlaceTop = 0;
+constexpr int32_t kGridPlaceCentred = 1;
+constexpr int32_t kGridPlaceBottom = 2;
+
 // Draws cell texts in the font and alignment the column gave it.
 class IGridTextDrawer {
 public:
     virtual ~IGridTextDrawer() = default;
     virtual int32_t MeasureTextHeight(const VString& text, int32_t width) = 0;
     virtual void DrawTextInBox(VPainter* painter, const VString& text, const VRect& box) = 0;
+    // The width and height the text takes; a drawer that measures no widths answers width 0
+    // and the height the text needs in the widest box.
+    virtual void MeasureTextSize(const VString& text, int32_t* width, int32_t* height);
+    // The text's rectangle in the area: the area's left and width, the height the text needs
+    // there, at the area's top (kGridPlaceTop), centred (kGridPlaceCentred, integer halves) or
+    // against its bottom (any other code).
+    virtual VRect PlaceText(const VString& text, const VRect& area, int32_t placement);
 };
 
 class IGridFormatColumn {
