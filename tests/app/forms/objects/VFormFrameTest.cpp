@@ -328,6 +328,28 @@ TEST(FormFrame, AContextStoredDuringAnEventWaitsForTheNextFrameEvent) {
     EXPECT_EQ(deleted, 1);
 }
 
+// The context being sent is replaced by one that is only stored: the call that armed the first
+// no longer owns anything, and the stored one waits, unarmed, for the next frame event.
+TEST(FormFrame, AContextReplacedWhileItsEventRunsLeavesTheNewOnePending) {
+    EventContexts contexts;
+    RecordHolder record(NewListBoxRecord(7, {14, 20}));
+    ProbeFrame frame(record.record);
+    int deleted = 0;
+    contexts.during = [&](int32_t event) {
+        if (event == 20) frame.SetScriptContext(new CountedContext(14, nullptr, 2, 0, &deleted));
+    };
+    frame.SetScriptContext(new CountedContext(20, nullptr, 2, 0, &deleted));
+    EXPECT_EQ(frame.DispatchPendingEvent(), 60);
+    EXPECT_EQ(deleted, 1);
+    ASSERT_NE(frame.GetScriptContext(), nullptr);
+    EXPECT_EQ(frame.GetScriptContext()->GetEvent(), 14);
+    EXPECT_FALSE(frame.GetScriptContext()->IsArmed());
+    contexts.during = nullptr;
+    EXPECT_EQ(frame.DispatchPendingEvent(), 54);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(frame.GetScriptContext(), nullptr);
+}
+
 TEST(FormFrame, EveryFrameEventClearsTheResults) {
     EventContexts contexts;
     RecordHolder record(NewListBoxRecord(7, {}));
