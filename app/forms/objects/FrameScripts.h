@@ -40,6 +40,8 @@ public:
     const uint8_t* GetName() const { return fName; }
     int16_t GetMethodId() const { return fMethodId; }
     const FormEventMask& GetEventMask() const { return fEventMask; }
+    // Runs of the method in progress.
+    int16_t GetRunningCount() const { return fRunningCount; }
     int32_t GetLastResult() const { return fLastResult; }
     void SetLastResult(int32_t result) { fLastResult = result; }
     const VKzPointer* GetPointer() const { return fPointer; }

@@ -158,6 +158,8 @@ TEST(RecordingFrameOwner, AReferenceNameIsCutTo31Characters) {
     VSubObjectScriptRef reference(PStr(longName.c_str()), 3, 0x10, 0x2, VariablePointer("a"));
     EXPECT_EQ(reference.GetName()[0], 31);
     EXPECT_EQ(reference.GetMethodId(), 3);
+    EXPECT_EQ(reference.GetRunningCount(), 0);
+    EXPECT_EQ(reference.GetLastResult(), 0);
     EXPECT_TRUE(reference.GetEventMask().Has(4));
     EXPECT_TRUE(reference.GetEventMask().Has(33));
     EXPECT_EQ(NameOf(reference.GetPointer()), "a");
