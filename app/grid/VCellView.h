@@ -178,6 +178,7 @@ public:
     void GetColumnWidthLimits(int32_t column, int32_t& min, int32_t& max, bool zoomed) const;
     void GetRowHeightLimits(int32_t row, int32_t& min, int32_t& max, bool zoomed) const;
     int32_t GetColumnHeaderHeight(bool zoomed) const;
+    bool AreColumnHeadersShown() const { return columnHeadersShown != 0; }
 
     // Sizes and visibility.
     void SetColumnWidth(int32_t width, int32_t column, bool refresh);

@@ -1,7 +1,11 @@
 #include "forms/objects/VFormGrid.h"
 
+#include <kzmac/MacMemory.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "forms/objects/FormGridViews.h"
 
 namespace {
 
@@ -19,6 +23,23 @@ void CopyVariable(std::array<uint8_t, kPointerBlockSize>& out, const uint8_t* va
 }
 
 } // namespace
+
+VFormGrid::VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page)
+    : VFormFrame(context, record, page) {
+    fContentFrame = FormGridViews().MakeView(*this);
+}
+
+VFormGrid::~VFormGrid() {
+    if (ListBoxRecord* list = GetListBoxRecord()) {
+        const uint32_t state = list->storedState;
+        list->storedState = 0;
+        // The memory manager refuses a number that names no live handle.
+        if (Handle settings = HandleFromRef(state)) DisposeHandle(settings);
+    }
+    VFrame* view = fContentFrame;
+    fContentFrame = nullptr;
+    if (view) FormGridViews().DeleteView(*this, view);
+}
 
 void VFormGrid::InsertColumn(int32_t position, ConstStr255Param columnName,
                              ConstStr255Param headerName, const uint8_t* columnVariable,

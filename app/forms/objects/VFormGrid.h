@@ -1,6 +1,7 @@
-// The runtime object of a list box (record type 22). The least the form factory and the
-// language's list-box commands need: no grid view is built, and the columns are a list of
-// their names and the variables they are bound to.
+// The runtime object of a list box (record type 22), a frame form object whose content frame is
+// the list box's view. The view is made and deleted through IFormGridViews (FormGridViews.h):
+// until the grid library installs its views the list box has none. For the language's list-box
+// commands the columns are kept as a list of their names and the variables they are bound to.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -9,13 +10,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormFrame.h"
 #include "toolbox/core/VPointer.h"
 
-class VFormGrid : public VFormObject {
+class VFormGrid : public VFormFrame {
 public:
-    VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page)
-        : VFormObject(context, record, page) {}
+    // Asks for the view (FormGridViews().MakeView).
+    VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page);
+    // Gives the record's saved view settings back to the memory manager and clears the field,
+    // so that disposing of the record does not free them again; then the view goes back
+    // through FormGridViews().DeleteView.
+    ~VFormGrid() override;
 
     // One column: its name, its header's name (length-byte, at most 31 characters) and the
     // 42-byte pointer records of the column's and the header's variables with their scopes.

@@ -265,6 +265,9 @@ public:
     // The colour of a look colour code from the look manager's own theme handler, packed
     // 0x00BBGGRR.
     static PackedColor GetLookColorRGB(int32_t code);
+    // The colour of a form objects' colour index (a row array's colour), packed 0x00BBGGRR by
+    // the high byte of each component; a negative index is a marker and stays as it is.
+    static PackedColor PaletteIndexToColor(int32_t index);
 
     // The entry filter the object keeps while it is being edited; null when it has none.
     Handle GetEntryFilter() const { return fEntryFilter; }

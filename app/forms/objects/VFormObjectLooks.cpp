@@ -11,6 +11,7 @@
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/StartupValues.h"
+#include "shell/windows/PaletteColors.h"
 #include "shell/windows/WindowHelpers.h"
 #include "storage/Tables.h"
 #include "toolbox/core/Ref32.h"
@@ -243,6 +244,11 @@ bool VFormObject::AdjustColorsForRow(RGBColor* back, RGBColor* other, RGBColor* 
 PackedColor VFormObject::GetLookColorRGB(int32_t code) {
     VI_Handler* theme = gLookManager ? gLookManager->GetListBoxHandler() : nullptr;
     return PackedColorOf(LookColor(theme, code));
+}
+
+PackedColor VFormObject::PaletteIndexToColor(int32_t index) {
+    if (index < 0) return MakePackedColor(index);
+    return PackedColorOf(ColorIndexToRGB(index));
 }
 
 bool VFormObject::SetColorIndices(FormColor fore, FormColor back) {

@@ -154,6 +154,21 @@ void SetForeBackColorIndexes(int32_t fore, int32_t back) {
     }
 }
 
+RGBColor ColorIndexToRGB(int32_t index) {
+    if (index >= 0 && index < kFirstPaletteIndex) {
+        RGBColor c{};
+        const uint32_t rgb = StandardColor(index);
+        // The standard colours as their QuickDraw constants give them: each byte times 257.
+        c.red = static_cast<uint16_t>((rgb >> 16 & 0xFF) * 0x101);
+        c.green = static_cast<uint16_t>((rgb >> 8 & 0xFF) * 0x101);
+        c.blue = static_cast<uint16_t>((rgb & 0xFF) * 0x101);
+        return c;
+    }
+    if (index == kAutomaticForeIndex) return LookColor(kLookAutomaticFore, 0);
+    if (index == kAutomaticBackIndex) return LookColor(kLookAutomaticBack, 1);
+    return PaletteEntry(index, false);
+}
+
 void ScrollRectKeepColors(const Rect* rect, int16_t dh, int16_t dv, bool useLookColors) {
     if (!rect) return;
     RGBColor fore, back;

@@ -29,6 +29,11 @@ typedef struct Picture** PicHandle;
 // give black and white), 1000 and 1001 the current look's automatic colours, others entry
 // index - 256 of 'pltt' 1010 (255 from index 512 on), black and white without one.
 void SetForeBackColorIndexes(int32_t fore, int32_t back);
+// The colour SetForeBackColorIndexes gives a foreground index: below 256 a standard colour
+// (black past 7), 1000 and 1001 the current look's automatic colours, others the palette's
+// entry (black without one).
+struct RGBColor;
+RGBColor ColorIndexToRGB(int32_t index);
 // Scrolls the rectangle of the current port; with useLookColors the uncovered part is erased
 // in the current look's automatic colours. The port's colours are as they were afterwards.
 void ScrollRectKeepColors(const Rect* rect, int16_t dh, int16_t dv, bool useLookColors);

@@ -1,0 +1,26 @@
+#include "forms/objects/FormGridViews.h"
+
+#include "toolbox/core/ServiceSlot.h"
+#include "ui/VFrame.h"
+
+namespace {
+
+ServiceSlot<IFormGridViews> gViews;
+
+} // namespace
+
+VFrame* IFormGridViews::MakeView(VFormGrid&) {
+    return nullptr;
+}
+
+void IFormGridViews::DeleteView(VFormGrid&, VFrame* view) {
+    delete view;
+}
+
+IFormGridViews& FormGridViews() {
+    return gViews.Get();
+}
+
+void SetFormGridViews(IFormGridViews* views) {
+    gViews.Install(views);
+}

@@ -1,0 +1,27 @@
+// How a list box's runtime object (VFormGrid) gets its view: the grid library, a layer above,
+// makes and deletes the views and installs its implementation here through its entry of the
+// process-wide table.
+//
+// Defaults (nothing installed): a list box gets no view and stays as inert as a form object
+// without one; a view handed back is deleted as a plain frame.
+//
+// Lifetime: an installed implementation must outlive every call made while it is installed;
+// installing null puts the defaults back.
+#pragma once
+
+class VFormGrid;
+class VFrame;
+
+class IFormGridViews {
+public:
+    virtual ~IFormGridViews() = default;
+
+    // The view of the list box, made when the object is constructed; null for none. The object
+    // owns what it is given and hands it back to DeleteView.
+    virtual VFrame* MakeView(VFormGrid& grid);
+    // Deletes a view that MakeView made, as the object goes.
+    virtual void DeleteView(VFormGrid& grid, VFrame* view);
+};
+
+IFormGridViews& FormGridViews();
+void SetFormGridViews(IFormGridViews* views);
