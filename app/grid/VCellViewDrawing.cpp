@@ -118,7 +118,7 @@ void VCellView::RedrawRangesInView(VPainter& painter, VCellScrolledView* view,
     painter.PushClip(false);
     VRegion clip;
     view->GetClipRegion(clip);
-    painter.ClipToRegion(&clip, true);
+    painter.ClipToRegion(&clip, false);
     painter.PushOffset(Clamp32(int64_t{vh} - ch - view->GetScrollH()),
                        Clamp32(int64_t{vv} - cv - view->GetScrollV()));
     view->DrawRanges(painter, ranges, nullptr);

@@ -341,7 +341,7 @@ void BeginViewDrawing(VPainter& painter, VFrame& cellView, VCellScrolledView& vi
     painter.PushClip(false);
     VRegion clip;
     view.GetClipRegion(clip);
-    painter.ClipToRegion(&clip, true);
+    painter.ClipToRegion(&clip, false);
     painter.PushOffset(Clamp32(int64_t{vh} - ch - view.GetScrollH()),
                        Clamp32(int64_t{vv} - cv - view.GetScrollV()));
 }
