@@ -96,8 +96,12 @@ TEST_F(CellDrawing, AHiddenColumnDrawsNothingAndTakesNoSpace) {
     DrawAll();
     for (const auto& c : fView->cells) {
         EXPECT_NE(c.column, 2);
-        if (c.column == 3) EXPECT_EQ(c.x, 80);
-        if (c.column == 1) EXPECT_EQ(c.width, 80);
+        if (c.column == 3) {
+            EXPECT_EQ(c.x, 80);
+        }
+        if (c.column == 1) {
+            EXPECT_EQ(c.width, 80);
+        }
     }
 }
 

@@ -69,6 +69,28 @@ TEST_F(CellSelection, AddingACoveredRangeDrawsOnlyTheFocusMove) {
     EXPECT_TRUE(fView->frames.empty());
 }
 
+TEST_F(CellSelection, InLookTwoTheChangedCellsAndTheFocusCellsAreRedrawn) {
+    fView->currentCellMode = 1;
+    fView->selectionLook = 2;
+    Start({{1, 1, 3, 3}}, 1, 1);
+    fView->SelectCells(R(2, 2, 4, 4), kSelectReplace, 2, 2, true);
+    std::set<kzgriddraw::Cell> drawn;
+    for (const auto& c : fView->cells)
+        drawn.insert({c.column, c.row});
+    std::set<kzgriddraw::Cell> expected =
+        CellsOf({{1, 1, 3, 1}, {1, 2, 1, 3}, {4, 2, 4, 4}, {2, 4, 3, 4}, {2, 2, 2, 2}});
+    EXPECT_EQ(drawn, expected);
+    EXPECT_TRUE(fView->frames.empty());
+    EXPECT_TRUE(InvertedCells(5, 6).empty());
+    // A focus move inside the selection redraws the two cells.
+    fView->Forget();
+    fView->MoveCurrentCell(3, 3, false, true);
+    drawn.clear();
+    for (const auto& c : fView->cells)
+        drawn.insert({c.column, c.row});
+    EXPECT_EQ(drawn, CellsOf({{2, 2, 2, 2}, {3, 3, 3, 3}}));
+}
+
 struct RemovalCase {
     std::array<int32_t, 4> removed;
     std::vector<std::array<int32_t, 4>> left;
@@ -289,6 +311,13 @@ TEST_F(CellSelection, BadInputChangesNothingHarmful) {
     fView->SelectCells(R(-5, -5, 2, 2), kSelectReplace, 1, 1, true);
     EXPECT_EQ(RangesOf(fView->GetSelection()), (std::vector<std::array<int32_t, 4>>{{1, 1, 2, 2}}));
     fView->SelectCells(R(0, 0, 0, 0), kSelectRemove, 1, 1, true);
+    // An empty range never joins the selection, so it cannot become the top-left range.
+    fView->SelectCells(R(0, 0, 0, 0), kSelectAdd, 2, 2, false);
+    fView->SelectCells(R(3, 0, 1, 0), kSelectAdd, 2, 2, false);
+    EXPECT_EQ(RangesOf(fView->GetSelection()), (std::vector<std::array<int32_t, 4>>{{1, 1, 2, 2}}));
+    fView->SetCurrentCell(0, 0);
+    fView->ChooseCurrentCell(-1, -1);
+    EXPECT_TRUE(fView->IsCurrentCell(1, 1));
     fView->MoveCurrentCell(-2, -7, true, true);
     EXPECT_EQ(fView->GetCurrentColumn(), 0);
     EXPECT_TRUE(fView->GetSelection().IsEmpty());
