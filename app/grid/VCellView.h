@@ -1,7 +1,7 @@
 // The cell view: a pane splitter whose panes show one grid of cells, any number of columns and
 // rows, each with its own width or height, with optional column headers, row headers and column
 // footers, a selection of cell ranges and a current cell. What the cells show is left to hooks
-// that derived grid views override; the defaults draw nothing.
+// that derived grid views override; the defaults draw a plain spreadsheet.
 //
 // Rules:
 //  - Columns run horizontally and rows vertically, both from 1; column 0 and row 0 stand for the
