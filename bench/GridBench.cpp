@@ -1,7 +1,7 @@
 // The grid: the geometry of 10^5 rows (columns) of which 10^3 have records of their own, on an
 // axis alone and through a cell view (GetColumnLeft, GetRowAt, GetVisibleCells), and AddTo and
 // SubtractFrom on a selection of 100 disjoint ranges (a 10 x 10 pattern of 2 x 2 blocks one cell
-// apart). Measured, not asserted.
+// apart), and a selection over 10^4 rows replaced and redrawn. Measured, not asserted.
 #include <benchmark/benchmark.h>
 
 #include "DrawingBenchSupport.h"
@@ -11,6 +11,7 @@
 #include "grid/VCellRecords.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
+#include "ui/VWindow.h"
 
 namespace {
 
@@ -200,3 +201,39 @@ void BM_CellRangeSubtractOpenColumnFromHundred(benchmark::State& state) {
 BENCHMARK(BM_CellRangeSubtractOpenColumnFromHundred);
 
 } // namespace
+
+// A cell view of 10^4 rows and 20 columns in a shown window, its selection shown by inversion.
+class SelectingCellView : public VCellView {
+public:
+    explicit SelectingCellView(VView* parent)
+        : VCellView(parent, true, true, false, false, 20, 10000, true, true, false) {
+        selectionActive = 1;
+        currentCellMode = 1;
+    }
+};
+
+// A replaced selection over 10^4 rows, redrawn: with argument 0 the whole block moves by one
+// cell (a thin band changes), with 1 the upper half gives way to the lower half (every cell
+// changes).
+void BM_CellViewReplacedSelectionOverTenThousandRows(benchmark::State& state) {
+    StartDrawingBenchOnce();
+    auto* window = new VWindow(nullptr, kWindowTypeDocument, false, false, false);
+    window->SetPosition(40, 40, false);
+    window->SetSize(600, 400, false);
+    window->SetVisible(true);
+    auto* view = new SelectingCellView(window);
+    view->SetSize(600, 400, false);
+    const bool halves = state.range(0) != 0;
+    const VCellRange first = halves ? VCellRange(1, 1, 20, 5000) : VCellRange(1, 1, 20, 10000);
+    const VCellRange second = halves ? VCellRange(1, 5001, 20, 10000) : VCellRange(2, 2, 20, 10000);
+    view->SelectCells(first, kSelectReplace, 1, 1, false);
+    bool flip = false;
+    for (auto _ : state) {
+        const VCellRange& next = flip ? first : second;
+        view->SelectCells(next, kSelectReplace, next.left, next.top, true);
+        flip = !flip;
+        benchmark::DoNotOptimize(view->GetSelection().GetCount());
+    }
+    delete window;
+}
+BENCHMARK(BM_CellViewReplacedSelectionOverTenThousandRows)->Arg(0)->Arg(1);

@@ -802,74 +802,8 @@ void VCellView::SetCellFrameInPanes(int32_t column, int32_t row, VFrame* frame,
     delete measuring;
 }
 
-// The current cell and the selection.
-
-void VCellView::SetCurrentCell(int32_t column, int32_t row) {
-    currentColumn = column;
-    currentRow = row;
-}
-
-void VCellView::MoveCurrentCell(int32_t column, int32_t row, bool, bool) {
-    if (column == currentColumn && row == currentRow) return;
-    if (currentColumn != 0 || currentRow != 0) PruneCell(currentColumn, currentRow);
-    SetCurrentCell(column, row);
-}
-
-void VCellView::SelectCells(const VCellRange& range, int16_t mode, int32_t, int32_t, bool) {
-    switch (mode) {
-    case kSelectReplace:
-        selection.DeleteAll(false);
-        if (!range.IsEmpty()) range.AddTo(selection);
-        break;
-    case kSelectAdd:
-        if (!range.IsEmpty()) range.AddTo(selection);
-        break;
-    case kSelectRemove:
-        range.SubtractFrom(selection);
-        break;
-    default:
-        break;
-    }
-}
-
-void VCellView::SelectRanges(VCellRangeList& ranges, int16_t mode, int32_t, int32_t, bool) {
-    if (mode == kSelectReplace) selection.DeleteAll(false);
-    for (int32_t i = 1; i <= ranges.GetCount(); ++i) {
-        const VCellRange* range = CellRangeOf(ranges.GetItem(i));
-        if (!range) continue;
-        if (mode == kSelectRemove)
-            range->SubtractFrom(selection);
-        else if (!range->IsEmpty())
-            range->AddTo(selection);
-    }
-}
-
 // The hooks the grid views override.
 
-void VCellView::BeginCellsPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t, int32_t,
-                               int32_t, int16_t, bool) {}
-void VCellView::EndCellsPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t, int32_t,
-                             int32_t, int16_t, bool) {}
-void VCellView::DrawCell(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t, int32_t,
-                         int32_t, int32_t, int32_t, bool, int16_t, bool) {}
-void VCellView::BeginColumnHeaderPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                      int32_t, int32_t, int16_t, bool) {}
-void VCellView::EndColumnHeaderPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                    int32_t, int32_t, int16_t, bool) {}
-void VCellView::DrawColumnHeaderCell(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, int16_t, bool) {}
-void VCellView::BeginColumnFooterPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                      int32_t, int32_t, int16_t, bool) {}
-void VCellView::EndColumnFooterPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                    int32_t, int32_t, int16_t, bool) {}
-void VCellView::DrawColumnFooterCell(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, int16_t, bool) {}
-void VCellView::BeginRowHeaderPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                   int32_t, int32_t, int16_t, bool) {}
-void VCellView::EndRowHeaderPass(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                 int32_t, int32_t, int16_t, bool) {}
-void VCellView::DrawRowHeaderCell(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
-                                  int32_t, int32_t, int32_t, int16_t, bool) {}
 bool VCellView::WantsColumnHeaderUpdates() {
     return false;
 }
@@ -908,8 +842,6 @@ int32_t VCellView::GetCellCursor(VCellScrolledView*, const VPoint&) {
 int32_t VCellView::GetColumnFooterCursor(VCellScrolledView*, const VPoint&) {
     return 0;
 }
-void VCellView::DrawSelectionRegion(VCellScrolledView*, VCellRangeList&, VPainter&, VRegion&) {}
-void VCellView::DrawFocusFrame(VPainter&, int32_t, int32_t, const VRect&) {}
 
 // The scrolled views of a cell view, here beside the view they call.
 

@@ -1,7 +1,7 @@
 // The cell view: a pane splitter whose panes show one grid of cells, any number of columns and
 // rows, each with its own width or height, with optional column headers, row headers and column
 // footers, a selection of cell ranges and a current cell. What the cells show is left to hooks
-// that derived grid views override; the defaults draw nothing.
+// that derived grid views override; the defaults draw a plain spreadsheet.
 //
 // Rules:
 //  - Columns run horizontally and rows vertically, both from 1; column 0 and row 0 stand for the
@@ -27,6 +27,7 @@ class VClic;
 class VPainter;
 class VRegion;
 class VScrolledView;
+class VString;
 
 // Defaults of a new cell view.
 constexpr int16_t kCellPaneMargin = 16;
@@ -46,6 +47,17 @@ constexpr int32_t kScrollBarWidthMetric = 2;
 constexpr int16_t kSelectReplace = 0;
 constexpr int16_t kSelectAdd = 1;
 constexpr int16_t kSelectRemove = 2;
+// The views RedrawHeaderRanges draws in (any sum) and the panes (one of three).
+constexpr int16_t kRedrawContentViews = 1;
+constexpr int16_t kRedrawColumnHeaderViews = 2;
+constexpr int16_t kRedrawRowHeaderViews = 4;
+constexpr int16_t kRedrawAllPanes = 0;
+constexpr int16_t kRedrawCurrentPane = 1;
+constexpr int16_t kRedrawOtherPanes = 2;
+// Modes of ScrollToCurrentCell.
+constexpr int16_t kScrollLeast = 0;
+constexpr int16_t kScrollToCorner = 1;
+constexpr int16_t kScrollToCentre = 2;
 
 class VCellView : public VPaneSplitter, public ICellRecordsOwner {
 public:
@@ -202,9 +214,32 @@ public:
     void PruneCell(int32_t column, int32_t row) { fRecords.PruneCell(column, row); }
     virtual void DisposeRecords();
 
-    // The current cell and the selection, as far as the records and layout need them.
+    // The current cell and the selection. Every change of them in look 1 inverts exactly the
+    // cells whose state changes, so the change lists below hold no cell twice.
+    void ChooseCurrentCell(int32_t column, int32_t row);
     void MoveCurrentCell(int32_t column, int32_t row, bool scroll, bool redraw);
+    void MoveFocus(int32_t column, int32_t row);
+    void ScrollToCurrentCell(int16_t mode, bool force, bool redraw);
+    bool IsCurrentCell(int32_t column, int32_t row) const;
+    bool IsRangeSelected(const VCellRange& range) const;
+    bool IsCellSelected(int32_t column, int32_t row) const;
+    bool IsColumnSelected(int32_t column) const;
+    bool IsRowSelected(int32_t row) const;
+    void AddToSelection(const VCellRange& range, int32_t column, int32_t row, bool redraw);
+    void RemoveFromSelection(const VCellRange& range, int32_t column, int32_t row, bool redraw);
+    void ClipSelection();
+    void RedrawSelectionChanges(VCellRangeList& changes, int32_t oldColumn, int32_t oldRow,
+                                int32_t newColumn, int32_t newRow);
+    void RedrawHeaderRanges(VCellRangeList& ranges, int16_t views, int16_t panes);
     const VCellRangeList& GetSelection() const { return selection; }
+
+    // Drawing. Regions and rectangles are in the content coordinates of the view.
+    void GetSelectionRegion(VCellScrolledView* view, const VCellRangeList& ranges,
+                            VRegion& region) const;
+    void GetFocusRect(VCellScrolledView* view, int32_t column, int32_t row, VRect& rect,
+                      bool zoomed);
+    static void ColumnLetters(VString& text, int32_t column);
+    void RedrawRangesInView(VPainter& painter, VCellScrolledView* view, VCellRangeList& ranges);
 
     // The pane's content view, or null.
     static VCellScrolledView* ContentViewOf(VSplittedPane* pane);
@@ -212,6 +247,9 @@ public:
     std::vector<VSplittedPane*> Panes() const;
 
 protected:
+    // The drawing loop of the scrolled views reads the settings below.
+    friend class VCellScrolledView;
+
     CellAxis ColumnAxis() const;
     CellAxis RowAxis() const;
     // Column k of the automatic fitting changed from the old width to the new one: the columns
