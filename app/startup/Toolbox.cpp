@@ -11,6 +11,7 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectsInstallation.h"
+#include "grid/GridState.h"
 #include "language/LanguageState.h"
 #include "looks/core/LooksInstallation.h"
 #include "maintenance/MaintenanceEngineState.h"
@@ -55,6 +56,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterFormObjectsState();
     RegisterFormExecutionState();
     RegisterRecordFormState();
+    RegisterGridState();
     RegisterDialogsState();
     RegisterMaintenanceWindowState();
 }

@@ -85,6 +85,8 @@ enum class ProcessWidePlace : uint8_t {
     kFormContexts,           // form execution: the form contexts' active flags
     kFormProcessGlobals,     // form execution: the current form window, form context and
                              // in-handler flag bound in the shell's registry
+    kGridDrawStamps,         // grid: the counter new scrolled views take their drawing stamps
+                             // from
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records
