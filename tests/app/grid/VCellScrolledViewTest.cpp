@@ -270,6 +270,26 @@ TEST_F(CellScrolledViews, AWheelTurnScrollsTheContentByWholeRows) {
     EXPECT_EQ(content->GetScrollV(), 160);
 }
 
+// The wheel event as the window receives it, at a global point over the content view.
+TEST_F(CellScrolledViews, AWheelEventOverTheWindowReachesTheContentView) {
+    auto* view = new LoggingCellView(fWindow, 10, 100);
+    VCellScrolledView* content = view->Content();
+    int32_t gh = 0, gv = 0;
+    content->GetScreenOrigin(&gh, &gv);
+    EventRecord e{};
+    e.what = kEventKindMouseWheel;
+    e.message = static_cast<uint16_t>(-2);
+    e.when = TickCount();
+    e.where = Point{static_cast<int16_t>(gv + 30), static_cast<int16_t>(gh + 30)};
+    VClic wheel(e, fWindow->GetWindowRef());
+    view->messages.clear();
+    fWindow->HandleWheel(wheel);
+    ASSERT_EQ(view->messages.size(), 3u);
+    EXPECT_EQ(view->messages[1].message, kMsgScrollVertical);
+    EXPECT_EQ(view->messages[1].param, 96);
+    EXPECT_EQ(content->GetScrollV(), 100);
+}
+
 TEST_F(CellScrolledViews, ClonesKeepOneFrameForEveryFrameOfACell) {
     auto* view = new LoggingCellView(fWindow, 6, 6);
     VCellScrolledView* content = view->Content();
