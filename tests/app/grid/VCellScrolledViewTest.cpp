@@ -113,6 +113,17 @@ protected:
         EXPECT_EQ(content->GetWidth(), w + dw);
         EXPECT_EQ(content->GetHeight(), h + dh);
     }
+    // The window port's clip as an update would leave it: the whole port.
+    void OpenWindowClip() {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        CGrafPtr port = GetWindowPort(fWindow->GetWindowRef());
+        SetPort(port);
+        Rect bounds{};
+        GetPortBounds(port, &bounds);
+        ClipRect(&bounds);
+        SetPort(saved);
+    }
     static std::array<int32_t, 3> Widths(const VCellView& view) {
         return {view.GetColumnWidth(1, false), view.GetColumnWidth(2, false),
                 view.GetColumnWidth(3, false)};
@@ -470,6 +481,18 @@ TEST_F(CellScrolledViews, ScrollingAdvancesTheStampAndDrawsOnlyWhatItUncovers) {
     auto* high = new ColourFrame(nullptr, VRect(0, 0, 5, 5), kBlue);
     ASSERT_TRUE(view->SetCellFrame(content, 1, 1, high, false));
     ASSERT_TRUE(view->SetCellFrame(content, 1, 30, low, false));
+    auto* mid = new ColourFrame(nullptr, VRect(0, 0, 5, 5), kBlue);
+    ASSERT_TRUE(view->SetCellFrame(content, 2, 5, mid, false));
+    VPainter* painter = fWindow->GetPainter();
+    ASSERT_NE(painter, nullptr);
+    painter->PushClip(true);
+    fWindow->Draw(*painter);
+    painter->PopClip();
+    fWindow->ReleasePainter();
+    const int32_t midDrawn = mid->fDrawn;
+    high->fDrawn = low->fDrawn = 0;
+    EXPECT_EQ(fWindow->Pixel(85, 85), kzframes::kBluePixel);
+    OpenWindowClip();
     const int32_t stamp = content->GetDrawStamp();
     const int32_t height = content->GetHeight();
     ASSERT_LT(height + 40, 29 * 20);
@@ -479,6 +502,10 @@ TEST_F(CellScrolledViews, ScrollingAdvancesTheStampAndDrawsOnlyWhatItUncovers) {
     EXPECT_FALSE(content->GetRedrawMark());
     EXPECT_EQ(high->fDrawn, 0);
     EXPECT_EQ(low->fDrawn, 0);
+    // The frame of cell (2, 5) moved up with the pixels, without being drawn again.
+    EXPECT_EQ(mid->fDrawn, midDrawn);
+    EXPECT_EQ(fWindow->Pixel(85, 85 - 40), kzframes::kBluePixel);
+    EXPECT_NE(fWindow->Pixel(85, 85), kzframes::kBluePixel);
     // Down until row 30 comes in at the bottom.
     const int32_t delta = (29 * 20 - 40 - height) / 20 * 20 + 20;
     content->SendMessage(content, kMsgScrollVertical, MessageParam(delta));
@@ -486,6 +513,7 @@ TEST_F(CellScrolledViews, ScrollingAdvancesTheStampAndDrawsOnlyWhatItUncovers) {
     EXPECT_EQ(low->fDrawn, 1);
     EXPECT_EQ(high->fDrawn, 0);
     EXPECT_EQ(content->GetDrawStamp(), stamp + 2);
+    EXPECT_EQ(fWindow->Pixel(5, 29 * 20 - content->GetScrollV() + 2), kzframes::kBluePixel);
 }
 
 TEST_F(CellScrolledViews, NewViewsTakeDescendingStampsFromTheProcessCounter) {
