@@ -1,8 +1,12 @@
 // The grid: the geometry of 10^5 rows (columns) of which 10^3 have records of their own, on an
 // axis alone and through a cell view (GetColumnLeft, GetRowAt, GetVisibleCells), and AddTo and
 // SubtractFrom on a selection of 100 disjoint ranges (a 10 x 10 pattern of 2 x 2 blocks one cell
-// apart), and a selection over 10^4 rows replaced and redrawn. Measured, not asserted.
+// apart), a selection over 10^4 rows replaced and redrawn, and a 10^5-row, 20-column cell
+// view in a window scrolled by pages and by the wheel. Measured, not asserted.
 #include <benchmark/benchmark.h>
+#include <kzmac/Events.h>
+
+#include <memory>
 
 #include "DrawingBenchSupport.h"
 #include "grid/CellGeometry.h"
@@ -11,6 +15,7 @@
 #include "grid/VCellRecords.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
+#include "ui/VClic.h"
 #include "ui/VWindow.h"
 
 namespace {
@@ -199,6 +204,66 @@ void BM_CellRangeSubtractOpenColumnFromHundred(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CellRangeSubtractOpenColumnFromHundred);
+
+// A window holding a cell view of 10^5 rows and 20 columns, every 100th row 35 pixels high.
+struct ScrollScene {
+    std::unique_ptr<VWindow> window;
+    VCellView* view = nullptr;
+    VCellScrolledView* content = nullptr;
+};
+
+ScrollScene MakeScrollScene() {
+    StartDrawingBenchOnce();
+    ScrollScene scene;
+    scene.window = std::make_unique<VWindow>(nullptr, kWindowTypeDocument, false, false, false);
+    scene.window->SetPosition(0, 40, false);
+    scene.window->SetSize(800, 600, false);
+    scene.window->SetVisible(true);
+    scene.view =
+        new VCellView(scene.window.get(), true, true, false, false, 20, kRows, true, true, false);
+    scene.view->SetSize(800, 600, false);
+    scene.view->BeginLayoutBatch();
+    for (int32_t i = 1; i <= kRowRecords; ++i)
+        scene.view->SetRowHeight(35, i * (kRows / kRowRecords), false);
+    scene.view->EndLayoutBatch();
+    scene.view->UpdateRowLayout(false);
+    scene.content = VCellView::ContentViewOf(scene.view->GetPane(1, 1));
+    return scene;
+}
+
+// Page Down through the rows, from the top again at the end.
+void BM_CellViewScrolledByPages(benchmark::State& state) {
+    ScrollScene scene = MakeScrollScene();
+    if (!scene.content) return;
+    for (auto _ : state) {
+        const int32_t before = scene.content->GetScrollV();
+        scene.content->SendMessage(scene.content, kMsgScrollVertical,
+                                   MessageParam(scene.content->GetVerticalPageStep(false)));
+        if (scene.content->GetScrollV() == before) scene.content->SetScrollV(0, true, 0);
+        benchmark::DoNotOptimize(scene.content->GetScrollV());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellViewScrolledByPages);
+
+// Three wheel notches down at a time over the content view, from the top again at the end.
+void BM_CellViewScrolledByTheWheel(benchmark::State& state) {
+    ScrollScene scene = MakeScrollScene();
+    if (!scene.content) return;
+    EventRecord e{};
+    e.what = kEventKindMouseWheel;
+    e.message = static_cast<uint16_t>(-3);
+    VClic wheel(e, nullptr);
+    for (auto _ : state) {
+        const int32_t before = scene.content->GetScrollV();
+        wheel.SetPosTo(100, 100);
+        scene.content->HandleWheel(wheel);
+        if (scene.content->GetScrollV() == before) scene.content->SetScrollV(0, true, 0);
+        benchmark::DoNotOptimize(scene.content->GetScrollV());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellViewScrolledByTheWheel);
 
 } // namespace
 

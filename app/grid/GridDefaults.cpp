@@ -40,16 +40,11 @@ bool IsFreshFormat(const VGridFormat* format) {
     return true;
 }
 
+} // namespace
+
 void MakeGridDefaults(const ProcessWideStart&) {
     if (!InitGridDefaults()) MarkProcessWideEntryIncomplete(ProcessWidePlace::kGridDefaults);
 }
-
-constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kGridDefaults, "grid defaults", MakeGridDefaults, DisposeGridDefaults,
-     ResetGridDefaults, AreGridDefaultsAtStart},
-};
-
-} // namespace
 
 bool InitGridDefaults() {
     if (!gDefaultColumnFont) gDefaultColumnFont = new VGridFont;
@@ -88,8 +83,4 @@ VGridFont* DefaultHeaderFont() {
 }
 VGridFormat* DefaultGridFormat() {
     return gDefaultFormat;
-}
-
-void RegisterGridState() {
-    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

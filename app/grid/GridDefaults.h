@@ -8,6 +8,7 @@
 // null: a caller then uses a newly constructed object of its own.
 #pragma once
 
+struct ProcessWideStart;
 class VGridFont;
 class VGridFormat;
 
@@ -24,5 +25,6 @@ VGridFont* DefaultColumnFont();
 VGridFont* DefaultHeaderFont();
 VGridFormat* DefaultGridFormat();
 
-// kGridDefaults of the process-wide table.
-void RegisterGridState();
+// kGridDefaults' start in the process-wide table (grid/GridState.h): the three made, the entry
+// marked incomplete when one could not be.
+void MakeGridDefaults(const ProcessWideStart&);

@@ -1,7 +1,17 @@
 // The scrolled view of a cell view: the content view of a pane, or its column header, row
 // header or column footer view. It knows its owner and its pane; its role is found from the
-// pane each time. Frames placed on cells are its children, and a frame that leaves it leaves
-// its cell.
+// pane each time. It draws through the owner's hooks, hands clicks, mouse tracking and cursor
+// requests to the owner's hooks of its role, scrolls by whole rows and columns when the owner
+// snaps, and spreads a change of its width (height) over the columns (rows) while the owner
+// fits them automatically. Frames placed on cells are its children, and a frame that leaves it
+// leaves its cell.
+//
+// Rules:
+//  - Only the content view of pane (1, 1) spreads its size changes; header and footer views
+//    and the content views of other panes follow it.
+//  - drawStamp advances before every drawing; each new view starts from the process-wide
+//    counter, which begins at kFirstDrawStamp and drops by one per view.
+//  - A view without owner or role draws nothing and passes every event over.
 #pragma once
 
 #include <cstdint>
@@ -14,31 +24,52 @@ class VRect;
 class VRegion;
 class VSplittedPane;
 
+// The first drawing stamp the process hands out.
+constexpr int32_t kFirstDrawStamp = 1024;
+
 class VCellScrolledView : public VScrolledView {
 public:
     enum class Role { None, Content, ColumnHeader, RowHeader, ColumnFooter };
 
     VCellScrolledView(VSplittedPane* pane, VCellView* owner);
 
-    void RemoveChild(VFrame* child) override;
-    VFrame* Clone(VView* newParent, bool flag) override;
-    // Advances the stamp and draws every cell the view shows.
+    void SetSize(int32_t width, int32_t height, bool redraw) override;
     void DrawBackground(VPainter& painter) override;
+    void MouseWheel(VClic& click) override;
+    int32_t GetCursorAt(VClic& click) override;
+    bool WantsTrackingWhileDown() override;
+    void MouseStillDown(VClic& click) override;
+    bool HandleClick(VClic& click) override;
+    VFrame* Clone(VView* newParent, bool flag) override;
     void CopyFrom(VView* newParent, const VFrame& source, bool flag) override;
+    void RemoveChild(VFrame* child) override;
+    int32_t GetVerticalLineStep(bool up) override;
+    int32_t GetHorizontalLineStep(bool left) override;
+    int32_t ConstrainVerticalDelta(int32_t delta, int32_t position) override;
+    int32_t ConstrainHorizontalDelta(int32_t delta, int32_t position) override;
+    void ScrollContentDrawn(VPainter& painter, int32_t dh, int32_t dv) override;
+    void GetHorizontalBarState(int32_t& value, int32_t& maximum, int32_t& page) override;
+
+    // The owner's hooks over the cells the view shows, or over the cells of the ranges; the
+    // update region (may be null) is in content coordinates, else the painter's clip holds.
+    // Defined with the cell view's drawing.
+    void DrawCells(VPainter& painter, const VRegion* update);
+    void DrawRanges(VPainter& painter, VCellRangeList& ranges, const VRegion* update);
 
     VCellView* GetOwner() const { return fOwner; }
     // The pane it lies in, null outside one.
     VSplittedPane* GetPane() const;
     Role GetRole() const;
     int32_t GetFirstScrollingColumn() const { return firstScrollingColumn; }
-
-    // The owner's hooks over the cells the view shows, or over the cells of the ranges; the
-    // update region (may be null) is in content coordinates, else the painter's clip holds.
-    void DrawCells(VPainter& painter, const VRegion* update);
-    void DrawRanges(VPainter& painter, VCellRangeList& ranges, const VRegion* update);
-    // Advanced before every drawing, for the hooks; the cell view does not read it.
+    void SetFirstScrollingColumn(int32_t column) { firstScrollingColumn = column; }
     int32_t GetDrawStamp() const { return drawStamp; }
     void AdvanceDrawStamp() { ++drawStamp; }
+
+    // The process-wide counter: the stamp the next new view takes (the counter then drops by
+    // one), the start again, and whether it stands at the start.
+    static int32_t NextDrawStamp();
+    static void ResetDrawStamps();
+    static bool DrawStampsAtStart();
 
 private:
     // The passes of the view's role over the area, with the cells of columns first .. last
@@ -47,6 +78,12 @@ private:
     void DrawPasses(VPainter& painter, const VRegion* update, const VRect& area,
                     int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow,
                     bool whole);
+    // The step of one line along an axis at the scroll position (the line before it going
+    // back), when the owner snaps that axis.
+    int32_t LineStep(bool rows, bool back);
+    // A width (height) change of pane (1, 1)'s content view by delta.
+    void WidthChanged(int32_t delta, bool refresh);
+    void HeightChanged(int32_t delta, bool refresh);
 
     VCellView* fOwner;
     int32_t firstScrollingColumn = 1;

@@ -68,6 +68,8 @@ public:
 
     // The mark-dying operation: DisposeRecords.
     void PrepareToDie() override;
+    // The click goes to the pane and view under it first (CellEventRouting.cpp).
+    bool HandleClick(VClic& click) override;
     void GetPaneMargins(int16_t column, int16_t row, int32_t& left, int32_t& top, int32_t& right,
                         int32_t& bottom) override;
 
@@ -301,4 +303,7 @@ protected:
     uint8_t countsFrozen = 0;
     int16_t selectionLook = 1;
     uint8_t highlightFullSelection = 0;
+
+    // Its size changes drive the automatic fitting and the snapped extents.
+    friend class VCellScrolledView;
 };

@@ -222,11 +222,6 @@ void VCellView::DrawFocusFrame(VPainter& painter, int32_t, int32_t, const VRect&
 
 // The drawing loop of the scrolled views.
 
-void VCellScrolledView::DrawBackground(VPainter& painter) {
-    AdvanceDrawStamp();
-    DrawCells(painter, nullptr);
-}
-
 void VCellScrolledView::DrawCells(VPainter& painter, const VRegion* update) {
     VCellView* owner = fOwner;
     const Role role = GetRole();

@@ -11,7 +11,7 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectsInstallation.h"
-#include "grid/GridDefaults.h"
+#include "grid/GridState.h"
 #include "language/LanguageState.h"
 #include "looks/core/LooksInstallation.h"
 #include "maintenance/MaintenanceEngineState.h"

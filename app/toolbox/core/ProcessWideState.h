@@ -86,6 +86,8 @@ enum class ProcessWidePlace : uint8_t {
     kFormProcessGlobals,     // form execution: the current form window, form context and
                              // in-handler flag bound in the shell's registry
     kGridDefaults,           // grid: the default column font, header font and format
+    kGridDrawStamps,         // grid: the counter new scrolled views take their drawing stamps
+                             // from
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records

@@ -1,0 +1,7 @@
+// The grid's entry of the process-wide table (toolbox/core/ProcessWideState.h).
+#pragma once
+
+// kGridDefaults: the default column font, header font and format (grid/GridDefaults.h).
+// kGridDrawStamps: the counter new scrolled views take their drawing stamps from. A second call
+// changes nothing.
+void RegisterGridState();
