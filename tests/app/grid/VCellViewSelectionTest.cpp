@@ -268,15 +268,22 @@ struct ScrollCase {
 TEST_F(CellSelection, ScrollingToTheCurrentCell) {
     VCellScrolledView* content = Content();
     const int32_t w = content->GetWidth(), hh = content->GetHeight();
-    // Columns are 80 wide and rows 20 tall; the view shows w x hh of 800 x 600.
+    // Columns are 80 wide and rows 20 tall; the view shows w x hh (385 x 285) of 800 x 600.
+    ASSERT_EQ(w, 385);
+    ASSERT_EQ(hh, 285);
+    // The pane scroll goes through the view's snapping, which widens every move to whole
+    // columns and rows: a target between two edges lands on the next edge past it.
     const ScrollCase cases[] = {
         {"visible, mode 0", 2, 2, kScrollLeast, false, 0, 0, 0, 0},
         {"visible, forced corner", 2, 3, kScrollToCorner, true, 0, 0, 80, 40},
-        {"below: just its bottom", 1, 20, kScrollLeast, false, 0, 0, 0, 400 - hh},
+        // Target 400 - 285 = 115, widened to six rows.
+        {"below: just its bottom", 1, 20, kScrollLeast, false, 0, 0, 0, 120},
         {"above: its top", 1, 3, kScrollLeast, false, 0, 100, 0, 40},
-        {"right: just its right edge", 7, 1, kScrollLeast, false, 0, 0, 560 - w, 0},
+        // Target 560 - 385 = 175, widened to three columns.
+        {"right: just its right edge", 7, 1, kScrollLeast, false, 0, 0, 240, 0},
         {"mode 1", 6, 14, kScrollToCorner, false, 0, 0, 400, 260},
-        {"mode 2", 5, 15, kScrollToCentre, false, 0, 0, 320 - (w - 80) / 2, 280 - (hh - 20) / 2},
+        // Target (320 - 152, 280 - 132) = (168, 148), widened to three columns and eight rows.
+        {"mode 2", 5, 15, kScrollToCentre, false, 0, 0, 240, 160},
         {"visible, forced centre", 2, 2, kScrollToCentre, true, 0, 0, 0, 0},
     };
     for (const ScrollCase& c : cases) {
