@@ -174,20 +174,24 @@ OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st) {
         vpath = vol.vroot;
         return os::LinkStat(ToReal(vpath), st);
     }
+    // Each path is looked up once here: the folder's and the item's status come from the
+    // look-ups that found them.
     std::string dir;
+    if (spec->name[0] == 0) {
+        OSErr err = FolderById(spec->vRefNum, static_cast<uint32_t>(spec->parID), dir, &st);
+        if (err != noErr) return err;
+        vpath = dir;
+        return noErr;
+    }
     OSErr err = ParentForSpec(spec, dir);
     if (err != noErr) return err;
-    if (spec->name[0] == 0) {
-        vpath = dir;
-        return os::LinkStat(ToReal(vpath), st);
-    }
     std::string disk, found;
     err = DiskNameOfSpecName(spec->name, disk);
     if (err != noErr) return err;
-    err = FindChild(dir, disk, found);
+    err = FindChild(dir, disk, found, &st);
     if (err != noErr) return err;
     vpath = JoinPath(dir, found);
-    return os::LinkStat(ToReal(vpath), st);
+    return noErr;
 }
 
 OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string& disk) {
@@ -590,8 +594,11 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
 
 OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* spec) {
     if (!spec) return paramErr;
+    // The folder's status from the look-up that found it gives its id for the child's spec.
     std::string dir;
-    OSErr err = FolderById(vRefNum, static_cast<uint32_t>(dirID), dir);
+    os::FileStat dst;
+    const bool rootId = uint32_t(dirID) == fsRtDirID || dirID == 0;
+    OSErr err = FolderById(vRefNum, static_cast<uint32_t>(dirID), dir, rootId ? nullptr : &dst);
     if (err != noErr) return err;
     unsigned char name[256] = {0};
     if (fileName && fileName[0]) {
@@ -606,8 +613,7 @@ OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FS
         FillSpec(dir, *spec);
         return noErr;
     }
-    os::FileStat dst;
-    if (os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
+    if (rootId && os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
     const int16_t vRef = VolumeOf(dir).vRefNum;
     const uint32_t dirKey = IsVolumeRoot(dir) ? uint32_t(fsRtDirID) : NodeIdFor(dir, dst);
     std::string disk;
@@ -625,7 +631,16 @@ OSErr SpecOfChild(int16_t vRefNum, uint32_t dirID, const std::string& dir, const
     std::string found;
     OSErr err = FindChild(dir, disk, found);
     if (err == noErr) {
-        FillSpec(JoinPath(dir, found), *spec);
+        const std::string vpath = JoinPath(dir, found);
+        if (IsVolumeRoot(vpath)) {
+            FillSpec(vpath, *spec);
+            return noErr;
+        }
+        // The folder's id is known: its folder is not looked up again.
+        std::memset(spec, 0, sizeof *spec);
+        spec->vRefNum = vRefNum;
+        spec->parID = static_cast<int32_t>(dirID);
+        SpecNameOf(found, spec->name, 63);
         return noErr;
     }
     if (err != fnfErr) return err;
