@@ -94,10 +94,14 @@ uint32_t LocalSeconds1904(int64_t unixSeconds) {
 }
 
 void FillSpec(const std::string& vpath, FSSpec& spec) {
+    FillSpecInParent(vpath, ParentIdOf(vpath), spec);
+}
+
+void FillSpecInParent(const std::string& vpath, uint32_t parentId, FSSpec& spec) {
     std::memset(&spec, 0, sizeof spec);
     Volume vol = VolumeOf(vpath);
     spec.vRefNum = vol.vRefNum;
-    spec.parID = static_cast<int32_t>(ParentIdOf(vpath));
+    spec.parID = static_cast<int32_t>(parentId);
     if (IsVolumeRoot(vpath))
         DiskNameToMac(vol.name, spec.name, 63);
     else
@@ -107,12 +111,26 @@ void FillSpec(const std::string& vpath, FSSpec& spec) {
 OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInfoBitmap which,
                   FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* spec, FSRef* parentRef) {
     bool root = IsVolumeRoot(vpath);
+    // The parent is looked up once for its id and its reference, when either is asked for.
+    const std::string parent = root ? std::string() : ParentPath(vpath);
+    os::FileStat parentSt;
+    OSErr parentErr = noErr;
+    bool parentLooked = false;
+    const auto lookParent = [&] {
+        if (!parentLooked) parentErr = os::LinkStat(ToReal(parent), parentSt);
+        parentLooked = true;
+        return parentErr;
+    };
+    const auto parentId = [&]() -> uint32_t {
+        if (root) return fsRtParID;
+        return lookParent() == noErr ? NodeIdFor(parent, parentSt) : 0;
+    };
     if (info) {
         FSCatalogInfo ci;
         std::memset(&ci, 0, sizeof ci);
         ci.nodeFlags = st.IsDir() ? kFSNodeIsDirectoryMask : 0;
         ci.volume = VolumeOf(vpath).vRefNum;
-        ci.parentDirID = ParentIdOf(vpath);
+        ci.parentDirID = parentId();
         ci.nodeID = NodeIdFor(vpath, st);
         if (which & kFSCatInfoCreateDate) ci.createDate = UnixToUTC(CreateDateUnix(vpath, st));
         ci.contentModDate = UnixToUTC(st.mtime);
@@ -144,12 +162,12 @@ OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInf
         *info = ci;
     }
     if (outName) DiskNameToUnicode(root ? VolumeOf(vpath).name : LastComponent(vpath), *outName);
-    if (spec) FillSpec(vpath, *spec);
+    if (spec) FillSpecInParent(vpath, parentId(), *spec);
     if (parentRef) {
         std::memset(parentRef, 0, sizeof *parentRef);
         if (!root) {
-            OSErr err = RefForPath(ParentPath(vpath), parentRef, nullptr);
-            if (err != noErr) return err;
+            if (OSErr err = lookParent(); err != noErr) return err;
+            MakeRef(parent, parentSt, *parentRef);
         }
     }
     return noErr;
@@ -406,9 +424,12 @@ OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const 
     if (err != noErr) return err;
     err = UnicodeToDiskName(name, nameLength, disk);
     if (err != noErr) return err;
-    err = FindChild(dir, disk, found);
+    // The child's reference comes from the look-up that found it.
+    os::FileStat st;
+    err = FindChild(dir, disk, found, &st);
     if (err != noErr) return err;
-    return RefForPath(JoinPath(dir, found), newRef, nullptr);
+    if (newRef) MakeRef(JoinPath(dir, found), st, *newRef);
+    return noErr;
 }
 
 OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,

@@ -139,6 +139,29 @@ TEST_F(PathLookups, AnItemsSpecFoundInAnotherCaseIsLookedUpAsFound) {
     EXPECT_EQ(PathOf(ref), P("item"));
 }
 
+TEST_F(PathLookups, ReferenceCallsLookUpTheItemAndItsFolderOnce) {
+    FSCatalogInfo info{};
+    FSSpec spec{};
+    FSRef parent{}, child{};
+    auto seen = LookupsOf([&] {
+        EXPECT_EQ(FSGetCatalogInfo(&fItem, kFSCatInfoNodeID | kFSCatInfoParentDirID, &info, nullptr,
+                                   &spec, &parent),
+                  noErr);
+    });
+    EXPECT_EQ(seen, (std::map<std::string, int>{{dir_, 1}, {P("item"), 1}}));
+    EXPECT_EQ(int32_t(info.parentDirID), fFolderId);
+    EXPECT_EQ(spec.parID, fFolderId);
+    EXPECT_EQ(PathOf(parent), dir_);
+
+    const std::vector<UniChar> name = kztest::U("item");
+    seen = LookupsOf([&] {
+        EXPECT_EQ(FSMakeFSRefUnicode(&fFolder, UniCharCount(name.size()), name.data(), 0, &child),
+                  noErr);
+    });
+    EXPECT_EQ(seen, (std::map<std::string, int>{{dir_, 1}, {P("item"), 1}}));
+    EXPECT_EQ(PathOf(child), P("item"));
+}
+
 TEST_F(PathLookups, AURLOfAReferenceLooksTheItemUpOnce) {
     for (const FSRef& ref : {fItem, fFolder}) {
         const std::string path = PathOf(ref);
