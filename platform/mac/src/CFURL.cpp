@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppleDouble.h"
 #include "CFInternal.h"
 #include "CFText.h"
 #include "FileState.h"
@@ -147,16 +148,17 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
 }
 
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef, const FSRef* fsRef) {
-    std::string buffer(kMaxPathBytes, '\0');
-    if (!fsRef ||
-        FSRefMakePath(fsRef, reinterpret_cast<uint8_t*>(buffer.data()), kMaxPathBytes) != noErr)
+    // The item's kind comes from the look-up that checked the reference: its path is looked up
+    // once.
+    std::string path;
+    kzplat::os::FileStat st;
+    if (!fsRef || kzplat::files::ResolveRef(fsRef, path, st) != noErr ||
+        path.size() + 1 > kMaxPathBytes)
         return nullptr;
-    const std::string path(buffer.c_str());
-    Boolean isDirectory = false;
-    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), nullptr, &isDirectory) !=
-        noErr)
-        return nullptr;
-    return NewURL(path, isDirectory != 0);
+    for (std::string p = kzplat::files::NormalizePath(path); p != "/";
+         p = kzplat::files::ParentPath(p))
+        if (kzplat::appledouble::IsCompanionName(kzplat::files::LastComponent(p))) return nullptr;
+    return NewURL(path, st.IsDir());
 }
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {

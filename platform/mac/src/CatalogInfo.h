@@ -16,6 +16,8 @@ uint64_t ResourceForkSize(const std::string& vpath);
 OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInfoBitmap which,
                   FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* spec, FSRef* parentRef);
 void FillSpec(const std::string& vpath, FSSpec& spec);
+// The same, with the parent's id known.
+void FillSpecInParent(const std::string& vpath, uint32_t parentId, FSSpec& spec);
 // Local seconds since 1904, as classic calls report dates.
 uint32_t LocalSeconds1904(int64_t unixSeconds);
 

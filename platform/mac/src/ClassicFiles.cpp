@@ -46,9 +46,11 @@ OSErr ItemForPB(const HFileInfo& pb, std::string& vpath, os::FileStat& st) {
         }
         err = DiskNameOfSpecName(name, disk);
         if (err != noErr) return err;
-        err = FindChild(dir, disk, found);
+        // The item's status comes from the look-up that found it.
+        err = FindChild(dir, disk, found, &st);
         if (err != noErr) return err;
         vpath = JoinPath(dir, found);
+        return noErr;
     } else {
         vpath = dir;
     }

@@ -244,10 +244,14 @@ OSErr ResolveRef(const FSRef* ref, std::string& vpath, os::FileStat& st) {
     return noErr;
 }
 
-OSErr FolderById(int16_t vRefNum, uint32_t dirID, std::string& vpath) {
+OSErr FolderById(int16_t vRefNum, uint32_t dirID, std::string& vpath, os::FileStat* out) {
     Volume vol;
     if (!VolumeByRefNum(vRefNum, vol)) return nsvErr;
     if (dirID == fsRtDirID || dirID == 0) {
+        if (out) {
+            const OSErr err = os::LinkStat(ToReal(vol.vroot), *out);
+            if (err != noErr) return err;
+        }
         vpath = vol.vroot;
         return noErr;
     }
@@ -259,6 +263,7 @@ OSErr FolderById(int16_t vRefNum, uint32_t dirID, std::string& vpath) {
         return dirNFErr;
     if (VolumeOf(it->second.vpath).vRefNum != vol.vRefNum) return dirNFErr;
     vpath = it->second.vpath;
+    if (out) *out = st;
     return noErr;
 }
 
@@ -635,11 +640,13 @@ const FolderListing* ListingToCompare(const std::string& dirVPath, FolderListing
 
 } // namespace
 
-OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk) {
+OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk,
+                os::FileStat* out) {
     os::FileStat st;
     OSErr err = os::LinkStat(ToReal(JoinPath(dirVPath, disk)), st);
     if (err == noErr) {
         foundDisk = disk;
+        if (out) *out = st;
         return noErr;
     }
     if (err != fnfErr) return err;
@@ -649,6 +656,11 @@ OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::strin
     if (!listing) return fnfErr;
     for (const auto& [name, haveC] : listing->names) {
         if (unicode::CompareFolded(wantC.data(), wantC.size(), haveC.data(), haveC.size()) == 0) {
+            // The listing may be older than this call: the name found is looked up now.
+            if (out) {
+                err = os::LinkStat(ToReal(JoinPath(dirVPath, name)), *out);
+                if (err != noErr) return err;
+            }
             foundDisk = name;
             return noErr;
         }

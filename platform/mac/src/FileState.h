@@ -50,8 +50,9 @@ void MakeRef(const std::string& vpath, const os::FileStat& st, FSRef& out);
 OSErr RefForPath(const std::string& vpath, FSRef* out, os::FileStat* st);
 // The item a reference names, checked against the disk.
 OSErr ResolveRef(const FSRef* ref, std::string& vpath, os::FileStat& st);
-// The folder with this id on this volume.
-OSErr FolderById(int16_t vRefNum, uint32_t dirID, std::string& vpath);
+// The folder with this id on this volume; with st, what the disk said of it in this look-up, so
+// that the caller needs no second one.
+OSErr FolderById(int16_t vRefNum, uint32_t dirID, std::string& vpath, os::FileStat* st = nullptr);
 uint32_t ParentIdOf(const std::string& vpath);
 // The current path of a node seen before (volume roots excluded).
 bool PathOfNode(uint32_t nodeID, std::string& vpath);
@@ -100,8 +101,10 @@ OSErr DiskNameOfSpecName(const unsigned char* pascal, std::string& disk);
 OSErr FullMacName(const std::string& disk, std::string& mac);
 // Whether a new file may have this name: its companion "._" and the name must fit a name.
 bool FileNameHasRoomForCompanion(const std::string& disk);
-// Finds the child on disk: exact first, then a case-folded NFC scan.
-OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk);
+// Finds the child on disk: exact first, then a case-folded NFC scan. With st, the child's own
+// (not followed) status from this look-up.
+OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk,
+                os::FileStat* st = nullptr);
 // Listed children of a folder, sorted, without companions.
 OSErr ListChildren(const std::string& dirVPath, std::vector<std::string>& names);
 bool IsInvisibleName(const std::string& disk);

@@ -94,10 +94,14 @@ uint32_t LocalSeconds1904(int64_t unixSeconds) {
 }
 
 void FillSpec(const std::string& vpath, FSSpec& spec) {
+    FillSpecInParent(vpath, ParentIdOf(vpath), spec);
+}
+
+void FillSpecInParent(const std::string& vpath, uint32_t parentId, FSSpec& spec) {
     std::memset(&spec, 0, sizeof spec);
     Volume vol = VolumeOf(vpath);
     spec.vRefNum = vol.vRefNum;
-    spec.parID = static_cast<int32_t>(ParentIdOf(vpath));
+    spec.parID = static_cast<int32_t>(parentId);
     if (IsVolumeRoot(vpath))
         DiskNameToMac(vol.name, spec.name, 63);
     else
@@ -107,12 +111,26 @@ void FillSpec(const std::string& vpath, FSSpec& spec) {
 OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInfoBitmap which,
                   FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* spec, FSRef* parentRef) {
     bool root = IsVolumeRoot(vpath);
+    // The parent is looked up once for its id and its reference, when either is asked for.
+    const std::string parent = root ? std::string() : ParentPath(vpath);
+    os::FileStat parentSt;
+    OSErr parentErr = noErr;
+    bool parentLooked = false;
+    const auto lookParent = [&] {
+        if (!parentLooked) parentErr = os::LinkStat(ToReal(parent), parentSt);
+        parentLooked = true;
+        return parentErr;
+    };
+    const auto parentId = [&]() -> uint32_t {
+        if (root) return fsRtParID;
+        return lookParent() == noErr ? NodeIdFor(parent, parentSt) : 0;
+    };
     if (info) {
         FSCatalogInfo ci;
         std::memset(&ci, 0, sizeof ci);
         ci.nodeFlags = st.IsDir() ? kFSNodeIsDirectoryMask : 0;
         ci.volume = VolumeOf(vpath).vRefNum;
-        ci.parentDirID = ParentIdOf(vpath);
+        ci.parentDirID = parentId();
         ci.nodeID = NodeIdFor(vpath, st);
         if (which & kFSCatInfoCreateDate) ci.createDate = UnixToUTC(CreateDateUnix(vpath, st));
         ci.contentModDate = UnixToUTC(st.mtime);
@@ -144,12 +162,12 @@ OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInf
         *info = ci;
     }
     if (outName) DiskNameToUnicode(root ? VolumeOf(vpath).name : LastComponent(vpath), *outName);
-    if (spec) FillSpec(vpath, *spec);
+    if (spec) FillSpecInParent(vpath, parentId(), *spec);
     if (parentRef) {
         std::memset(parentRef, 0, sizeof *parentRef);
         if (!root) {
-            OSErr err = RefForPath(ParentPath(vpath), parentRef, nullptr);
-            if (err != noErr) return err;
+            if (OSErr err = lookParent(); err != noErr) return err;
+            MakeRef(parent, parentSt, *parentRef);
         }
     }
     return noErr;
@@ -174,20 +192,24 @@ OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st) {
         vpath = vol.vroot;
         return os::LinkStat(ToReal(vpath), st);
     }
+    // Each path is looked up once here: the folder's and the item's status come from the
+    // look-ups that found them.
     std::string dir;
+    if (spec->name[0] == 0) {
+        OSErr err = FolderById(spec->vRefNum, static_cast<uint32_t>(spec->parID), dir, &st);
+        if (err != noErr) return err;
+        vpath = dir;
+        return noErr;
+    }
     OSErr err = ParentForSpec(spec, dir);
     if (err != noErr) return err;
-    if (spec->name[0] == 0) {
-        vpath = dir;
-        return os::LinkStat(ToReal(vpath), st);
-    }
     std::string disk, found;
     err = DiskNameOfSpecName(spec->name, disk);
     if (err != noErr) return err;
-    err = FindChild(dir, disk, found);
+    err = FindChild(dir, disk, found, &st);
     if (err != noErr) return err;
     vpath = JoinPath(dir, found);
-    return os::LinkStat(ToReal(vpath), st);
+    return noErr;
 }
 
 OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string& disk) {
@@ -402,9 +424,12 @@ OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const 
     if (err != noErr) return err;
     err = UnicodeToDiskName(name, nameLength, disk);
     if (err != noErr) return err;
-    err = FindChild(dir, disk, found);
+    // The child's reference comes from the look-up that found it.
+    os::FileStat st;
+    err = FindChild(dir, disk, found, &st);
     if (err != noErr) return err;
-    return RefForPath(JoinPath(dir, found), newRef, nullptr);
+    if (newRef) MakeRef(JoinPath(dir, found), st, *newRef);
+    return noErr;
 }
 
 OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
@@ -590,8 +615,11 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
 
 OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* spec) {
     if (!spec) return paramErr;
+    // The folder's status from the look-up that found it gives its id for the child's spec.
     std::string dir;
-    OSErr err = FolderById(vRefNum, static_cast<uint32_t>(dirID), dir);
+    os::FileStat dst;
+    const bool rootId = uint32_t(dirID) == fsRtDirID || dirID == 0;
+    OSErr err = FolderById(vRefNum, static_cast<uint32_t>(dirID), dir, rootId ? nullptr : &dst);
     if (err != noErr) return err;
     unsigned char name[256] = {0};
     if (fileName && fileName[0]) {
@@ -606,8 +634,7 @@ OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FS
         FillSpec(dir, *spec);
         return noErr;
     }
-    os::FileStat dst;
-    if (os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
+    if (rootId && os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
     const int16_t vRef = VolumeOf(dir).vRefNum;
     const uint32_t dirKey = IsVolumeRoot(dir) ? uint32_t(fsRtDirID) : NodeIdFor(dir, dst);
     std::string disk;
@@ -625,7 +652,16 @@ OSErr SpecOfChild(int16_t vRefNum, uint32_t dirID, const std::string& dir, const
     std::string found;
     OSErr err = FindChild(dir, disk, found);
     if (err == noErr) {
-        FillSpec(JoinPath(dir, found), *spec);
+        const std::string vpath = JoinPath(dir, found);
+        if (IsVolumeRoot(vpath)) {
+            FillSpec(vpath, *spec);
+            return noErr;
+        }
+        // The folder's id is known: its folder is not looked up again.
+        std::memset(spec, 0, sizeof *spec);
+        spec->vRefNum = vRefNum;
+        spec->parID = static_cast<int32_t>(dirID);
+        SpecNameOf(found, spec->name, 63);
         return noErr;
     }
     if (err != fnfErr) return err;
