@@ -1,7 +1,8 @@
 // The in-cell editors over a stand-in grid in a shown window: values shown as entry text,
 // scripted keys and clicks, the typed text converted back with the entry checks and their
 // alerts (the lists read from a structure's 'List' resources), the editor's placement and the
-// text drawer's measures.
+// text drawer's measures; the box's drop-down arrow drawn, and its list opened by a click with
+// keys queued for the list's loop.
 #include <gtest/gtest.h>
 #include <kzmac/Events.h>
 #include <kzmac/MacMemory.h>
@@ -27,6 +28,7 @@
 #include "forms/execution/EntryValues.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "grid/VGridControl.h"
+#include "grid/VGridControlView.h"
 #include "grid/VGridDropDownList.h"
 #include "grid/VGridFont.h"
 #include "grid/VGridInputControl.h"
@@ -449,6 +451,45 @@ TEST_F(GridEditorsTest, AClickOnTheArrowOpensTheListAndAPickCommitsTheText) {
         DrainEvents();
     }
     EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+// The box and a cell's drop-down view keep command 20000 alike: the choices a copy of their
+// own as its target, which the arrow's list reads through the same command, and the value the
+// chosen text; no choices give an empty list on both sides.
+TEST_F(GridEditorsTest, TheBoxAndACellsDropDownKeepCommand20000Alike) {
+    for (const VArrayString* choices :
+         {static_cast<const VArrayString*>(&fChoices), static_cast<const VArrayString*>(nullptr)}) {
+        SCOPED_TRACE(choices ? "choices" : "none");
+        VGridDropDownView view(nullptr, choices);
+        VGridInputTextBoxWithDropDown* box = DropDownBox(choices);
+        VCommand* cell = view.FindCommand(kGridDropDownCommand);
+        VCommand* edit = box->FindCommand(kGridDropDownCommand);
+        ASSERT_NE(nullptr, cell);
+        ASSERT_NE(nullptr, edit);
+        EXPECT_EQ(nullptr, box->FindCommand(kGridCheckBoxCommand));
+        for (VCommand* command : {cell, edit}) {
+            VArrayString* held = VGridDropDownList::ChoicesOf(command);
+            ASSERT_NE(nullptr, held);
+            EXPECT_NE(choices, held);
+            EXPECT_EQ(choices ? 3 : 0, held->GetCount());
+        }
+        EXPECT_EQ(box->GetChoices(), VGridDropDownList::ChoicesOf(edit));
+        EXPECT_EQ(edit, box->GetArrow()->GetCommand());
+        EXPECT_EQ(edit, box->GetArrow()->GetList()->GetCommand());
+        EXPECT_EQ(cell, view.GetControl()->GetCommand());
+        EXPECT_EQ(cell, static_cast<VGridDropDown*>(view.GetControl())->GetList()->GetCommand());
+        EXPECT_EQ(box, box->GetArrow()->GetHost());
+        EXPECT_EQ(box, box->GetArrow()->GetList()->GetParent());
+    }
+    // A pick leaves the chosen text as the value, as the cell's list does.
+    auto* box = Place<RecordingBox>(&fChoices, fFormat, ValueKind::kText);
+    box->DisplayValue(&fPear, &fFormat, false);
+    EXPECT_TRUE(ClickArrow(box, {{kVirtualDown, 0}, {kVirtualReturn, '\r'}}));
+    DrainEvents();
+    const VValue* value = box->FindCommand(kGridDropDownCommand)->GetValue();
+    ASSERT_NE(nullptr, value);
+    EXPECT_NE(nullptr, dynamic_cast<const VString*>(value));
+    EXPECT_EQ("Plum", ValueText(value));
 }
 
 // The box (10, 20, 120, 24) in the grid at (20, 30): the arrow's box is (121, 35, 7, 7) in the
