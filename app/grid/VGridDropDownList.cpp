@@ -54,8 +54,12 @@ void VGridDropDownList::MouseWheel(VClic& click) {
     if (fScroller) fScroller->MouseWheel(click);
 }
 
+VArrayString* VGridDropDownList::ChoicesOf(const VCommand* command) {
+    return command ? dynamic_cast<VArrayString*>(command->GetTarget()) : nullptr;
+}
+
 VArrayString* VGridDropDownList::GetChoices() const {
-    return fCommand ? dynamic_cast<VArrayString*>(fCommand->GetTarget()) : nullptr;
+    return ChoicesOf(fCommand);
 }
 
 bool VGridDropDownList::HasItems() {
@@ -107,9 +111,10 @@ void VGridDropDownList::EmptyPopupWindow() {
     delete scroller;
 }
 
-bool VGridDropDownList::StillIn(WindowRef ownerRef, const VWindow* ownerWindow) const {
+bool VGridDropDownList::StillIn(const VFrame* frame, WindowRef ownerRef,
+                                const VWindow* ownerWindow) {
     VWindow* found = ownerRef ? VWindow::FindWindowByRef(ownerRef) : nullptr;
-    return found && found == ownerWindow && found->TreeHolds(this);
+    return found && found == ownerWindow && found->TreeHolds(frame);
 }
 
 int32_t VGridDropDownList::FindValueElement(VArrayString* choices) const {
@@ -128,7 +133,7 @@ void VGridDropDownList::OpenPopup(VClic& click) {
     const WindowRef ownerRef = GetWindowRef();
     const VWindow* ownerWindow = GetWindow();
     TrackPopup(click);
-    if (!StillIn(ownerRef, ownerWindow)) return;
+    if (!StillIn(this, ownerRef, ownerWindow)) return;
     // The choices may have been replaced while the loop ran.
     choices = GetChoices();
     if (!choices) return;
@@ -180,7 +185,7 @@ int16_t VGridDropDownList::HandleKey(VKeySwitch& key) {
         const WindowRef ownerRef = GetWindowRef();
         const VWindow* ownerWindow = GetWindow();
         fParent->HandleKey(key);
-        if (ownerRef && !StillIn(ownerRef, ownerWindow)) return kKeyHandled;
+        if (ownerRef && !StillIn(this, ownerRef, ownerWindow)) return kKeyHandled;
     }
     if (IsPopupOpen() && fTextList) return fTextList->HandleKey(key);
     return kKeyHandled;

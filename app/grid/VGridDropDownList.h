@@ -70,6 +70,9 @@ public:
 
     // The choices (the command's target), or null.
     VArrayString* GetChoices() const;
+    // The choices a drop-down command holds as its target, or null; every host of a list
+    // reads them here.
+    static VArrayString* ChoicesOf(const VCommand* command);
     // kGridDropListNoMaximum (any negative): none.
     void SetMaximumHeight(int32_t height) { fMaximumHeight = height; }
     int32_t GetMaximumHeight() const { return fMaximumHeight; }
@@ -77,15 +80,16 @@ public:
     void SetOwnerControl(IGridDropListOwner* control) { fOwnerControl = control; }
     VViewScroller* GetScroller() const { return fScroller; }
     VTextDropDownList* GetTextList() const { return fTextList; }
+    // Whether frame is still in the window it was in (ownerRef, ownerWindow), found among the
+    // live ones by its WindowRef: after a loop whose handlers may close the window. Compares
+    // addresses only, so the frame itself may be gone.
+    static bool StillIn(const VFrame* frame, WindowRef ownerRef, const VWindow* ownerWindow);
 
 private:
     // The element whose text equals the command's value from element 1; 1 without a value,
     // 0 when no element holds it.
     int32_t FindValueElement(VArrayString* choices) const;
     void CommitCurrentChoice(VArrayString* choices);
-    // Whether the list is still in the window it was in, found among the live ones by its
-    // WindowRef; compares addresses only, so the list itself may be gone.
-    bool StillIn(WindowRef ownerRef, const VWindow* ownerWindow) const;
 
     IGridDropListOwner* fOwnerControl = nullptr;
     VViewScroller* fScroller = nullptr;

@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "drawing/painters/VPainter.h"
+#include "grid/VGridControl.h"
+#include "grid/VGridDropDownList.h"
 #include "textedit/VFrameTextEdit.h"
-#include "toolbox/core/VArrayValue.h"
+#include "toolbox/core/VArrayString.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VSystem.h"
 #include "ui/VClic.h"
@@ -233,16 +235,20 @@ void VGridInputTextBox::GetTextRect(VRect& rect) {
 }
 
 VGridInputTextBoxWithDropDown::VGridInputTextBoxWithDropDown(VView* parent,
-                                                             const VArrayValue* choices,
+                                                             const VArrayString* choices,
                                                              const VGridFormat& format,
                                                              ValueKind kind)
     : VGridInputTextBox(parent, kind), fCommand(std::make_unique<VCommand>(kGridDropDownCommand)) {
     fFormat.CopyFrom(format, kGridFormatAll);
-    if (!choices) return;
-    auto* copy = static_cast<VArrayValue*>(choices->Clone());
-    if (!copy) return;
-    copy->SetCurrentElement(1);
-    fCommand->SetTarget(copy, false);
+    if (!fCommand) return;
+    // Without choices the list is empty, as a cell's drop-down view keeps it.
+    auto* copy = choices ? static_cast<VArrayString*>(choices->Clone()) : new VArrayString(0);
+    if (copy) {
+        copy->SetCurrentElement(copy->GetCount() >= 1 ? 1 : 0);
+        fCommand->SetTarget(copy, false);
+    }
+    // The arrow and its list find the command through the box.
+    fArrow = std::make_unique<VGridDropDown>(this);
 }
 
 VGridInputTextBoxWithDropDown::~VGridInputTextBoxWithDropDown() {
@@ -250,30 +256,26 @@ VGridInputTextBoxWithDropDown::~VGridInputTextBoxWithDropDown() {
     fCommand.reset();
 }
 
-VArrayValue* VGridInputTextBoxWithDropDown::GetChoices() const {
-    return fCommand ? static_cast<VArrayValue*>(fCommand->GetTarget()) : nullptr;
+VArrayString* VGridInputTextBoxWithDropDown::GetChoices() const {
+    return VGridDropDownList::ChoicesOf(fCommand.get());
 }
 
-VCommand* VGridInputTextBoxWithDropDown::GetCommand(int32_t id) {
-    return id == kGridDropDownCommand ? fCommand.get() : nullptr;
-}
-
-void VGridInputTextBoxWithDropDown::AttachArrow(std::unique_ptr<IGridDropDownArrow> arrow) {
-    fArrow = std::move(arrow);
-    LayoutEditor(false);
+VCommand* VGridInputTextBoxWithDropDown::FindCommand(int32_t commandId) {
+    return commandId == kGridDropDownCommand ? fCommand.get() : nullptr;
 }
 
 void VGridInputTextBoxWithDropDown::DrawBackground(VPainter& painter) {
     VGridInputTextBox::DrawBackground(painter);
     if (!fArrow) return;
+    // The arrow lies in the parent's coordinates, as it does in a cell.
     painter.PushOffset(-fLeft, -fTop);
-    fArrow->Draw(painter);
+    fArrow->Draw(&painter);
     painter.PopOffset();
 }
 
 void VGridInputTextBoxWithDropDown::DisplayValue(const VValue* value, const VGridFormat* format,
                                                  bool selectAll) {
-    if (VArrayValue* choices = GetChoices()) {
+    if (VArrayString* choices = GetChoices()) {
         const int32_t found = value ? choices->Find(value, 1, true, kFindEqual) : kNotFound;
         choices->SetCurrentElement(found > 0 ? found : 0);
     }
@@ -282,7 +284,7 @@ void VGridInputTextBoxWithDropDown::DisplayValue(const VValue* value, const VGri
 }
 
 void VGridInputTextBoxWithDropDown::ShowChoice(int32_t i) {
-    VArrayValue* choices = GetChoices();
+    VArrayString* choices = GetChoices();
     VGridTextEditor* editor = GetEditor();
     if (!choices || !editor || i < 1 || i > choices->GetCount()) return;
     choices->SetCurrentElement(i);
@@ -298,7 +300,7 @@ int16_t VGridInputTextBoxWithDropDown::HandleKey(VKeySwitch& key) {
     if (!fCommand) return 1;
     const uint8_t c = CharacterOf(key);
     if (c == kGridKeyUp || c == kGridKeyDown) {
-        VArrayValue* choices = GetChoices();
+        VArrayString* choices = GetChoices();
         const int32_t count = choices ? choices->GetCount() : 0;
         if (count < 1) return 1;
         const int32_t i = choices->GetCurrentElement();
@@ -339,15 +341,22 @@ int32_t VGridInputTextBoxWithDropDown::SendMessage(VFrame* sender, int32_t messa
 
 bool VGridInputTextBoxWithDropDown::HandleClick(VClic& click) {
     VGridTextEditor* editor = GetEditor();
+    // The arrow's box is in the parent's coordinates.
+    VClic atParent(click);
+    atParent.SetPosBy(fLeft, fTop);
     VRect arrow;
-    if (fArrow) fArrow->GetControlRect(arrow);
-    const VPoint at(click.GetX() + fLeft, click.GetY() + fTop);
-    if (fArrow && !arrow.IsEmpty() && arrow.ContainsPoint(at)) {
+    if (fArrow) fArrow->GetControlRect(&arrow);
+    if (fArrow && fCommand && !arrow.IsEmpty() && arrow.ContainsPoint(atParent)) {
         // The list opens on what the text says when it is a value.
         if (VValue* typed = GetValue()) fCommand->SetValue(nullptr, typed, true, true);
         if (editor) editor->SelectAll();
         fArrow->GainFocus();
-        if (fArrow->HandleClick(click)) FocusEditor();
+        // A handler inside the list's loop may close the window and so delete the box.
+        const WindowRef ownerRef = GetWindowRef();
+        const VWindow* ownerWindow = GetWindow();
+        const bool opened = fArrow->HandleClick(atParent);
+        if (ownerRef && !VGridDropDownList::StillIn(this, ownerRef, ownerWindow)) return true;
+        if (opened) FocusEditor();
     } else if (editor) {
         editor->Click(click);
     }
@@ -356,6 +365,6 @@ bool VGridInputTextBoxWithDropDown::HandleClick(VClic& click) {
 
 void VGridInputTextBoxWithDropDown::GetTextRect(VRect& rect) {
     VGridInputTextBox::GetTextRect(rect);
-    const int32_t width = fArrow ? fArrow->GetWidth() : 0;
+    const int32_t width = fArrow ? fArrow->GetBoxWidth() : 0;
     rect.SetSizeTo(std::max(rect.GetWidth() - width, 0), rect.GetHeight());
 }

@@ -8,9 +8,11 @@
 //    operation and draws only its background.
 //  - The drawing guard exists only between SuspendDrawing and ResumeDrawing; the destructor
 //    ends a suspension before it deletes the editor.
-//  - The drop-down's command 20000 holds the choices (its target, a string array of its own)
-//    and the chosen value (its value); the choices' current element is the value's place
-//    among them, 0 when it is none of them.
+//  - The drop-down's command 20000 is laid out as the cell controls' (GridControlCommands.h):
+//    the choices are its target, a string array of its own, and the chosen value its value;
+//    the choices' current element is the value's place among them, 0 when it is none of them.
+//  - The box's arrow is the cell controls' VGridDropDown, hosted by the box and made with it;
+//    its list is the box's child and tells the box of a choice with 20000.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "grid/GridControlCommands.h"
 #include "grid/GridEditorHost.h"
 #include "grid/VGridFormat.h"
 #include "grid/VGridTextEditor.h"
@@ -25,13 +28,12 @@
 #include "toolbox/core/ValueCell.h"
 #include "ui/VView.h"
 
-class VArrayValue;
+class VArrayString;
 class VCommand;
+class VGridDropDown;
 class VNoDrawFrameTextEdit;
 class VValue;
 
-// The drop-down's command, and the message of a choice made in its list.
-constexpr int32_t kGridDropDownCommand = 20000;
 // The editor's text lies this far inside the box.
 constexpr int32_t kGridEditorInset = 2;
 // The box's background.
@@ -134,8 +136,8 @@ private:
 
 class VGridInputTextBoxWithDropDown : public VGridInputTextBox {
 public:
-    // choices may be null (no choice to offer).
-    VGridInputTextBoxWithDropDown(VView* parent, const VArrayValue* choices,
+    // choices may be null (an empty list: no choice to offer).
+    VGridInputTextBoxWithDropDown(VView* parent, const VArrayString* choices,
                                   const VGridFormat& format, ValueKind kind);
     ~VGridInputTextBoxWithDropDown() override;
 
@@ -144,15 +146,14 @@ public:
     int32_t SendMessage(VFrame* sender, int32_t message, void* param) override;
     bool HandleClick(VClic& click) override;
     // The command for 20000, null otherwise.
-    virtual VCommand* GetCommand(int32_t id);
+    VCommand* FindCommand(int32_t commandId) override;
     void DisplayValue(const VValue* value, const VGridFormat* format, bool selectAll) override;
     void GetTextRect(VRect& rect) override;
 
-    // The arrow the cell controls make for the box (it becomes the box's); null takes it away.
-    void AttachArrow(std::unique_ptr<IGridDropDownArrow> arrow);
-    IGridDropDownArrow* GetArrow() const { return fArrow.get(); }
-    // The command's choices; null without any.
-    VArrayValue* GetChoices() const;
+    // Null only when it could not be made.
+    VGridDropDown* GetArrow() const { return fArrow.get(); }
+    // The command's choices; null only when they could not be made.
+    VArrayString* GetChoices() const;
     const VGridFormat& GetFormat() const { return fFormat; }
 
 private:
@@ -162,5 +163,5 @@ private:
 
     VGridFormat fFormat;
     std::unique_ptr<VCommand> fCommand;
-    std::unique_ptr<IGridDropDownArrow> fArrow;
+    std::unique_ptr<VGridDropDown> fArrow;
 };

@@ -1,14 +1,17 @@
 // The in-cell editors over a stand-in grid in a shown window: values shown as entry text,
 // scripted keys and clicks, the typed text converted back with the entry checks and their
 // alerts (the lists read from a structure's 'List' resources), the editor's placement and the
-// text drawer's measures.
+// text drawer's measures; the box's drop-down arrow drawn, and its list opened by a click with
+// keys queued for the list's loop.
 #include <gtest/gtest.h>
+#include <kzmac/Events.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApplicationResources.h"
@@ -24,6 +27,9 @@
 #include "drawing/painters/VPainter.h"
 #include "forms/execution/EntryValues.h"
 #include "forms/execution/FormObjectContexts.h"
+#include "grid/VGridControl.h"
+#include "grid/VGridControlView.h"
+#include "grid/VGridDropDownList.h"
 #include "grid/VGridFont.h"
 #include "grid/VGridInputControl.h"
 #include "language/ValueConversions.h"
@@ -56,32 +62,6 @@ public:
     }
     std::vector<std::string> lines;
     VRect visible;
-};
-
-// The arrow the cell controls give a box: answers its rectangle and a click as told.
-class StandInArrow final : public IGridDropDownArrow {
-public:
-    explicit StandInArrow(VView* box, bool chooses) : fBox(box), fChooses(chooses) {}
-    void GetControlRect(VRect& rect) override {
-        int32_t h = 0, v = 0;
-        fBox->GetPosition(h, v);
-        rect = VRect(h + fBox->GetWidth() - 9, v + fBox->GetHeight() - 9, 7, 7);
-    }
-    bool HandleClick(VClic&) override {
-        ++clicks;
-        return fChooses;
-    }
-    void Draw(VPainter&) override { ++draws; }
-    void GainFocus() override { ++focused; }
-    int32_t GetWidth() const override { return 7; }
-
-    int clicks = 0;
-    int draws = 0;
-    int focused = 0;
-
-private:
-    VView* fBox;
-    bool fChooses;
 };
 
 // An item of a 'List' resource: its text and reference.
@@ -120,6 +100,44 @@ VClic ClickAt(int32_t h, int32_t v) {
     click.SetShiftKey(false);
     return click;
 }
+
+// Virtual key codes of the keys posted to an open list.
+constexpr uint8_t kVirtualUp = 126;
+constexpr uint8_t kVirtualDown = 125;
+constexpr uint8_t kVirtualReturn = 36;
+constexpr uint8_t kVirtualEscape = 53;
+constexpr uint8_t kVirtualQ = 12;
+using Keys = std::vector<std::pair<uint8_t, char>>;
+
+// Queues the keys for the list's loop, two ticks apart.
+void PostKeys(const Keys& keys) {
+    uint32_t when = TickCount() + 2;
+    for (const auto& k : keys) {
+        EventRecord e{};
+        e.what = keyDown;
+        e.message = static_cast<uint32_t>(k.first) << 8 | static_cast<uint8_t>(k.second);
+        e.when = when;
+        kzplat::PostEvent(e);
+        when += 2;
+    }
+}
+
+// Lets the keys posted for later come due and throws away what is left of them.
+void DrainEvents() {
+    kzplat::AdvanceTicks(10);
+    FlushEvents(everyEvent, 0);
+}
+
+// A box with drop-down that keeps who told it of a choice.
+class RecordingBox : public VGridInputTextBoxWithDropDown {
+public:
+    using VGridInputTextBoxWithDropDown::VGridInputTextBoxWithDropDown;
+    int32_t SendMessage(VFrame* sender, int32_t message, void* param) override {
+        if (message == kGridDropDownCommand) choices.push_back(sender);
+        return VGridInputTextBoxWithDropDown::SendMessage(sender, message, param);
+    }
+    std::vector<VFrame*> choices;
+};
 
 // Where a frame lies in its window.
 int32_t WindowLeft(const VFrame* frame) {
@@ -204,7 +222,7 @@ protected:
         fBoxes.push_back(std::move(box));
         return raw;
     }
-    VGridInputTextBoxWithDropDown* DropDownBox(const VArrayValue* choices) {
+    VGridInputTextBoxWithDropDown* DropDownBox(const VArrayString* choices) {
         return Place<VGridInputTextBoxWithDropDown>(choices, fFormat, ValueKind::kText);
     }
     int16_t Type(VGridInputControl* box, uint8_t code) {
@@ -217,6 +235,24 @@ protected:
         const int16_t answer = box->HandleKey(key);
         fHost.current = nullptr;
         return answer;
+    }
+    // Clicks the middle of the box's arrow (box coordinates) with the keys queued for the
+    // list's loop.
+    static bool ClickArrow(VGridInputTextBoxWithDropDown* box, const Keys& keys) {
+        VRect arrow;
+        box->GetArrow()->GetControlRect(&arrow);
+        int32_t h = 0, v = 0;
+        box->GetPosition(h, v);
+        PostKeys(keys);
+        VClic click = ClickAt(arrow.GetLeft() - h + 3, arrow.GetTop() - v + 3);
+        return box->HandleClick(click);
+    }
+    static std::string CommandValue(VGridInputTextBoxWithDropDown* box) {
+        return ValueText(box->FindCommand(kGridDropDownCommand)->GetValue());
+    }
+    static bool EditorFocused(VGridInputTextBox* box) {
+        const VTextEngine* engine = box->GetEditor()->GetTextEngine();
+        return engine && engine->IsFocused();
     }
     static std::string Shown(VGridInputTextBox* box) {
         VText text;
@@ -310,7 +346,7 @@ TEST_F(GridEditorsTest, AnEmptyEditorStillMeasuresOneLine) {
 }
 
 TEST_F(GridEditorsTest, EscapeKeepsTheValue) {
-    VGridInputTextBoxWithDropDown* box = DropDownBox(&fChoices);
+    auto* box = Place<RecordingBox>(&fChoices, fFormat, ValueKind::kText);
     ASSERT_NE(nullptr, box->GetEditor());
     box->GainFocus();
     box->DisplayValue(&fPear, &fFormat, true);
@@ -321,16 +357,17 @@ TEST_F(GridEditorsTest, EscapeKeepsTheValue) {
     EXPECT_EQ("Pear", Shown(box));
     std::unique_ptr<VValue> value(box->GetValue());
     EXPECT_EQ("Pear", ValueText(value.get()));
-    // A list closed without a choice leaves the text and the command's value.
-    auto arrow = std::make_unique<StandInArrow>(box, false);
-    StandInArrow* a = arrow.get();
-    box->AttachArrow(std::move(arrow));
-    VClic click = ClickAt(116, 20);
-    EXPECT_TRUE(box->HandleClick(click));
-    EXPECT_EQ(1, a->clicks);
-    EXPECT_EQ(1, a->focused);
+    box->SetModified(false);
+    // Down in the open list, then Escape: the list closes with the text, the command's value
+    // and the current choice as they were, and nothing is announced.
+    EXPECT_TRUE(ClickArrow(box, {{kVirtualDown, 0}, {kVirtualEscape, 0x1B}}));
     EXPECT_EQ("Pear", Shown(box));
-    EXPECT_EQ("Pear", ValueText(box->GetCommand(kGridDropDownCommand)->GetValue()));
+    EXPECT_EQ("Pear", CommandValue(box));
+    EXPECT_EQ(2, box->GetChoices()->GetCurrentElement());
+    EXPECT_FALSE(box->IsModified());
+    EXPECT_TRUE(box->choices.empty());
+    EXPECT_EQ(nullptr, box->GetArrow()->GetList()->GetPopupWindow());
+    EXPECT_TRUE(EditorFocused(box));
     EXPECT_TRUE(fAlerts.shown.empty());
 }
 
@@ -338,35 +375,149 @@ TEST_F(GridEditorsTest, AnArrowClickOnAnInvalidTextAlertsAndKeepsTheCommandsValu
     VArrayString dates;
     VMacText first = Mac("01/02/2020");
     dates.AppendString(&first, false);
-    VGridInputTextBoxWithDropDown* box =
-        Place<VGridInputTextBoxWithDropDown>(&dates, fFormat, ValueKind::kDate);
+    auto* box = Place<RecordingBox>(&dates, fFormat, ValueKind::kDate);
     ASSERT_NE(nullptr, box->GetEditor());
     VDate shown(DateRecord{2, 1, 2020});
     box->DisplayValue(&shown, &fFormat, false);
-    auto arrow = std::make_unique<StandInArrow>(box, true);
-    StandInArrow* a = arrow.get();
-    box->AttachArrow(std::move(arrow));
     box->GetEditor()->SelectAll();
     VMacText typed = Mac("45/45/2020");
     box->GetEditor()->SetText(typed, true);
-    VClic click = ClickAt(116, 20);
-    EXPECT_TRUE(box->HandleClick(click));
+    EXPECT_TRUE(ClickArrow(box, {{kVirtualEscape, 0x1B}}));
     EXPECT_EQ(std::vector<std::string>{Alert(kEntryDateList, kEntryNoDateItem)}, fAlerts.shown);
-    EXPECT_EQ(1, a->clicks);
     DateRecord held{};
-    box->GetCommand(kGridDropDownCommand)->GetValue()->GetDate(held, kCurrentElement);
+    box->FindCommand(kGridDropDownCommand)->GetValue()->GetDate(held, kCurrentElement);
     EXPECT_EQ(2, held.day);
     EXPECT_EQ(1, held.month);
-    // Elsewhere the click goes to the text, the arrow untouched.
+    EXPECT_TRUE(box->choices.empty());
+    // Elsewhere the click goes to the text: no list opens (the Return queued stays unread).
+    PostKeys({{kVirtualReturn, '\r'}});
     VClic inText = ClickAt(20, 10);
     EXPECT_TRUE(box->HandleClick(inText));
-    EXPECT_EQ(1, a->clicks);
-    // The arrow is drawn over the background.
+    EXPECT_EQ(nullptr, box->GetArrow()->GetList()->GetPopupWindow());
+    kzplat::AdvanceTicks(10);
+    EventRecord queued{};
+    EXPECT_TRUE(EventAvail(keyDownMask, &queued));
+    DrainEvents();
+    box->FindCommand(kGridDropDownCommand)->GetValue()->GetDate(held, kCurrentElement);
+    EXPECT_EQ(2, held.day);
+    EXPECT_EQ(1u, fAlerts.shown.size());
+}
+
+// A click on the arrow opens the list on the element holding what the text says; Down or Up
+// and Return pick the next or previous choice: the box shows it all selected and changed, the
+// command holds its text and the list told the box with 20000. A text that is no choice opens
+// on no element, Down then picks the first; Return alone on no element picks nothing.
+TEST_F(GridEditorsTest, AClickOnTheArrowOpensTheListAndAPickCommitsTheText) {
+    const struct {
+        const char* shown;
+        Keys keys;
+        const char* after;
+        int32_t current;
+        bool picked;
+    } rows[] = {
+        {"Pear", {{kVirtualDown, 0}, {kVirtualReturn, '\r'}}, "Plum", 3, true},
+        {"Pear", {{kVirtualUp, 0}, {kVirtualReturn, '\r'}}, "Apple", 1, true},
+        {"Pear", {{kVirtualReturn, '\r'}}, "Pear", 2, true},
+        {"Kiwi", {{kVirtualDown, 0}, {kVirtualReturn, '\r'}}, "Apple", 1, true},
+        {"Kiwi", {{kVirtualReturn, '\r'}}, "Kiwi", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.shown) + " -> " + row.after);
+        auto* box = Place<RecordingBox>(&fChoices, fFormat, ValueKind::kText);
+        ASSERT_NE(nullptr, box->GetEditor());
+        box->GainFocus();
+        VMacText value = Mac(row.shown);
+        box->DisplayValue(&value, &fFormat, false);
+        box->SetModified(false);
+        VGridDropDownList* list = box->GetArrow()->GetList();
+        ASSERT_NE(nullptr, list);
+        EXPECT_TRUE(ClickArrow(box, row.keys));
+        EXPECT_EQ(row.after, Shown(box));
+        EXPECT_EQ(row.after, CommandValue(box));
+        EXPECT_EQ(row.current, box->GetChoices()->GetCurrentElement());
+        EXPECT_EQ(row.picked, box->IsModified());
+        EXPECT_EQ(row.picked ? std::vector<VFrame*>{list} : std::vector<VFrame*>{}, box->choices);
+        if (row.picked) {
+            EXPECT_TRUE(AllSelected(box));
+        }
+        // The list lay over the box, 5 narrower; its content and pop-up are gone again, and
+        // the editor has the focus back.
+        EXPECT_EQ(115, list->GetWidth());
+        EXPECT_EQ(24, list->GetHeight());
+        EXPECT_EQ(nullptr, list->GetScroller());
+        EXPECT_EQ(nullptr, list->GetTextList());
+        EXPECT_EQ(nullptr, list->GetPopupWindow());
+        EXPECT_TRUE(EditorFocused(box));
+        DrainEvents();
+    }
+    EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+// The box and a cell's drop-down view keep command 20000 alike: the choices a copy of their
+// own as its target, which the arrow's list reads through the same command, and the value the
+// chosen text; no choices give an empty list on both sides.
+TEST_F(GridEditorsTest, TheBoxAndACellsDropDownKeepCommand20000Alike) {
+    for (const VArrayString* choices :
+         {static_cast<const VArrayString*>(&fChoices), static_cast<const VArrayString*>(nullptr)}) {
+        SCOPED_TRACE(choices ? "choices" : "none");
+        VGridDropDownView view(nullptr, choices);
+        VGridInputTextBoxWithDropDown* box = DropDownBox(choices);
+        VCommand* cell = view.FindCommand(kGridDropDownCommand);
+        VCommand* edit = box->FindCommand(kGridDropDownCommand);
+        ASSERT_NE(nullptr, cell);
+        ASSERT_NE(nullptr, edit);
+        EXPECT_EQ(nullptr, box->FindCommand(kGridCheckBoxCommand));
+        for (VCommand* command : {cell, edit}) {
+            VArrayString* held = VGridDropDownList::ChoicesOf(command);
+            ASSERT_NE(nullptr, held);
+            EXPECT_NE(choices, held);
+            EXPECT_EQ(choices ? 3 : 0, held->GetCount());
+        }
+        EXPECT_EQ(box->GetChoices(), VGridDropDownList::ChoicesOf(edit));
+        EXPECT_EQ(edit, box->GetArrow()->GetCommand());
+        EXPECT_EQ(edit, box->GetArrow()->GetList()->GetCommand());
+        EXPECT_EQ(cell, view.GetControl()->GetCommand());
+        EXPECT_EQ(cell, static_cast<VGridDropDown*>(view.GetControl())->GetList()->GetCommand());
+        EXPECT_EQ(box, box->GetArrow()->GetHost());
+        EXPECT_EQ(box, box->GetArrow()->GetList()->GetParent());
+    }
+    // A pick leaves the chosen text as the value, as the cell's list does.
+    auto* box = Place<RecordingBox>(&fChoices, fFormat, ValueKind::kText);
+    box->DisplayValue(&fPear, &fFormat, false);
+    EXPECT_TRUE(ClickArrow(box, {{kVirtualDown, 0}, {kVirtualReturn, '\r'}}));
+    DrainEvents();
+    const VValue* value = box->FindCommand(kGridDropDownCommand)->GetValue();
+    ASSERT_NE(nullptr, value);
+    EXPECT_NE(nullptr, dynamic_cast<const VString*>(value));
+    EXPECT_EQ("Plum", ValueText(value));
+}
+
+// The box (10, 20, 120, 24) in the grid at (20, 30): the arrow's box is (121, 35, 7, 7) in the
+// grid, (141, 65) in the window; inset by 1 its three rows are 5, 3 and 1 pixels from (142, 66).
+// Drawn with the window, it is the only thing drawn with lines.
+TEST_F(GridEditorsTest, TheArrowIsDrawnAtItsRectangle) {
+    VGridInputTextBoxWithDropDown* box = DropDownBox(&fChoices);
+    box->DisplayValue(&fPear, &fFormat, false);
+    VRect arrow;
+    box->GetArrow()->GetControlRect(&arrow);
+    EXPECT_EQ(121, arrow.GetLeft());
+    EXPECT_EQ(35, arrow.GetTop());
+    EXPECT_EQ(kGridArrowSize, arrow.GetWidth());
+    EXPECT_EQ(kGridArrowSize, arrow.GetHeight());
+    CGrafPtr port = GetWindowPort(fWindow->GetWindowRef());
     VPainter* painter = fWindow->GetPainter();
     ASSERT_NE(nullptr, painter);
-    box->DrawBackground(*painter);
+    kzplat::RecordPort(port, true);
+    fWindow->Draw(*painter);
+    const std::vector<std::string> log = kzplat::PortLog(port);
+    kzplat::RecordPort(port, false);
     fWindow->ReleasePainter();
-    EXPECT_EQ(1, a->draws);
+    std::vector<std::string> lines;
+    for (const std::string& entry : log)
+        if (entry.rfind("LineTo ", 0) == 0) lines.push_back(entry.substr(0, entry.find(" pen")));
+    EXPECT_EQ((std::vector<std::string>{"LineTo 146,66 from 142,66", "LineTo 145,67 from 143,67",
+                                        "LineTo 144,68 from 144,68"}),
+              lines);
 }
 
 TEST_F(GridEditorsTest, UpAndDownStepTheChoicesFromAValueThatIsNoneOfThem) {
@@ -408,9 +559,9 @@ TEST_F(GridEditorsTest, AChoiceMadeInTheListIsShownSelected) {
     ASSERT_NE(nullptr, box->GetEditor());
     box->DisplayValue(&fApple, &fFormat, false);
     box->SetModified(false);
-    VCommand* command = box->GetCommand(kGridDropDownCommand);
+    VCommand* command = box->FindCommand(kGridDropDownCommand);
     ASSERT_NE(nullptr, command);
-    EXPECT_EQ(nullptr, box->GetCommand(20001));
+    EXPECT_EQ(nullptr, box->FindCommand(kGridCheckBoxCommand));
     command->SetValue(nullptr, &fPlum, false, false);
     EXPECT_EQ(1, box->SendMessage(nullptr, kGridDropDownCommand, nullptr));
     EXPECT_EQ("Plum", Shown(box));
@@ -420,20 +571,20 @@ TEST_F(GridEditorsTest, AChoiceMadeInTheListIsShownSelected) {
     // The arrow takes its width from the text.
     VRect text;
     box->GetTextRect(text);
-    EXPECT_EQ(120, text.GetWidth());
-    box->AttachArrow(std::make_unique<StandInArrow>(box, true));
-    box->GetTextRect(text);
-    EXPECT_EQ(113, text.GetWidth());
+    EXPECT_EQ(120 - kGridArrowSize, text.GetWidth());
     // Inset by 2 from the box's left, ending where the arrow begins.
-    EXPECT_EQ(113 - 2, box->GetEditor()->GetFrameWidth());
+    EXPECT_EQ(120 - kGridArrowSize - 2, box->GetEditor()->GetFrameWidth());
 }
 
 TEST_F(GridEditorsTest, EmptyOrMissingChoicesNeverCrash) {
     VArrayString empty;
-    for (const VArrayValue* choices :
-         {static_cast<const VArrayValue*>(&empty), static_cast<const VArrayValue*>(nullptr)}) {
-        VGridInputTextBoxWithDropDown* box = DropDownBox(choices);
+    for (const VArrayString* choices :
+         {static_cast<const VArrayString*>(&empty), static_cast<const VArrayString*>(nullptr)}) {
+        auto* box = Place<RecordingBox>(choices, fFormat, ValueKind::kText);
         ASSERT_NE(nullptr, box->GetEditor());
+        // No choices is an empty list, as a cell's drop-down keeps it.
+        ASSERT_NE(nullptr, box->GetChoices());
+        EXPECT_EQ(0, box->GetChoices()->GetCount());
         box->GainFocus();
         box->DisplayValue(&fPear, &fFormat, false);
         box->SetModified(false);
@@ -442,6 +593,22 @@ TEST_F(GridEditorsTest, EmptyOrMissingChoicesNeverCrash) {
         EXPECT_EQ("Pear", Shown(box));
         EXPECT_FALSE(box->IsModified());
         EXPECT_EQ(1, box->SendMessage(nullptr, kGridDropDownCommand, nullptr));
+        box->choices.clear();
+        box->SetModified(false);
+        // The arrow opens nothing: the Return queued for a list stays unread.
+        VGridDropDownList* list = box->GetArrow()->GetList();
+        EXPECT_FALSE(list->HasItems());
+        EXPECT_EQ(0, list->GetListHeight(500));
+        EXPECT_TRUE(ClickArrow(box, {{kVirtualReturn, '\r'}}));
+        kzplat::AdvanceTicks(10);
+        EventRecord queued{};
+        EXPECT_TRUE(EventAvail(keyDownMask, &queued));
+        DrainEvents();
+        EXPECT_EQ(nullptr, list->GetPopupWindow());
+        EXPECT_TRUE(box->choices.empty());
+        EXPECT_EQ("Pear", Shown(box));
+        EXPECT_EQ("Pear", CommandValue(box));
+        EXPECT_FALSE(box->IsModified());
         VClic click = ClickAt(5, 5);
         EXPECT_TRUE(box->HandleClick(click));
     }
@@ -663,6 +830,59 @@ TEST_F(GridEditorsTest, ABoxOutsideAWindowHasNoEditorAndAnswersSafely) {
     EXPECT_EQ(1, box.SendMessage(nullptr, kGridDropDownCommand, nullptr));
     box.SetPosition(4, 4, false);
     box.SetSize(3, 3, false);
+}
+
+// A box whose key handling closes its window, as a method may.
+class ClosingBox final : public VGridInputTextBoxWithDropDown {
+public:
+    ClosingBox(VView* parent, const VArrayString* choices, const VGridFormat& format,
+               VWindow** window)
+        : VGridInputTextBoxWithDropDown(parent, choices, format, ValueKind::kText),
+          fWindow(window) {}
+    int16_t HandleKey(VKeySwitch& key) override {
+        if (!*fWindow) return VGridInputTextBoxWithDropDown::HandleKey(key);
+        VWindow* window = *fWindow;
+        *fWindow = nullptr;
+        delete window;
+        return kKeyHandled;
+    }
+
+private:
+    VWindow** fWindow;
+};
+
+// A window closed with an editor box in it takes the box, its editor, its arrow with the list
+// and its command along; closed by a key while the box's list is open, the list's loop and the
+// box's click end without touching them. Neither leaves a block behind.
+TEST_F(GridEditorsTest, ClosingTheWindowWithTheBoxOpenLeaksNothing) {
+    for (bool listOpen : {false, true}) {
+        SCOPED_TRACE(listOpen ? "list open" : "box shown");
+        const auto run = [&] {
+            auto* window = new VWindow(nullptr, kWindowTypeDocument, false, false, false);
+            window->SetPosition(80, 100, false);
+            window->SetSize(300, 200, false);
+            window->SetVisible(true);
+            auto* grid = new StandInGrid(window);
+            grid->SetPosition(20, 30, false);
+            grid->SetSize(200, 100, false);
+            auto* box = new ClosingBox(grid, &fChoices, fFormat, &window);
+            box->SetPosition(10, 20, false);
+            box->SetSize(120, 24, false);
+            ASSERT_NE(nullptr, box->GetEditor());
+            box->GainFocus();
+            box->DisplayValue(&fPear, &fFormat, true);
+            if (listOpen) {
+                EXPECT_TRUE(ClickArrow(box, {{kVirtualQ, 'q'}, {kVirtualReturn, '\r'}}));
+                EXPECT_EQ(nullptr, window);
+                DrainEvents();
+            }
+            delete window;
+        };
+        run();
+        const size_t before = kzplat::ArenaBlocksInUse();
+        run();
+        EXPECT_EQ(before, kzplat::ArenaBlocksInUse());
+    }
 }
 
 } // namespace
