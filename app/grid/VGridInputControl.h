@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "grid/GridControlCommands.h"
 #include "grid/GridEditorHost.h"
 #include "grid/VGridFormat.h"
 #include "grid/VGridTextEditor.h"
@@ -30,8 +31,6 @@ class VCommand;
 class VNoDrawFrameTextEdit;
 class VValue;
 
-// The drop-down's command, and the message of a choice made in its list.
-constexpr int32_t kGridDropDownCommand = 20000;
 // The editor's text lies this far inside the box.
 constexpr int32_t kGridEditorInset = 2;
 // The box's background.
