@@ -340,4 +340,43 @@ TEST_F(GridColumnCellsTest, TheFormEditorsCellsShowTheArrayReference) {
     fWindow->ReleasePainter();
 }
 
+// A runtime cell shows its element through the format; rows past the view's count and a source
+// row without value show nothing; a number column of control kind 2 draws its check box.
+TEST_F(GridColumnCellsTest, RuntimeCellsDrawTheirValuesAndCheckBoxes) {
+    VPainter* painter = fWindow->GetPainter();
+    ASSERT_NE(painter, nullptr);
+    CGrafPtr port = GetWindowPort(fWindow->GetWindowRef());
+    const auto drawn = [&](VGridColumn& column, int32_t row) {
+        kzplat::RecordPort(port, true);
+        kzplat::ClearThemeCalls();
+        column.DrawCell(fGrid, painter, 1, row, 0, 0, 120, 20, false);
+        std::vector<std::string> out;
+        for (const std::string& l : kzplat::PortLog(port))
+            if (l.rfind("DrawText", 0) == 0) out.push_back(l);
+        kzplat::RecordPort(port, false);
+        return out;
+    };
+    auto texts = Bound("t", 1);
+    VMacText hello = Mac("Hello");
+    texts->GetDataSource()->SetCell(2, &hello);
+    const auto shown = drawn(*texts, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("DrawText \"Hello\"", 0), 0u) << shown[0];
+    fGrid->rows = 1;
+    EXPECT_TRUE(drawn(*texts, 2).empty());
+    fGrid->rows = 3;
+
+    auto numbers = Bound("n", 3);
+    numbers->controlKind = kGridControlCheckBox;
+    numbers->SetControlsActive(true);
+    ASSERT_NE(numbers->GetCheckBoxView(), nullptr);
+    // The format drew through the check-box view, placed on the cell, and no number text.
+    EXPECT_TRUE(drawn(*numbers, 1).empty());
+    EXPECT_EQ(numbers->GetControlView()->GetWidth(), 120);
+    EXPECT_EQ(numbers->GetControlView()->GetHeight(), 20);
+    numbers->controlKind = kGridControlStandard;
+    EXPECT_EQ(drawn(*numbers, 1).size(), 1u);
+    fWindow->ReleasePainter();
+}
+
 } // namespace
