@@ -423,6 +423,53 @@ TEST(VGridColumnTest, StreamTextsLongerThanTheirFieldsAreCut) {
     EXPECT_EQ(back.controlKind, 2);
 }
 
+// The stream's mask takes at most its two words; a negative length announces none.
+TEST(VGridColumnTest, MaskLengthsOfTheStreamRecord) {
+    const struct {
+        int32_t length;
+        std::vector<int32_t> words;
+        uint32_t mask0, mask1;
+    } rows[] = {
+        {-1, {}, 0, 0}, {0, {}, 0, 0}, {4, {9}, 9, 0}, {8, {1, 2}, 1, 2}, {12, {1, 2, 3}, 1, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.length);
+        Handle handle = nullptr;
+        {
+            VHandleStream out(&handle);
+            ASSERT_EQ(out.OpenWriting(), 0);
+            kztest::Text("C1").SaveToStream(&out, 0);
+            for (int16_t w : {80, 20, 200})
+                out.PutWord(w);
+            for (uint8_t b : {1, 0, 1})
+                out.PutByte(b);
+            kztest::Text("#").SaveToStream(&out, 0);
+            for (int16_t w : {5, -1, 7})
+                out.PutWord(w);
+            out.PutLong(r.length);
+            for (int32_t w : r.words)
+                out.PutLong(w);
+            out.PutWord(12);
+            for (int i = 0; i < 4; ++i)
+                out.PutByte(0);
+            VGridColor colors;
+            colors.SaveToStream(&out, 0);
+            out.PutByte(2);
+            ASSERT_EQ(out.CloseWriting(true), 0);
+        }
+        const Bytes bytes = kztest::HandleBytes(handle);
+        DisposeHandle(handle);
+        VPtrStream in(bytes.data(), int32_t(bytes.size()));
+        ASSERT_EQ(in.OpenReading(), 0);
+        VGridColumn back(0);
+        EXPECT_EQ(back.LoadFromStream(&in, 0), 0);
+        EXPECT_EQ(in.GetPos(), int32_t(bytes.size()));
+        EXPECT_EQ(back.eventMask[0], r.mask0);
+        EXPECT_EQ(back.eventMask[1], r.mask1);
+        EXPECT_EQ(back.methodId, 12);
+        EXPECT_EQ(back.controlKind, 2);
+    }
+}
+
 TEST(VGridColumnTest, LoadingTheStreamRecordFailingEachAllocationLeaksNothing) {
     VGridColumn model(0);
     Fill(model);
