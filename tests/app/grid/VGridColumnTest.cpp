@@ -547,7 +547,15 @@ public:
         asked.push_back({selected, PackedColorValue(color)});
         return color;
     }
+    int32_t GetViewRowCount() const override { return rows; }
+    bool RowArrayBackColor(int32_t row, PackedColor* color) override {
+        if (row != arrayRow) return false;
+        *color = MakePackedColor(0x0A0B0C);
+        return true;
+    }
     int32_t last = 3;
+    int32_t rows = 3;
+    int32_t arrayRow = 0;
     bool vertical = true, horizontal = true, transparent = false;
     PackedColor verticalColor = PackedColor::kNone;
     PackedColor horizontalColor = MakePackedColor(0x0000FF);
@@ -595,6 +603,19 @@ TEST_F(VGridColumnDrawTest, GridLinesLieOnTheCellsLastPixels) {
     EXPECT_EQ(lines[1].rfind("LineTo 99,29 from 40,29 ", 0), 0u) << lines[1];
     // 0x0000FF is red: red sits in the low byte.
     EXPECT_NE(lines[1].find("fore FFFF,0000,0000"), std::string::npos) << lines[1];
+}
+
+// A row of the row arrays with a colour of its own takes it, within the view's row count only.
+TEST_F(VGridColumnDrawTest, TheRowArraysColourComesFirstWithinTheRowCount) {
+    VGridColumn c(0);
+    c.colors.SetColors(MakePackedColor(0x00FF00), MakePackedColor(0x123456));
+    fGrid.arrayRow = 3;
+    c.DrawCell(&fGrid, fPainter.get(), 1, 3, 40, 10, 60, 20, false);
+    fGrid.rows = 2;
+    c.DrawCell(&fGrid, fPainter.get(), 1, 3, 40, 10, 60, 20, false);
+    ASSERT_EQ(fGrid.asked.size(), 2u);
+    EXPECT_EQ(fGrid.asked[0].second, 0x0A0B0C);
+    EXPECT_EQ(fGrid.asked[1].second, 0x123456);
 }
 
 TEST_F(VGridColumnDrawTest, BackgroundsByRowAndTheLastColumn) {
