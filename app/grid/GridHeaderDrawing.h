@@ -1,19 +1,25 @@
-// What a column header asks of the grid view it draws in: the sorted column, the last visible
-// column, whether the view is the form editor's, the look whose sort arrow it leaves room for,
-// the text colour of an unselected row and the language of the list box. The grid view
-// implements these; until one stands behind a header the defaults answer a runtime view that is
-// sorted by no column, has no visible column, no look (no arrow width) and no language, and
-// whose unselected text is the colour given, or the look's dialog text colour when it is
-// negative.
+// What a column header and a grid column ask of the grid view they draw in: the sorted column,
+// the last visible column, whether the view is the form editor's, the look whose sort arrow it
+// leaves room for, the row colours, the grid lines, the row arrays and the language of the list
+// box. The grid view implements these; until one stands behind a header or a column the
+// defaults answer a runtime view that is sorted by no column, has no visible column and no row,
+// no look (no arrow width), no grid lines, no row arrays, no frame and no language, that is not
+// transparent, and whose row colours are the colours given (an unselected text colour that is
+// negative: the look's dialog text colour).
 #pragma once
 
 #include <cstdint>
 
 #include "drawing/quickdraw/PackedColor.h"
+#include "toolbox/core/VValue.h"
 
 class VIntlMgr;
 class VLookHandler;
 class VPainter;
+class VView;
+
+// The colour of grid lines whose colour is negative.
+constexpr PackedColor kGridLineDefaultColor = MakePackedColor(0xAAAAAA);
 
 class IGridHeaderView {
 public:
@@ -26,4 +32,28 @@ public:
     virtual PackedColor RowTextColor(VPainter* painter, bool selected, PackedColor color);
     // Null: the default language.
     virtual VIntlMgr* GetOwnerLanguage() { return nullptr; }
+
+    // The column's side.
+    virtual PackedColor RowBackColor(VPainter* painter, bool selected, PackedColor color);
+    // The frame in which text drawers and editors live; null: none (no text drawn or edited).
+    virtual VView* GetGridFrame() { return nullptr; }
+    virtual bool IsTransparent() const { return false; }
+    virtual int32_t GetViewRowCount() const { return 0; }
+    virtual bool ShowsVerticalLines() const { return false; }
+    virtual bool ShowsHorizontalLines() const { return false; }
+    // Negative: kGridLineDefaultColor.
+    virtual PackedColor VerticalLineColor() const { return PackedColor::kNone; }
+    virtual PackedColor HorizontalLineColor() const { return PackedColor::kNone; }
+    // The row arrays' entries for a row, colours already converted from palette indexes;
+    // false when the view keeps no row arrays or the row has none of its own.
+    virtual bool RowArrayBackColor(int32_t row, PackedColor* color);
+    virtual bool RowArrayTextColor(int32_t row, PackedColor* color);
+    virtual bool RowArrayStyle(int32_t row, int32_t* style);
+    // 2 (right) for data kinds 3, 4 and 5, else 1 (left).
+    virtual int32_t DefaultAlignmentForDataKind(int32_t dataKind);
+    // 2 for value kinds 2 to 7, else 1.
+    virtual int32_t DefaultAlignmentForValueKind(VValueKind kind);
+    // The cell being edited, and whether an editor box is open over it.
+    virtual bool IsEditedCell(int32_t column, int32_t row) const;
+    virtual bool HasOpenEditor() const { return false; }
 };
