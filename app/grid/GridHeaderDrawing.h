@@ -30,8 +30,9 @@ public:
     // The handler whose metrics the header's drawing takes; null: none.
     virtual VLookHandler* GetHeaderLookHandler() { return nullptr; }
     virtual PackedColor RowTextColor(VPainter* painter, bool selected, PackedColor color);
-    // Null: the default language.
-    virtual VIntlMgr* GetOwnerLanguage() { return nullptr; }
+    // The list box's international manager, not retained; null: the default manager. Named as
+    // the editor's side names it, so that the grid view answers both with one override.
+    virtual VIntlMgr* GetOwnerIntlMgr() { return nullptr; }
 
     // The column's side.
     virtual PackedColor RowBackColor(VPainter* painter, bool selected, PackedColor color);

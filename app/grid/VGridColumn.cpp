@@ -436,7 +436,7 @@ VGridInputControl* VGridColumn::CreateEditor(IGridHeaderView* view, int32_t row)
         editor->SetEntryFilter(filter);
         editor->SetBackColor(uint32_t(PackedColorValue(kColumnWhite)));
         editor->SetLists(choiceList, requiredList, excludedList);
-        if (VIntlMgr* intl = view->GetOwnerLanguage()) editor->SetLanguage(intl->GetLanguage());
+        if (VIntlMgr* intl = view->GetOwnerIntlMgr()) editor->SetLanguage(intl->GetLanguage());
     }
     box->SetFormatText(entryFilter);
     return box;
@@ -448,7 +448,7 @@ void VGridColumn::MakeTextDrawer(IGridHeaderView* view) {
     VView* frame = view->GetGridFrame();
     if (!frame) return;
     uint32_t options = kColumnDrawerOptions;
-    VIntlMgr* intl = view->GetOwnerLanguage();
+    VIntlMgr* intl = view->GetOwnerIntlMgr();
     if (intl && intl->IsRightToLeft() && intl->IsComplexScript())
         options |= kColumnDrawerRightToLeft;
     const VRect nowhere(0, 0, 0, 0);

@@ -434,7 +434,7 @@ void VGridHeader::DrawTitle(IGridHeaderView* view, VPainter* painter, const VRec
     if (PackedColorValue(drawn.GetColor()) < 0)
         drawn.SetColor(view->RowTextColor(painter, false, drawn.GetColor()));
     if (drawn.GetAlignment() == kGridAlignDefault) drawn.SetAlignment(kGridAlignCentre);
-    drawn.DrawText(painter, text, box, option, false, true, view->GetOwnerLanguage());
+    drawn.DrawText(painter, text, box, option, false, true, view->GetOwnerIntlMgr());
 }
 
 // --- storage ---

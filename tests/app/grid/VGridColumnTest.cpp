@@ -19,12 +19,14 @@
 #include "ToolboxText.h"
 #include "dbfiles/IffStreams.h"
 #include "drawing/painters/VPainter.h"
+#include "grid/GridEditorHost.h"
 #include "grid/GridHeaderDrawing.h"
 #include "grid/VGridData.h"
 #include "grid/VGridFont.h"
 #include "grid/VGridFormat.h"
 #include "grid/VGridHeader.h"
 #include "toolbox/core/VStream.h"
+#include "toolbox/system/VIntlMgr.h"
 
 namespace {
 
@@ -661,6 +663,29 @@ TEST_F(VGridColumnDrawTest, BackgroundsByRowAndTheLastColumn) {
         }
         EXPECT_EQ(Lines("LineTo").size(), r.lines);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The grid view answers the column and header's side and the editor's side with one object;
+// the international manager both ask for is one override.
+struct BothSidesOfTheGridView : IGridHeaderView, IGridEditorGrid {
+    VIntlMgr* manager = nullptr;
+    VIntlMgr* GetOwnerIntlMgr() override { return manager; }
+};
+
+TEST(VGridColumnTest, TheGridViewAnswersBothSidesWithOneManager) {
+    BothSidesOfTheGridView view;
+    VIntlMgr intl;
+    VIntlMgr* token = &intl;
+    view.manager = token;
+    IGridHeaderView& columnSide = view;
+    IGridEditorGrid& editorSide = view;
+    EXPECT_EQ(columnSide.GetOwnerIntlMgr(), token);
+    EXPECT_EQ(editorSide.GetOwnerIntlMgr(), token);
+    EXPECT_EQ(editorSide.GetOwnerLanguage(), 0);
 }
 
 } // namespace
