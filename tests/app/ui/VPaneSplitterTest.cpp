@@ -224,12 +224,7 @@ TEST_F(PaneSplitters, AScrollDrawnInsideAnotherBurstLeavesThatBurstsBuffer) {
         pane->SetVerticalBar(true, true);
         fSplitter->AddFirstPane(pane, true);
         fSplitter->SetIncrementalScroll(incremental);
-        // The window was clipped to its 100 x 100 size when made; an update would open it.
-        CGrafPtr port = GetWindowPort(fWindow->GetWindowRef());
-        SetPort(port);
-        Rect bounds{};
-        GetPortBounds(port, &bounds);
-        ClipRect(&bounds);
+        static_cast<TestRoot*>(fWindow)->OpenClip();
 
         scroller->SendMessage(scroller, kMsgScrollBurstBegins, nullptr);
         ASSERT_TRUE(scroller->IsInBurst());

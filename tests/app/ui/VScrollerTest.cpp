@@ -404,12 +404,7 @@ TEST_F(Scrollers, AnIncrementalScrollInsideAnotherBurstLeavesThatBurstsBuffer) {
     auto* innerView = new VScrolledView(inner);
     innerView->SetContentSize(200, 2000, false, 0);
     inner->SetScrolledView(innerView, true);
-    // The window was clipped to its 100 x 100 size when made; an update would open it.
-    CGrafPtr port = GetWindowPort(fWindow->GetWindowRef());
-    SetPort(port);
-    Rect bounds{};
-    GetPortBounds(port, &bounds);
-    ClipRect(&bounds);
+    static_cast<TestRoot*>(fWindow)->OpenClip();
 
     fScroller->SendMessage(fScroller, kMsgScrollBurstBegins, nullptr);
     VPainter* painter = fScroller->GetPainter();
