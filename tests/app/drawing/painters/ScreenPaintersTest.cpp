@@ -229,6 +229,16 @@ TEST_F(ScreenPaintersTest, ResetStateRestoresTheOldestSavedClip) {
         EXPECT_EQ(painter.GetClipDepth(), 0u);
         EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
     }
+    // Only the world's clip saved: it never reaches the window.
+    SetPort(fWindowPort);
+    ClipRect(&whole);
+    VScreenPainter painter(fWindowPort);
+    TestFrame frame(150, 50, 100, 100);
+    ASSERT_EQ(painter.BeginBuffered(&frame), -1);
+    painter.PushClip(false);
+    painter.ResetState();
+    EXPECT_EQ(painter.GetClipDepth(), 0u);
+    EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
 }
 
 TEST_F(ScreenPaintersTest, AnOffscreenPainterHasAtLeastEightByOne) {
