@@ -505,6 +505,7 @@ void VPaneSplitter::ScrollPanes(int32_t dh, int32_t dv, int16_t column, int16_t 
     }
     VPainter* painter = fBurstPainter;
     const bool burst = painter != nullptr;
+    bool buffered = burst && fBurstBuffered != 0;
     if (!burst) {
         painter = GetPainter();
         if (!painter) {
@@ -519,9 +520,9 @@ void VPaneSplitter::ScrollPanes(int32_t dh, int32_t dv, int16_t column, int16_t 
         VRegion clip;
         GetClipRegion(clip);
         painter->ClipToRegion(&clip, true);
-        painter->BeginBuffered(this);
+        buffered = painter->BeginBuffered(this) == -1;
     }
-    DrawScroll(*painter, burst, panes.data(), dhs.data(), dvs.data(),
+    DrawScroll(*painter, burst, buffered, panes.data(), dhs.data(), dvs.data(),
                static_cast<int32_t>(panes.size()));
     if (!burst) {
         painter->PopClip();
@@ -529,8 +530,9 @@ void VPaneSplitter::ScrollPanes(int32_t dh, int32_t dv, int16_t column, int16_t 
     }
 }
 
-void VPaneSplitter::DrawScroll(VPainter& painter, bool burst, const VSplittedPane* const* panes,
-                               const int32_t* dhs, const int32_t* dvs, int32_t count) {
+void VPaneSplitter::DrawScroll(VPainter& painter, bool burst, bool buffered,
+                               const VSplittedPane* const* panes, const int32_t* dhs,
+                               const int32_t* dvs, int32_t count) {
     const int32_t look = fLook == kLookInherit ? painter.GetLook() : fLook;
     VRegion update;
     for (int32_t i = 0; i < count; ++i) {
@@ -569,7 +571,7 @@ void VPaneSplitter::DrawScroll(VPainter& painter, bool burst, const VSplittedPan
         }
         painter.PopOffset();
     }
-    if (!painter.IsBuffered()) return;
+    if (!buffered || !painter.IsBuffered()) return;
     if (!update.IsEmpty())
         painter.EndBufferedRegion(&update, burst);
     else if (!burst)
@@ -583,15 +585,16 @@ void VPaneSplitter::BeginBurst() {
     fBurstPainter = painter;
     painter->PushClip(false);
     painter->ClipToFrame(this, nullptr, true);
-    painter->BeginBuffered(this);
+    fBurstBuffered = painter->BeginBuffered(this) == -1 ? 1 : 0;
 }
 
 void VPaneSplitter::EndBurst() {
     VPainter* painter = fBurstPainter;
     if (!painter) return;
-    if (painter->IsBuffered()) painter->DisposeBuffer();
+    if (fBurstBuffered && painter->IsBuffered()) painter->DisposeBuffer();
     painter->PopClip();
     fBurstPainter = nullptr;
+    fBurstBuffered = 0;
     ReleasePainter();
 }
 

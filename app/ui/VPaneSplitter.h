@@ -150,7 +150,8 @@ protected:
                         bool active);
     void BeginBurst();
     void EndBurst();
-    void DrawScroll(VPainter& painter, bool burst, const VSplittedPane* const* panes,
+    // Ends the buffer only when buffered says this splitter (or its burst) began it.
+    void DrawScroll(VPainter& painter, bool burst, bool buffered, const VSplittedPane* const* panes,
                     const int32_t* dhs, const int32_t* dvs, int32_t count);
 
     VMultiSplitBar* fMultiSplitBar = nullptr;
@@ -162,6 +163,7 @@ protected:
     int16_t fBarThickness = kSplitBarThickness;
     int16_t fPaneMargin = kLeastPaneSize;
     VPainter* fBurstPainter = nullptr;
+    uint8_t fBurstBuffered = 0;
     uint8_t fIncrementalScroll = 0;
 
     friend class VMultiSplitBar;

@@ -241,7 +241,7 @@ void VViewScroller::DrawScroll(int32_t dh, int32_t dv) {
     }
     const bool burst = painter == fBurstPainter;
     if (fRedrawChildrenOnScroll) {
-        DrawScrollIncrementally(*painter, dh, dv);
+        DrawScrollIncrementally(*painter, dh, dv, buffered);
     } else {
         ShiftContent(dh, dv);
         Draw(*painter);
@@ -253,7 +253,8 @@ void VViewScroller::DrawScroll(int32_t dh, int32_t dv) {
     }
 }
 
-void VViewScroller::DrawScrollIncrementally(VPainter& painter, int32_t dh, int32_t dv) {
+void VViewScroller::DrawScrollIncrementally(VPainter& painter, int32_t dh, int32_t dv,
+                                            bool buffered) {
     const bool burst = &painter == fBurstPainter;
     for (int32_t i = 1; i <= CountChildren(); ++i)
         if (VFrame* child = GetChild(i); child && child->IsVisible()) child->SetRedrawMark(true);
@@ -271,7 +272,7 @@ void VViewScroller::DrawScrollIncrementally(VPainter& painter, int32_t dh, int32
         child->SetRedrawMark(false);
         update.UnionXYWH(h, v, child->GetWidth(), child->GetHeight());
     }
-    if (!painter.IsBuffered()) return;
+    if (!buffered || !painter.IsBuffered()) return;
     if (!update.IsEmpty())
         painter.EndBufferedRegion(&update, burst);
     else if (!burst)

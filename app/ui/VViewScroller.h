@@ -84,7 +84,8 @@ private:
     // Brings the burst painter's offset back to the scroller's origin.
     void RestoreBurstOffset();
     void DrawScroll(int32_t dh, int32_t dv);
-    void DrawScrollIncrementally(VPainter& painter, int32_t dh, int32_t dv);
+    // Ends the buffer only when buffered says this scroller (or its burst) began it.
+    void DrawScrollIncrementally(VPainter& painter, int32_t dh, int32_t dv, bool buffered);
 
     VPainter* fBurstPainter = nullptr;
     uint8_t fRedrawChildrenOnScroll = 0;

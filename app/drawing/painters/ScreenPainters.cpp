@@ -58,8 +58,8 @@ int32_t VScreenPainter::BeginBuffered(const IPainterFrame* frame) {
     Rect bounds{};
     GetPortBounds(fDrawingPort, &bounds);
     ClipRect(&bounds);
-    fClipStack.push_back(saved);
-    fBufferStack.push_back(BufferEntry{frame, previousWorld, previousDevice, world, h, v});
+    fBufferStack.push_back(
+        BufferEntry{frame, previousWorld, previousDevice, world, h, v, saved, fClipStack.size()});
     PushOffset(static_cast<int32_t>(0u - static_cast<uint32_t>(h)),
                static_cast<int32_t>(0u - static_cast<uint32_t>(v)));
     SetGWorld(world, nullptr);
@@ -113,13 +113,9 @@ void VScreenPainter::EndBufferedCopy(const VRect* rect, VRegion* region, bool ke
     fDrawingPort = fAttachedPort;
     MarkAllDirty();
     const bool portLive = MakeDrawingPortCurrent();
-    if (!fClipStack.empty()) {
-        RgnHandle clip = fClipStack.back();
-        if (portLive) SetClip(clip);
-        if (!keep) {
-            fClipStack.pop_back();
-            DisposeRgn(clip);
-        }
+    if (entry.savedClip) {
+        if (portLive) SetClip(entry.savedClip);
+        if (!keep) DisposeRgn(entry.savedClip);
     }
     if (portLive) {
         RGBColor fore{}, back{};
@@ -180,16 +176,21 @@ void VScreenPainter::DisposeBuffer() {
     DisposeGWorld(entry.world);
     fDrawingPort = fAttachedPort;
     MarkAllDirty();
-    if (!fClipStack.empty()) {
-        RgnHandle clip = fClipStack.back();
-        fClipStack.pop_back();
-        if (MakeDrawingPortCurrent()) SetClip(clip);
-        DisposeRgn(clip);
+    if (entry.savedClip) {
+        if (MakeDrawingPortCurrent()) SetClip(entry.savedClip);
+        DisposeRgn(entry.savedClip);
     }
 }
 
 void VScreenPainter::ResetState() {
-    if (IsBuffered()) DisposeBuffer();
+    if (IsBuffered() && !fBufferStack.empty()) {
+        // Clips saved while buffered are the world's; the window's own come back below.
+        const size_t depth = std::min(fBufferStack.back().clipDepth, fClipStack.size());
+        for (size_t i = depth; i < fClipStack.size(); ++i)
+            DisposeRgn(fClipStack[i]);
+        fClipStack.resize(depth);
+        DisposeBuffer();
+    }
     VPainter::ResetState();
 }
 

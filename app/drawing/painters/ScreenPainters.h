@@ -7,9 +7,9 @@
 //
 // While a screen painter buffers, the drawing port is the world of the one buffered frame (a
 // child buffered inside its parent draws into the parent's world), the offset carries minus the
-// frame's window position, and the window's clip waits on the clip stack. Switching the drawing
-// port marks every state dirty, so that nothing is skipped on the strength of the colours the
-// other port holds.
+// frame's window position, and the window's clip waits in the buffer's own entry, apart from
+// the clip stack. Switching the drawing port marks every state dirty, so that nothing is
+// skipped on the strength of the colours the other port holds.
 #pragma once
 
 #include "drawing/painters/VPainter.h"

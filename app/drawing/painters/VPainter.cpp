@@ -235,13 +235,18 @@ void VPainter::EndDrawing() {
 }
 
 void VPainter::ResetState() {
+    for (const BufferEntry& entry : fBufferStack)
+        if (entry.savedClip) DisposeRgn(entry.savedClip);
     fBufferStack.clear();
     fOffsetStack.Clear();
     fTextPenStack.Clear();
+    const bool portLive = MakeDrawingPortCurrent();
+    // The next user starts with the clip the first PushClip found, not one left pushed.
+    if (portLive && !fClipStack.empty()) SetClip(fClipStack.front());
     for (RgnHandle rgn : fClipStack)
         DisposeRgn(rgn);
     fClipStack.clear();
-    if (MakeDrawingPortCurrent()) ResetPortToDefaults();
+    if (portLive) ResetPortToDefaults();
     fOffsetLeft = fOffsetTop = 0;
     fTextModeDirty = true;
     MarkAllDirty();

@@ -322,6 +322,11 @@ protected:
         GWorldPtr world = nullptr;
         int32_t windowLeft = 0;
         int32_t windowTop = 0;
+        // The window's clip before buffering; it comes back when the buffer ends, whatever
+        // the clip stack holds by then.
+        RgnHandle savedClip = nullptr;
+        // How many clips were saved before buffering: those above it belong to the world.
+        size_t clipDepth = 0;
     };
 
     // Shared by the screen painter. Held in a vector: its entries are addresses that need not

@@ -57,6 +57,18 @@ public:
         return VWindow::SendMessage(sender, message, param);
     }
 
+    // Opens the port's clip to the whole port, as an update would: a VWindow clips its port
+    // while it is still 100 x 100.
+    void OpenClip() {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        CGrafPtr port = GetWindowPort(GetWindowRef());
+        SetPort(port);
+        Rect bounds{};
+        GetPortBounds(port, &bounds);
+        ClipRect(&bounds);
+        SetPort(saved);
+    }
     // Empties the window's pending update region.
     void ClearUpdate() {
         BeginUpdate(GetWindowRef());

@@ -15,6 +15,7 @@
 #include "ui/VPaneSplitter.h"
 #include "ui/VScrollBar.h"
 #include "ui/VScrolledView.h"
+#include "ui/VViewScroller.h"
 
 namespace {
 
@@ -199,6 +200,48 @@ TEST_F(PaneSplitters, ScrollingTheUpperLeftPaneMovesItsRowAndTheRowsBarOnly) {
     fSplitter->ScrollPanes(10, 10, 3, 7, kInvalMark, true);
     fSplitter->SendMessage(nullptr, kMsgScrollBoth, MessageParam(0x00100010));
     EXPECT_EQ(View(1, 1)->GetScrollV(), 30);
+}
+
+// A splitter scrolled inside another scroller's burst gets that burst's buffered painter: it
+// did not begin the buffer, so it must not end it and lose what the scroller drew there.
+TEST_F(PaneSplitters, AScrollDrawnInsideAnotherBurstLeavesThatBurstsBuffer) {
+    for (const bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental ? "incremental" : "whole panes");
+        delete fWindow;
+        fWindow = new TestRoot(kContent);
+        auto* scroller = new VViewScroller(fWindow, false, false, false);
+        scroller->SetSize(500, 400, false);
+        auto* outer = new VScrolledView(scroller);
+        outer->SetContentSize(500, 400, false, 0);
+        scroller->SetScrolledView(outer, true);
+        fSplitter = new CountingSplitter(outer);
+        fSplitter->SetSize(400, 300, false);
+        auto* pane = new VSplittedPane(fSplitter);
+        pane->SetSize(400, 300, false);
+        auto* view = new VScrolledView(pane);
+        view->SetContentSize(2000, 2000, false, 0);
+        pane->SetScrolledView(view, false);
+        pane->SetVerticalBar(true, true);
+        fSplitter->AddFirstPane(pane, true);
+        fSplitter->SetIncrementalScroll(incremental);
+        static_cast<TestRoot*>(fWindow)->OpenClip();
+
+        scroller->SendMessage(scroller, kMsgScrollBurstBegins, nullptr);
+        ASSERT_TRUE(scroller->IsInBurst());
+        VPainter* painter = scroller->GetPainter();
+        ASSERT_NE(painter, nullptr);
+        ASSERT_TRUE(painter->IsBuffered());
+        painter->SetFillColor(kzframes::kRed);
+        painter->PaintRect(450, 350, 20, 20);
+        scroller->ReleasePainter();
+
+        fSplitter->SendMessage(fSplitter->GetPane(1, 1), kMsgScrollVertical, MessageParam(30));
+        EXPECT_EQ(View(1, 1)->GetScrollV(), 30);
+        EXPECT_TRUE(painter->IsBuffered());
+        EXPECT_EQ(static_cast<TestRoot*>(fWindow)->Pixel(455, 355), kzframes::kWhitePixel);
+        scroller->SendMessage(scroller, kMsgScrollBurstEnds, nullptr);
+        EXPECT_EQ(static_cast<TestRoot*>(fWindow)->Pixel(455, 355), kzframes::kRedPixel);
+    }
 }
 
 TEST_F(PaneSplitters, AddSplitRefusesWhatWouldLeaveNoPane) {

@@ -388,4 +388,39 @@ TEST_F(Scrollers, AWindowWithAScrollerAndBothBarsMatchesTheGolden) {
                                     "/ui/controls/scroller-both-bars.png"));
 }
 
+class IncrementalScroller : public VViewScroller {
+public:
+    explicit IncrementalScroller(VView* parent) : VViewScroller(parent, true, false, false) {
+        SetRedrawChildrenOnScroll(true);
+    }
+};
+
+// A scroller that redraws its children on scroll, scrolled inside another scroller's burst,
+// draws with that burst's buffered painter: it did not begin the buffer, so it leaves it.
+TEST_F(Scrollers, AnIncrementalScrollInsideAnotherBurstLeavesThatBurstsBuffer) {
+    Make(false, false, false, 400, 300);
+    auto* inner = new IncrementalScroller(fView);
+    inner->SetSize(200, 150, false);
+    auto* innerView = new VScrolledView(inner);
+    innerView->SetContentSize(200, 2000, false, 0);
+    inner->SetScrolledView(innerView, true);
+    static_cast<TestRoot*>(fWindow)->OpenClip();
+
+    fScroller->SendMessage(fScroller, kMsgScrollBurstBegins, nullptr);
+    VPainter* painter = fScroller->GetPainter();
+    ASSERT_NE(painter, nullptr);
+    ASSERT_TRUE(painter->IsBuffered());
+    painter->SetFillColor(kzframes::kRed);
+    painter->PaintRect(350, 250, 20, 20);
+    fScroller->ReleasePainter();
+
+    inner->SendMessage(inner, kMsgScrollVertical, MessageParam(30));
+    EXPECT_EQ(innerView->GetScrollV(), 30);
+    EXPECT_TRUE(painter->IsBuffered());
+    auto* root = static_cast<TestRoot*>(fWindow);
+    EXPECT_EQ(root->Pixel(355, 255), kzframes::kWhitePixel);
+    fScroller->SendMessage(fScroller, kMsgScrollBurstEnds, nullptr);
+    EXPECT_EQ(root->Pixel(355, 255), kzframes::kRedPixel);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <kzmac/QDDevices.h>
 
 #include <memory>
+#include <vector>
 
 #include "FrameTestSupport.h"
 #include "ui/VFocusMgr.h"
@@ -119,6 +120,33 @@ TEST_F(Windows, TypesChooseTheClassAndTypesOutsideOneToEightMakeNoWindow) {
         EXPECT_EQ(window.GetWidth(), 100);
         EXPECT_EQ(VWindow::FindWindowByRef(ref), &window);
     }
+}
+
+// A new port's clip is wide open and resizing a window leaves its clip alone; a VWindow clips
+// its port to its bounds while it is still 100 x 100 off screen, so its clip stays that size
+// until an update or an event opens it.
+TEST_F(Windows, AWindowsPortKeepsTheClipOfItsCreationSize) {
+    auto box = [](CGrafPtr port) {
+        RgnHandle rgn = NewRgn();
+        GetPortClipRegion(port, rgn);
+        Rect r{};
+        GetRegionBounds(rgn, &r);
+        DisposeRgn(rgn);
+        return std::vector<int16_t>{r.left, r.top, r.right, r.bottom};
+    };
+    const Rect content{100, 100, 300, 400};
+    WindowRef raw = nullptr;
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &raw), noErr);
+    auto wide = [](const std::vector<int16_t>& b) {
+        return b[0] <= -32766 && b[1] <= -32766 && b[2] >= 32766 && b[3] >= 32766;
+    };
+    EXPECT_TRUE(wide(box(GetWindowPort(raw))));
+    SizeWindow(raw, 500, 400, false);
+    EXPECT_TRUE(wide(box(GetWindowPort(raw))));
+    DisposeWindow(raw);
+
+    auto window = Document(50, 60, 400, 300);
+    EXPECT_EQ(box(GetWindowPort(window->GetWindowRef())), (std::vector<int16_t>{0, 0, 100, 100}));
 }
 
 TEST_F(Windows, TwoWrappersOfOneWindowLeaveInEitherOrder) {

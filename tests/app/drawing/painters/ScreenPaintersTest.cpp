@@ -142,6 +142,105 @@ TEST_F(ScreenPaintersTest, DisposeBufferAndResetStateDropTheBufferWithoutCopying
     EXPECT_NE(painter.BeginBuffered(nullptr), -1);
 }
 
+// The window's clip as a rectangle: its region's bounds.
+Rect PortClipBox(CGrafPtr port) {
+    RgnHandle rgn = NewRgn();
+    GetPortClipRegion(port, rgn);
+    Rect box{};
+    GetRegionBounds(rgn, &box);
+    DisposeRgn(rgn);
+    return box;
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The window clip saved by a buffer comes back when the buffer ends, even with a clip pushed
+// inside the buffer still on the stack (the world's own 100 x 100 clip must not reach the
+// window, cut the copy or be restored into the world).
+TEST_F(ScreenPaintersTest, EndingABufferRestoresTheWindowClipItSavedNotTheStackTop) {
+    const Rect whole{0, 0, 200, 300};
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "dropped");
+        SetPort(fWindowPort);
+        ClipRect(&whole);
+        {
+            VScreenPainter painter(fWindowPort);
+            TestFrame frame(150, 50, 100, 100);
+            ASSERT_EQ(painter.BeginBuffered(&frame), -1);
+            painter.PushClip(false);
+            painter.SetFillColor(kRed);
+            painter.PaintRect(150, 50, 100, 100);
+            VRegion band(150, 50, 100, 100);
+            painter.EndBufferedRegion(&band, keep);
+            EXPECT_EQ(WindowPixel(200, 100), kRedPixel);
+            EXPECT_EQ(WindowPixel(249, 149), kRedPixel);
+            EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
+            EXPECT_EQ(painter.IsBuffered(), keep);
+            if (keep) {
+                painter.PopClip();
+                EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
+                painter.EndBuffered(false);
+            }
+            EXPECT_FALSE(painter.IsBuffered());
+            EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
+        }
+        const Rect white{0, 0, 200, 300};
+        SetPort(fWindowPort);
+        EraseRect(&white);
+    }
+}
+
+// Dropping the buffer puts the window's clip back, with a clip pushed inside still stacked.
+TEST_F(ScreenPaintersTest, DisposingABufferRestoresTheWindowClipItSaved) {
+    const Rect whole{0, 0, 200, 300};
+    SetPort(fWindowPort);
+    ClipRect(&whole);
+    VScreenPainter painter(fWindowPort);
+    TestFrame frame(150, 50, 100, 100);
+    ASSERT_EQ(painter.BeginBuffered(&frame), -1);
+    painter.PushClip(false);
+    painter.DisposeBuffer();
+    EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
+    EXPECT_EQ(painter.GetClipDepth(), 1u);
+}
+
+// A reset hands the next user the window's clip as it was before the first PushClip, whether
+// or not a buffer was under way.
+TEST_F(ScreenPaintersTest, ResetStateRestoresTheOldestSavedClip) {
+    const Rect whole{0, 0, 200, 300};
+    for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "buffered" : "unbuffered");
+        SetPort(fWindowPort);
+        ClipRect(&whole);
+        VScreenPainter painter(fWindowPort);
+        painter.PushClip(false);
+        painter.ClipToRect(VRect(10, 10, 20, 20), true);
+        painter.PushClip(false);
+        painter.ClipToRect(VRect(12, 12, 5, 5), true);
+        TestFrame frame(150, 50, 100, 100);
+        if (buffered) {
+            ASSERT_EQ(painter.BeginBuffered(&frame), -1);
+            painter.PushClip(false);
+        }
+        painter.ResetState();
+        EXPECT_FALSE(painter.IsBuffered());
+        EXPECT_EQ(painter.GetClipDepth(), 0u);
+        EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
+    }
+    // Only the world's clip saved: it never reaches the window.
+    SetPort(fWindowPort);
+    ClipRect(&whole);
+    VScreenPainter painter(fWindowPort);
+    TestFrame frame(150, 50, 100, 100);
+    ASSERT_EQ(painter.BeginBuffered(&frame), -1);
+    painter.PushClip(false);
+    painter.ResetState();
+    EXPECT_EQ(painter.GetClipDepth(), 0u);
+    EXPECT_TRUE(SameRect(PortClipBox(fWindowPort), whole));
+}
+
 TEST_F(ScreenPaintersTest, AnOffscreenPainterHasAtLeastEightByOne) {
     VOffscreenPainter painter(5, 0, 32);
     ASSERT_NE(painter.GetWorld(), nullptr);
