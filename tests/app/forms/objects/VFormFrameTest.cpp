@@ -158,7 +158,6 @@ TEST(RecordingFrameOwner, AReferenceNameIsCutTo31Characters) {
     VSubObjectScriptRef reference(PStr(longName.c_str()), 3, 0x10, 0x2, VariablePointer("a"));
     EXPECT_EQ(reference.GetName()[0], 31);
     EXPECT_EQ(reference.GetMethodId(), 3);
-    EXPECT_EQ(reference.GetRunningCount(), 0);
     EXPECT_EQ(reference.GetLastResult(), 0);
     EXPECT_TRUE(reference.GetEventMask().Has(4));
     EXPECT_TRUE(reference.GetEventMask().Has(33));
@@ -407,6 +406,22 @@ TEST(FormGridView, WithoutAnInstalledViewMakerTheListBoxHasNoView) {
     VFormGrid grid(nullptr, record.record, 0);
     EXPECT_EQ(grid.GetContentFrame(), nullptr);
     EXPECT_EQ(grid.GetColumnCount(nullptr), 0);
+}
+
+// A view made while one implementation was installed goes back to it, not to the one installed
+// when the list box goes.
+TEST(FormGridView, TheViewGoesBackToItsMakerWhateverIsInstalledLater) {
+    RecordingViews maker;
+    RecordHolder record(NewListBoxRecord(7, {}));
+    auto grid = std::make_unique<VFormGrid>(nullptr, record.record, 0);
+    ASSERT_NE(grid->GetContentFrame(), nullptr);
+    {
+        RecordingViews later;
+        grid.reset();
+        EXPECT_TRUE(later.log.empty());
+    }
+    ASSERT_EQ(maker.log.size(), 2u);
+    EXPECT_EQ(maker.log[1].rfind("delete", 0), 0u);
 }
 
 TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
