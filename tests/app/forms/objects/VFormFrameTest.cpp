@@ -396,11 +396,6 @@ public:
     VFormGrid* made = nullptr;
 };
 
-bool IsLive(Handle h) {
-    GetHandleSize(h);
-    return MemError() == noErr;
-}
-
 TEST(FormGridView, WithoutAnInstalledViewMakerTheListBoxHasNoView) {
     RecordHolder record(NewListBoxRecord(7, {}));
     VFormGrid grid(nullptr, record.record, 0);
@@ -437,7 +432,7 @@ TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
     const std::vector<std::string> expected = {"make", "delete, settings gone, frame field clear"};
     EXPECT_EQ(views.log, expected);
     EXPECT_EQ(RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
-    EXPECT_FALSE(IsLive(settings));
+    EXPECT_FALSE(IsLiveHandle(settings));
 }
 
 // The settings go with the object and the field is cleared, so that the record's disposal does
@@ -449,13 +444,13 @@ TEST(FormGridView, TheSavedSettingsAreFreedOnceWhenTheObjectAndItsRecordGo) {
     ASSERT_NE(settings, nullptr);
     RecordAs<ListBoxRecord>(record)->storedState = ToRef32(settings);
     delete new VFormGrid(nullptr, record, 0);
-    EXPECT_FALSE(IsLive(settings));
+    EXPECT_FALSE(IsLiveHandle(settings));
     EXPECT_EQ(RecordAs<ListBoxRecord>(record)->storedState, 0u);
     Handle later = NewHandle(16);
     ASSERT_NE(later, nullptr);
     DisposeFormRecords(&record, false);
     EXPECT_EQ(MemError(), noErr);
-    EXPECT_TRUE(IsLive(later));
+    EXPECT_TRUE(IsLiveHandle(later));
     DisposeHandle(later);
 }
 
