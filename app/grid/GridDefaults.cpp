@@ -63,9 +63,9 @@ void DisposeGridDefaults() {
 }
 
 void ResetGridDefaults() {
-    const VGridFont freshFont;
-    if (gDefaultColumnFont) gDefaultColumnFont->Merge(freshFont, kGridFontAll);
-    if (gDefaultHeaderFont) gDefaultHeaderFont->Merge(freshFont, kGridFontAll);
+    // Whole fresh objects: a merge would leave the face bits it has no mask bit for.
+    if (gDefaultColumnFont) *gDefaultColumnFont = VGridFont();
+    if (gDefaultHeaderFont) *gDefaultHeaderFont = VGridFont();
     const VGridFormat freshFormat;
     if (gDefaultFormat) gDefaultFormat->CopyFrom(freshFormat, kGridFormatAll);
 }

@@ -272,7 +272,8 @@ void VGridHeader::SetValue(int32_t newValue, bool resync) {
         cell.uValue.fReal = double(newValue);
         break;
     default:
-        break;
+        // A variable of another kind is left as it is, its stamp too.
+        return;
     }
     WriteVariable(variableReference, scope, cell);
     if (resync) changeStamp = ReadVariable(variableReference, scope).stamp;

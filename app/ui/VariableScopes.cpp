@@ -1,5 +1,6 @@
 #include "ui/VariableScopes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "toolbox/core/VString.h"
@@ -13,8 +14,9 @@ constexpr int32_t kScopeLocal = 0;
 constexpr int32_t kScopeProcess = 1;
 constexpr int32_t kScopeInterprocess = 2;
 
-} // namespace
-
+// The prefix rule on a name's first two characters (length: its character count; mark: the
+// interprocess character of the name's character set). Answers the scope, and in *drop how many
+// characters the prefix takes.
 int32_t ScopeOfNamePrefix(uint32_t first, uint32_t second, int32_t length, uint32_t mark,
                           int32_t* drop) {
     *drop = 0;
@@ -34,14 +36,17 @@ int32_t ScopeOfNamePrefix(uint32_t first, uint32_t second, int32_t length, uint3
     return kScopeProcess;
 }
 
-int32_t ParseVariableScope(uint8_t* out, const uint8_t* name, int32_t code) {
-    if (!out) return code == kScopeFromName ? kScopeProcess : code;
-    if (!name) {
-        out[0] = 0;
-        return code == kScopeFromName ? kScopeProcess : code;
-    }
-    if (out != name) std::memmove(out, name, size_t(name[0]) + 1);
-    return SplitVariableScope(out, code);
+} // namespace
+
+int32_t ParseVariableScope(uint8_t* out, int32_t outSize, const uint8_t* name, int32_t code) {
+    if (!out || outSize < 1) return code == kScopeFromName ? kScopeProcess : code;
+    uint8_t bare[256] = {};
+    if (name) std::memcpy(bare, name, size_t(name[0]) + 1);
+    const int32_t scope =
+        name ? SplitVariableScope(bare, code) : (code == kScopeFromName ? kScopeProcess : code);
+    bare[0] = uint8_t(std::min<int32_t>(bare[0], outSize - 1));
+    std::memcpy(out, bare, size_t(bare[0]) + 1);
+    return scope;
 }
 
 int32_t ParseVariableScope(VString& out, const VString& name, int32_t code) {

@@ -5,7 +5,8 @@
 // Defaults (nothing installed): a list box gets no view and stays as inert as a form object
 // without one; a view handed back is deleted as a plain frame.
 //
-// Lifetime: an installed implementation must outlive every call made while it is installed;
+// Lifetime: an installed implementation must outlive every call made while it is installed and
+// every view it made (a list box hands its view back to the maker, installed or not);
 // installing null puts the defaults back.
 #pragma once
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/globals/MemoryHelpers.h"
 #include "toolbox/core/VPointer.h"
 
 VSubObjectScriptRef::VSubObjectScriptRef(ConstStr255Param name, int16_t methodId,
@@ -17,10 +16,6 @@ VSubObjectScriptRef::VSubObjectScriptRef(ConstStr255Param name, int16_t methodId
 }
 
 VSubObjectScriptRef::~VSubObjectScriptRef() {
-    if (fMethodLines) {
-        int32_t count = fLineCount;
-        DisposeHandleList(&fMethodLines, &count);
-    }
     delete fPointer;
 }
 

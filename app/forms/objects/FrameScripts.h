@@ -4,8 +4,8 @@
 // context over and asks for it to be dispatched.
 //
 // Ownership: the owner's reference list owns its references (emptying it deletes them) and the
-// owner owns its one pending context; a context owns its pointer, a reference its pointer and
-// method lines.
+// owner owns its one pending context; a context owns its pointer, a reference its pointer.
+// References hold no method lines yet: nothing runs the sub-object methods so far.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -40,8 +40,6 @@ public:
     const uint8_t* GetName() const { return fName; }
     int16_t GetMethodId() const { return fMethodId; }
     const FormEventMask& GetEventMask() const { return fEventMask; }
-    // Runs of the method in progress.
-    int16_t GetRunningCount() const { return fRunningCount; }
     int32_t GetLastResult() const { return fLastResult; }
     void SetLastResult(int32_t result) { fLastResult = result; }
     const VKzPointer* GetPointer() const { return fPointer; }
@@ -50,9 +48,6 @@ private:
     uint8_t fName[kFormRecordNameSize] = {};
     int16_t fMethodId;
     FormEventMask fEventMask;
-    Handle fMethodLines = nullptr;
-    int16_t fLineCount = 0;
-    int16_t fRunningCount = 0;
     int32_t fLastResult = 0;
     VKzPointer* fPointer;
 };

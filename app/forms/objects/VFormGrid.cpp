@@ -26,7 +26,9 @@ void CopyVariable(std::array<uint8_t, kPointerBlockSize>& out, const uint8_t* va
 
 VFormGrid::VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page)
     : VFormFrame(context, record, page) {
-    fContentFrame = FormGridViews().MakeView(*this);
+    IFormGridViews& maker = FormGridViews();
+    fContentFrame = maker.MakeView(*this);
+    if (fContentFrame) fViewMaker = &maker;
 }
 
 VFormGrid::~VFormGrid() {
@@ -38,7 +40,8 @@ VFormGrid::~VFormGrid() {
     }
     VFrame* view = fContentFrame;
     fContentFrame = nullptr;
-    if (view) FormGridViews().DeleteView(*this, view);
+    // The view goes back to the implementation that made it, whatever is installed now.
+    if (view && fViewMaker) fViewMaker->DeleteView(*this, view);
 }
 
 void VFormGrid::InsertColumn(int32_t position, ConstStr255Param columnName,

@@ -13,13 +13,15 @@
 #include "forms/objects/VFormFrame.h"
 #include "toolbox/core/VPointer.h"
 
+class IFormGridViews;
+
 class VFormGrid : public VFormFrame {
 public:
     // Asks for the view (FormGridViews().MakeView).
     VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page);
     // Gives the record's saved view settings back to the memory manager and clears the field,
-    // so that disposing of the record does not free them again; then the view goes back
-    // through FormGridViews().DeleteView.
+    // so that disposing of the record does not free them again; then the view goes back to
+    // the DeleteView of the implementation that made it.
     ~VFormGrid() override;
 
     // One column: its name, its header's name (length-byte, at most 31 characters) and the
@@ -56,6 +58,8 @@ public:
     void SetCellPair(int16_t selector, int32_t column, int32_t row);
 
 private:
+    // The implementation whose MakeView gave the view; null without a view.
+    IFormGridViews* fViewMaker = nullptr;
     std::vector<Column> fColumns;
     int32_t fDropNumber = -1;
     int32_t fCells[2][2] = {{0, 0}, {0, 0}};

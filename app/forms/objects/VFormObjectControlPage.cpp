@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
@@ -18,6 +17,7 @@
 #include "language/NumberTexts.h"
 #include "language/ValueCells.h"
 #include "language/ValueConversions.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VIntlMgr.h"
@@ -32,13 +32,6 @@ constexpr uint8_t kDefaultButtonKind = 28;
 
 int16_t Height(const Rect& r) {
     return int16_t(r.bottom - r.top);
-}
-
-// A handle the memory manager knows; anything else a field held is no handle.
-bool IsLiveHandle(Handle h) {
-    if (!h) return false;
-    GetHandleSize(h);
-    return MemError() == noErr;
 }
 
 void Undefine(ValueCell& cell) {

@@ -19,7 +19,6 @@
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
-#include "textedit/VFrameTextEdit.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
@@ -36,6 +35,7 @@
 #include "shell/globals/StartupValues.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/AppWindows.h"
+#include "textedit/VFrameTextEdit.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "ui/VClic.h"
@@ -77,13 +77,6 @@ void Undefine(ValueCell& cell) {
 
 int16_t Clamp16(int32_t v) {
     return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
-}
-
-// A handle the memory manager knows; anything else a field held is no handle.
-bool IsLiveHandle(Handle h) {
-    if (!h) return false;
-    GetHandleSize(h);
-    return MemError() == noErr;
 }
 
 bool IsAreaRecord(FormRecordHandle r) {

@@ -128,6 +128,12 @@ void DisposeHeader(FormRecordHandle header, bool full) {
 
 } // namespace
 
+bool IsLiveHandle(Handle h) {
+    if (!h) return false;
+    GetHandleSize(h);
+    return MemError() == noErr;
+}
+
 int32_t FormHeaderPageSlots(FormRecordHandle header) {
     if (!header || !*header || (*header)->type != kFormHeaderRecordType) return 0;
     const int32_t size = GetHandleSize(reinterpret_cast<Handle>(header));

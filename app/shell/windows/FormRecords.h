@@ -403,6 +403,8 @@ inline uint32_t FormRecordRef(FormRecordHandle record) {
 inline Handle HandleFromRef(uint32_t ref) {
     return reinterpret_cast<Handle>(FromRef32(ref));
 }
+// A handle the memory manager knows; anything else a record's field held is no handle.
+bool IsLiveHandle(Handle h);
 // The record's block typed as the struct of its type (the caller has checked the type).
 template <typename T> T* RecordAs(FormRecordHandle record) {
     return reinterpret_cast<T*>(*record);

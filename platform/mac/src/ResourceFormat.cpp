@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace kzplat::resfmt {
 namespace {
@@ -16,17 +18,24 @@ Type* FindType(Map& map, uint32_t type) {
 }
 
 // The length words before each resource's data, read through a window of the data area: a
-// fork of many small resources is read in a few calls rather than one call per resource.
+// fork of many small resources is read in a few calls rather than one call per resource. A
+// window ends at the last word it can hold, so that the data of large resources between the
+// words is never read.
 class LengthWords {
 public:
-    LengthWords(const ForkReader& fork, uint64_t dataOff, uint64_t dataLen)
-        : fork_(fork), dataOff_(dataOff), dataLen_(dataLen) {}
+    // offsets: where the words are, each with its 4 bytes inside the data area.
+    LengthWords(const ForkReader& fork, uint64_t dataOff, std::vector<uint64_t> offsets)
+        : fork_(fork), dataOff_(dataOff), offsets_(std::move(offsets)) {
+        std::sort(offsets_.begin(), offsets_.end());
+    }
 
-    // The word at dataRel (dataRel + 4 <= the data area's length).
+    // The word at dataRel, one of the offsets given.
     OSErr Read(uint64_t dataRel, uint32_t* word) {
         if (dataRel < windowStart_ || dataRel + 4 > windowStart_ + window_.size()) {
-            const uint64_t n = std::min<uint64_t>(kWindowSize, dataLen_ - dataRel);
-            window_.resize(static_cast<size_t>(n));
+            const auto last =
+                std::upper_bound(offsets_.begin(), offsets_.end(), dataRel + kWindowSize - 4);
+            const uint64_t end = std::max(dataRel, last == offsets_.begin() ? 0 : *(last - 1)) + 4;
+            window_.resize(static_cast<size_t>(end - dataRel));
             windowStart_ = dataRel;
             if (OSErr e = fork_.Read(dataOff_ + dataRel, window_.data(), window_.size())) {
                 window_.clear();
@@ -40,7 +49,8 @@ public:
 private:
     static constexpr uint64_t kWindowSize = 16384;
     const ForkReader& fork_;
-    const uint64_t dataOff_, dataLen_;
+    const uint64_t dataOff_;
+    std::vector<uint64_t> offsets_;
     std::vector<uint8_t> window_;
     uint64_t windowStart_ = 0;
 };
@@ -64,7 +74,7 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
     const uint32_t typeList = LoadU16BE(m + 24);
     const uint32_t nameList = LoadU16BE(m + 26);
     if (typeList + 2 > mapLen || nameList > mapLen) return mapReadErr;
-    LengthWords lengths(fork, dataOff, dataLen);
+    std::vector<uint64_t> wordOffsets;
     const uint32_t rawTypes = LoadU16BE(m + typeList);
     const uint32_t typeCount = rawTypes == 0xFFFF ? 0 : rawTypes + 1;
     if (typeList + 2 + uint64_t{kTypeEntrySize} * typeCount > mapLen) return mapReadErr;
@@ -95,10 +105,18 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
                 ref.name.assign(reinterpret_cast<const char*>(m + at + 1), m[at]);
             }
             if (dataRel + 4 > dataLen) return mapReadErr;
+            ref.dataPos = dataRel; // the word's place until the lengths are read
+            wordOffsets.push_back(dataRel);
+            into->refs.push_back(std::move(ref));
+        }
+    }
+    LengthWords lengths(fork, dataOff, std::move(wordOffsets));
+    for (Type& type : out.types) {
+        for (Ref& ref : type.refs) {
+            const uint64_t dataRel = ref.dataPos;
             if (OSErr e = lengths.Read(dataRel, &ref.dataLength)) return e;
             if (dataRel + 4 + ref.dataLength > dataLen) return mapReadErr;
             ref.dataPos = dataOff + dataRel + 4;
-            into->refs.push_back(std::move(ref));
         }
     }
     return noErr;

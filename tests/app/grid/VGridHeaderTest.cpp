@@ -602,6 +602,23 @@ TEST_F(VGridHeaderVariableTest, SetValueWritesTheIndicatorByTheVariablesType) {
     }
 }
 
+// A variable of a kind the indicator cannot be written to is not written at all: its stamp
+// stays, so Refresh sees no change.
+TEST_F(VGridHeaderVariableTest, SetValueLeavesAVariableOfAnotherKindAlone) {
+    for (const K kind : {K::kBoolean, K::kDate, K::kTime}) {
+        SCOPED_TRACE(int(kind));
+        ValueCell c{};
+        c.fType = kind;
+        Store("hv", c);
+        auto h = Bound("hv");
+        ASSERT_TRUE(h->Refresh());
+        h->SetValue(2, false);
+        EXPECT_EQ(h->value, 2);
+        EXPECT_FALSE(h->Refresh());
+        EXPECT_EQ(Read("hv").fType, kind);
+    }
+}
+
 TEST_F(VGridHeaderVariableTest, SetValueWithResyncIsNotReportedByRefresh) {
     auto h = Bound("hv");
     ASSERT_TRUE(h->Refresh());
@@ -698,6 +715,22 @@ TEST(GridDefaults, TheDefaultsAreFreshFontsAndAFreshFormat) {
     ResetGridDefaults();
     EXPECT_TRUE(AreGridDefaultsAtStart());
     DisposeGridDefaults();
+    DisposeGridDefaults();
+}
+
+// Face bits beyond bold, italic and underline come in from a stream; a reset clears them too.
+TEST(GridDefaults, AResetClearsEveryFaceBitAStreamBroughtIn) {
+    ASSERT_TRUE(InitGridDefaults());
+    const uint8_t saved[] = {0xFF, 0xFF, 0, 1, 0, 9, 0x48, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (VGridFont* f : {DefaultColumnFont(), DefaultHeaderFont()}) {
+        ASSERT_EQ(f->LoadFromBlock(saved, int32_t(sizeof saved), 0), 0);
+        EXPECT_EQ(f->GetFace(), 0x48);
+    }
+    EXPECT_FALSE(AreGridDefaultsAtStart());
+    ResetGridDefaults();
+    EXPECT_EQ(DefaultColumnFont()->GetFace(), 0);
+    EXPECT_EQ(DefaultHeaderFont()->GetFace(), 0);
+    EXPECT_TRUE(AreGridDefaultsAtStart());
     DisposeGridDefaults();
 }
 

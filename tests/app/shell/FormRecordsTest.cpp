@@ -190,4 +190,18 @@ TEST_F(FormRecordsTest, AnActiveObjectRecordIsReadOnlyWhenTheHandleHoldsAWholeOn
         DisposeHandle(reinterpret_cast<Handle>(r));
 }
 
+// A number a record's field held is a handle only when the memory manager knows it.
+TEST_F(FormRecordsTest, OnlyAHandleTheMemoryManagerKnowsIsLive) {
+    Handle live = NewHandle(8);
+    Handle gone = NewHandle(8);
+    DisposeHandle(gone);
+    uint32_t stackWord = 0;
+    EXPECT_TRUE(IsLiveHandle(live));
+    EXPECT_FALSE(IsLiveHandle(nullptr));
+    EXPECT_FALSE(IsLiveHandle(gone));
+    EXPECT_FALSE(IsLiveHandle(reinterpret_cast<Handle>(&stackWord)));
+    EXPECT_FALSE(IsLiveHandle(HandleFromRef(0x12345678)));
+    DisposeHandle(live);
+}
+
 } // namespace

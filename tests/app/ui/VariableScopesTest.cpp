@@ -62,11 +62,11 @@ TEST(ParseVariableScope, LengthByteNamesByScopeCode) {
         uint8_t name[256] = {}, out[256] = {};
         ToPascal(row.name, name);
         std::memset(out, 0xEE, sizeof out);
-        EXPECT_EQ(ParseVariableScope(out, name, row.code), row.answer);
+        EXPECT_EQ(ParseVariableScope(out, int32_t(sizeof out), name, row.code), row.answer);
         EXPECT_EQ(FromPascal(out), row.rest);
         EXPECT_EQ(FromPascal(name), row.name); // the source stays
         // In place, as the engine bridge's form does it.
-        EXPECT_EQ(ParseVariableScope(name, name, row.code), row.answer);
+        EXPECT_EQ(ParseVariableScope(name, int32_t(sizeof name), name, row.code), row.answer);
         EXPECT_EQ(FromPascal(name), row.rest);
         ToPascal(row.name, name);
         EXPECT_EQ(SplitVariableScope(name, row.code), row.answer);
@@ -93,12 +93,42 @@ TEST(ParseVariableScope, UnicodeNamesByScopeCode) {
     EXPECT_EQ(out.GetLength(), 2);
 }
 
+// A long name goes into a grid reference's 32 bytes cut to 31 characters after its prefix is
+// taken off; nothing past the field is written.
+TEST(ParseVariableScope, LengthByteNamesAreCutToTheField) {
+    struct Cut {
+        std::string name;
+        int32_t code, answer;
+        size_t kept;
+    } cuts[] = {{"$" + std::string(40, 'a'), 10, 0, 31},
+                {"<>" + std::string(30, 'b'), 10, 2, 30},
+                {std::string(200, 'c'), 10, 1, 31},
+                {std::string(255, 'd'), 4, 4, 31},
+                {"short", 10, 1, 5}};
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name.size());
+        uint8_t name[256] = {}, out[64];
+        ToPascal(c.name, name);
+        std::memset(out, 0xEE, sizeof out);
+        EXPECT_EQ(ParseVariableScope(out, 32, name, c.code), c.answer);
+        EXPECT_EQ(out[0], c.kept);
+        for (size_t i = 32; i < sizeof out; ++i)
+            ASSERT_EQ(out[i], 0xEE) << i;
+        // In place in a field of its own size.
+        EXPECT_EQ(ParseVariableScope(name, 32, name, c.code), c.answer);
+        EXPECT_EQ(name[0], c.kept);
+    }
+}
+
 TEST(ParseVariableScope, NullNames) {
     uint8_t out[4] = {3, 'a', 'b', 'c'};
-    EXPECT_EQ(ParseVariableScope(out, nullptr, 10), 1);
+    EXPECT_EQ(ParseVariableScope(out, 4, nullptr, 10), 1);
     EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(ParseVariableScope(out, nullptr, 4), 4);
-    EXPECT_EQ(ParseVariableScope(nullptr, out, 10), 1);
+    EXPECT_EQ(ParseVariableScope(out, 4, nullptr, 4), 4);
+    EXPECT_EQ(ParseVariableScope(nullptr, 4, out, 10), 1);
+    out[0] = 3;
+    EXPECT_EQ(ParseVariableScope(out, 0, nullptr, 10), 1);
+    EXPECT_EQ(out[0], 3); // no field: nothing written
     EXPECT_EQ(SplitVariableScope(nullptr, 10), 1);
 }
 

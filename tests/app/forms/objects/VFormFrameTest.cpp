@@ -158,7 +158,6 @@ TEST(RecordingFrameOwner, AReferenceNameIsCutTo31Characters) {
     VSubObjectScriptRef reference(PStr(longName.c_str()), 3, 0x10, 0x2, VariablePointer("a"));
     EXPECT_EQ(reference.GetName()[0], 31);
     EXPECT_EQ(reference.GetMethodId(), 3);
-    EXPECT_EQ(reference.GetRunningCount(), 0);
     EXPECT_EQ(reference.GetLastResult(), 0);
     EXPECT_TRUE(reference.GetEventMask().Has(4));
     EXPECT_TRUE(reference.GetEventMask().Has(33));
@@ -397,16 +396,27 @@ public:
     VFormGrid* made = nullptr;
 };
 
-bool IsLive(Handle h) {
-    GetHandleSize(h);
-    return MemError() == noErr;
-}
-
 TEST(FormGridView, WithoutAnInstalledViewMakerTheListBoxHasNoView) {
     RecordHolder record(NewListBoxRecord(7, {}));
     VFormGrid grid(nullptr, record.record, 0);
     EXPECT_EQ(grid.GetContentFrame(), nullptr);
     EXPECT_EQ(grid.GetColumnCount(nullptr), 0);
+}
+
+// A view made while one implementation was installed goes back to it, not to the one installed
+// when the list box goes.
+TEST(FormGridView, TheViewGoesBackToItsMakerWhateverIsInstalledLater) {
+    RecordingViews maker;
+    RecordHolder record(NewListBoxRecord(7, {}));
+    auto grid = std::make_unique<VFormGrid>(nullptr, record.record, 0);
+    ASSERT_NE(grid->GetContentFrame(), nullptr);
+    {
+        RecordingViews later;
+        grid.reset();
+        EXPECT_TRUE(later.log.empty());
+    }
+    ASSERT_EQ(maker.log.size(), 2u);
+    EXPECT_EQ(maker.log[1].rfind("delete", 0), 0u);
 }
 
 TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
@@ -422,7 +432,7 @@ TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
     const std::vector<std::string> expected = {"make", "delete, settings gone, frame field clear"};
     EXPECT_EQ(views.log, expected);
     EXPECT_EQ(RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
-    EXPECT_FALSE(IsLive(settings));
+    EXPECT_FALSE(IsLiveHandle(settings));
 }
 
 // The settings go with the object and the field is cleared, so that the record's disposal does
@@ -434,13 +444,13 @@ TEST(FormGridView, TheSavedSettingsAreFreedOnceWhenTheObjectAndItsRecordGo) {
     ASSERT_NE(settings, nullptr);
     RecordAs<ListBoxRecord>(record)->storedState = ToRef32(settings);
     delete new VFormGrid(nullptr, record, 0);
-    EXPECT_FALSE(IsLive(settings));
+    EXPECT_FALSE(IsLiveHandle(settings));
     EXPECT_EQ(RecordAs<ListBoxRecord>(record)->storedState, 0u);
     Handle later = NewHandle(16);
     ASSERT_NE(later, nullptr);
     DisposeFormRecords(&record, false);
     EXPECT_EQ(MemError(), noErr);
-    EXPECT_TRUE(IsLive(later));
+    EXPECT_TRUE(IsLiveHandle(later));
     DisposeHandle(later);
 }
 

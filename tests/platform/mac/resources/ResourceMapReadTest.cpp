@@ -23,13 +23,16 @@ public:
     uint64_t Size() const override { return fMemory.Size(); }
     OSErr Read(uint64_t offset, void* dst, size_t n) const override {
         ++fReads;
+        fBytes += n;
         return fMemory.Read(offset, dst, n);
     }
     int Reads() const { return fReads; }
+    size_t Bytes() const { return fBytes; }
 
 private:
     resfmt::MemoryReader fMemory;
     mutable int fReads = 0;
+    mutable size_t fBytes = 0;
 };
 
 resfmt::OutRes Resource(int16_t id, size_t size) {
@@ -88,6 +91,33 @@ TEST(ResourceMapRead, EveryLengthAndPlaceIsReadAsWrittenInFewReads) {
         // last read gave (16384 bytes from the word it was read for).
         const size_t windows = dataBytes / (16384 - 4) + 1;
         EXPECT_LE(static_cast<size_t>(reader.Reads()), 2 + windows);
+    }
+}
+
+// Resources larger than a window: each length word is read on its own, 4 bytes, and none of the
+// data between them is read.
+TEST(ResourceMapRead, LargeResourcesCostOnlyTheirLengthWords) {
+    for (const size_t count : {size_t{1}, size_t{8}, size_t{40}}) {
+        SCOPED_TRACE(count);
+        std::vector<resfmt::OutType> types(2);
+        types[0].type = kTEST;
+        types[1].type = kMORE;
+        for (size_t i = 0; i < count; ++i)
+            types[i % 2].res.push_back(Resource(static_cast<int16_t>(128 + i), 20000 + i));
+        std::vector<uint8_t> fork;
+        ASSERT_EQ(resfmt::WriteFork(types, 0, fork), noErr);
+        const uint64_t mapLen = uint64_t{fork[12]} << 24 | uint64_t{fork[13]} << 16 |
+                                uint64_t{fork[14]} << 8 | fork[15];
+        CountingReader reader(fork);
+        resfmt::Map map;
+        ASSERT_EQ(resfmt::ReadMap(reader, map), noErr);
+        EXPECT_EQ(static_cast<size_t>(reader.Reads()), 2 + count);
+        EXPECT_EQ(reader.Bytes(), 16 + mapLen + 4 * count);
+        size_t lengths = 0;
+        for (const resfmt::Type& type : map.types)
+            for (const resfmt::Ref& ref : type.refs)
+                lengths += ref.dataLength == 20000 + static_cast<size_t>(ref.id - 128);
+        EXPECT_EQ(lengths, count);
     }
 }
 
