@@ -292,11 +292,13 @@ void VCellView::SelectCells(const VCellRange& range, int16_t mode, int32_t colum
 
 void VCellView::SelectRanges(VCellRangeList& ranges, int16_t mode, int32_t column, int32_t row,
                              bool redraw) {
-    OwnedRanges before;
+    OwnedRanges before, given;
     const int32_t oldColumn = currentColumn, oldRow = currentRow;
     if (redraw) CopyRanges(selection, before.list);
+    // The list may be the selection itself, which the changes below empty, merge and free.
+    CopyRanges(ranges, given.list);
     if (mode == kSelectReplace) selection.DeleteAll(false);
-    for (const VCellRange* range : RangesOf(ranges)) {
+    for (const VCellRange* range : RangesOf(given.list)) {
         if (mode == kSelectRemove)
             RemoveFromSelection(*range, column, row, false);
         else

@@ -208,6 +208,18 @@ TEST_F(CellSelection, SelectingRangesRedrawsTheDifference) {
     EXPECT_TRUE(InvertedCells(5, 8).empty());
 }
 
+// The selection handed back as the list to select: replacing or adding it leaves it as it is.
+TEST_F(CellSelection, SelectingTheSelectionItselfKeepsIt) {
+    const std::vector<std::array<int32_t, 4>> kept{{1, 1, 3, 3}, {5, 6, 5, 7}};
+    for (const int16_t mode : {kSelectReplace, kSelectAdd}) {
+        SCOPED_TRACE(mode);
+        Start({{1, 1, 3, 3}, {5, 6, 5, 7}}, 1, 1);
+        fView->SelectRanges(fView->selection, mode, 5, 6, true);
+        EXPECT_EQ(RangesOf(fView->GetSelection()), kept);
+        EXPECT_EQ(InvertedCells(5, 8), CellsOf({{1, 1, 3, 3}, {5, 6, 5, 7}}));
+    }
+}
+
 // In look 1 every change applied and then undone leaves the pixels as they were, and each
 // change leaves what drawing the whole window would draw.
 struct Change {
