@@ -178,12 +178,15 @@ void VCellScrolledView::GetHorizontalBarState(int32_t& value, int32_t& maximum, 
         fContentWidth = fWidth;
         p = 0;
     }
+    // E and the bar count from x0 while p is a position in the content: the farthest p is
+    // x0 + (E - w), so that the bar can reach its end.
     const int64_t e = int64_t{fContentWidth} - x0 - 2;
-    if (p + w > e) p = e - w;
+    const int64_t maximum64 = std::max<int64_t>(0, e - w);
+    if (p > x0 + maximum64) p = x0 + maximum64;
     if (p < x0) p = x0;
     SetScrollH(Clamp32(p), false, 0);
     value = Clamp32(p - x0);
-    maximum = Clamp32(std::max<int64_t>(0, e - w));
+    maximum = Clamp32(maximum64);
     page = fWidth;
 }
 

@@ -418,7 +418,8 @@ TEST_F(CellScrolledViews, TallerContentViewSpreadsOverTheRows) {
     EXPECT_EQ(view->GetRowHeight(2, false), 61);
 }
 
-// With firstScrollingColumn 3 the bar starts at column 3's left edge (160): E = 800 - 160 - 2.
+// With firstScrollingColumn 3 the bar starts at column 3's left edge (160): E = 800 - 160 - 2
+// = 638, the bar's maximum 638 - 300 = 338, so the position runs from 160 to 160 + 338 = 498.
 TEST_F(CellScrolledViews, HorizontalBarValuesStartAtTheFirstScrollingColumn) {
     auto* view = new LoggingCellView(fWindow, 10, 10);
     VCellScrolledView* content = view->Content();
@@ -429,7 +430,9 @@ TEST_F(CellScrolledViews, HorizontalBarValuesStartAtTheFirstScrollingColumn) {
         int32_t value, maximum, page, scrolledTo;
     };
     for (const Case& c :
-         {Case{0, 0, 338, 300, 160}, Case{200, 40, 338, 300, 200}, Case{500, 178, 338, 300, 338}}) {
+         {Case{0, 0, 338, 300, 160}, Case{200, 40, 338, 300, 200},
+          // 400 is inside the range: value 400 - 160; fully right (500) stops at 498, the end.
+          Case{400, 240, 338, 300, 400}, Case{500, 338, 338, 300, 498}}) {
         content->SetScrollPosition(c.scroll, 0, false, 0);
         int32_t value = -1, maximum = -1, page = -1;
         content->GetHorizontalBarState(value, maximum, page);
