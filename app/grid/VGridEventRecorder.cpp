@@ -17,8 +17,10 @@ void VGridEventRecorder::Record(int32_t column, int32_t row, const VClic& click,
     fPaneColumn = fPaneRow = 0;
     fTick = tick;
     if (!fView || !pane) return;
-    for (int16_t r = 1; r <= fView->GetRowCount(); ++r)
-        for (int16_t c = 1; c <= fView->GetColumnCount(); ++c) {
+    // The splitter's panes, not the view's cells.
+    const VPaneSplitter& panes = *fView;
+    for (int16_t r = 1; r <= panes.GetRowCount(); ++r)
+        for (int16_t c = 1; c <= panes.GetColumnCount(); ++c) {
             VSplittedPane* p = fView->GetPane(c, r);
             if (p && (pane == p || pane == VCellView::ContentViewOf(p))) {
                 fPaneColumn = c;

@@ -187,6 +187,18 @@ TEST_F(Recorder, ThePaneIsFoundAgainAndAnUnsplitExpiresTheClick) {
     EXPECT_TRUE(recorder.ClickExpired());
 }
 
+// The panes are the splitter's: a view of one column split in two still finds its second pane.
+TEST_F(Recorder, ThePaneIsFoundWhateverTheCellCount) {
+    auto* narrow = new VCellView(fWindow, true, true, false, false, 1, 1, false, true, false);
+    narrow->SetSize(420, 300, false);
+    ASSERT_TRUE(narrow->AddSplit(false, 1, 200, false, false));
+    VCellScrolledView* second = VCellView::ContentViewOf(narrow->GetPane(2, 1));
+    ASSERT_NE(second, nullptr);
+    VGridEventRecorder recorder(narrow);
+    recorder.Record(1, 1, VClic(), second, TickCount());
+    EXPECT_EQ(recorder.GetPane(), second);
+}
+
 // A view in no window has no root frame: only the time decides.
 TEST(RecorderOutsideAWindow, OnlyTheDoubleClickTimeExpiresIt) {
     VCellView view(nullptr, true, true, false, false, 5, 10, false, true, false);
