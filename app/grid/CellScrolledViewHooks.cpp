@@ -156,12 +156,14 @@ int32_t VCellScrolledView::GetHorizontalLineStep(bool left) {
     return LineStep(false, left);
 }
 
+// Deltas widen to whole rows (columns) only when the owner snaps them; otherwise a 20-pixel
+// arrow step or a wheel amount scrolls by exactly that.
 int32_t VCellScrolledView::ConstrainVerticalDelta(int32_t delta, int32_t) {
-    return fOwner ? fOwner->SnapVerticalScroll(this, delta) : delta;
+    return fOwner && fOwner->snapRows ? fOwner->SnapVerticalScroll(this, delta) : delta;
 }
 
 int32_t VCellScrolledView::ConstrainHorizontalDelta(int32_t delta, int32_t) {
-    return fOwner ? fOwner->SnapHorizontalScroll(this, delta) : delta;
+    return fOwner && fOwner->snapColumns ? fOwner->SnapHorizontalScroll(this, delta) : delta;
 }
 
 // The columns before firstScrollingColumn stay out of the bar's range: it starts at that
