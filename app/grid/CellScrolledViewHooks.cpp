@@ -5,19 +5,12 @@
 #include <climits>
 #include <vector>
 
+#include "grid/GridMath.h"
 #include "grid/VCell.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
 #include "ui/VClic.h"
 #include "ui/VViewSplitter.h"
-
-namespace {
-
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 void VCellScrolledView::SetSize(int32_t width, int32_t height, bool redraw) {
     const int32_t oldWidth = fWidth, oldHeight = fHeight;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/painters/VPainter.h"
+#include "grid/GridMath.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
 #include "toolbox/core/VRegion.h"
@@ -20,20 +21,6 @@ constexpr int32_t kGridHeaderCellWidget = 44;
 constexpr int32_t kHeaderBackgroundWidget = 4;
 // Line patterns of the grid lines and of the selection.
 constexpr int16_t kGridLinePattern = 3;
-
-std::vector<VCellRange*> RangesOf(const VCellRangeList& list) {
-    std::vector<VCellRange*> out;
-    for (const VChainNode* node = list.Nodes().FirstNode(); node; node = node->next) {
-        VObject* item = nullptr;
-        std::memcpy(static_cast<void*>(&item), node->Item(), sizeof item);
-        if (VCellRange* range = CellRangeOf(item)) out.push_back(range);
-    }
-    return out;
-}
-
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 bool IsHeaderRow(VCellScrolledView::Role role) {
     return role == VCellScrolledView::Role::ColumnHeader ||
@@ -79,7 +66,7 @@ void VCellView::GetSelectionRegion(VCellScrolledView* view, const VCellRangeList
     int32_t paneH = 0, paneV = 0;
     view->GetPosition(paneH, paneV);
     const VCellScrolledView::Role role = view->GetRole();
-    for (const VCellRange* range : RangesOf(ranges)) {
+    for (const VCellRange* range : CellRangesOf(ranges)) {
         if (range->IsEmpty() || range->IsDisjoint(visible)) continue;
         int64_t x = 0, y = 0, width = 0, height = 0;
         if (role == VCellScrolledView::Role::RowHeader) {
@@ -254,7 +241,7 @@ void VCellScrolledView::DrawRanges(VPainter& painter, VCellRangeList& ranges,
     if (!owner || role == Role::None) return;
     VCellRange visible;
     owner->GetVisibleCells(this, visible);
-    for (const VCellRange* range : RangesOf(ranges)) {
+    for (const VCellRange* range : CellRangesOf(ranges)) {
         const VCellRange cells = range->Intersection(visible);
         if (cells.IsEmpty()) continue;
         AdvanceDrawStamp();
