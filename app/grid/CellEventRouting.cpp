@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "grid/GridMath.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
 #include "ui/VClic.h"
 #include "ui/VViewSplitter.h"
-
-namespace {
-
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 bool VCellView::HandleClick(VClic& click) {
     int32_t oh = 0, ov = 0;

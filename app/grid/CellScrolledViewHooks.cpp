@@ -5,19 +5,12 @@
 #include <climits>
 #include <vector>
 
+#include "grid/GridMath.h"
 #include "grid/VCell.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
 #include "ui/VClic.h"
 #include "ui/VViewSplitter.h"
-
-namespace {
-
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 void VCellScrolledView::SetSize(int32_t width, int32_t height, bool redraw) {
     const int32_t oldWidth = fWidth, oldHeight = fHeight;
@@ -156,12 +149,14 @@ int32_t VCellScrolledView::GetHorizontalLineStep(bool left) {
     return LineStep(false, left);
 }
 
+// Deltas widen to whole rows (columns) only when the owner snaps them; otherwise a 20-pixel
+// arrow step or a wheel amount scrolls by exactly that.
 int32_t VCellScrolledView::ConstrainVerticalDelta(int32_t delta, int32_t) {
-    return fOwner ? fOwner->SnapVerticalScroll(this, delta) : delta;
+    return fOwner && fOwner->snapRows ? fOwner->SnapVerticalScroll(this, delta) : delta;
 }
 
 int32_t VCellScrolledView::ConstrainHorizontalDelta(int32_t delta, int32_t) {
-    return fOwner ? fOwner->SnapHorizontalScroll(this, delta) : delta;
+    return fOwner && fOwner->snapColumns ? fOwner->SnapHorizontalScroll(this, delta) : delta;
 }
 
 // The columns before firstScrollingColumn stay out of the bar's range: it starts at that
@@ -178,12 +173,15 @@ void VCellScrolledView::GetHorizontalBarState(int32_t& value, int32_t& maximum, 
         fContentWidth = fWidth;
         p = 0;
     }
+    // E and the bar count from x0 while p is a position in the content: the farthest p is
+    // x0 + (E - w), so that the bar can reach its end.
     const int64_t e = int64_t{fContentWidth} - x0 - 2;
-    if (p + w > e) p = e - w;
+    const int64_t maximum64 = std::max<int64_t>(0, e - w);
+    if (p > x0 + maximum64) p = x0 + maximum64;
     if (p < x0) p = x0;
     SetScrollH(Clamp32(p), false, 0);
     value = Clamp32(p - x0);
-    maximum = Clamp32(std::max<int64_t>(0, e - w));
+    maximum = Clamp32(maximum64);
     page = fWidth;
 }
 

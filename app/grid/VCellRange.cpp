@@ -107,6 +107,13 @@ VCellRange* CellRangeOf(VObject* item) {
     return dynamic_cast<VCellRange*>(item);
 }
 
+std::vector<VCellRange*> CellRangesOf(const VCellRangeList& list) {
+    std::vector<VCellRange*> out;
+    for (const VChainNode* node = list.Nodes().FirstNode(); node; node = node->next)
+        if (VCellRange* range = RangeAt(node)) out.push_back(range);
+    return out;
+}
+
 bool AppendCellRange(VCellRangeList& list, const VCellRange& range) {
     auto* copy = new VCellRange(range);
     if (!copy) return false;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "toolbox/core/VChainList.h"
 #include "toolbox/core/VObject.h"
@@ -61,6 +62,9 @@ public:
 VCellRange* CellRangeOf(VObject* item);
 // Appends a new copy of the range; false when none could be allocated.
 bool AppendCellRange(VCellRangeList& list, const VCellRange& range);
+// The ranges of a list, in list order; items that are not ranges are left out. A snapshot:
+// changing the list afterwards leaves it as it was, though the ranges it points to may go.
+std::vector<VCellRange*> CellRangesOf(const VCellRangeList& list);
 
 // The rules of a range list, checked by CheckCellRangeList: 1 every item is a range; 2 no two
 // ranges share a cell. 0 when both hold; otherwise the rule and the 1-based positions of the

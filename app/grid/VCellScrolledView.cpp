@@ -1,4 +1,5 @@
 #include "grid/VCellScrolledView.h"
+#include "grid/GridMath.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,10 +11,6 @@ namespace {
 
 // Counts down from kFirstDrawStamp, one per new view, so that no two views start alike.
 int32_t gNextDrawStamp = kFirstDrawStamp;
-
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "grid/VCellRange.h"
 #include "ui/VScrolledView.h"
@@ -78,6 +79,31 @@ private:
     void DrawPasses(VPainter& painter, const VRegion* update, const VRect& area,
                     int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow,
                     bool whole);
+    // What every step of DrawPasses draws with.
+    struct PassTarget {
+        VPainter& painter;
+        const VRegion* update;
+        VSplittedPane* pane;
+        bool currentPane;
+        bool whole;
+    };
+    // A column or row to draw: its number, its zoomed position and its size (above 0).
+    struct DrawnLine {
+        int32_t index;
+        int64_t position;
+        int32_t size;
+    };
+    // The last row to draw: with rowsBeyondCount, empty rows fill the view after the count.
+    int32_t LastRowFillingTheView(int32_t lastRow) const;
+    std::vector<DrawnLine> ColumnsToDraw(int32_t first, int32_t last, bool whole) const;
+    std::vector<DrawnLine> RowsToDraw(int32_t first, int32_t last) const;
+    // The role's begin (end) pass hook over the area.
+    void RunPassHook(const PassTarget& target, const VRect& area, int16_t pass, bool begin);
+    // The cells in the order the owner draws them, each through the hook of the role.
+    void DrawBlock(const PassTarget& target, const std::vector<DrawnLine>& columns,
+                   const std::vector<DrawnLine>& rows, int16_t pass);
+    void DrawCellOfRole(const PassTarget& target, const DrawnLine& column, const DrawnLine& row,
+                        int16_t pass);
     // The step of one line along an axis at the scroll position (the line before it going
     // back), when the owner snaps that axis.
     int32_t LineStep(bool rows, bool back);

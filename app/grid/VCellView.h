@@ -249,7 +249,8 @@ public:
     std::vector<VSplittedPane*> Panes() const;
 
 protected:
-    // The drawing loop of the scrolled views reads the settings below.
+    // The drawing loop of the scrolled views reads the settings below; their size changes drive
+    // the automatic fitting and the snapped extents.
     friend class VCellScrolledView;
 
     CellAxis ColumnAxis() const;
@@ -303,7 +304,4 @@ protected:
     uint8_t countsFrozen = 0;
     int16_t selectionLook = 1;
     uint8_t highlightFullSelection = 0;
-
-    // Its size changes drive the automatic fitting and the snapped extents.
-    friend class VCellScrolledView;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/painters/VPainter.h"
+#include "grid/GridMath.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
 #include "toolbox/core/VRegion.h"
@@ -20,20 +21,6 @@ constexpr int32_t kGridHeaderCellWidget = 44;
 constexpr int32_t kHeaderBackgroundWidget = 4;
 // Line patterns of the grid lines and of the selection.
 constexpr int16_t kGridLinePattern = 3;
-
-std::vector<VCellRange*> RangesOf(const VCellRangeList& list) {
-    std::vector<VCellRange*> out;
-    for (const VChainNode* node = list.Nodes().FirstNode(); node; node = node->next) {
-        VObject* item = nullptr;
-        std::memcpy(static_cast<void*>(&item), node->Item(), sizeof item);
-        if (VCellRange* range = CellRangeOf(item)) out.push_back(range);
-    }
-    return out;
-}
-
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 bool IsHeaderRow(VCellScrolledView::Role role) {
     return role == VCellScrolledView::Role::ColumnHeader ||
@@ -79,7 +66,7 @@ void VCellView::GetSelectionRegion(VCellScrolledView* view, const VCellRangeList
     int32_t paneH = 0, paneV = 0;
     view->GetPosition(paneH, paneV);
     const VCellScrolledView::Role role = view->GetRole();
-    for (const VCellRange* range : RangesOf(ranges)) {
+    for (const VCellRange* range : CellRangesOf(ranges)) {
         if (range->IsEmpty() || range->IsDisjoint(visible)) continue;
         int64_t x = 0, y = 0, width = 0, height = 0;
         if (role == VCellScrolledView::Role::RowHeader) {
@@ -254,7 +241,7 @@ void VCellScrolledView::DrawRanges(VPainter& painter, VCellRangeList& ranges,
     if (!owner || role == Role::None) return;
     VCellRange visible;
     owner->GetVisibleCells(this, visible);
-    for (const VCellRange* range : RangesOf(ranges)) {
+    for (const VCellRange* range : CellRangesOf(ranges)) {
         const VCellRange cells = range->Intersection(visible);
         if (cells.IsEmpty()) continue;
         AdvanceDrawStamp();
@@ -280,138 +267,142 @@ void VCellScrolledView::DrawRanges(VPainter& painter, VCellRangeList& ranges,
     }
 }
 
+int32_t VCellScrolledView::LastRowFillingTheView(int32_t lastRow) const {
+    const VCellView& owner = *fOwner;
+    if (!owner.rowsBeyondCount || IsHeaderRow(GetRole()) || owner.defaultRowHeight == 0 ||
+        lastRow <= 0)
+        return lastRow;
+    VCellScrolledView* first = VCellView::ContentViewOf(owner.GetPane(1, 1));
+    const int64_t d = owner.defaultRowHeight;
+    const int64_t tall = first ? first->GetHeight() : 0;
+    const int64_t grow = (tall - int64_t{lastRow} * d) / d + 1;
+    if (grow <= 0) return lastRow;
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{lastRow} + grow, kCellRangeLastShifted));
+}
+
+// Columns of no width are passed over; with `whole` and stretchLastColumn the last column
+// reaches the view's right edge.
+std::vector<VCellScrolledView::DrawnLine>
+VCellScrolledView::ColumnsToDraw(int32_t first, int32_t last, bool whole) const {
+    const VCellView& owner = *fOwner;
+    const bool rowHeader = GetRole() == Role::RowHeader;
+    const int64_t viewRight = int64_t{GetScrollH()} + GetWidth();
+    std::vector<DrawnLine> out;
+    int64_t x = owner.GetColumnLeft(first, true);
+    for (int32_t column = first; column <= last && column > 0; ++column) {
+        int32_t width = rowHeader ? Zoomed(owner.ColumnAxis(), owner.rowHeaderWidth)
+                                  : owner.GetColumnWidth(column, true);
+        if (whole && owner.stretchLastColumn && column == last && width > 0 &&
+            x + width < viewRight)
+            width = Clamp32(viewRight - x);
+        if (width <= 0) continue;
+        out.push_back({column, x, width});
+        x += width;
+    }
+    return out;
+}
+
+// Header and footer rows are as high as their view's row; rows of no height are passed over.
+std::vector<VCellScrolledView::DrawnLine> VCellScrolledView::RowsToDraw(int32_t first,
+                                                                        int32_t last) const {
+    const VCellView& owner = *fOwner;
+    const Role role = GetRole();
+    std::vector<DrawnLine> out;
+    int64_t y = IsHeaderRow(role) ? 0 : owner.GetRowTop(first, true);
+    for (int32_t row = first; row <= last && row > 0; ++row) {
+        const int32_t height = role == Role::ColumnHeader ? owner.GetColumnHeaderHeight(true)
+                               : role == Role::ColumnFooter
+                                   ? Zoomed(owner.ColumnAxis(), owner.columnFooterHeight)
+                                   : owner.GetRowHeight(row, true);
+        if (height <= 0) continue;
+        out.push_back({row, y, height});
+        y += height;
+    }
+    return out;
+}
+
+void VCellScrolledView::RunPassHook(const PassTarget& t, const VRect& area, int16_t pass,
+                                    bool begin) {
+    VCellView& owner = *fOwner;
+    const int32_t ax = area.GetLeft(), ay = area.GetTop(), aw = area.GetWidth(),
+                  ah = area.GetHeight();
+    using Hook = void (VCellView::*)(VPainter&, const VRegion*, VSplittedPane*, int32_t, int32_t,
+                                     int32_t, int32_t, int16_t, bool);
+    Hook hook = nullptr;
+    switch (GetRole()) {
+    case Role::Content:
+        hook = begin ? &VCellView::BeginCellsPass : &VCellView::EndCellsPass;
+        break;
+    case Role::ColumnHeader:
+        hook = begin ? &VCellView::BeginColumnHeaderPass : &VCellView::EndColumnHeaderPass;
+        break;
+    case Role::ColumnFooter:
+        hook = begin ? &VCellView::BeginColumnFooterPass : &VCellView::EndColumnFooterPass;
+        break;
+    case Role::RowHeader:
+        hook = begin ? &VCellView::BeginRowHeaderPass : &VCellView::EndRowHeaderPass;
+        break;
+    case Role::None:
+        break;
+    }
+    if (hook) (owner.*hook)(t.painter, t.update, t.pane, ax, ay, aw, ah, pass, true);
+}
+
+void VCellScrolledView::DrawCellOfRole(const PassTarget& t, const DrawnLine& c, const DrawnLine& r,
+                                       int16_t pass) {
+    VCellView& owner = *fOwner;
+    const int32_t x = Clamp32(c.position), y = Clamp32(r.position);
+    const VRect rect(x, y, c.size, r.size);
+    const bool meets =
+        t.whole && t.update ? t.update->Overlaps(rect) : t.painter.IsRectVisible(rect);
+    if (!meets) return;
+    switch (GetRole()) {
+    case Role::Content:
+        owner.DrawCell(t.painter, t.update, t.pane, c.index, r.index, x, y, c.size, r.size,
+                       t.currentPane, pass, true);
+        break;
+    case Role::ColumnHeader:
+        owner.DrawColumnHeaderCell(t.painter, t.update, t.pane, c.index, x, y, c.size, GetHeight(),
+                                   pass, true);
+        break;
+    case Role::ColumnFooter:
+        owner.DrawColumnFooterCell(t.painter, t.update, t.pane, c.index, x, y, c.size, GetHeight(),
+                                   pass, true);
+        break;
+    case Role::RowHeader:
+        owner.DrawRowHeaderCell(t.painter, t.update, t.pane, r.index, x, y, GetWidth(), r.size,
+                                pass, true);
+        break;
+    case Role::None:
+        break;
+    }
+}
+
+void VCellScrolledView::DrawBlock(const PassTarget& t, const std::vector<DrawnLine>& columns,
+                                  const std::vector<DrawnLine>& rows, int16_t pass) {
+    const bool columnMajor = fOwner->columnMajorDrawing != 0;
+    const std::vector<DrawnLine>& outer = columnMajor ? columns : rows;
+    const std::vector<DrawnLine>& inner = columnMajor ? rows : columns;
+    for (const DrawnLine& o : outer)
+        for (const DrawnLine& i : inner)
+            DrawCellOfRole(t, columnMajor ? o : i, columnMajor ? i : o, pass);
+}
+
 void VCellScrolledView::DrawPasses(VPainter& painter, const VRegion* update, const VRect& area,
                                    int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
                                    int32_t lastRow, bool whole) {
     VCellView& owner = *fOwner;
-    const Role role = GetRole();
     VSplittedPane* pane = GetPane();
-    const bool currentPane = pane && owner.IsCurrentPane(pane);
-    const int32_t ax = area.GetLeft(), ay = area.GetTop(), aw = area.GetWidth(),
-                  ah = area.GetHeight();
-
-    if (whole && owner.rowsBeyondCount && !IsHeaderRow(role) && owner.defaultRowHeight != 0 &&
-        lastRow > 0) {
-        // Empty rows fill the view below the last one.
-        VCellScrolledView* first = VCellView::ContentViewOf(owner.GetPane(1, 1));
-        const int64_t d = owner.defaultRowHeight;
-        const int64_t tall = first ? first->GetHeight() : 0;
-        const int64_t grow = (tall - int64_t{lastRow} * d) / d + 1;
-        if (grow > 0)
-            lastRow = static_cast<int32_t>(
-                std::min<int64_t>(int64_t{lastRow} + grow, kCellRangeLastShifted));
-    }
-    const int64_t viewRight = int64_t{GetScrollH()} + GetWidth();
-
-    auto rowHeight = [&](int32_t row) -> int32_t {
-        if (role == Role::ColumnHeader) return owner.GetColumnHeaderHeight(true);
-        if (role == Role::ColumnFooter) return Zoomed(owner.ColumnAxis(), owner.columnFooterHeight);
-        return owner.GetRowHeight(row, true);
-    };
-    auto columnWidth = [&](int32_t column, int64_t x) -> int32_t {
-        int32_t width = role == Role::RowHeader ? Zoomed(owner.ColumnAxis(), owner.rowHeaderWidth)
-                                                : owner.GetColumnWidth(column, true);
-        if (whole && owner.stretchLastColumn && column == lastColumn && width > 0 &&
-            x + width < viewRight)
-            width = Clamp32(viewRight - x);
-        return width;
-    };
-    auto drawCell = [&](int32_t column, int32_t row, int32_t x, int32_t y, int32_t width,
-                        int32_t height, int16_t pass) {
-        const VRect rect(x, y, width, height);
-        const bool meets = whole && update ? update->Overlaps(rect) : painter.IsRectVisible(rect);
-        if (!meets) return;
-        switch (role) {
-        case Role::Content:
-            owner.DrawCell(painter, update, pane, column, row, x, y, width, height, currentPane,
-                           pass, true);
-            break;
-        case Role::ColumnHeader:
-            owner.DrawColumnHeaderCell(painter, update, pane, column, x, y, width, GetHeight(),
-                                       pass, true);
-            break;
-        case Role::ColumnFooter:
-            owner.DrawColumnFooterCell(painter, update, pane, column, x, y, width, GetHeight(),
-                                       pass, true);
-            break;
-        case Role::RowHeader:
-            owner.DrawRowHeaderCell(painter, update, pane, row, x, y, GetWidth(), height, pass,
-                                    true);
-            break;
-        case Role::None:
-            break;
-        }
-    };
-    auto drawBlock = [&](int16_t pass) {
-        const int64_t x0 = owner.GetColumnLeft(firstColumn, true);
-        const int64_t y0 = IsHeaderRow(role) ? 0 : owner.GetRowTop(firstRow, true);
-        if (owner.columnMajorDrawing) {
-            int64_t x = x0;
-            for (int32_t column = firstColumn; column <= lastColumn && column > 0; ++column) {
-                const int32_t width = columnWidth(column, x);
-                if (width <= 0) continue;
-                int64_t y = y0;
-                for (int32_t row = firstRow; row <= lastRow && row > 0; ++row) {
-                    const int32_t height = rowHeight(row);
-                    if (height <= 0) continue;
-                    drawCell(column, row, Clamp32(x), Clamp32(y), width, height, pass);
-                    y += height;
-                }
-                x += width;
-            }
-            return;
-        }
-        int64_t y = y0;
-        for (int32_t row = firstRow; row <= lastRow && row > 0; ++row) {
-            const int32_t height = rowHeight(row);
-            if (height <= 0) continue;
-            int64_t x = x0;
-            for (int32_t column = firstColumn; column <= lastColumn && column > 0; ++column) {
-                const int32_t width = columnWidth(column, x);
-                if (width <= 0) continue;
-                drawCell(column, row, Clamp32(x), Clamp32(y), width, height, pass);
-                x += width;
-            }
-            y += height;
-        }
-    };
-
+    const PassTarget target{painter, update, pane, pane && owner.IsCurrentPane(pane), whole};
+    if (whole) lastRow = LastRowFillingTheView(lastRow);
+    const bool cells = lastRow > 0 && lastColumn > 0;
     for (int16_t pass = 1; pass <= owner.passCount && pass > 0; ++pass) {
-        switch (role) {
-        case Role::Content:
-            owner.BeginCellsPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::ColumnHeader:
-            owner.BeginColumnHeaderPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::ColumnFooter:
-            owner.BeginColumnFooterPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::RowHeader:
-            owner.BeginRowHeaderPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::None:
-            break;
-        }
-        if (lastRow > 0 && lastColumn > 0 && owner.firstCellPass <= pass &&
-            pass <= owner.lastCellPass)
-            drawBlock(pass);
-        switch (role) {
-        case Role::Content:
-            owner.EndCellsPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::ColumnHeader:
-            owner.EndColumnHeaderPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::ColumnFooter:
-            owner.EndColumnFooterPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::RowHeader:
-            owner.EndRowHeaderPass(painter, update, pane, ax, ay, aw, ah, pass, true);
-            break;
-        case Role::None:
-            break;
-        }
+        RunPassHook(target, area, pass, true);
+        // Measured in each pass: a begin hook may change the geometry.
+        if (cells && owner.firstCellPass <= pass && pass <= owner.lastCellPass)
+            DrawBlock(target, ColumnsToDraw(firstColumn, lastColumn, whole),
+                      RowsToDraw(firstRow, lastRow), pass);
+        RunPassHook(target, area, pass, false);
         if (pass == INT16_MAX) break;
     }
 }

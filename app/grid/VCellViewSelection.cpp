@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawing/painters/VPainter.h"
+#include "grid/GridMath.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VCellView.h"
 #include "toolbox/core/VRegion.h"
@@ -22,19 +23,8 @@ struct OwnedRanges {
     ~OwnedRanges() { list.DeleteAll(false); }
 };
 
-// The ranges of a list, in list order; items that are not ranges are left out.
-std::vector<VCellRange*> RangesOf(const VCellRangeList& list) {
-    std::vector<VCellRange*> out;
-    for (const VChainNode* node = list.Nodes().FirstNode(); node; node = node->next) {
-        VObject* item = nullptr;
-        std::memcpy(static_cast<void*>(&item), node->Item(), sizeof item);
-        if (VCellRange* range = CellRangeOf(item)) out.push_back(range);
-    }
-    return out;
-}
-
 void CopyRanges(const VCellRangeList& from, VCellRangeList& to) {
-    for (VCellRange* range : RangesOf(from))
+    for (VCellRange* range : CellRangesOf(from))
         AppendCellRange(to, *range);
 }
 
@@ -59,11 +49,6 @@ VCellRange ColumnSpan(const VCellRange& range) {
 
 VCellRange RowSpan(const VCellRange& range) {
     return VCellRange(1, range.top, kCellRangeOpenEnd, range.bottom);
-}
-
-// Positions computed in 64 bits come back to the 32 bits of a scroll position.
-int32_t Clamp32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // The scroll target of one axis for the least movement.
@@ -95,7 +80,7 @@ void VCellView::ChooseCurrentCell(int32_t column, int32_t row) {
             return;
         c = r = 0;
         int64_t best = INT64_MAX;
-        for (const VCellRange* range : RangesOf(selection)) {
+        for (const VCellRange* range : CellRangesOf(selection)) {
             const int64_t sum = int64_t{range->left} + range->top;
             if (sum < best) {
                 best = sum;
@@ -114,7 +99,7 @@ bool VCellView::IsRangeSelected(const VCellRange& range) const {
     if (range.IsEmpty()) return false;
     OwnedRanges rest;
     if (!AppendCellRange(rest.list, range)) return false;
-    for (const VCellRange* e : RangesOf(selection)) {
+    for (const VCellRange* e : CellRangesOf(selection)) {
         e->SubtractFrom(rest.list);
         if (rest.list.IsEmpty()) return true;
     }
@@ -134,7 +119,7 @@ bool VCellView::IsRowSelected(int32_t row) const {
 }
 
 void VCellView::ClipSelection() {
-    for (VCellRange* range : RangesOf(selection)) {
+    for (VCellRange* range : CellRangesOf(selection)) {
         if (range->left > columnCount || range->top > rowCount) {
             selection.DeleteItemByValue(range, false);
             continue;
@@ -164,7 +149,7 @@ void VCellView::AddToSelection(const VCellRange& range, int32_t column, int32_t 
     OwnedRanges changes;
     if (!n.IsEmpty()) {
         AppendCellRange(changes.list, n);
-        for (const VCellRange* e : RangesOf(selection)) {
+        for (const VCellRange* e : CellRangesOf(selection)) {
             if (e->Contains(n)) {
                 changes.list.DeleteAll(false);
                 break;
@@ -190,7 +175,7 @@ void VCellView::RemoveFromSelection(const VCellRange& range, int32_t column, int
     if (redraw && selectionActive) {
         OwnedRanges changes;
         if (!n.IsEmpty())
-            for (const VCellRange* e : RangesOf(selection))
+            for (const VCellRange* e : CellRangesOf(selection))
                 if (!e->IsDisjoint(n)) AppendCellRange(changes.list, e->Intersection(n));
         if (!n.IsEmpty()) n.SubtractFrom(selection);
         const int32_t oldColumn = currentColumn, oldRow = currentRow;
@@ -206,7 +191,7 @@ void VCellView::RemoveFromSelection(const VCellRange& range, int32_t column, int
     }
     if (selection.GetCount() > 1) {
         // Pieces that the subtraction left side by side merge when added back one by one.
-        std::vector<VCellRange*> taken = RangesOf(selection);
+        std::vector<VCellRange*> taken = CellRangesOf(selection);
         selection.DeleteAll(true);
         for (VCellRange* piece : taken) {
             piece->AddTo(selection);
@@ -229,7 +214,7 @@ void VCellView::SelectCells(const VCellRange& range, int16_t mode, int32_t colum
             if (IsOpenAtBottom(n)) ColumnSpan(n).AddTo(a.list);
             if (IsOpenAtRight(n)) RowSpan(n).AddTo(b.list);
         } else {
-            const std::vector<VCellRange*> old = RangesOf(selection);
+            const std::vector<VCellRange*> old = CellRangesOf(selection);
             for (const VCellRange* e : old) {
                 if (IsOpenAtBottom(*e)) ColumnSpan(*e).AddTo(a.list);
                 if (IsOpenAtRight(*e)) RowSpan(*e).AddTo(b.list);
@@ -247,9 +232,9 @@ void VCellView::SelectCells(const VCellRange& range, int16_t mode, int32_t colum
                 if (IsOpenAtBottom(*e)) ColumnSpan(*e).SubtractFrom(a2.list);
                 if (IsOpenAtRight(*e)) RowSpan(*e).SubtractFrom(b2.list);
             }
-            for (VCellRange* piece : RangesOf(a2.list))
+            for (VCellRange* piece : CellRangesOf(a2.list))
                 piece->AddTo(a.list);
-            for (VCellRange* piece : RangesOf(b2.list))
+            for (VCellRange* piece : CellRangesOf(b2.list))
                 piece->AddTo(b.list);
         }
     }
@@ -264,7 +249,7 @@ void VCellView::SelectCells(const VCellRange& range, int16_t mode, int32_t colum
         if (!n.IsEmpty()) n.SubtractFrom(changes.list);
         OwnedRanges added;
         if (!n.IsEmpty()) AppendCellRange(added.list, n);
-        for (const VCellRange* e : RangesOf(selection))
+        for (const VCellRange* e : CellRangesOf(selection))
             e->SubtractFrom(added.list);
         CopyRanges(added.list, changes.list);
         selection.DeleteAll(false);
@@ -292,11 +277,13 @@ void VCellView::SelectCells(const VCellRange& range, int16_t mode, int32_t colum
 
 void VCellView::SelectRanges(VCellRangeList& ranges, int16_t mode, int32_t column, int32_t row,
                              bool redraw) {
-    OwnedRanges before;
+    OwnedRanges before, given;
     const int32_t oldColumn = currentColumn, oldRow = currentRow;
     if (redraw) CopyRanges(selection, before.list);
+    // The list may be the selection itself, which the changes below empty, merge and free.
+    CopyRanges(ranges, given.list);
     if (mode == kSelectReplace) selection.DeleteAll(false);
-    for (const VCellRange* range : RangesOf(ranges)) {
+    for (const VCellRange* range : CellRangesOf(given.list)) {
         if (mode == kSelectRemove)
             RemoveFromSelection(*range, column, row, false);
         else
@@ -306,10 +293,10 @@ void VCellView::SelectRanges(VCellRangeList& ranges, int16_t mode, int32_t colum
     if (!redraw) return;
     OwnedRanges changes, dropped;
     CopyRanges(selection, changes.list);
-    for (const VCellRange* e : RangesOf(before.list))
+    for (const VCellRange* e : CellRangesOf(before.list))
         e->SubtractFrom(changes.list);
     CopyRanges(before.list, dropped.list);
-    for (const VCellRange* e : RangesOf(selection))
+    for (const VCellRange* e : CellRangesOf(selection))
         e->SubtractFrom(dropped.list);
     CopyRanges(dropped.list, changes.list);
     RedrawSelectionChanges(changes.list, oldColumn, oldRow, currentColumn, currentRow);

@@ -4,6 +4,8 @@
 //
 // The view is held as the cell view it stands on: what the recorder reads of it (its window,
 // the cell rectangles, the column header height and whether headers show) is the cell view's.
+// The pane is kept as its place in the splitter, not as a frame: an unsplit while the click
+// waits frees the pane, and a pane that is no longer there has expired the click.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,8 @@ public:
     int32_t GetRow() const { return fRow; }
     const VClic& GetClick() const { return fClick; }
     VKeySwitch& GetKey() { return fKey; }
-    VFrame* GetPane() const { return fPane; }
+    // The content view of the recorded pane as the view has it now; none when it has gone.
+    VFrame* GetPane() const;
     uint32_t GetTick() const { return fTick; }
 
 private:
@@ -42,6 +45,8 @@ private:
     int32_t fRow = -1;
     VClic fClick;
     VKeySwitch fKey;
-    VFrame* fPane = nullptr;
+    // The recorded pane's column and row in the splitter; 0 for none.
+    int16_t fPaneColumn = 0;
+    int16_t fPaneRow = 0;
     uint32_t fTick = 0;
 };

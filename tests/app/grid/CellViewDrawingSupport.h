@@ -134,6 +134,8 @@ public:
     using VCellView::selection;
     using VCellView::selectionActive;
     using VCellView::selectionLook;
+    using VCellView::snapColumns;
+    using VCellView::snapRows;
     using VCellView::stretchLastColumn;
 
     std::vector<DrawnCell> cells;

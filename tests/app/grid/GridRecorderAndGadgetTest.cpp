@@ -147,6 +147,58 @@ TEST_F(Recorder, WithoutHeadersTheCellStartsAtItsRowTop) {
     EXPECT_TRUE(recorder.ClickExpired());
 }
 
+// The row header (50 wide) moves the content right: cell (2, 3) lies at h 130..209.
+TEST_F(Recorder, TheRowHeaderMovesTheCell) {
+    fView->ShowRowHeaders(true, true);
+    VGridEventRecorder recorder(fView);
+    RecordCell(recorder);
+    kzplat::AdvanceTicks(1);
+    MouseAt(200, 70);
+    EXPECT_FALSE(recorder.ClickExpired());
+    MouseAt(100, 70);
+    EXPECT_TRUE(recorder.ClickExpired());
+}
+
+// A click in the second pane is measured where that pane shows the cell; once the split is
+// removed the pane is gone and the click no longer waits, wherever the mouse is.
+TEST_F(Recorder, ThePaneIsFoundAgainAndAnUnsplitExpiresTheClick) {
+    ASSERT_TRUE(fView->AddSplit(false, 1, 200, false, false));
+    VCellScrolledView* second = VCellView::ContentViewOf(fView->GetPane(2, 1));
+    ASSERT_NE(second, nullptr);
+    int32_t viewH = 0, viewV = 0, paneH = 0, paneV = 0, scrollH = 0, scrollV = 0;
+    fView->GetWindowOrigin(&viewH, &viewV);
+    second->GetWindowOrigin(&paneH, &paneV);
+    second->GetScrollPosition(&scrollH, &scrollV);
+    ASSERT_GT(paneH - viewH, 0);
+    VGridEventRecorder recorder(fView);
+    recorder.Record(2, 3, VClic(), second, TickCount());
+    EXPECT_EQ(recorder.GetPane(), second);
+    kzplat::AdvanceTicks(1);
+    // Cell (2, 3) is (80, 40) in the content.
+    const int32_t h = 80 + paneH - viewH - scrollH, v = 40 + paneV - viewV - scrollV;
+    MouseAt(h + 5, v + 5);
+    EXPECT_FALSE(recorder.ClickExpired());
+    MouseAt(h - 5, v + 5);
+    EXPECT_TRUE(recorder.ClickExpired());
+    fView->RemoveSplit(false, 1);
+    ASSERT_EQ(fView->GetPane(2, 1), nullptr);
+    EXPECT_EQ(recorder.GetPane(), nullptr);
+    MouseAt(100, 70); // inside the cell in the pane that is left
+    EXPECT_TRUE(recorder.ClickExpired());
+}
+
+// The panes are the splitter's: a view of one column split in two still finds its second pane.
+TEST_F(Recorder, ThePaneIsFoundWhateverTheCellCount) {
+    auto* narrow = new VCellView(fWindow, true, true, false, false, 1, 1, false, true, false);
+    narrow->SetSize(420, 300, false);
+    ASSERT_TRUE(narrow->AddSplit(false, 1, 200, false, false));
+    VCellScrolledView* second = VCellView::ContentViewOf(narrow->GetPane(2, 1));
+    ASSERT_NE(second, nullptr);
+    VGridEventRecorder recorder(narrow);
+    recorder.Record(1, 1, VClic(), second, TickCount());
+    EXPECT_EQ(recorder.GetPane(), second);
+}
+
 // A view in no window has no root frame: only the time decides.
 TEST(RecorderOutsideAWindow, OnlyTheDoubleClickTimeExpiresIt) {
     VCellView view(nullptr, true, true, false, false, 5, 10, false, true, false);

@@ -272,13 +272,44 @@ TEST_F(CellScrolledViews, LineStepsAreTwentyPixelsOrTheRowsHeightWhenSnapping) {
     }
 }
 
-TEST_F(CellScrolledViews, AWheelTurnScrollsTheContentByWholeRows) {
-    auto* view = new LoggingCellView(fWindow, 10, 100);
+// Rows are 20 tall: 144 wheel pixels reach into row 8, whose end is at 160.
+TEST_F(CellScrolledViews, AWheelTurnScrollsItsPixelsOrOnToTheRowsEndWhenSnapping) {
+    for (const auto& [snap, scrolled] : {std::array<int32_t, 2>{0, 144}, {1, 160}}) {
+        auto* view = new LoggingCellView(fWindow, 10, 100);
+        view->snapRows = static_cast<uint8_t>(snap);
+        VCellScrolledView* content = view->Content();
+        VClic wheel = Wheel(-3, false, 20, 20);
+        content->HandleWheel(wheel);
+        EXPECT_EQ(content->GetScrollV(), scrolled) << snap;
+        delete view;
+    }
+}
+
+// With 35-pixel rows (columns) a 20-pixel delta from 0 reaches into the first line: snapping
+// takes it on to 35; without snapping it stays 20, and so does every other delta.
+TEST_F(CellScrolledViews, DeltasWidenToWholeLinesOnlyWhenSnapping) {
+    auto* view = new LoggingCellView(fWindow, 10, 10);
+    for (int32_t i = 1; i <= 10; ++i) {
+        view->SetRowHeight(35, i, false);
+        view->SetColumnWidth(35, i, false);
+    }
     VCellScrolledView* content = view->Content();
-    VClic wheel = Wheel(-3, false, 20, 20);
-    content->HandleWheel(wheel);
-    // 144 pixels reach into row 8: the scroll goes on to its end.
-    EXPECT_EQ(content->GetScrollV(), 160);
+    struct Case {
+        uint8_t snap;
+        int32_t delta, vertical, horizontal;
+    };
+    for (const Case& c :
+         {Case{0, 20, 20, 20}, Case{0, 144, 144, 144}, Case{1, 20, 35, 35}, Case{1, 50, 70, 70}}) {
+        view->snapRows = c.snap;
+        view->snapColumns = 0;
+        EXPECT_EQ(content->ConstrainVerticalDelta(c.delta, 0), c.vertical) << +c.snap << c.delta;
+        EXPECT_EQ(content->ConstrainHorizontalDelta(c.delta, 0), c.delta) << c.delta;
+        view->snapRows = 0;
+        view->snapColumns = c.snap;
+        EXPECT_EQ(content->ConstrainHorizontalDelta(c.delta, 0), c.horizontal) << +c.snap;
+        EXPECT_EQ(content->ConstrainVerticalDelta(c.delta, 0), c.delta) << c.delta;
+    }
+    delete view;
 }
 
 // The wheel event as the window receives it, at a global point over the content view.
@@ -298,7 +329,8 @@ TEST_F(CellScrolledViews, AWheelEventOverTheWindowReachesTheContentView) {
     ASSERT_EQ(view->messages.size(), 3u);
     EXPECT_EQ(view->messages[1].message, kMsgScrollVertical);
     EXPECT_EQ(view->messages[1].param, 96);
-    EXPECT_EQ(content->GetScrollV(), 100);
+    // Two notches of 48 pixels, without snapRows not widened to the end of row 5 (100).
+    EXPECT_EQ(content->GetScrollV(), 96);
 }
 
 TEST_F(CellScrolledViews, ClonesKeepOneFrameForEveryFrameOfACell) {
@@ -418,7 +450,8 @@ TEST_F(CellScrolledViews, TallerContentViewSpreadsOverTheRows) {
     EXPECT_EQ(view->GetRowHeight(2, false), 61);
 }
 
-// With firstScrollingColumn 3 the bar starts at column 3's left edge (160): E = 800 - 160 - 2.
+// With firstScrollingColumn 3 the bar starts at column 3's left edge (160): E = 800 - 160 - 2
+// = 638, the bar's maximum 638 - 300 = 338, so the position runs from 160 to 160 + 338 = 498.
 TEST_F(CellScrolledViews, HorizontalBarValuesStartAtTheFirstScrollingColumn) {
     auto* view = new LoggingCellView(fWindow, 10, 10);
     VCellScrolledView* content = view->Content();
@@ -429,7 +462,9 @@ TEST_F(CellScrolledViews, HorizontalBarValuesStartAtTheFirstScrollingColumn) {
         int32_t value, maximum, page, scrolledTo;
     };
     for (const Case& c :
-         {Case{0, 0, 338, 300, 160}, Case{200, 40, 338, 300, 200}, Case{500, 178, 338, 300, 338}}) {
+         {Case{0, 0, 338, 300, 160}, Case{200, 40, 338, 300, 200},
+          // 400 is inside the range: value 400 - 160; fully right (500) stops at 498, the end.
+          Case{400, 240, 338, 300, 400}, Case{500, 338, 338, 300, 498}}) {
         content->SetScrollPosition(c.scroll, 0, false, 0);
         int32_t value = -1, maximum = -1, page = -1;
         content->GetHorizontalBarState(value, maximum, page);

@@ -227,13 +227,11 @@ TEST_F(CellDrawing, TheFocusFrameIsDrawnInTheCurrentPaneOnly) {
     fView->currentCellMode = 1;
     ASSERT_TRUE(fView->AddSplit(false, 1, 200, false, false));
     ASSERT_EQ(fView->Panes().size(), 2u);
-    // The split scrolls the right pane, current, by 205 widened to whole columns: it shows
-    // x 240 to 420. One column back it shows 160 to 340, the first 0 to 200: cell 3 lies in both.
+    // Without snapColumns the split scrolls the right pane, current, by exactly 205: it shows
+    // x 205 to 385, the first 0 to 200, so cell 3 (160 to 240) lies in both.
     VCellScrolledView* right = Content(2, 1);
     ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->GetScrollH(), 240);
-    fView->ScrollPanes(-80, 0, 2, 1, kInvalNothing, true);
-    ASSERT_EQ(right->GetScrollH(), 160);
+    EXPECT_EQ(right->GetScrollH(), 205);
     EXPECT_EQ(Content(1, 1)->GetScrollH(), 0);
     fView->SelectCells(R(1, 1, 5, 2), kSelectReplace, 3, 1, false);
     DrawAll();

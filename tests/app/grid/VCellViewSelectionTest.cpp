@@ -208,6 +208,18 @@ TEST_F(CellSelection, SelectingRangesRedrawsTheDifference) {
     EXPECT_TRUE(InvertedCells(5, 8).empty());
 }
 
+// The selection handed back as the list to select: replacing or adding it leaves it as it is.
+TEST_F(CellSelection, SelectingTheSelectionItselfKeepsIt) {
+    const std::vector<std::array<int32_t, 4>> kept{{1, 1, 3, 3}, {5, 6, 5, 7}};
+    for (const int16_t mode : {kSelectReplace, kSelectAdd}) {
+        SCOPED_TRACE(mode);
+        Start({{1, 1, 3, 3}, {5, 6, 5, 7}}, 1, 1);
+        fView->SelectRanges(fView->selection, mode, 5, 6, true);
+        EXPECT_EQ(RangesOf(fView->GetSelection()), kept);
+        EXPECT_EQ(InvertedCells(5, 8), CellsOf({{1, 1, 3, 3}, {5, 6, 5, 7}}));
+    }
+}
+
 // In look 1 every change applied and then undone leaves the pixels as they were, and each
 // change leaves what drawing the whole window would draw.
 struct Change {
@@ -271,19 +283,18 @@ TEST_F(CellSelection, ScrollingToTheCurrentCell) {
     // Columns are 80 wide and rows 20 tall; the view shows w x hh (385 x 285) of 800 x 600.
     ASSERT_EQ(w, 385);
     ASSERT_EQ(hh, 285);
-    // The pane scroll goes through the view's snapping, which widens every move to whole
-    // columns and rows: a target between two edges lands on the next edge past it.
+    // Without snapRows and snapColumns the pane scrolls to the target itself.
     const ScrollCase cases[] = {
         {"visible, mode 0", 2, 2, kScrollLeast, false, 0, 0, 0, 0},
         {"visible, forced corner", 2, 3, kScrollToCorner, true, 0, 0, 80, 40},
-        // Target 400 - 285 = 115, widened to six rows.
-        {"below: just its bottom", 1, 20, kScrollLeast, false, 0, 0, 0, 120},
+        // Row 20 ends at 400: 400 - 285.
+        {"below: just its bottom", 1, 20, kScrollLeast, false, 0, 0, 0, 115},
         {"above: its top", 1, 3, kScrollLeast, false, 0, 100, 0, 40},
-        // Target 560 - 385 = 175, widened to three columns.
-        {"right: just its right edge", 7, 1, kScrollLeast, false, 0, 0, 240, 0},
+        // Column 7 ends at 560: 560 - 385.
+        {"right: just its right edge", 7, 1, kScrollLeast, false, 0, 0, 175, 0},
         {"mode 1", 6, 14, kScrollToCorner, false, 0, 0, 400, 260},
-        // Target (320 - 152, 280 - 132) = (168, 148), widened to three columns and eight rows.
-        {"mode 2", 5, 15, kScrollToCentre, false, 0, 0, 240, 160},
+        // (320 - (385 - 80) / 2, 280 - (285 - 20) / 2) = (320 - 152, 280 - 132).
+        {"mode 2", 5, 15, kScrollToCentre, false, 0, 0, 168, 148},
         {"visible, forced centre", 2, 2, kScrollToCentre, true, 0, 0, 0, 0},
     };
     for (const ScrollCase& c : cases) {
@@ -294,6 +305,23 @@ TEST_F(CellSelection, ScrollingToTheCurrentCell) {
         EXPECT_EQ(content->GetScrollH(), std::max(0, c.h));
         EXPECT_EQ(content->GetScrollV(), std::max(0, c.v));
     }
+    // With both set the moves widen to whole lines: 115 reaches into row 6 (100 to 120),
+    // 175 into column 3 (160 to 240), (168, 148) into column 3 and row 8 (140 to 160).
+    fView->snapRows = fView->snapColumns = 1;
+    const ScrollCase snapped[] = {
+        {"snapped: below", 1, 20, kScrollLeast, false, 0, 0, 0, 120},
+        {"snapped: right", 7, 1, kScrollLeast, false, 0, 0, 240, 0},
+        {"snapped: mode 2", 5, 15, kScrollToCentre, false, 0, 0, 240, 160},
+    };
+    for (const ScrollCase& c : snapped) {
+        SCOPED_TRACE(c.what);
+        content->SetScrollPosition(c.startH, c.startV, false, 0);
+        fView->SetCurrentCell(c.column, c.row);
+        fView->ScrollToCurrentCell(c.mode, c.force, false);
+        EXPECT_EQ(content->GetScrollH(), c.h);
+        EXPECT_EQ(content->GetScrollV(), c.v);
+    }
+    fView->snapRows = fView->snapColumns = 0;
     // Without a current cell nothing moves.
     content->SetScrollPosition(0, 60, false, 0);
     fView->SetCurrentCell(0, 0);
