@@ -119,7 +119,7 @@ public:
     void Draw(VPainter* painter) override;
     // Steps the value (three states 0, 1, 2, anything else to 0; two states flip), stores it
     // with notification and sends the host kGridCheckBoxCommand with this control as its
-    // parameter.
+    // parameter, unless the notice closed the host's window.
     bool Act(VClic& click) override;
 
     bool IsThreeStates() const { return fThreeStates != 0; }
