@@ -31,6 +31,11 @@ constexpr int32_t kGridPlaceTop = 0;
 constexpr int32_t kGridPlaceCentred = 1;
 constexpr int32_t kGridPlaceBottom = 2;
 
+// Where a text of the measured height lies in rect: rect's left and width, that height (below 0
+// as 0), at rect's top (kGridPlaceTop), centred (kGridPlaceCentred, integer halves) or against
+// its bottom (any other code); a top beyond the coordinates stops at their end.
+void PlaceTextRect(VRect& out, int32_t height, const VRect& rect, int32_t placement);
+
 // Draws cell texts in the font and alignment the column gave it.
 class IGridTextDrawer {
 public:

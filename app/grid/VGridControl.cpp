@@ -50,11 +50,13 @@ struct PenSaver {
 
 } // namespace
 
-VGridControl::VGridControl(VView* host, int32_t commandId) : fHost(host) {
-    if (fHost) fCommand = fHost->FindCommand(commandId);
-}
+VGridControl::VGridControl(VView* host, int32_t commandId) : fHost(host), fCommandId(commandId) {}
 
 VGridControl::~VGridControl() = default;
+
+VCommand* VGridControl::GetCommand() const {
+    return fHost ? fHost->FindCommand(fCommandId) : nullptr;
+}
 
 bool VGridControl::HandleClick(VClic& click) {
     VRect box;
@@ -115,17 +117,19 @@ VGridCheckBox::VGridCheckBox(VView* host, bool threeStates)
 VGridCheckBox::~VGridCheckBox() = default;
 
 int32_t VGridCheckBox::GetWidgetState() const {
-    const VValue* value = fCommand ? fCommand->GetValue() : nullptr;
+    VCommand* command = GetCommand();
+    const VValue* value = command ? command->GetValue() : nullptr;
     if (!value) return -1;
     int32_t state = fThreeStates ? value->GetLong(kCurrentElement)
                                  : (value->GetBoolean(kCurrentElement) ? 1 : 0);
     if (state != kGridCheckUnchecked && state != kGridCheckChecked) state = kGridCheckMixed;
-    if (!fCommand->IsEnabled()) state -= kGridInactiveStateOffset;
+    if (!command->IsEnabled()) state -= kGridInactiveStateOffset;
     return state;
 }
 
 bool VGridCheckBox::Act(VClic&) {
-    const VValue* value = fCommand ? fCommand->GetValue() : nullptr;
+    VCommand* command = GetCommand();
+    const VValue* value = command ? command->GetValue() : nullptr;
     if (!value) return false;
     VValue* next = nullptr;
     if (fThreeStates) {
@@ -137,8 +141,13 @@ bool VGridCheckBox::Act(VClic&) {
         next = new VBoolean(!value->GetBoolean(kCurrentElement));
     }
     if (!next) return false;
-    fCommand->SetValue(nullptr, next, true, true);
-    if (fHost) fHost->SendMessage(fHost, kGridCheckBoxCommand, this);
+    // Whoever hears of the change may close the window and so delete the host and this box.
+    VView* host = fHost;
+    const WindowRef ownerRef = host ? host->GetWindowRef() : nullptr;
+    const VWindow* ownerWindow = host ? host->GetWindow() : nullptr;
+    command->SetValue(nullptr, next, true, true);
+    if (ownerRef && !VGridDropDownList::StillIn(host, ownerRef, ownerWindow)) return true;
+    if (host) host->SendMessage(host, kGridCheckBoxCommand, this);
     return true;
 }
 
@@ -239,7 +248,8 @@ void VGridDropDown::Draw(VPainter* painter) {
         painter->SetLinePattern(kGridDottedPattern);
         painter->FrameRect(frame);
     }
-    const bool enabled = fCommand && fCommand->IsEnabled();
+    VCommand* command = GetCommand();
+    const bool enabled = command && command->IsEnabled();
     painter->SetLineColorFromLook(enabled ? kGridArrowColorEnabled : kGridArrowColorDisabled);
     painter->SetLinePattern(kGridSolidPattern);
     const int64_t h = inner.GetLeft(), v = inner.GetTop();

@@ -1,7 +1,7 @@
 // The cell controls a column shows in its cells: a check box, or a drop-down arrow that opens
 // the column's choices. A control is hosted by a view (VGridControlView.h) or an in-cell editor
 // that the grid places over a cell; it keeps its state in the host's command, found by the
-// control's command id when it is made, and draws and takes clicks in its box, placed in the
+// control's command id at each use, and draws and takes clicks in its box, placed in the
 // host's rectangle by its alignments. Coordinates are the host's parent's: the grid draws and
 // clicks in its own.
 //
@@ -91,14 +91,15 @@ public:
     int16_t GetBoxHeight() const { return fHeight; }
 
     VView* GetHost() const { return fHost; }
-    VCommand* GetCommand() const { return fCommand; }
+    // Looked up in the host at each use: the host may replace or drop its command.
+    VCommand* GetCommand() const;
 
 protected:
     // Asks the host for the command of the id.
     VGridControl(VView* host, int32_t commandId);
 
     VView* fHost;
-    VCommand* fCommand = nullptr;
+    int32_t fCommandId;
     VStr<255> fTitle;
     VGridFont fFont;
     IGridFormatColumn* fOwnerColumn = nullptr;
@@ -118,7 +119,7 @@ public:
     void Draw(VPainter* painter) override;
     // Steps the value (three states 0, 1, 2, anything else to 0; two states flip), stores it
     // with notification and sends the host kGridCheckBoxCommand with this control as its
-    // parameter.
+    // parameter, unless the notice closed the host's window.
     bool Act(VClic& click) override;
 
     bool IsThreeStates() const { return fThreeStates != 0; }

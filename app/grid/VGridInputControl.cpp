@@ -56,11 +56,19 @@ VGridInputTextBox::VGridInputTextBox(VView* parent, ValueKind kind) : VGridInput
     parent->GetWindowOrigin(&h, &v);
     const VRect bounds(h, v, 0, 0);
     fEditor = std::make_unique<VGridTextEditor>(window, options, &bounds, kind);
+    if (fEditor) fEditor->SetKeeper(this);
 }
 
 VGridInputTextBox::~VGridInputTextBox() {
     fDrawingGuard.reset();
+    if (fEditor) fEditor->SetKeeper(nullptr);
     fEditor.reset();
+}
+
+void VGridInputTextBox::EditorGoing(VGridTextEditor* editor) {
+    if (!editor || editor != fEditor.get()) return;
+    fDrawingGuard.reset();
+    (void)fEditor.release();
 }
 
 void VGridInputTextBox::SetPosition(int32_t h, int32_t v, bool redraw) {

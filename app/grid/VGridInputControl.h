@@ -80,7 +80,8 @@ private:
     IGridEditorGrid* fGrid = nullptr;
 };
 
-class VGridInputTextBox : public VGridInputControl {
+// The editor lies in the window, which deletes it when it closes, before or after the box.
+class VGridInputTextBox : public VGridInputControl, private IGridEditorKeeper {
 public:
     VGridInputTextBox(VView* parent, ValueKind kind);
     ~VGridInputTextBox() override;
@@ -127,6 +128,9 @@ protected:
     void FormatTextBytes(Str255 out) const;
 
 private:
+    // The window deleted the editor first: the box forgets it and its drawing guard.
+    void EditorGoing(VGridTextEditor* editor) override;
+
     std::unique_ptr<VGridTextEditor> fEditor;
     std::unique_ptr<VNoDrawFrameTextEdit> fDrawingGuard;
     int32_t fVerticalPlacement = kPlaceBottom;

@@ -189,7 +189,11 @@ VGridTextEditor::VGridTextEditor(VView* parent, uint32_t options, const VRect* b
                                  ValueKind kind)
     : VFilteredTextEdit(parent, options, bounds, Point{0, 0}, nullptr), fValueKind(kind) {}
 
-VGridTextEditor::~VGridTextEditor() = default;
+VGridTextEditor::~VGridTextEditor() {
+    IGridEditorKeeper* keeper = fKeeper;
+    fKeeper = nullptr;
+    if (keeper) keeper->EditorGoing(this);
+}
 
 void VGridTextEditor::SetLists(int16_t choice, int16_t required, int16_t excluded) {
     fChoiceList = choice;
@@ -276,12 +280,7 @@ void PlaceTextRect(VRect& out, VGridTextEditor* editor, const VRect& rect, int32
             editor->SetSize(rect.GetWidth(), editor->GetFrameHeight(), false);
         editor->MeasureText(&width, &height, &text);
     }
-    int32_t top = rect.GetTop();
-    if (placement == kPlaceCentre)
-        top += (rect.GetHeight() - height) / 2;
-    else if (placement != kPlaceTop)
-        top += rect.GetHeight() - height;
-    out = VRect(rect.GetLeft(), top, rect.GetWidth(), height);
+    PlaceTextRect(out, height, rect, placement);
 }
 
 VValue* GridTextToValue(const VString& text, ValueKind kind, int16_t choiceList,

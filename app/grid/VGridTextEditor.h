@@ -28,9 +28,18 @@ constexpr const char* kGridSampleText =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Vertical placement codes of PlaceTextRect.
-constexpr int32_t kPlaceTop = 0;
-constexpr int32_t kPlaceCentre = 1;
-constexpr int32_t kPlaceBottom = 2;
+constexpr int32_t kPlaceTop = kGridPlaceTop;
+constexpr int32_t kPlaceCentre = kGridPlaceCentred;
+constexpr int32_t kPlaceBottom = kGridPlaceBottom;
+
+class VGridTextEditor;
+
+// Whoever keeps an editor that its window may delete first hears of its end here.
+class IGridEditorKeeper {
+public:
+    virtual ~IGridEditorKeeper() = default;
+    virtual void EditorGoing(VGridTextEditor* editor) = 0;
+};
 
 class VGridTextEditor : public VFilteredTextEdit, public IGridTextDrawer {
 public:
@@ -60,16 +69,19 @@ public:
     int32_t MeasureTextHeight(const VString& text, int32_t width) override;
     void DrawTextInBox(VPainter* painter, const VString& text, const VRect& box) override;
 
+    // The keeper is told once when the editor goes; null tells no one.
+    void SetKeeper(IGridEditorKeeper* keeper) { fKeeper = keeper; }
+
 private:
+    IGridEditorKeeper* fKeeper = nullptr;
     ValueKind fValueKind;
     int16_t fChoiceList = kGridNoList;
     int16_t fRequiredList = kGridNoList;
     int16_t fExcludedList = kGridNoList;
 };
 
-// The rectangle that text takes in rect when the editor measures it in rect's width: rect's
-// left and width, the measured height, at rect's top (code 0), centred (1) or against its
-// bottom (any other code).
+// The rectangle that text takes in rect when the editor measures it in rect's width, placed
+// as by the measured height's PlaceTextRect.
 void PlaceTextRect(VRect& out, VGridTextEditor* editor, const VRect& rect, int32_t placement,
                    const VString& text);
 

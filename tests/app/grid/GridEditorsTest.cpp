@@ -9,6 +9,7 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -343,6 +344,73 @@ TEST_F(GridEditorsTest, AnEmptyEditorStillMeasuresOneLine) {
     EXPECT_EQ(10, placed.GetTop());
     PlaceTextRect(placed, editor, VRect(0, 10, 116, 100), 7, sample);
     EXPECT_EQ(110 - emptyHeight, placed.GetTop());
+}
+
+// Both ways of placing a title or a cell's text give one answer, and a rectangle at the end of
+// the coordinates never wraps its text's top round to the other end.
+TEST_F(GridEditorsTest, TextPlacementIsOneRuleThatStopsAtTheCoordinatesEnd) {
+    VGridInputTextBox* box = Place<VGridInputTextBox>(ValueKind::kText);
+    VGridTextEditor* editor = box->GetEditor();
+    ASSERT_NE(nullptr, editor);
+    VMacText sample = Mac(kGridSampleText);
+    const int32_t h = editor->MeasureTextHeight(sample, 116);
+    ASSERT_GT(h, 0);
+    const struct {
+        VRect rect;
+        int32_t placement;
+        int32_t top;
+    } rows[] = {
+        {VRect(0, 10, 116, 100), kPlaceTop, 10},
+        {VRect(0, 10, 116, 101), kPlaceCentre, 10 + (101 - h) / 2},
+        {VRect(0, 10, 116, 100), kPlaceBottom, 110 - h},
+        {VRect(0, 10, 116, 100), -3, 110 - h},
+        {VRect(0, INT32_MAX - 5, 116, INT32_MAX), kPlaceBottom, INT32_MAX},
+        {VRect(0, INT32_MAX - 5, 116, INT32_MAX), kPlaceCentre, INT32_MAX},
+        {VRect(0, INT32_MIN, 116, 0), kPlaceBottom, INT32_MIN},
+    };
+    for (const auto& row : rows) {
+        VRect placed;
+        PlaceTextRect(placed, editor, row.rect, row.placement, sample);
+        EXPECT_EQ(row.top, placed.GetTop()) << row.rect.GetTop() << " " << row.placement;
+        EXPECT_EQ(h, placed.GetHeight());
+        EXPECT_EQ(116, placed.GetWidth());
+        const VRect drawn = editor->PlaceText(sample, row.rect, row.placement);
+        EXPECT_EQ(placed.GetTop(), drawn.GetTop());
+        EXPECT_EQ(placed.GetHeight(), drawn.GetHeight());
+    }
+}
+
+// The editor lies in the window; once the grid moves behind it there, the closing window
+// deletes the editor before the grid and its boxes, and each is deleted once.
+TEST_F(GridEditorsTest, AWindowThatDeletesTheEditorFirstLeavesTheBoxWithout) {
+    for (bool withDropDown : {false, true}) {
+        VGridInputTextBox* box =
+            withDropDown ? DropDownBox(&fChoices) : Place<VGridInputTextBox>(ValueKind::kText);
+        VGridTextEditor* editor = box->GetEditor();
+        ASSERT_NE(nullptr, editor);
+        box->SuspendDrawing();
+        fGrid->SetParent(nullptr);
+        fGrid->SetParent(fWindow.get());
+        ASSERT_EQ(editor, fWindow->GetChild(1));
+        delete editor;
+        EXPECT_EQ(nullptr, box->GetEditor());
+        EXPECT_FALSE(box->IsDrawingSuspended());
+        EXPECT_EQ(nullptr, box->GetValue());
+        VKeySwitch key;
+        EXPECT_EQ(1, box->HandleKey(key));
+    }
+    // The grid's boxes go with the window now.
+    for (auto& owned : fBoxes)
+        (void)owned.release();
+    fBoxes.clear();
+    Place<VGridInputTextBox>(ValueKind::kText);
+    fGrid->SetParent(nullptr);
+    fGrid->SetParent(fWindow.get());
+    (void)fBoxes.back().release();
+    fBoxes.clear();
+    fGrid = nullptr;
+    fWindow.reset();
+    SUCCEED();
 }
 
 TEST_F(GridEditorsTest, EscapeKeepsTheValue) {

@@ -253,6 +253,61 @@ TEST_F(GridControls, ANegativeThreeStateValueGoesToZeroOnAClick) {
     }
 }
 
+// Closes the window when the command takes the value it waits for, as a method run by the
+// change may.
+class ClosingObserver : public ICommandObserver {
+public:
+    ClosingObserver(TestRoot** root, int32_t closeOn) : fRoot(root), fCloseOn(closeOn) {}
+    void CommandChanged(VCommand* command) override {
+        const VValue* value = command->GetValue();
+        if (!value || value->GetLong(kCurrentElement) != fCloseOn || !*fRoot) return;
+        TestRoot* root = *fRoot;
+        *fRoot = nullptr;
+        delete root;
+    }
+    void CommandGone(VCommand*) override { ++fGone; }
+    TestRoot** fRoot;
+    int32_t fCloseOn;
+    int fGone = 0;
+};
+
+// The change's notice may close the window and so delete the view, its command and the box:
+// the click then ends without touching any of them.
+TEST_F(GridControls, AWindowClosedByTheValuesNoticeEndsTheClickQuietly) {
+    auto* view = Place(new VGridCheckBoxView(fRoot, true));
+    ClosingObserver observer(&fRoot, 1);
+    view->GetControl()->GetCommand()->AddObserver(&observer);
+    VClic in = ClickAt(15, 40);
+    EXPECT_TRUE(view->Click(in));
+    EXPECT_EQ(fRoot, nullptr);
+    EXPECT_EQ(observer.fGone, 1);
+}
+
+// A host that changes its command: the box follows the one the host answers now.
+class SwappingView : public VGridCheckBoxView {
+public:
+    explicit SwappingView(VView* parent) : VGridCheckBoxView(parent, false) {}
+    VCommand* FindCommand(int32_t commandId) override {
+        return fHidden ? nullptr : VGridCheckBoxView::FindCommand(commandId);
+    }
+    bool fHidden = false;
+};
+
+TEST_F(GridControls, TheBoxAsksItsHostForTheCommandAtEachUse) {
+    auto* view = Place(new SwappingView(fRoot));
+    VGridControl* box = view->GetControl();
+    VClic in = ClickAt(15, 40);
+    view->fHidden = true;
+    EXPECT_EQ(box->GetCommand(), nullptr);
+    EXPECT_FALSE(box->Act(in));
+    EXPECT_EQ(static_cast<VGridCheckBox*>(box)->GetWidgetState(), -1);
+    view->fHidden = false;
+    ASSERT_NE(box->GetCommand(), nullptr);
+    EXPECT_TRUE(box->Act(in));
+    EXPECT_TRUE(view->GetValue()->GetBoolean(kCurrentElement));
+    EXPECT_EQ(static_cast<VGridCheckBox*>(box)->GetWidgetState(), 1);
+}
+
 TEST_F(GridControls, ATwoStateBoxFlipsItsBooleanAndDrawsEachState) {
     auto* view = Place(new VGridCheckBoxView(fRoot, false));
     ASSERT_EQ(view->GetValue()->GetValueKind(), VValueKind::Boolean);
