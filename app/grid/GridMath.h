@@ -1,4 +1,4 @@
-// Small arithmetic shared by the cell view's files. Positions and sizes are worked out in
+// Small arithmetic shared by the grid's files. Positions and sizes are worked out in
 // 64 bits so that sums of 32-bit edges cannot wrap, then brought back to 32 bits here.
 #pragma once
 

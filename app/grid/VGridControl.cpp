@@ -4,6 +4,7 @@
 
 #include "drawing/painters/VPainter.h"
 #include "grid/GridColumnDrawing.h"
+#include "grid/GridMath.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/core/VShape.h"
 #include "ui/VClic.h"
@@ -12,15 +13,11 @@
 
 namespace {
 
-int32_t Narrow(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // Where a box of size lies along a span by the alignment.
 int32_t AlignedStart(int32_t start, int32_t span, int32_t size, int32_t alignment) {
     const int64_t free = int64_t{span} - size;
-    if (alignment == kGridControlAlignCentre) return Narrow(start + free / 2);
-    if (alignment == kGridControlAlignEnd) return Narrow(start + free);
+    if (alignment == kGridControlAlignCentre) return Clamp32(start + free / 2);
+    if (alignment == kGridControlAlignEnd) return Clamp32(start + free);
     return start;
 }
 
@@ -173,16 +170,16 @@ void VGridCheckBox::DrawWithTitle(VPainter* painter, int32_t state, const VRect&
     fHost->GetPosition(hostLeft, hostTop);
     const int64_t boxRight = int64_t{box.GetLeft()} + box.GetWidth();
     const int64_t hostRight = int64_t{hostLeft} + fHost->GetWidth();
-    VRect area(Narrow(boxRight), hostTop, Narrow(std::max<int64_t>(0, hostRight - boxRight)),
+    VRect area(Clamp32(boxRight), hostTop, Clamp32(std::max<int64_t>(0, hostRight - boxRight)),
                fHost->GetHeight());
     area.Inset(kGridTitleMarginH, kGridTitleMarginV);
     VRect title = drawer->PlaceText(fTitle, area, kGridPlaceBottom);
     // Whichever centre is lower moves up to the other's.
     const int64_t boxCentre = Centre(box), titleCentre = Centre(title);
     if (boxCentre > titleCentre)
-        box.SetPosTo(box.GetLeft(), Narrow(box.GetTop() - (boxCentre - titleCentre)));
+        box.SetPosTo(box.GetLeft(), Clamp32(box.GetTop() - (boxCentre - titleCentre)));
     else if (titleCentre > boxCentre)
-        title.SetPosTo(title.GetLeft(), Narrow(title.GetTop() - (titleCentre - boxCentre)));
+        title.SetPosTo(title.GetLeft(), Clamp32(title.GetTop() - (titleCentre - boxCentre)));
     painter->DrawLookWidget(kGridWidgetCheckBox, state, box.GetLeft(), box.GetTop(), box.GetWidth(),
                             box.GetHeight(), nullptr, nullptr);
     if (fFocusFrame) {
@@ -220,8 +217,8 @@ void VGridDropDown::ForgetList(const VGridDropDownList* list) {
 bool VGridDropDown::Act(VClic& click) {
     if (!fHost || !fList) return false;
     fList->SetPosition(0, 0, false);
-    fList->SetSize(Narrow(int64_t{fHost->GetWidth()} - kGridDropListWidthSlack), fHost->GetHeight(),
-                   false);
+    fList->SetSize(Clamp32(int64_t{fHost->GetWidth()} - kGridDropListWidthSlack),
+                   fHost->GetHeight(), false);
     fList->MouseDown(click);
     return true;
 }
@@ -244,7 +241,7 @@ void VGridDropDown::Draw(VPainter* painter) {
     if (fFocusFrame) {
         VRect frame(box);
         frame.Inset(-1, -1);
-        frame.SetPosTo(frame.GetLeft(), Narrow(int64_t{frame.GetTop()} - 1));
+        frame.SetPosTo(frame.GetLeft(), Clamp32(int64_t{frame.GetTop()} - 1));
         painter->SetLinePattern(kGridDottedPattern);
         painter->FrameRect(frame);
     }
@@ -253,7 +250,7 @@ void VGridDropDown::Draw(VPainter* painter) {
     painter->SetLineColorFromLook(enabled ? kGridArrowColorEnabled : kGridArrowColorDisabled);
     painter->SetLinePattern(kGridSolidPattern);
     const int64_t h = inner.GetLeft(), v = inner.GetTop();
-    painter->DrawLine(Narrow(h), Narrow(v), Narrow(h + 4), Narrow(v));
-    painter->DrawLine(Narrow(h + 1), Narrow(v + 1), Narrow(h + 3), Narrow(v + 1));
-    painter->DrawLine(Narrow(h + 2), Narrow(v + 2), Narrow(h + 2), Narrow(v + 2));
+    painter->DrawLine(Clamp32(h), Clamp32(v), Clamp32(h + 4), Clamp32(v));
+    painter->DrawLine(Clamp32(h + 1), Clamp32(v + 1), Clamp32(h + 3), Clamp32(v + 1));
+    painter->DrawLine(Clamp32(h + 2), Clamp32(v + 2), Clamp32(h + 2), Clamp32(v + 2));
 }
