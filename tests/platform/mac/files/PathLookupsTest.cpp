@@ -94,8 +94,8 @@ TEST_F(PathLookups, TheSpecOfAnItemLooksUpItsFolderAndItOnce) {
     const auto seen =
         LookupsOf([&] { EXPECT_EQ(FSMakeFSSpec(fSpec.vRefNum, fFolderId, name, &made), noErr); });
     EXPECT_EQ(seen, (std::map<std::string, int>{{dir_, 1}, {P("item"), 1}}));
-    EXPECT_EQ(made.vRefNum, fSpec.vRefNum);
-    EXPECT_EQ(made.parID, fSpec.parID);
+    EXPECT_EQ(+made.vRefNum, +fSpec.vRefNum);
+    EXPECT_EQ(+made.parID, +fSpec.parID);
     EXPECT_EQ(0, std::memcmp(made.name, fSpec.name, fSpec.name[0] + 1u));
 }
 
@@ -150,7 +150,7 @@ TEST_F(PathLookups, ReferenceCallsLookUpTheItemAndItsFolderOnce) {
     });
     EXPECT_EQ(seen, (std::map<std::string, int>{{dir_, 1}, {P("item"), 1}}));
     EXPECT_EQ(int32_t(info.parentDirID), fFolderId);
-    EXPECT_EQ(spec.parID, fFolderId);
+    EXPECT_EQ(+spec.parID, fFolderId);
     EXPECT_EQ(PathOf(parent), dir_);
 
     const std::vector<UniChar> name = kztest::U("item");
