@@ -19,6 +19,7 @@
 #include "Bytes.h"
 #include "DialogRecorder.h"
 #include "FrameTextEditTestSupport.h"
+#include "GridListResources.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
@@ -65,29 +66,7 @@ public:
     VRect visible;
 };
 
-// An item of a 'List' resource: its text and reference.
-void PutItem(kztest::Bytes& b, const std::string& text, int32_t reference) {
-    b.push_back(0);
-    b.push_back(1);
-    const size_t at = b.size();
-    b.resize(at + kListResourceItemSize, 0);
-    uint8_t* r = b.data() + at;
-    for (int i = 0; i < 4; ++i)
-        r[4 + i] = uint8_t(uint32_t(reference) >> (24 - 8 * i));
-    r[10] = uint8_t(text.size());
-    std::copy(text.begin(), text.end(), r + 11);
-}
-
-kztest::Bytes ListOf(const std::vector<std::string>& texts) {
-    kztest::Bytes b(kListResourceHeaderSize, 0);
-    b[36] = 255;
-    int32_t reference = 1;
-    for (const std::string& t : texts)
-        PutItem(b, t, reference++);
-    b.push_back(0);
-    b.push_back(0);
-    return b;
-}
+using kzgridtest::ListOf;
 
 // The character code of the Escape key.
 constexpr uint8_t kEscapeCharCode = 0x1B;
