@@ -3,6 +3,8 @@
 // language of the records that name one.
 #pragma once
 
+#include <kzmac/MacMemory.h>
+
 #include <cstdint>
 
 #include "shell/windows/FormRecords.h"
@@ -24,15 +26,23 @@ inline bool IsStaticTextType(uint8_t type) {
     return type == kTextRecordType || type == kGroupBoxRecordType;
 }
 
-// The language id of a field, active object or list box record; 0 for the others.
+// Whether the record's handle holds a whole record of its kind's layout.
+template <typename Layout> inline bool HoldsWhole(FormRecordHandle record) {
+    return GetHandleSize(reinterpret_cast<Handle>(record)) >= int32_t(sizeof(Layout));
+}
+
+// The language id of a field, active object or list box record; 0 for the others, and for a
+// record cut shorter than its kind's layout.
 inline int32_t LanguageOfRecord(FormRecordHandle record) {
     switch (TypeOf(record)) {
     case kFieldRecordType:
-        return RecordAs<FieldRecord>(record)->editableLong;
+        return HoldsWhole<FieldRecord>(record) ? RecordAs<FieldRecord>(record)->editableLong : 0;
     case kActiveObjectRecordType:
-        return RecordAs<ActiveObjectRecord>(record)->editableLong;
+        return HoldsWhole<ActiveObjectRecord>(record)
+                   ? RecordAs<ActiveObjectRecord>(record)->editableLong
+                   : 0;
     case kListBoxRecordType:
-        return RecordAs<ListBoxRecord>(record)->optionLong;
+        return HoldsWhole<ListBoxRecord>(record) ? RecordAs<ListBoxRecord>(record)->optionLong : 0;
     default:
         return 0;
     }

@@ -55,6 +55,6 @@ int16_t VFormFrame::GetMethodId() {
 
 ListBoxRecord* VFormFrame::GetListBoxRecord() const {
     if (formobjectkinds::TypeOf(fRecord) != kListBoxRecordType) return nullptr;
-    if (GetHandleSize(reinterpret_cast<Handle>(fRecord)) < kListBoxRecordSize) return nullptr;
+    if (!formobjectkinds::HoldsWhole<ListBoxRecord>(fRecord)) return nullptr;
     return RecordAs<ListBoxRecord>(fRecord);
 }

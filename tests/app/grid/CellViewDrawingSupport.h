@@ -150,6 +150,11 @@ public:
 // A window of 400 x 300 whose whole content is one cell view.
 class CellViewWindowTest : public kzframes::FrameTest {
 protected:
+    void TearDown() override {
+        delete fWindow;
+        fWindow = nullptr;
+        FrameTest::TearDown();
+    }
     void Make(int32_t columns, int32_t rows, bool headers) {
         fWindow = new kzframes::TestRoot(Rect{40, 40, 340, 440});
         fView = new RecordingCellView(fWindow, columns, rows, headers);

@@ -473,7 +473,7 @@ TEST_F(VGridHeaderVariableTest, BindingMakesUndefinedVariables) {
     EXPECT_EQ(std::memcmp(h.variableReference, Ref("hv").bytes, 32), 0);
     const ValueCell v = Read("hv");
     EXPECT_EQ(v.fType, K::kLongint);
-    EXPECT_EQ(v.uValue.fLongint, 0);
+    EXPECT_EQ(+v.uValue.fLongint, 0);
     const ValueCell p = Read("pic");
     EXPECT_EQ(p.fType, K::kPicture);
     EXPECT_EQ(p.uValue.fPicture.fHandle.get(), nullptr);
@@ -484,7 +484,7 @@ TEST_F(VGridHeaderVariableTest, BindingMakesUndefinedVariables) {
     // A defined variable stays as it is.
     StoreLong("hv", 7);
     h.SyncVariable();
-    EXPECT_EQ(Read("hv").uValue.fLongint, 7);
+    EXPECT_EQ(+Read("hv").uValue.fLongint, 7);
     // Scope 10 names no picture variable: nothing is made.
     VGridHeader other(nullptr, nullptr);
     other.pictureName.FromString(kztest::Text("none"));
@@ -575,7 +575,7 @@ TEST_F(VGridHeaderVariableTest, AMissingVariableIsMadeByRefresh) {
     EXPECT_FALSE(h.Refresh());
     const ValueCell v = Read("late");
     EXPECT_EQ(v.fType, K::kLongint);
-    EXPECT_EQ(v.uValue.fLongint, 0);
+    EXPECT_EQ(+v.uValue.fLongint, 0);
     EXPECT_TRUE(h.Refresh());
 }
 
@@ -624,7 +624,7 @@ TEST_F(VGridHeaderVariableTest, SetValueWithResyncIsNotReportedByRefresh) {
     ASSERT_TRUE(h->Refresh());
     h->SetValue(1, true);
     EXPECT_FALSE(h->Refresh());
-    EXPECT_EQ(Read("hv").uValue.fLongint, 1);
+    EXPECT_EQ(+Read("hv").uValue.fLongint, 1);
     // Without resync the write is seen; the same value writes nothing.
     h->SetValue(2, false);
     EXPECT_TRUE(h->Refresh());

@@ -431,7 +431,7 @@ TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
     }
     const std::vector<std::string> expected = {"make", "delete, settings gone, frame field clear"};
     EXPECT_EQ(views.log, expected);
-    EXPECT_EQ(RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
+    EXPECT_EQ(+RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
     EXPECT_FALSE(IsLiveHandle(settings));
 }
 
@@ -445,7 +445,7 @@ TEST(FormGridView, TheSavedSettingsAreFreedOnceWhenTheObjectAndItsRecordGo) {
     RecordAs<ListBoxRecord>(record)->storedState = ToRef32(settings);
     delete new VFormGrid(nullptr, record, 0);
     EXPECT_FALSE(IsLiveHandle(settings));
-    EXPECT_EQ(RecordAs<ListBoxRecord>(record)->storedState, 0u);
+    EXPECT_EQ(+RecordAs<ListBoxRecord>(record)->storedState, 0u);
     Handle later = NewHandle(16);
     ASSERT_NE(later, nullptr);
     DisposeFormRecords(&record, false);
@@ -461,7 +461,7 @@ TEST(FormGridView, AFieldNamingNoLiveHandleIsOnlyCleared) {
     DisposeHandle(freed);
     RecordAs<ListBoxRecord>(record.record)->storedState = ToRef32(freed);
     delete new VFormGrid(nullptr, record.record, 0);
-    EXPECT_EQ(RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
+    EXPECT_EQ(+RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
 }
 
 // ---- colours of colour indexes ----
