@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "forms/objects/FormGridViews.h"
 #include "grid/GridDefaults.h"
 #include "grid/VCellScrolledView.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -15,6 +16,9 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { VCellScrolledView::ResetDrawStamps(); },
      [] { VCellScrolledView::ResetDrawStamps(); }, [] { VCellScrolledView::ResetDrawStamps(); },
      [] { return VCellScrolledView::DrawStampsAtStart(); }},
+    {ProcessWidePlace::kGridViewMaker, "grid view maker", [](const ProcessWideStart&) {},
+     [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(nullptr); },
+     [] { return !IsFormGridViewsInstalled(); }},
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 #pragma once
 
 // kGridDefaults: the default column font, header font and format (grid/GridDefaults.h).
+// kGridViewMaker: the maker of the list boxes' views (forms/objects/FormGridViews.h), back to
+// the default at a reset.
 // kGridDrawStamps: the counter new scrolled views take their drawing stamps from. A second call
 // changes nothing.
 void RegisterGridState();

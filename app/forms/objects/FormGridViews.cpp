@@ -24,3 +24,7 @@ IFormGridViews& FormGridViews() {
 void SetFormGridViews(IFormGridViews* views) {
     gViews.Install(views);
 }
+
+bool IsFormGridViewsInstalled() {
+    return gViews.IsInstalled();
+}

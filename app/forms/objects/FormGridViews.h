@@ -26,3 +26,5 @@ public:
 
 IFormGridViews& FormGridViews();
 void SetFormGridViews(IFormGridViews* views);
+// Whether a maker other than the default is installed.
+bool IsFormGridViewsInstalled();

@@ -88,6 +88,8 @@ enum class ProcessWidePlace : uint8_t {
     kGridDefaults,           // grid: the default column font, header font and format
     kGridDrawStamps,         // grid: the counter new scrolled views take their drawing stamps
                              // from
+    kGridViewMaker,          // grid: the maker the list box objects ask for their views (the
+                             // form objects' default, which makes none, until the grid view)
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records

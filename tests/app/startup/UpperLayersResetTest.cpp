@@ -20,8 +20,10 @@
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/FormGridViews.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "grid/GridDefaults.h"
+#include "grid/VCellScrolledView.h"
 #include "grid/VGridFont.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/platinum/PlatinumColors.h"
@@ -33,6 +35,9 @@
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
+
+// A view maker some caller installed and never took back.
+IFormGridViews gLeftInstalledViews;
 
 using P = ProcessWidePlace;
 
@@ -66,6 +71,8 @@ void ChangeUpperLayersState() {
     gInFormEventHandler = 1;
     SharedTypeAheadBuffer().AddKey('a', 1);
     DefaultHeaderFont()->SetSize(20);
+    SetFormGridViews(&gLeftInstalledViews);
+    VCellScrolledView::NextDrawStamp();
     TheMaintenanceLoop().leave = true;
     SetAccessDialogServices(nullptr);
     SetStorageDamageServices(nullptr);
@@ -78,10 +85,11 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
     ASSERT_TRUE(InitToolbox(nullptr, 0));
     // The places whose state the change above reaches: each answers no before the reset.
     const ProcessWidePlace changed[] = {
-        P::kPainterState,  P::kPrintSession,  P::kOffscreenBuffer,    P::kTextEngine,
-        P::kTextBoxFrames, P::kLookManager,   P::kIconLists,          P::kLayoutObjectNames,
-        P::kFormObjects,   P::kFormContexts,  P::kFormProcessGlobals, P::kGridDefaults,
-        P::kFormDialogs,   P::kAccessDialogs, P::kDamageRegisters,    P::kMaintenanceLoop};
+        P::kPainterState,    P::kPrintSession,   P::kOffscreenBuffer,    P::kTextEngine,
+        P::kTextBoxFrames,   P::kLookManager,    P::kIconLists,          P::kLayoutObjectNames,
+        P::kFormObjects,     P::kFormContexts,   P::kFormProcessGlobals, P::kGridDefaults,
+        P::kGridDrawStamps,  P::kGridViewMaker,  P::kFormDialogs,        P::kAccessDialogs,
+        P::kDamageRegisters, P::kMaintenanceLoop};
     const ProcessWidePlace others[] = {P::kLookHandlers,     P::kPictureServices, P::kEngineBridge,
                                        P::kEngineServices,   P::kCursor,          P::kActiveFocus,
                                        P::kMenuSupport,      P::kWindowList,      P::kDragHandlers,
