@@ -1,5 +1,8 @@
 #include "grid/GridStreamTexts.h"
 
+#include "dbfiles/IffStreams.h"
+#include "forms/definitions/FormStreamState.h"
+
 #include "toolbox/core/VStream.h"
 #include "toolbox/core/VUniString.h"
 
@@ -16,5 +19,12 @@ int32_t LoadStreamText(VStream* stream, VString* member) {
     VText text;
     err = text.LoadFromStream(stream, 0);
     if (err == 0) member->FromString(text);
+    return err;
+}
+
+int32_t ReadChunkText(IffContext* reader, VString* member) {
+    VText text;
+    const int32_t err = ReadChunkUniString(reader, &text);
+    if (err == kIffOk) member->FromString(text);
     return err;
 }

@@ -36,13 +36,6 @@ constexpr uint32_t kFormatBooleanBits = kGridFormatBooleanDisplay | kGridFormatF
                                         kGridFormatSecondText | kGridFormatCheckBoxTitle;
 constexpr uint32_t kFaceBits = kGridFontBold | kGridFontItalic | kGridFontUnderline;
 
-int32_t ReadText(IffContext* reader, VString* member) {
-    VText text;
-    const int32_t err = ReadChunkUniString(reader, &text);
-    if (err == kIffOk) member->FromString(text);
-    return err;
-}
-
 // A text of the format that names a string-list entry (":list,item") resolved.
 void ResolvedText(VString* text) {
     if (text->GetLength() == 0 || text->GetUniChar(1) != ':') return;
@@ -631,7 +624,7 @@ int32_t VGridColumn::ReadChunk(IffContext* reader) {
     Release();
     uint8_t b = 0;
     int16_t word = 0;
-    int32_t err = ReadText(reader, &name);
+    int32_t err = ReadChunkText(reader, &name);
     if (err == kIffOk && (err = ReadU8(reader, &b)) == kIffOk) visibleSetting = b;
     if (err == kIffOk && (err = ReadWord(reader, &word)) == kIffOk) width = word;
     if (err == kIffOk && (err = ReadWord(reader, &word)) == kIffOk) minWidth = word;
@@ -639,7 +632,7 @@ int32_t VGridColumn::ReadChunk(IffContext* reader) {
     if (err == kIffOk && (err = ReadU8(reader, &b)) == kIffOk) resizable = b;
     if (err == kIffOk && (err = ReadU8(reader, &b)) == kIffOk) enterable = b;
     if (err != kIffOk || ChunkBytesLeft(reader) <= 0) return err;
-    err = ReadText(reader, &entryFilter);
+    err = ReadChunkText(reader, &entryFilter);
     if (err == kIffOk && (err = ReadWord(reader, &word)) == kIffOk) choiceList = word;
     if (err == kIffOk && (err = ReadWord(reader, &word)) == kIffOk) requiredList = word;
     if (err == kIffOk && (err = ReadWord(reader, &word)) == kIffOk) excludedList = word;

@@ -390,10 +390,8 @@ int32_t VGridVarData::WriteChunk(IffContext* writer) {
 }
 
 int32_t VGridVarData::ReadChunk(IffContext* reader) {
-    VText text;
-    int32_t err = ReadChunkUniString(reader, &text);
+    int32_t err = ReadChunkText(reader, &fName);
     if (err != kIffOk) return err;
-    fName.FromString(text);
     uint8_t scope = 0;
     if ((err = ReadU8(reader, &scope)) != kIffOk) return err;
     fScope =

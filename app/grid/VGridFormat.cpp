@@ -92,14 +92,6 @@ int32_t VGridFormat::WriteChunk(IffContext* writer) const {
 
 namespace {
 
-// A failed text leaves the member as it was.
-int32_t ReadText(IffContext* reader, VString* member) {
-    VText text;
-    const int32_t err = ReadChunkUniString(reader, &text);
-    if (err == kIffOk) member->FromString(text);
-    return err;
-}
-
 int32_t ReadCode(IffContext* reader, uint8_t* member) {
     uint8_t b = 0;
     const int32_t err = ReadU8(reader, &b);
@@ -117,15 +109,15 @@ int32_t LoadCode(VStream* stream, uint8_t* member) {
 } // namespace
 
 int32_t VGridFormat::ReadChunk(IffContext* reader) {
-    int32_t err = ReadText(reader, &fTextFormat);
-    if (err == kIffOk) err = ReadText(reader, &fNumberFormat);
+    int32_t err = ReadChunkText(reader, &fTextFormat);
+    if (err == kIffOk) err = ReadChunkText(reader, &fNumberFormat);
     if (err == kIffOk) err = ReadCode(reader, &fDateCode);
     if (err == kIffOk) err = ReadCode(reader, &fTimeCode);
     if (err == kIffOk) err = ReadCode(reader, &fPictureCode);
     if (err == kIffOk) err = ReadCode(reader, &fBooleanDisplay);
-    if (err == kIffOk) err = ReadText(reader, &fFirstText);
-    if (err == kIffOk) err = ReadText(reader, &fSecondText);
-    if (err == kIffOk && ChunkBytesLeft(reader) > 0) err = ReadText(reader, &fCheckBoxTitle);
+    if (err == kIffOk) err = ReadChunkText(reader, &fFirstText);
+    if (err == kIffOk) err = ReadChunkText(reader, &fSecondText);
+    if (err == kIffOk && ChunkBytesLeft(reader) > 0) err = ReadChunkText(reader, &fCheckBoxTitle);
     return err;
 }
 

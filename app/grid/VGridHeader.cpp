@@ -178,15 +178,6 @@ VPictData* VariablePicture(const VGridHeader& header) {
     return data;
 }
 
-// A text field of the chunk, cut to the member's 63 characters; a failed read leaves the
-// member as it was.
-int32_t ReadText(IffContext* reader, VString* member) {
-    VText text;
-    const int32_t err = ReadChunkUniString(reader, &text);
-    if (err == kIffOk) member->FromString(text);
-    return err;
-}
-
 int32_t ChunkScope(uint8_t b) {
     return b == kVariableScopeProcess || b == kVariableScopeInterprocess ? b
                                                                          : kVariableScopeProcess;
@@ -462,10 +453,10 @@ int32_t VGridHeader::WriteChunk(IffContext* writer) {
 int32_t VGridHeader::ReadChunk(IffContext* reader) {
     Release();
     uint8_t b = 0;
-    int32_t err = ReadText(reader, &name);
-    if (err == kIffOk) err = ReadText(reader, &variableName);
+    int32_t err = ReadChunkText(reader, &name);
+    if (err == kIffOk) err = ReadChunkText(reader, &variableName);
     if (err == kIffOk && (err = ReadU8(reader, &b)) == kIffOk) scope = ChunkScope(b);
-    if (err == kIffOk) err = ReadText(reader, &title);
+    if (err == kIffOk) err = ReadChunkText(reader, &title);
     if (err == kIffOk) err = ReadU8(reader, &b);
     if (err == kIffOk && (err = ReadU8(reader, &b)) == kIffOk) picturePosition = b;
     if (err == kIffOk) err = ReadOptionalFields(reader);
@@ -479,7 +470,7 @@ int32_t VGridHeader::ReadOptionalFields(IffContext* reader) {
     int32_t err = kIffOk;
     if (ChunkBytesLeft(reader) > 0) {
         if ((err = ReadU8(reader, &b)) == kIffOk) pictureKind = b;
-        if (err == kIffOk) err = ReadText(reader, &pictureName);
+        if (err == kIffOk) err = ReadChunkText(reader, &pictureName);
         if (err == kIffOk && (err = ReadU8(reader, &b)) == kIffOk) pictureScope = b;
     }
     if (err == kIffOk && ChunkBytesLeft(reader) > 0) {
