@@ -1,6 +1,7 @@
 #include "grid/VGridData.h"
 
 #include "grid/GridStreamTexts.h"
+#include "grid/GridVariables.h"
 
 #include <kzmac/MacMemory.h>
 
@@ -40,32 +41,6 @@ constexpr UniChar kInterprocessMark = 0x25CA;
 
 // The variable as every operation first reads it. A reference whose length byte passes 31 is
 // no reference: it would be read past its 32 bytes.
-struct ArrayRead {
-    ValueCell cell{};
-    bool found = false;
-    int32_t stamp = 0;
-};
-
-bool HasReference(const uint8_t* reference) {
-    return reference[0] != 0 && reference[0] < kGridVariableReferenceSize;
-}
-
-ArrayRead ReadVariable(const uint8_t* reference, int32_t scope) {
-    ArrayRead r;
-    r.cell.fType = K::kUndefined;
-    if (!HasReference(reference) || scope < 0 || scope > kVariableScopeInterprocess) return r;
-    r.found = GetVariable(nullptr, int16_t(scope), reference, &r.cell, nullptr, nullptr, &r.stamp);
-    if (!r.found) {
-        r.cell.fType = K::kUndefined;
-        r.stamp = 0;
-    }
-    return r;
-}
-
-bool WriteVariable(const uint8_t* reference, int32_t scope, const ValueCell& cell) {
-    return SetVariable(nullptr, int16_t(scope), reference, &cell);
-}
-
 bool IsGridArray(K kind) {
     const int k = int(kind);
     return k >= int(K::kArrayOfArray) && k <= int(K::kArrayBoolean);
@@ -135,7 +110,7 @@ int32_t VGridVarData::LoadFromStream(VStream* stream, uint32_t tag) {
 }
 
 VValue* VGridVarData::GetCell(int32_t row) {
-    ArrayRead r = ReadVariable(fReference, fScope);
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     const ValueCell& a = r.cell;
     if (!HoldsCell(a, row) || a.fType == K::kArrayPointer) return NullEmpty();
     Handle h = Elements(a);
@@ -195,7 +170,7 @@ VValue* VGridVarData::GetCell(int32_t row) {
 }
 
 void VGridVarData::SetCell(int32_t row, const VValue* value) {
-    ArrayRead r = ReadVariable(fReference, fScope);
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     ValueCell& a = r.cell;
     if (!HoldsCell(a, row) || a.fType == K::kArrayPointer) return;
     VEmpty none;
@@ -270,7 +245,7 @@ void VGridVarData::SetCell(int32_t row, const VValue* value) {
     default:
         return;
     }
-    WriteVariable(fReference, fScope, a);
+    WriteGridVariable(fReference, fScope, a);
 }
 
 bool VGridVarData::InsertRows(int32_t position, int32_t count) {
@@ -302,7 +277,7 @@ void VGridVarData::CopyFrom(const VGridData* source) {
 }
 
 VValueKind VGridVarData::GetValueKind() {
-    switch (ReadVariable(fReference, fScope).cell.fType) {
+    switch (ReadGridVariable(fReference, fScope).cell.fType) {
     case K::kArrayReal:
         return VValueKind::Real;
     case K::kArrayInteger:
@@ -324,7 +299,7 @@ VValueKind VGridVarData::GetValueKind() {
 }
 
 int16_t VGridVarData::GetTypeCode() {
-    switch (ReadVariable(fReference, fScope).cell.fType) {
+    switch (ReadGridVariable(fReference, fScope).cell.fType) {
     case K::kArrayReal:
         return int16_t(K::kReal);
     case K::kArrayInteger:
@@ -347,7 +322,7 @@ int16_t VGridVarData::GetTypeCode() {
 }
 
 bool VGridVarData::Refresh() {
-    ArrayRead r = ReadVariable(fReference, fScope);
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     if (r.stamp == fStamp) return false;
     fStamp = r.stamp;
     fRowCount = IsGridArray(r.cell.fType) && IsSoundArray(r.cell) ? Count(r.cell) : 0;
@@ -355,17 +330,17 @@ bool VGridVarData::Refresh() {
 }
 
 void VGridVarData::SetCurrentRow(int32_t row, bool resync) {
-    ArrayRead r = ReadVariable(fReference, fScope);
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     // The current element is a 16-bit number: a row past it is not made current.
     if (IsGridArray(r.cell.fType) && ArrayHoldsIndex(r.cell, row) && row <= INT16_MAX) {
         r.cell.uValue.fArray.fCurrent = int16_t(row);
-        WriteVariable(fReference, fScope, r.cell);
+        WriteGridVariable(fReference, fScope, r.cell);
     }
     if (resync) Refresh();
 }
 
 int32_t VGridVarData::GetCurrentRow() {
-    ArrayRead r = ReadVariable(fReference, fScope);
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     if (!r.found || !IsGridArray(r.cell.fType)) return -1;
     return r.cell.uValue.fArray.fCurrent;
 }
@@ -405,11 +380,11 @@ int32_t VGridVarData::ReadChunk(IffContext* reader) {
 }
 
 void VGridVarData::SyncVariable() {
-    if (!HasReference(fReference)) return;
-    ArrayRead r = ReadVariable(fReference, fScope);
+    if (!HasGridVariableReference(fReference)) return;
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     if (r.cell.fType != K::kUndefined) return;
     if (IsCompiledMode()) {
-        if (InitTypedArrayFromUndefined(r.cell)) WriteVariable(fReference, fScope, r.cell);
+        if (InitTypedArrayFromUndefined(r.cell)) WriteGridVariable(fReference, fScope, r.cell);
         return;
     }
     DisposeValue(r.cell);
@@ -440,7 +415,7 @@ void VGridVarData::SyncVariable() {
     default:
         break;
     }
-    if (made) WriteVariable(fReference, fScope, r.cell);
+    if (made) WriteGridVariable(fReference, fScope, r.cell);
 }
 
 void VGridVarData::BindVariable(const uint8_t* reference, int32_t scope) {
@@ -456,11 +431,11 @@ void VGridVarData::GetDisplayName(VString& text) const {
 }
 
 void VGridVarData::EnsureArrayType(uint8_t type) {
-    if (!HasReference(fReference)) return;
-    ArrayRead r = ReadVariable(fReference, fScope);
+    if (!HasGridVariableReference(fReference)) return;
+    GridVariableRead r = ReadGridVariable(fReference, fScope);
     if (IsCompiledMode()) {
         if (r.cell.fType == K::kUndefined && InitTypedArrayFromUndefined(r.cell))
-            WriteVariable(fReference, fScope, r.cell);
+            WriteGridVariable(fReference, fScope, r.cell);
         return;
     }
     if (type >= uint8_t(K::kArrayReal) && type <= uint8_t(K::kArrayBoolean) &&
@@ -469,11 +444,11 @@ void VGridVarData::EnsureArrayType(uint8_t type) {
     ValueCell fresh{};
     if (!MakeEmptyArray(fresh, type)) return;
     DisposeValue(r.cell);
-    WriteVariable(fReference, fScope, fresh);
+    WriteGridVariable(fReference, fScope, fresh);
 }
 
 bool InsertArrayElements(const uint8_t* reference, int32_t scope, int32_t position, int32_t count) {
-    ArrayRead r = ReadVariable(reference, scope);
+    GridVariableRead r = ReadGridVariable(reference, scope);
     ValueCell& a = r.cell;
     if (!r.found || !IsGridArray(a.fType)) return false;
     if (gLanguageRuntimeError != 0 || position < 0 || count < 1) return true;
@@ -496,7 +471,7 @@ bool InsertArrayElements(const uint8_t* reference, int32_t scope, int32_t positi
         for (int32_t i = position; i < position + count; ++i)
             SetBitOf(h, i, false);
         a.uValue.fArray.fNbElements = total;
-        if (WriteVariable(reference, scope, a)) return true;
+        if (WriteGridVariable(reference, scope, a)) return true;
         // The variable kept its old count: its bits go back where they were.
         for (int32_t i = position; i <= old; ++i)
             SetBitOf(h, i, BitOf(h, i + count));
@@ -535,7 +510,7 @@ bool InsertArrayElements(const uint8_t* reference, int32_t scope, int32_t positi
         }
     }
     a.uValue.fArray.fNbElements = total;
-    if (WriteVariable(reference, scope, a)) return result;
+    if (WriteGridVariable(reference, scope, a)) return result;
     // The variable kept its old count: the new elements go, the others move back.
     if (a.fType == K::kArrayOfArray) DisposeOwnedElements(a, position, position + count - 1);
     first = ElementAt(a, position);
@@ -545,7 +520,7 @@ bool InsertArrayElements(const uint8_t* reference, int32_t scope, int32_t positi
 }
 
 bool DeleteArrayElements(const uint8_t* reference, int32_t scope, int32_t position, int32_t count) {
-    ArrayRead r = ReadVariable(reference, scope);
+    GridVariableRead r = ReadGridVariable(reference, scope);
     ValueCell& a = r.cell;
     if (!r.found || !IsGridArray(a.fType)) return false;
     if (gLanguageRuntimeError != 0 || position < 0 || count < 1) return true;
@@ -568,6 +543,6 @@ bool DeleteArrayElements(const uint8_t* reference, int32_t scope, int32_t positi
     } else {
         ::DeleteArrayElements(a, position, count);
     }
-    WriteVariable(reference, scope, a);
+    WriteGridVariable(reference, scope, a);
     return result;
 }

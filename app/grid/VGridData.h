@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "grid/GridVariables.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/core/VValue.h"
@@ -27,7 +28,6 @@ struct PointerBlock;
 class VStream;
 
 constexpr uint32_t kGridVarDataTag = 0x47564454; // 'GVDT'
-constexpr int32_t kGridVariableReferenceSize = 32;
 constexpr int32_t kGridScopeUnbound = 10;
 
 // What a column holds (the array SyncVariable makes for an undefined variable).

@@ -17,6 +17,7 @@
 #include "grid/GridDefaults.h"
 #include "grid/GridHeaderDrawing.h"
 #include "grid/GridStreamTexts.h"
+#include "grid/GridVariables.h"
 #include "grid/VGridFont.h"
 #include "language/CompiledMode.h"
 #include "language/VariableTables.h"
@@ -39,39 +40,6 @@ constexpr int32_t kTitleInsetV = 1;
 constexpr int16_t kHeaderPictureMode = kPlaceAtTopLeft;
 constexpr int16_t kHeaderPictureOption = kPictureDrawTransparent;
 
-// A reference whose length byte passes 31 would be read past its 32 bytes: it is none.
-bool HasReference(const uint8_t* reference) {
-    return reference[0] != 0 && reference[0] < kGridVariableReferenceSize;
-}
-
-struct VariableRead {
-    ValueCell cell{};
-    bool found = false;
-    int32_t stamp = 0;
-};
-
-VariableRead ReadVariable(const uint8_t* reference, int32_t scope) {
-    VariableRead r;
-    r.cell.fType = K::kUndefined;
-    if (!HasReference(reference) || scope < kVariableScopeLocal ||
-        scope > kVariableScopeInterprocess)
-        return r;
-    r.found = GetVariable(nullptr, int16_t(scope), reference, &r.cell, nullptr, nullptr, &r.stamp);
-    if (!r.found) {
-        r.cell = ValueCell{};
-        r.cell.fType = K::kUndefined;
-        r.stamp = 0;
-    }
-    return r;
-}
-
-bool WriteVariable(const uint8_t* reference, int32_t scope, const ValueCell& cell) {
-    if (!HasReference(reference) || scope < kVariableScopeLocal ||
-        scope > kVariableScopeInterprocess)
-        return false;
-    return SetVariable(nullptr, int16_t(scope), reference, &cell);
-}
-
 ValueCell LongCell(int32_t v) {
     ValueCell c{};
     c.fType = K::kLongint;
@@ -82,7 +50,7 @@ ValueCell LongCell(int32_t v) {
 // The picture variable: its reference once the names are settled, else the variable the
 // picture name names (at most 31 characters).
 void PictureVariableName(const VGridHeader& header, uint8_t* out) {
-    if (HasReference(header.pictureReference)) {
+    if (HasGridVariableReference(header.pictureReference)) {
         std::memcpy(out, header.pictureReference, kGridVariableReferenceSize);
         return;
     }
@@ -162,7 +130,7 @@ VPictData* VariablePicture(const VGridHeader& header) {
     if (!HasPictureVariable(header)) return nullptr;
     uint8_t ref[kGridVariableReferenceSize];
     PictureVariableName(header, ref);
-    VariableRead r = ReadVariable(ref, header.pictureScope);
+    GridVariableRead r = ReadGridVariable(ref, header.pictureScope);
     if (!r.found || r.cell.fType != K::kPicture) return nullptr;
     Handle h = r.cell.uValue.fPicture.fHandle.get();
     if (!h || !*h) return nullptr;
@@ -222,19 +190,19 @@ const VGridFont* VGridHeader::EffectiveFont() const {
 }
 
 void VGridHeader::SyncVariable() {
-    if (HasReference(variableReference)) {
-        VariableRead r = ReadVariable(variableReference, scope);
+    if (HasGridVariableReference(variableReference)) {
+        GridVariableRead r = ReadGridVariable(variableReference, scope);
         if (r.cell.fType == K::kUndefined && !IsCompiledMode())
-            WriteVariable(variableReference, scope, LongCell(0));
+            WriteGridVariable(variableReference, scope, LongCell(0));
     }
     if (HasPictureVariable(*this)) {
         uint8_t ref[kGridVariableReferenceSize];
         PictureVariableName(*this, ref);
-        VariableRead r = ReadVariable(ref, pictureScope);
+        GridVariableRead r = ReadGridVariable(ref, pictureScope);
         if (r.cell.fType == K::kUndefined && !IsCompiledMode()) {
             ValueCell empty{};
             empty.fType = K::kPicture;
-            WriteVariable(ref, pictureScope, empty);
+            WriteGridVariable(ref, pictureScope, empty);
         }
     }
 }
@@ -249,7 +217,7 @@ void VGridHeader::BindVariable(const uint8_t* reference, int32_t newScope) {
 void VGridHeader::SetValue(int32_t newValue, bool resync) {
     if (newValue == value) return;
     value = newValue;
-    VariableRead r = ReadVariable(variableReference, scope);
+    GridVariableRead r = ReadGridVariable(variableReference, scope);
     if (!r.found) return;
     ValueCell cell = r.cell;
     switch (cell.fType) {
@@ -266,15 +234,15 @@ void VGridHeader::SetValue(int32_t newValue, bool resync) {
         // A variable of another kind is left as it is, its stamp too.
         return;
     }
-    WriteVariable(variableReference, scope, cell);
-    if (resync) changeStamp = ReadVariable(variableReference, scope).stamp;
+    WriteGridVariable(variableReference, scope, cell);
+    if (resync) changeStamp = ReadGridVariable(variableReference, scope).stamp;
 }
 
 bool VGridHeader::Refresh() {
-    if (!HasReference(variableReference)) return false;
-    VariableRead r = ReadVariable(variableReference, scope);
+    if (!HasGridVariableReference(variableReference)) return false;
+    GridVariableRead r = ReadGridVariable(variableReference, scope);
     if (!r.found) {
-        WriteVariable(variableReference, scope, LongCell(0));
+        WriteGridVariable(variableReference, scope, LongCell(0));
         return false;
     }
     if (r.stamp == changeStamp) return false;
