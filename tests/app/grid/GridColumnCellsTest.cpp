@@ -18,6 +18,7 @@
 #include "DialogRecorder.h"
 #include "FrameTextEditTestSupport.h"
 #include "GridListResources.h"
+#include "GridVariableRefs.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
@@ -46,13 +47,7 @@
 
 namespace {
 
-struct Ref {
-    uint8_t bytes[32] = {};
-    explicit Ref(const char* name) {
-        bytes[0] = uint8_t(std::strlen(name));
-        std::memcpy(bytes + 1, name, bytes[0]);
-    }
-};
+using gridtest::Ref;
 
 using kzgridtest::ListOf;
 

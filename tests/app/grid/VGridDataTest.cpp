@@ -14,6 +14,7 @@
 
 #include "Bytes.h"
 #include "FailEachStep.h"
+#include "GridVariableRefs.h"
 #include "KzPluginTypes.h"
 #include "ShellTestSupport.h"
 #include "ToolboxText.h"
@@ -37,13 +38,7 @@ using K = ValueKind;
 using kztest::Bytes;
 using kztest::Hex;
 
-struct Ref {
-    uint8_t bytes[32] = {};
-    explicit Ref(const char* name) {
-        bytes[0] = uint8_t(std::strlen(name));
-        std::memcpy(bytes + 1, name, bytes[0]);
-    }
-};
+using gridtest::Ref;
 
 class VGridDataTest : public kztest::ShellTest {
 protected:

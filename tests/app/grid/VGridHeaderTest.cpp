@@ -17,6 +17,7 @@
 #include "Bytes.h"
 #include "FailEachStep.h"
 #include "GridChunkSupport.h"
+#include "GridVariableRefs.h"
 #include "ShellTestSupport.h"
 #include "ToolboxText.h"
 #include "dbfiles/IffStreams.h"
@@ -40,13 +41,7 @@ using K = ValueKind;
 using kztest::Bytes;
 using kztest::Hex;
 
-struct Ref {
-    uint8_t bytes[32] = {};
-    explicit Ref(const char* name) {
-        bytes[0] = uint8_t(std::strlen(name));
-        std::memcpy(bytes + 1, name, bytes[0]);
-    }
-};
+using gridtest::Ref;
 
 struct HeaderFields {
     std::string name, variable;
