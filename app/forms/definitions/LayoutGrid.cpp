@@ -3,16 +3,20 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/StoredFields.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "forms/definitions/FormChunks.h"
 #include "forms/definitions/FormStream.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"
 
 namespace {
 
 constexpr int32_t kChunkGridView = ChunkId("GRID");
+constexpr int32_t kChunkGridColumn = ChunkId("GCLM");
 constexpr uint8_t kInterprocessMark = 215; // U+25CA in the Mac character set
 
 // Steps over a text field (long length, then length + 1 units) without keeping it.
@@ -65,6 +69,7 @@ VLayoutGrid::VLayoutGrid(const VLayoutGrid& source) : EditableObject(source) {
 }
 
 VLayoutGrid::~VLayoutGrid() {
+    AdoptView(nullptr);
     if (fColumnMethods) DisposeHandle(fColumnMethods);
 }
 
@@ -186,4 +191,60 @@ int32_t VLayoutGrid::GetColumnCount() const {
 int16_t VLayoutGrid::GetColumnMethodId(int32_t column) const {
     if (column < 1 || column > GetColumnCount()) return 0;
     return int16_t(LoadU16BE(reinterpret_cast<const uint8_t*>(*fColumnMethods) + 2 * (column - 1)));
+}
+
+void VLayoutGrid::SetColumnMethodId(int32_t column, int16_t methodId) {
+    if (column < 1 || column > GetColumnCount()) return;
+    Store16BE(reinterpret_cast<uint8_t*>(*fColumnMethods) + 2 * (column - 1), uint16_t(methodId));
+}
+
+void VLayoutGrid::InsertColumns(int32_t position, int32_t count) {
+    if (!fView || !owner || position < 1 || count < 1) return;
+    const int32_t before = fView->CountColumns();
+    fView->InsertColumns(position, count);
+    // The view may make fewer than asked; the list box takes as many as it made.
+    const int32_t made = fView->CountColumns() - before;
+    if (made < 1) return;
+    const int32_t columns = GetColumnCount();
+    const int32_t at = std::min(position, columns + 1);
+    const int64_t bytes = (int64_t{columns} + made) * 2;
+    Handle methods = fColumnMethods ? fColumnMethods : NewHandle(0);
+    if (!methods || bytes > INT32_MAX || SetHandleSizeChecked(methods, Size(bytes)) != noErr) {
+        if (methods && methods != fColumnMethods) DisposeHandle(methods);
+        fView->DeleteColumns(std::min(position, before + 1), made);
+        return;
+    }
+    fColumnMethods = methods;
+    auto* ids = reinterpret_cast<uint8_t*>(*methods);
+    std::memmove(ids + 2 * (Size(at) - 1 + made), ids + 2 * (Size(at) - 1),
+                 size_t(columns - at + 1) * 2);
+    std::memset(ids + 2 * (Size(at) - 1), 0, size_t(made) * 2);
+}
+
+void VLayoutGrid::RemoveColumns(int32_t first, int32_t count) {
+    const int32_t columns = GetColumnCount();
+    if (!fView || first < 1 || first > columns || count < 1) return;
+    count = std::min(count, columns - first + 1);
+    auto* ids = reinterpret_cast<uint8_t*>(*fColumnMethods);
+    std::memmove(ids + 2 * (Size(first) - 1), ids + 2 * (Size(first) - 1 + count),
+                 size_t(columns - first - count + 1) * 2);
+    // Shrinking a handle never fails.
+    SetHandleSize(fColumnMethods, Size(columns - count) * 2);
+    fView->DeleteColumns(first, count);
+}
+
+void VLayoutGrid::AdoptView(ILayoutGridView* view) {
+    ILayoutGridView* old = fView;
+    fView = view;
+    if (old != view) delete old;
+}
+
+void VLayoutGrid::ForgetView(const ILayoutGridView* view) {
+    if (view && view == fView) fView = nullptr;
+}
+
+void VLayoutGrid::InvalidateRectInEditor(const VRect&) {}
+
+void VLayoutGrid::GetEditorClip(VRect& clip) const {
+    clip.Clear();
 }

@@ -3,6 +3,11 @@
 // count of 'GRID' and the object-method id of each column's 'GCLM'. The structure check asks
 // it which method resources a list box's columns use.
 //
+// Its view, the grid library's design view a layer above, is reached through ILayoutGridView.
+// The list box keeps one method id per column; the columns change only through InsertColumns
+// and RemoveColumns, which change the view's columns alike, or through the reader (which keeps
+// no view in step: the structure check reads without one).
+//
 // 'GDTL': bounds (4 words), name (length byte + characters), theme look and variant (words),
 // option byte, layer, variable name (text field), scope byte (other than 1 or 2: 1),
 // draggable, droppable, then while bytes remain: row display mode; event mask (long length,
@@ -18,10 +23,22 @@
 
 #include "forms/definitions/EditableObjects.h"
 
-constexpr int32_t kChunkGridColumn = ChunkId("GCLM");
+class VRect;
+
 constexpr int32_t kUnknownVariableScope = 10;
 constexpr int32_t kProcessVariableScope = 1;
 constexpr int32_t kInterprocessVariableScope = 2;
+
+// What the list box asks of its view. The view belongs to the list box that adopted it and is
+// deleted with it; a list box without one (the default) changes only its own column list.
+class ILayoutGridView {
+public:
+    virtual ~ILayoutGridView() = default;
+    // The view's own column insertion and deletion, with redraw.
+    virtual void InsertColumns(int32_t position, int32_t count) = 0;
+    virtual void DeleteColumns(int32_t first, int32_t count) = 0;
+    virtual int32_t CountColumns() const = 0;
+};
 
 class VLayoutGrid : public EditableObject {
 public:
@@ -54,6 +71,26 @@ public:
     int32_t GetColumnCount() const;
     // The object-method id of column 1..count; 0 for none.
     int16_t GetColumnMethodId(int32_t column) const;
+    // Nothing for a column outside 1..count.
+    void SetColumnMethodId(int32_t column, int16_t methodId);
+    // Nothing without a view or an owner, or for a position or count below 1. The view gets the
+    // position as given; the list box's own columns, without methods, go in at the position
+    // clamped to count + 1. When the list box cannot make room, the view's new columns are
+    // deleted again, so that both keep the same columns.
+    void InsertColumns(int32_t position, int32_t count);
+    // Nothing without a view, for first outside 1..count or a count below 1; a block past the
+    // last column is cut there. The view's columns go the same way.
+    void RemoveColumns(int32_t first, int32_t count);
+
+    // Takes the view over; one adopted before is deleted. Null: none.
+    void AdoptView(ILayoutGridView* view);
+    // A view that goes by itself: forgotten, not deleted, when it is the adopted one.
+    void ForgetView(const ILayoutGridView* view);
+    ILayoutGridView* GetView() const { return fView; }
+    // The list box is shown in no form editor here: nothing is invalidated, and the clip, in
+    // the editor's window, stays empty.
+    void InvalidateRectInEditor(const VRect& rect);
+    void GetEditorClip(VRect& clip) const;
 
     Str31 variableName = {0};
     int32_t variableScope = kUnknownVariableScope;
@@ -62,6 +99,7 @@ private:
     int32_t ReadFrameFields(IffContext* reader);
     int32_t ReadColumns(IffContext* reader);
 
-    // int16 method ids, one per column read.
+    // int16 method ids, one per column.
     Handle fColumnMethods = nullptr;
+    ILayoutGridView* fView = nullptr;
 };

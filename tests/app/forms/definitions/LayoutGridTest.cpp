@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ApplicationResources.h"
 #include "Bytes.h"
+#include "FailEachStep.h"
 #include "LayoutTestSupport.h"
 #include "dbfiles/IffStreams.h"
 #include "forms/definitions/LayoutGrid.h"
+#include "toolbox/core/VShape.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
@@ -236,6 +239,192 @@ TEST_F(LayoutGridTest, EdgeCases) {
     full.GetDataSourceName(out);
     EXPECT_EQ(out[0], 31);
     EXPECT_EQ(out[1], 'v');
+}
+
+// The view side of a list box: the columns it holds, at most limit of them, and the calls.
+class ColumnsView final : public ILayoutGridView {
+public:
+    explicit ColumnsView(int32_t* deleted = nullptr) : fDeleted(deleted) {}
+    ~ColumnsView() override {
+        if (fDeleted) ++*fDeleted;
+    }
+    void InsertColumns(int32_t position, int32_t count) override {
+        calls.push_back("insert " + std::to_string(position) + " " + std::to_string(count));
+        columns += std::max(0, std::min(count, limit - columns));
+    }
+    void DeleteColumns(int32_t first, int32_t count) override {
+        calls.push_back("delete " + std::to_string(first) + " " + std::to_string(count));
+        columns -= std::min(count, columns - first + 1);
+    }
+    int32_t CountColumns() const override { return columns; }
+
+    int32_t columns = 0;
+    int32_t limit = 1000;
+    std::vector<std::string> calls;
+
+private:
+    int32_t* fDeleted;
+};
+
+std::vector<int16_t> MethodIds(const VLayoutGrid& grid) {
+    std::vector<int16_t> ids;
+    for (int32_t n = 1; n <= grid.GetColumnCount(); ++n)
+        ids.push_back(grid.GetColumnMethodId(n));
+    return ids;
+}
+
+// A form holder that allocates nothing.
+class Holder final : public LayoutObjectOwner {
+public:
+    uint8_t GetCurrentLayer() const override { return 0; }
+    void MakeUniqueObjectName(LayoutObject*) override {}
+    int16_t GetFormTableNumber() const override { return 0; }
+    int32_t GetDatabaseTableCount() const override { return 0; }
+    Handle GetTableDescriptor(int16_t) const override { return nullptr; }
+    Handle GetMethodResource(int16_t, int32_t* error) override {
+        *error = -192;
+        return nullptr;
+    }
+};
+
+// A list box of an owner with three columns whose methods are 11, 22 and 33.
+struct ListBoxWithView {
+    ListBoxWithView() : grid(&owner) {
+        view = new ColumnsView(&deleted);
+        grid.AdoptView(view);
+        grid.InsertColumns(1, 3);
+        for (int16_t n = 1; n <= 3; ++n)
+            grid.SetColumnMethodId(n, int16_t(11 * n));
+        view->calls.clear();
+    }
+    Holder owner;
+    VLayoutGrid grid;
+    ColumnsView* view;
+    int32_t deleted = 0;
+};
+
+TEST_F(LayoutGridTest, InsertingColumnsKeepsTheViewAndTheMethodIdsInStep) {
+    struct Case {
+        const char* what;
+        int32_t position, count, limit;
+        std::vector<std::string> calls;
+        std::vector<int16_t> ids;
+    };
+    const Case cases[] = {
+        {"at 2", 2, 1, 1000, {"insert 2 1"}, {11, 0, 22, 33}},
+        {"at the front", 1, 2, 1000, {"insert 1 2"}, {0, 0, 11, 22, 33}},
+        {"past the end: the view gets the position as given",
+         10,
+         2,
+         1000,
+         {"insert 10 2"},
+         {11, 22, 33, 0, 0}},
+        {"the view makes one of two", 2, 2, 4, {"insert 2 2"}, {11, 0, 22, 33}},
+        {"the view makes none", 2, 2, 3, {"insert 2 2"}, {11, 22, 33}},
+        {"position 0", 0, 1, 1000, {}, {11, 22, 33}},
+        {"count 0", 1, 0, 1000, {}, {11, 22, 33}},
+        {"a negative count", 1, -5, 1000, {}, {11, 22, 33}},
+    };
+    for (const Case& c : cases) {
+        ListBoxWithView box;
+        box.view->limit = c.limit;
+        box.grid.InsertColumns(c.position, c.count);
+        EXPECT_EQ(box.view->calls, c.calls) << c.what;
+        EXPECT_EQ(MethodIds(box.grid), c.ids) << c.what;
+        EXPECT_EQ(box.view->columns, box.grid.GetColumnCount()) << c.what;
+    }
+    // Without an owner or without a view nothing happens.
+    VLayoutGrid orphan(nullptr);
+    auto* view = new ColumnsView;
+    orphan.AdoptView(view);
+    orphan.InsertColumns(1, 2);
+    EXPECT_TRUE(view->calls.empty());
+    EXPECT_EQ(orphan.GetColumnCount(), 0);
+    Holder owner;
+    VLayoutGrid alone(&owner);
+    alone.InsertColumns(1, 2);
+    EXPECT_EQ(alone.GetColumnCount(), 0);
+}
+
+TEST_F(LayoutGridTest, MethodIdsAreSetOnlyForExistingColumns) {
+    ListBoxWithView box;
+    for (int32_t column : {0, -1, 4, 1000})
+        box.grid.SetColumnMethodId(column, 99);
+    EXPECT_EQ(MethodIds(box.grid), (std::vector<int16_t>{11, 22, 33}));
+    box.grid.SetColumnMethodId(2, 0);
+    EXPECT_EQ(MethodIds(box.grid), (std::vector<int16_t>{11, 0, 33}));
+}
+
+TEST_F(LayoutGridTest, RemovingColumnsTakesThemOutOfTheViewToo) {
+    struct Case {
+        const char* what;
+        int32_t first, count;
+        std::vector<std::string> calls;
+        std::vector<int16_t> ids;
+    };
+    const Case cases[] = {
+        {"column 2", 2, 1, {"delete 2 1"}, {11, 33}},
+        {"2 to 10 is 2 and 3", 2, 10, {"delete 2 2"}, {11}},
+        {"all", 1, 3, {"delete 1 3"}, {}},
+        {"past the last", 4, 1, {}, {11, 22, 33}},
+        {"column 0", 0, 2, {}, {11, 22, 33}},
+        {"count 0", 1, 0, {}, {11, 22, 33}},
+    };
+    for (const Case& c : cases) {
+        ListBoxWithView box;
+        box.grid.RemoveColumns(c.first, c.count);
+        EXPECT_EQ(box.view->calls, c.calls) << c.what;
+        EXPECT_EQ(MethodIds(box.grid), c.ids) << c.what;
+        EXPECT_EQ(box.view->columns, box.grid.GetColumnCount()) << c.what;
+    }
+}
+
+TEST_F(LayoutGridTest, TheListBoxDeletesItsViewAndForgetsOneThatWent) {
+    int32_t deleted = 0;
+    {
+        Holder owner;
+        VLayoutGrid grid(&owner);
+        grid.AdoptView(new ColumnsView(&deleted));
+        grid.AdoptView(new ColumnsView(&deleted));
+        EXPECT_EQ(deleted, 1); // the one adopted before
+        auto* gone = new ColumnsView(&deleted);
+        grid.AdoptView(gone);
+        EXPECT_EQ(deleted, 2);
+        grid.ForgetView(nullptr);
+        EXPECT_EQ(grid.GetView(), gone);
+        grid.ForgetView(gone);
+        EXPECT_EQ(grid.GetView(), nullptr);
+        delete gone;
+        EXPECT_EQ(deleted, 3);
+        grid.AdoptView(new ColumnsView(&deleted));
+    }
+    EXPECT_EQ(deleted, 4);
+    // No form editor: nothing to invalidate, and the clip is empty.
+    VLayoutGrid grid(nullptr);
+    VRect clip(1, 2, 30, 40);
+    grid.GetEditorClip(clip);
+    EXPECT_TRUE(clip.IsEmpty());
+    EXPECT_EQ(clip.GetLeft(), 0);
+    grid.InvalidateRectInEditor(VRect(0, 0, 10, 10));
+}
+
+// When the list box cannot make room for the view's new columns they are taken out of the view
+// again: whatever allocation fails, both keep the same columns and nothing leaks.
+TEST_F(LayoutGridTest, AFailedInsertLeavesTheViewAsTheListBox) {
+    const long steps =
+        kztest::FailEachStep({.prepare = nullptr,
+                              .operation =
+                                  [] {
+                                      ListBoxWithView box;
+                                      box.grid.InsertColumns(2, 2);
+                                      const bool inStep =
+                                          box.view->columns == box.grid.GetColumnCount();
+                                      EXPECT_TRUE(inStep);
+                                      return inStep && box.grid.GetColumnCount() == 5;
+                                  },
+                              .verify = nullptr});
+    // The list box's first handle and each growth of it.
+    EXPECT_GE(steps, 3);
 }
 
 } // namespace
