@@ -33,6 +33,7 @@ public:
     VLayoutGridView(VView* parent, VLayoutGrid* designObject);
     ~VLayoutGridView() override;
 
+    using VGridView::CopyFrom;
     using VGridView::DeleteColumns;
     using VGridView::InsertColumns;
 
