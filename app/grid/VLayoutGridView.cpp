@@ -159,6 +159,9 @@ void VLayoutGridView::CopyColumns(const VLayoutGridView& other) {
         if (!mine || !theirs) continue;
         // The copy takes no object method, in the view and in the design object.
         mine->CopyFrom(*theirs);
+        // A stretched column is copied with its own width; the copy's layout stretches anew.
+        if (n == other.stretchedColumn && other.stretchedColumnWidth != -1)
+            mine->width = other.stretchedColumnWidth;
         if (theirs->methodId != 0) design->SetColumnMethodId(n, 0);
     }
 }

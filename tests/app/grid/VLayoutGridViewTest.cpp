@@ -293,6 +293,23 @@ TEST_F(LayoutGridViewTest, ACopyHasNoObjectMethods) {
     EXPECT_EQ(source.view->GetColumnScriptId(2), 7);
 }
 
+// A column stretched over the free width is copied with its own width, which the copy then
+// stretches in turn.
+TEST_F(LayoutGridViewTest, AStretchedColumnIsCopiedWithItsOwnWidth) {
+    DesignListBox& source = NewListBox(1);
+    source.view->SetColumnWidth(1, 80);
+    ASSERT_EQ(source.view->GetStretchedColumn(), 1);
+    ASSERT_EQ(source.view->GetStretchedColumnWidth(), 80);
+    const int32_t shown = source.view->GetColumnWidth(1, false);
+    ASSERT_GT(shown, 80);
+    fBoxes.push_back(std::make_unique<DesignListBox>(&fHolder, fWindow.get()));
+    DesignListBox& copy = *fBoxes.back();
+    copy.view->CopyFrom(*source.view);
+    EXPECT_EQ(copy.view->GetStretchedColumn(), 1);
+    EXPECT_EQ(copy.view->GetStretchedColumnWidth(), 80);
+    EXPECT_EQ(copy.view->GetColumnWidth(1, false), shown);
+}
+
 TEST_F(LayoutGridViewTest, ClicksOnCellsAndHeadersDoNothing) {
     DesignListBox& box = NewListBox();
     VCellScrolledView* content = VCellView::ContentViewOf(box.view->GetCurrentPane());
