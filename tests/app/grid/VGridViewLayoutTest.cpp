@@ -20,12 +20,14 @@
 #include "grid/VGridData.h"
 #include "grid/VGridFont.h"
 #include "grid/VGridHeader.h"
+#include "grid/VGridRightGadget.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/VariableTables.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/processes/VKzVariables.h"
 #include "ui/VClic.h"
+#include "ui/VView.h"
 #include "ui/VViewSplitter.h"
 
 namespace {
@@ -35,8 +37,9 @@ using gridtest::Ref;
 // A grid view whose state the tests set and read.
 class TestGridView : public VGridView {
 public:
-    explicit TestGridView(int32_t columns, int32_t width = 400, int32_t height = 300)
-        : VGridView(nullptr, nullptr) {
+    explicit TestGridView(int32_t columns, int32_t width = 400, int32_t height = 300,
+                          VView* parent = nullptr)
+        : VGridView(parent, nullptr) {
         SetSize(width, height, false);
         if (columns > 0) InsertColumns(1, columns, false);
     }
@@ -106,6 +109,72 @@ TEST(GridViewLayout, OnlyTheLastVisibleColumnStretches) {
     EXPECT_EQ(view.Shown(2), 400 - 80);
     EXPECT_EQ(view.stretchedColumn, 2);
     EXPECT_EQ(view.Content()->GetContentWidth(), 400);
+}
+
+struct CornerCase {
+    const char* what;
+    bool headers;
+    bool verticalBar;
+    bool shown;
+};
+
+TEST(GridViewLayout, TheCornerGadgetShowsWithTheHeaderAndTheVerticalBar) {
+    const CornerCase cases[] = {
+        {"header and vertical bar", true, true, true},
+        {"header without vertical bar", true, false, false},
+        {"vertical bar without header", false, true, false},
+        {"neither", false, false, false},
+    };
+    for (const CornerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGridView view(2);
+        VSplittedPane* pane = view.GetPane(1, 1);
+        pane->SetVerticalBar(c.verticalBar, true);
+        view.ShowColumnHeaders(c.headers, false);
+        view.LayoutAndUpdateCorner();
+        VGridRightGadget* gadget = view.GetCornerGadget();
+        ASSERT_NE(gadget, nullptr);
+        EXPECT_EQ(gadget->IsVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(gadget->GetHeight(), view.GetColumnHeaderHeight(false));
+        }
+    }
+}
+
+struct WheelCase {
+    const char* what;
+    bool shift;
+    bool verticalBar, horizontalBar;
+    int32_t scrollH, scrollV;
+};
+
+TEST(GridViewLayout, TheWheelScrollsOnlyAlongAShownBar) {
+    const WheelCase cases[] = {
+        {"down with the vertical bar", false, true, false, 0, 48},
+        {"down without it", false, false, true, 0, 0},
+        {"across with the horizontal bar", true, false, true, 48, 0},
+        {"across without it", true, true, false, 0, 0},
+    };
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The splitter scrolls its panes only inside a parent.
+        VView root(nullptr);
+        root.SetSize(300, 200, false);
+        TestGridView view(10, 300, 200, &root);
+        view.SetRowCount(50, false);
+        VSplittedPane* pane = view.GetPane(1, 1);
+        pane->SetVerticalBar(c.verticalBar, true);
+        pane->SetHorizontalBar(c.horizontalBar, true);
+        EventRecord e{};
+        e.what = kEventKindMouseWheel;
+        e.message = static_cast<uint16_t>(int16_t{-1});
+        e.modifiers = c.shift ? shiftKey : 0;
+        VClic wheel(e, nullptr);
+        wheel.SetPosTo(20, 20);
+        view.HandleWheel(wheel);
+        EXPECT_EQ(view.Content()->GetScrollH(), c.scrollH);
+        EXPECT_EQ(view.Content()->GetScrollV(), c.scrollV);
+    }
 }
 
 // --- inserting and deleting ---
