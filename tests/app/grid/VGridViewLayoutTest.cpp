@@ -27,6 +27,7 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/processes/VKzVariables.h"
 #include "ui/VClic.h"
+#include "ui/VFrame.h"
 #include "ui/VView.h"
 #include "ui/VViewSplitter.h"
 
@@ -271,12 +272,20 @@ TEST(GridViewLayout, DeletingColumnsMovesTheEditedColumn) {
     for (const EditShiftCase& c : cases) {
         SCOPED_TRACE(c.what);
         TestGridView view(6);
+        view.SetRowCount(3, false);
+        // A frame on the edited cell stands for the editor.
+        auto* editorFrame = new VFrame(nullptr, nullptr);
+        view.SetCellFrameInPanes(4, 1, editorFrame, false, false);
         view.editColumn = 4;
         view.editRow = 1;
         view.DeleteColumns(c.first, c.count, true, true);
         EXPECT_EQ(view.GetColumnCount(), c.columns);
         EXPECT_EQ(view.GetVisibleColumnCount(), c.columns);
         EXPECT_EQ(view.editColumn, c.editColumn);
+        VCellColumn* record = view.GetColumnRecord(c.editColumn);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->GetCell(1), nullptr);
+        EXPECT_EQ(record->GetCell(1)->FindFrameOfView(view.Content()), editorFrame);
         view.editColumn = view.editRow = 0;
     }
 }
