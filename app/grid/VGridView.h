@@ -267,6 +267,58 @@ protected:
 
 public:
     // Columns, layout and scrolling
+    // Inserting makes each column with its header, the header with a font of its own (the
+    // default header font, alignment 0); a column or header that cannot be made leaves its
+    // slot empty. The selection flag is not used.
+    void InsertColumns(int32_t at, int32_t count, bool adjustSelection) override;
+    // Nothing for a position or count below 1 or a position past the count; an edited column
+    // after the block moves left with it.
+    void DeleteColumns(int32_t first, int32_t count, bool disposeFrames,
+                       bool adjustSelection) override;
+    // The last visible column is widened to the right edge of the current pane's content,
+    // never narrowed; its own width is kept as the one it returns to.
+    void UpdateColumnLayout(bool refresh) override;
+    // The column layout follows, without redraw.
+    void SetSize(int32_t width, int32_t height, bool redraw) override;
+    // To the current pane, only along an axis whose scroll bar shows.
+    void HandleWheel(VClic& click) override;
+    // The stretched column gets its own width back; both stretch fields become -1.
+    void RestoreStretch();
+    void LayoutAndUpdateCorner();
+    // The corner gadget shows, as high as the header, while the header and the vertical scroll
+    // bar show.
+    void UpdateCorner();
+    // The least horizontal scroll that shows the column; one wider than the view aligns on its
+    // left edge.
+    void ScrollColumnIntoView(VSplittedPane* pane, int32_t column, bool redraw);
+    // Row -1: the first selected row. To the top: by whole default rows (as it is when the
+    // default height is below 1); else the least scroll that shows it.
+    void ScrollRowIntoView(VSplittedPane* pane, int32_t row, bool toTop, bool redraw);
+    // The column a header press at x (content coordinates) resizes, 0 for none: the pressed
+    // column within 4 units before its right edge, else within 3 units after its left edge
+    // the nearest column before it that shows (with the flag: marked resizable).
+    int32_t ChooseResizeColumn(int32_t x, bool resizableOnly) const;
+    // Whether the press resizes a column, which column receives. The drag itself is the
+    // column sizer's.
+    bool TrackColumnResize(VClic& click, const VPoint& point, bool resizableOnly, int32_t* column);
+    // Where the dragged column goes for a drop at the pane position (0: it does not move): the
+    // drop must lie strictly between the limits; its place is counted after the column leaves
+    // its own, and none is among the locked columns, which are not dragged.
+    int32_t ColumnMoveTarget(int32_t column, int32_t locked, int32_t drop, int32_t lowerLimit,
+                             int32_t upperLimit, int32_t scroll) const;
+    // Both rows in 1 .. the row count: element from of every column's array and of each row
+    // array goes to to; every bound array then has to as its current element. The selection
+    // array does not move.
+    void MoveRow(int32_t from, int32_t to);
+    void SetCurrentRowEverywhere(int32_t row);
+    // The next column that IsColumnEditable admits, wrapping over the columns with the row
+    // stepped and over the rows; false (both outs -1) for a cell outside the counts.
+    bool NextEditableCell(int32_t column, int32_t row, bool backColumns, bool backRows,
+                          int32_t* outColumn, int32_t* outRow);
+
+protected:
+    // The lowest row whose element of the selection array is true; 0 for none.
+    int32_t FirstSelectedRow() const;
 
 public:
     // In-cell editing
