@@ -322,6 +322,41 @@ protected:
 
 public:
     // In-cell editing
+    // An editor box is open over the edited cell.
+    bool IsEditing() const;
+    void SetEditCell(int32_t column, int32_t row);
+    // Either out may be null; true when a cell is edited.
+    bool GetEditCell(int32_t* column, int32_t* row) const;
+    bool IsEditCell(int32_t column, int32_t row) const;
+    // Bound to a data source that is no boolean or picture array, with no required list, no
+    // choice array and no check box: its cells are typed into. The other editable columns'
+    // cells change through their cell control, without an editor box.
+    bool IsColumnTextEditable(int32_t column) const;
+    // Opens an editor box over the cell, loaded with its element; row -1 is the data source's
+    // current element, 0 is row 1. Nothing while an editor is open.
+    void CreateEditor(int32_t column, int32_t row, bool requireEnterable);
+    // Stores a typed value that differs from the loaded one: element editRow takes it and
+    // element 0 the value as it was. True when a value was stored.
+    bool CommitEditor();
+    // True when editing began; with the event, also that the column still stands after it.
+    bool BeginEditing(int32_t column, int32_t row);
+    bool BeginEditingWithEvent(int32_t column, int32_t row);
+    // True when a value was stored.
+    bool EndEditing(int32_t column, bool store);
+    // Event 20 when a value was stored, then 14; nothing more once a method deleted the column.
+    void EndEditingWithEvents(int32_t column, bool store);
+
+    // The form events of editing.
+    static constexpr uint8_t kEventEditEnds = 14;
+    static constexpr uint8_t kEventEditBegins = 15;
+    static constexpr uint8_t kEventValueStored = 20;
+
+private:
+    // Hands the event to the owner for the column's variable and has it run; the answer of the
+    // list box's method, 0 without an owner.
+    int32_t RunColumnEvent(VGridColumn* column, uint8_t event);
+    // The owner's record form brings its menu commands and automatic buttons up to date.
+    void MarkOwnerStatesDirty();
 
 public:
     // Selection, sorting and cell appearance
