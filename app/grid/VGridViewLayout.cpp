@@ -93,7 +93,7 @@ void VGridView::DeleteColumns(int32_t first, int32_t count, bool disposeFrames,
     if (first < 1 || count < 1 || first > columnCount) return;
     if (editColumn != 0 && editRow != 0) {
         if (editColumn >= first && int64_t{editColumn} <= int64_t{first} + count - 1) {
-            // LEAD: end the editing with the typed value stored, EndEditing(editColumn, true).
+            (void)EndEditing(editColumn, true);
         } else if (int64_t{editColumn} > int64_t{first} + count - 1) {
             editColumn -= count;
         }
@@ -261,9 +261,7 @@ int32_t VGridView::ChooseResizeColumn(int32_t x, bool resizableOnly) const {
 
 bool VGridView::TrackColumnResize(VClic&, const VPoint& point, bool resizableOnly,
                                   int32_t* column) {
-    if (editColumn != 0 && editRow != 0) {
-        // LEAD: end the editing with the typed value stored, EndEditing(editColumn, true).
-    }
+    if (editColumn != 0 && editRow != 0) (void)EndEditing(editColumn, true);
     GainFocus();
     if (!columnsResizable) return false;
     const int32_t chosen = ChooseResizeColumn(point.GetX(), resizableOnly);
