@@ -326,6 +326,23 @@ TEST_F(GridViewEditingTest, ALoadWithoutAValueGivesElement0TheEmptyValue) {
     EXPECT_EQ(Element(1, 0), "");
 }
 
+// Deleting the edited column ends the editing with the typed value stored, before the column
+// and its editor go; a second column over the same array shows what was stored.
+TEST_F(GridViewEditingTest, DeletingTheEditedColumnStoresTheTypedValueFirst) {
+    Fruits("aShared");
+    Fruits("aShared");
+    ASSERT_TRUE(fView->BeginEditing(2, 2));
+    Type("Plum");
+    fView->DeleteColumns(2, 1, true, true);
+    EXPECT_EQ(fView->GetColumnCount(), 1);
+    EXPECT_EQ(fView->GetEditor(), nullptr);
+    int32_t col = 0, row = 0;
+    EXPECT_FALSE(fView->GetEditCell(&col, &row));
+    SourceOf(1)->Refresh();
+    EXPECT_EQ(Element(1, 2), "Plum");
+    EXPECT_EQ(Element(1, 0), "Banana");
+}
+
 struct Target {
     int16_t methodId;
     int target;
