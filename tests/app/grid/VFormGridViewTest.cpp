@@ -29,6 +29,7 @@
 #include "grid/VGridColumn.h"
 #include "grid/VGridData.h"
 #include "grid/VGridHeader.h"
+#include "grid/VGridInputControl.h"
 #include "language/ArrayCells.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -57,6 +58,7 @@ class TestView : public VFormGridView {
 public:
     TestView() : VFormGridView(nullptr, nullptr) {}
     using VGridView::editColumn;
+    using VGridView::editor;
     using VGridView::editRow;
     using VGridView::rowBackColorVariable;
     using VGridView::rowStyleVariable;
@@ -426,6 +428,47 @@ TEST_F(FormGridViewTest, RowArraysGrowWithNoValueMarksAndUndefinedOnesStayUndefi
     EXPECT_EQ(Read("st").fType, K::kUndefined);
 }
 
+// An editor that keeps what it is shown.
+class RecordingEditor : public VGridInputControl {
+public:
+    explicit RecordingEditor(std::vector<int32_t>* shown)
+        : VGridInputControl(nullptr), fShown(shown) {}
+    void DisplayValue(const VValue* value, const VGridFormat*, bool) override {
+        fShown->push_back(value ? value->GetLong(kCurrentElement) : -1);
+    }
+    VValue* GetValue() override { return nullptr; }
+    void Cut() override {}
+    void Copy() override {}
+    void Paste() override {}
+    void ClearAll() override {}
+    void SelectAll() override {}
+    void SetModified(bool) override {}
+    bool IsModified() override { return false; }
+    void GetTextRect(VRect&) override {}
+    std::vector<int32_t>* fShown;
+};
+
+// A method that changes the array while a cell of it is edited is seen in the editor; a change
+// of another column's array is not.
+TEST_F(FormGridViewTest, TheEditorShowsTheEditedElementAfterItsArrayChanged) {
+    Longs("a", {1, 2, 3});
+    Longs("b", {4, 5, 6});
+    AddColumn("a", "ha");
+    AddColumn("b", "hb");
+    view->SynchronizeRows();
+    std::vector<int32_t> shown;
+    view->editor = new RecordingEditor(&shown);
+    view->editColumn = 1;
+    view->editRow = 2;
+    Longs("b", {7, 8, 9});
+    EXPECT_TRUE(view->SynchronizeRows());
+    EXPECT_TRUE(shown.empty());
+    Longs("a", {1, 20, 3});
+    EXPECT_TRUE(view->SynchronizeRows());
+    EXPECT_EQ(shown, std::vector<int32_t>{20});
+    EXPECT_EQ(view->GetRowCount(), 3);
+}
+
 struct HeaderCase {
     int32_t value;
     int32_t sorted;
@@ -666,6 +709,52 @@ TEST_F(FormGridViewTest, SynchronizeRowsFailingEachAllocationLeavesEachArrayOldO
         EXPECT_TRUE(seen.sound) << run.failingStep;
         EXPECT_EQ(seen.rows, 3) << run.failingStep;
         EXPECT_EQ(LongsOf("a"), (std::vector<int32_t>{1, 2, 3})) << run.failingStep;
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
+}
+
+// A text selection replaced by booleans: the variable holds the old texts or the whole new
+// array, never an emptied one.
+TEST_F(FormGridViewTest, ReplacingATextSelectionFailingEachAllocationLeavesItOldOrNew) {
+    Longs("a", {1, 2, 3});
+    AddColumn("a", "ha");
+    Selection("s");
+    struct Seen {
+        bool made = false;
+        K kind = K::kUndefined;
+        int32_t count = -1;
+        bool allFalse = false;
+    } seen;
+    kztest::FailEachStepSpec spec;
+    spec.prepare = [&] { view->VCellView::SetRowCount(0, false); };
+    spec.operation = [&] {
+        seen = Seen{};
+        ValueCell s{};
+        bool made = InitEmptyTextArray(s);
+        for (int i = 0; i < 5; ++i)
+            made = made && AppendTextArrayElement(s, Ref("x").bytes);
+        made = made && SetVariable(nullptr, kIp, Ref("s").bytes, &s);
+        if (!made) DisposeValue(s);
+        seen.made = made;
+        if (made) {
+            view->RenameSelectionVariable(Ref("s").bytes, 32);
+            view->SynchronizeRows();
+            const ValueCell now = Read("s");
+            seen.kind = now.fType;
+            seen.count = GetArraySize(now);
+            seen.allFalse = true;
+            for (int32_t i = 1; i <= seen.count; ++i)
+                seen.allFalse = seen.allFalse && !GetBooleanArrayElement(now, i);
+        }
+        DeleteVariable(*AppGlobals().interprocessVariables, Ref("s").bytes);
+        return made && seen.kind == K::kArrayBoolean && seen.count == 3;
+    };
+    spec.verify = [&](const kztest::StepRun& run) {
+        if (!seen.made) return;
+        const bool old = seen.kind == K::kArrayText && seen.count == 5;
+        const bool fresh = seen.kind == K::kArrayBoolean && seen.count == 3 && seen.allFalse;
+        EXPECT_TRUE(old || fresh) << run.failingStep << " kind " << int(seen.kind) << " count "
+                                  << seen.count;
     };
     EXPECT_GT(kztest::FailEachStep(spec), 0);
 }
