@@ -716,8 +716,12 @@ TEST_F(FormGridViewTest, SynchronizeRowsFailingEachAllocationLeavesEachArrayOldO
 // A text selection replaced by booleans: the variable holds the old texts or the whole new
 // array, never an emptied one.
 TEST_F(FormGridViewTest, ReplacingATextSelectionFailingEachAllocationLeavesItOldOrNew) {
-    Longs("a", {1, 2, 3});
+    // Twenty rows: the booleans need a bigger handle than an empty array's.
+    std::vector<int32_t> twenty(20, 1);
+    Longs("a", twenty);
     AddColumn("a", "ha");
+    // Every growth moves its block, so that a growth is an allocation that can fail.
+    kzplat::SetHeapScramble(true);
     Selection("s");
     struct Seen {
         bool made = false;
@@ -747,16 +751,17 @@ TEST_F(FormGridViewTest, ReplacingATextSelectionFailingEachAllocationLeavesItOld
                 seen.allFalse = seen.allFalse && !GetBooleanArrayElement(now, i);
         }
         DeleteVariable(*AppGlobals().interprocessVariables, Ref("s").bytes);
-        return made && seen.kind == K::kArrayBoolean && seen.count == 3;
+        return made && seen.kind == K::kArrayBoolean && seen.count == 20;
     };
     spec.verify = [&](const kztest::StepRun& run) {
         if (!seen.made) return;
         const bool old = seen.kind == K::kArrayText && seen.count == 5;
-        const bool fresh = seen.kind == K::kArrayBoolean && seen.count == 3 && seen.allFalse;
+        const bool fresh = seen.kind == K::kArrayBoolean && seen.count == 20 && seen.allFalse;
         EXPECT_TRUE(old || fresh) << run.failingStep << " kind " << int(seen.kind) << " count "
                                   << seen.count;
     };
     EXPECT_GT(kztest::FailEachStep(spec), 0);
+    kzplat::SetHeapScramble(false);
 }
 
 // ---- the view maker ----
