@@ -469,6 +469,41 @@ TEST_F(FormGridViewTest, TheEditorShowsTheEditedElementAfterItsArrayChanged) {
     EXPECT_EQ(view->GetRowCount(), 3);
 }
 
+// An editor that has typed a long integer.
+class TypedLongEditor : public RecordingEditor {
+public:
+    TypedLongEditor(std::vector<int32_t>* shown, int32_t typed)
+        : RecordingEditor(shown), fTyped(typed) {}
+    VValue* GetValue() override { return new VLong(fTyped); }
+    bool IsModified() override { return true; }
+    int32_t fTyped;
+};
+
+// Row 5 edited while a method shortens the arrays to 4: the editing ends with the typed value
+// handed to the array, without events, before the row count drops; the other rows keep theirs.
+TEST_F(FormGridViewTest, ARowEditedWhileItsArrayIsShortenedEndsStoredBeforeTheCountDrops) {
+    Longs("a", {1, 2, 3, 4, 5});
+    VGridColumn* column = AddColumn("a", "ha");
+    view->SynchronizeRows();
+    ASSERT_EQ(view->GetRowCount(), 5);
+    std::vector<int32_t> shown;
+    view->editor = new TypedLongEditor(&shown, 50);
+    view->editColumn = 1;
+    view->editRow = 5;
+    column->editing = 1;
+    Longs("a", {1, 2, 3, 4});
+    EXPECT_TRUE(view->SynchronizeRows());
+    EXPECT_EQ(view->editor, nullptr);
+    EXPECT_EQ(view->editColumn, 0);
+    EXPECT_EQ(view->editRow, 0);
+    EXPECT_EQ(column->editing, 0);
+    EXPECT_EQ(view->GetRowCount(), 4);
+    const std::vector<int32_t> after = LongsOf("a");
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + 4),
+              (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
 struct HeaderCase {
     int32_t value;
     int32_t sorted;
