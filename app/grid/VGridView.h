@@ -1,0 +1,276 @@
+// The list-box view: a cell view whose columns are VGridColumn records, each holding one
+// VGridHeader, and whose rows are element numbers of the arrays the columns are bound to (row 5
+// shows element 5 of every column's array). On top of the cell view it keeps the list box's
+// options (grid lines and their colours, sorting by header click, moving rows, locked columns),
+// the font and colours that reset columns take, the in-cell editing state, the boolean array
+// that mirrors the row selection and three optional row arrays (style, text colour, background
+// colour per row, numbered 0, 1 and 2).
+//
+// A grid view is always the base part of the form editor's view or of a running form's view;
+// it is never made by itself.
+//
+// Rules:
+//  - Columns are numbered from 1 to the column count; a number outside it, or an empty slot,
+//    finds nothing: a setter then does nothing and a getter answers its value for no column.
+//    Column 0 addresses every column only for the setters that say so.
+//  - The view owns its editor with the value the editor was loaded with, its header and column
+//    marks, its selection and row-array references, its event recorder and its corner gadget;
+//    the cell view part owns the columns, and each column its header, font, format and data
+//    source. The owner is not owned.
+//  - editColumn and editRow are both nonzero exactly while a cell is edited. The view never
+//    stores a typed value or raises an event as it goes: an editor still open then is closed
+//    without either.
+//  - A variable name given with scope 10 takes its scope from its prefix (ParseVariableScope);
+//    a data source keeps at most 31 characters of it, a header 63.
+#pragma once
+
+#include <cstdint>
+
+#include "grid/GridEditorHost.h"
+#include "grid/GridHeaderDrawing.h"
+#include "grid/VCellView.h"
+#include "grid/VGridFont.h"
+
+class VArrayBoolean;
+class VFormObject;
+class VFrame;
+class VGridColumn;
+class VGridEventRecorder;
+class VGridFormat;
+class VGridHeader;
+class VGridInputControl;
+class VGridRightGadget;
+class VGridVarData;
+class VRect;
+class VString;
+
+// Row-array numbers.
+constexpr int32_t kRowArrayStyle = 0;
+constexpr int32_t kRowArrayTextColor = 1;
+constexpr int32_t kRowArrayBackColor = 2;
+// What a row-array read answers without a reference.
+constexpr int32_t kRowArrayUnset = -255;
+// The header height without a look handler to ask.
+constexpr int32_t kGridHeaderHeightNoLook = 17;
+// Widths ResetColumn gives.
+constexpr int16_t kGridResetWidth = 120;
+constexpr int16_t kGridResetMinWidth = 10;
+constexpr int16_t kGridResetMaxWidth = 32000;
+// The selection mode of a new view: several rows may be selected.
+constexpr int16_t kGridSelectionSeveral = 3;
+
+class VGridView : public VCellView, public IGridHeaderView, public IGridEditorGrid {
+public:
+    ~VGridView() override;
+    VGridView(const VGridView&) = delete;
+    VGridView& operator=(const VGridView&) = delete;
+
+    // SetColumnWidth, SetColumnVisible and IsColumnVisible keep the cell view's forms too; the
+    // view calls those by their qualified names.
+
+    // Overrides with no effect of their own: painting updates are not forwarded, and going away
+    // is the cell view's.
+    void UpdateWindowRect(WindowRef window, const VRect* rect, bool validate) override;
+    void PrepareToDie() override;
+
+    // Lookups.
+    VGridColumn* GetColumn(int32_t column) const;
+    VGridHeader* GetHeader(int32_t column) const;
+    bool HasColumn(int32_t column) const;
+    bool HasRow(int32_t row) const;
+
+    // Column attribute setters; "0 = all" where noted.
+    void SetColumnName(int32_t column, const VString& name);
+    void SetColumnVariable(int32_t column, const VString& name, int32_t scope);
+    void SetColumnDisplayMode(int32_t column, uint8_t dataKind);
+    void SetColumnsFont(int32_t column, const VGridFont& font, uint32_t mask);      // 0 = all
+    void SetColumnFormat(int32_t column, const VGridFormat& format, uint32_t mask); // 0 = all
+    void SetColumnEnterable(int32_t column, bool enterable);                        // 0 = all
+    void SetColumnText(int32_t column, const VString& text);                        // 0 = all
+    void SetColumnChoiceList(int32_t column, int16_t listId);                       // 0 = all
+    void SetColumnRequiredList(int32_t column, int16_t listId);                     // 0 = all
+    void SetColumnExcludedList(int32_t column, int16_t listId);                     // 0 = all
+    // Mask bit 0: the even rows' background from the first colour; bit 1: the odd rows' from
+    // the second.
+    void SetColumnColors(int32_t column, const VGridColor& colors, uint32_t mask); // 0 = all
+    // The stretched column keeps the width as the one it returns to; the layout is recomputed
+    // without redrawing.
+    void SetColumnWidth(int32_t column, int32_t width); // 0 = all
+    void SetColumnScriptId(int32_t column, int16_t methodId);
+    void SetColumnScriptData(int32_t column, uint32_t first, uint32_t second); // 0 = all
+    void SetHeaderName(int32_t column, const VString& name);
+    void SetHeaderVariable(int32_t column, const VString& name, int32_t scope);
+    void SetHeaderTitle(int32_t column, const VString& title);
+    void SetHeadersFont(int32_t column, const VGridFont& font, uint32_t mask); // 0 = all
+    // The list id and item come from the design tips, when there are any and the tip's text is
+    // a string-list reference; else both 0.
+    void SetHeaderTip(int32_t column, int16_t tipNumber);
+    void ResetColumn(int32_t column);               // 0 = all
+    void ApplyDefaultFontToHeaders(int32_t column); // 0 = all
+    void SetColumnsLanguage(int32_t languageId);
+    void SetHorizontalLines(bool shown) { horizontalLines = shown ? 1 : 0; }
+    void SetVerticalLines(bool shown) { verticalLines = shown ? 1 : 0; }
+    void SetHorizontalLineColor(PackedColor color) { horizontalLineColor = color; }
+    void SetVerticalLineColor(PackedColor color) { verticalLineColor = color; }
+
+    // Column and header getters; out objects are left alone for no column unless said.
+    void GetColumnName(int32_t column, VString& out) const;
+    void GetColumnVariable(int32_t column, VString& out) const;            // cleared first
+    int32_t GetColumnVariableScope(int32_t column) const;                  // 10
+    void GetColumnVariableDisplayName(int32_t column, VString& out) const; // cleared first
+    // The column's font, or the default column font, with all bits.
+    void GetColumnFont(int32_t column, VGridFont& out) const;
+    void GetColumnFormat(int32_t column, VGridFormat& out) const;
+    void GetColumnText(int32_t column, VString& out) const; // cleared first
+    int16_t GetColumnChoiceList(int32_t column) const;      // 0
+    int16_t GetColumnRequiredList(int32_t column) const;    // 0
+    int16_t GetColumnExcludedList(int32_t column) const;    // 0
+    int32_t GetColumnMinWidth(int32_t column) const;        // 0
+    int32_t GetColumnMaxWidth(int32_t column) const;        // 0
+    // 0xFFFFFF twice for no column.
+    void GetColumnColors(int32_t column, VGridColor& out) const;
+    int16_t GetColumnScriptId(int32_t column) const; // 0
+    // Two words; 0 and 0 for no column.
+    void GetColumnScriptData(int32_t column, uint32_t out[2]) const;
+    // Exists, is visible and enterable, and is bound to a data source that is no picture array.
+    bool IsColumnEditable(int32_t column) const;
+    void GetHeaderName(int32_t column, VString& out) const;                // cleared first
+    void GetHeaderVariable(int32_t column, VString& out) const;            // cleared first
+    int32_t GetHeaderVariableScope(int32_t column) const;                  // 10
+    void GetHeaderVariableDisplayName(int32_t column, VString& out) const; // cleared first
+    // The header's font, or the default header font (also for no column).
+    void GetHeaderFont(int32_t column, VGridFont& out) const;
+    uint8_t GetHeaderPictureKind(int32_t column) const; // 0
+    // Cleared first; the picture variable's name and scope for picture kind 1, else 10.
+    int32_t GetHeaderPictureVariable(int32_t column, VString& out) const;
+    int16_t GetHeaderTip(int32_t column) const; // 0
+    bool GetHorizontalLines() const { return horizontalLines != 0; }
+    bool GetVerticalLines() const { return verticalLines != 0; }
+    PackedColor GetHorizontalLineColor() const { return horizontalLineColor; }
+    PackedColor GetVerticalLineColor() const { return verticalLineColor; }
+    bool GetRowsMovable() const { return rowsMovable != 0; }
+
+    // Row arrays (k: 0 style, 1 text colour, 2 background colour).
+    void GetRowArrayVariable(int32_t k, VString& out) const; // cleared first
+    int32_t GetRowArrayScope(int32_t k) const;               // 10
+    // -255 without a reference; 0 for a variable that is no long-integer array or a row
+    // outside 0 .. its count; else element row.
+    int32_t GetRowStyle(int32_t row) const;
+    int32_t GetRowTextColor(int32_t row) const;
+    int32_t GetRowBackColor(int32_t row) const;
+
+    // The view's own virtual operations. RowBackColor and RowTextColor (the cell colours) are
+    // IGridHeaderView's; the view's overrides of them stand with the cell appearance below.
+    // Scrolls by the splitter's pane scrolling, constrained.
+    virtual void ScrollBy(int32_t dh, int32_t dv, int16_t paneRow, int16_t paneColumn, bool redraw);
+    // Nothing here; the form editor's view routes invalidation and clipping through them.
+    virtual void InvalidateFrameHook(VFrame* frame);
+    virtual void InvalidateRectHook(const VRect& rect);
+    virtual void ClipRectHook(VRect& rect);
+    // The highest column the cell view reports visible; 0 for none.
+    int32_t LastVisibleColumn() override;
+    // The visible setting and the cell view's shown state, laid out again with redraw.
+    virtual void SetColumnVisible(int32_t column, bool visible); // 0 = all
+    // The shown state (false for no column).
+    virtual bool IsColumnVisible(int32_t column) const;
+    bool IsDesignView() const override { return false; }
+    // Only then do the row arrays affect drawing and editing.
+    virtual bool UsesRowArrays() const { return false; }
+
+    // What the columns and headers ask of the view they draw in.
+    VLookHandler* GetHeaderLookHandler() override;
+    VView* GetGridFrame() override { return this; }
+    bool IsTransparent() const override { return VFrame::IsTransparent(); }
+    int32_t GetViewRowCount() const override { return rowCount; }
+    bool ShowsVerticalLines() const override { return verticalLines != 0; }
+    bool ShowsHorizontalLines() const override { return horizontalLines != 0; }
+    PackedColor VerticalLineColor() const override { return verticalLineColor; }
+    PackedColor HorizontalLineColor() const override { return horizontalLineColor; }
+    // The row arrays' entries, only when the view uses them; colours from palette indexes.
+    bool RowArrayBackColor(int32_t row, PackedColor* color) override;
+    bool RowArrayTextColor(int32_t row, PackedColor* color) override;
+    bool RowArrayStyle(int32_t row, int32_t* style) override;
+    bool IsEditedCell(int32_t column, int32_t row) const override;
+    bool HasOpenEditor() const override { return editor != nullptr; }
+    // The owner's, as a form object: its international manager (not retained; null without an
+    // owner) and the language of that manager (0 without one).
+    VIntlMgr* GetOwnerIntlMgr() override;
+    int32_t GetOwnerLanguage() override;
+
+    // Settings the runtime and design views and the storage read.
+    VFormObject* GetOwner() const { return owner; }
+    VGridEventRecorder* GetEventRecorder() const { return eventRecorder; }
+    // The corner frame of the current pane, when it is the gadget; the pane owns it.
+    VGridRightGadget* GetCornerGadget() const;
+    VGridInputControl* GetEditor() const { return editor; }
+    VGridVarData* GetSelectionVariable() const { return selectionVariable; }
+    VArrayBoolean* GetHeaderMarks() const { return headerMarks; }
+    VArrayBoolean* GetColumnMarks() const { return columnMarks; }
+    // k: 0 style, 1 text colour, 2 background colour; null for none or another k.
+    VGridVarData* GetRowArrayReference(int32_t k) const;
+    const VGridFont& GetDefaultFont() const { return defaultFont; }
+    const VGridColor& GetDefaultColors() const { return defaultColors; }
+    int32_t GetSortedColumn() const { return sortedColumn; }
+    bool IsSortable() const { return sortable != 0; }
+    int32_t GetLockedColumns() const { return lockedColumns; }
+    int32_t GetStretchedColumn() const { return stretchedColumn; }
+    int16_t GetStretchedColumnWidth() const { return stretchedColumnWidth; }
+    int32_t GetControlColumn() const { return controlColumn; }
+    int32_t GetControlRow() const { return controlRow; }
+    int32_t GetPendingWork() const { return pendingWork; }
+
+protected:
+    // Parent may be null; owner is the list-box form object of a running view, null for the
+    // form editor's.
+    VGridView(VView* parent, VFormObject* owner);
+
+    // The row array k's reference slot; null for another k.
+    VGridVarData** RowArraySlot(int32_t k);
+    // Element row of row array k: -255 without a reference, 0 for no long-integer array or a
+    // row outside 0 .. its count.
+    int32_t ReadRowArray(int32_t k, int32_t row) const;
+    // The column's VGridVarData, made (data kind 1) when it has none or one of another kind;
+    // null when none could be made.
+    VGridVarData* VarDataMade(VGridColumn* column);
+    // Ends the editing of the cell without storing and without events: the editor and its
+    // loaded value are deleted, the column's editing flag and the edited cell cleared.
+    void AbandonEditing();
+    // The column's whole height in the current pane's content view, invalidated.
+    void InvalidateColumnStrip(int32_t column);
+
+    uint8_t sortable = 1;
+    uint8_t rowsMovable = 1;
+    int32_t sortedColumn = 0;
+    int32_t editColumn = 0;
+    int32_t editRow = 0;
+    uint8_t horizontalLines = 1;
+    uint8_t verticalLines = 1;
+    PackedColor horizontalLineColor = PackedColor::kNone;
+    PackedColor verticalLineColor = PackedColor::kNone;
+    VGridFont defaultFont;
+    VGridColor defaultColors;
+    VGridInputControl* editor = nullptr;
+    VArrayBoolean* headerMarks = nullptr;
+    VArrayBoolean* columnMarks = nullptr;
+    VGridVarData* selectionVariable = nullptr;
+    int32_t controlColumn = 0;
+    int32_t controlRow = 0;
+    int32_t pendingWork = 0;
+    VGridEventRecorder* eventRecorder = nullptr;
+    VFormObject* owner = nullptr;
+    int32_t stretchedColumn = -1;
+    int16_t stretchedColumnWidth = -1;
+    VGridVarData* rowStyleVariable = nullptr;
+    VGridVarData* rowTextColorVariable = nullptr;
+    VGridVarData* rowBackColorVariable = nullptr;
+    int32_t lockedColumns = 0;
+
+public:
+    // Columns, layout and scrolling
+
+public:
+    // In-cell editing
+
+public:
+    // Selection, sorting and cell appearance
+};
