@@ -259,23 +259,30 @@ TEST_F(VGridViewRowsTest, SelectRowsGrowsAShortSelectionAndNeverCreatesOne) {
 }
 
 // Every allocation the grow takes fails in turn: the selection is the old one (3 elements, row
-// 1 only) or the whole new one, never the old array with the new rows' bits.
+// 1 only) or the whole new one (200 rows, all selected), never the old array with new bits.
 TEST_F(VGridViewRowsTest, AGrowThatCannotBeMadeLeavesTheSelection) {
     BindSelection("sel");
     kzplat::SetHeapScramble(true);
-    kztest::FailEachStepSpec spec;
-    spec.prepare = [] { Booleans("sel", {1, 0, 0}); };
-    spec.operation = [this] {
+    long failed = 0;
+    for (long step = 1; step < 50; ++step) {
+        SCOPED_TRACE(step);
+        Booleans("sel", {1, 0, 0});
+        kzplat::FailStep(kzplat::StepKind::Allocation, step);
         bool changed = false;
-        fView->SelectRows(2, 5, 1, &changed, true);
-        return changed;
-    };
-    spec.verify = [](const kztest::StepRun&) {
+        fView->SelectRows(2, 199, 1, &changed, true);
+        const long counted = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
         const Bits bits = BitsOf("sel");
-        EXPECT_TRUE(bits == (Bits{1, 0, 0}) || bits == (Bits{1, 1, 1, 1, 1, 1}))
-            << ::testing::PrintToString(bits);
-    };
-    kztest::FailEachStep(spec);
+        if (counted < step) {
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(bits, Bits(200, 1));
+            break;
+        }
+        ++failed;
+        EXPECT_EQ(bits, (Bits{1, 0, 0}));
+        EXPECT_FALSE(changed);
+    }
+    EXPECT_GT(failed, 0) << "the grow allocates";
     kzplat::SetHeapScramble(false);
 }
 
