@@ -435,6 +435,36 @@ TEST_F(VGridViewRowsTest, AListedColumnThatIsNoArrayIsSkippedAndAMissingDirectio
     }
 }
 
+// Every allocation of a sort fails in turn: nothing leaks, and the arrays are all in their old
+// order or all sorted, never one moved without the other.
+TEST_F(VGridViewRowsTest, ASortWithoutMemoryMovesEveryArrayOrNone) {
+    AddColumn("a");
+    AddColumn("b");
+    BindSelection("sel");
+    kzplat::SetHeapScramble(true);
+    kztest::FailEachStepSpec spec;
+    spec.prepare = [] {
+        Longs("a", {3, 1, 2});
+        Longs("b", {30, 10, 20});
+        Booleans("sel", {1, 0, 0});
+    };
+    spec.operation = [this] {
+        fView->SortByColumn(1, 1, true);
+        return true;
+    };
+    spec.verify = [](const kztest::StepRun&) {
+        const bool old = LongsOf("a") == std::vector<int32_t>{3, 1, 2} &&
+                         LongsOf("b") == std::vector<int32_t>{30, 10, 20} &&
+                         BitsOf("sel") == Bits{1, 0, 0};
+        const bool sorted = LongsOf("a") == std::vector<int32_t>{1, 2, 3} &&
+                            LongsOf("b") == std::vector<int32_t>{10, 20, 30} &&
+                            BitsOf("sel") == Bits{0, 0, 1};
+        EXPECT_TRUE(old || sorted);
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
+    kzplat::SetHeapScramble(false);
+}
+
 TEST_F(VGridViewRowsTest, SortByHeaderSortsAColumnWithRowsAndClearsOneWithout) {
     Longs("a", {2, 1, 3});
     Longs("e", {});
