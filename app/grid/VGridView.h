@@ -25,11 +25,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "grid/GridEditorHost.h"
 #include "grid/GridHeaderDrawing.h"
 #include "grid/VCellView.h"
 #include "grid/VGridFont.h"
+#include "toolbox/core/ValueCell.h"
 
 class VArrayBoolean;
 class VFormObject;
@@ -360,4 +362,60 @@ private:
 
 public:
     // Selection, sorting and cell appearance
+    // The selection array's rows first .. first + count - 1 (first <= 0: every row; in
+    // single-row selection, adding then takes row 1 only). Modes: kSelectReplace exactly those,
+    // kSelectAdd (single-row selection: those alone), kSelectRemove. With grow, an array shorter
+    // than the last row addressed grows to it first; one that cannot grow is left as it was.
+    // changed (may be null): whether any row's state changed.
+    void SelectRows(int32_t first, int32_t count, int16_t mode, bool* changed, bool grow);
+    // The same on a boolean array cell (any other cell is left alone).
+    void SetSelectionBits(ValueCell& array, int32_t first, int32_t count, int16_t mode,
+                          bool* changed);
+    // The row's selection element; false outside 1 .. the element count.
+    bool IsRowSelectedInArray(int32_t row);
+    // 0 without a boolean selection array.
+    int32_t GetSelectionSize();
+    // -1 without a selection variable.
+    int32_t GetSelectionCurrentRow();
+    // The three modes on header or column marks (first <= 0 is 1).
+    void SelectInArray(VArrayBoolean* marks, int32_t first, int32_t count, int16_t mode,
+                       bool* changed);
+    // The header click: ends editing with the value stored, takes the focus and sorts by the
+    // column with the selection along (a column without rows only loses its indicator).
+    void SortByHeader(int32_t column, int32_t direction);
+    void SortByColumns(std::span<const int32_t> columns, std::span<const int32_t> directions);
+    void SortByColumn(int32_t column, int32_t direction, bool withSelection);
+    // Directions: 1 ascending, 2 descending, -1 the opposite of the header's indicator; a
+    // column past the end of the directions sorts ascending. Every bound array moves along,
+    // over the rows the shortest column holds.
+    void SortRows(std::span<const int32_t> columns, std::span<const int32_t> directions,
+                  bool withSelection);
+    bool IsSortedColumn(int32_t column) const override;
+    PackedColor RowBackColor(VPainter* painter, bool selected, PackedColor color) override;
+    PackedColor RowTextColor(VPainter* painter, bool selected, PackedColor color) override;
+    // The right line (vertical) and the bottom line (horizontal) inside the box, in the line
+    // colours (negative: kGridLineDefaultColor).
+    void DrawCellGridLines(VPainter& painter, int32_t left, int32_t top, int32_t width,
+                           int32_t height, bool horizontal, bool vertical);
+    void DrawCellGridLines(VPainter& painter, const VRect& box, bool bottom, bool right) override;
+    // The passes start on the window background (the cells not when the view is transparent).
+    void BeginCellsPass(VPainter& painter, const VRegion* update, VSplittedPane* pane, int32_t x,
+                        int32_t y, int32_t width, int32_t height, int16_t pass,
+                        bool zoomed) override;
+    void BeginColumnHeaderPass(VPainter& painter, const VRegion* update, VSplittedPane* pane,
+                               int32_t x, int32_t y, int32_t width, int32_t height, int16_t pass,
+                               bool zoomed) override;
+    // A text starting with a colon becomes the string-list item it names.
+    static void ResolveLabel(VString& text);
+    int32_t DefaultAlignmentForDataKind(int32_t dataKind) override;
+    // 2 for value kinds 2 to 7, and for strings in a right-to-left language; else 1. The
+    // one-argument form takes the owner's language.
+    int32_t DefaultAlignmentForValueKind(VValueKind kind, int32_t language);
+    int32_t DefaultAlignmentForValueKind(VValueKind kind) override;
+    // The columns' object names (31 characters, type 21) and their variables' pointer records.
+    void GetColumnArrays(ValueCell& names, ValueCell& pointers);
+    // The headers' object names and pointer records of their variables.
+    void GetHeaderArrays(ValueCell& names, ValueCell& pointers);
+    // Three pointer records: style, text colour and background colour references.
+    void GetRowArrayPointers(ValueCell& pointers);
 };

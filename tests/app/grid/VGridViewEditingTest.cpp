@@ -343,6 +343,25 @@ TEST_F(GridViewEditingTest, DeletingTheEditedColumnStoresTheTypedValueFirst) {
     EXPECT_EQ(Element(1, 0), "Banana");
 }
 
+// A header click sorts only after the edited cell kept what was typed.
+TEST_F(GridViewEditingTest, SortingByAHeaderStoresTheEditedValueFirst) {
+    Fruits("aSorted");
+    ASSERT_TRUE(fView->BeginEditing(1, 1));
+    Type("Zucchini");
+    fView->SortByHeader(1, 1);
+    EXPECT_EQ(fView->GetEditor(), nullptr);
+    EXPECT_EQ(Element(1, 1), "Banana");
+    EXPECT_EQ(Element(1, 3), "Zucchini");
+}
+
+// The editors take the language stored in the list box's record.
+TEST_F(GridViewEditingTest, TheOwnersLanguageIsTheOneItsRecordHolds) {
+    RecordAs<ListBoxRecord>(fRecord)->optionLong = 7;
+    EXPECT_EQ(fView->GetOwnerLanguage(), 7);
+    EditedGrid alone(fWindow.get(), nullptr);
+    EXPECT_EQ(alone.GetOwnerLanguage(), 0);
+}
+
 struct Target {
     int16_t methodId;
     int target;
