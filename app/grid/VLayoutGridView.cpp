@@ -143,6 +143,7 @@ void VLayoutGridView::CopyFrom(const VLayoutGridView& other) {
     if (columnMarks) columnMarks->SetCount(columnCount, true);
     UpdateColumnLayout(true);
     UpdateRowLayout(true);
+    UpdateCorner();
 }
 
 void VLayoutGridView::CopyColumns(const VLayoutGridView& other) {
@@ -152,6 +153,9 @@ void VLayoutGridView::CopyColumns(const VLayoutGridView& other) {
     design->RemoveColumns(1, design->GetColumnCount());
     SetColumnCount(0, true);
     design->InsertColumns(1, other.columnCount);
+    // The insertion's own stretch goes first, so that it does not come back over the widths
+    // copied below.
+    RestoreStretch();
     const int32_t columns = std::min(columnCount, other.columnCount);
     for (int32_t n = 1; n <= columns; ++n) {
         VGridColumn* mine = GetColumn(n);

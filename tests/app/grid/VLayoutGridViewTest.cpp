@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "FailEachStep.h"
 #include "FrameTextEditTestSupport.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
@@ -57,20 +58,28 @@ public:
     }
 };
 
-// A list box of the holder and its design view in the test window.
+// A list box of the holder and its design view in the test window; either is null when it
+// could not be made.
 struct DesignListBox {
-    DesignListBox(Holder* holder, VView* parent)
-        : grid(new (NewZeroedLayoutObject(sizeof(VLayoutGrid))) VLayoutGrid(holder)) {
+    DesignListBox(Holder* holder, VView* parent) {
+        if (void* block = NewZeroedLayoutObject(sizeof(VLayoutGrid)))
+            grid = new (block) VLayoutGrid(holder);
         view = new VLayoutGridView(parent, grid);
+        if (!view) return;
         view->SetPosition(10, 10, false);
         view->SetSize(300, 150, false);
     }
-    ~DesignListBox() { delete grid; }
+    ~DesignListBox() {
+        if (grid)
+            delete grid;
+        else
+            delete view;
+    }
     DesignListBox(const DesignListBox&) = delete;
     DesignListBox& operator=(const DesignListBox&) = delete;
 
-    VLayoutGrid* grid;
-    VLayoutGridView* view;
+    VLayoutGrid* grid = nullptr;
+    VLayoutGridView* view = nullptr;
 };
 
 class LayoutGridViewTest : public kztextedit::TextEditInputTest {
@@ -297,17 +306,48 @@ TEST_F(LayoutGridViewTest, ACopyHasNoObjectMethods) {
 // stretches in turn.
 TEST_F(LayoutGridViewTest, AStretchedColumnIsCopiedWithItsOwnWidth) {
     DesignListBox& source = NewListBox(1);
-    source.view->SetColumnWidth(1, 80);
+    // Not the width a new column has.
+    source.view->SetColumnWidth(1, 60);
     ASSERT_EQ(source.view->GetStretchedColumn(), 1);
-    ASSERT_EQ(source.view->GetStretchedColumnWidth(), 80);
+    ASSERT_EQ(source.view->GetStretchedColumnWidth(), 60);
     const int32_t shown = source.view->GetColumnWidth(1, false);
-    ASSERT_GT(shown, 80);
+    ASSERT_GT(shown, 60);
     fBoxes.push_back(std::make_unique<DesignListBox>(&fHolder, fWindow.get()));
     DesignListBox& copy = *fBoxes.back();
     copy.view->CopyFrom(*source.view);
     EXPECT_EQ(copy.view->GetStretchedColumn(), 1);
-    EXPECT_EQ(copy.view->GetStretchedColumnWidth(), 80);
+    EXPECT_EQ(copy.view->GetStretchedColumnWidth(), 60);
     EXPECT_EQ(copy.view->GetColumnWidth(1, false), shown);
+}
+
+// Whatever allocation fails while a view is copied, nothing leaks and the design object keeps
+// as many columns as its view. The copy is made before the count, with what a copy keeps
+// (its header row, its method list and marks) made once.
+TEST_F(LayoutGridViewTest, ACopyThatRunsOutOfMemoryKeepsTheDesignObjectInStep) {
+    DesignListBox& source = NewListBox();
+    source.view->SetColumnScriptId(2, 7);
+    std::unique_ptr<DesignListBox> copy;
+    const long steps = kztest::FailEachStep(
+        {.prepare =
+             [&] {
+                 copy = std::make_unique<DesignListBox>(&fHolder, fWindow.get());
+                 copy->view->ShowColumnHeaders(true, false);
+                 copy->grid->InsertColumns(1, 3);
+                 copy->grid->RemoveColumns(1, 3);
+             },
+         .operation =
+             [&] {
+                 copy->view->CopyFrom(*source.view);
+                 const bool inStep = copy->grid->GetColumnCount() == copy->view->GetColumnCount();
+                 EXPECT_TRUE(inStep);
+                 EXPECT_EQ(copy->view->GetColumnScriptId(2), 0);
+                 const bool whole = copy->view->GetColumnCount() == 3;
+                 copy->grid->RemoveColumns(1, 3);
+                 return inStep && whole;
+             },
+         .verify = nullptr});
+    copy.reset();
+    EXPECT_GT(steps, 10);
 }
 
 TEST_F(LayoutGridViewTest, ClicksOnCellsAndHeadersDoNothing) {
