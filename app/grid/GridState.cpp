@@ -5,6 +5,7 @@
 #include "forms/objects/FormGridViews.h"
 #include "grid/GridDefaults.h"
 #include "grid/VCellScrolledView.h"
+#include "grid/VGridColumnTrackers.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kGridViewMaker, "grid view maker", [](const ProcessWideStart&) {},
      [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(nullptr); },
      [] { return !IsFormGridViewsInstalled(); }},
+    {ProcessWidePlace::kGridColumnSizer, "grid column sizer", [](const ProcessWideStart&) {},
+     [] { VGridColumnSizer::ResetPinnedRight(); }, [] { VGridColumnSizer::ResetPinnedRight(); },
+     [] { return !VGridColumnSizer::IsPinnedRight(); }},
 };
 
 } // namespace
