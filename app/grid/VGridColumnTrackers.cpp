@@ -1,5 +1,7 @@
 #include "grid/VGridColumnTrackers.h"
 
+#include <kzmac/Events.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -49,6 +51,38 @@ VScrolledView* ColumnTrackerScrollFrame(VFrame* frame) {
     if (VSplittedPane* pane = PaneOf(frame))
         if (VCellScrolledView* content = VCellView::ContentViewOf(pane)) return content;
     return dynamic_cast<VScrolledView*>(frame);
+}
+
+VFrame* ColumnTrackerFrame(VGridView* view, const VClic& click, const VPoint& point, VClic& local) {
+    local = click;
+    if (!view) return nullptr;
+    VSplittedPane* current = view->GetCurrentPane();
+    if (!current) return nullptr;
+    // Header views exist in the first pane row only.
+    VFrame* frame = nullptr;
+    Point mouse{};
+    GetGlobalMouse(&mouse);
+    for (VSplittedPane* pane : view->Panes()) {
+        VFrame* header = pane->GetTopAccessory();
+        if (!header || !header->IsVisible()) continue;
+        int32_t h = 0, v = 0;
+        header->GetScreenOrigin(&h, &v);
+        if (VRect(h, v, header->GetWidth(), header->GetHeight())
+                .ContainsPoint(VPoint(mouse.h, mouse.v))) {
+            frame = header;
+            break;
+        }
+    }
+    if (!frame)
+        if (VSplittedPane* top = view->GetPane(current->GetColumn(), 1))
+            if (VFrame* header = top->GetTopAccessory(); header && header->IsVisible())
+                frame = header;
+    if (!frame) frame = VCellView::ContentViewOf(current);
+    if (!frame) return nullptr;
+    int32_t sh = 0, sv = 0;
+    frame->GetScrollPosition(&sh, &sv);
+    local.SetPosTo(Clamp32(int64_t{point.GetX()} - sh), Clamp32(int64_t{point.GetY()} - sv));
+    return frame;
 }
 
 // --- the sizer ---

@@ -130,6 +130,12 @@ private:
     int32_t fUpperLimit = 0;
 };
 
+// The frame a header press of the view is tracked in: the column header view of the first-row
+// pane under the mouse, else of the current pane's column, else that pane's content view; null
+// without panes. local receives the click with the pressed point (content coordinates) made
+// local to that frame.
+VFrame* ColumnTrackerFrame(VGridView* view, const VClic& click, const VPoint& point, VClic& local);
+
 // The scroll frame a tracker in the frame watches: the content view of the frame's pane when
 // the frame is a cell view's scrolled view, else the frame when it scrolls; null otherwise.
 VScrolledView* ColumnTrackerScrollFrame(VFrame* frame);
