@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "forms/objects/FormGridViews.h"
+#include "grid/FormGridViewMaker.h"
 #include "grid/GridDefaults.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VGridColumnTrackers.h"
@@ -17,9 +18,10 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { VCellScrolledView::ResetDrawStamps(); },
      [] { VCellScrolledView::ResetDrawStamps(); }, [] { VCellScrolledView::ResetDrawStamps(); },
      [] { return VCellScrolledView::DrawStampsAtStart(); }},
-    {ProcessWidePlace::kGridViewMaker, "grid view maker", [](const ProcessWideStart&) {},
-     [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(nullptr); },
-     [] { return !IsFormGridViewsInstalled(); }},
+    {ProcessWidePlace::kGridViewMaker, "grid view maker",
+     [](const ProcessWideStart&) { SetFormGridViews(&FormGridViewMaker()); },
+     [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(&FormGridViewMaker()); },
+     [] { return &FormGridViews() == &FormGridViewMaker(); }},
     {ProcessWidePlace::kGridColumnSizer, "grid column sizer", [](const ProcessWideStart&) {},
      [] { VGridColumnSizer::ResetPinnedRight(); }, [] { VGridColumnSizer::ResetPinnedRight(); },
      [] { return !VGridColumnSizer::IsPinnedRight(); }},
