@@ -300,9 +300,14 @@ public:
     // column within 4 units before its right edge, else within 3 units after its left edge
     // the nearest column before it that shows (with the flag: marked resizable).
     int32_t ChooseResizeColumn(int32_t x, bool resizableOnly) const;
-    // Whether the press resizes a column, which column receives. The drag itself is the
-    // column sizer's.
+    // Whether the press resizes a column, which column receives; the column sizer then drags
+    // its width.
     bool TrackColumnResize(VClic& click, const VPoint& point, bool resizableOnly, int32_t* column);
+    // A press on the column's header (point in content coordinates) drags it through the column
+    // dragger; true when the drag moved. target receives where it goes (ColumnMoveTarget), 0
+    // for none; a column among the locked ones is not dragged (false). The caller moves it.
+    bool TrackColumnMove(VClic& click, const VPoint& point, int32_t column, int32_t locked,
+                         int32_t* target);
     // Where the dragged column goes for a drop at the pane position (0: it does not move): the
     // drop must lie strictly between the limits; its place is counted after the column leaves
     // its own, and none is among the locked columns, which are not dragged.

@@ -77,7 +77,7 @@ protected:
     void MakeColumns(int32_t n, int16_t width) {
         fView->AppendColumns(n, true);
         for (int32_t c = 1; c <= n; ++c)
-            fView->VCellView::SetColumnWidth(width, c, false);
+            fView->SetColumnWidth(c, width);
     }
     VCellColumn* Record(int32_t column) { return fView->GetColumnRecord(column); }
     // The frame the header row shows in, and the content view it scrolls with.
@@ -92,8 +92,9 @@ protected:
         int32_t gh = 0, gv = 0;
         Header()->GetScreenOrigin(&gh, &gv);
         const int32_t v = gv + 5;
-        // What an earlier drag left of its script goes first.
+        // What an earlier drag left of its script goes first, and its time with it.
         FlushEvents(everyEvent, 0);
+        kzplat::AdvanceTicks(10);
         uint32_t t = TickCount();
         PostMouse(mouseDown, gh + start, v, t);
         int32_t last = start;
@@ -154,6 +155,159 @@ TEST_F(ColumnTrackers, AHeaderPressIsTrackedInTheHeaderViewUnderTheMouse) {
     EXPECT_EQ(ColumnTrackerFrame(nullptr, kzframes::ClickAt(150, 5), VPoint(150, 5), local),
               nullptr);
     FlushEvents(everyEvent, 0);
+}
+
+// --- the two header presses of the view ---
+
+// Column 2 (100 .. 199) pressed 2 left of its right edge is resized by the drag; a press in its
+// middle starts nothing and leaves the scripted drag alone.
+TEST_F(ColumnTrackers, AResizePressDragsTheColumnsWidth) {
+    MakeColumns(3, 100);
+    Script(198, {188, 168});
+    VClic click = kzframes::ClickAt(198, 5);
+    int32_t column = 0;
+    EXPECT_TRUE(fView->TrackColumnResize(click, VPoint(198, 5), false, &column));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(fView->GetColumnWidth(2, false), 70);
+    Script(150, {120});
+    column = 0;
+    EXPECT_FALSE(fView->TrackColumnResize(click, VPoint(150, 5), false, &column));
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(fView->GetColumnWidth(2, false), 70);
+}
+
+// Five columns of 80 (the fifth 320 .. 399, the pane 380 wide). Column 3 pressed in its middle
+// (200) and dropped in the left half of column 5 goes to 4; in the right half of column 3 or
+// the left half of column 4 it stays; with 2 locked columns column 2 is not dragged and
+// nothing lands at 1 or 2; four pixels are no drag.
+TEST_F(ColumnTrackers, AMovePressDragsTheHeaderAndAnswersTheTarget) {
+    MakeColumns(5, 80);
+    struct Row {
+        const char* what;
+        int32_t column, locked;
+        std::vector<int32_t> positions;
+        bool answer;
+        int32_t target;
+    };
+    const Row rows[] = {
+        {"column 3 to the left half of column 5", 3, 0, {250, 330}, true, 4},
+        {"column 3 to the right half of column 3", 3, 0, {230}, true, 0},
+        {"column 3 to the left half of column 4", 3, 0, {250}, true, 0},
+        {"column 3 to the left half of column 1", 3, 0, {100, 20}, true, 1},
+        {"column 3 to column 1 with 2 locked", 3, 2, {100, 20}, true, 0},
+        {"column 3 to the right half of column 2 with 2 locked", 3, 2, {130}, true, 0},
+        {"column 3 to column 5 with 2 locked", 3, 2, {330}, true, 4},
+        {"column 2 with 2 locked", 2, 2, {40}, false, 0},
+        {"column 3 moved 4 pixels", 3, 0, {204}, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int32_t press = fView->GetColumnLeft(r.column, false) + 40;
+        Script(press, r.positions);
+        VClic click = kzframes::ClickAt(press, 5);
+        int32_t target = -1;
+        EXPECT_EQ(fView->TrackColumnMove(click, VPoint(press, 5), r.column, r.locked, &target),
+                  r.answer);
+        EXPECT_EQ(target, r.target);
+        // The view moves nothing itself.
+        EXPECT_EQ(fView->GetColumnCount(), 5);
+    }
+}
+
+// --- the sizer ---
+
+// Column 2 of three 100 wide starts at 100; the press is 2 left of its right edge, at 198. Its
+// limits are 20 + 100 and 200 + 100.
+TEST_F(ColumnTrackers, TheSizerClampsTo20And200AndComesBackFromTheClampedWidth) {
+    MakeColumns(3, 100);
+    Record(2)->minWidth = 20;
+    Record(2)->maxWidth = 200;
+    struct Row {
+        const char* what;
+        std::vector<int32_t> positions;
+        int32_t width;
+    };
+    const Row rows[] = {
+        {"a little left", {188}, 90},
+        {"far to the left", {150, 60, 10}, 20},
+        {"back, still left of the lower limit", {10, 80}, 20},
+        {"back past the lower limit: 20 grows by the step", {10, 130}, 140},
+        {"far to the right", {250, 330, 390}, 200},
+        {"back inside from the right: 200 shrinks by the step", {390, 260}, 70},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fView->SetColumnWidth(2, 100);
+        Script(198, r.positions);
+        VGridColumnSizer sizer(fView, Header(), kzframes::ClickAt(198, 5), Record(2), 2);
+        EXPECT_EQ(sizer.GetMinimumWidth(), 20);
+        EXPECT_EQ(sizer.GetMaximumWidth(), 200);
+        sizer.DoDrag();
+        EXPECT_EQ(sizer.GetLowerLimit(), 120);
+        EXPECT_EQ(sizer.GetUpperLimit(), 300);
+        EXPECT_EQ(sizer.GetWidth(), r.width);
+        EXPECT_EQ(fView->GetColumnWidth(2, false), r.width);
+        EXPECT_EQ(sizer.GetMousePosition(), r.positions.back());
+    }
+}
+
+TEST_F(ColumnTrackers, ANegativeMaximumLetsTheColumnGrowTo32000) {
+    MakeColumns(3, 100);
+    Record(1)->minWidth = -1;
+    Record(1)->maxWidth = -1;
+    Script(98, {1098, 32100});
+    VGridColumnSizer sizer(fView, Header(), kzframes::ClickAt(98, 5), Record(1), 1);
+    EXPECT_EQ(sizer.GetMinimumWidth(), 0);
+    EXPECT_EQ(sizer.GetMaximumWidth(), kSizerNoMaximum);
+    sizer.DoDrag();
+    EXPECT_EQ(sizer.GetUpperLimit(), 32000);
+    EXPECT_EQ(fView->GetColumnWidth(1, false), 32000);
+    // On the way it followed the mouse past any smaller bound.
+    fView->SetColumnWidth(1, 100);
+    Script(98, {1098});
+    VGridColumnSizer again(fView, Header(), kzframes::ClickAt(98, 5), Record(1), 1);
+    again.DoDrag();
+    EXPECT_EQ(fView->GetColumnWidth(1, false), 1100);
+}
+
+// A stored maximum of 30 below a minimum of 50 would let a drag to the right shrink the column
+// to 30 (the mouse past the upper limit before it reaches the lower one): the minimum holds.
+TEST_F(ColumnTrackers, AStoredMaximumBelowTheMinimumIsTakenAsTheMinimum) {
+    MakeColumns(3, 100);
+    fView->SetColumnWidth(2, 50);
+    Record(2)->minWidth = 50;
+    Record(2)->maxWidth = 30;
+    Script(148, {158, 168});
+    VGridColumnSizer sizer(fView, Header(), kzframes::ClickAt(148, 5), Record(2), 2);
+    EXPECT_EQ(sizer.GetMaximumWidth(), 50);
+    sizer.DoDrag();
+    EXPECT_EQ(fView->GetColumnWidth(2, false), 50);
+}
+
+// Scrolled as far right as it goes, the pane keeps the right end in view while the column
+// grows; the shared flag says so until the process-wide reset.
+TEST_F(ColumnTrackers, ThePinnedRightPaneScrollsWithTheGrowingColumn) {
+    MakeColumns(6, 100);
+    VCellScrolledView* content = Content();
+    const int32_t right = content->GetContentWidth() - content->GetWidth();
+    ASSERT_GT(right, 0);
+    fView->ScrollBy(right, 0, 1, 1, false);
+    ASSERT_EQ(content->GetScrollH(), right);
+    // Column 6's right edge in the header frame.
+    const int32_t edge = fView->GetColumnRight(6, false) - right;
+    Script(edge - 2, {edge + 18});
+    VGridColumnSizer sizer(fView, Header(), kzframes::ClickAt(edge - 2, 5), Record(6), 6);
+    sizer.DoDrag();
+    EXPECT_TRUE(VGridColumnSizer::IsPinnedRight());
+    EXPECT_EQ(fView->GetColumnWidth(6, false), 120);
+    EXPECT_EQ(content->GetScrollH(), content->GetContentWidth() - content->GetWidth());
+    EXPECT_EQ(Header()->GetScrollH(), content->GetScrollH());
+    RegisterGridState();
+    const ProcessWideEntry* entry = GetProcessWideEntry(ProcessWidePlace::kGridColumnSizer);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->atStart());
+    entry->reset();
+    EXPECT_TRUE(entry->atStart());
 }
 
 // --- the dragger ---
@@ -303,6 +457,27 @@ TEST_F(ColumnTrackers, TheDraggersImagesFailingEachAllocationLeakNothing) {
     };
     const long steps = kztest::FailEachStep(spec);
     EXPECT_GE(steps, 3);
+}
+
+// Column 2 (80 .. 159), pressed 10 left of its right edge, dragged into the right half of column
+// 3: the strip of headers, the red marker at column 4's left edge and the header half-blended
+// left of the mouse, as the screen shows them.
+TEST_F(ColumnTrackers, AColumnMoveMatchesTheGolden) {
+    MakeColumns(4, 80);
+    DrawAll();
+    Script(150, {160, 180, 200, 210});
+    VGridColumnDragger dragger(Header(), kzframes::ClickAt(150, 5), fView, 2, 0);
+    dragger.DoDrag();
+    ASSERT_EQ(dragger.GetDropColumn(), 4);
+    EXPECT_EQ(HeaderPixel(240, 4), kMarkerPixel);
+    EXPECT_EQ(HeaderPixel(241, 4), kMarkerPixel);
+    kztest::TempFolder folder("kzcolumnmove");
+    const std::string path = folder.Path("grid-column-move.png");
+    ASSERT_EQ(kzplat::WritePortPNG(Port(), path.c_str()), noErr);
+    if (const char* out = std::getenv("KZ_GOLDEN_OUT"))
+        kztest::WriteFileBytes(out, kztest::ReadFileBytes(path));
+    EXPECT_EQ(kztest::ReadFileBytes(path),
+              kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/grid/grid-column-move.png"));
 }
 
 } // namespace
