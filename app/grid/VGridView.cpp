@@ -155,17 +155,6 @@ int32_t VGridView::LastVisibleColumn() {
     return 0;
 }
 
-void VGridView::SetColumnVisible(int32_t column, bool visible) {
-    const int32_t first = column == 0 ? 1 : column;
-    const int32_t last = column == 0 ? columnCount : column;
-    for (int32_t n = first; n <= last; ++n) {
-        VGridColumn* c = GetColumn(n);
-        if (!c) continue;
-        c->visibleSetting = visible ? 1 : 0;
-        VCellView::SetColumnVisible(n, visible, true);
-    }
-}
-
 bool VGridView::IsColumnVisible(int32_t column) const {
     VGridColumn* c = GetColumn(column);
     return c && c->visible != 0;

@@ -127,6 +127,42 @@ void HideHelpTip() {
     gTipState.tipHotRect = Rect{0, 0, 0, 0};
 }
 
+namespace {
+
+// The decimal digits of a part of a string reference; every '-' flips the sign, other
+// characters are skipped; cut to 16 bits.
+int16_t ReferencePart(const uint8_t* text, int32_t from, int32_t to) {
+    int32_t value = 0;
+    bool negative = false;
+    for (int32_t i = from; i <= to; ++i) {
+        if (text[i] == '-') negative = !negative;
+        if (text[i] >= '0' && text[i] <= '9') value = (value * 10 + (text[i] - '0')) & 0xFFFF;
+    }
+    return int16_t(negative ? -value : value);
+}
+
+} // namespace
+
+bool FindDesignTipReference(int16_t tip, int16_t* list, int16_t* item) {
+    int16_t foundList = 0, foundItem = 0;
+    Str255 text = {0};
+    bool found = false;
+    if (gDesignTipsManager && tip != 0 && StructureTip(tip, text) && text[0] > 1 &&
+        text[1] == ':') {
+        int32_t comma = 0;
+        for (int32_t i = 2; i <= text[0] && comma == 0; ++i)
+            if (text[i] == ',') comma = i;
+        if (comma != 0) {
+            foundList = ReferencePart(text, 2, comma - 1);
+            foundItem = ReferencePart(text, comma + 1, text[0]);
+            found = true;
+        }
+    }
+    if (list) *list = foundList;
+    if (item) *item = foundItem;
+    return found;
+}
+
 void DeleteDesignTipsManager() {
     delete gDesignTipsManager;
     gDesignTipsManager = nullptr;

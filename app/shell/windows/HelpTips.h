@@ -37,3 +37,7 @@ extern VObject* gDesignTipsManager;
 // Makes the manager once per run (the first structure that opens); it shows no tip yet.
 void CreateDesignTipsManager();
 void DeleteDesignTipsManager();
+// The design tips' string-list reference of tip `tip`: true, with the list id and item, when the
+// manager exists and the open structure's text of that tip is a string reference (":" list ","
+// item, each part's digits, every '-' flipping its sign); otherwise false and both 0.
+bool FindDesignTipReference(int16_t tip, int16_t* list, int16_t* item);

@@ -65,6 +65,7 @@ protected:
         PseudoAddResource(h, kTipTable, 0);
         AddText(2, "Two's own text");
         AddText(3, "Three");
+        AddText(5, ":12000,-3x");
         ASSERT_TRUE(PseudoUpdateResFile(ref));
         SetPseudoStructureFile(PseudoFindResFile(ref));
     }
@@ -101,6 +102,35 @@ TEST_F(HelpTipsTest, TheStructuresTipTableAndTipTextsAnswerByTipId) {
         EXPECT_EQ(GetTipTextForObject(c.id, c.list, c.item, out, c.room), c.found);
         EXPECT_EQ(Str(out), c.text);
     }
+}
+
+// The design tips' reference lookup: only with the manager, and only for a text that is a
+// string reference, from the table or from the tip text.
+TEST_F(HelpTipsTest, TheDesignTipsAnswerATipsStringReference) {
+    struct Case {
+        int16_t id;
+        bool found;
+        int16_t list, item;
+    };
+    const Case cases[] = {
+        {1, true, 145, 1}, {2, false, 0, 0},     {3, false, 0, 0},
+        {4, false, 0, 0},  {5, true, 12000, -3}, {0, false, 0, 0},
+    };
+    DeleteDesignTipsManager();
+    int16_t list = 9, item = 9;
+    EXPECT_FALSE(FindDesignTipReference(1, &list, &item));
+    EXPECT_EQ(list, 0);
+    EXPECT_EQ(item, 0);
+    CreateDesignTipsManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        list = 9;
+        item = 9;
+        EXPECT_EQ(FindDesignTipReference(c.id, &list, &item), c.found);
+        EXPECT_EQ(list, c.list);
+        EXPECT_EQ(item, c.item);
+    }
+    DeleteDesignTipsManager();
 }
 
 } // namespace
