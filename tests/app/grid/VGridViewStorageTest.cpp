@@ -637,8 +637,14 @@ TEST_F(GridViewStorage, AColumnChunkFirstGetsADefaultHeader) {
     o.Chunk("GFON", DefaultFontBody(true));
     o.Chunk("GCLR", ColorsBody(true, 0xFFFFFF, 0xEEEEEE));
     o.Chunk("GCLM", ColumnBody(true, u"C1", 80, 4));
+    const Bytes stream = Form(o);
+    EXPECT_EQ(BlocksKept([&] {
+                  StorageView w;
+                  ReadInto(w, stream);
+              }),
+              0);
     StorageView v;
-    ASSERT_EQ(ReadInto(v, Form(o)), 0);
+    ASSERT_EQ(ReadInto(v, stream), 0);
     ASSERT_EQ(v.GetColumnCount(), 1);
     EXPECT_TRUE(EveryColumnHasItsHeader(v));
     EXPECT_EQ(v.GetColumn(1)->GetFont(), nullptr);
@@ -660,10 +666,16 @@ TEST_F(GridViewStorage, CountsBecomeTheColumnsMade) {
         o.Chunk("GCLR", ColorsBody(false, 0xFFFFFF, 0xEEEEEE));
         if (row.groups > 0) Group1(o);
         if (row.groups > 1) Group2(o);
+        const Bytes stream = Form(o);
+        EXPECT_EQ(BlocksKept([&] {
+                      StorageView w;
+                      ReadInto(w, stream);
+                  }),
+                  0);
         StorageView v;
         v.headerMarks = new VArrayBoolean(5);
         v.headerMarks->FromBoolean(true, 1);
-        EXPECT_EQ(ReadInto(v, Form(o)), 0);
+        EXPECT_EQ(ReadInto(v, stream), 0);
         EXPECT_EQ(v.GetColumnCount(), row.made);
         EXPECT_EQ(v.GetVisibleColumnCount(), row.made);
         EXPECT_TRUE(EveryColumnHasItsHeader(v));
