@@ -1,5 +1,5 @@
-// What an in-cell editor asks of the grid view it edits a cell of. The grid view implements
-// it; until it stands behind an editor the defaults answer a parent that is no grid (no grid
+// What an in-cell editor asks of the grid view it edits a cell of. The grid view (VGridView)
+// implements it; for an editor whose parent is no grid view the defaults answer a parent that is no grid (no grid
 // lines, the default international manager, no language switch, the whole parent visible).
 #pragma once
 

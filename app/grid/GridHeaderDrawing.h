@@ -1,7 +1,7 @@
 // What a column header and a grid column ask of the grid view they draw in: the sorted column,
 // the last visible column, whether the view is the form editor's, the look whose sort arrow it
 // leaves room for, the row colours, the grid lines, the row arrays and the language of the list
-// box. The grid view implements these; until one stands behind a header or a column the
+// box. The grid view (VGridView) implements these; for a header or a column drawn without one the
 // defaults answer a runtime view that is sorted by no column, has no visible column and no row,
 // no look (no arrow width), no grid lines, no row arrays, no frame and no language, that is not
 // transparent, and whose row colours are the colours given (an unselected text colour that is

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "forms/objects/FormGridViews.h"
+#include "grid/FormGridViewMaker.h"
 #include "grid/GridDefaults.h"
 #include "grid/VCellScrolledView.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -16,9 +17,10 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { VCellScrolledView::ResetDrawStamps(); },
      [] { VCellScrolledView::ResetDrawStamps(); }, [] { VCellScrolledView::ResetDrawStamps(); },
      [] { return VCellScrolledView::DrawStampsAtStart(); }},
-    {ProcessWidePlace::kGridViewMaker, "grid view maker", [](const ProcessWideStart&) {},
-     [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(nullptr); },
-     [] { return !IsFormGridViewsInstalled(); }},
+    {ProcessWidePlace::kGridViewMaker, "grid view maker",
+     [](const ProcessWideStart&) { SetFormGridViews(&FormGridViewMaker()); },
+     [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(&FormGridViewMaker()); },
+     [] { return &FormGridViews() == &FormGridViewMaker(); }},
 };
 
 } // namespace

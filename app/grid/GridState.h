@@ -2,8 +2,9 @@
 #pragma once
 
 // kGridDefaults: the default column font, header font and format (grid/GridDefaults.h).
-// kGridViewMaker: the maker of the list boxes' views (forms/objects/FormGridViews.h), back to
-// the default at a reset.
+// kGridViewMaker: the grid's maker of the list boxes' views (grid/FormGridViewMaker.h),
+// installed into forms/objects/FormGridViews.h at the start and again at a reset; the default
+// (no views) after the shut-down.
 // kGridDrawStamps: the counter new scrolled views take their drawing stamps from. A second call
 // changes nothing.
 void RegisterGridState();

@@ -425,6 +425,13 @@ void VGridVarData::BindVariable(const uint8_t* reference, int32_t scope) {
     SyncVariable();
 }
 
+void VGridVarData::SetReference(const uint8_t* bytes, int32_t length) {
+    std::memset(fReference, 0, sizeof fReference);
+    if (bytes && length > 0)
+        std::memcpy(fReference, bytes, size_t(std::min<int32_t>(length, sizeof fReference)));
+    fStamp = -1;
+}
+
 void VGridVarData::GetDisplayName(VString& text) const {
     text.FromString(fName);
     if (fScope == kVariableScopeInterprocess) text.InsertUniChar(kInterprocessMark, 1);

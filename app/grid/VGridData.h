@@ -114,6 +114,9 @@ public:
     int32_t GetScope() const { return fScope; }
     void SetScope(int32_t scope) { fScope = scope; }
     const uint8_t* GetReference() const { return fReference; }
+    // Takes at most 32 bytes as the reference that reading and writing use (the rest cleared)
+    // without touching the variable; the next Refresh reads it afresh.
+    void SetReference(const uint8_t* bytes, int32_t length);
     // Makes the variable an empty array of the type (a value cell array kind) unless it is one.
     void EnsureArrayType(uint8_t type);
 

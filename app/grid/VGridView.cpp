@@ -1,6 +1,7 @@
 #include "grid/VGridView.h"
 
 #include "drawing/frameworklooks/VLookHandler.h"
+#include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/VFormObject.h"
 #include "grid/GridVariables.h"
 #include "grid/VCellScrolledView.h"
@@ -201,8 +202,7 @@ VIntlMgr* VGridView::GetOwnerIntlMgr() {
 }
 
 int32_t VGridView::GetOwnerLanguage() {
-    VIntlMgr* intl = GetOwnerIntlMgr();
-    return intl ? intl->GetLanguage() : 0;
+    return owner ? formobjectkinds::LanguageOfRecord(owner->GetRecord()) : 0;
 }
 
 // --- row arrays ---

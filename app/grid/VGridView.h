@@ -25,11 +25,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "grid/GridEditorHost.h"
 #include "grid/GridHeaderDrawing.h"
 #include "grid/VCellView.h"
 #include "grid/VGridFont.h"
+#include "toolbox/core/ValueCell.h"
 
 class VArrayBoolean;
 class VFormObject;
@@ -267,12 +269,155 @@ protected:
 
 public:
     // Columns, layout and scrolling
+    // Inserting makes each column with its header, the header with a font of its own (the
+    // default header font, alignment 0); a column or header that cannot be made leaves its
+    // slot empty. The selection flag is not used.
+    void InsertColumns(int32_t at, int32_t count, bool adjustSelection) override;
+    // Nothing for a position or count below 1 or a position past the count; an edited column
+    // after the block moves left with it.
+    void DeleteColumns(int32_t first, int32_t count, bool disposeFrames,
+                       bool adjustSelection) override;
+    // The last visible column is widened to the right edge of the current pane's content,
+    // never narrowed; its own width is kept as the one it returns to.
+    void UpdateColumnLayout(bool refresh) override;
+    // The column layout follows, without redraw.
+    void SetSize(int32_t width, int32_t height, bool redraw) override;
+    // To the current pane, only along an axis whose scroll bar shows.
+    void HandleWheel(VClic& click) override;
+    // The stretched column gets its own width back; both stretch fields become -1.
+    void RestoreStretch();
+    void LayoutAndUpdateCorner();
+    // The corner gadget shows, as high as the header, while the header and the vertical scroll
+    // bar show.
+    void UpdateCorner();
+    // The least horizontal scroll that shows the column; one wider than the view aligns on its
+    // left edge.
+    void ScrollColumnIntoView(VSplittedPane* pane, int32_t column, bool redraw);
+    // Row -1: the first selected row. To the top: by whole default rows (as it is when the
+    // default height is below 1); else the least scroll that shows it.
+    void ScrollRowIntoView(VSplittedPane* pane, int32_t row, bool toTop, bool redraw);
+    // The column a header press at x (content coordinates) resizes, 0 for none: the pressed
+    // column within 4 units before its right edge, else within 3 units after its left edge
+    // the nearest column before it that shows (with the flag: marked resizable).
+    int32_t ChooseResizeColumn(int32_t x, bool resizableOnly) const;
+    // Whether the press resizes a column, which column receives. The drag itself is the
+    // column sizer's.
+    bool TrackColumnResize(VClic& click, const VPoint& point, bool resizableOnly, int32_t* column);
+    // Where the dragged column goes for a drop at the pane position (0: it does not move): the
+    // drop must lie strictly between the limits; its place is counted after the column leaves
+    // its own, and none is among the locked columns, which are not dragged.
+    int32_t ColumnMoveTarget(int32_t column, int32_t locked, int32_t drop, int32_t lowerLimit,
+                             int32_t upperLimit, int32_t scroll) const;
+    // Both rows in 1 .. the row count: element from of every column's array and of each row
+    // array goes to to; every bound array then has to as its current element. The selection
+    // array does not move.
+    void MoveRow(int32_t from, int32_t to);
+    void SetCurrentRowEverywhere(int32_t row);
+    // The next column that IsColumnEditable admits, wrapping over the columns with the row
+    // stepped and over the rows; false (both outs -1) for a cell outside the counts.
+    bool NextEditableCell(int32_t column, int32_t row, bool backColumns, bool backRows,
+                          int32_t* outColumn, int32_t* outRow);
+
+protected:
+    // The lowest row whose element of the selection array is true; 0 for none.
+    int32_t FirstSelectedRow() const;
 
 public:
     // In-cell editing
+    // An editor box is open over the edited cell.
+    bool IsEditing() const;
+    void SetEditCell(int32_t column, int32_t row);
+    // Either out may be null; true when a cell is edited.
+    bool GetEditCell(int32_t* column, int32_t* row) const;
+    bool IsEditCell(int32_t column, int32_t row) const;
+    // Bound to a data source that is no boolean or picture array, with no required list, no
+    // choice array and no check box: its cells are typed into. The other editable columns'
+    // cells change through their cell control, without an editor box.
+    bool IsColumnTextEditable(int32_t column) const;
+    // Opens an editor box over the cell, loaded with its element; row -1 is the data source's
+    // current element, 0 is row 1. Nothing while an editor is open.
+    void CreateEditor(int32_t column, int32_t row, bool requireEnterable);
+    // Stores a typed value that differs from the loaded one: element editRow takes it and
+    // element 0 the value as it was. True when a value was stored.
+    bool CommitEditor();
+    // True when editing began; with the event, also that the column still stands after it.
+    bool BeginEditing(int32_t column, int32_t row);
+    bool BeginEditingWithEvent(int32_t column, int32_t row);
+    // True when a value was stored.
+    bool EndEditing(int32_t column, bool store);
+    // Event 20 when a value was stored, then 14; nothing more once a method deleted the column.
+    void EndEditingWithEvents(int32_t column, bool store);
+
+    // The form events of editing.
+    static constexpr uint8_t kEventEditEnds = 14;
+    static constexpr uint8_t kEventEditBegins = 15;
+    static constexpr uint8_t kEventValueStored = 20;
+
+private:
+    // Hands the event to the owner for the column's variable and has it run; the answer of the
+    // list box's method, 0 without an owner.
+    int32_t RunColumnEvent(VGridColumn* column, uint8_t event);
+    // The owner's record form brings its menu commands and automatic buttons up to date.
+    void MarkOwnerStatesDirty();
 
 public:
     // Selection, sorting and cell appearance
+    // The selection array's rows first .. first + count - 1 (first <= 0: every row; in
+    // single-row selection, adding then takes row 1 only). Modes: kSelectReplace exactly those,
+    // kSelectAdd (single-row selection: those alone), kSelectRemove. With grow, an array shorter
+    // than the last row addressed grows to it first; one that cannot grow is left as it was.
+    // changed (may be null): whether any row's state changed.
+    void SelectRows(int32_t first, int32_t count, int16_t mode, bool* changed, bool grow);
+    // The same on a boolean array cell (any other cell is left alone).
+    void SetSelectionBits(ValueCell& array, int32_t first, int32_t count, int16_t mode,
+                          bool* changed);
+    // The row's selection element; false outside 1 .. the element count.
+    bool IsRowSelectedInArray(int32_t row);
+    // 0 without a boolean selection array.
+    int32_t GetSelectionSize();
+    // -1 without a selection variable.
+    int32_t GetSelectionCurrentRow();
+    // The three modes on header or column marks (first <= 0 is 1).
+    void SelectInArray(VArrayBoolean* marks, int32_t first, int32_t count, int16_t mode,
+                       bool* changed);
+    // The header click: ends editing with the value stored, takes the focus and sorts by the
+    // column with the selection along (a column without rows only loses its indicator).
+    void SortByHeader(int32_t column, int32_t direction);
+    void SortByColumns(std::span<const int32_t> columns, std::span<const int32_t> directions);
+    void SortByColumn(int32_t column, int32_t direction, bool withSelection);
+    // Directions: 1 ascending, 2 descending, -1 the opposite of the header's indicator; a
+    // column past the end of the directions sorts ascending. Every bound array moves along,
+    // over the rows the shortest column holds.
+    void SortRows(std::span<const int32_t> columns, std::span<const int32_t> directions,
+                  bool withSelection);
+    bool IsSortedColumn(int32_t column) const override;
+    PackedColor RowBackColor(VPainter* painter, bool selected, PackedColor color) override;
+    PackedColor RowTextColor(VPainter* painter, bool selected, PackedColor color) override;
+    // The right line (vertical) and the bottom line (horizontal) inside the box, in the line
+    // colours (negative: kGridLineDefaultColor).
+    void DrawCellGridLines(VPainter& painter, int32_t left, int32_t top, int32_t width,
+                           int32_t height, bool horizontal, bool vertical);
+    void DrawCellGridLines(VPainter& painter, const VRect& box, bool bottom, bool right) override;
+    // The passes start on the window background (the cells not when the view is transparent).
+    void BeginCellsPass(VPainter& painter, const VRegion* update, VSplittedPane* pane, int32_t x,
+                        int32_t y, int32_t width, int32_t height, int16_t pass,
+                        bool zoomed) override;
+    void BeginColumnHeaderPass(VPainter& painter, const VRegion* update, VSplittedPane* pane,
+                               int32_t x, int32_t y, int32_t width, int32_t height, int16_t pass,
+                               bool zoomed) override;
+    // A text starting with a colon becomes the string-list item it names.
+    static void ResolveLabel(VString& text);
+    int32_t DefaultAlignmentForDataKind(int32_t dataKind) override;
+    // 2 for value kinds 2 to 7, and for strings in a right-to-left language; else 1. The
+    // one-argument form takes the owner's language.
+    int32_t DefaultAlignmentForValueKind(VValueKind kind, int32_t language);
+    int32_t DefaultAlignmentForValueKind(VValueKind kind) override;
+    // The columns' object names (31 characters, type 21) and their variables' pointer records.
+    void GetColumnArrays(ValueCell& names, ValueCell& pointers);
+    // The headers' object names and pointer records of their variables.
+    void GetHeaderArrays(ValueCell& names, ValueCell& pointers);
+    // Three pointer records: style, text colour and background colour references.
+    void GetRowArrayPointers(ValueCell& pointers);
 
 public:
     // Storage
@@ -334,7 +479,7 @@ private:
     // leaves none. False when a non-empty one could not be made.
     bool SetStoredRowArray(int32_t k, const VString& name);
     void StoredRowArrayName(int32_t k, VString& out) const;
-    // Marks resized and cleared, both layouts run with refresh.
+    // Marks resized and cleared, both layouts run with refresh, the corner gadget updated.
     void FinishLoading();
     int32_t SaveStreamSettings(VStream* stream);
     int32_t LoadStreamColumns(VStream* stream, int32_t count);

@@ -124,6 +124,7 @@ void VGridView::FinishLoading() {
     ClearMarks(columnMarks, columnCount);
     UpdateColumnLayout(true);
     UpdateRowLayout(true);
+    UpdateCorner();
 }
 
 // --- the stream record ---

@@ -283,6 +283,8 @@ OSErr SortArraysByIndex(MultiSortRequest& request) {
     const ValueCell first = ArrayOf(request, request.keys[0].array);
     if (!IsSoundArray(first)) return noErr;
     request.elementCount = Count(first);
+    if (request.rowLimit >= 0)
+        request.elementCount = std::min(request.elementCount, request.rowLimit);
     QSortMultiArray sorter(request);
     if (!sorter.Prepare()) return MemoryError();
     sorter.Sort();

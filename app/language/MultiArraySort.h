@@ -30,6 +30,10 @@ struct MultiSortRequest {
     // The keys in order of precedence.
     int16_t keyCount = 0;
     const MultiSortKey* keys = nullptr;
+    // The elements sorted, 1 to this many (fewer when key 1 is shorter); below 0, key 1's
+    // count. A caller whose arrays differ in length sets its common count here, so that the
+    // longer arrays move only as far as the shorter ones and rows stay together.
+    int32_t rowLimit = -1;
 };
 
 // The answers of QSortMultiArray::Compare: a and b in order, b first, a first.
@@ -65,7 +69,8 @@ private:
     Handle fScratch = nullptr;
 };
 
-// Sorts the request: the element count is that of key 1's array; every array of the request
+// Sorts the request: the element count is that of key 1's array, at most the row limit when
+// one is set; every array of the request
 // (keys or not) is then permuted by the index. The elements of every array are copied before
 // any array moves, so when one copy cannot be made no array is changed. Answers the memory
 // error (noErr when the sort was done).

@@ -17,6 +17,10 @@ void IFormGridViews::DeleteView(VFormGrid&, VFrame* view) {
     delete view;
 }
 
+void IFormGridViews::BindSelectionVariable(VFrame*, ConstStr255Param, int32_t) {}
+
+void IFormGridViews::SettleVariableNames(VFrame*) {}
+
 IFormGridViews& FormGridViews() {
     return gViews.Get();
 }

@@ -3,12 +3,16 @@
 // process-wide table.
 //
 // Defaults (nothing installed): a list box gets no view and stays as inert as a form object
-// without one; a view handed back is deleted as a plain frame.
+// without one; a view handed back is deleted as a plain frame, and nothing is bound.
 //
 // Lifetime: an installed implementation must outlive every call made while it is installed and
 // every view it made (a list box hands its view back to the maker, installed or not);
 // installing null puts the defaults back.
 #pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
 
 class VFormGrid;
 class VFrame;
@@ -22,6 +26,14 @@ public:
     virtual VFrame* MakeView(VFormGrid& grid);
     // Deletes a view that MakeView made, as the object goes.
     virtual void DeleteView(VFormGrid& grid, VFrame* view);
+    // Binds the view's selection variable to the list box's variable (a length-byte name, null
+    // or empty for none, and its scope code), with the reference that reading and writing use;
+    // a view this maker did not make is left alone.
+    virtual void BindSelectionVariable(VFrame* view, ConstStr255Param name, int32_t scope);
+    // Gives the view's column data sources, headers, header pictures and row arrays the
+    // references that reading and writing use, from the names they hold (the methods
+    // interpreted).
+    virtual void SettleVariableNames(VFrame* view);
 };
 
 IFormGridViews& FormGridViews();

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "forms/objects/FormGridViews.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/VObject.h"
 
 namespace {
 
@@ -26,9 +28,24 @@ void CopyVariable(std::array<uint8_t, kPointerBlockSize>& out, const uint8_t* va
 
 VFormGrid::VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page)
     : VFormFrame(context, record, page) {
+    BuildView();
+}
+
+void VFormGrid::BuildView() {
+    if (fBuilt) return;
+    fBuilt = 1;
     IFormGridViews& maker = FormGridViews();
     fContentFrame = maker.MakeView(*this);
-    if (fContentFrame) fViewMaker = &maker;
+    if (!fContentFrame) return;
+    fViewMaker = &maker;
+    if (const ListBoxRecord* list = GetListBoxRecord()) {
+        // The name is read only as far as its field holds.
+        uint8_t name[kFormRecordNameSize] = {};
+        std::memcpy(name, list->variableName, sizeof name);
+        name[0] = std::min<uint8_t>(name[0], kFormRecordNameSize - 1);
+        maker.BindSelectionVariable(fContentFrame, name, list->variableScope);
+    }
+    maker.SettleVariableNames(fContentFrame);
 }
 
 VFormGrid::~VFormGrid() {
@@ -37,6 +54,9 @@ VFormGrid::~VFormGrid() {
         list->storedState = 0;
         // The memory manager refuses a number that names no live handle.
         if (Handle settings = HandleFromRef(state)) DisposeHandle(settings);
+        const uint32_t scrap = list->dragDrop;
+        list->dragDrop = 0;
+        delete FromRef32As<VObject>(scrap);
     }
     VFrame* view = fContentFrame;
     fContentFrame = nullptr;

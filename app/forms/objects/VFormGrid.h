@@ -17,12 +17,17 @@ class IFormGridViews;
 
 class VFormGrid : public VFormFrame {
 public:
-    // Asks for the view (FormGridViews().MakeView).
+    // Builds the view (BuildView).
     VFormGrid(VFormContext* context, FormRecordHandle record, int32_t page);
-    // Gives the record's saved view settings back to the memory manager and clears the field,
-    // so that disposing of the record does not free them again; then the view goes back to
-    // the DeleteView of the implementation that made it.
+    // Gives the record's saved view settings back to the memory manager and deletes its drag
+    // scrap object, clearing both fields so that disposing of the record does not free them
+    // again; then the view goes back to the DeleteView of the implementation that made it.
     ~VFormGrid() override;
+
+    // Whether the view was built (once, from the constructor).
+    bool IsBuilt() const { return fBuilt != 0; }
+    // The column a drop is over; -1 for none.
+    int32_t GetDropColumn() const { return fDropColumn; }
 
     // One column: its name, its header's name (length-byte, at most 31 characters) and the
     // 42-byte pointer records of the column's and the header's variables with their scopes.
@@ -58,6 +63,12 @@ public:
     void SetCellPair(int16_t selector, int32_t column, int32_t row);
 
 private:
+    // Asks the installed maker for the view, then has it bind the selection variable to the
+    // record's variable and settle the variables' references.
+    void BuildView();
+
+    uint8_t fBuilt = 0;
+    int32_t fDropColumn = -1;
     // The implementation whose MakeView gave the view; null without a view.
     IFormGridViews* fViewMaker = nullptr;
     std::vector<Column> fColumns;

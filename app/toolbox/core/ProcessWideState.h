@@ -89,7 +89,7 @@ enum class ProcessWidePlace : uint8_t {
     kGridDrawStamps,         // grid: the counter new scrolled views take their drawing stamps
                              // from
     kGridViewMaker,          // grid: the maker the list box objects ask for their views (the
-                             // form objects' default, which makes none, until the grid view)
+                             // grid's, which makes a runtime grid view per list box)
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records

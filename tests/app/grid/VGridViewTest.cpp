@@ -193,8 +193,7 @@ TEST(GridViewConstruction, SetsTheDefaultsAndInstallsTheCornerGadget) {
 TEST(GridViewLookups, FindColumnsAndHeadersOnlyInTheCountAndSkipEmptySlots) {
     TestGridView view;
     view.AddColumns(2);
-    VCellView& cells = view;
-    cells.InsertColumns(3, 1, true); // a slot without a column
+    view.VCellView::InsertColumns(3, 1, true); // a slot without a column
     struct Row {
         int32_t n;
         bool column, hasColumn;
@@ -553,6 +552,8 @@ TEST(GridViewSetters, ResetColumnTakesTheViewsDefaults) {
 // The stretched column's width is the one it returns to; the stretch stays until the layout.
 TEST(GridViewSetters, SetColumnWidthOnTheStretchedColumnChangesTheWidthItReturnsTo) {
     TestGridView view;
+    // Wide enough that the layout stretches column 2 to 300.
+    view.SetSize(380, 200, false);
     view.AddColumns(2);
     view.VCellView::SetColumnWidth(300, 2, false);
     view.stretchedColumn = 2;

@@ -67,11 +67,13 @@ protected:
         request.arrays = cells;
         request.keyCount = int16_t(keys.size());
         request.keys = keys.data();
+        request.rowLimit = fRowLimit;
         const OSErr err = SortArraysByIndex(request);
         EXPECT_EQ(nullptr, request.index) << "the index is freed";
         DisposeHandle(cells);
         return err;
     }
+    int32_t fRowLimit = -1;
     std::deque<ValueCell> fCells; // references to its cells stay valid as it grows
 };
 
@@ -250,6 +252,32 @@ TEST_F(MultiArraySortTest, ElementZeroShorterCompanionsAndPicturesStay) {
     scalar.uValue.fLongint = 5;
     EXPECT_EQ(noErr, SortArray(scalar, true));
     EXPECT_EQ(5, int32_t{scalar.uValue.fLongint});
+}
+
+// A row limit sorts elements 1 to it in every array (the key too), so that arrays of different
+// lengths keep their rows together; without one key 1's count decides, as before.
+TEST_F(MultiArraySortTest, ARowLimitSortsOnlyTheRowsEveryArrayHolds) {
+    struct Case {
+        int32_t limit;
+        std::vector<int32_t> key, shorter, longer;
+    };
+    const Case cases[] = {
+        {-1, {1, 2, 3, 4, 6, 7, 9}, {10, 20, 30}, {7, 2, 3, 6, 4, 5, 1}},
+        {50, {1, 2, 3, 4, 6, 7, 9}, {10, 20, 30}, {7, 2, 3, 6, 4, 5, 1}},
+        {3, {2, 3, 9, 6, 7, 4, 1}, {20, 30, 10}, {2, 3, 1, 4, 5, 6, 7}},
+        {0, {9, 2, 3, 6, 7, 4, 1}, {10, 20, 30}, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ValueCell& key = Longs({9, 2, 3, 6, 7, 4, 1});
+        ValueCell& shorter = Longs({10, 20, 30});
+        ValueCell& longer = Longs({1, 2, 3, 4, 5, 6, 7});
+        fRowLimit = c.limit;
+        ASSERT_EQ(noErr, SortTogether({&key, &shorter, &longer}, {{0, 1, 0}}));
+        EXPECT_EQ(c.key, LongsOf(key));
+        EXPECT_EQ(c.shorter, LongsOf(shorter)) << "moves only when the limit covers it";
+        EXPECT_EQ(c.longer, LongsOf(longer));
+    }
 }
 
 TEST_F(MultiArraySortTest, ALongSortStaysStableAcrossItsYieldingMerges) {

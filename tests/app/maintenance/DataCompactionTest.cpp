@@ -4,6 +4,7 @@
 // live records equal the old ones through the renumbering, its index searches equal scans and
 // it checks clean; the old file keeps its bytes through every compaction, failed, stopped or
 // refused; faults are injected into the file system at seeded offsets.
+#include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
@@ -866,12 +867,15 @@ TEST_F(DataCompaction, ADamagedBlockLeavesTheChunksOtherBlocksWhole) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::alarm(120); // a run that hangs ends, and fails the test, instead of hanging it
             kzplat::KillAtStep(kzplat::StepKind::FileOperation, n);
             (void)Compact(Job());
             ::_exit(0);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+            << "the run killed at step " << n << " hung";
         for (const std::string& path : LeftNewFiles(folder.Path())) {
             const std::string bytes = FileBytes(path);
             size_t found = 0;

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <pthread.h>
 #include <set>
 #include <stdio.h>
 #include <sys/file.h>
@@ -36,6 +37,10 @@
 namespace kzplat::os {
 
 namespace {
+
+// Before the layer starts a thread of its own: a fork from then on leaves the child a layer
+// that works (see BeforeFork).
+void KeepForksWorking();
 
 // Every fsync(2) this layer makes goes through here, so that a run can tell how many it made
 // (SyncCallsMade).
@@ -856,6 +861,7 @@ bool QueueWrites(int fd) {
     WriteQueue& q = Queue();
     std::lock_guard<std::mutex> guard(q.lock);
     if (!q.started) {
+        KeepForksWorking();
         try {
             std::thread(WriteQueuedPieces).detach();
         } catch (...) { // no thread to be had: the writes stay the caller's
@@ -1063,6 +1069,7 @@ void StartReadAhead(const void* at, const void* from, size_t size) {
     ReadAhead& r = TheReadAhead();
     std::lock_guard<std::mutex> guard(r.lock);
     if (!r.started) {
+        KeepForksWorking();
         try {
             std::thread(ReadMappingsAhead).detach();
         } catch (...) { // no thread: the reader's own faults map the pages, as without it
@@ -1169,6 +1176,7 @@ void UnmapLater(const void* at, size_t size) {
             r.files.erase(known);
             try {
                 if (!r.unmapperStarted) {
+                    KeepForksWorking();
                     std::thread(UnmapQueued).detach();
                     r.unmapperStarted = true;
                 }
@@ -1186,6 +1194,71 @@ void UnmapLater(const void* at, size_t size) {
         }
     }
     ::munmap(const_cast<void*>(at), size);
+}
+
+// fork(2) copies only the thread that calls it: the layer's threads are not in the child, and a
+// lock one of them held at that moment would stay held there for ever. Before a fork the writes
+// on their way and their data syncs are waited for, so that the child finds them on disk, and
+// every lock of the layer is taken; after it the parent lets them go, and the child starts with
+// none of the layer's threads, each started again when it is first needed.
+void BeforeFork() {
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> queue(q.lock);
+    WaitForWorker(queue, [&] { return q.bytes == 0 && q.pieces.empty() && q.syncing == 0; });
+    (void)queue.release(); // held across the fork, let go by the handlers after it
+    Pending().lock.lock();
+    TheReadAhead().lock.lock();
+}
+
+void AfterForkInParent() {
+    TheReadAhead().lock.unlock();
+    Pending().lock.unlock();
+    Queue().lock.unlock();
+}
+
+void AfterForkInChild() {
+    // The parent's threads waited on these: in the child nothing does, so they start afresh.
+    WriteQueue& q = Queue();
+    new (&q.work) std::condition_variable;
+    new (&q.written) std::condition_variable;
+    new (&q.syncWork) std::condition_variable;
+    // The files the parent queued write at the call in the child: their writes were waited for.
+    q.files.clear();
+    gQueuedFiles.store(0, std::memory_order_release);
+    q.spare.clear();
+    q.spareBytes = 0;
+    q.toSync.clear();
+    q.syncing = 0;
+    q.waiting = 0;
+    q.started = false;
+    q.syncStarted = false;
+    q.syncRefused = false;
+    ReadAhead& r = TheReadAhead();
+    new (&r.work) std::condition_variable;
+    new (&r.stepped) std::condition_variable;
+    new (&r.unmapWork) std::condition_variable;
+    new (&r.unmapped) std::condition_variable;
+    r.mappings.clear();
+    r.partsWaiting = 0;
+    r.current = 0;
+    r.stop = false;
+    r.started = false;
+    // The child's copies of the mappings the parent was giving back go at once; one the parent's
+    // thread was giving back at the fork stays mapped in the child, which no close waits for.
+    for (const auto& [start, size, file] : r.unmaps)
+        ::munmap(reinterpret_cast<void*>(start), size);
+    r.unmaps.clear();
+    r.giving.clear();
+    r.unmapperStarted = false;
+    r.lock.unlock();
+    Pending().lock.unlock();
+    q.lock.unlock();
+}
+
+void KeepForksWorking() {
+    static std::once_flag registered;
+    std::call_once(registered,
+                   [] { (void)::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild); });
 }
 
 // The mapping at `at` is no longer read ahead once this answers.

@@ -6,6 +6,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QuickDraw.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -392,6 +393,11 @@ public:
                       ", frame field " + (grid.GetContentFrame() ? "set" : "clear"));
         delete view;
     }
+    void BindSelectionVariable(VFrame* view, ConstStr255Param name, int32_t scope) override {
+        log.push_back("bind " + std::string(reinterpret_cast<const char*>(name + 1), name[0]) +
+                      " scope " + std::to_string(scope) + (view ? "" : " without a view"));
+    }
+    void SettleVariableNames(VFrame*) override { log.push_back("settle"); }
     std::vector<std::string> log;
     VFormGrid* made = nullptr;
 };
@@ -415,8 +421,8 @@ TEST(FormGridView, TheViewGoesBackToItsMakerWhateverIsInstalledLater) {
         grid.reset();
         EXPECT_TRUE(later.log.empty());
     }
-    ASSERT_EQ(maker.log.size(), 2u);
-    EXPECT_EQ(maker.log[1].rfind("delete", 0), 0u);
+    ASSERT_EQ(maker.log.size(), 4u);
+    EXPECT_EQ(maker.log[3].rfind("delete", 0), 0u);
 }
 
 TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
@@ -429,10 +435,68 @@ TEST(FormGridView, TheInstalledMakerMakesAndDeletesTheView) {
         EXPECT_EQ(views.made, &grid);
         EXPECT_NE(grid.GetContentFrame(), nullptr);
     }
-    const std::vector<std::string> expected = {"make", "delete, settings gone, frame field clear"};
+    const std::vector<std::string> expected = {"make", "bind  scope 0", "settle",
+                                               "delete, settings gone, frame field clear"};
     EXPECT_EQ(views.log, expected);
     EXPECT_EQ(+RecordAs<ListBoxRecord>(record.record)->storedState, 0u);
     EXPECT_FALSE(IsLiveHandle(settings));
+}
+
+// Building binds the selection to the record's variable, its name read only as far as its field
+// holds, then settles the references; once, from the constructor.
+TEST(FormGridView, BuildingBindsTheRecordsVariableThenSettlesTheNames) {
+    struct Case {
+        std::string name;
+        uint8_t scope;
+        std::string bound;
+    };
+    const Case cases[] = {
+        {"picked", 1, "bind picked scope 1"},
+        {"<>shared", 2, "bind <>shared scope 2"},
+        {std::string(40, 'n'), 1, "bind " + std::string(31, 'n') + " scope 1"},
+    };
+    for (const Case& c : cases) {
+        RecordingViews views;
+        RecordHolder record(NewListBoxRecord(7, {}));
+        ListBoxRecord* list = RecordAs<ListBoxRecord>(record.record);
+        list->variableName[0] = uint8_t(c.name.size());
+        std::memcpy(list->variableName + 1, c.name.data(),
+                    std::min<size_t>(c.name.size(), kFormRecordNameSize - 1));
+        list->variableScope = c.scope;
+        VFormGrid grid(nullptr, record.record, 0);
+        EXPECT_TRUE(grid.IsBuilt());
+        EXPECT_EQ(grid.GetDropColumn(), -1);
+        const std::vector<std::string> expected = {"make", c.bound, "settle"};
+        EXPECT_EQ(views.log, expected) << c.name;
+    }
+}
+
+// Without a view nothing is bound; the object still counts as built.
+TEST(FormGridView, WithoutAViewNothingIsBound) {
+    RecordHolder record(NewListBoxRecord(7, {}));
+    VFormGrid grid(nullptr, record.record, 0);
+    EXPECT_TRUE(grid.IsBuilt());
+    EXPECT_EQ(grid.GetDropColumn(), -1);
+}
+
+// The drag scrap object the record holds goes with the object and its field is cleared, so that
+// the record's disposal does not delete it again.
+class CountedScrap : public VObject {
+public:
+    explicit CountedScrap(int* deleted) : fDeleted(deleted) {}
+    ~CountedScrap() override { ++*fDeleted; }
+    int* fDeleted;
+};
+
+TEST(FormGridView, TheDragScrapObjectIsDeletedOnceWithTheObject) {
+    int deleted = 0;
+    auto record = NewListBoxRecord(7, {});
+    RecordAs<ListBoxRecord>(record)->dragDrop = ToRef32(new CountedScrap(&deleted));
+    delete new VFormGrid(nullptr, record, 0);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(+RecordAs<ListBoxRecord>(record)->dragDrop, 0u);
+    DisposeFormRecords(&record, false);
+    EXPECT_EQ(deleted, 1);
 }
 
 // The settings go with the object and the field is cleared, so that the record's disposal does
