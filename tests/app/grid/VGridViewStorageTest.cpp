@@ -578,6 +578,36 @@ TEST_F(GridViewStorage, StoredHeaderHeightsAreIgnoredInBothForms) {
     EXPECT_EQ(v.GetRowHeight(0, false), 18);
 }
 
+TEST_F(GridViewStorage, AStretchedColumnIsStoredWithItsOwnWidthAndStretchesAgain) {
+    StorageView saved;
+    saved.SetSize(400, 300, false);
+    saved.InsertColumns(1, 2, false);
+    saved.SetColumnWidth(1, 80);
+    saved.SetColumnWidth(2, 70);
+    // A header without a variable is stored with scope 10 and read back as 1.
+    saved.GetHeader(1)->scope = saved.GetHeader(2)->scope = 1;
+    ASSERT_EQ(saved.stretchedColumn, 2);
+    ASSERT_GT(saved.GetColumnWidth(2, false), 70);
+    const Bytes chunks = Form(Out(false).Add(Written(saved)));
+    const Bytes record = Saved(saved, kByteOrderArgBig);
+    for (bool fromChunks : {true, false}) {
+        SCOPED_TRACE(fromChunks);
+        StorageView bare;
+        ASSERT_EQ(fromChunks ? ReadInto(bare, chunks) : Loaded(bare, record, kByteOrderArgBig), 0);
+        EXPECT_EQ(bare.GetColumn(2)->width, 70);
+        StorageView wide;
+        wide.SetSize(500, 300, false);
+        ASSERT_EQ(fromChunks ? ReadInto(wide, chunks) : Loaded(wide, record, kByteOrderArgBig), 0);
+        EXPECT_EQ(wide.GetColumnWidth(2, false), 500 - 80);
+        EXPECT_EQ(wide.stretchedColumnWidth, 70);
+        if (fromChunks) {
+            EXPECT_EQ(kztest::ToHex(Form(Out(false).Add(Written(wide)))), kztest::ToHex(chunks));
+        } else {
+            EXPECT_EQ(kztest::ToHex(Saved(wide, kByteOrderArgBig)), kztest::ToHex(record));
+        }
+    }
+}
+
 // --- old and broken chunk streams ---
 
 TEST_F(GridViewStorage, AnOldShortGridReadsWithTheConstructionValues) {
