@@ -1,17 +1,20 @@
 // The list-box view over 10^5 rows in 3 long-integer columns with a boolean selection: a header
-// click's sort (scrambled rows each time, the selection moving along) and selecting every row
-// (then none, so that each call changes every row). Measured, not asserted.
+// click's sort (scrambled rows each time, the selection moving along), selecting every row
+// (then none, so that each call changes every row), and a running list box following its
+// arrays after they grew. Measured, not asserted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "DrawingBenchSupport.h"
+#include "grid/VFormGridView.h"
 #include "grid/VGridColumn.h"
 #include "grid/VGridData.h"
 #include "grid/VGridHeader.h"
 #include "grid/VGridView.h"
 #include "language/LanguageArrays.h"
+#include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/processes/ProcessRecords.h"
@@ -38,6 +41,7 @@ public:
 
 VGridVarData* Bound(const uint8_t* name) {
     auto* d = new VGridVarData();
+    d->SetDataKind(1);
     d->BindVariable(name, kVariableScopeProcess);
     return d;
 }
@@ -63,7 +67,7 @@ struct GridViewFixture {
         SetVariable(nullptr, kVariableScopeProcess, kSelection, &selection);
         view = std::make_unique<BenchGridView>();
         for (int32_t c = 1; c <= kColumns; ++c) {
-            view->AppendColumns(1, false);
+            view->VCellView::InsertColumns(c, 1, false);
             auto* column = new VGridColumn(120);
             column->SetHeader(new VGridHeader(column, nullptr));
             column->SetDataSource(Bound(kNames[c - 1]));
@@ -77,14 +81,18 @@ struct GridViewFixture {
         process.processVariables->Release();
         process.processVariables = nullptr;
     }
-    // Every column gets fresh scrambled values.
-    void Fill(uint32_t seed) {
+    // Every column gets fresh scrambled values, rows of them.
+    void Fill(uint32_t seed, int32_t rows = kRows) {
         for (int32_t c = 0; c < kColumns; ++c) {
             ValueCell cell{};
             InitEmptyLongArray(cell);
-            for (int32_t i = 1; i <= kRows; ++i)
+            for (int32_t i = 1; i <= rows; ++i)
                 AppendNumberArrayElement(cell, Scrambled(i, c, seed));
+            // The variable takes the new elements; the ones it held go.
+            ValueCell old{};
+            const bool had = GetVariable(nullptr, kVariableScopeProcess, kNames[c], &old);
             SetVariable(nullptr, kVariableScopeProcess, kNames[c], &cell);
+            if (had) DisposeValue(old);
         }
     }
     bool Ready() { return view->GetSelectionSize() == kRows && view->GetColumnCount() == kColumns; }
@@ -126,5 +134,34 @@ void BM_GridViewSelectEvery100000Rows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_GridViewSelectEvery100000Rows)->Unit(benchmark::kMicrosecond);
+
+// The running list box over the same arrays: its columns grow by a tenth, and the view follows
+// them (the row count, and the selection grown with false elements).
+void BM_FormGridViewSynchronizeRowsAfterAGrow(benchmark::State& state) {
+    GridViewFixture f;
+    VFormGridView view(nullptr, nullptr);
+    for (int32_t c = 1; c <= kColumns; ++c) {
+        view.VCellView::InsertColumns(c, 1, false);
+        auto* column = new VGridColumn(120);
+        column->SetHeader(new VGridHeader(column, nullptr));
+        column->SetDataSource(Bound(kNames[c - 1]));
+        view.GetColumnRecords()->SetItem(column, c);
+    }
+    view.BindSelectionVariable(kSelection, kVariableScopeProcess);
+    view.RenameSelectionVariable(kSelection, sizeof kSelection);
+    constexpr int32_t kGrown = kRows + kRows / 10;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Fill(1, kRows);
+        (void)view.SynchronizeRows();
+        f.Fill(2, kGrown);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view.SynchronizeRows());
+    }
+    if (view.GetRowCount() != kGrown || view.GetSelectionSize() != kGrown)
+        state.SkipWithError("the view did not follow its arrays");
+    state.SetItemsProcessed(state.iterations() * kGrown);
+}
+BENCHMARK(BM_FormGridViewSynchronizeRowsAfterAGrow)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "grid/FormGridViewMaker.h"
 #include "grid/GridDefaults.h"
 #include "grid/VCellScrolledView.h"
+#include "grid/VGridColumnTrackers.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { SetFormGridViews(&FormGridViewMaker()); },
      [] { SetFormGridViews(nullptr); }, [] { SetFormGridViews(&FormGridViewMaker()); },
      [] { return &FormGridViews() == &FormGridViewMaker(); }},
+    {ProcessWidePlace::kGridColumnSizer, "grid column sizer", [](const ProcessWideStart&) {},
+     [] { VGridColumnSizer::ResetPinnedRight(); }, [] { VGridColumnSizer::ResetPinnedRight(); },
+     [] { return !VGridColumnSizer::IsPinnedRight(); }},
 };
 
 } // namespace

@@ -300,9 +300,14 @@ public:
     // column within 4 units before its right edge, else within 3 units after its left edge
     // the nearest column before it that shows (with the flag: marked resizable).
     int32_t ChooseResizeColumn(int32_t x, bool resizableOnly) const;
-    // Whether the press resizes a column, which column receives. The drag itself is the
-    // column sizer's.
+    // Whether the press resizes a column, which column receives; the column sizer then drags
+    // its width.
     bool TrackColumnResize(VClic& click, const VPoint& point, bool resizableOnly, int32_t* column);
+    // A press on the column's header (point in content coordinates) drags it through the column
+    // dragger; true when the drag moved. target receives where it goes (ColumnMoveTarget), 0
+    // for none; a column among the locked ones is not dragged (false). The caller moves it.
+    bool TrackColumnMove(VClic& click, const VPoint& point, int32_t column, int32_t locked,
+                         int32_t* target);
     // Where the dragged column goes for a drop at the pane position (0: it does not move): the
     // drop must lie strictly between the limits; its place is counted after the column leaves
     // its own, and none is among the locked columns, which are not dragged.
@@ -418,4 +423,81 @@ public:
     void GetHeaderArrays(ValueCell& names, ValueCell& pointers);
     // Three pointer records: style, text colour and background colour references.
     void GetRowArrayPointers(ValueCell& pointers);
+
+public:
+    // Storage
+    //
+    // Stream record, every integer in the stream's own order:
+    //   column count n (32), n column records (VGridColumn's, each with its header), default
+    //   row height (16), column header height (16), headers shown, horizontal bar, vertical
+    //   bar, sortable (8 each), selection mode (16), rowsMovable (8), defaultFont,
+    //   defaultColors (their records), the style, text colour and background colour row-array
+    //   names (untagged strings of at most 31 characters, U+25CA in front of an interprocess
+    //   name, empty for none), lockedColumns (32), horizontal and vertical lines (8 each),
+    //   horizontal and vertical line colours (32 each).
+    //
+    // Chunks, big-endian as written, read in both orders. 'GRID':
+    //   0 n (4)   4 default row height (2)   6 column header height (2)   8 headers shown,
+    //   9 horizontal bar, 10 vertical bar, 11 reserved 0, 12 sortable (1 each)   13 selection
+    //   mode (2)   15 horizontal lines, 16 vertical lines (1 each)   17 and 21 the line colours
+    //   (4 each), then, each only when the chunk still has bytes and the one before was read:
+    //   [25 rowsMovable (1)] [the three row-array names as form-chunk texts] [lockedColumns
+    //   (4)] [defaults-follow flag (1), written 1].
+    // Then, siblings of 'GRID': with the flag, 'GFON' defaultFont and 'GCLR' defaultColors
+    // (first then second colour, 4 each); per column: 'GFON' header font, 'GHDR', 'GFON'
+    // column font, 'GFOR', 'GCLR', 'GVDT' when the column has a data source, 'GCLM'.
+    //
+    // Rules of both writers and readers:
+    //  - The stretched column is stored with stretchedColumnWidth, never its stretched width.
+    //  - Only columns that exist are written; n counts them.
+    //  - The stored column header height is never applied.
+    //  - The counts are the columns made: a negative n reads as 0, and a reader stops at its
+    //    first column that fails, or when the chunk group ends first, keeping those made.
+    //  - Every column made has its own header: a group without a 'GHDR' gets a new one, and a
+    //    header goes to one column only.
+    //  - A chunk of a group whose kind is already held ('GFON', 'GHDR', 'GFOR', 'GCLR', 'GVDT')
+    //    is passed over; whatever is still held when the reading ends is deleted.
+    static constexpr int32_t kChunkGridView = 0x47524944;   // 'GRID'
+    static constexpr int32_t kChunkGridColors = 0x47434C52; // 'GCLR'
+    static constexpr uint8_t kGridDefaultsFollow = 1;
+
+    // Both answer the stream's error, 0 on success. The view is loaded without columns of its
+    // own: any it has are deleted first.
+    int32_t SaveToStream(VStream* stream, uint32_t tag) override;
+    int32_t LoadFromStream(VStream* stream, uint32_t tag) override;
+    // 'GRID' and the chunks after it; the first error of the chunk layer, 0 on success.
+    int32_t WriteChunks(IffContext* writer);
+    // The reader stands on the 'GRID' chunk (its header read by the caller); the state may be
+    // null. The first error of the chunk layer, 0 on success; the columns made stay.
+    int32_t ReadChunks(struct FormReadState* state, IffContext* reader);
+
+private:
+    struct HeldChunks;
+    int32_t StoredColumnCount() const;
+    // The width the column is stored with.
+    int16_t StoredWidth(int32_t column, const VGridColumn& record) const;
+    void DeleteAllColumns();
+    // Stores a column that has its header at the next number; false (the column still the
+    // caller's) when the list refuses it.
+    bool AppendLoadedColumn(VGridColumn* column);
+    // Row array k takes the name (U+25CA or another scope prefix in front); an empty name
+    // leaves none. False when a non-empty one could not be made.
+    bool SetStoredRowArray(int32_t k, const VString& name);
+    void StoredRowArrayName(int32_t k, VString& out) const;
+    // Marks resized and cleared, both layouts run with refresh, the corner gadget updated.
+    void FinishLoading();
+    int32_t SaveStreamSettings(VStream* stream);
+    int32_t LoadStreamColumns(VStream* stream, int32_t count);
+    int32_t LoadStreamSettings(VStream* stream);
+    int32_t LoadStreamRowArrays(VStream* stream);
+    int32_t WriteGridChunkItems(IffContext* writer);
+    int32_t WriteColumnGroup(IffContext* writer, int32_t column, VGridColumn& record);
+    int32_t ReadGridChunkItems(IffContext* reader, int32_t* count);
+    int32_t ReadGridChunkTail(IffContext* reader, bool* defaultsFollow);
+    int32_t ReadStoredDefaults(IffContext* reader, bool defaultsFollow, int32_t* pending);
+    int32_t ReadColumnGroups(IffContext* reader, int32_t count, int32_t pending);
+    int32_t ReadColumnChunk(IffContext* reader, int32_t id, HeldChunks& held);
+    int32_t ReadHeldFont(IffContext* reader, HeldChunks& held);
+    int32_t ReadHeldHeader(IffContext* reader, HeldChunks& held);
+    int32_t ReadGroupColumn(IffContext* reader, HeldChunks& held);
 };

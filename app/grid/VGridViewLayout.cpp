@@ -10,6 +10,7 @@
 #include "grid/GridVariables.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VGridColumn.h"
+#include "grid/VGridColumnTrackers.h"
 #include "grid/VGridData.h"
 #include "grid/VGridFont.h"
 #include "grid/VGridHeader.h"
@@ -259,15 +260,43 @@ int32_t VGridView::ChooseResizeColumn(int32_t x, bool resizableOnly) const {
     return 0;
 }
 
-bool VGridView::TrackColumnResize(VClic&, const VPoint& point, bool resizableOnly,
+bool VGridView::TrackColumnResize(VClic& click, const VPoint& point, bool resizableOnly,
                                   int32_t* column) {
     if (editColumn != 0 && editRow != 0) (void)EndEditing(editColumn, true);
     GainFocus();
     if (!columnsResizable) return false;
     const int32_t chosen = ChooseResizeColumn(point.GetX(), resizableOnly);
     if (chosen == 0) return false;
+    VClic local;
+    if (VFrame* frame = ColumnTrackerFrame(this, click, point, local))
+        if (auto* sizer =
+                new VGridColumnSizer(this, frame, local, GetColumnRecord(chosen), chosen)) {
+            sizer->DoDrag();
+            delete sizer;
+        }
     if (column) *column = chosen;
     return true;
+}
+
+bool VGridView::TrackColumnMove(VClic& click, const VPoint& point, int32_t column, int32_t locked,
+                                int32_t* target) {
+    if (target) *target = 0;
+    if (column <= locked) return false;
+    VClic local;
+    VFrame* frame = ColumnTrackerFrame(this, click, point, local);
+    auto* dragger = frame ? new VGridColumnDragger(frame, local, this, column, locked) : nullptr;
+    if (!dragger) return false;
+    dragger->DoDrag();
+    const bool moved = dragger->HasMoved();
+    const VScrolledView* scroll = dragger->GetAutoScrollView();
+    if (target)
+        *target =
+            ColumnMoveTarget(column, locked, dragger->GetMousePosition(), dragger->GetLowerLimit(),
+                             dragger->GetUpperLimit(), scroll ? scroll->GetScrollH() : 0);
+    delete dragger;
+    // The floating header stays on screen until the header row is drawn again.
+    if (moved) frame->Invalidate(kInvalMark);
+    return moved;
 }
 
 int32_t VGridView::ColumnMoveTarget(int32_t column, int32_t locked, int32_t drop,

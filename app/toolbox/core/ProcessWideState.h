@@ -90,6 +90,7 @@ enum class ProcessWidePlace : uint8_t {
                              // from
     kGridViewMaker,          // grid: the maker the list box objects ask for their views (the
                              // grid's, which makes a runtime grid view per list box)
+    kGridColumnSizer,        // grid: the pinned-right flag the column sizers share
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records

@@ -51,7 +51,10 @@ Bytes FormAround(const char (&id)[5], const Bytes& body, bool reversed) {
     return out;
 }
 
-Bytes WrittenChunk(const std::function<int32_t(IffContext*)>& write, int32_t* result) {
+namespace {
+
+// The whole stream write leaves inside a FORM 'TEST'.
+Bytes WrittenForm(const std::function<int32_t(IffContext*)>& write, int32_t* result) {
     Handle h = NewHandle(0);
     IffStream* stream = IffOpenHandleStream(h, 0);
     IffContext top, form;
@@ -63,6 +66,19 @@ Bytes WrittenChunk(const std::function<int32_t(IffContext*)>& write, int32_t* re
     IffCloseStream(stream);
     Bytes all = kztest::HandleBytes(h);
     DisposeHandle(h);
+    return all;
+}
+
+} // namespace
+
+Bytes WrittenMembers(const std::function<int32_t(IffContext*)>& write, int32_t* result) {
+    const Bytes all = WrittenForm(write, result);
+    if (all.size() < 12) return {};
+    return Bytes(all.begin() + 12, all.end());
+}
+
+Bytes WrittenChunk(const std::function<int32_t(IffContext*)>& write, int32_t* result) {
+    Bytes all = WrittenForm(write, result);
     // Past the FORM header and its subtype; the pad byte is left out.
     if (all.size() < 20) return {};
     const size_t size =

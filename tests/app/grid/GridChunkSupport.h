@@ -17,6 +17,8 @@ using kztest::Bytes;
 Bytes FormAround(const char (&id)[5], const Bytes& body, bool reversed = false);
 // The chunk's bytes written by write inside a FORM 'TEST' (header included, no pad).
 Bytes WrittenChunk(const std::function<int32_t(IffContext*)>& write, int32_t* result = nullptr);
+// Every member chunk that write puts inside a FORM 'TEST', headers and pads included.
+Bytes WrittenMembers(const std::function<int32_t(IffContext*)>& write, int32_t* result = nullptr);
 // Reads the stream's first member chunk through read; answers read's result, or the layer's
 // error before it.
 int32_t ReadFirstChunk(const Bytes& stream, const std::function<int32_t(IffContext*)>& read);

@@ -90,10 +90,10 @@ TEST(UpperLayersReset, EveryEntryOfTheUpperLayersIsBackAtItsStart) {
         P::kFormObjects,     P::kFormContexts,   P::kFormProcessGlobals, P::kGridDefaults,
         P::kGridDrawStamps,  P::kGridViewMaker,  P::kFormDialogs,        P::kAccessDialogs,
         P::kDamageRegisters, P::kMaintenanceLoop};
-    const ProcessWidePlace others[] = {P::kLookHandlers,     P::kPictureServices, P::kEngineBridge,
-                                       P::kEngineServices,   P::kCursor,          P::kActiveFocus,
-                                       P::kMenuSupport,      P::kWindowList,      P::kDragHandlers,
-                                       P::kTextServicesProcs};
+    const ProcessWidePlace others[] = {P::kLookHandlers,      P::kPictureServices, P::kEngineBridge,
+                                       P::kEngineServices,    P::kCursor,          P::kActiveFocus,
+                                       P::kMenuSupport,       P::kWindowList,      P::kDragHandlers,
+                                       P::kTextServicesProcs, P::kGridColumnSizer};
     for (ProcessWidePlace place : changed)
         EXPECT_TRUE(AtStart(place)) << GetProcessWideEntry(place)->name;
     ChangeUpperLayersState();
