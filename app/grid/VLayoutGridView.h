@@ -76,6 +76,16 @@ public:
     void InsertColumns(int32_t position, int32_t count) override;
     void DeleteColumns(int32_t first, int32_t count) override;
     int32_t CountColumns() const override { return columnCount; }
+    int32_t WriteChunks(IffContext* writer) override { return VGridView::WriteChunks(writer); }
+    int32_t ReadChunks(FormReadState* state, IffContext* reader) override {
+        return VGridView::ReadChunks(state, reader);
+    }
+    int32_t SaveToStream(VStream* stream, uint32_t tag) override {
+        return VGridView::SaveToStream(stream, tag);
+    }
+    int32_t LoadFromStream(VStream* stream, uint32_t tag) override {
+        return VGridView::LoadFromStream(stream, tag);
+    }
 
 private:
     // Element column of the marks; false outside them.

@@ -24,6 +24,7 @@
 #include "forms/definitions/EditableObjects.h"
 
 class VRect;
+class VStream;
 
 constexpr int32_t kUnknownVariableScope = 10;
 constexpr int32_t kProcessVariableScope = 1;
@@ -38,6 +39,14 @@ public:
     virtual void InsertColumns(int32_t position, int32_t count) = 0;
     virtual void DeleteColumns(int32_t first, int32_t count) = 0;
     virtual int32_t CountColumns() const = 0;
+    // The view's own chunks ('GRID' and what follows it; the reader stands on 'GRID', the state
+    // may be null) and its stream record. Each answers the first error of the chunk layer or
+    // the stream, 0 on success. Reading makes the view's columns anew: the list box's own
+    // columns are not brought in step by them.
+    virtual int32_t WriteChunks(IffContext* writer) = 0;
+    virtual int32_t ReadChunks(FormReadState* state, IffContext* reader) = 0;
+    virtual int32_t SaveToStream(VStream* stream, uint32_t tag) = 0;
+    virtual int32_t LoadFromStream(VStream* stream, uint32_t tag) = 0;
 };
 
 class VLayoutGrid : public EditableObject {

@@ -17,6 +17,7 @@
 #include "Bytes.h"
 #include "FailEachStep.h"
 #include "FrameTextEditTestSupport.h"
+#include "GridChunkSupport.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "drawing/frameworklooks/LookHandlers.h"
@@ -32,6 +33,7 @@
 #include "textedit/TextBoxFrames.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VShape.h"
+#include "toolbox/core/VStream.h"
 #include "toolbox/core/VTypedArrays.h"
 #include "ui/VClic.h"
 
@@ -348,6 +350,92 @@ TEST_F(LayoutGridViewTest, ACopyThatRunsOutOfMemoryKeepsTheDesignObjectInStep) {
          .verify = nullptr});
     copy.reset();
     EXPECT_GT(steps, 10);
+}
+
+// A runtime-kind view whose row arrays the test sets, to be saved as a stream record.
+class RowArrayView final : public VGridView {
+public:
+    RowArrayView() : VGridView(nullptr, nullptr) {}
+    void SetRowArray(int32_t k, const char* name, int32_t scope) {
+        auto* reference = new VGridVarData;
+        reference->SetVariableName(Mac(name));
+        reference->SetScope(scope);
+        VGridVarData** slot = RowArraySlot(k);
+        delete *slot;
+        *slot = reference;
+    }
+};
+
+std::string Plain(const VString& s) {
+    Str255 p = {0};
+    s.ToPString(p, 255, kCharSetMac);
+    return kztest::PascalText(p);
+}
+
+// The design object reaches the view's chunks and stream record through its interface: what one
+// list box writes another reads back, and a copy takes the row arrays' bindings it loaded.
+TEST_F(LayoutGridViewTest, TheViewsChunksAndStreamThroughTheDesignObject) {
+    DesignListBox& source = NewListBox();
+    source.view->SetColumnScriptId(2, 7);
+    int32_t result = -1;
+    const kztest::Bytes members = gridtest::WrittenMembers(
+        [&](IffContext* c) { return source.grid->GetView()->WriteChunks(c); }, &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_FALSE(members.empty());
+    kztest::Bytes form;
+    const auto put = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            form.push_back(uint8_t(v >> shift));
+    };
+    put(0x464F524D); // 'FORM'
+    put(uint32_t(members.size() + 4));
+    put(0x54455354); // 'TEST'
+    form.insert(form.end(), members.begin(), members.end());
+    fBoxes.push_back(std::make_unique<DesignListBox>(&fHolder, fWindow.get()));
+    DesignListBox& read = *fBoxes.back();
+    EXPECT_EQ(
+        gridtest::ReadFirstChunk(
+            form, [&](IffContext* c) { return read.grid->GetView()->ReadChunks(nullptr, c); }),
+        0);
+    ASSERT_EQ(read.view->GetColumnCount(), 3);
+    EXPECT_EQ(read.view->GetColumnScriptId(2), 7);
+    VMacText name;
+    read.view->GetColumnVariableDisplayName(1, name);
+    EXPECT_EQ(Plain(name), "\xD7"
+                           "arr");
+
+    RowArrayView rows;
+    rows.SetRowArray(kRowArrayStyle, "rs", 2);
+    rows.SetRowArray(kRowArrayBackColor, "bc", 1);
+    Handle handle = nullptr;
+    {
+        VHandleStream out(&handle);
+        out.OpenWriting();
+        ASSERT_EQ(rows.SaveToStream(&out, 0), 0);
+        out.CloseWriting(true);
+    }
+    {
+        VHandleStream in(&handle);
+        in.OpenReading();
+        EXPECT_EQ(source.grid->GetView()->LoadFromStream(&in, 0), 0);
+        in.CloseReading();
+    }
+    DisposeHandle(handle);
+    ASSERT_EQ(source.view->GetRowArrayScope(kRowArrayStyle), 2);
+    fBoxes.push_back(std::make_unique<DesignListBox>(&fHolder, fWindow.get()));
+    DesignListBox& copy = *fBoxes.back();
+    copy.view->CopyFrom(*source.view);
+    struct Row {
+        int32_t k;
+        const char* name;
+        int32_t scope;
+    };
+    for (const Row& r : {Row{kRowArrayStyle, "rs", 2}, Row{kRowArrayTextColor, "", 10},
+                         Row{kRowArrayBackColor, "bc", 1}}) {
+        copy.view->GetRowArrayVariable(r.k, name);
+        EXPECT_EQ(Plain(name), r.name) << r.k;
+        EXPECT_EQ(copy.view->GetRowArrayScope(r.k), r.scope) << r.k;
+    }
 }
 
 TEST_F(LayoutGridViewTest, ClicksOnCellsAndHeadersDoNothing) {

@@ -257,6 +257,15 @@ public:
         columns -= std::min(count, columns - first + 1);
     }
     int32_t CountColumns() const override { return columns; }
+    // The view's storage is the grid's; the list box here only hands it on.
+    int32_t WriteChunks(IffContext*) override { return Stored("write chunks"); }
+    int32_t ReadChunks(FormReadState*, IffContext*) override { return Stored("read chunks"); }
+    int32_t SaveToStream(VStream*, uint32_t) override { return Stored("save"); }
+    int32_t LoadFromStream(VStream*, uint32_t) override { return Stored("load"); }
+    int32_t Stored(const char* what) {
+        calls.push_back(what);
+        return 0;
+    }
 
     int32_t columns = 0;
     int32_t limit = 1000;
