@@ -352,7 +352,7 @@ TEST_F(VGridViewRowsTest, ASortWithMinusOneFlipsTheIndicatorAndClearsTheOthers) 
     EXPECT_EQ(b->GetHeader()->value, 0);
     EXPECT_EQ(c->GetHeader()->value, 0);
     EXPECT_EQ(GetNumberArrayElement(Read("ah"), 0), 0) << "a header variable is a scalar";
-    EXPECT_EQ(Read("ah").uValue.fLongint, kHeaderSortDescending);
+    EXPECT_EQ(+Read("ah").uValue.fLongint, kHeaderSortDescending);
     // -1 again on a header showing descending: ascending.
     fView->SortByColumn(1, -1, false);
     EXPECT_EQ(LongsOf("a"), (std::vector<int32_t>{1, 2, 3}));
