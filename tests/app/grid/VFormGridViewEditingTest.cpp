@@ -568,3 +568,21 @@ TEST_F(FormGridViewEditingTest, ActivationEnablesTheControlsOfEnterableColumnsAn
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormGridViewEditingTest, TheEditedCellsPointerIsItsColumnsVariable) {
+    Fruits();
+    PointerBlock record{};
+    record.fScope = 99;
+    fView->GetEditedCellPointer(record);
+    EXPECT_EQ(+record.fScope, 99); // no cell edited: left alone
+    EditRow2("Fig");
+    fView->GetEditedCellPointer(record);
+    const std::string name(reinterpret_cast<const char*>(record.uValue.fVariable.fName + 1),
+                           record.uValue.fVariable.fName[0]);
+    EXPECT_EQ(name, "aFruit");
+    EXPECT_EQ(+record.fScope, kVariableScopeInterprocess);
+}
+
+} // namespace
