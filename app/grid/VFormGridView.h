@@ -16,8 +16,11 @@
 #include <cstdint>
 
 #include "grid/VGridView.h"
+#include "toolbox/core/VPointer.h"
 
 class VFormGrid;
+class VFrame;
+class VGridTextEditor;
 class VGridVarData;
 class VView;
 
@@ -77,7 +80,50 @@ public:
 
     bool UsesRowArrays() const override { return true; }
 
+    // Editing, cell controls and focus
+    // The flags the Edit menu is brought up to date with, one byte each.
+    struct EditCommandState {
+        uint8_t cut;
+        uint8_t copy;
+        uint8_t paste;
+        uint8_t clear;
+        uint8_t selectAll;
+    };
+    // A focus going to the cell's own text editor or drop-down list stays inside the list box;
+    // any other ends the editing (the value was stored by CommitBeforeFocusLoss) and makes the
+    // edited row the only selected one and the cursor row.
+    void LoseFocus(VFrame* newFocus) override;
+    // Stores the typed value; event 20 when that changed it. Editing goes on.
+    void CommitBeforeFocusLoss();
+    // A mouse press (kMsgScrollBurstBegins) first ends editing with the value stored; the
+    // cell controls' messages (kGridDropDownCommand, kGridCheckBoxCommand) store their value
+    // and answer 1.
+    int32_t SendMessage(VFrame* sender, int32_t message, void* param) override;
+    // The editor's commands while a cell is edited; otherwise nothing.
+    virtual void Cut();
+    virtual void Copy();
+    virtual void Paste();
+    virtual void Clear();
+    // The editor's select-all while a cell is edited; otherwise, when several rows may be
+    // selected, every row (event 31 when that changed the selection).
+    virtual void SelectAll();
+    // Select all is always enabled; the other flags change only while a text box edits.
+    virtual void GetEditCommandState(EditCommandState& state);
+    // The text editor of the cell being edited in a text box; null otherwise.
+    VGridTextEditor* GetCellTextEditor() const;
+    // The edited column's variable; the record is left alone without one.
+    void GetEditedCellPointer(PointerBlock& record);
+    // The scroll bars, the cell controls' commands and the headers follow the window's
+    // activation; nothing when both flags are false.
+    void SetActive(bool active, bool second);
+
 private:
+    // Stores what the control on (controlColumn, controlRow) chose and posts event 20 when it
+    // changed the cell.
+    void TakeCellControlValue(VFrame* sender, int32_t message);
+    // Event 31 for the list box itself, run at once.
+    void RunSelectionEvent();
+
     bool SynchronizeSelection(int32_t rows);
     bool SynchronizeRowArray(VGridVarData* array, int32_t rows);
 

@@ -107,6 +107,8 @@ public:
     int32_t reloadCount = 0;
     int32_t value = 0;
     int32_t changeStamp = -1;
+    // What the list box's activation gives the header's drawing: 0 active, 3 inactive.
+    int16_t drawState = 0;
 
 private:
     void DrawPicture(VPainter* painter, const VRect& content, int32_t* pictureLeft,

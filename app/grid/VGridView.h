@@ -358,10 +358,14 @@ public:
     static constexpr uint8_t kEventEditBegins = 15;
     static constexpr uint8_t kEventValueStored = 20;
 
-private:
-    // Hands the event to the owner for the column's variable and has it run; the answer of the
-    // list box's method, 0 without an owner.
+protected:
+    // Hands the event to the owner for the column's variable; it runs when the owner next
+    // dispatches its pending event. False without an owner that takes events.
+    bool PostColumnEvent(VGridColumn* column, uint8_t event);
+    // The same, then has it run; the answer of the list box's method, 0 without an owner.
     int32_t RunColumnEvent(VGridColumn* column, uint8_t event);
+
+private:
     // The owner's record form brings its menu commands and automatic buttons up to date.
     void MarkOwnerStatesDirty();
 

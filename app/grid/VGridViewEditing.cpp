@@ -190,9 +190,9 @@ void VGridView::EndEditingWithEvents(int32_t column, bool store) {
     RunColumnEvent(c, kEventEditEnds);
 }
 
-int32_t VGridView::RunColumnEvent(VGridColumn* column, uint8_t event) {
+bool VGridView::PostColumnEvent(VGridColumn* column, uint8_t event) {
     auto* frameOwner = dynamic_cast<IFrameOwner*>(owner);
-    if (!frameOwner || !column) return 0;
+    if (!frameOwner || !column) return false;
     VKzPointer* pointer = nullptr;
     if (VGridData* source = column->GetDataSource()) {
         PointerBlock block{};
@@ -203,10 +203,15 @@ int32_t VGridView::RunColumnEvent(VGridColumn* column, uint8_t event) {
         event, pointer, method != 0 ? kScriptScopeMethod : kScriptScopeNone, method);
     if (!context) {
         delete pointer;
-        return 0;
+        return false;
     }
     frameOwner->SetScriptContext(context);
-    return frameOwner->DispatchPendingEvent();
+    return true;
+}
+
+int32_t VGridView::RunColumnEvent(VGridColumn* column, uint8_t event) {
+    if (!PostColumnEvent(column, event)) return 0;
+    return dynamic_cast<IFrameOwner*>(owner)->DispatchPendingEvent();
 }
 
 void VGridView::MarkOwnerStatesDirty() {
