@@ -11,6 +11,7 @@
 // The view runs no method itself: what it reports goes to its owner as a pending event.
 #pragma once
 
+#include <kzmac/CoreGraphics.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
@@ -18,10 +19,13 @@
 #include "grid/VGridView.h"
 #include "toolbox/core/VPointer.h"
 
+class VCellScrolledView;
 class VFormGrid;
 class VFrame;
 class VGridTextEditor;
 class VGridVarData;
+class VPoint;
+class VRect;
 class VView;
 
 class VFormGridView : public VGridView {
@@ -117,7 +121,52 @@ public:
     // activation; nothing when both flags are false.
     void SetActive(bool active, bool second);
 
+    // Drawing and measuring
+    // Selection shows as row colours: no selection frames and no focus frame of the cell view;
+    // the edited cell is left to its editor, and while a cell is edited no row shows selected.
+    void DrawCell(VPainter& painter, const VRegion* update, VSplittedPane* pane, int32_t column,
+                  int32_t row, int32_t x, int32_t y, int32_t width, int32_t height,
+                  bool currentPane, int16_t pass, bool zoomed) override;
+    void DrawColumnHeaderCell(VPainter& painter, const VRegion* update, VSplittedPane* pane,
+                              int32_t column, int32_t x, int32_t y, int32_t width, int32_t height,
+                              int16_t pass, bool zoomed) override;
+    // Only the drop indicator.
+    void EndCellsPass(VPainter& painter, const VRegion* update, VSplittedPane* pane, int32_t x,
+                      int32_t y, int32_t width, int32_t height, int16_t pass, bool zoomed) override;
+    // Selected rows follow the focus and the window: the newer look colours with the focus in
+    // the active window (the older ones before system 10.3), else look colour 60 behind the
+    // row's own text colour.
+    PackedColor RowBackColor(VPainter* painter, bool selected, PackedColor color) override;
+    PackedColor RowTextColor(VPainter* painter, bool selected, PackedColor color) override;
+    // The owner's visible bounds in the window cut the rectangle.
+    void ClipRectHook(VRect& rect) override;
+    // A resize cursor only over the edge of a column marked resizable.
+    int32_t GetColumnHeaderCursor(VCellScrolledView* view, const VPoint& point) override;
+    // Both outs may be null. The width 0 means nothing to show; heights are at least 0.
+    void MeasureHeader(int32_t column, int32_t* width, int32_t* height);
+    void MeasureColumn(int32_t column, int32_t* width, int32_t* height);
+    // The point is in view coordinates.
+    void ShowHeaderTip(const VPoint& point);
+    // Follows a drag over the rows (mode 2: between rows, 1: onto a row) and scrolls while the
+    // mouse is held over a margin. With cellFlag only the cell under the point is answered and
+    // the drop target is not set. Outs may be null; the row is -1 over no row.
+    void TrackDropTarget(const VPoint& point, bool cellFlag, int32_t mode, int32_t* outRow,
+                         int32_t* outColumn, VRect* outRect);
+    void ClearDropTarget();
+    // The visible part of the row under the point, unselected; the caller's (CGImageRelease).
+    // Null over no row, for an empty image or when it cannot be made.
+    CGImageRef MakeRowDragImage(const VPoint& point);
+
+protected:
+    // The owner's focus and its form's window; without an owner there is no focus and the
+    // form counts as in the active window, as a form without a window does.
+    virtual bool OwnerHasFocus() const;
+    virtual bool OwnerInActiveWindow() const;
+
 private:
+    // The row under a point of the view (the header band above the rows); 0 or beyond the
+    // count for none.
+    int32_t RowUnderPoint(const VPoint& point, VCellScrolledView* content) const;
     // Stores what the control on (controlColumn, controlRow) chose and posts event 20 when it
     // changed the cell.
     void TakeCellControlValue(VFrame* sender, int32_t message);

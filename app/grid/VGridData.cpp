@@ -131,6 +131,7 @@ VValue* VGridVarData::GetCell(int32_t row) {
     }
     case K::kArrayText: {
         VMacText* t = new VMacText;
+        if (!t) return nullptr;
         // The entry's length is held to its handle's size; a handle the memory manager does
         // not know gives an empty text.
         uint8_t* e = ElementAt(a, row);

@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 
 #include "forms/objects/FormObjectKinds.h"
+#include "toolbox/core/VShape.h"
 #include "ui/VFrame.h"
 
 VFormFrame::VFormFrame(VFormContext* context, FormRecordHandle record, int32_t page)
@@ -57,4 +58,12 @@ ListBoxRecord* VFormFrame::GetListBoxRecord() const {
     if (formobjectkinds::TypeOf(fRecord) != kListBoxRecordType) return nullptr;
     if (!formobjectkinds::HoldsWhole<ListBoxRecord>(fRecord)) return nullptr;
     return RecordAs<ListBoxRecord>(fRecord);
+}
+
+void VFormFrame::ClipToVisibleBounds(VRect& rect) const {
+    Rect visible{};
+    GetVisibleBounds(&visible);
+    const VRect bounds(visible.left, visible.top, visible.right - visible.left,
+                       visible.bottom - visible.top);
+    rect.Intersect(bounds);
 }

@@ -15,6 +15,7 @@
 #include "forms/objects/VFormObject.h"
 
 class VFrame;
+class VRect;
 
 class VFormFrame : public VFormObject, public IFrameOwner {
 public:
@@ -32,6 +33,10 @@ public:
 
     // The list box record's method id (other records: the base's answer).
     int16_t GetMethodId() override;
+
+    // Cuts the rectangle (window coordinates) down to the object's visible bounds in the
+    // window; nothing of it left gives an empty rectangle.
+    void ClipToVisibleBounds(VRect& rect) const;
 
     VFrame* GetContentFrame() const { return fContentFrame; }
     int32_t GetEventDepth() const { return fEventDepth; }
