@@ -18,6 +18,7 @@
 #include "grid/VGridView.h"
 
 class VFormGrid;
+struct PointerBlock;
 class VGridVarData;
 class VView;
 
@@ -74,6 +75,12 @@ public:
     void GetMovedRow(int32_t* from, int32_t* to) const;
     // The value kind of the column's data source; 0 without a column or a data source.
     int32_t GetColumnValueKind(int32_t column);
+
+    // The pointer record of the column's array: true when the column exists and its data
+    // source filled it. Of its header's variable (kind 1, the header's scope and reference,
+    // index -1): true when the column exists and has a header. False leaves out untouched.
+    bool GetColumnPointer(int32_t column, PointerBlock& out);
+    bool GetHeaderPointer(int32_t column, PointerBlock& out);
 
     bool UsesRowArrays() const override { return true; }
 

@@ -162,7 +162,7 @@ TEST(RecordingFrameOwner, AReferenceNameIsCutTo31Characters) {
     EXPECT_EQ(reference.GetLastResult(), 0);
     EXPECT_TRUE(reference.GetEventMask().Has(4));
     EXPECT_TRUE(reference.GetEventMask().Has(33));
-    EXPECT_EQ(NameOf(reference.GetPointer()), "a");
+    EXPECT_EQ(NameOf(reference.GetSubObjectPointer()), "a");
     VSubObjectScriptRef unnamed(nullptr, 0, 0, 0, nullptr);
     EXPECT_EQ(unnamed.GetName()[0], 0);
 }
