@@ -25,6 +25,7 @@
 #include "grid/VGridColumn.h"
 #include "grid/VGridHeader.h"
 #include "language/ArrayCells.h"
+#include "language/CompiledMode.h"
 #include "language/LanguageArrays.h"
 #include "language/VariableTables.h"
 #include "shell/windows/FormRecords.h"
@@ -390,6 +391,45 @@ TEST(GridColumnScriptRef, TheHeaderEventsSeeTheHeaderVariableTheOthersTheColumnA
         }
         reference.GetPointer(nullptr, c.event);
     }
+}
+
+// While compiled code runs, a variable's name becomes its compiled reference: 5, 3 and the
+// storage's 32-bit reference.
+char* gStorage = nullptr;
+std::vector<std::string> gAsked;
+void AnswerStorage(void*) {
+    if (gCompiledCodeRequest != kCompiledRequestFindVariable &&
+        gCompiledCodeRequest != kCompiledRequestFindVariableToWrite)
+        return;
+    auto* request = static_cast<CompiledVariableRequest*>(gCompiledCodeData);
+    gAsked.emplace_back(reinterpret_cast<const char*>(request->name + 1), request->name[0]);
+    request->address = gStorage;
+}
+
+TEST_F(GridItems, CompiledCodeSeesTheCompiledReferenceOfTheColumnOrHeaderVariable) {
+    gStorage = NewPtrClear(16);
+    ASSERT_NE(gStorage, nullptr);
+    gCompiledCodeCallback = AnswerStorage;
+    for (const int32_t event : {4, 42}) {
+        SCOPED_TRACE(event);
+        gAsked.clear();
+        VGridColumnScriptRef reference(Ref("names").bytes, 12, 0x10, 0, VariablePointer("names"),
+                                       VariablePointer("sort"));
+        PointerBlock out{};
+        reference.GetPointer(&out, event);
+        const uint8_t* name = out.uValue.fVariable.fName;
+        EXPECT_EQ(name[0], 5);
+        EXPECT_EQ(name[1], 3);
+        EXPECT_EQ(LoadU32Native(name + 2), ToRef32(gStorage));
+        ASSERT_EQ(gAsked.size(), 1u);
+        EXPECT_EQ(gAsked[0], event == 42 ? "SORT" : "NAMES");
+        // The reference keeps its plain name.
+        EXPECT_EQ(reference.GetSubObjectPointer()->GetBlock().uValue.fVariable.fName[1],
+                  uint8_t('n'));
+    }
+    ResetCompiledMode();
+    DisposePtr(gStorage);
+    gStorage = nullptr;
 }
 
 // ---- scrolls queued for the next refresh ----
