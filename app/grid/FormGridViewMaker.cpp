@@ -3,13 +3,20 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <new>
+
+#include "KzPluginTypes.h"
 
 #include "forms/objects/FormGridViews.h"
+#include "forms/objects/VFormGrid.h"
 #include "grid/GridVariables.h"
 #include "grid/VFormGridView.h"
 #include "grid/VGridColumn.h"
 #include "grid/VGridData.h"
 #include "grid/VGridHeader.h"
+#include "grid/VGridItems.h"
+#include "toolbox/core/VChainList.h"
+#include "toolbox/core/VPointer.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
 #include "ui/VFrame.h"
@@ -81,7 +88,89 @@ public:
                     },
                     *grid, k);
     }
+
+    void MakeColumnScriptRefs(VFormGrid& grid, VFrame* view) override;
+    void QueueScroll(VFormGrid& grid, GridOperationList*& operations, int32_t row, bool toTop,
+                     const VFormObjectRef* reference) override;
+    bool RefreshView(VFrame* view, GridOperationList*& operations) override;
+    void DeleteOperations(GridOperationList*& operations) override;
 };
+
+void GridViewMaker::MakeColumnScriptRefs(VFormGrid& grid, VFrame* view) {
+    auto* gridView = dynamic_cast<VFormGridView*>(view);
+    if (!gridView) return;
+    for (int32_t c = 1; c <= gridView->GetColumnCount(); ++c) {
+        const int16_t methodId = gridView->GetColumnScriptId(c);
+        if (methodId == 0) continue;
+        VStr<63> variable;
+        gridView->GetColumnVariable(c, variable);
+        uint8_t name[kFormRecordNameSize] = {};
+        variable.ToPString(name, kFormRecordNameMax, kCharSetMac);
+        uint32_t mask[2] = {0, 0};
+        gridView->GetColumnScriptData(c, mask);
+        PointerBlock record{};
+        VKzPointer* columnPointer =
+            gridView->GetColumnPointer(c, record) ? new VKzPointer(record) : nullptr;
+        record = PointerBlock{};
+        VKzPointer* headerPointer =
+            gridView->GetHeaderPointer(c, record) ? new VKzPointer(record) : nullptr;
+        auto* reference = new VGridColumnScriptRef(name, methodId, mask[0], mask[1], columnPointer,
+                                                   headerPointer);
+        if (!reference) {
+            // Short memory: the column goes without its method's reference.
+            delete columnPointer;
+            delete headerPointer;
+            continue;
+        }
+        grid.AddScriptRef(reference);
+    }
+}
+
+void GridViewMaker::QueueScroll(VFormGrid& grid, GridOperationList*& operations, int32_t row,
+                                bool toTop, const VFormObjectRef* reference) {
+    if (!dynamic_cast<VFormGridView*>(grid.GetContentFrame())) return;
+    VGridItemIterator items(&grid, reference);
+    items.SetTestHeaders(false);
+    uint8_t kind = kGridItemNone;
+    if (!items.Next(&kind, nullptr)) return;
+    if (kind != kGridItemListBox && kind != kGridItemColumn) return;
+    if (!operations) operations = new GridOperationList;
+    if (!operations) return;
+    auto* scroll = new (std::nothrow) VGridAsyncOpScrollList;
+    if (!scroll) return;
+    if (scroll->Push(row) != 0 || scroll->Push(toTop ? 1 : 0) != 0) {
+        delete scroll;
+        return;
+    }
+    const int32_t before = operations->GetCount();
+    VGridAsyncOperation* queued = scroll;
+    operations->Add(queued);
+    // A node that could not be made leaves the operation ours.
+    if (operations->GetCount() == before) delete scroll;
+}
+
+bool GridViewMaker::RefreshView(VFrame* view, GridOperationList*& operations) {
+    auto* gridView = dynamic_cast<VFormGridView*>(view);
+    if (!gridView) return false;
+    bool changed = gridView->SynchronizeRows();
+    // Operations queued while these run wait for the next refresh.
+    GridOperationList* running = operations;
+    operations = nullptr;
+    if (!running) return changed;
+    for (int32_t i = 1; i <= running->GetCount(); ++i)
+        if (VGridAsyncOperation* operation = running->GetItem(i))
+            changed = operation->Execute(gridView) || changed;
+    DeleteOperations(running);
+    return changed;
+}
+
+void GridViewMaker::DeleteOperations(GridOperationList*& operations) {
+    GridOperationList* list = operations;
+    operations = nullptr;
+    if (!list) return;
+    list->DeleteAll(false);
+    delete list;
+}
 
 GridViewMaker gMaker;
 

@@ -23,6 +23,7 @@ class VCellScrolledView;
 class VFormGrid;
 class VFrame;
 class VGridTextEditor;
+struct PointerBlock;
 class VGridVarData;
 class VPoint;
 class VRect;
@@ -81,6 +82,12 @@ public:
     void GetMovedRow(int32_t* from, int32_t* to) const;
     // The value kind of the column's data source; 0 without a column or a data source.
     int32_t GetColumnValueKind(int32_t column);
+
+    // The pointer record of the column's array: true when the column exists and its data
+    // source filled it. Of its header's variable (kind 1, the header's scope and reference,
+    // index -1): true when the column exists and has a header. False leaves out untouched.
+    bool GetColumnPointer(int32_t column, PointerBlock& out);
+    bool GetHeaderPointer(int32_t column, PointerBlock& out);
 
     bool UsesRowArrays() const override { return true; }
 

@@ -53,6 +53,7 @@
 #include "toolbox/core/ValueCell.h"
 
 struct LineCursor;
+struct PointerBlock;
 
 constexpr int16_t kErrorUnknownRoutine = 21;
 constexpr int16_t kErrorRoutineResultInStatement = 38;
@@ -78,6 +79,8 @@ void CallProjectMethod(ConstStr255Param name, ValueCell* result, LineCursor* cur
 // A name already in that form, a pointer to a table or field, a name the compiled code does not
 // know and any other value stay as they are. Nothing here follows an encoded name.
 void ConvertPointerForCompiledCode(ValueCell& value);
+// The same conversion on a pointer block itself (its name cut to 31 characters first).
+void ConvertPointerBlockForCompiledCode(PointerBlock& block);
 
 // The routine as an operand of an expression: the cursor stands after the routine token; the
 // result cell (not released first; the caller's to release) receives the routine's value, or

@@ -152,25 +152,31 @@ bool InDialogContext() {
 
 } // namespace
 
+void ConvertPointerBlockForCompiledCode(PointerBlock& block) {
+    if (!IsCompiledMode() || block.fClass != kPointerClassVariable) return;
+    uint8_t* name = block.uValue.fVariable.fName;
+    if (name[0] == kCompiledRefNameLength && name[1] == kCompiledRefPointer) return;
+    uint8_t asked[sizeof(PointerToVariable::fName)] = {};
+    std::memcpy(asked, name, sizeof asked);
+    asked[0] = std::min<uint8_t>(asked[0], kMaxTokenName);
+    // Request 13 for an interprocess variable, 4 for the others.
+    const int16_t request = block.fScope == kVariableScopeInterprocess
+                                ? kCompiledRequestFindVariableToWrite
+                                : kCompiledRequestFindVariable;
+    const uint32_t storage = AskCompiledVariableStorage(asked, request);
+    if (storage == 0) return;
+    name[0] = kCompiledRefNameLength;
+    name[1] = kCompiledRefPointer;
+    Store32Native(name + 2, storage);
+}
+
 void ConvertPointerForCompiledCode(ValueCell& value) {
     if (!IsCompiledMode() || value.fType != ValueKind::kPointer) return;
     Handle h = value.uValue.fPointer.get();
     if (!h || !*h || GetHandleSize(h) < kPointerBlockSize) return;
     PointerBlock block;
     std::memcpy(&block, *h, sizeof block);
-    if (block.fClass != kPointerClassVariable) return;
-    uint8_t* name = block.uValue.fVariable.fName;
-    if (name[0] == kCompiledRefNameLength && name[1] == kCompiledRefPointer) return;
-    name[0] = std::min<uint8_t>(name[0], kMaxTokenName);
-    // Request 13 for an interprocess variable, 4 for the others.
-    const int16_t request = block.fScope == kVariableScopeInterprocess
-                                ? kCompiledRequestFindVariableToWrite
-                                : kCompiledRequestFindVariable;
-    const uint32_t storage = AskCompiledVariableStorage(name, request);
-    if (storage == 0) return;
-    name[0] = kCompiledRefNameLength;
-    name[1] = kCompiledRefPointer;
-    Store32Native(name + 2, storage);
+    ConvertPointerBlockForCompiledCode(block);
     std::memcpy(*h, &block, sizeof block);
 }
 

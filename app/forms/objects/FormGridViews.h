@@ -15,7 +15,12 @@
 #include <cstdint>
 
 class VFormGrid;
+class VFormObjectRef;
 class VFrame;
+// The grid's queued operations (grid/VGridItems.h), which only the grid makes, runs and deletes.
+class VGridAsyncOperation;
+template <typename T> class VChainListPtrOf;
+using GridOperationList = VChainListPtrOf<VGridAsyncOperation*>;
 
 class IFormGridViews {
 public:
@@ -34,6 +39,18 @@ public:
     // references that reading and writing use, from the names they hold (the methods
     // interpreted).
     virtual void SettleVariableNames(VFrame* view);
+    // Gives the list box one reference to each column's method (columns with a method id).
+    virtual void MakeColumnScriptRefs(VFormGrid& grid, VFrame* view);
+    // Queues a scroll of the view to the row (-1: the first selected row) for the next refresh,
+    // when the reference names the list box or one of its columns before any header; the list
+    // is made when missing and belongs to the list box.
+    virtual void QueueScroll(VFormGrid& grid, GridOperationList*& operations, int32_t row,
+                             bool toTop, const VFormObjectRef* reference);
+    // Follows the arrays, then runs and deletes the queued operations and their list; true
+    // when the list box must be redrawn.
+    virtual bool RefreshView(VFrame* view, GridOperationList*& operations);
+    // Deletes the queued operations and their list, clearing the variable.
+    virtual void DeleteOperations(GridOperationList*& operations);
 };
 
 IFormGridViews& FormGridViews();

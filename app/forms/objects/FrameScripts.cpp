@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/MethodCalls.h"
+#include "shell/globals/MemoryHelpers.h"
 #include "toolbox/core/VPointer.h"
 
 VSubObjectScriptRef::VSubObjectScriptRef(ConstStr255Param name, int16_t methodId,
@@ -16,7 +18,31 @@ VSubObjectScriptRef::VSubObjectScriptRef(ConstStr255Param name, int16_t methodId
 }
 
 VSubObjectScriptRef::~VSubObjectScriptRef() {
+    SetLines(nullptr, 0);
     delete fPointer;
+}
+
+void VSubObjectScriptRef::SetLines(Handle lines, int16_t count) {
+    if (fLines && fLines != lines) {
+        int32_t held = fLineCount;
+        DisposeHandleList(&fLines, &held);
+    }
+    fLines = lines;
+    fLineCount = lines ? count : 0;
+}
+
+void VSubObjectScriptRef::GetPointer(PointerBlock* out, int32_t) {
+    CopyPointerRecord(fPointer, out);
+}
+
+void VSubObjectScriptRef::CopyPointerRecord(const VKzPointer* pointer, PointerBlock* out) {
+    if (!out) return;
+    if (!pointer) {
+        std::memset(out, 0, sizeof *out);
+        return;
+    }
+    *out = pointer->GetBlock();
+    ConvertPointerBlockForCompiledCode(*out);
 }
 
 VFrameScriptContext::VFrameScriptContext(uint8_t event, VKzPointer* pointer, uint8_t scope,

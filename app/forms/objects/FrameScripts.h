@@ -5,7 +5,8 @@
 //
 // Ownership: the owner's reference list owns its references (emptying it deletes them) and the
 // owner owns its one pending context; a context owns its pointer, a reference its pointer.
-// References hold no method lines yet: nothing runs the sub-object methods so far.
+// A reference keeps its method's loaded lines, null until first needed, and frees them as it
+// goes.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -18,6 +19,7 @@
 #include "toolbox/core/VObject.h"
 
 class VKzPointer;
+struct PointerBlock;
 
 // Which sub-object methods a pending context lets run: every one, only those of the method
 // filter, or none (any other value behaves as none).
@@ -33,21 +35,42 @@ public:
     // The name is cut to 31 characters (null: empty); the reference owns the pointer.
     VSubObjectScriptRef(ConstStr255Param name, int16_t methodId, uint32_t maskWord0,
                         uint32_t maskWord1, VKzPointer* pointer);
+    // Frees the method lines, then the pointer.
     ~VSubObjectScriptRef() override;
     VSubObjectScriptRef(const VSubObjectScriptRef&) = delete;
     VSubObjectScriptRef& operator=(const VSubObjectScriptRef&) = delete;
+
+    // The current object of the language while this method runs for the event: the
+    // sub-object's pointer record (a variable's name turned into its compiled reference while
+    // compiled code runs), or an empty record without a pointer. Null out: nothing.
+    virtual void GetPointer(PointerBlock* out, int32_t event);
 
     const uint8_t* GetName() const { return fName; }
     int16_t GetMethodId() const { return fMethodId; }
     const FormEventMask& GetEventMask() const { return fEventMask; }
     int32_t GetLastResult() const { return fLastResult; }
     void SetLastResult(int32_t result) { fLastResult = result; }
-    const VKzPointer* GetPointer() const { return fPointer; }
+    const VKzPointer* GetSubObjectPointer() const { return fPointer; }
+
+    // The loaded method lines (a handle list of lineCount entries), null until loaded. The
+    // reference takes what it is given and frees what it held.
+    Handle GetLines() const { return fLines; }
+    int16_t GetLineCount() const { return fLineCount; }
+    void SetLines(Handle lines, int16_t count);
+    int16_t GetRunningCount() const { return fRunningCount; }
+    void SetRunningCount(int16_t count) { fRunningCount = count; }
+
+protected:
+    // The record of the pointer into out, as GetPointer gives it.
+    static void CopyPointerRecord(const VKzPointer* pointer, PointerBlock* out);
 
 private:
     uint8_t fName[kFormRecordNameSize] = {};
     int16_t fMethodId;
     FormEventMask fEventMask;
+    Handle fLines = nullptr;
+    int16_t fLineCount = 0;
+    int16_t fRunningCount = 0;
     int32_t fLastResult = 0;
     VKzPointer* fPointer;
 };

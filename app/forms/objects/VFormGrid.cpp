@@ -7,7 +7,10 @@
 
 #include "forms/objects/FormGridViews.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VChainList.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/core/VStream.h"
+#include "ui/VFrame.h"
 
 namespace {
 
@@ -39,6 +42,7 @@ void VFormGrid::BuildView() {
     if (!fContentFrame) return;
     fViewMaker = &maker;
     if (const ListBoxRecord* list = GetListBoxRecord()) {
+        LoadStoredState(HandleFromRef(list->storedState));
         // The name is read only as far as its field holds.
         uint8_t name[kFormRecordNameSize] = {};
         std::memcpy(name, list->variableName, sizeof name);
@@ -46,6 +50,33 @@ void VFormGrid::BuildView() {
         maker.BindSelectionVariable(fContentFrame, name, list->variableScope);
     }
     maker.SettleVariableNames(fContentFrame);
+    maker.MakeColumnScriptRefs(*this, fContentFrame);
+}
+
+void VFormGrid::LoadStoredState(Handle settings) {
+    // The record's number is taken only when it names a live handle.
+    if (!settings || !IsLiveHandle(settings)) return;
+    VHandleStream stream(&settings);
+    if (stream.OpenReading() != 0) return;
+    // A stream that fails part way keeps the columns read before it; the record stays as it is.
+    fContentFrame->LoadFromStream(&stream, 0);
+    stream.CloseReading();
+}
+
+bool VFormGrid::RefreshDynamicContent(bool) {
+    if (!fContentFrame || !fViewMaker) return false;
+    const bool changed = fViewMaker->RefreshView(fContentFrame, fPendingOperations);
+    if (changed) InvalidateIfVisible(false);
+    return changed;
+}
+
+void VFormGrid::QueueScroll(int32_t row, bool toTop, const VFormObjectRef* reference) {
+    if (fContentFrame && fViewMaker)
+        fViewMaker->QueueScroll(*this, fPendingOperations, row, toTop, reference);
+}
+
+int32_t VFormGrid::CountQueuedOperations() const {
+    return fPendingOperations ? fPendingOperations->GetCount() : 0;
 }
 
 VFormGrid::~VFormGrid() {
@@ -54,6 +85,9 @@ VFormGrid::~VFormGrid() {
         list->storedState = 0;
         // The memory manager refuses a number that names no live handle.
         if (Handle settings = HandleFromRef(state)) DisposeHandle(settings);
+    }
+    if (fPendingOperations && fViewMaker) fViewMaker->DeleteOperations(fPendingOperations);
+    if (ListBoxRecord* list = GetListBoxRecord()) {
         const uint32_t scrap = list->dragDrop;
         list->dragDrop = 0;
         delete FromRef32As<VObject>(scrap);

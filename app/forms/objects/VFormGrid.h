@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "forms/objects/FormGridViews.h"
 #include "forms/objects/VFormFrame.h"
 #include "toolbox/core/VPointer.h"
-
-class IFormGridViews;
 
 class VFormGrid : public VFormFrame {
 public:
@@ -23,6 +22,14 @@ public:
     // scrap object, clearing both fields so that disposing of the record does not free them
     // again; then the view goes back to the DeleteView of the implementation that made it.
     ~VFormGrid() override;
+
+    // Follows the arrays, then runs the queued operations (deleting them); redraws the list box
+    // when either changed something.
+    bool RefreshDynamicContent(bool dirty) override;
+    // Queues a scroll to the row (-1: the first selected row) for the next refresh, when the
+    // reference names the list box or one of its columns first.
+    void QueueScroll(int32_t row, bool toTop, const VFormObjectRef* reference);
+    int32_t CountQueuedOperations() const;
 
     // Whether the view was built (once, from the constructor).
     bool IsBuilt() const { return fBuilt != 0; }
@@ -63,11 +70,14 @@ public:
     void SetCellPair(int16_t selector, int32_t column, int32_t row);
 
 private:
-    // Asks the installed maker for the view, then has it bind the selection variable to the
-    // record's variable and settle the variables' references.
+    // Asks the installed maker for the view, loads it from the record's saved settings, then
+    // has the maker bind the selection variable to the record's variable, settle the
+    // variables' references and make the column methods' references.
     void BuildView();
+    void LoadStoredState(Handle settings);
 
     uint8_t fBuilt = 0;
+    GridOperationList* fPendingOperations = nullptr;
     int32_t fDropColumn = -1;
     // The implementation whose MakeView gave the view; null without a view.
     IFormGridViews* fViewMaker = nullptr;

@@ -162,9 +162,50 @@ TEST(RecordingFrameOwner, AReferenceNameIsCutTo31Characters) {
     EXPECT_EQ(reference.GetLastResult(), 0);
     EXPECT_TRUE(reference.GetEventMask().Has(4));
     EXPECT_TRUE(reference.GetEventMask().Has(33));
-    EXPECT_EQ(NameOf(reference.GetPointer()), "a");
+    EXPECT_EQ(NameOf(reference.GetSubObjectPointer()), "a");
     VSubObjectScriptRef unnamed(nullptr, 0, 0, 0, nullptr);
     EXPECT_EQ(unnamed.GetName()[0], 0);
+}
+
+TEST(RecordingFrameOwner, AReferenceGivesItsPointerRecordAndFreesItsLines) {
+    VSubObjectScriptRef reference(PStr("col"), 3, 0, 0, VariablePointer("a"));
+    PointerBlock out;
+    std::memset(&out, 0x5A, sizeof out);
+    reference.GetPointer(&out, 4);
+    EXPECT_EQ(NameOf(reference.GetSubObjectPointer()), "a");
+    EXPECT_EQ(+out.fClass, kPointerClassVariable);
+    EXPECT_EQ(out.uValue.fVariable.fName[0], 1);
+    EXPECT_EQ(out.uValue.fVariable.fName[1], 'a');
+    reference.GetPointer(nullptr, 4);
+    // Without a pointer the record is empty.
+    VSubObjectScriptRef bare(PStr("col"), 3, 0, 0, nullptr);
+    std::memset(&out, 0x5A, sizeof out);
+    bare.GetPointer(&out, 4);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&out);
+    EXPECT_TRUE(std::all_of(bytes, bytes + 7, [](uint8_t b) { return b == 0; }));
+    // The lines go with the reference, replaced lines at once.
+    Handle first = NewHandle(8);
+    Handle second = NewHandle(8);
+    Handle lines = NewHandle(8);
+    Handle later = NewHandle(4);
+    Handle laterLine = NewHandle(8);
+    ASSERT_TRUE(first && second && lines && later && laterLine);
+    const uint32_t refs[2] = {ToRef32(first), ToRef32(second)};
+    std::memcpy(*lines, refs, sizeof refs);
+    const uint32_t laterRef = ToRef32(laterLine);
+    std::memcpy(*later, &laterRef, sizeof laterRef);
+    {
+        VSubObjectScriptRef owner(PStr("col"), 3, 0, 0, nullptr);
+        owner.SetLines(lines, 2);
+        EXPECT_EQ(owner.GetLineCount(), 2);
+        owner.SetLines(later, 1);
+        EXPECT_FALSE(IsLiveHandle(lines));
+        EXPECT_FALSE(IsLiveHandle(first));
+        EXPECT_FALSE(IsLiveHandle(second));
+        EXPECT_EQ(owner.GetLines(), later);
+    }
+    EXPECT_FALSE(IsLiveHandle(later));
+    EXPECT_FALSE(IsLiveHandle(laterLine));
 }
 
 // ---- the list box's own object ----
