@@ -309,8 +309,8 @@ void VFormGridView::ColumnHeaderClicked(VCellScrolledView* pane, int32_t column,
     // The column tracker that drags a header to its drop is not part of this library yet:
     // every header press counts as a click.
     const int32_t answer = RaiseHeaderEvent(c, kEventHeaderClicked);
-    c = GetColumn(column);
-    if (!c) return;
+    // The method may have deleted the column: another one may stand at its number now.
+    if (GetColumn(column) != c) return;
     int32_t kept = 0;
     auto* frameOwner = dynamic_cast<IFrameOwner*>(owner);
     const bool refused =
