@@ -692,7 +692,9 @@ TEST_F(ClicksTest, AMethodThatDeletesTheColumnStopsWhatFollowsItsEvent) {
              t.Click(3);
              t.fOwner->events.clear();
              t.EditCell(1, 3);
-             t.Key('a');
+             // Down with the editor gone would move the cursor; the key stops with its column.
+             t.Key(31);
+             EXPECT_EQ(t.fView->GetCursorRow(), 3);
          },
          {17}},
     };
