@@ -20,11 +20,16 @@
 #include "toolbox/core/VPointer.h"
 
 class VCellScrolledView;
+struct PointerBlock;
+class VClic;
 class VFormGrid;
 class VFrame;
+class VGridColumn;
+class VGridHeader;
 class VGridTextEditor;
-struct PointerBlock;
 class VGridVarData;
+class VKeySwitch;
+class VKzPointer;
 class VPoint;
 class VRect;
 class VView;
@@ -164,6 +169,25 @@ public:
     // Null over no row, for an empty image or when it cannot be made.
     CGImageRef MakeRowDragImage(const VPoint& point);
 
+
+    // Clicks and keys
+    // A press in the cells: selects by the modifiers, arms a deferred edit on a selected
+    // cell, moves a dragged row, and reports each action as a form event.
+    void CellClicked(VCellScrolledView* pane, int32_t column, int32_t row, VClic& click) override;
+    // A press in the column headers: event 42, then a resize, a move or a sort.
+    void ColumnHeaderClicked(VCellScrolledView* pane, int32_t column, int32_t row,
+                             VClic& click) override;
+    // 0 when the list box used the key, else the editor's answer.
+    int16_t HandleKey(VKeySwitch& key) override;
+    // Completes a deferred edit and a header press waiting for the release.
+    void Idle(bool mouseDown) override;
+    // What a header dropped at position target does (target 0: nothing): the column moves
+    // there and event 32 is raised.
+    void DropColumnHeader(int32_t column, int32_t target);
+
+    static constexpr int32_t kPendingHeaderPress = 1;
+    static constexpr int32_t kPendingEdit = 8;
+
 protected:
     // The owner's focus and its form's window; without an owner there is no focus and the
     // form counts as in the active window, as a form without a window does.
@@ -179,6 +203,27 @@ private:
     void TakeCellControlValue(VFrame* sender, int32_t message);
     // Event 31 for the list box itself, run at once.
     void RunSelectionEvent();
+    // The events of clicks and keys; each answers the list box method's result (0 without an
+    // owner that runs events).
+    int32_t RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t methodId, uint8_t scope);
+    int32_t RaiseColumnEvent(VGridColumn* column, uint8_t event);
+    int32_t RaiseHeaderEvent(VGridColumn* column, uint8_t event);
+    // Enterable, typed into, and not a boolean or picture array.
+    bool ArmsDeferredEdit(int32_t column) const;
+    // Rows changed through a boolean selection array; changed collects whether any did.
+    void Select(int32_t first, int32_t count, int16_t mode, bool& changed);
+    // The header's rectangle in the pane, as the press and the release invalidate it.
+    VRect HeaderRect(VCellScrolledView* pane, int32_t column) const;
+    void SortAfterHeaderClick(VGridColumn* column, int32_t number);
+    // Hands the cell's control the click; true when the control took it.
+    bool ClickCellControl(int32_t column, int32_t row, VClic& click);
+    // The arrow keys; the rows are the row count.
+    void MoveCursor(bool up, bool shift, int32_t rows, bool& changed);
+    // Tab and the editor's answers 2 and 3.
+    void MoveToNextCell(bool backward);
+    // Down on a drop-down cell and Space on a check-box cell with no editor open.
+    bool ActivateCellControl(int32_t column, int32_t row, int32_t key);
+    bool SelectionIsBooleanArray() const;
 
     bool SynchronizeSelection(int32_t rows);
     bool SynchronizeRowArray(VGridVarData* array, int32_t rows);

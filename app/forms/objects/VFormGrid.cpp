@@ -98,6 +98,12 @@ VFormGrid::~VFormGrid() {
     if (view && fViewMaker) fViewMaker->DeleteView(*this, view);
 }
 
+bool VFormGrid::TrackRowDrag(VClic&, int32_t* dropRow, bool* moves) {
+    if (dropRow) *dropRow = 0;
+    if (moves) *moves = false;
+    return false;
+}
+
 void VFormGrid::InsertColumn(int32_t position, ConstStr255Param columnName,
                              ConstStr255Param headerName, const uint8_t* columnVariable,
                              uint8_t columnScope, const uint8_t* headerVariable,

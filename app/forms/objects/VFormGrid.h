@@ -14,6 +14,9 @@
 #include "forms/objects/VFormFrame.h"
 #include "toolbox/core/VPointer.h"
 
+class IFormGridViews;
+class VClic;
+
 class VFormGrid : public VFormFrame {
 public:
     // Builds the view (BuildView).
@@ -68,6 +71,11 @@ public:
     // A selector other than 1 or 2 reads 0 and 0 and sets nothing.
     void GetCellPair(int16_t selector, int32_t* column, int32_t* row) const;
     void SetCellPair(int16_t selector, int32_t column, int32_t row);
+
+    // Tracks a drag of a row of the view; true when a drag took place, with the row it was
+    // dropped before and whether the drop moves rows inside this list box. No drag starts
+    // here yet: the answer is always false.
+    virtual bool TrackRowDrag(VClic& click, int32_t* dropRow, bool* moves);
 
 private:
     // Asks the installed maker for the view, loads it from the record's saved settings, then
