@@ -618,6 +618,40 @@ TEST_F(ClicksTest, AHeaderDroppedOnColumnTwoMovesItAndRaises32) {
     EXPECT_TRUE(fOwner->events.empty());
 }
 
+// A header pressed and dragged past the middle of the next column moves there: event 32 and no
+// click (no 42, no sort); a press let go where it was is a click.
+TEST_F(ClicksTest, AHeaderDraggedPastTheNextColumnsMiddleMovesWithoutAClick) {
+    VGridColumn* first = fView->GetColumn(1);
+    const Point from = HeaderPoint(1);
+    int32_t h = 0, v = 0;
+    fView->GetScreenOrigin(&h, &v);
+    const int32_t to = h + fView->GetColumnLeft(2, false) + fView->GetColumnWidth(2, false) * 3 / 4;
+    FlushEvents(everyEvent, 0);
+    EventRecord e{};
+    e.what = mouseDown;
+    e.when = TickCount();
+    e.where = from;
+    Post(mouseDown, from);
+    uint32_t t = TickCount();
+    for (int32_t x = from.h + 8; x <= to; x += 8) {
+        EventRecord moved{};
+        moved.what = osEvt;
+        moved.message = static_cast<uint32_t>(0xFA) << 24; // mouse moved
+        moved.when = t += 2;
+        moved.where = Point{from.v, int16_t(x)};
+        kzplat::PostEvent(moved);
+    }
+    Post(mouseUp, Point{from.v, int16_t(to)});
+    VClic click(e, nullptr);
+    fView->ColumnHeaderClicked(VCellView::ContentViewOf(fView->GetPane(1, 1)), 1, 0, click);
+    EXPECT_EQ(fOwner->events, std::vector<int>{32});
+    EXPECT_EQ(fView->GetColumn(2), first);
+    int32_t moveFrom = 0, moveTo = 0;
+    fView->GetMovedColumn(&moveFrom, &moveTo);
+    EXPECT_EQ(moveFrom, 1);
+    EXPECT_EQ(moveTo, 2);
+}
+
 TEST_F(ClicksTest, PageDownScrollsByTheVisibleHeightAndHomeAndEndShowTheirRows) {
     MakeView(fRecordForm.get(), 40);
     const int32_t height = fPane->GetHeight();
