@@ -36,11 +36,27 @@ VCellView::VCellView(VView* parent, bool verticalScrollBar, bool horizontalScrol
     : VPaneSplitter(parent), fRecords(this) {
     SetPaneMargin(kCellPaneMargin);
     SetIncrementalScroll(true);
+    // Out of memory the view may stay without its pane or content view, never with one that is
+    // nobody's.
     auto* pane = new VSplittedPane(this);
+    if (pane && !TreeHolds(pane)) {
+        delete pane;
+        pane = nullptr;
+    }
     if (pane) {
         auto* content = new VCellScrolledView(pane, this);
+        if (content && !pane->TreeHolds(content)) {
+            delete content;
+            content = nullptr;
+        }
         if (content) pane->SetScrolledView(content, false);
         AddFirstPane(pane, true);
+    }
+    if (pane && !HoldsPane(pane)) {
+        delete pane;
+        pane = nullptr;
+    }
+    if (pane) {
         pane->SetVerticalBar(verticalScrollBar, false);
         pane->SetHorizontalBar(horizontalScrollBar, false);
         pane->SetVerticalSplitArea(verticalSplitBox, false);
@@ -482,13 +498,10 @@ void VCellView::InsertRows(int32_t at, int32_t count, bool adjustSelection) {
 void VCellView::DeleteColumns(int32_t first, int32_t count, bool disposeFrames,
                               bool adjustSelection) {
     if (first > columnCount || first < 1 || count < 1) return;
-    if (adjustSelection && currentColumn >= first) {
-        if (int64_t{first} + count - 1 < currentColumn)
-            currentColumn -= count;
-        else
-            MoveCurrentCell(0, 0, false, true);
-    }
     count = std::min(count, columnCount - first + 1);
+    // A current cell among the deleted columns goes while its cells are still there.
+    if (adjustSelection && currentColumn >= first && int64_t{first} + count - 1 >= currentColumn)
+        MoveCurrentCell(0, 0, false, true);
     const int64_t last = int64_t{first} + count - 1;
     if (VIndexedList* list = fRecords.GetColumnRecords(); list && !list->IsEmpty()) {
         std::vector<int32_t> deleted;
@@ -513,9 +526,12 @@ void VCellView::DeleteColumns(int32_t first, int32_t count, bool disposeFrames,
             }
             if ((record = fRecords.GetColumnRecord(column))) record->DisposeCells(this, column);
         }
-        if (VIndexedList* again = fRecords.GetColumnRecords())
-            again->DeleteRange(first, count, false);
+        // Records that stay keep their columns: the count changes only with them.
+        if (VIndexedList* again = fRecords.GetColumnRecords();
+            again && again->DeleteRange(first, count, false) != 0)
+            return;
     }
+    if (adjustSelection && currentColumn >= first) currentColumn -= count;
     columnCount -= count;
     if (adjustSelection) ShiftSelection(false, false, first, count);
     if (!countsFrozen) visibleColumnCount = columnCount;
@@ -658,56 +674,79 @@ void VCellView::UpdateRowLayout(bool refresh) {
 
 // Header and footer views.
 
-void VCellView::ShowHeaderViews(int which, bool show) {
+bool VCellView::ShowHeaderViews(int which, bool show) {
+    std::vector<VSplittedPane*> served;
     for (VSplittedPane* pane : Panes()) {
-        const bool served = which == kColumnHeaders ? pane->GetRow() == 1
+        const bool serves = which == kColumnHeaders ? pane->GetRow() == 1
                             : which == kRowHeaders  ? pane->GetColumn() == 1
                                                    : pane->GetRow() >= VPaneSplitter::GetRowCount();
-        if (!served) continue;
-        VFrame* view = which == kColumnHeaders ? pane->GetTopAccessory()
-                       : which == kRowHeaders  ? pane->GetLeftAccessory()
-                                               : pane->GetBottomAccessory();
-        if (show && !view) {
-            auto* made = new VCellScrolledView(pane, this);
-            if (!made) continue;
-            if (which == kColumnHeaders) {
-                made->SetSize(pane->GetWidth(), GetColumnHeaderHeight(true), false);
-                pane->SetTopAccessory(made, true);
-                ColumnHeaderViewChanged(made);
-            } else if (which == kRowHeaders) {
-                made->SetSize(Zoomed(ColumnAxis(), rowHeaderWidth), pane->GetHeight(), false);
-                pane->SetLeftAccessory(made, true);
-                RowHeaderViewChanged(made);
-            } else {
-                made->SetSize(pane->GetWidth(), columnFooterHeight, false);
-                pane->SetBottomAccessory(made, true);
-                ColumnFooterViewChanged(made);
+        if (serves) served.push_back(pane);
+    }
+    auto viewOf = [which](VSplittedPane* pane) {
+        return which == kColumnHeaders ? pane->GetTopAccessory()
+               : which == kRowHeaders  ? pane->GetLeftAccessory()
+                                       : pane->GetBottomAccessory();
+    };
+    if (show) {
+        // Every missing view is made before any is placed: out of memory, none stays.
+        std::vector<std::pair<VSplittedPane*, VCellScrolledView*>> made;
+        bool whole = true;
+        for (VSplittedPane* pane : served) {
+            if (viewOf(pane)) continue;
+            auto* view = new VCellScrolledView(pane, this);
+            if (view && !pane->TreeHolds(view)) {
+                delete view;
+                view = nullptr;
             }
-            view = made;
+            if (!view) {
+                whole = false;
+                break;
+            }
+            made.emplace_back(pane, view);
         }
-        if (!view) continue;
+        if (!whole) {
+            for (auto& [pane, view] : made)
+                delete view;
+            return false;
+        }
+        for (auto& [pane, view] : made) {
+            if (which == kColumnHeaders) {
+                view->SetSize(pane->GetWidth(), GetColumnHeaderHeight(true), false);
+                pane->SetTopAccessory(view, true);
+                ColumnHeaderViewChanged(view);
+            } else if (which == kRowHeaders) {
+                view->SetSize(Zoomed(ColumnAxis(), rowHeaderWidth), pane->GetHeight(), false);
+                pane->SetLeftAccessory(view, true);
+                RowHeaderViewChanged(view);
+            } else {
+                view->SetSize(pane->GetWidth(), columnFooterHeight, false);
+                pane->SetBottomAccessory(view, true);
+                ColumnFooterViewChanged(view);
+            }
+        }
+    }
+    for (VSplittedPane* pane : served) {
+        if (!viewOf(pane)) continue;
         if (which == kColumnHeaders) pane->ShowTopAccessory(show, true);
         if (which == kRowHeaders) pane->ShowLeftAccessory(show, true);
         if (which == kColumnFooters) pane->ShowBottomAccessory(show, true);
     }
+    return true;
 }
 
 void VCellView::ShowColumnHeaders(bool show, bool force) {
     if (show == (columnHeadersShown != 0) && !force) return;
-    ShowHeaderViews(kColumnHeaders, show);
-    columnHeadersShown = show;
+    if (ShowHeaderViews(kColumnHeaders, show)) columnHeadersShown = show;
 }
 
 void VCellView::ShowRowHeaders(bool show, bool force) {
     if (show == (rowHeadersShown != 0) && !force) return;
-    ShowHeaderViews(kRowHeaders, show);
-    rowHeadersShown = show;
+    if (ShowHeaderViews(kRowHeaders, show)) rowHeadersShown = show;
 }
 
 void VCellView::ShowColumnFooters(bool show) {
     if (show == (columnFootersShown != 0)) return;
-    ShowHeaderViews(kColumnFooters, show);
-    columnFootersShown = show;
+    if (ShowHeaderViews(kColumnFooters, show)) columnFootersShown = show;
 }
 
 void VCellView::SetColumnHeaderHeight(int32_t height) {

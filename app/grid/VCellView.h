@@ -262,7 +262,8 @@ protected:
     void ShiftSelection(bool insert, bool rows, int32_t first, int32_t count);
     void RealignColumnFrames(bool refresh);
     void RealignRowFrames(bool refresh);
-    void ShowHeaderViews(int which, bool show);
+    // False, leaving the views as they were, when one of them cannot be made.
+    bool ShowHeaderViews(int which, bool show);
 
     double zoom = 1.0;
     int32_t columnCount = 0;

@@ -246,6 +246,11 @@ bool VMultiSplitBar::MouseDown(VClic& click) {
 VPaneSplitter::VPaneSplitter(VView* parent) : VView(parent) {
     fPanes.SetUnique(true);
     fMultiSplitBar = new VMultiSplitBar(this);
+    // A bar the list of children could not take would be nobody's.
+    if (fMultiSplitBar && !TreeHolds(fMultiSplitBar)) {
+        delete fMultiSplitBar;
+        fMultiSplitBar = nullptr;
+    }
 }
 
 VPaneSplitter::~VPaneSplitter() {

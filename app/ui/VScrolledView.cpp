@@ -145,9 +145,11 @@ bool VScrolledView::HandleClick(VClic& click) {
 }
 
 void VScrolledView::HandleWheel(VClic& click) {
-    click.SetPosBy(fScrollH, fScrollV);
+    // The wheel may scroll the view: the click goes back by the offset it was moved by.
+    const int32_t h = fScrollH, v = fScrollV;
+    click.SetPosBy(h, v);
     VView::HandleWheel(click);
-    click.SetPosBy(-fScrollH, -fScrollV);
+    click.SetPosBy(-h, -v);
 }
 
 VFrame* VScrolledView::Clone(VView* newParent, bool flag) {

@@ -50,9 +50,20 @@ void VViewScroller::SetSize(int32_t width, int32_t height, bool redraw) {
     Layout(redraw);
 }
 
+VScrollBar* VViewScroller::MadeBar(bool horizontal) {
+    auto* bar = new VScrollBar(this, horizontal, fSmallBars != 0);
+    // A bar the list of children could not take would be nobody's.
+    if (bar && !TreeHolds(bar)) {
+        delete bar;
+        bar = nullptr;
+    }
+    return bar;
+}
+
 void VViewScroller::SetHorizontalBar(bool wanted, bool relayout) {
     if (wanted && !fHorizontalBar) {
-        fHorizontalBar = new VScrollBar(this, true, fSmallBars != 0);
+        fHorizontalBar = MadeBar(true);
+        if (!fHorizontalBar) return;
     } else if (!wanted && fHorizontalBar) {
         VScrollBar* bar = fHorizontalBar;
         bar->PrepareToDie();
@@ -65,7 +76,8 @@ void VViewScroller::SetHorizontalBar(bool wanted, bool relayout) {
 
 void VViewScroller::SetVerticalBar(bool wanted, bool relayout) {
     if (wanted && !fVerticalBar) {
-        fVerticalBar = new VScrollBar(this, false, fSmallBars != 0);
+        fVerticalBar = MadeBar(false);
+        if (!fVerticalBar) return;
     } else if (!wanted && fVerticalBar) {
         VScrollBar* bar = fVerticalBar;
         bar->PrepareToDie();

@@ -68,6 +68,8 @@ protected:
     void SetRedrawChildrenOnScroll(bool redraw) { fRedrawChildrenOnScroll = redraw ? 1 : 0; }
     void PlaceBar(VScrollBar* bar, int32_t h, int32_t v, int32_t width, int32_t height,
                   int32_t value, int32_t maximum, int32_t page);
+    // A new bar held as a child, or null when it cannot be made.
+    VScrollBar* MadeBar(bool horizontal);
 
     // Splitters hand the view and the bars over between their panes.
     VScrolledView* fScrolledView = nullptr;

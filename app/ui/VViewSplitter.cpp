@@ -162,12 +162,19 @@ void VViewSplitter::UpdateWindowOrigin(bool parentScrolls) {
 // ---- Scroll bars and split areas ----
 
 void VViewSplitter::SetHorizontalBar(bool show, bool relayout) {
+    const uint8_t wanted = fWantsHorizontalBar;
     if (IsSplit()) {
         if (fFirstPane) fFirstPane->SetHorizontalBar(show, relayout);
         if (fSecondPane) fSecondPane->SetHorizontalBar(show, relayout);
     } else if (show && !fHorizontalBar) {
+        // The bar comes with its split area or not at all.
         VViewScroller::SetHorizontalBar(true, false);
-        SetHorizontalSplitArea(fWantsHorizontalSplitArea != 0, false);
+        if (fHorizontalBar) SetHorizontalSplitArea(fWantsHorizontalSplitArea != 0, false);
+        if (!fHorizontalBar || (fWantsHorizontalSplitArea && !fHorizontalSplitArea)) {
+            Destroy(fHorizontalBar);
+            fWantsHorizontalBar = wanted;
+            return;
+        }
     } else if (!show && fHorizontalBar) {
         VViewScroller::SetHorizontalBar(false, false);
         Destroy(fHorizontalSplitArea);
@@ -177,12 +184,19 @@ void VViewSplitter::SetHorizontalBar(bool show, bool relayout) {
 }
 
 void VViewSplitter::SetVerticalBar(bool show, bool relayout) {
+    const uint8_t wanted = fWantsVerticalBar;
     if (IsSplit()) {
         if (fFirstPane) fFirstPane->SetVerticalBar(show, relayout);
         if (fSecondPane) fSecondPane->SetVerticalBar(show, relayout);
     } else if (show && !fVerticalBar) {
+        // The bar comes with its split area or not at all.
         VViewScroller::SetVerticalBar(true, false);
-        SetVerticalSplitArea(fWantsVerticalSplitArea != 0, false);
+        if (fVerticalBar) SetVerticalSplitArea(fWantsVerticalSplitArea != 0, false);
+        if (!fVerticalBar || (fWantsVerticalSplitArea && !fVerticalSplitArea)) {
+            Destroy(fVerticalBar);
+            fWantsVerticalBar = wanted;
+            return;
+        }
     } else if (!show && fVerticalBar) {
         VViewScroller::SetVerticalBar(false, false);
         Destroy(fVerticalSplitArea);
@@ -201,9 +215,14 @@ void VViewSplitter::SetHorizontalSplitArea(bool wanted, bool relayout) {
     fWantsHorizontalSplitArea = wanted ? 1 : 0;
     const bool shows = wanted && fHorizontalBar;
     if (shows == (fHorizontalSplitArea != nullptr)) return;
-    if (shows)
+    if (shows) {
         fHorizontalSplitArea = new VSplitArea(this, 0);
-    else
+        // An area the list of children could not take would be nobody's.
+        if (fHorizontalSplitArea && !TreeHolds(fHorizontalSplitArea)) {
+            delete fHorizontalSplitArea;
+            fHorizontalSplitArea = nullptr;
+        }
+    } else
         Destroy(fHorizontalSplitArea);
     if (relayout) Layout(true);
 }
@@ -218,9 +237,14 @@ void VViewSplitter::SetVerticalSplitArea(bool wanted, bool relayout) {
     fWantsVerticalSplitArea = wanted ? 1 : 0;
     const bool shows = wanted && fVerticalBar;
     if (shows == (fVerticalSplitArea != nullptr)) return;
-    if (shows)
+    if (shows) {
         fVerticalSplitArea = new VSplitArea(this, 1);
-    else
+        // An area the list of children could not take would be nobody's.
+        if (fVerticalSplitArea && !TreeHolds(fVerticalSplitArea)) {
+            delete fVerticalSplitArea;
+            fVerticalSplitArea = nullptr;
+        }
+    } else
         Destroy(fVerticalSplitArea);
     if (relayout) Layout(true);
 }
@@ -245,7 +269,13 @@ void VViewSplitter::SetPlace(Place place, VFrame* frame, bool relayout) {
         for (VFrame*& other : fPlaces)
             if (other == frame) other = nullptr;
         frame->SetParent(this);
-        fPlaces[place] = frame;
+        // A frame the list of children could not take would be nobody's.
+        if (TreeHolds(frame)) {
+            fPlaces[place] = frame;
+        } else {
+            fPlaces[place] = nullptr;
+            Destroy(frame);
+        }
     } else {
         fPlaces[place] = nullptr;
     }

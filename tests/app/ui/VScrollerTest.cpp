@@ -13,6 +13,7 @@
 #include "FrameTestSupport.h"
 #include "TempFolder.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
+#include "ui/VClic.h"
 #include "ui/VKeySwitch.h"
 #include "ui/VScrollBar.h"
 #include "ui/VScrolledView.h"
@@ -251,6 +252,32 @@ TEST_F(Scrollers, PositionsUpToTheContentSizeAndScrollsNeverPastContentLessView)
     // A scroller without parent ignores scroll messages.
     VViewScroller lone(nullptr, true, true, false);
     EXPECT_EQ(lone.SendMessage(nullptr, kMsgScrollVertical, MessageParam(10)), 0);
+}
+
+// A wheel turned over a scrolled view scrolls it and hands the click back where it was, both
+// across (shift) and down.
+TEST_F(Scrollers, TheWheelScrollsAndGivesTheClickBackWhereItWas) {
+    Make(false, true, true, 1000, 800); // the view 385 x 285
+    struct Case {
+        bool shift;
+        int32_t h, v; // the scroll position after one notch down
+    };
+    for (const Case& c :
+         {Case{true, 100 + kWheelNotchPixels, 100}, Case{false, 100, 100 + kWheelNotchPixels}}) {
+        SCOPED_TRACE(c.shift ? "across" : "down");
+        fView->SetScrollPosition(100, 100, false, 0);
+        EventRecord e{};
+        e.what = kEventKindMouseWheel;
+        e.message = static_cast<uint16_t>(-1);
+        VClic wheel(e, nullptr);
+        wheel.SetShiftKey(c.shift);
+        wheel.SetPosTo(50, 40);
+        fView->HandleWheel(wheel);
+        EXPECT_EQ(fView->GetScrollH(), c.h);
+        EXPECT_EQ(fView->GetScrollV(), c.v);
+        EXPECT_EQ(wheel.GetX(), 50);
+        EXPECT_EQ(wheel.GetY(), 40);
+    }
 }
 
 // An arrow held scrolls once at once, waits 10 ticks, then scrolls on every pass (each pass
