@@ -1,7 +1,8 @@
 // The list-box view over 10^5 rows in 3 long-integer columns with a boolean selection: a header
 // click's sort (scrambled rows each time, the selection moving along), selecting every row
 // (then none, so that each call changes every row), and a running list box following its
-// arrays after they grew. Measured, not asserted.
+// arrays after they grew; and a list box of 200 columns read back from its stored settings.
+// Measured, not asserted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 #include "toolbox/core/VIndexedList.h"
+#include "toolbox/core/VStream.h"
 
 namespace {
 
@@ -163,5 +165,45 @@ void BM_FormGridViewSynchronizeRowsAfterAGrow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kGrown);
 }
 BENCHMARK(BM_FormGridViewSynchronizeRowsAfterAGrow)->Unit(benchmark::kMillisecond);
+
+// The stored settings of a list box of 200 columns (each with its header, font and format) read
+// into a new view.
+void BM_GridViewLoad200ColumnsFromItsSettings(benchmark::State& state) {
+    StartDrawingBenchOnce();
+    InitApplicationTextGlobals();
+    constexpr int32_t kColumnsRead = 200;
+    Handle settings = nullptr;
+    {
+        BenchGridView source;
+        source.InsertColumns(1, kColumnsRead, false);
+        VHandleStream out(&settings);
+        out.OpenWriting();
+        const int32_t saved = source.SaveToStream(&out, 0);
+        out.CloseWriting(true);
+        if (saved != 0 || !settings) {
+            state.SkipWithError("the settings were not written");
+            if (settings) DisposeHandle(settings);
+            return;
+        }
+    }
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<BenchGridView>();
+        state.ResumeTiming();
+        VHandleStream in(&settings);
+        in.OpenReading();
+        benchmark::DoNotOptimize(view->LoadFromStream(&in, 0));
+        in.CloseReading();
+        state.PauseTiming();
+        whole = whole && view->GetColumnCount() == kColumnsRead;
+        view.reset();
+        state.ResumeTiming();
+    }
+    DisposeHandle(settings);
+    if (!whole) state.SkipWithError("the view did not get its columns back");
+    state.SetItemsProcessed(state.iterations() * kColumnsRead);
+}
+BENCHMARK(BM_GridViewLoad200ColumnsFromItsSettings)->Unit(benchmark::kMicrosecond);
 
 } // namespace
