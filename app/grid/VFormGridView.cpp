@@ -194,6 +194,16 @@ void VFormGridView::PrepareVariables() {
 
 // ---- rows ----
 
+int32_t VFormGridView::GetCursorAt(VClic&) {
+    return 0;
+}
+
+int32_t VFormGridView::GetCursorId() const {
+    return 0;
+}
+
+void VFormGridView::SetCursorId(int32_t) {}
+
 bool VFormGridView::SynchronizeRows() {
     const int32_t before = GetRowCount();
     bool changed = false;
@@ -232,7 +242,7 @@ bool VFormGridView::SynchronizeRows() {
             changed = true;
     if (rows != before) {
         // A row being edited that goes keeps what was typed, without events.
-        if (editColumn != 0 && editRow != 0 && rows < editRow) (void)EndEditing(editColumn, true);
+        if (editColumn != 0 && editRow != 0 && rows < editRow) (void)CloseEditing(true);
         SetRowCount(rows, false);
         Invalidate(kInvalMark);
     }

@@ -152,6 +152,11 @@ public:
     PackedColor RowTextColor(VPainter* painter, bool selected, PackedColor color) override;
     // The owner's visible bounds in the window cut the rectangle.
     void ClipRectHook(VRect& rect) override;
+    // The list box sets no cursor through its own frame (its panes choose theirs): no cursor
+    // is answered and none is kept.
+    int32_t GetCursorAt(VClic& click) override;
+    int32_t GetCursorId() const override;
+    void SetCursorId(int32_t id) override;
     // A resize cursor only over the edge of a column marked resizable.
     int32_t GetColumnHeaderCursor(VCellScrolledView* view, const VPoint& point) override;
     // Both outs may be null. The width 0 means nothing to show; heights are at least 0.
@@ -201,8 +206,9 @@ private:
     // Stores what the control on (controlColumn, controlRow) chose and posts event 20 when it
     // changed the cell.
     void TakeCellControlValue(VFrame* sender, int32_t message);
-    // Event 31 for the list box itself, run at once.
-    void RunSelectionEvent();
+    // Event 31 for the list box itself, run at once; false when its method closed the form and
+    // the view with it.
+    bool RunSelectionEvent();
     // The events of clicks and keys; each answers the list box method's result (0 without an
     // owner that runs events).
     int32_t RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t methodId, uint8_t scope);

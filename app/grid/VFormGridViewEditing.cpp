@@ -64,7 +64,8 @@ void VFormGridView::LoseFocus(VFrame* newFocus) {
     const bool inside = kind == kGridTextEditorKind || kind == kGridDropListKind;
     if (!inside && editColumn != 0 && editRow != 0) {
         const int32_t row = editRow;
-        EndEditingWithEvents(editColumn, false);
+        // A method that closed the form took the view with it.
+        if (!EndEditingWithEvents(editColumn, false)) return;
         // Event 14's method may have shortened the arrays: a row gone is selected nowhere.
         if (row <= GetRowCount()) {
             SelectRows(row, 1, kSelectReplace, nullptr, false);
@@ -77,6 +78,7 @@ void VFormGridView::LoseFocus(VFrame* newFocus) {
 void VFormGridView::CommitBeforeFocusLoss() {
     if (!IsEditing()) return;
     VGridColumn* column = GetColumn(editColumn);
+    // The last thing done: the method may close the form and the view with it.
     if (CommitEditor()) RunColumnEvent(column, kEventValueStored);
 }
 
@@ -84,7 +86,8 @@ int32_t VFormGridView::SendMessage(VFrame* sender, int32_t message, void* param)
     switch (message) {
     case kMsgScrollBurstBegins:
         if (IsEditing()) {
-            EndEditingWithEvents(editColumn, true);
+            // A method that closed the form took the view with it: nothing more of it runs.
+            if (!EndEditingWithEvents(editColumn, true)) return 0;
             GainFocus();
         }
         break;
@@ -165,16 +168,17 @@ void VFormGridView::SelectAll() {
     bool changed = false;
     SelectRows(1, rows, kSelectReplace, &changed, false);
     if (!changed) return;
-    RunSelectionEvent();
+    if (!RunSelectionEvent()) return;
     Invalidate(kInvalMark);
 }
 
-void VFormGridView::RunSelectionEvent() {
+bool VFormGridView::RunSelectionEvent() {
     auto* frameOwner = dynamic_cast<IFrameOwner*>(owner);
-    if (!frameOwner) return;
+    if (!frameOwner) return true;
     auto* context = new VFrameScriptContext(kEventSelectionChanged, nullptr, kScriptScopeNone, 0);
     frameOwner->SetScriptContext(context);
-    frameOwner->DispatchPendingEvent();
+    int32_t result = 0;
+    return !DispatchWatched(&result);
 }
 
 void VFormGridView::GetEditCommandState(EditCommandState& state) {

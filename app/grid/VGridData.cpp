@@ -170,10 +170,10 @@ VValue* VGridVarData::GetCell(int32_t row) {
     }
 }
 
-void VGridVarData::SetCell(int32_t row, const VValue* value) {
+bool VGridVarData::SetCell(int32_t row, const VValue* value) {
     GridVariableRead r = ReadGridVariable(fReference, fScope);
     ValueCell& a = r.cell;
-    if (!HoldsCell(a, row) || a.fType == K::kArrayPointer) return;
+    if (!HoldsCell(a, row) || a.fType == K::kArrayPointer) return false;
     VEmpty none;
     none.SetNull(true, kCurrentElement);
     const VValue* v = value ? value : &none;
@@ -203,18 +203,18 @@ void VGridVarData::SetCell(int32_t row, const VValue* value) {
     }
     case K::kArrayText: {
         Handle own = arraycells::HandleAt(ElementAt(a, row) + 2);
-        if (own && LiveSize(own) == 0) return;
+        if (own && LiveSize(own) == 0) return false;
         VMacText text;
         if (v->GetValueKind() == VValueKind::String)
             text.FromString(*static_cast<const VString*>(v));
         else
             v->GetFormattedString(&text, nullptr, kCurrentElement);
         Handle bytes = text.NewHandleCopy(kCharSetMac, false);
-        if (!bytes) return;
+        if (!bytes) return false;
         if (SizeOf(bytes) > kTextElementLimit) SetHandleSize(bytes, kTextElementLimit);
         const bool stored = SetTextArrayElementFromHandle(a, row, bytes);
         DisposeHandle(bytes);
-        if (!stored) return;
+        if (!stored) return false;
         break;
     }
     case K::kArrayPicture: {
@@ -237,16 +237,17 @@ void VGridVarData::SetCell(int32_t row, const VValue* value) {
         else
             v->GetFormattedString(&text, nullptr, kCurrentElement);
         text.ToPString(s, std::min(width - 1, 255), kCharSetMac);
-        if (!SetTextArrayElement(a, row, s)) return;
+        if (!SetTextArrayElement(a, row, s)) return false;
         break;
     }
     case K::kArrayBoolean:
         SetBitOf(h, row, v->GetBoolean(kCurrentElement));
         break;
     default:
-        return;
+        return false;
     }
     WriteGridVariable(fReference, fScope, a);
+    return true;
 }
 
 bool VGridVarData::InsertRows(int32_t position, int32_t count) {

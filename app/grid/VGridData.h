@@ -47,8 +47,9 @@ class VGridData : public VObject {
 public:
     virtual bool IsVariableSource() const = 0;
     virtual bool GetSourceFlag() const = 0;
-    // A null value counts as an empty null value.
-    virtual void SetCell(int32_t row, const VValue* value) = 0;
+    // A null value counts as an empty null value. False when nothing was stored (a row past
+    // the array, no array of a storable type).
+    virtual bool SetCell(int32_t row, const VValue* value) = 0;
     // A new value owned by the caller; never null.
     virtual VValue* GetCell(int32_t row) = 0;
     virtual bool InsertRows(int32_t position, int32_t count) = 0;
@@ -86,7 +87,7 @@ public:
 
     bool IsVariableSource() const override { return true; }
     bool GetSourceFlag() const override { return false; }
-    void SetCell(int32_t row, const VValue* value) override;
+    bool SetCell(int32_t row, const VValue* value) override;
     VValue* GetCell(int32_t row) override;
     bool InsertRows(int32_t position, int32_t count) override;
     bool DeleteRows(int32_t position, int32_t count) override;

@@ -138,6 +138,16 @@ void VGridView::AbandonEditing() {
     editRow = 0;
 }
 
+bool VGridView::CloseEditing(bool store) {
+    bool stored = false;
+    if (editColumn != 0 && editRow != 0) stored = EndEditing(editColumn, store);
+    if (editColumn == 0 && editRow == 0 && !editor) return stored;
+    // EndEditing refused the column: the editor must still leave before its cell goes.
+    if (store && IsEditing()) stored = CommitEditor();
+    AbandonEditing();
+    return stored;
+}
+
 // --- virtual operations ---
 
 void VGridView::ScrollBy(int32_t dh, int32_t dv, int16_t paneRow, int16_t paneColumn, bool redraw) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <span>
 
+#include "forms/objects/MethodRunWatch.h"
 #include "grid/GridEditorHost.h"
 #include "grid/GridHeaderDrawing.h"
 #include "grid/VCellView.h"
@@ -237,6 +238,10 @@ protected:
     // Ends the editing of the cell without storing and without events: the editor and its
     // loaded value are deleted, the column's editing flag and the edited cell cleared.
     void AbandonEditing();
+    // Ends the editing of the cell whatever its column has become (hidden, retyped, its flag
+    // stale), without events: through EndEditing when the column admits it, else the typed
+    // value is stored when it still can be and the editing abandoned. True when stored.
+    bool CloseEditing(bool store);
     // The column's whole height in the current pane's content view, invalidated.
     void InvalidateColumnStrip(int32_t column);
 
@@ -266,6 +271,8 @@ protected:
     VGridVarData* rowTextColorVariable = nullptr;
     VGridVarData* rowBackColorVariable = nullptr;
     int32_t lockedColumns = 0;
+    // A method run for an event may close the form, and the view goes with it.
+    MethodRunWatches runWatches;
 
 public:
     // Columns, layout and scrolling
@@ -351,7 +358,8 @@ public:
     // True when a value was stored.
     bool EndEditing(int32_t column, bool store);
     // Event 20 when a value was stored, then 14; nothing more once a method deleted the column.
-    void EndEditingWithEvents(int32_t column, bool store);
+    // False only when a method closed the form and the view with it: touch nothing of it then.
+    bool EndEditingWithEvents(int32_t column, bool store);
 
     // The form events of editing.
     static constexpr uint8_t kEventEditEnds = 14;
@@ -363,7 +371,12 @@ protected:
     // dispatches its pending event. False without an owner that takes events.
     bool PostColumnEvent(VGridColumn* column, uint8_t event);
     // The same, then has it run; the answer of the list box's method, 0 without an owner.
-    int32_t RunColumnEvent(VGridColumn* column, uint8_t event);
+    // gone (may be null) learns whether the method closed the form and the view with it.
+    int32_t RunColumnEvent(VGridColumn* column, uint8_t event, bool* gone = nullptr);
+    // Runs the owner's pending event; true when the method closed the form and the view.
+    bool DispatchWatched(int32_t* result);
+    // Whether the column is still one of the view's (a method may have moved or deleted it).
+    bool HoldsColumn(const VGridColumn* column) const;
 
 private:
     // The owner's record form brings its menu commands and automatic buttons up to date.

@@ -112,8 +112,12 @@ void VGridView::SetColumnFormat(int32_t column, const VGridFormat& format, uint3
 
 void VGridView::SetColumnEnterable(int32_t column, bool enterable) {
     EachColumn(*this, column, true, [&](VGridColumn* c, int32_t n) {
-        // The typed value is not stored when the column stops being enterable.
-        if (!enterable && editColumn == n && editRow != 0) AbandonEditing();
+        // The typed value is not stored when the column stops being enterable; the editing
+        // ends as any other does while the column still admits it.
+        if (!enterable && editColumn == n && editRow != 0) {
+            (void)EndEditing(n, false);
+            if (editColumn != 0 || editRow != 0 || editor) AbandonEditing();
+        }
         c->enterable = enterable ? 1 : 0;
         if (VGridControlView* control = c->GetControlView())
             if (VCommand* command = control->GetOwnCommand()) command->SetEnabled(enterable, false);

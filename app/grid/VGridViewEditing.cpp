@@ -116,8 +116,10 @@ bool VGridView::CommitEditor() {
     const VValue* old = editor->GetLoadedValue();
     bool stored = false;
     if (ValueChanged(old, typed)) {
-        if (VGridData* source = c->GetDataSource()) {
-            source->SetCell(editRow, typed);
+        VGridData* source = c->GetDataSource();
+        // A method may have shortened the array under the edited row: nothing is stored there,
+        // and element 0 keeps what it holds.
+        if (source && source->SetCell(editRow, typed)) {
             // Methods read element 0 as the value was before; without a loaded value that is
             // the type's empty value, never what an earlier edit left there.
             VValue* empty = old ? nullptr : typed->Clone();
@@ -150,7 +152,9 @@ bool VGridView::BeginEditing(int32_t column, int32_t row) {
 bool VGridView::BeginEditingWithEvent(int32_t column, int32_t row) {
     if (!BeginEditing(column, row)) return false;
     VGridColumn* c = GetColumn(column);
-    RunColumnEvent(c, kEventEditBegins);
+    bool gone = false;
+    RunColumnEvent(c, kEventEditBegins, &gone);
+    if (gone) return false;
     return GetColumn(column) == c && IsEditCell(column, row);
 }
 
@@ -179,15 +183,26 @@ bool VGridView::EndEditing(int32_t column, bool store) {
     return stored;
 }
 
-void VGridView::EndEditingWithEvents(int32_t column, bool store) {
+bool VGridView::EndEditingWithEvents(int32_t column, bool store) {
     VGridColumn* c = GetColumn(column);
-    if (!c || !IsColumnEditable(column) || !c->editing) return;
-    if (editColumn == 0 || editRow == 0) return;
+    if (!c || !IsColumnEditable(column) || !c->editing) return true;
+    if (editColumn == 0 || editRow == 0) return true;
+    bool gone = false;
     if (EndEditing(column, store)) {
-        RunColumnEvent(c, kEventValueStored);
-        if (GetColumn(column) != c) return;
+        RunColumnEvent(c, kEventValueStored, &gone);
+        if (gone) return false;
+        // A column deleted before this one moves it left; only its own deletion ends here.
+        if (!HoldsColumn(c)) return true;
     }
-    RunColumnEvent(c, kEventEditEnds);
+    RunColumnEvent(c, kEventEditEnds, &gone);
+    return !gone;
+}
+
+bool VGridView::HoldsColumn(const VGridColumn* column) const {
+    if (!column) return false;
+    for (int32_t i = 1; i <= GetColumnCount(); ++i)
+        if (GetColumn(i) == column) return true;
+    return false;
 }
 
 bool VGridView::PostColumnEvent(VGridColumn* column, uint8_t event) {
@@ -209,9 +224,22 @@ bool VGridView::PostColumnEvent(VGridColumn* column, uint8_t event) {
     return true;
 }
 
-int32_t VGridView::RunColumnEvent(VGridColumn* column, uint8_t event) {
+int32_t VGridView::RunColumnEvent(VGridColumn* column, uint8_t event, bool* gone) {
+    if (gone) *gone = false;
     if (!PostColumnEvent(column, event)) return 0;
-    return dynamic_cast<IFrameOwner*>(owner)->DispatchPendingEvent();
+    int32_t result = 0;
+    const bool closed = DispatchWatched(&result);
+    if (gone) *gone = closed;
+    return result;
+}
+
+bool VGridView::DispatchWatched(int32_t* result) {
+    *result = 0;
+    auto* frameOwner = dynamic_cast<IFrameOwner*>(owner);
+    if (!frameOwner) return false;
+    MethodRunWatch watch(runWatches);
+    *result = frameOwner->DispatchPendingEvent();
+    return watch.Gone();
 }
 
 void VGridView::MarkOwnerStatesDirty() {

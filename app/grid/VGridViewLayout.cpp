@@ -66,6 +66,9 @@ void VGridView::InsertColumns(int32_t at, int32_t count, bool) {
     if (first <= columnCount && !list->IsEmpty() && list->InsertRange(first, count) != 0) return;
     columnCount += count;
     visibleColumnCount += count;
+    // The edited cell and the cell control follow their columns to the right.
+    if (editColumn >= first) editColumn += count;
+    if (controlColumn >= first) controlColumn += count;
     const VGridFont* headerFont = DefaultHeaderFont();
     for (int32_t k = count; k >= 1; --k) {
         // A column that cannot be made, or whose header cannot, leaves its slot empty.
@@ -94,7 +97,7 @@ void VGridView::DeleteColumns(int32_t first, int32_t count, bool disposeFrames,
     if (first < 1 || count < 1 || first > columnCount) return;
     if (editColumn != 0 && editRow != 0) {
         if (editColumn >= first && int64_t{editColumn} <= int64_t{first} + count - 1) {
-            (void)EndEditing(editColumn, true);
+            (void)CloseEditing(true);
         } else if (int64_t{editColumn} > int64_t{first} + count - 1) {
             editColumn -= count;
         }
@@ -262,7 +265,7 @@ int32_t VGridView::ChooseResizeColumn(int32_t x, bool resizableOnly) const {
 
 bool VGridView::TrackColumnResize(VClic& click, const VPoint& point, bool resizableOnly,
                                   int32_t* column) {
-    if (editColumn != 0 && editRow != 0) (void)EndEditing(editColumn, true);
+    if (editColumn != 0 && editRow != 0) (void)CloseEditing(true);
     GainFocus();
     if (!columnsResizable) return false;
     const int32_t chosen = ChooseResizeColumn(point.GetX(), resizableOnly);

@@ -251,7 +251,7 @@ void VGridView::SelectInArray(VArrayBoolean* marks, int32_t first, int32_t count
 // Sorting.
 
 void VGridView::SortByHeader(int32_t column, int32_t direction) {
-    if (editColumn != 0 && editRow != 0) (void)EndEditing(editColumn, true);
+    if (editColumn != 0 && editRow != 0) (void)CloseEditing(true);
     GainFocus();
     if (VGridColumn* col = GetColumn(column)) {
         ValueCell array{};

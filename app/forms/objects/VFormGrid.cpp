@@ -36,10 +36,10 @@ VFormGrid::VFormGrid(VFormContext* context, FormRecordHandle record, int32_t pag
 
 void VFormGrid::BuildView() {
     if (fBuilt) return;
-    fBuilt = 1;
     IFormGridViews& maker = FormGridViews();
     fContentFrame = maker.MakeView(*this);
     if (!fContentFrame) return;
+    fBuilt = 1;
     fViewMaker = &maker;
     if (const ListBoxRecord* list = GetListBoxRecord()) {
         LoadStoredState(HandleFromRef(list->storedState));

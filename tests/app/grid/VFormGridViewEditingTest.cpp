@@ -333,6 +333,23 @@ TEST_F(FormGridViewEditingTest, ARowThatEvent14DeletedIsNotSelectedAfterTheFocus
     EXPECT_EQ(fView->GetCursorRow(), 0);
 }
 
+// The method of event 14 closes the form and the view with it: the focus change stops there.
+TEST_F(FormGridViewEditingTest, AFormClosedByEvent14LeavesTheFocusChangeThere) {
+    Fruits({true, false, false});
+    EditRow2("Pear");
+    fOwner->during = [&](int event) {
+        if (event != kEnds) return;
+        delete fView;
+        fView = nullptr;
+    };
+    OtherObject other(fWindow.get());
+    ListBoxView* view = fView;
+    view->LoseFocus(&other);
+    fOwner->during = nullptr;
+    EXPECT_EQ(fView, nullptr);
+    EXPECT_EQ(fOwner->events, (std::vector<int>{kEnds}));
+}
+
 TEST_F(FormGridViewEditingTest, APressInTheViewStoresTheTypedValueAndEndsEditing) {
     Fruits();
     EditRow2("Plum");

@@ -45,6 +45,7 @@
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VIntlMgr.h"
+#include "ui/VClic.h"
 
 namespace {
 
@@ -502,6 +503,40 @@ TEST_F(FormGridViewTest, ARowEditedWhileItsArrayIsShortenedEndsStoredBeforeTheCo
     ASSERT_GE(after.size(), 4u);
     EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + 4),
               (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+// The edited column no longer admits the end of its editing (hidden, or its flag stale): the
+// editor still goes before the row does.
+TEST_F(FormGridViewTest, AnEditedRowThatGoesClosesAnEditingItsColumnNoLongerAdmits) {
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "stale flag");
+        const std::string name = hide ? "h" : "s";
+        Longs(name.c_str(), {1, 2, 3});
+        VGridColumn* column = AddColumn(name.c_str(), ("h" + name).c_str());
+        const int32_t n = view->GetColumnCount();
+        view->SynchronizeRows();
+        std::vector<int32_t> shown;
+        view->editor = new TypedLongEditor(&shown, 30);
+        view->editColumn = n;
+        view->editRow = 3;
+        column->editing = hide ? 1 : 0;
+        if (hide) view->SetColumnVisible(n, false);
+        Longs(name.c_str(), {1, 2});
+        view->SynchronizeRows();
+        EXPECT_EQ(view->editor, nullptr);
+        EXPECT_EQ(view->editColumn, 0);
+        EXPECT_EQ(view->editRow, 0);
+        EXPECT_EQ(column->editing, 0);
+        view->DeleteColumns(n, 1, true, true);
+    }
+}
+
+// The list box sets no cursor through its own frame.
+TEST_F(FormGridViewTest, TheViewAnswersNoCursorAndKeepsNone) {
+    view->SetCursorId(5);
+    EXPECT_EQ(view->GetCursorId(), 0);
+    VClic click;
+    EXPECT_EQ(view->GetCursorAt(click), 0);
 }
 
 struct HeaderCase {

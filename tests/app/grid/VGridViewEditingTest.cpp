@@ -130,6 +130,10 @@ public:
         GetColumnRecords()->SetItem(column, at);
         return column;
     }
+    void SetControlCell(int32_t column, int32_t row) {
+        controlColumn = column;
+        controlRow = row;
+    }
 };
 
 // A data source over interprocess array name of the data kind, holding the values from
@@ -539,6 +543,158 @@ TEST_F(GridViewEditingTest, AColumnDeletedByItsMethodStopsTheEventsCleanly) {
     }
 }
 
+// Closing the form deletes the view with it: whatever ran the method touches nothing more.
+struct Closing {
+    const char* name;
+    int closedOn;
+    std::vector<int> events;
+};
+
+TEST_F(GridViewEditingTest, AMethodThatClosesTheFormEndsTheEditingEventsThere) {
+    const Closing cases[] = {
+        {"on 15", kBegins, {kBegins}},
+        {"on 20", kStored, {kBegins, kStored}},
+        {"on 14", kEnds, {kBegins, kStored, kEnds}},
+    };
+    int k = 0;
+    for (const Closing& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fView) {
+            fView = new EditedGrid(fWindow.get(), fOwner.get());
+            fView->SetSize(390, 200, false);
+        }
+        fOwner->ran.clear();
+        Fruits(("aClosed" + std::to_string(++k)).c_str());
+        fOwner->during = [&](int event) {
+            if (event != c.closedOn) return;
+            delete fView;
+            fView = nullptr;
+        };
+        const bool began = fView->BeginEditingWithEvent(1, 1);
+        EXPECT_EQ(began, c.closedOn != kBegins);
+        if (began) {
+            Type("Lime");
+            EXPECT_FALSE(fView->EndEditingWithEvents(1, true));
+        }
+        fOwner->during = nullptr;
+        EXPECT_EQ(fView, nullptr);
+        EXPECT_EQ(fOwner->Events(), c.events);
+    }
+}
+
+// The methods that run meanwhile may leave the edited column hidden or its editing flag stale:
+// the editor still goes before its cell does, keeping what was typed where it can.
+struct Stale {
+    const char* name;
+    bool hide;
+    bool deleteColumn;
+};
+
+TEST_F(GridViewEditingTest, AnEditingTheColumnNoLongerAdmitsIsClosedBeforeItsCellGoes) {
+    const Stale cases[] = {
+        {"hidden, deleted", true, true},
+        {"stale flag, deleted", false, true},
+        {"hidden, sorted", true, false},
+        {"stale flag, sorted", false, false},
+    };
+    int k = 0;
+    for (const Stale& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "aStale" + std::to_string(++k);
+        const int32_t n = fView->GetColumnCount() + 1;
+        Fruits(name.c_str());
+        Fruits(name.c_str());
+        ASSERT_TRUE(fView->BeginEditing(n + 1, 2));
+        Type("Plum");
+        if (c.hide)
+            fView->SetColumnVisible(n + 1, false);
+        else
+            fView->GetColumn(n + 1)->editing = 0;
+        if (c.deleteColumn)
+            fView->DeleteColumns(n + 1, 1, true, true);
+        else
+            fView->SortByHeader(n, 1);
+        EXPECT_EQ(fView->GetEditor(), nullptr);
+        EXPECT_FALSE(fView->GetEditCell(nullptr, nullptr));
+        SourceOf(n)->Refresh();
+        if (c.deleteColumn) {
+            EXPECT_EQ(Element(n, 2), "Plum");
+        } else {
+            fView->DeleteColumns(n + 1, 1, true, true);
+        }
+        EXPECT_EQ(fView->GetColumnCount(), n);
+        // The list box edits again.
+        EXPECT_TRUE(fView->BeginEditing(n, 1));
+        EXPECT_FALSE(fView->EndEditing(n, false));
+    }
+}
+
+// Columns inserted at or before the edited one move it, and the cell control's, to the right.
+struct Inserting {
+    int32_t at;
+    int32_t edited;
+};
+
+TEST_F(GridViewEditingTest, InsertedColumnsMoveTheEditedAndTheControlColumns) {
+    const Inserting cases[] = {{1, 3}, {2, 1}};
+    int k = 0;
+    for (const Inserting& c : cases) {
+        SCOPED_TRACE(c.at);
+        if (k > 0) {
+            delete fView;
+            fView = new EditedGrid(fWindow.get(), fOwner.get());
+            fView->SetSize(390, 200, false);
+        }
+        Fruits(("aMoved" + std::to_string(++k)).c_str());
+        ASSERT_TRUE(fView->BeginEditing(1, 2));
+        fView->SetControlCell(1, 3);
+        fView->InsertColumns(c.at, 2, false);
+        int32_t col = 0, row = 0;
+        EXPECT_TRUE(fView->GetEditCell(&col, &row));
+        EXPECT_EQ(col, c.edited);
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(fView->GetControlColumn(), c.edited);
+        EXPECT_EQ(fView->GetColumn(c.edited)->editing, 1);
+        EXPECT_FALSE(fView->EndEditing(c.edited, false));
+        EXPECT_FALSE(fView->GetEditCell(nullptr, nullptr));
+        EXPECT_EQ(fView->GetEditor(), nullptr);
+        EXPECT_TRUE(fView->BeginEditing(c.edited, 1));
+        EXPECT_FALSE(fView->EndEditing(c.edited, false));
+    }
+}
+
+// A method shortened the array under the edited row: the commit stores nothing, so element 0
+// keeps its value and no event 20 follows.
+TEST_F(GridViewEditingTest, ARowPastTheShortenedArrayIsNotStoredAndRaisesNo20) {
+    Fruits("aShort");
+    ASSERT_TRUE(fView->BeginEditingWithEvent(1, 3));
+    Type("Plum");
+    ASSERT_TRUE(SourceOf(1)->DeleteRows(3, 1));
+    EXPECT_FALSE(fView->CommitEditor());
+    EXPECT_EQ(Element(1, 0), "zero");
+    fView->EndEditingWithEvents(1, true);
+    EXPECT_EQ(fOwner->Events(), (std::vector<int>{kBegins, kEnds}));
+    EXPECT_EQ(Element(1, 0), "zero");
+}
+
+// A method of event 20 deleted an earlier column: the edited one moved left but stands, and
+// still hears event 14.
+TEST_F(GridViewEditingTest, AnEarlierColumnDeletedOn20StillLeavesEvent14ToTheEditedOne) {
+    Fruits("aLeft");
+    Fruits("aRight");
+    ASSERT_TRUE(fView->BeginEditingWithEvent(2, 1));
+    Type("Lime");
+    fOwner->during = [&](int event) {
+        if (event == kStored) fView->DeleteColumns(1, 1, true, true);
+    };
+    EXPECT_TRUE(fView->EndEditingWithEvents(2, true));
+    fOwner->during = nullptr;
+    EXPECT_EQ(fOwner->Events(), (std::vector<int>{kBegins, kStored, kEnds}));
+    ASSERT_EQ(fOwner->ran.size(), 3u);
+    EXPECT_EQ(fOwner->ran[2].variable, "aRight");
+    EXPECT_EQ(fView->GetColumnCount(), 1);
+}
+
 } // namespace
 
 // ---- through the real list box of a fixture form ----
@@ -624,6 +780,30 @@ TEST_F(GridViewInAForm, TheListBoxMethodHearsTheEditAndTheFormRenewsItsCommandSt
     EXPECT_EQ(fTrace, (std::vector<std::string>{MethodEvent(15), MethodEvent(14)}));
     EXPECT_EQ(fGrid->GetScriptContext(), nullptr);
     EXPECT_EQ(fGrid->GetEventDepth(), 0);
+}
+
+// A column made unenterable ends its editing as any end does: the record form renews its
+// command states; no event runs and nothing is stored.
+TEST_F(GridViewInAForm, AColumnMadeUnenterableEndsItsEditingAsAnyEndDoes) {
+    EditedGrid view(nullptr, fGrid);
+    auto* source = new VGridVarData;
+    source->SetScope(kVariableScopeProcess);
+    source->SetDataKind(uint8_t(GridDataKind::Boolean));
+    source->BindVariable(gridtest::Ref("aLocked").bytes, kVariableScopeProcess);
+    source->InsertRows(1, 3);
+    source->Refresh();
+    VGridColumn* column = view.AddColumn(source);
+    view.SetRowCount(3, false);
+    ASSERT_TRUE(view.BeginEditing(1, 2));
+    fContext->menuStatesDirty = 0;
+    fContext->buttonStatesDirty = 0;
+    view.SetColumnEnterable(1, false);
+    EXPECT_FALSE(view.GetEditCell(nullptr, nullptr));
+    EXPECT_EQ(column->editing, 0);
+    EXPECT_EQ(column->enterable, 0);
+    EXPECT_EQ(fContext->menuStatesDirty, 1);
+    EXPECT_EQ(fContext->buttonStatesDirty, 1);
+    EXPECT_TRUE(fTrace.empty());
 }
 
 } // namespace

@@ -512,11 +512,11 @@ TEST(FormGridView, BuildingBindsTheRecordsVariableThenSettlesTheNames) {
     }
 }
 
-// Without a view nothing is bound; the object still counts as built.
+// Without a view nothing is bound, and the object does not count as built.
 TEST(FormGridView, WithoutAViewNothingIsBound) {
     RecordHolder record(NewListBoxRecord(7, {}));
     VFormGrid grid(nullptr, record.record, 0);
-    EXPECT_TRUE(grid.IsBuilt());
+    EXPECT_FALSE(grid.IsBuilt());
     EXPECT_EQ(grid.GetDropColumn(), -1);
 }
 
