@@ -174,7 +174,6 @@ public:
     // Null over no row, for an empty image or when it cannot be made.
     CGImageRef MakeRowDragImage(const VPoint& point);
 
-
     // Clicks and keys
     // A press in the cells: selects by the modifiers, arms a deferred edit on a selected
     // cell, moves a dragged row, and reports each action as a form event.
@@ -188,7 +187,8 @@ public:
     void Idle(bool mouseDown) override;
     // What a header dropped at position target does (target 0: nothing): the column moves
     // there and event 32 is raised.
-    void DropColumnHeader(int32_t column, int32_t target);
+    // False when event 32's method closed the form and the view with it.
+    bool DropColumnHeader(int32_t column, int32_t target);
 
     static constexpr int32_t kPendingHeaderPress = 1;
     static constexpr int32_t kPendingEdit = 8;
@@ -209,18 +209,21 @@ private:
     // Event 31 for the list box itself, run at once; false when its method closed the form and
     // the view with it.
     bool RunSelectionEvent();
-    // The events of clicks and keys; each answers the list box method's result (0 without an
-    // owner that runs events).
-    int32_t RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t methodId, uint8_t scope);
-    int32_t RaiseColumnEvent(VGridColumn* column, uint8_t event);
-    int32_t RaiseHeaderEvent(VGridColumn* column, uint8_t event);
+    // The events of clicks and keys, run at once; result (may be null) receives the list box
+    // method's result (0 without an owner that runs events). False when the method closed the
+    // form and the view with it: the caller touches nothing more.
+    bool RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t methodId, uint8_t scope,
+                    int32_t* result = nullptr);
+    bool RaiseColumnEvent(VGridColumn* column, uint8_t event, int32_t* result = nullptr);
+    bool RaiseHeaderEvent(VGridColumn* column, uint8_t event, int32_t* result = nullptr);
     // Enterable, typed into, and not a boolean or picture array.
     bool ArmsDeferredEdit(int32_t column) const;
     // Rows changed through a boolean selection array; changed collects whether any did.
     void Select(int32_t first, int32_t count, int16_t mode, bool& changed);
     // The header's rectangle in the pane, as the press and the release invalidate it.
     VRect HeaderRect(VCellScrolledView* pane, int32_t column) const;
-    void SortAfterHeaderClick(VGridColumn* column, int32_t number);
+    // False when event 30's method closed the form and the view with it.
+    bool SortAfterHeaderClick(VGridColumn* column, int32_t number);
     // Hands the cell's control the click; true when the control took it.
     bool ClickCellControl(int32_t column, int32_t row, VClic& click);
     // The arrow keys; the rows are the row count.

@@ -47,31 +47,38 @@ constexpr int16_t kModeRemove = 2;
 
 // ---- events ----
 
-int32_t VFormGridView::RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t methodId,
-                                  uint8_t scope) {
+bool VFormGridView::RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t methodId, uint8_t scope,
+                               int32_t* result) {
+    if (result) *result = 0;
     auto* frameOwner = dynamic_cast<IFrameOwner*>(owner);
     if (!frameOwner) {
         delete pointer;
-        return 0;
+        return true;
     }
     auto* context = new VFrameScriptContext(event, pointer, scope, methodId);
     frameOwner->SetScriptContext(context);
-    return frameOwner->DispatchPendingEvent();
+    int32_t ran = 0;
+    const bool gone = DispatchWatched(&ran);
+    if (result) *result = ran; // the view may be gone: only the caller's variable is written
+    return !gone;
 }
 
-int32_t VFormGridView::RaiseColumnEvent(VGridColumn* column, uint8_t event) {
-    if (!column) return 0;
+bool VFormGridView::RaiseColumnEvent(VGridColumn* column, uint8_t event, int32_t* result) {
+    if (result) *result = 0;
+    if (!column) return true;
     VKzPointer* pointer = nullptr;
     if (VGridData* source = column->GetDataSource()) {
         PointerBlock block{};
         if (source->GetPointerRecord(block)) pointer = new VKzPointer(block);
     }
     const int16_t method = column->methodId;
-    return RaiseEvent(event, pointer, method, method != 0 ? kScriptScopeMethod : kScriptScopeNone);
+    return RaiseEvent(event, pointer, method, method != 0 ? kScriptScopeMethod : kScriptScopeNone,
+                      result);
 }
 
-int32_t VFormGridView::RaiseHeaderEvent(VGridColumn* column, uint8_t event) {
-    if (!column) return 0;
+bool VFormGridView::RaiseHeaderEvent(VGridColumn* column, uint8_t event, int32_t* result) {
+    if (result) *result = 0;
+    if (!column) return true;
     VKzPointer* pointer = nullptr;
     if (VGridHeader* header = column->GetHeader()) {
         PointerBlock block{};
@@ -84,7 +91,8 @@ int32_t VFormGridView::RaiseHeaderEvent(VGridColumn* column, uint8_t event) {
         pointer = new VKzPointer(block);
     }
     const int16_t method = column->methodId;
-    return RaiseEvent(event, pointer, method, method != 0 ? kScriptScopeMethod : kScriptScopeNone);
+    return RaiseEvent(event, pointer, method, method != 0 ? kScriptScopeMethod : kScriptScopeNone,
+                      result);
 }
 
 // ---- selection ----
@@ -136,7 +144,7 @@ void VFormGridView::CellClicked(VCellScrolledView* pane, int32_t column, int32_t
     controlColumn = column;
     controlRow = row;
     if (editColumn != 0 && editRow != 0) {
-        EndEditingWithEvents(editColumn, true);
+        if (!EndEditingWithEvents(editColumn, true)) return;
         GainFocus();
     }
     const int32_t rows = GetRowCount();
@@ -163,7 +171,7 @@ void VFormGridView::CellClicked(VCellScrolledView* pane, int32_t column, int32_t
             Select(row, 1, kModeOnly, changed);
             Invalidate(kInvalMark);
         }
-        RaiseColumnEvent(c, kEventClicked);
+        if (!RaiseColumnEvent(c, kEventClicked)) return;
     } else if (click.GetClickCount() >= 2) {
         if (!hasRow) {
             Select(0, 0, kModeRemove, changed);
@@ -173,12 +181,12 @@ void VFormGridView::CellClicked(VCellScrolledView* pane, int32_t column, int32_t
             Select(row, 1, kModeAdd, ignored);
         }
         Invalidate(kInvalMark);
-        RaiseColumnEvent(c, kEventDoubleClicked);
+        if (!RaiseColumnEvent(c, kEventDoubleClicked)) return;
     } else if (!hasRow) {
         Select(0, 0, kModeRemove, changed);
         cursorRow = 0;
         Invalidate(kInvalMark);
-        RaiseColumnEvent(c, kEventClicked);
+        if (!RaiseColumnEvent(c, kEventClicked)) return;
     } else if (!click.IsCommandKey() && !click.IsShiftKey() && !click.IsOptionKey()) {
         const bool wasSelected = IsRowSelectedInArray(row);
         const bool wasEditing = editColumn != 0 && editRow != 0;
@@ -203,9 +211,9 @@ void VFormGridView::CellClicked(VCellScrolledView* pane, int32_t column, int32_t
                 movedRowTo = drop;
                 sortedColumn = 0;
                 Invalidate(kInvalMark);
-                RaiseEvent(kEventRowMoved, nullptr, 0, kScriptScopeAll);
+                if (!RaiseEvent(kEventRowMoved, nullptr, 0, kScriptScopeAll)) return;
             } else {
-                RaiseColumnEvent(c, kEventClicked);
+                if (!RaiseColumnEvent(c, kEventClicked)) return;
             }
         } else {
             if (wasSelected && ArmsDeferredEdit(column) && (!wasEditing || editedThisRow) &&
@@ -213,10 +221,10 @@ void VFormGridView::CellClicked(VCellScrolledView* pane, int32_t column, int32_t
                 eventRecorder->Record(column, row, click, pane, TickCount());
                 pendingWork |= kPendingEdit;
             }
-            RaiseColumnEvent(c, kEventClicked);
+            if (!RaiseColumnEvent(c, kEventClicked)) return;
         }
     } else {
-        RaiseColumnEvent(c, kEventClicked);
+        if (!RaiseColumnEvent(c, kEventClicked)) return;
         // The method may have shortened the arrays.
         if (HasRow(row)) {
             if (GetSelectionMode() == kSelectionModeSingle) {
@@ -242,7 +250,7 @@ void VFormGridView::CellClicked(VCellScrolledView* pane, int32_t column, int32_t
         }
         Invalidate(kInvalMark);
     }
-    if (changed) RaiseEvent(kEventSelectionChanged, nullptr, 0, kScriptScopeNone);
+    if (changed) (void)RaiseEvent(kEventSelectionChanged, nullptr, 0, kScriptScopeNone);
 }
 
 // ---- headers ----
@@ -253,33 +261,33 @@ VRect VFormGridView::HeaderRect(VCellScrolledView* pane, int32_t column) const {
     return VRect(GetColumnLeft(column, false) - scroll, 0, width, GetColumnHeaderHeight(false));
 }
 
-void VFormGridView::SortAfterHeaderClick(VGridColumn* column, int32_t number) {
+bool VFormGridView::SortAfterHeaderClick(VGridColumn* column, int32_t number) {
     SortByHeader(number, -1);
     // The sort stores the edited cell first, whose events may take the column away.
-    if (GetColumn(number) != column) return;
-    RaiseHeaderEvent(column, kEventSorted);
+    if (GetColumn(number) != column) return true;
+    return RaiseHeaderEvent(column, kEventSorted);
 }
 
-void VFormGridView::DropColumnHeader(int32_t column, int32_t target) {
+bool VFormGridView::DropColumnHeader(int32_t column, int32_t target) {
     VGridColumn* c = GetColumn(column);
-    if (!c || target <= 0 || target > GetColumnCount()) return;
+    if (!c || target <= 0 || target > GetColumnCount()) return true;
     if (target != column) {
         if ((stretchedColumn == column || stretchedColumn == target) && stretchedColumn >= 0 &&
             stretchedColumnWidth >= 0)
             RestoreStretch();
         VIndexedList* list = GetColumnRecords();
-        if (list->DeleteRange(column, 1, true) != 0) return;
+        if (list->DeleteRange(column, 1, true) != 0) return true;
         if (list->InsertRange(target, 1) != 0 || list->SetItem(c, target) != 0) {
             // A list that cannot take the column back where it was keeps it at its end.
             if (list->InsertRange(column, 1) != 0 || list->SetItem(c, column) != 0)
                 (void)list->SetItem(c, list->GetCount() + 1);
-            return;
+            return true;
         }
         UpdateColumnLayout(false);
     }
     movedColumnFrom = column;
     movedColumnTo = target;
-    RaiseColumnEvent(c, kEventColumnMoved);
+    return RaiseColumnEvent(c, kEventColumnMoved);
 }
 
 void VFormGridView::ColumnHeaderClicked(VCellScrolledView* pane, int32_t column, int32_t,
@@ -287,7 +295,7 @@ void VFormGridView::ColumnHeaderClicked(VCellScrolledView* pane, int32_t column,
     VGridColumn* c = GetColumn(column);
     if (!c) return;
     if (click.IsControlKey()) {
-        RaiseHeaderEvent(c, kEventHeaderClicked);
+        if (!RaiseHeaderEvent(c, kEventHeaderClicked)) return;
         return;
     }
     int32_t h = 0, v = 0;
@@ -295,7 +303,7 @@ void VFormGridView::ColumnHeaderClicked(VCellScrolledView* pane, int32_t column,
     const VPoint point(h, v);
     int32_t resized = 0;
     if (TrackColumnResize(click, point, true, &resized)) {
-        if (VGridColumn* r = GetColumn(resized)) RaiseColumnEvent(r, kEventColumnResized);
+        if (VGridColumn* r = GetColumn(resized)) (void)RaiseColumnEvent(r, kEventColumnResized);
         return;
     }
     c = GetColumn(column);
@@ -310,12 +318,13 @@ void VFormGridView::ColumnHeaderClicked(VCellScrolledView* pane, int32_t column,
     // only a press without a drag is a click.
     int32_t target = 0;
     if (TrackColumnMove(click, point, column, lockedColumns, &target)) {
-        DropColumnHeader(column, target);
+        if (!DropColumnHeader(column, target)) return;
         SelectInArray(headerMarks, 1, GetColumnCount(), kModeRemove, &ignored);
         Invalidate(kInvalMark);
         return;
     }
-    const int32_t answer = RaiseHeaderEvent(c, kEventHeaderClicked);
+    int32_t answer = 0;
+    if (!RaiseHeaderEvent(c, kEventHeaderClicked, &answer)) return;
     // The method may have deleted the column: another one may stand at its number now.
     if (GetColumn(column) != c) return;
     int32_t kept = 0;
@@ -328,7 +337,7 @@ void VFormGridView::ColumnHeaderClicked(VCellScrolledView* pane, int32_t column,
             if (eventRecorder) eventRecorder->Record(column, 0, click, pane, TickCount());
             pendingWork |= kPendingHeaderPress;
         } else {
-            SortAfterHeaderClick(c, column);
+            if (!SortAfterHeaderClick(c, column)) return;
         }
     }
     if (!(pendingWork & kPendingHeaderPress))
@@ -347,13 +356,15 @@ void VFormGridView::Idle(bool mouseDown) {
             const int32_t row = eventRecorder->GetRow();
             if (ArmsDeferredEdit(column) && HasRow(row)) {
                 VGridColumn* c = GetColumn(column);
-                RaiseColumnEvent(c, kEventEditDue);
+                if (!RaiseColumnEvent(c, kEventEditDue)) return;
                 // The method may have taken the column or the row away.
                 if (GetColumn(column) == c && HasRow(row)) {
                     VSplittedPane* current = GetCurrentPane();
                     ScrollColumnIntoView(current, column, true);
                     ScrollRowIntoView(current, row, false, true);
-                    BeginEditingWithEvent(column, row);
+                    // Its events may close the form: nothing of the view is touched after.
+                    (void)BeginEditingWithEvent(column, row);
+                    return;
                 }
             }
         } else if (Button()) {
@@ -374,7 +385,7 @@ void VFormGridView::Idle(bool mouseDown) {
             GetLocalMouse(h, v);
             if (h >= box.GetLeft() && h < box.GetLeft() + box.GetWidth() && v >= box.GetTop() &&
                 v < box.GetTop() + box.GetHeight())
-                SortAfterHeaderClick(c, column);
+                if (!SortAfterHeaderClick(c, column)) return;
             bool ignored = false;
             SelectInArray(headerMarks, column, 1, kModeRemove, &ignored);
             if (content)

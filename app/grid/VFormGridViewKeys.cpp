@@ -58,7 +58,7 @@ int16_t VFormGridView::HandleKey(VKeySwitch& key) {
         if (editor) {
             int32_t* field = KeystrokeField(owner);
             if (field) *field = k;
-            RaiseColumnEvent(c, kEventKeyComing);
+            if (!RaiseColumnEvent(c, kEventKeyComing)) return 0;
             // Without a record form the key stays as it came.
             field = KeystrokeField(owner);
             if (field && *field != k) {
@@ -73,7 +73,7 @@ int16_t VFormGridView::HandleKey(VKeySwitch& key) {
             return 0;
         }
         if (k == kReturn || k == kEscape) {
-            EndEditingWithEvents(column, k == kReturn);
+            if (!EndEditingWithEvents(column, k == kReturn)) return 0;
             GainFocus();
             if (SelectionIsBooleanArray() && HasRow(row)) {
                 bool ignored = false;
@@ -99,12 +99,10 @@ int16_t VFormGridView::HandleKey(VKeySwitch& key) {
         answer = editor->HandleKey(key);
         int32_t* field = KeystrokeField(owner);
         if (field) *field = k;
-        RaiseColumnEvent(c, kEventKeyTaken);
-        if (GetColumn(column) != c) return answer;
+        if (!RaiseColumnEvent(c, kEventKeyTaken) || GetColumn(column) != c) return answer;
         field = KeystrokeField(owner);
         if (field) *field = k;
-        RaiseColumnEvent(c, kEventAfterKey);
-        if (GetColumn(column) != c) return answer;
+        if (!RaiseColumnEvent(c, kEventAfterKey) || GetColumn(column) != c) return answer;
         if (answer == kEditorFilledTemplate || answer == kEditorFilledTemplateBack) {
             MoveToNextCell(answer == kEditorFilledTemplateBack);
             return 0;
@@ -138,7 +136,7 @@ int16_t VFormGridView::HandleKey(VKeySwitch& key) {
         break;
     }
     if (changed) {
-        RaiseEvent(kEventSelectionChanged, nullptr, 0, kScriptScopeNone);
+        if (!RaiseEvent(kEventSelectionChanged, nullptr, 0, kScriptScopeNone)) return 0;
         Invalidate(kInvalMark);
     }
     return 0;
@@ -181,7 +179,7 @@ void VFormGridView::MoveCursor(bool up, bool shift, int32_t rows, bool& changed)
 void VFormGridView::MoveToNextCell(bool backward) {
     const int32_t column = editColumn;
     const int32_t row = editRow;
-    EndEditingWithEvents(column, true);
+    if (!EndEditingWithEvents(column, true)) return;
     int32_t nextColumn = -1, nextRow = -1;
     const bool found = NextEditableCell(column, row, backward, backward, &nextColumn, &nextRow);
     if (!found || (nextColumn == column && nextRow == row) || !HasColumn(nextColumn) ||
@@ -195,7 +193,7 @@ void VFormGridView::MoveToNextCell(bool backward) {
     if (nextRow != row) SetCurrentRowEverywhere(nextRow);
     lastCellColumn = nextColumn;
     lastCellRow = nextRow;
-    BeginEditingWithEvent(nextColumn, nextRow);
+    (void)BeginEditingWithEvent(nextColumn, nextRow);
 }
 
 bool VFormGridView::ActivateCellControl(int32_t column, int32_t row, int32_t) {

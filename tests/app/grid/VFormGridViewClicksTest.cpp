@@ -652,6 +652,49 @@ TEST_F(ClicksTest, AHeaderDraggedPastTheNextColumnsMiddleMovesWithoutAClick) {
     EXPECT_EQ(moveTo, 2);
 }
 
+// A method that closes the form deletes the view with it: the click, header press or key that
+// ran it touches nothing of the view afterwards, and raises no later event.
+struct ClosingCase {
+    const char* name;
+    int closedOn;
+    std::function<void(ClicksTest&)> act;
+    std::vector<int> events;
+};
+
+TEST_F(ClicksTest, AMethodThatClosesTheFormEndsTheClickOrKeyThere) {
+    const ClosingCase cases[] = {
+        {"a click closed on 4", 4, [](ClicksTest& t) { t.Click(3); }, {4}},
+        {"a Shift-click closed on 4", 4, [](ClicksTest& t) { t.Click(6, kShift); }, {4}},
+        {"a click closed on 31", 31, [](ClicksTest& t) { t.Click(3); }, {4, 31}},
+        {"a header press closed on 42", 42, [](ClicksTest& t) { t.HeaderClick(1); }, {42}},
+        {"a header press closed on 30", 30, [](ClicksTest& t) { t.HeaderClick(1); }, {42, 30}},
+        {"a key closed on 17",
+         17,
+         [](ClicksTest& t) {
+             t.EditCell(1, 2);
+             t.Key('a');
+         },
+         {17}},
+        {"Down closed on 31", 31, [](ClicksTest& t) { t.Key(31); }, {31}},
+    };
+    for (const ClosingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeView(fRecordForm.get());
+        fOwner->events.clear();
+        fOwner->during = [this, closedOn = c.closedOn](int event) -> int32_t {
+            if (event == closedOn) {
+                delete fView;
+                fView = nullptr;
+            }
+            return 0;
+        };
+        c.act(*this);
+        fOwner->during = nullptr;
+        EXPECT_EQ(fView, nullptr);
+        EXPECT_EQ(fOwner->events, c.events);
+    }
+}
+
 TEST_F(ClicksTest, PageDownScrollsByTheVisibleHeightAndHomeAndEndShowTheirRows) {
     MakeView(fRecordForm.get(), 40);
     const int32_t height = fPane->GetHeight();
