@@ -39,6 +39,8 @@
 #include "toolbox/system/VClipScrap.h"
 #include "ui/VClic.h"
 #include "ui/VCommand.h"
+#include "ui/VScrollBar.h"
+#include "ui/VViewSplitter.h"
 
 namespace {
 
@@ -364,6 +366,23 @@ TEST_F(FormGridViewEditingTest, APressInTheViewStoresTheTypedValueAndEndsEditing
     fOwner->events.clear();
     fView->SendMessage(fView, kMsgScrollBurstBegins, nullptr);
     EXPECT_TRUE(fOwner->events.empty());
+}
+
+// A press on a pane's real scroll bar reaches the list box through its pane: the edited cell
+// keeps what was typed before the bar tracks the mouse.
+TEST_F(FormGridViewEditingTest, APressOnAPanesScrollBarReachesTheListBox) {
+    Fruits();
+    auto* pane = dynamic_cast<VSplittedPane*>(fView->GetPane(1, 1));
+    ASSERT_NE(pane, nullptr);
+    if (!pane->GetVerticalBar()) pane->SetVerticalBar(true, true);
+    VScrollBar* bar = pane->GetVerticalBar();
+    ASSERT_NE(bar, nullptr);
+    EditRow2("Plum");
+    bar->SendMessage(bar, kMsgScrollBurstBegins, nullptr);
+    EXPECT_EQ(fOwner->events, (std::vector<int>{kStored, kEnds}));
+    EXPECT_FALSE(fView->IsEditing());
+    EXPECT_EQ(Element(1, 2), "Plum");
+    bar->SendMessage(bar, kMsgScrollBurstEnds, nullptr);
 }
 
 // ---- the cell controls ----
