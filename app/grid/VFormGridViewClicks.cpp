@@ -65,15 +65,11 @@ bool VFormGridView::RaiseEvent(uint8_t event, VKzPointer* pointer, int16_t metho
 
 bool VFormGridView::RaiseColumnEvent(VGridColumn* column, uint8_t event, int32_t* result) {
     if (result) *result = 0;
-    if (!column) return true;
-    VKzPointer* pointer = nullptr;
-    if (VGridData* source = column->GetDataSource()) {
-        PointerBlock block{};
-        if (source->GetPointerRecord(block)) pointer = new VKzPointer(block);
-    }
-    const int16_t method = column->methodId;
-    return RaiseEvent(event, pointer, method, method != 0 ? kScriptScopeMethod : kScriptScopeNone,
-                      result);
+    if (!PostColumnEvent(column, event)) return true;
+    int32_t ran = 0;
+    const bool gone = DispatchWatched(&ran);
+    if (result) *result = ran; // the view may be gone: only the caller's variable is written
+    return !gone;
 }
 
 bool VFormGridView::RaiseHeaderEvent(VGridColumn* column, uint8_t event, int32_t* result) {

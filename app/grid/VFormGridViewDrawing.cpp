@@ -12,6 +12,7 @@
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/VFormFrame.h"
 #include "grid/GridDefaults.h"
+#include "grid/GridLookColors.h"
 #include "grid/VCellScrolledView.h"
 #include "grid/VFormGridView.h"
 #include "grid/VGridColumn.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int16_t kCellLinePattern = 6;
-constexpr int32_t kSystemVersionNewSelection = 0x1030;
 constexpr int32_t kLookSelectedBackNew = 62;
 constexpr int32_t kLookSelectedBackOld = 30;
 constexpr int32_t kLookSelectedBackInactive = 60;
@@ -58,13 +58,8 @@ constexpr int16_t kDragImageDepth = 32;
 // The 64-bit integers, which have no name among the value kinds.
 constexpr int32_t kValueKindLong8 = 4;
 
-bool NewSelectionLook() {
-    return GetSystemVersion() >= kSystemVersionNewSelection;
-}
-
-PackedColor LookColor(VPainter* painter, int32_t code) {
-    return painter ? painter->GetLookColor(code) : MakePackedColor(0);
-}
+using gridlooks::LookColor;
+using gridlooks::NewSelectionLook;
 
 VCellScrolledView* CurrentContent(VPaneSplitter& splitter) {
     VSplittedPane* pane = splitter.GetCurrentPane();

@@ -6,6 +6,7 @@
 
 #include "drawing/painters/VPainter.h"
 #include "forms/definitions/LabelReferences.h"
+#include "grid/GridLookColors.h"
 #include "grid/VGridView.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/system/SystemVersion.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // Version 10.3, from which selected rows take the newer look colours.
-constexpr int32_t kSystemVersionNewSelection = 0x1030;
 constexpr int32_t kLookSelectedBackNew = 62;
 constexpr int32_t kLookSelectedBackOld = 30;
 constexpr int32_t kLookSelectedTextNew = 61;
@@ -26,13 +26,8 @@ constexpr PackedColor kUnselectedBackDefault = MakePackedColor(0xFFFFFF);
 constexpr int32_t kAlignLeft = 1;
 constexpr int32_t kAlignRight = 2;
 
-bool NewSelectionLook() {
-    return GetSystemVersion() >= kSystemVersionNewSelection;
-}
-
-PackedColor LookColor(VPainter* painter, int32_t code) {
-    return painter ? painter->GetLookColor(code) : MakePackedColor(0);
-}
+using gridlooks::LookColor;
+using gridlooks::NewSelectionLook;
 
 } // namespace
 
